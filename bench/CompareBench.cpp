@@ -42,7 +42,8 @@ std::string listing(int lineCount, unsigned shift, int edits, unsigned seed) {
             std::snprintf(line, sizeof line, ".................... counter%u += %u;\n", unsigned(i % 97), operand);
         } else {
             const char* m = mnemonics[kind];
-            std::snprintf(line, sizeof line, "%04X:  %s  %02X%s\n", address & 0xFFFF, m, operand, kind == 2 || kind == 3 ? ",W" : "");
+            std::snprintf(line, sizeof line, "%04X:  %s  %02X%s\n", address & 0xFFFF, m, operand,
+                          kind == 2 || kind == 3 ? ",W" : "");
             ++address;
         }
         text += line;

@@ -86,7 +86,7 @@ int main() {
     std::printf("typing \"/*\": %d keystrokes, mean %.1f us, worst %.1f us\n", comment.count,
                 comment.total / comment.count, comment.worst);
     const Stats close = typeAt(text, regions, QStringLiteral("*/"), 100, 3);
-    std::printf("typing \"*/\": %d keystrokes, mean %.1f us, worst %.1f us\n", close.count,
-                close.total / close.count, close.worst);
+    std::printf("typing \"*/\": %d keystrokes, mean %.1f us, worst %.1f us\n", close.count, close.total / close.count,
+                close.worst);
     return 0;
 }

@@ -93,14 +93,15 @@ int main() {
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double rate = kImageBytes / seconds;
-        std::printf("%-9s %6d bytes in %6.2f s: %7.0f bytes/s, %5.1f %% of the link's %.0f bytes/s\n", what, kImageBytes,
-                    seconds, rate, 100.0 * rate / kLinkBytesPerSecond, kLinkBytesPerSecond);
+        std::printf("%-9s %6d bytes in %6.2f s: %7.0f bytes/s, %5.1f %% of the link's %.0f bytes/s\n", what,
+                    kImageBytes, seconds, rate, 100.0 * rate / kLinkBytesPerSecond, kLinkBytesPerSecond);
     };
     TDbgShortString file{};
     timed("download", [&] {
         put(file, dir + "full.hex");
         uint8_t debugMode = 0;
-        return entry<decltype(DBG_DOWNLOAD_TO_TARGET)>(lib, "DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255);
+        return entry<decltype(DBG_DOWNLOAD_TO_TARGET)>(lib, "DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err,
+                                                                                      255);
     });
     timed("upload", [&] {
         put(file, dir + "back.hex");

@@ -14,6 +14,7 @@ void ConsoleStatusView::print(const std::string& text) {
     out_.flush();
 }
 
+// clang-format off
 void ConsoleStatusView::rowChanged(const CompileStatusState& state, StatusRow row) {
     switch (row) {
         case StatusRow::Caption: print(state.caption); break;
@@ -34,5 +35,6 @@ void ConsoleStatusView::rowChanged(const CompileStatusState& state, StatusRow ro
         case StatusRow::Layout: break;
     }
 }
+// clang-format on
 
 }  // namespace zul

@@ -9,20 +9,21 @@
 namespace zul {
 
 PartEnumerator DeviceDatabaseParts() {
-    return [](const std::string& databasePath, uint8_t familySet, const PartVisitor& visit) -> std::optional<std::string> {
-        try {
-            DeviceDatabase database(databasePath);
-            database.ForEachDeviceRecord(
-                [&](const DEVICE_RECORD& record) {
-                    visit(record.name(), record.family());
-                    return true;
-                },
-                familySet);
-        } catch (const DeviceDatabaseError& error) {
-            return std::string(error.what());
-        }
-        return std::nullopt;
-    };
+    return
+        [](const std::string& databasePath, uint8_t familySet, const PartVisitor& visit) -> std::optional<std::string> {
+            try {
+                DeviceDatabase database(databasePath);
+                database.ForEachDeviceRecord(
+                    [&](const DEVICE_RECORD& record) {
+                        visit(record.name(), record.family());
+                        return true;
+                    },
+                    familySet);
+            } catch (const DeviceDatabaseError& error) {
+                return std::string(error.what());
+            }
+            return std::nullopt;
+        };
 }
 
 }  // namespace zul

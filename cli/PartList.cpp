@@ -4,13 +4,20 @@ namespace zul {
 
 std::optional<std::string> ProductTextOfFamily(uint8_t family) {
     switch (family) {
-        case 0: return "QOA";
-        case 1: return "QOE";
-        case 2: return "QOR";
-        case 3: return "QOI";
-        case 4: return "\tQOW";
-        case 6: return "QOUXA";
-        default: return std::nullopt;
+    case 0:
+        return "QOA";
+    case 1:
+        return "QOE";
+    case 2:
+        return "QOR";
+    case 3:
+        return "QOI";
+    case 4:
+        return "\tQOW";
+    case 6:
+        return "QOUXA";
+    default:
+        return std::nullopt;
     }
 }
 

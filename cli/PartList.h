@@ -18,8 +18,8 @@ namespace zul {
 // in `familySet` (bit n = family n), in file order. Returns an error text when the database cannot be
 // read, else nullopt.
 using PartVisitor = std::function<void(const std::string& name, uint8_t family)>;
-using PartEnumerator =
-    std::function<std::optional<std::string>(const std::string& databasePath, uint8_t familySet, const PartVisitor& visit)>;
+using PartEnumerator = std::function<std::optional<std::string>(const std::string& databasePath, uint8_t familySet,
+                                                                const PartVisitor& visit)>;
 
 // The families the list shows: 12-bit, 14-bit, UC, PIC18, SX and dsPIC.
 constexpr uint8_t kListedFamilies = 0x5F;

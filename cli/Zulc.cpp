@@ -40,9 +40,8 @@ std::string withSlashes(std::string path) {
     return path;
 }
 
-const char* const kNoSourceMessage =
-    "No file to compile.\n"
-    "Type: zulc [options] [@optionfile] file.c   (zulc --help lists the options)";
+const char* const kNoSourceMessage = "No file to compile.\n"
+                                     "Type: zulc [options] [@optionfile] file.c   (zulc --help lists the options)";
 
 void printHelp(std::ostream& out) {
     out << "Invoking the command-line compiler: zulc [options] [@optionfile] file.c\n"
@@ -62,7 +61,9 @@ void printHelp(std::ostream& out) {
 }
 
 // The source file split at its last "." or "/": base and extension (the whole extension, never cut).
-struct SourceName { std::string base, extension; };
+struct SourceName {
+    std::string base, extension;
+};
 SourceName splitSourceName(const std::string& name) {
     const size_t cut = name.find_last_of("./");
     if (cut == std::string::npos || name[cut] != '.') return {name, ""};
@@ -201,18 +202,21 @@ private:
 
     int exitStatusOf(const CompileResult& result) {
         switch (result.outcome) {
-            case CompileOutcome::Clean: return kExitSuccess;
-            case CompileOutcome::SourceErrors:
-                env_.err << result.firstErrorFile << ":" << result.line << ":" << result.column
-                         << ": error: " << result.firstErrorText << "\n";
-                // A file that cannot be read or written is a fault of the environment, not of the source.
-                if (result.status == ZUL_STATUS_CANNOT_OPEN || result.status == ZUL_STATUS_CANNOT_WRITE)
-                    return kExitEnvironment;
-                return kExitSourceErrors;
-            case CompileOutcome::BadRequest: return kExitUsage;
-            case CompileOutcome::LibraryMissing:
-            case CompileOutcome::EntryMissing:
-            case CompileOutcome::ErrorFileProblem: return kExitEnvironment;
+        case CompileOutcome::Clean:
+            return kExitSuccess;
+        case CompileOutcome::SourceErrors:
+            env_.err << result.firstErrorFile << ":" << result.line << ":" << result.column
+                     << ": error: " << result.firstErrorText << "\n";
+            // A file that cannot be read or written is a fault of the environment, not of the source.
+            if (result.status == ZUL_STATUS_CANNOT_OPEN || result.status == ZUL_STATUS_CANNOT_WRITE)
+                return kExitEnvironment;
+            return kExitSourceErrors;
+        case CompileOutcome::BadRequest:
+            return kExitUsage;
+        case CompileOutcome::LibraryMissing:
+        case CompileOutcome::EntryMissing:
+        case CompileOutcome::ErrorFileProblem:
+            return kExitEnvironment;
         }
         return kExitEnvironment;
     }

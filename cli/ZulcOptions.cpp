@@ -27,7 +27,10 @@ std::string withoutQuotes(std::string s) {
 }  // namespace
 
 std::optional<std::string> CompilerProductOfLetter(char letter) {
-    struct Product { char letter; const char* name; };
+    struct Product {
+        char letter;
+        const char* name;
+    };
     static const Product products[] = {
         {'B', "QOA"}, {'D', "QOUXA"}, {'G', "QOY"}, {'H', "QOI"}, {'M', "QOE"}, {'S', "QOW"}, {'U', "QOR"},
     };
@@ -50,8 +53,10 @@ std::vector<std::string> SplitOptionFileWords(const std::string& text) {
             endWord();
             quoted = false;
         } else if (c == ' ' || c == '\t') {
-            if (quoted) word += ch;
-            else endWord();
+            if (quoted)
+                word += ch;
+            else
+                endWord();
         } else if (c == '"') {
             quoted = !quoted;
             word += ch;
@@ -72,8 +77,10 @@ void ZulcOptionReader::fail(const std::string& message) {
 
 void ZulcOptionReader::applyParameter(const std::string& parameter) {
     if (parameter.empty()) return;
-    if (parameter[0] == '@') applyOptionFile(parameter.substr(1));
-    else applyWord(parameter);
+    if (parameter[0] == '@')
+        applyOptionFile(parameter.substr(1));
+    else
+        applyWord(parameter);
 }
 
 void ZulcOptionReader::applyOptionFile(const std::string& path) {
@@ -154,6 +161,7 @@ void ZulcOptionReader::appendInclude(const std::string& folders) {
     options_.includePath += folders;
 }
 
+// clang-format off
 void ZulcOptionReader::applyPlusWord(const std::string& w, const std::string& original) {
     const std::string invalid = "Invalid option: " + original;
     auto setFlag = [&](uint16_t bit, bool on) {
@@ -212,6 +220,7 @@ void ZulcOptionReader::applyPlusWord(const std::string& w, const std::string& or
         default: return fail(invalid);
     }
 }
+// clang-format on
 
 // +L / +O: a format letter, then up to three characters of file extension.
 void ZulcOptionReader::applyFormatWord(const std::string& w, const std::string& original, const char* letters,
@@ -238,23 +247,32 @@ void ZulcOptionReader::applyOptimizationWord(const std::string& w, const std::st
 }
 
 void ZulcOptionReader::applyPauseWord(const std::string& w) {
-    if (w == "+P") options_.holdFlags |= 0xC0;
-    else if (w == "+PN") options_.holdFlags |= 0x80;
-    else if (w == "+PE") options_.holdFlags |= 0x40;
+    if (w == "+P")
+        options_.holdFlags |= 0xC0;
+    else if (w == "+PN")
+        options_.holdFlags |= 0x80;
+    else if (w == "+PE")
+        options_.holdFlags |= 0x40;
     else if (allDigits(w.substr(2)) && w.size() <= 5 && std::stoi(w.substr(2)) <= 255)
         options_.holdFlags = static_cast<uint16_t>((options_.holdFlags & 0xFF) | 0x20 | (std::stoi(w.substr(2)) << 8));
-    else if (w.size() == 3 && !isDigit(w[2])) fail("Invalid pause setting.");
-    else fail("Invalid pause number");
+    else if (w.size() == 3 && !isDigit(w[2]))
+        fail("Invalid pause setting.");
+    else
+        fail("Invalid pause number");
 }
 
 // The two long words a Linux user tries first; any other word beginning with "--" is refused, so it
 // never falls through to the file prompt.
 void ZulcOptionReader::applyLongWord(const std::string& word) {
-    if (word == "--help") options_.showHelp = true;
-    else if (word == "--version") options_.showVersions = true;
-    else fail("Unknown option: " + word);
+    if (word == "--help")
+        options_.showHelp = true;
+    else if (word == "--version")
+        options_.showVersions = true;
+    else
+        fail("Unknown option: " + word);
 }
 
+// clang-format off
 void ZulcOptionReader::applyMinusWord(const std::string& w) {
     auto clear = [&](uint16_t bit) { options_.optionFlags &= static_cast<uint16_t>(~bit); };
     switch (w[1]) {
@@ -275,5 +293,6 @@ void ZulcOptionReader::applyMinusWord(const std::string& w) {
         default: return;  // a "-" word with a letter not in the table is ignored
     }
 }
+// clang-format on
 
 }  // namespace zul

@@ -17,23 +17,23 @@ namespace zul {
 struct ZulcOptions {
     std::string sourceFile = "NONAME.C";
     bool sourceGiven = false;
-    std::string compiler = "QOE";    // product name of the compiler library
-    uint32_t debugFormat = 3;        // COMPILE's debug-file kind
-    uint16_t errorFormat = 1;        // bit 14 shows warnings, bit 15 goes on after errors
-    uint32_t outputFormat = 0;       // 255 none
-    uint32_t listingFormat = 0;      // 255 none
+    std::string compiler = "QOE";  // product name of the compiler library
+    uint32_t debugFormat = 3;      // COMPILE's debug-file kind
+    uint16_t errorFormat = 1;      // bit 14 shows warnings, bit 15 goes on after errors
+    uint32_t outputFormat = 0;     // 255 none
+    uint32_t listingFormat = 0;    // 255 none
     uint32_t optimization = 9;
     std::string outputExtension = "HEX";
     std::string listingExtension = "LST";
-    uint16_t optionFlags = 0;        // 0 .tre, 1 .sta, 3 keep .$$$, 4 no .pjt, 5, 6 ICD, 7 .err to stderr
-    uint16_t holdFlags = 0;          // 7 clean, 6 error, 5 timed; seconds in bits 8-15
-    std::string includePath;         // folders separated by ";"
-    std::string defines;             // NAME=value entries, each followed by a TAB
-    bool showVersions = false;       // +V or --version
-    bool listParts = false;          // +Q
-    bool openFile = false;           // +X
-    bool runSetup = false;           // +SETUP
-    bool showHelp = false;           // +?, -? or --help
+    uint16_t optionFlags = 0;   // 0 .tre, 1 .sta, 3 keep .$$$, 4 no .pjt, 5, 6 ICD, 7 .err to stderr
+    uint16_t holdFlags = 0;     // 7 clean, 6 error, 5 timed; seconds in bits 8-15
+    std::string includePath;    // folders separated by ";"
+    std::string defines;        // NAME=value entries, each followed by a TAB
+    bool showVersions = false;  // +V or --version
+    bool listParts = false;     // +Q
+    bool openFile = false;      // +X
+    bool runSetup = false;      // +SETUP
+    bool showHelp = false;      // +?, -? or --help
 };
 
 // The compiler product chosen by the letter after "+F"; nullopt for any other letter.
@@ -71,8 +71,8 @@ private:
     void applyLongWord(const std::string& word);
     void applyPauseWord(const std::string& upper);
     void applyOptimizationWord(const std::string& upper, const std::string& original);
-    void applyFormatWord(const std::string& upper, const std::string& original, const char* letters,
-                         uint32_t& format, std::string& extension);
+    void applyFormatWord(const std::string& upper, const std::string& original, const char* letters, uint32_t& format,
+                         std::string& extension);
     void setSourceFile(const std::string& word);
     void appendInclude(const std::string& folders);
     void fail(const std::string& message);

@@ -15,18 +15,22 @@ namespace fs = std::filesystem;
 const char kMachine[] = "HKEY_LOCAL_MACHINE";
 const char kMplabKey[] = "Software\\Microchip\\MPLAB IDE";
 
+// clang-format off
 const char* const kToolFileLines[] = {
     "// Microchip Language Tools Configuration File", "// ZUL PIC C", " ", "[Tool]", "Tool=C-COMPILER",
     "SourceExtension=c", "HeaderExtension=h", "MultipleNodes=0", " ", "[0]", "Description=Compiler",
     "OptionList=QOA;QOE;QOI", "Default=QOE", "QOA=+FB", "QOE=+FM", "QOI=+FH", "Data=0", "MultipleOptions=0", " ",
     "[1]", "Description=Generate Call Tree", "Switch=+T", "Data=0",
 };
+// clang-format on
 
+// clang-format off
 const char* const kSuiteFileLines[] = {
     "// Microchip Language Tools Configuration File", "// ZUL Language Suite", " ", "[Language_Suite]",
     "LanguageSuite=ZUL", "DefaultFilename=default.ht", "Object=OBJ", "Target=HEX", "Library=LIB", "Source=C",
     "Header=H", "LkrScripts=", "Output=LST;ERR;SYM;HEX;TRE", "Debug=COD", "MTC_Files=zulc",
 };
+// clang-format on
 
 template <size_t N>
 std::string joinLines(const char* const (&lines)[N]) {
@@ -50,8 +54,10 @@ public:
         settingsExisted_ = fileExists(c_.settingsFile);
         if (!settings_.load()) return failed("Can not read " + c_.settingsFile);
         std::string mplab6 = ReadRegistryString(settings_, kMachine, kMplabKey, "InstallDir");
-        if (!mplab6.empty()) registerWithMplab6(mplab6);
-        else registerWithMplab5();
+        if (!mplab6.empty())
+            registerWithMplab6(mplab6);
+        else
+            registerWithMplab5();
         if (settings_.modified()) save(settings_);
         c_.addLine("Setup utility complete");
         return ok_;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool terminal = isatty(STDIN_FILENO);
     zul::ConsolePresenter presenter(std::cout, std::cerr, terminal ? &std::cin : nullptr);
-    zul::ZulcEnvironment environment{zul::processInstallDirs(), std::cout, std::cerr, presenter,
+    zul::ZulcEnvironment environment{zul::processInstallDirs(),  std::cout,       std::cerr, presenter,
                                      zul::DeviceDatabaseParts(), openWithDesktop, terminal};
     return zul::RunZulc(arguments, environment);
 }

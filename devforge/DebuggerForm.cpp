@@ -75,8 +75,11 @@ StyleChips ChipsOfStyle(DeviceDatabase& database, char styleLetter) {
 }
 
 DebuggerForm::DebuggerForm(const DEBUGGER_RECORD& record, std::string keywordText, StyleChips chips)
-    : values(readValues(record, keywordText)), image_(record), keywordText_(std::move(keywordText)),
-      chips_(std::move(chips)), shown_(values) {}
+    : values(readValues(record, keywordText)),
+      image_(record),
+      keywordText_(std::move(keywordText)),
+      chips_(std::move(chips)),
+      shown_(values) {}
 
 std::vector<ReadAlgorithmRow> DebuggerForm::Rows() const {
     std::vector<ReadAlgorithmRow> rows;
@@ -132,7 +135,8 @@ std::vector<std::string> DebuggerForm::Problems(const std::vector<std::string>& 
         problems.push_back("The name \"" + values.name + "\" is longer than 14 characters.");
     } else {
         for (const std::string& other : otherNames)
-            if (other.size() > kStyleLetter && other.compare(0, kStyleLetter + 1, "@" + name.substr(0, kStyleLetter)) == 0)
+            if (other.size() > kStyleLetter &&
+                other.compare(0, kStyleLetter + 1, "@" + name.substr(0, kStyleLetter)) == 0)
                 problems.push_back("The style " + name.substr(0, kStyleLetter) + " is already defined (" +
                                    other.substr(1) + ").");
     }

@@ -11,12 +11,13 @@ namespace zul {
 DevforgeWindows::DevforgeWindows(const std::string& deviceFile, MessagePresenter& presenter, FileDialogs& files,
                                  DevforgeStart start)
     : start_(start), editor_(deviceFile, presenter, *this) {
-    main_ = std::make_unique<DeviceTableWindow>(editor_, [this] { selectionTool_->exec(); }, start.mode);
+    main_ = std::make_unique<DeviceTableWindow>(
+        editor_, [this] { selectionTool_->exec(); }, start.mode);
     editDevice_ = new EditDeviceDialog(deviceFile, presenter, files, main_.get());
     icdInformation_ = new IcdInformationDialog(deviceFile, presenter, files, main_.get());
     memoryDevice_ = new MemoryDeviceDialog(deviceFile, presenter, main_.get());
-    selectionTool_ = new SelectionToolWindow(deviceFile, [this](const std::string& name) { EditPart(name); },
-                                             main_.get());
+    selectionTool_ = new SelectionToolWindow(
+        deviceFile, [this](const std::string& name) { EditPart(name); }, main_.get());
     // After "Save As..." every window edits the copy.
     editDevice_->deviceFileChanged = [this](const std::string& path) {
         editor_.setDeviceFile(path);

@@ -35,10 +35,10 @@ std::vector<std::string> DeviceTableEditor::List(ListMode mode) const {
             });
             return items;
         }
-        const FamilySet families = mode == ListMode::Parts ? familyBit(Family12Bit) | familyBit(Family14Bit) |
-                                                                 familyBit(FamilyUC) | familyBit(FamilyPic18) |
-                                                                 familyBit(FamilySX)
-                                                           : familyBit(FamilyMemory);
+        const FamilySet families = mode == ListMode::Parts
+                                       ? familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyUC) |
+                                             familyBit(FamilyPic18) | familyBit(FamilySX)
+                                       : familyBit(FamilyMemory);
         database.ForEachDeviceRecord(
             [&](const DEVICE_RECORD& r) {
                 items.push_back(r.name());
@@ -58,9 +58,12 @@ std::string DeviceTableEditor::recordName(ListMode mode, const std::string& item
 
 std::string DeviceTableEditor::openDialog(ListMode mode, const std::string& name) {
     switch (mode) {
-    case ListMode::Parts: return dialogs_.EditPart(name);
-    case ListMode::DebuggerStyles: return dialogs_.EditDebuggerStyle(name);
-    case ListMode::MemoryDevices: return dialogs_.EditMemoryDevice(name);
+    case ListMode::Parts:
+        return dialogs_.EditPart(name);
+    case ListMode::DebuggerStyles:
+        return dialogs_.EditDebuggerStyle(name);
+    case ListMode::MemoryDevices:
+        return dialogs_.EditMemoryDevice(name);
     }
     return name;
 }

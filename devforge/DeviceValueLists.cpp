@@ -8,20 +8,20 @@ namespace zul {
 namespace {
 
 constexpr const char* kAlgorithms[] = {
-    "Unknown", "16F",     "16FxxxA", "18Fxx2/8", "18Fxx20", "18F0xx",  "16F7x",   "12Fxxx", "16F62x",
-    "16f81x",  "16f8x",   "16f8xa",  "16f62xA",  "MCP250",  "18Fx585", "18Fx680", "RAM",
+    "Unknown", "16F",   "16FxxxA", "18Fxx2/8", "18Fxx20", "18F0xx",  "16F7x",   "12Fxxx", "16F62x",
+    "16f81x",  "16f8x", "16f8xa",  "16f62xA",  "MCP250",  "18Fx585", "18Fx680", "RAM",
 };
 
 constexpr const char* kStyles[] = {
-    "N/A",      "870-872", "873-874",  "876-877", "18Fx720",     "18Fx620",     "18F25x/45x", "18F24x/44x", "18Fx01",
-    "675/629",  "16F818",  "16F819",   "18F1220", "18F1320",     "18Fx520",     "16F87/88",   "16F648A",    "18Fx525",
-    "18Fx585",  "18Fx680", "16F68x",   "18F24xx/44xx", "18F25xx/45xx", "71x", "7x7",
+    "N/A",     "870-872", "873-874", "876-877",      "18Fx720",      "18Fx620", "18F25x/45x", "18F24x/44x", "18Fx01",
+    "675/629", "16F818",  "16F819",  "18F1220",      "18F1320",      "18Fx520", "16F87/88",   "16F648A",    "18Fx525",
+    "18Fx585", "18Fx680", "16F68x",  "18F24xx/44xx", "18F25xx/45xx", "71x",     "7x7",
 };
 
 constexpr const char* kAdKinds[] = {
-    "None",   "Normal 9F/1E", "8 Pin",       "715 Style",   "10 Bit",   "PIC14000", "12 Bit/ANSEL",
-    "11 Bit", "12 Bit",       "10 Bit/ANSEL", "Normal 88/9", "8 Pin Flash", "Has ADCON2", "676 type",
-    "18F1x20", "F87/F88",     "16C712/6",    "7x7",
+    "None",         "Normal 9F/1E", "8 Pin",   "715 Style",    "10 Bit",      "PIC14000",
+    "12 Bit/ANSEL", "11 Bit",       "12 Bit",  "10 Bit/ANSEL", "Normal 88/9", "8 Pin Flash",
+    "Has ADCON2",   "676 type",     "18F1x20", "F87/F88",      "16C712/6",    "7x7",
 };
 
 constexpr const char* kComparators[] = {
@@ -39,6 +39,7 @@ constexpr const char* kEmulators[] = {
     "18XC0",   "18XC1", "18XD0", "18XD1", "18XE0", "18XE1", "16XK1", "18XG0", "12XB0",
 };
 
+// clang-format off
 constexpr const char* kErrata[] = {
     "BRGH can not be 1", "Don't RMW on TRISC", "Don't use I2C",     "Set CKP when disable SSP",
     "IBF error",         "Don't use RETURN",   "Ext T1 set TRISC0", "Skip 800-807",
@@ -46,8 +47,10 @@ constexpr const char* kErrata[] = {
     "FFFF after transfer", "e13", "e14", "e15", "e16", "e17", "e18", "e19", "e20", "e21", "e22",
     "e23", "e24", "e25", "e26", "e27", "e28", "e29", "e30", "e31",
 };
+// clang-format on
 
-constexpr const char* kHows[] = {"None", "Read ICD", "Use adr-80h", "Use adr-100h", "Blackout", "Use PCL", "Use Alias ==>"};
+constexpr const char* kHows[] = {"None",     "Read ICD", "Use adr-80h",  "Use adr-100h",
+                                 "Blackout", "Use PCL",  "Use Alias ==>"};
 
 // The port letters of the pin codes: A..H, then J.
 constexpr char kPinPorts[] = "ABCDEFGHJ";

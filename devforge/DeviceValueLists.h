@@ -22,8 +22,8 @@ ValueNames ComparatorNames();
 ValueNames EepromAlgorithmNames();
 ValueNames OscillatorControlNames();
 ValueNames EmulatorNames();
-ValueNames ErrataNames();             // bits 0..31
-ValueNames ReadAlgorithmHowNames();   // 0 "None" .. 6 "Use Alias ==>"
+ValueNames ErrataNames();            // bits 0..31
+ValueNames ReadAlgorithmHowNames();  // 0 "None" .. 6 "Use Alias ==>"
 inline constexpr uint8_t kHowUseAlias = 6;
 
 // UART pin codes: 0 = none; 1 + 8 * port + bit for the ports A..H and J (no port I), codes 1..72.

@@ -217,11 +217,19 @@ QWidget* EditDeviceDialog::buildPlainField(const PlainField& field) {
     const size_t index = size_t(&field - PartPlainFields().data());
     QWidget* control = nullptr;
     switch (field.show) {
-    case FieldShow::Decimal: control = NewNumberField(this); break;
-    case FieldShow::Hex: control = new HexEdit(field.digits, this); break;
-    case FieldShow::List: control = new QComboBox(this); break;
+    case FieldShow::Decimal:
+        control = NewNumberField(this);
+        break;
+    case FieldShow::Hex:
+        control = new HexEdit(field.digits, this);
+        break;
+    case FieldShow::List:
+        control = new QComboBox(this);
+        break;
     case FieldShow::Check:
-    case FieldShow::CheckInverted: control = new QCheckBox(QString::fromLatin1(field.caption), this); break;
+    case FieldShow::CheckInverted:
+        control = new QCheckBox(QString::fromLatin1(field.caption), this);
+        break;
     }
     control->setObjectName(QString::fromLatin1(field.name));
     plain_[index] = control;
@@ -261,8 +269,8 @@ QGroupBox* EditDeviceDialog::buildFamilyGroup() {
 
 void EditDeviceDialog::buildTables() {
     slots_ = new QTableWidget(kPic18Slots, 4, this);
-    slots_->setHorizontalHeaderLabels({QStringLiteral("#FUSE id"), QStringLiteral("Mask"), QStringLiteral("Value"),
-                                       QStringLiteral("CW")});
+    slots_->setHorizontalHeaderLabels(
+        {QStringLiteral("#FUSE id"), QStringLiteral("Mask"), QStringLiteral("Value"), QStringLiteral("CW")});
     slots_->setItemDelegate(new CellDelegate(
         {{CellRule::Text, 15}, {CellRule::Hex, 4}, {CellRule::Hex, 4}, {CellRule::Decimal, 3}}, slots_));
     compactRows(slots_);
@@ -348,18 +356,27 @@ void EditDeviceDialog::fill(const PartValues& v) {
     for (QRadioButton* button : familyButtons_) button->setChecked(false);
     familyGroup_->setExclusive(true);
     const int button = captions_.ShowFamily(v.family);
-    familyButtons_[FamilyButtons::kRecaptioned]->setText(QString::fromStdString(captions_.Caption(FamilyButtons::kRecaptioned)));
+    familyButtons_[FamilyButtons::kRecaptioned]->setText(
+        QString::fromStdString(captions_.Caption(FamilyButtons::kRecaptioned)));
     if (button >= 0) familyButtons_[size_t(button)]->setChecked(true);
 
     for (size_t i = 0; i < PartPlainFields().size(); ++i) {
         const PlainField& field = PartPlainFields()[i];
         const long long value = v.plain[i];
         switch (field.show) {
-        case FieldShow::Decimal: SetNumber(static_cast<NumericEdit*>(plain_[i]), value); break;
-        case FieldShow::Hex: static_cast<HexEdit*>(plain_[i])->setValue(uint32_t(value)); break;
-        case FieldShow::List: FillValueList(static_cast<QComboBox*>(plain_[i]), field.names, unsigned(value)); break;
+        case FieldShow::Decimal:
+            SetNumber(static_cast<NumericEdit*>(plain_[i]), value);
+            break;
+        case FieldShow::Hex:
+            static_cast<HexEdit*>(plain_[i])->setValue(uint32_t(value));
+            break;
+        case FieldShow::List:
+            FillValueList(static_cast<QComboBox*>(plain_[i]), field.names, unsigned(value));
+            break;
         case FieldShow::Check:
-        case FieldShow::CheckInverted: static_cast<QCheckBox*>(plain_[i])->setChecked(value != 0); break;
+        case FieldShow::CheckInverted:
+            static_cast<QCheckBox*>(plain_[i])->setChecked(value != 0);
+            break;
         }
     }
     SetNumber(maxCodeSize_, v.maxCodeSize);
@@ -400,7 +417,8 @@ void EditDeviceDialog::fillSlots(const PartValues& v) {
 void EditDeviceDialog::fillRamTables(const PartValues& v) {
     for (int a = 0; a < kRamMapBytes; ++a)
         ramMap_->setItem(a / kRamColumns, a % kRamColumns, textItem(HexEdit::Format(v.ramMap[size_t(a)], 2)));
-    for (int b = 0; b < kRamBanks; ++b) banks_->item(0, b)->setCheckState(v.banks[size_t(b)] ? Qt::Checked : Qt::Unchecked);
+    for (int b = 0; b < kRamBanks; ++b)
+        banks_->item(0, b)->setCheckState(v.banks[size_t(b)] ? Qt::Checked : Qt::Unchecked);
     colourScratch();
 }
 
@@ -460,11 +478,19 @@ PartValues EditDeviceDialog::Collect() {
     if (const std::optional<uint8_t> family = checkedFamily()) v.family = *family;
     for (size_t i = 0; i < PartPlainFields().size(); ++i) {
         switch (PartPlainFields()[i].show) {
-        case FieldShow::Decimal: v.plain[i] = NumberOf(static_cast<NumericEdit*>(plain_[i])); break;
-        case FieldShow::Hex: v.plain[i] = static_cast<HexEdit*>(plain_[i])->value(); break;
-        case FieldShow::List: v.plain[i] = ValueListValue(static_cast<QComboBox*>(plain_[i])); break;
+        case FieldShow::Decimal:
+            v.plain[i] = NumberOf(static_cast<NumericEdit*>(plain_[i]));
+            break;
+        case FieldShow::Hex:
+            v.plain[i] = static_cast<HexEdit*>(plain_[i])->value();
+            break;
+        case FieldShow::List:
+            v.plain[i] = ValueListValue(static_cast<QComboBox*>(plain_[i]));
+            break;
         case FieldShow::Check:
-        case FieldShow::CheckInverted: v.plain[i] = static_cast<QCheckBox*>(plain_[i])->isChecked(); break;
+        case FieldShow::CheckInverted:
+            v.plain[i] = static_cast<QCheckBox*>(plain_[i])->isChecked();
+            break;
         }
     }
     v.maxCodeSize = NumberOf(maxCodeSize_);
@@ -515,7 +541,8 @@ bool EditDeviceDialog::SaveAs() {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     if (!in.good() && !in.eof()) error = "cannot read " + original;
-    if (error.empty() && !writeFileAtomically(*chosen, bytes, &error)) error = error.empty() ? "cannot write " + *chosen : error;
+    if (error.empty() && !writeFileAtomically(*chosen, bytes, &error))
+        error = error.empty() ? "cannot write " + *chosen : error;
     if (!error.empty()) {
         ShowErrorMessage(presenter_, error);
         return false;
@@ -526,8 +553,7 @@ bool EditDeviceDialog::SaveAs() {
     bool found = false;
     try {
         found = database_.FindDeviceRecord(form_->values.name, record);
-    } catch (const DeviceDatabaseError&) {
-    }
+    } catch (const DeviceDatabaseError&) {}
     if (!found || !SavePartForm(database_, *form_, presenter_)) {
         if (!found) ShowErrorMessage(presenter_, RecordNotFoundText(form_->values.name, *chosen));
         database_.SetDeviceFile(original);

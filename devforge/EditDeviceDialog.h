@@ -39,7 +39,8 @@ class EditDeviceDialog : public QDialog {
     Q_OBJECT
 
 public:
-    EditDeviceDialog(std::string deviceFile, MessagePresenter& presenter, FileDialogs& files, QWidget* parent = nullptr);
+    EditDeviceDialog(std::string deviceFile, MessagePresenter& presenter, FileDialogs& files,
+                     QWidget* parent = nullptr);
 
     // Runs the dialog on the part record of that name; returns the name (not editable here).
     std::string Edit(const std::string& name);

@@ -53,8 +53,8 @@ ExecutiveLoad LoadExecutiveHex(std::string_view hexText, uint32_t debugStart, ui
                                DEBUGGER_RECORD& record) {
     // The window in byte addresses: word-addressed families keep two bytes per word.
     const uint64_t first = pic18 ? debugStart : uint64_t{debugStart} * 2;
-    const uint64_t length = std::min<uint64_t>(pic18 ? debugSize : uint64_t{debugSize} * 2,
-                                               DEBUGGER_RECORD::kExecutiveSize);
+    const uint64_t length =
+        std::min<uint64_t>(pic18 ? debugSize : uint64_t{debugSize} * 2, DEBUGGER_RECORD::kExecutiveSize);
     DEBUGGER_RECORD loaded = record;
     ExecutiveLoad result;
     uint64_t base = 0;
@@ -68,7 +68,8 @@ ExecutiveLoad LoadExecutiveHex(std::string_view hexText, uint32_t debugStart, ui
         if (line.empty() || line.front() != ':') continue;
         std::string why;
         const std::optional<std::vector<uint8_t>> bytes = recordBytes(line, why);
-        if (!bytes) return {0, "Line " + std::to_string(lineNumber) + " of the HEX file " + why + "; nothing was loaded."};
+        if (!bytes)
+            return {0, "Line " + std::to_string(lineNumber) + " of the HEX file " + why + "; nothing was loaded."};
         const uint8_t type = (*bytes)[3];
         const uint32_t address = static_cast<uint32_t>((*bytes)[1] << 8 | (*bytes)[2]);
         const uint8_t* data = bytes->data() + 4;

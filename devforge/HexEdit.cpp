@@ -10,8 +10,8 @@ HexEdit::HexEdit(int digits, QWidget* parent) : QLineEdit(parent), baseDigits_(d
 void HexEdit::setDigits(int digits) {
     if (digits == digits_) return;
     digits_ = digits;
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,%1}").arg(digits)), this));
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,%1}").arg(digits)), this));
     setMaxLength(digits);
     setFixedWidth(fontMetrics().horizontalAdvance(QString(digits + 2, QLatin1Char('D'))));
 }

@@ -92,8 +92,8 @@ IcdInformationDialog::IcdInformationDialog(std::string deviceFile, MessagePresen
     readAlgorithm_ = new QTableWidget(0, 4, readGroup);
     readAlgorithm_->setHorizontalHeaderLabels(
         {QStringLiteral("Start"), QStringLiteral("Len"), QStringLiteral("How"), QString()});
-    readAlgorithm_->setItemDelegate(
-        new CellDelegate({{CellRule::Hex, 4}, {CellRule::Hex, 2}, {CellRule::Text, 0}, {CellRule::Hex, 4}}, readAlgorithm_));
+    readAlgorithm_->setItemDelegate(new CellDelegate(
+        {{CellRule::Hex, 4}, {CellRule::Hex, 2}, {CellRule::Text, 0}, {CellRule::Hex, 4}}, readAlgorithm_));
     readAlgorithm_->verticalHeader()->setDefaultSectionSize(kCellHeight + 4);
     readAlgorithm_->setColumnWidth(kStartColumn, 56);
     readAlgorithm_->setColumnWidth(kLengthColumn, 40);
@@ -192,7 +192,8 @@ void IcdInformationDialog::fill(const DebuggerValues& v) {
     romStart_->setValue(v.romStart);
     romEnd_->setValue(v.romEnd);
     wAddress_->setValue(v.wAddress);
-    for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) reservedRam_->setItem(j, 0, hexItem(v.reservedRam[size_t(j)], 4));
+    for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j)
+        reservedRam_->setItem(j, 0, hexItem(v.reservedRam[size_t(j)], 4));
     forcedFuses_->setText(RecordText(v.forcedFuses));
     chips_->clear();
     for (const std::string& chip : form_->chips().names) chips_->addItem(QString::fromStdString(chip));
@@ -217,15 +218,19 @@ void IcdInformationDialog::fillReadAlgorithm() {
         FillValueList(how, ReadAlgorithmHowNames(), entry.how);
         readAlgorithm_->setCellWidget(row, kHowColumn, how);
         // The table is rebuilt after the list's signal has returned: the rebuild deletes the list.
-        connect(how, &QComboBox::activated, this, [this, row, stored = entry.how](int index) {
-            takeReadAlgorithm();
-            const size_t names = ReadAlgorithmHowNames().size();
-            form_->values.entries[size_t(form_->Rows()[size_t(row)].entry)].how =
-                size_t(index) < names ? uint8_t(index) : stored;
-            fillReadAlgorithm();
-        }, Qt::QueuedConnection);
+        connect(
+            how, &QComboBox::activated, this,
+            [this, row, stored = entry.how](int index) {
+                takeReadAlgorithm();
+                const size_t names = ReadAlgorithmHowNames().size();
+                form_->values.entries[size_t(form_->Rows()[size_t(row)].entry)].how =
+                    size_t(index) < names ? uint8_t(index) : stored;
+                fillReadAlgorithm();
+            },
+            Qt::QueuedConnection);
         if (rows[size_t(row)].entries == 2)
-            readAlgorithm_->setItem(row, kAliasColumn, hexItem(form_->values.entries[size_t(rows[size_t(row)].entry + 1)].address, 4));
+            readAlgorithm_->setItem(row, kAliasColumn,
+                                    hexItem(form_->values.entries[size_t(rows[size_t(row)].entry + 1)].address, 4));
         else {
             auto* none = new QTableWidgetItem;
             none->setFlags(Qt::NoItemFlags);
@@ -243,7 +248,8 @@ void IcdInformationDialog::takeReadAlgorithm() {
         entry.address = uint16_t(hexCell(readAlgorithm_, row, kStartColumn));
         entry.count = uint8_t(hexCell(readAlgorithm_, row, kLengthColumn));
         if (rows[size_t(row)].entries == 2)
-            form_->values.entries[size_t(rows[size_t(row)].entry + 1)].address = uint16_t(hexCell(readAlgorithm_, row, kAliasColumn));
+            form_->values.entries[size_t(rows[size_t(row)].entry + 1)].address =
+                uint16_t(hexCell(readAlgorithm_, row, kAliasColumn));
     }
 }
 
@@ -300,7 +306,8 @@ DebuggerValues IcdInformationDialog::Collect() {
     v.romStart = romStart_->value();
     v.romEnd = romEnd_->value();
     v.wAddress = uint16_t(wAddress_->value());
-    for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) v.reservedRam[size_t(j)] = uint16_t(hexCell(reservedRam_, j, 0));
+    for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j)
+        v.reservedRam[size_t(j)] = uint16_t(hexCell(reservedRam_, j, 0));
     v.forcedFuses = RecordBytes(forcedFuses_->text());
     return v;
 }

@@ -44,7 +44,8 @@ double LoadDateOf(std::time_t modified) {
     std::tm local{};
     localtime_r(&modified, &local);
     const long long days = daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
-                                         static_cast<unsigned>(local.tm_mday)) - kDay1899;
+                                         static_cast<unsigned>(local.tm_mday)) -
+                           kDay1899;
     return static_cast<double>(days) + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 

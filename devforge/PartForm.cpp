@@ -115,9 +115,14 @@ PartValues readValues(const DEVICE_RECORD& r, std::string_view keywordText) {
     for (const PlainField& field : plainFields()) {
         const long long raw = field.width == 1 ? r.bytes[field.offset] : r.readWord(field.offset);
         switch (field.show) {
-        case FieldShow::Check: v.plain.push_back(raw != 0); break;
-        case FieldShow::CheckInverted: v.plain.push_back(raw == 0); break;
-        default: v.plain.push_back(raw);
+        case FieldShow::Check:
+            v.plain.push_back(raw != 0);
+            break;
+        case FieldShow::CheckInverted:
+            v.plain.push_back(raw == 0);
+            break;
+        default:
+            v.plain.push_back(raw);
         }
     }
     v.maxCodeSize = r.maxCodeSize();
@@ -132,7 +137,8 @@ PartValues readValues(const DEVICE_RECORD& r, std::string_view keywordText) {
     v.interrupts = r.interruptSources() & kInterruptBits;
     for (int i = 1; i <= kPic18Slots; ++i) {
         const KEYWORD_SLOT slot = r.keywordSlot(i);
-        v.keywordSlots.push_back({GetKeywordName(keywordText, slot.keyword), slot.mask, slot.value, slot.fuseWord, slot.keyword});
+        v.keywordSlots.push_back(
+            {GetKeywordName(keywordText, slot.keyword), slot.mask, slot.value, slot.fuseWord, slot.keyword});
     }
     for (int a = 0; a < kRamMapBytes; ++a) v.ramMap[a] = static_cast<uint8_t>(~r.bytes[a]);
     for (int b = 0; b < kRamBanks; ++b) v.banks[b] = r.bankPresent(b);
@@ -154,14 +160,16 @@ long long PartValues::field(std::string_view name) const { return const_cast<Par
 int SlotRowsOf(uint8_t family) { return family == FamilyPic18 ? kPic18Slots : kPartSlots; }
 
 PartForm::PartForm(const DEVICE_RECORD& record, std::string keywordText)
-    : values(readValues(record, keywordText)), original_(record), keywordText_(std::move(keywordText)),
+    : values(readValues(record, keywordText)),
+      original_(record),
+      keywordText_(std::move(keywordText)),
       shown_(values) {}
 
-bool PartForm::relayout() const {
-    return (values.family == FamilyPic18) != (shown_.family == FamilyPic18);
-}
+bool PartForm::relayout() const { return (values.family == FamilyPic18) != (shown_.family == FamilyPic18); }
 
-bool PartForm::slotChanged(size_t row) const { return relayout() || values.keywordSlots[row] != shown_.keywordSlots[row]; }
+bool PartForm::slotChanged(size_t row) const {
+    return relayout() || values.keywordSlots[row] != shown_.keywordSlots[row];
+}
 
 std::vector<std::string> PartForm::Problems() const {
     std::vector<std::string> problems;
@@ -189,8 +197,8 @@ std::vector<std::string> PartForm::Problems() const {
         const SlotRow& slot = v.keywordSlots[static_cast<size_t>(row)];
         const std::string number = "Slot " + std::to_string(row + 1);
         if (!emptySlot(slot) && !wordFits(slot.word, pic18))
-            problems.push_back(number + ": configuration word " + std::to_string(slot.word) + " is not one this family has (" +
-                               (pic18 ? "0 to 255" : "1 or 2") + ").");
+            problems.push_back(number + ": configuration word " + std::to_string(slot.word) +
+                               " is not one this family has (" + (pic18 ? "0 to 255" : "1 or 2") + ").");
         if (slot.mask == 0 && !isDebugName(slot.name)) continue;
         if (slot.name.empty()) {
             problems.push_back(number + " has a mask but no #FUSE id: name its keyword or clear the mask.");
@@ -285,19 +293,27 @@ int FamilyButtons::ShowFamily(uint8_t family) {
     if (family == FamilyUC) third_ = "QOR";
     if (family == FamilyAVR) third_ = "AVR";
     switch (family) {
-    case Family12Bit: return 0;
-    case Family14Bit: return 1;
+    case Family12Bit:
+        return 0;
+    case Family14Bit:
+        return 1;
     case FamilyUC:
-    case FamilyAVR: return kRecaptioned;
-    case FamilyPic18: return 3;
-    case FamilySX: return 4;
-    case FamilyDsPIC: return 6;
-    default: return -1;
+    case FamilyAVR:
+        return kRecaptioned;
+    case FamilyPic18:
+        return 3;
+    case FamilySX:
+        return 4;
+    case FamilyDsPIC:
+        return 6;
+    default:
+        return -1;
     }
 }
 
 uint8_t FamilyButtons::FamilyOf(int button) const {
-    static constexpr uint8_t kFamilies[kCount] = {Family12Bit, Family14Bit, FamilyUC, FamilyPic18, FamilySX, FamilyAVR, FamilyDsPIC};
+    static constexpr uint8_t kFamilies[kCount] = {Family12Bit, Family14Bit, FamilyUC,   FamilyPic18,
+                                                  FamilySX,    FamilyAVR,   FamilyDsPIC};
     if (button == kRecaptioned && third_ == "AVR") return FamilyAVR;
     return kFamilies[button];
 }

@@ -37,7 +37,15 @@ enum class FieldShow : uint8_t {
 };
 
 // The groups of Edit Device.
-enum class PartGroup : uint8_t { Identification, SpecialAddresses, Memory, AdConverter, Features, InternalRc, Document };
+enum class PartGroup : uint8_t {
+    Identification,
+    SpecialAddresses,
+    Memory,
+    AdConverter,
+    Features,
+    InternalRc,
+    Document
+};
 
 // A control that edits one byte or word of a part record as it stands.
 struct PlainField {
@@ -65,7 +73,7 @@ enum UartPin { Rcv1, Xmit1, Rcv2, Xmit2, kUartPins };
 
 // One row of the keyword-slot table.
 struct SlotRow {
-    std::string name;    // the keyword's name ("#FUSE id")
+    std::string name;  // the keyword's name ("#FUSE id")
     uint16_t mask = 0;
     uint16_t value = 0;
     int word = 0;         // CW: configuration word, 1-based
@@ -77,17 +85,17 @@ struct SlotRow {
 struct PartValues {
     std::string name;  // the record's name (a label: not edited here)
     uint8_t family = 0;
-    std::vector<long long> plain;  // one value per PartPlainFields() entry
-    long long maxCodeSize = 0;     // words
-    long long dataEeprom = 0;      // bytes
-    long long idAddress = 0;       // "ID Location:", on PIC18 "Last Low AB:"
-    std::string pinout;            // one character
+    std::vector<long long> plain;               // one value per PartPlainFields() entry
+    long long maxCodeSize = 0;                  // words
+    long long dataEeprom = 0;                   // bytes
+    long long idAddress = 0;                    // "ID Location:", on PIC18 "Last Low AB:"
+    std::string pinout;                         // one character
     std::array<uint8_t, kUartPins> uartPins{};  // pin codes, 0 = "na"
     std::array<uint8_t, kPortCount> ports{};
     std::string pdfFile;  // the stored name + ".pdf"
     uint32_t errata = 0;
-    uint64_t interrupts = 0;      // bits 1..47
-    std::vector<SlotRow> keywordSlots;   // 80 rows; families other than PIC18 use the first 50
+    uint64_t interrupts = 0;                     // bits 1..47
+    std::vector<SlotRow> keywordSlots;           // 80 rows; families other than PIC18 use the first 50
     std::array<uint8_t, kRamMapBytes> ramMap{};  // bit-inverted: FF = the compiler may use the byte
     std::array<bool, kRamBanks> banks{};         // PIC18: the 256-byte bank exists
 

@@ -14,33 +14,50 @@ namespace f = device_field;
 
 bool familyChecked(const SelectionFilter& filter, uint8_t family) {
     switch (family) {
-    case Family12Bit: return filter.family12Bit;
-    case Family14Bit: return filter.family14Bit;
-    case FamilyPic18: return filter.familyPic18;
-    case FamilySX: return filter.familySX;
-    case FamilyDsPIC: return filter.familyDsPic;
-    default: return false;
+    case Family12Bit:
+        return filter.family12Bit;
+    case Family14Bit:
+        return filter.family14Bit;
+    case FamilyPic18:
+        return filter.familyPic18;
+    case FamilySX:
+        return filter.familySX;
+    case FamilyDsPIC:
+        return filter.familyDsPic;
+    default:
+        return false;
     }
 }
 
 const char* familyText(uint8_t family) {
     switch (family) {
-    case Family12Bit: return "QOA";
-    case Family14Bit: return "QOE";
-    case FamilyPic18: return "QOI";
-    case FamilySX: return "QOW";
-    default: return "QOUXA";
+    case Family12Bit:
+        return "QOA";
+    case Family14Bit:
+        return "QOE";
+    case FamilyPic18:
+        return "QOI";
+    case FamilySX:
+        return "QOW";
+    default:
+        return "QOUXA";
     }
 }
 
 bool pinsInRange(PinRange range, int pins) {
     switch (range) {
-    case PinRange::Any: return true;
-    case PinRange::From1To7: return pins >= 1 && pins <= 7;
-    case PinRange::From8To14: return pins >= 8 && pins <= 14;
-    case PinRange::From15To23: return pins >= 15 && pins <= 23;
-    case PinRange::From24To34: return pins >= 24 && pins <= 34;
-    case PinRange::From35Up: return pins >= 35;
+    case PinRange::Any:
+        return true;
+    case PinRange::From1To7:
+        return pins >= 1 && pins <= 7;
+    case PinRange::From8To14:
+        return pins >= 8 && pins <= 14;
+    case PinRange::From15To23:
+        return pins >= 15 && pins <= 23;
+    case PinRange::From24To34:
+        return pins >= 24 && pins <= 34;
+    case PinRange::From35Up:
+        return pins >= 35;
     }
     return false;
 }
@@ -91,8 +108,8 @@ std::string FeaturesText(const DEVICE_RECORD& r) {
     if (r.get(f::has_cmcon)) t += "COMP   ";
     if (r.get(f::has_vref)) t += "VREF   ";
     if (r.get(f::HAS_PSP)) t += "PSP  ";
-    const unsigned timers = r.get(f::HAS_TIMER1) + r.get(f::HAS_TIMER2) + r.get(f::HAS_TIMER3) +
-                            r.get(f::HAS_TIMER4) + r.get(f::has_timer5) + 1u;
+    const unsigned timers = r.get(f::HAS_TIMER1) + r.get(f::HAS_TIMER2) + r.get(f::HAS_TIMER3) + r.get(f::HAS_TIMER4) +
+                            r.get(f::has_timer5) + 1u;
     t += "TIMERS(" + n(timers) + ")   ";
     if (r.get(f::HAS_CAN)) t += "CAN   ";
     if (r.get(f::CCP_COUNT)) t += "CCP(" + n(r.get(f::CCP_COUNT)) + ")  ";
@@ -125,7 +142,8 @@ SelectionResult RunSelectionFilter(DeviceDatabase& database, const SelectionFilt
             shownNames.push_back(device);
             ++result.passing;
             if (result.rows.size() < kMaxSelectionRows)
-                result.rows.push_back({r.name(), cell(device), familyText(family), pins, rom, ram, cell(FeaturesText(r))});
+                result.rows.push_back(
+                    {r.name(), cell(device), familyText(family), pins, rom, ram, cell(FeaturesText(r))});
             return true;
         },
         familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18) | familyBit(FamilySX) |

@@ -19,11 +19,11 @@ class DeviceDatabase;
 enum class PinRange { Any, From1To7, From8To14, From15To23, From24To34, From35Up };
 
 struct SelectionFilter {
-    bool family12Bit = true;  // "QOA 12 Bit"
-    bool family14Bit = true;  // "QOE 14 Bit"
-    bool familyPic18 = true;  // "QOI PIC18"
-    bool familyDsPic = false; // "QOUXA dsPIC" (its box is disabled)
-    bool familySX = false;    // "QOW"
+    bool family12Bit = true;   // "QOA 12 Bit"
+    bool family14Bit = true;   // "QOE 14 Bit"
+    bool familyPic18 = true;   // "QOI PIC18"
+    bool familyDsPic = false;  // "QOUXA dsPIC" (its box is disabled)
+    bool familySX = false;     // "QOW"
     PinRange pins = PinRange::Any;
     long long minimumRam = 0;
     long long minimumRom = 0;

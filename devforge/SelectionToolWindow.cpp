@@ -54,7 +54,8 @@ SelectionToolWindow::SelectionToolWindow(std::string deviceFile, std::function<v
 
     minimumRam_ = NewNumberField(this);
     minimumRom_ = NewNumberField(this);
-    for (NumericEdit* field : {minimumRam_, minimumRom_}) connect(field, &QLineEdit::textChanged, this, &SelectionToolWindow::Refilter);
+    for (NumericEdit* field : {minimumRam_, minimumRom_})
+        connect(field, &QLineEdit::textChanged, this, &SelectionToolWindow::Refilter);
     auto* sizes = new QGridLayout;
     sizes->addWidget(new QLabel(QStringLiteral("Minimum RAM:"), this), 0, 0);
     sizes->addWidget(minimumRam_, 0, 1);
@@ -115,12 +116,18 @@ QCheckBox* SelectionToolWindow::addBox(QWidget* parent, const QString& caption, 
 
 QCheckBox* SelectionToolWindow::familyBox(int family) const {
     switch (family) {
-    case Family12Bit: return family12_;
-    case Family14Bit: return family14_;
-    case FamilyPic18: return familyPic18_;
-    case FamilySX: return familySx_;
-    case FamilyDsPIC: return familyDsPic_;
-    default: return nullptr;
+    case Family12Bit:
+        return family12_;
+    case Family14Bit:
+        return family14_;
+    case FamilyPic18:
+        return familyPic18_;
+    case FamilySX:
+        return familySx_;
+    case FamilyDsPIC:
+        return familyDsPic_;
+    default:
+        return nullptr;
     }
 }
 
@@ -172,8 +179,8 @@ void SelectionToolWindow::Refilter() {
     for (int row = 0; row < int(result_.rows.size()); ++row) {
         const SelectionRow& r = result_.rows[size_t(row)];
         const QString cells[] = {QString::fromStdString(r.device), QString::fromStdString(r.family),
-                                 QString::number(r.ioPins), QString::number(r.rom), QString::number(r.ram),
-                                 QString::fromStdString(r.features)};
+                                 QString::number(r.ioPins),        QString::number(r.rom),
+                                 QString::number(r.ram),           QString::fromStdString(r.features)};
         for (int c = 0; c < 6; ++c) table_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
     selected_->setText(QString::fromStdString(label));

@@ -28,8 +28,7 @@ struct Type {
     uint16_t structId = 0;
 };
 
-TypeP make(Type::Kind k, unsigned size, bool isSigned = false)
-{
+TypeP make(Type::Kind k, unsigned size, bool isSigned = false) {
     auto t = std::make_shared<Type>();
     t->k = k;
     t->size = size;
@@ -48,12 +47,10 @@ struct Value {
 
 uint64_t mask(unsigned bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
-int64_t truncate(int64_t v, unsigned bytes, bool isSigned)
-{
+int64_t truncate(int64_t v, unsigned bytes, bool isSigned) {
     const unsigned bits = bytes * 8;
     uint64_t u = uint64_t(v) & mask(bits);
-    if (isSigned && bits < 64 && (u >> (bits - 1)) & 1)
-        u |= ~mask(bits);
+    if (isSigned && bits < 64 && (u >> (bits - 1)) & 1) u |= ~mask(bits);
     return int64_t(u);
 }
 
@@ -61,8 +58,7 @@ class Evaluator {
 public:
     Evaluator(const DebugInfo& info, const Function* scope, RamAccess ram) : info_(info), scope_(scope), ram_(ram) {}
 
-    std::string run(const std::string& text)
-    {
+    std::string run(const std::string& text) {
         std::string expression = text, format;
         // A format suffix: the last "," outside brackets and quotes followed by h, b, c, s or .N.
         const size_t comma = text.rfind(',');
@@ -72,32 +68,26 @@ public:
                 suffix == "s" || suffix == "S" ||
                 (suffix.size() >= 2 && suffix[0] == '.' && std::all_of(suffix.begin() + 1, suffix.end(), ::isdigit))) {
                 format = suffix;
-                for (char& c : format)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 expression = text.substr(0, comma);
             }
         }
         src_ = expression;
         pos_ = 0;
         skip();
-        if (pos_ >= src_.size())
-            throw EvaluationError("empty expression");
+        if (pos_ >= src_.size()) throw EvaluationError("empty expression");
         Value v = assignment();
         skip();
-        if (pos_ != src_.size())
-            throw EvaluationError("unexpected \"" + src_.substr(pos_, 10) + "\"");
+        if (pos_ != src_.size()) throw EvaluationError("unexpected \"" + src_.substr(pos_, 10) + "\"");
         return show(v, format);
     }
 
     std::string showIdentifier(const Identifier& e) { return show(valueOf(e), ""); }
 
-    TypeP typeOf(const Identifier& e, int depth = 0)
-    {
-        if (depth > 32)
-            throw EvaluationError("types nest too deep");
+    TypeP typeOf(const Identifier& e, int depth = 0) {
+        if (depth > 32) throw EvaluationError("types nest too deep");
         TypeP t = typeOfCode(e.type, depth + 1);
-        if (e.kind == kind::Stru || e.kind == kind::Unio)
-            return structType(e);
+        if (e.kind == kind::Stru || e.kind == kind::Unio) return structType(e);
         if (e.has(attr::Char) && t->k == Type::Int) {
             auto c = std::make_shared<Type>(*t);
             c->isChar = true;
@@ -105,8 +95,7 @@ public:
         }
         if (e.has(attr::Ptr)) {
             unsigned bits = info_.pointerBits;
-            if (!e.has(attr::Array) && (e.bits == 8 || e.bits == 16))
-                bits = e.bits;
+            if (!e.has(attr::Array) && (e.bits == 8 || e.bits == 16)) bits = e.bits;
             auto p = make(Type::Ptr, bits / 8);
             std::const_pointer_cast<Type>(p)->elem = t;
             t = p;
@@ -115,8 +104,7 @@ public:
             std::vector<unsigned> dims{e.entries};
             for (uint16_t id = static_cast<uint16_t>(e.id + 1);; ++id) {
                 const Identifier* s = info_.find(id);
-                if (!s || s->kind != kind::Subs || s->parent != e.id)
-                    break;
+                if (!s || s->kind != kind::Subs || s->parent != e.id) break;
                 dims.push_back(s->entries);
             }
             for (auto d = dims.rbegin(); d != dims.rend(); ++d) {
@@ -133,10 +121,8 @@ public:
 
 private:
     // ---- types ----
-    TypeP typeOfCode(uint16_t code, int depth)
-    {
-        if (depth > 32)
-            throw EvaluationError("types nest too deep");
+    TypeP typeOfCode(uint16_t code, int depth) {
+        if (depth > 32) throw EvaluationError("types nest too deep");
         if (code & 0x8000) {
             auto p = make(Type::Ptr, info_.pointerBits / 8);
             std::const_pointer_cast<Type>(p)->elem = typeOfCode(code & 0x7FFF, depth + 1);
@@ -144,16 +130,25 @@ private:
         }
         switch (code) {
         case 0:
-        case 16: return make(Type::Void, 0);
-        case 8: return make(Type::Int, 1);
-        case 9: return make(Type::Int, 1, true);
+        case 16:
+            return make(Type::Void, 0);
+        case 8:
+            return make(Type::Int, 1);
+        case 9:
+            return make(Type::Int, 1, true);
         case 10:
-        case 15: return make(Type::Int, 2);
-        case 11: return make(Type::Int, 2, true);
-        case 12: return make(Type::Int, 4);
-        case 13: return make(Type::Int, 4, true);
-        case 14: return make(Type::Float, 4);
-        default: break;
+        case 15:
+            return make(Type::Int, 2);
+        case 11:
+            return make(Type::Int, 2, true);
+        case 12:
+            return make(Type::Int, 4);
+        case 13:
+            return make(Type::Int, 4, true);
+        case 14:
+            return make(Type::Float, 4);
+        default:
+            break;
         }
         if (code >= 1 && code <= 7) {
             auto b = std::make_shared<Type>();
@@ -162,15 +157,12 @@ private:
             return b;
         }
         const Identifier* e = info_.find(code);
-        if (!e)
-            return make(Type::Void, 0);
-        if (e->kind == kind::Proc)
-            return make(Type::Int, 2);
+        if (!e) return make(Type::Void, 0);
+        if (e->kind == kind::Proc) return make(Type::Int, 2);
         return typeOf(*e, depth + 1);
     }
 
-    TypeP structType(const Identifier& e)
-    {
+    TypeP structType(const Identifier& e) {
         auto s = std::make_shared<Type>();
         s->k = Type::Struct;
         s->size = e.bits / 8;
@@ -178,45 +170,36 @@ private:
         return s;
     }
 
-    std::vector<const Identifier*> members(uint16_t structId) const
-    {
+    std::vector<const Identifier*> members(uint16_t structId) const {
         std::vector<const Identifier*> list;
         for (const auto& [id, e] : info_.identifiers)
-            if (id > structId && e.parent == structId && e.kind == kind::Elem)
-                list.push_back(&e);
+            if (id > structId && e.parent == structId && e.kind == kind::Elem) list.push_back(&e);
         return list;
     }
 
-    Value memberOf(const Value& base, const std::string& name)
-    {
-        if (base.t->k != Type::Struct || !base.lvalue)
-            throw EvaluationError("expecting a structure or union");
+    Value memberOf(const Value& base, const std::string& name) {
+        if (base.t->k != Type::Struct || !base.lvalue) throw EvaluationError("expecting a structure or union");
         for (const Identifier* m : members(base.t->structId))
-            if (m->name == name)
-                return memberValue(base, *m);
+            if (m->name == name) return memberValue(base, *m);
         throw EvaluationError("\"" + name + "\" is not a member");
     }
 
-    Value memberValue(const Value& base, const Identifier& m)
-    {
+    Value memberValue(const Value& base, const Identifier& m) {
         Value v;
         v.lvalue = true;
         v.t = typeOf(m);
-        const unsigned offset = info_.find(base.t->structId) && info_.find(base.t->structId)->kind == kind::Unio ? 0 : m.location;
+        const unsigned offset =
+            info_.find(base.t->structId) && info_.find(base.t->structId)->kind == kind::Unio ? 0 : m.location;
         v.address = base.address + offset / 8;
         v.bitOffset = v.t->k == Type::Bit ? offset % 8 : 0;
         return v;
     }
 
     // ---- RAM ----
-    uint8_t* ram(uint32_t address, unsigned count)
-    {
-        if (!ram_.read)
-            throw EvaluationError("no target memory to read");
-        if (count == 0)
-            count = 1;
-        if (address + count > 0x10000 || count > 0xFFFF)
-            throw EvaluationError("address out of range");
+    uint8_t* ram(uint32_t address, unsigned count) {
+        if (!ram_.read) throw EvaluationError("no target memory to read");
+        if (count == 0) count = 1;
+        if (address + count > 0x10000 || count > 0xFFFF) throw EvaluationError("address out of range");
         uint8_t* bytes = nullptr;
         if (!ram_.read(ram_.context, static_cast<uint16_t>(address), static_cast<uint16_t>(count), &bytes) || !bytes)
             throw EvaluationError("cannot read memory at " + hex(address, 4));
@@ -225,10 +208,8 @@ private:
 
     unsigned bitSpan(const Value& v) const { return (v.bitOffset + v.t->bits + 7) / 8; }
 
-    Value load(const Value& v)
-    {
-        if (!v.lvalue)
-            return v;
+    Value load(const Value& v) {
+        if (!v.lvalue) return v;
         Value r;
         r.t = v.t;
         switch (v.t->k) {
@@ -236,8 +217,7 @@ private:
             const unsigned n = bitSpan(v);
             const uint8_t* p = ram(v.address, n);
             uint64_t x = 0;
-            for (unsigned k = 0; k < n; ++k)
-                x |= uint64_t(p[k]) << (8 * k);
+            for (unsigned k = 0; k < n; ++k) x |= uint64_t(p[k]) << (8 * k);
             r.i = int64_t((x >> v.bitOffset) & mask(v.t->bits));
             return r;
         }
@@ -246,8 +226,7 @@ private:
         case Type::Float: {
             const uint8_t* p = ram(v.address, v.t->size);
             uint64_t x = 0;
-            for (unsigned k = 0; k < v.t->size; ++k)
-                x |= uint64_t(p[k]) << (8 * k);
+            for (unsigned k = 0; k < v.t->size; ++k) x |= uint64_t(p[k]) << (8 * k);
             if (v.t->k == Type::Float)
                 r.f = DecodeFloat(uint32_t(x));
             else
@@ -259,26 +238,23 @@ private:
             r.t = pointerTo(v.t->elem);
             r.i = v.address;
             return r;
-        default: throw EvaluationError("not a number");
+        default:
+            throw EvaluationError("not a number");
         }
     }
 
-    void store(const Value& target, const Value& source)
-    {
-        if (!target.lvalue)
-            throw EvaluationError("the left side cannot be assigned");
+    void store(const Value& target, const Value& source) {
+        if (!target.lvalue) throw EvaluationError("the left side cannot be assigned");
         const Value s = load(source);
         switch (target.t->k) {
         case Type::Bit: {
             const unsigned n = bitSpan(target);
             uint8_t* p = ram(target.address, n);
             uint64_t x = 0;
-            for (unsigned k = 0; k < n; ++k)
-                x |= uint64_t(p[k]) << (8 * k);
+            for (unsigned k = 0; k < n; ++k) x |= uint64_t(p[k]) << (8 * k);
             const uint64_t m = mask(target.t->bits) << target.bitOffset;
             x = (x & ~m) | ((uint64_t(asInt(s)) << target.bitOffset) & m);
-            for (unsigned k = 0; k < n; ++k)
-                p[k] = static_cast<uint8_t>(x >> (8 * k));
+            for (unsigned k = 0; k < n; ++k) p[k] = static_cast<uint8_t>(x >> (8 * k));
             return;
         }
         case Type::Int:
@@ -286,16 +262,15 @@ private:
         case Type::Float: {
             uint8_t* p = ram(target.address, target.t->size);
             const uint64_t x = target.t->k == Type::Float ? EncodeFloat(asFloat(s)) : uint64_t(asInt(s));
-            for (unsigned k = 0; k < target.t->size; ++k)
-                p[k] = static_cast<uint8_t>(x >> (8 * k));
+            for (unsigned k = 0; k < target.t->size; ++k) p[k] = static_cast<uint8_t>(x >> (8 * k));
             return;
         }
-        default: throw EvaluationError("only numbers can be assigned");
+        default:
+            throw EvaluationError("only numbers can be assigned");
         }
     }
 
-    static TypeP pointerTo(TypeP t)
-    {
+    static TypeP pointerTo(TypeP t) {
         auto p = std::make_shared<Type>();
         p->k = Type::Ptr;
         p->size = 2;
@@ -306,8 +281,7 @@ private:
     static int64_t asInt(const Value& v) { return v.t->k == Type::Float ? int64_t(v.f) : v.i; }
     static double asFloat(const Value& v) { return v.t->k == Type::Float ? v.f : double(v.i); }
 
-    static Value number(int64_t x, unsigned size, bool isSigned)
-    {
+    static Value number(int64_t x, unsigned size, bool isSigned) {
         Value v;
         v.t = make(Type::Int, size, isSigned);
         v.i = truncate(x, size, isSigned);
@@ -315,20 +289,15 @@ private:
     }
 
     // ---- identifiers ----
-    Value valueOf(const Identifier& e)
-    {
-        if (e.kind == kind::Cons)
-            return number(int16_t(e.location), 2, true);
+    Value valueOf(const Identifier& e) {
+        if (e.kind == kind::Cons) return number(int16_t(e.location), 2, true);
         if (e.kind == kind::Proc) {
             for (const Function& f : info_.functions)
-                if (f.id == e.id || f.name == e.name)
-                    return number(f.start, 4, false);
+                if (f.id == e.id || f.name == e.name) return number(f.start, 4, false);
             throw EvaluationError("function \"" + e.name + "\" has no code");
         }
-        if (e.location == 0xFFFF)
-            throw EvaluationError("\"" + e.name + "\" has no place in memory");
-        if (e.has(attr::Const))
-            throw EvaluationError("\"" + e.name + "\" lies in program memory");
+        if (e.location == 0xFFFF) throw EvaluationError("\"" + e.name + "\" has no place in memory");
+        if (e.has(attr::Const)) throw EvaluationError("\"" + e.name + "\" lies in program memory");
         Value v;
         v.lvalue = true;
         v.t = typeOf(e);
@@ -337,19 +306,16 @@ private:
         return v;
     }
 
-    const Identifier* lookup(const std::string& name) const
-    {
+    const Identifier* lookup(const std::string& name) const {
         if (scope_ && scope_->id) {
             for (const auto& [id, e] : info_.identifiers)
-                if (e.kind == kind::Para && e.parent == scope_->id && e.name == name)
-                    return &e;
+                if (e.kind == kind::Para && e.parent == scope_->id && e.name == name) return &e;
             const Identifier* found = nullptr;
             for (const auto& [id, e] : info_.identifiers)
                 if ((e.kind == kind::Var || e.kind == kind::Cons) && (e.scope & 0x3FFF) == scope_->id &&
                     e.scope != 0xFFFF && e.name == name && (!found || (found->scope & 0x8000)))
                     found = &e;
-            if (found)
-                return found;
+            if (found) return found;
         }
         for (const auto& [id, e] : info_.identifiers)
             if ((e.kind == kind::Var || e.kind == kind::Cons || e.kind == kind::Proc) && e.scope == 0 && e.name == name)
@@ -358,31 +324,23 @@ private:
     }
 
     // ---- lexing ----
-    static std::string trim(const std::string& s)
-    {
+    static std::string trim(const std::string& s) {
         const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
         return a == std::string::npos ? "" : s.substr(a, b - a + 1);
     }
-    void skip()
-    {
-        while (pos_ < src_.size() && std::isspace(static_cast<unsigned char>(src_[pos_])))
-            ++pos_;
+    void skip() {
+        while (pos_ < src_.size() && std::isspace(static_cast<unsigned char>(src_[pos_]))) ++pos_;
     }
-    bool accept(const char* op)
-    {
+    bool accept(const char* op) {
         skip();
         const size_t n = std::strlen(op);
-        if (src_.compare(pos_, n, op) != 0)
-            return false;
+        if (src_.compare(pos_, n, op) != 0) return false;
         // "&" is not the start of "&&", "<" not of "<<" or "<=", and so on.
         if (n == 1 && pos_ + 1 < src_.size()) {
             const char c = src_[pos_ + 1];
-            if (std::strchr("&|<>+-=", op[0]) && c == op[0])
-                return false;
-            if (std::strchr("<>!=+-*/%&|^", op[0]) && c == '=' )
-                return false;
-            if (op[0] == '-' && c == '>')
-                return false;
+            if (std::strchr("&|<>+-=", op[0]) && c == op[0]) return false;
+            if (std::strchr("<>!=+-*/%&|^", op[0]) && c == '=') return false;
+            if (op[0] == '-' && c == '>') return false;
         }
         if (n == 2 && (std::strcmp(op, "<<") == 0 || std::strcmp(op, ">>") == 0) && pos_ + 2 < src_.size() &&
             src_[pos_ + 2] == '=')
@@ -390,13 +348,10 @@ private:
         pos_ += n;
         return true;
     }
-    void expect(const char* op)
-    {
-        if (!accept(op))
-            throw EvaluationError(std::string("expecting \"") + op + "\"");
+    void expect(const char* op) {
+        if (!accept(op)) throw EvaluationError(std::string("expecting \"") + op + "\"");
     }
-    std::string identifier()
-    {
+    std::string identifier() {
         skip();
         const size_t start = pos_;
         while (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_' ||
@@ -407,8 +362,7 @@ private:
 
     // ---- grammar ----
     // assignment: conditional [ ("=" | "+=" | ...) assignment ]
-    Value assignment()
-    {
+    Value assignment() {
         Value left = logicalOr();
         static const char* ops[] = {"<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "="};
         for (const char* op : ops) {
@@ -416,16 +370,14 @@ private:
             if (src_.compare(pos_, std::strlen(op), op) == 0 && !(op[0] == '=' && src_.compare(pos_, 2, "==") == 0)) {
                 pos_ += std::strlen(op);
                 Value right = assignment();
-                if (op[0] != '=')
-                    right = binary(std::string(op, std::strlen(op) - 1), load(left), load(right));
+                if (op[0] != '=') right = binary(std::string(op, std::strlen(op) - 1), load(left), load(right));
                 store(left, right);
                 return left;
             }
         }
         return left;
     }
-    Value logicalOr()
-    {
+    Value logicalOr() {
         Value v = logicalAnd();
         while (accept("||")) {
             Value r = logicalAnd();
@@ -433,8 +385,7 @@ private:
         }
         return v;
     }
-    Value logicalAnd()
-    {
+    Value logicalAnd() {
         Value v = bitOr();
         while (accept("&&")) {
             Value r = bitOr();
@@ -442,34 +393,26 @@ private:
         }
         return v;
     }
-    bool truth(const Value& v)
-    {
+    bool truth(const Value& v) {
         const Value x = load(v);
         return x.t->k == Type::Float ? x.f != 0 : x.i != 0;
     }
-    Value bitOr()
-    {
+    Value bitOr() {
         Value v = bitXor();
-        while (accept("|"))
-            v = binary("|", load(v), load(bitXor()));
+        while (accept("|")) v = binary("|", load(v), load(bitXor()));
         return v;
     }
-    Value bitXor()
-    {
+    Value bitXor() {
         Value v = bitAnd();
-        while (accept("^"))
-            v = binary("^", load(v), load(bitAnd()));
+        while (accept("^")) v = binary("^", load(v), load(bitAnd()));
         return v;
     }
-    Value bitAnd()
-    {
+    Value bitAnd() {
         Value v = equality();
-        while (accept("&"))
-            v = binary("&", load(v), load(equality()));
+        while (accept("&")) v = binary("&", load(v), load(equality()));
         return v;
     }
-    Value equality()
-    {
+    Value equality() {
         Value v = relational();
         for (;;) {
             if (accept("=="))
@@ -480,8 +423,7 @@ private:
                 return v;
         }
     }
-    Value relational()
-    {
+    Value relational() {
         Value v = shift();
         for (;;) {
             if (accept("<="))
@@ -496,8 +438,7 @@ private:
                 return v;
         }
     }
-    Value shift()
-    {
+    Value shift() {
         Value v = additive();
         for (;;) {
             if (accept("<<"))
@@ -508,8 +449,7 @@ private:
                 return v;
         }
     }
-    Value additive()
-    {
+    Value additive() {
         Value v = multiplicative();
         for (;;) {
             if (accept("+"))
@@ -520,8 +460,7 @@ private:
                 return v;
         }
     }
-    Value multiplicative()
-    {
+    Value multiplicative() {
         Value v = unary();
         for (;;) {
             if (accept("*"))
@@ -535,10 +474,8 @@ private:
         }
     }
 
-    Value binary(const std::string& op, Value a, Value b)
-    {
-        if (++steps_ > 100000)
-            throw EvaluationError("expression too complex");
+    Value binary(const std::string& op, Value a, Value b) {
+        if (++steps_ > 100000) throw EvaluationError("expression too complex");
         auto element = [](const Value& p) { return p.t->elem && p.t->elem->size ? p.t->elem->size : 1u; };
         if (a.t->k == Type::Ptr && (op == "+" || op == "-") && b.t->k != Type::Ptr && b.t->k != Type::Float) {
             Value r = a;
@@ -552,19 +489,29 @@ private:
             const double x = asFloat(a), y = asFloat(b);
             Value r;
             r.t = make(Type::Float, 4);
-            if (op == "+") r.f = x + y;
-            else if (op == "-") r.f = x - y;
-            else if (op == "*") r.f = x * y;
+            if (op == "+")
+                r.f = x + y;
+            else if (op == "-")
+                r.f = x - y;
+            else if (op == "*")
+                r.f = x * y;
             else if (op == "/") {
                 if (y == 0) throw EvaluationError("division by zero");
                 r.f = x / y;
-            } else if (op == "==") return number(x == y, 1, false);
-            else if (op == "!=") return number(x != y, 1, false);
-            else if (op == "<") return number(x < y, 1, false);
-            else if (op == ">") return number(x > y, 1, false);
-            else if (op == "<=") return number(x <= y, 1, false);
-            else if (op == ">=") return number(x >= y, 1, false);
-            else throw EvaluationError("\"" + op + "\" needs integer operands");
+            } else if (op == "==")
+                return number(x == y, 1, false);
+            else if (op == "!=")
+                return number(x != y, 1, false);
+            else if (op == "<")
+                return number(x < y, 1, false);
+            else if (op == ">")
+                return number(x > y, 1, false);
+            else if (op == "<=")
+                return number(x <= y, 1, false);
+            else if (op == ">=")
+                return number(x >= y, 1, false);
+            else
+                throw EvaluationError("\"" + op + "\" needs integer operands");
             r.f = DecodeFloat(EncodeFloat(r.f));
             return r;
         }
@@ -600,33 +547,40 @@ private:
     }
 
     // A cast's type name, or none: "(" type ")".
-    TypeP castType()
-    {
+    TypeP castType() {
         const size_t save = pos_;
-        if (!accept("("))
-            return nullptr;
+        if (!accept("(")) return nullptr;
         bool isSigned = false, isUnsigned = false;
         TypeP t;
         for (;;) {
             const size_t at = pos_;
             const std::string word = identifier();
-            if (word == "signed") isSigned = true;
-            else if (word == "unsigned") isUnsigned = true;
-            else if (word == "int1") t = bit1();
-            else if (word == "int8" || word == "char" || word == "byte") t = make(Type::Int, 1);
-            else if (word == "short") t = ofWidth(info_.shortBits);
-            else if (word == "int") t = ofWidth(info_.intBits);
-            else if (word == "long") t = ofWidth(info_.longBits);
-            else if (word == "int16") t = make(Type::Int, 2);
-            else if (word == "int32") t = make(Type::Int, 4);
-            else if (word == "float" || word == "double") t = make(Type::Float, 4);
+            if (word == "signed")
+                isSigned = true;
+            else if (word == "unsigned")
+                isUnsigned = true;
+            else if (word == "int1")
+                t = bit1();
+            else if (word == "int8" || word == "char" || word == "byte")
+                t = make(Type::Int, 1);
+            else if (word == "short")
+                t = ofWidth(info_.shortBits);
+            else if (word == "int")
+                t = ofWidth(info_.intBits);
+            else if (word == "long")
+                t = ofWidth(info_.longBits);
+            else if (word == "int16")
+                t = make(Type::Int, 2);
+            else if (word == "int32")
+                t = make(Type::Int, 4);
+            else if (word == "float" || word == "double")
+                t = make(Type::Float, 4);
             else {
                 pos_ = at;
                 break;
             }
         }
-        if (!t && (isSigned || isUnsigned))
-            t = make(Type::Int, 1);
+        if (!t && (isSigned || isUnsigned)) t = make(Type::Int, 1);
         if (!t || !accept(")")) {
             pos_ = save;
             return nullptr;
@@ -639,15 +593,13 @@ private:
         return t;
     }
     static TypeP ofWidth(unsigned bits) { return bits == 1 ? bit1() : make(Type::Int, std::max(1u, bits / 8)); }
-    static TypeP bit1()
-    {
+    static TypeP bit1() {
         auto b = make(Type::Int, 1);
         std::const_pointer_cast<Type>(b)->bits = 1;
         return b;
     }
 
-    Value convert(const Value& in, TypeP to)
-    {
+    Value convert(const Value& in, TypeP to) {
         const Value v = load(in);
         if (to->k == Type::Float) {
             Value r;
@@ -656,15 +608,12 @@ private:
             return r;
         }
         int64_t x = asInt(v);
-        if (to->bits == 1)
-            x = x != 0;
+        if (to->bits == 1) x = x != 0;
         return number(x, to->size, to->isSigned);
     }
 
-    Value unary()
-    {
-        if (++depth_ > 200)
-            throw EvaluationError("expression nests too deep");
+    Value unary() {
+        if (++depth_ > 200) throw EvaluationError("expression nests too deep");
         struct Leave {
             int& d;
             ~Leave() { --d; }
@@ -687,34 +636,27 @@ private:
             }
             return number(-v.i, std::max(1u, v.t->size), true);
         }
-        if (accept("+"))
-            return load(unary());
+        if (accept("+")) return load(unary());
         if (accept("~")) {
             Value v = load(unary());
-            if (v.t->k == Type::Float)
-                throw EvaluationError("\"~\" needs an integer operand");
+            if (v.t->k == Type::Float) throw EvaluationError("\"~\" needs an integer operand");
             return number(~v.i, std::max(1u, v.t->size), v.t->isSigned);
         }
-        if (accept("!"))
-            return number(!truth(unary()), 1, false);
+        if (accept("!")) return number(!truth(unary()), 1, false);
         if (accept("&")) {
             Value v = unary();
-            if (!v.lvalue)
-                throw EvaluationError("\"&\" needs a variable");
+            if (!v.lvalue) throw EvaluationError("\"&\" needs a variable");
             Value r;
             r.t = pointerTo(v.t);
             r.i = v.address;
             return r;
         }
-        if (accept("*"))
-            return dereference(load(unary()));
-        if (TypeP cast = castType())
-            return convert(unary(), cast);
+        if (accept("*")) return dereference(load(unary()));
+        if (TypeP cast = castType()) return convert(unary(), cast);
         return postfix();
     }
 
-    Value dereference(const Value& p)
-    {
+    Value dereference(const Value& p) {
         if (p.t->k != Type::Ptr || !p.t->elem || p.t->elem->k == Type::Void)
             throw EvaluationError("\"*\" needs a pointer");
         Value v;
@@ -724,8 +666,7 @@ private:
         return v;
     }
 
-    Value postfix()
-    {
+    Value postfix() {
         Value v = primary();
         for (;;) {
             if (accept("[")) {
@@ -758,60 +699,51 @@ private:
         }
     }
 
-    Value primary()
-    {
+    Value primary() {
         skip();
-        if (pos_ >= src_.size())
-            throw EvaluationError("expression ends too early");
+        if (pos_ >= src_.size()) throw EvaluationError("expression ends too early");
         const char c = src_[pos_];
         if (accept("(")) {
             Value v = assignment();
             expect(")");
             return v;
         }
-        if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && pos_ + 1 < src_.size() && std::isdigit(static_cast<unsigned char>(src_[pos_ + 1]))))
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == '.' && pos_ + 1 < src_.size() && std::isdigit(static_cast<unsigned char>(src_[pos_ + 1]))))
             return numberLiteral();
         if (c == '\'') {
             ++pos_;
-            if (pos_ >= src_.size())
-                throw EvaluationError("unterminated character");
+            if (pos_ >= src_.size()) throw EvaluationError("unterminated character");
             int ch = static_cast<unsigned char>(src_[pos_++]);
             if (ch == '\\' && pos_ < src_.size()) {
                 const char e = src_[pos_++];
                 ch = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == '0' ? 0 : e;
             }
-            if (pos_ >= src_.size() || src_[pos_] != '\'')
-                throw EvaluationError("unterminated character");
+            if (pos_ >= src_.size() || src_[pos_] != '\'') throw EvaluationError("unterminated character");
             ++pos_;
             return number(ch, 1, false);
         }
         const std::string name = identifier();
-        if (name.empty())
-            throw EvaluationError("unexpected \"" + src_.substr(pos_, 10) + "\"");
-        if (const Identifier* e = lookup(name))
-            return valueOf(*e);
+        if (name.empty()) throw EvaluationError("unexpected \"" + src_.substr(pos_, 10) + "\"");
+        if (const Identifier* e = lookup(name)) return valueOf(*e);
         for (const auto& [defined, text] : info_.defines)
             if (defined == name) {
-                if (++expansions_ > 64)
-                    throw EvaluationError("#define " + name + " expands too deep");
+                if (++expansions_ > 64) throw EvaluationError("#define " + name + " expands too deep");
                 Evaluator inner(info_, scope_, ram_);
                 inner.expansions_ = expansions_;
                 inner.src_ = text;
                 inner.pos_ = 0;
                 inner.skip();
-                if (inner.pos_ >= text.size())
-                    throw EvaluationError("#define " + name + " has no value");
+                if (inner.pos_ >= text.size()) throw EvaluationError("#define " + name + " has no value");
                 Value v = inner.assignment();
                 inner.skip();
-                if (inner.pos_ != text.size())
-                    throw EvaluationError("#define " + name + " is no expression");
+                if (inner.pos_ != text.size()) throw EvaluationError("#define " + name + " is no expression");
                 return v;
             }
         throw EvaluationError("undefined identifier \"" + name + "\"");
     }
 
-    Value numberLiteral()
-    {
+    Value numberLiteral() {
         const char* start = src_.c_str() + pos_;
         char* end = nullptr;
         const bool isFloat = [&] {
@@ -837,8 +769,7 @@ private:
             if (errno == ERANGE) throw EvaluationError("number too large");
         }
         pos_ += size_t(end - start);
-        while (pos_ < src_.size() && std::strchr("uUlL", src_[pos_]))
-            ++pos_;
+        while (pos_ < src_.size() && std::strchr("uUlL", src_[pos_])) ++pos_;
         if (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_'))
             throw EvaluationError("a malformed number");
         if (x > 0xFFFFFFFFull) throw EvaluationError("number too large");
@@ -848,14 +779,12 @@ private:
     }
 
     // ---- output ----
-    static std::string hex(uint64_t x, unsigned digits)
-    {
+    static std::string hex(uint64_t x, unsigned digits) {
         char text[32];
         std::snprintf(text, sizeof text, "0x%0*llX", int(digits), static_cast<unsigned long long>(x));
         return text;
     }
-    static std::string character(int64_t x)
-    {
+    static std::string character(int64_t x) {
         const unsigned char c = static_cast<unsigned char>(x);
         char text[16];
         if (c >= 32 && c < 127 && c != '\'' && c != '\\')
@@ -865,13 +794,11 @@ private:
         return text;
     }
 
-    std::string stringAt(uint32_t address, unsigned limit)
-    {
+    std::string stringAt(uint32_t address, unsigned limit) {
         std::string s = "\"";
         for (unsigned k = 0; k < limit; ++k) {
             const uint8_t c = *ram(address + k, 1);
-            if (c == 0)
-                break;
+            if (c == 0) break;
             if (c >= 32 && c < 127 && c != '"' && c != '\\')
                 s += static_cast<char>(c);
             else {
@@ -883,14 +810,11 @@ private:
         return s + "\"";
     }
 
-    std::string show(const Value& v, const std::string& format)
-    {
-        if (++shown_ > 4096)
-            return "...";
+    std::string show(const Value& v, const std::string& format) {
+        if (++shown_ > 4096) return "...";
         const Type& t = *v.t;
         if (t.k == Type::Array && v.lvalue) {
-            if (format == "s" || (format.empty() && t.elem->isChar))
-                return stringAt(v.address, t.count ? t.count : 80);
+            if (format == "s" || (format.empty() && t.elem->isChar)) return stringAt(v.address, t.count ? t.count : 80);
             std::string s = "{";
             for (unsigned k = 0; k < t.count; ++k) {
                 Value e;
@@ -898,8 +822,7 @@ private:
                 e.t = t.elem;
                 e.address = v.address + k * t.elem->size;
                 s += (k ? ", " : "") + show(e, format);
-                if (s.size() > 6000)
-                    return s + ", ...}";
+                if (s.size() > 6000) return s + ", ...}";
             }
             return s + "}";
         }
@@ -912,8 +835,7 @@ private:
             }
             return s + "}";
         }
-        if (t.k == Type::Void || t.k == Type::Struct)
-            throw EvaluationError("no value");
+        if (t.k == Type::Void || t.k == Type::Struct) throw EvaluationError("no value");
         const Value x = load(v);
         if (x.t->k == Type::Float) {
             const uint32_t raw = EncodeFloat(x.f);
@@ -928,20 +850,16 @@ private:
         }
         const unsigned size = x.t->k == Type::Bit ? 1 : std::max(1u, x.t->size);
         const uint64_t u = uint64_t(x.i) & mask(size * 8);
-        if (format == "h")
-            return hex(u, x.t->k == Type::Bit ? 1 : size * 2);
+        if (format == "h") return hex(u, x.t->k == Type::Bit ? 1 : size * 2);
         if (format == "b") {
             const unsigned bits = x.t->k == Type::Bit ? x.t->bits : size * 8;
             std::string s = "0b";
-            for (int k = int(bits) - 1; k >= 0; --k)
-                s += ((u >> k) & 1) ? '1' : '0';
+            for (int k = int(bits) - 1; k >= 0; --k) s += ((u >> k) & 1) ? '1' : '0';
             return s;
         }
-        if (format == "c")
-            return character(x.i);
+        if (format == "c") return character(x.i);
         if (format == "s") {
-            if (x.t->k != Type::Ptr)
-                throw EvaluationError("\",s\" needs a pointer or a char array");
+            if (x.t->k != Type::Ptr) throw EvaluationError("\",s\" needs a pointer or a char array");
             return stringAt(static_cast<uint32_t>(u), 80);
         }
         if (format.size() > 1 && format[0] == '.') {
@@ -949,8 +867,7 @@ private:
             std::snprintf(text, sizeof text, "%.*f", std::min(std::atoi(format.c_str() + 1), 20), double(x.i));
             return text;
         }
-        if (x.t->k == Type::Ptr)
-            return hex(u, 4);
+        if (x.t->k == Type::Ptr) return hex(u, 4);
         return std::to_string(x.i);
     }
 
@@ -967,40 +884,43 @@ private:
     friend std::string zul::watch::TypeName(const DebugInfo&, const Identifier&);
 };
 
-std::string typeText(const Type& t)
-{
+std::string typeText(const Type& t) {
     switch (t.k) {
-    case Type::Int: return t.bits == 1 ? "int1" : std::string(t.isSigned ? "signed " : "unsigned ") + "int" + std::to_string(t.size * 8);
-    case Type::Float: return "float";
-    case Type::Bit: return "int" + std::to_string(t.bits);
-    case Type::Ptr: return (t.elem ? typeText(*t.elem) : "void") + "*";
-    case Type::Array: return (t.elem ? typeText(*t.elem) : "?") + "[" + std::to_string(t.count) + "]";
-    case Type::Struct: return "struct";
-    default: return "void";
+    case Type::Int:
+        return t.bits == 1 ? "int1"
+                           : std::string(t.isSigned ? "signed " : "unsigned ") + "int" + std::to_string(t.size * 8);
+    case Type::Float:
+        return "float";
+    case Type::Bit:
+        return "int" + std::to_string(t.bits);
+    case Type::Ptr:
+        return (t.elem ? typeText(*t.elem) : "void") + "*";
+    case Type::Array:
+        return (t.elem ? typeText(*t.elem) : "?") + "[" + std::to_string(t.count) + "]";
+    case Type::Struct:
+        return "struct";
+    default:
+        return "void";
     }
 }
 
 }  // namespace
 
-std::string Evaluate(const DebugInfo& info, const Function* scope, const std::string& expression, RamAccess ram)
-{
+std::string Evaluate(const DebugInfo& info, const Function* scope, const std::string& expression, RamAccess ram) {
     return Evaluator(info, scope, ram).run(expression);
 }
 
-std::string FormatIdentifier(const DebugInfo& info, const Identifier& e, RamAccess ram)
-{
+std::string FormatIdentifier(const DebugInfo& info, const Identifier& e, RamAccess ram) {
     return Evaluator(info, nullptr, ram).showIdentifier(e);
 }
 
-std::string TypeName(const DebugInfo& info, const Identifier& e)
-{
+std::string TypeName(const DebugInfo& info, const Identifier& e) {
     Evaluator evaluator(info, nullptr, {});
     TypeP t = evaluator.typeOf(e);
     std::string text = typeText(*t);
     // A struct or union names its tag.
     const Type* base = t.get();
-    while ((base->k == Type::Array || base->k == Type::Ptr) && base->elem)
-        base = base->elem.get();
+    while ((base->k == Type::Array || base->k == Type::Ptr) && base->elem) base = base->elem.get();
     if (base->k == Type::Struct)
         if (const Identifier* tag = info.find(base->structId)) {
             const std::string word = tag->kind == kind::Unio ? "union " : "struct ";
@@ -1010,20 +930,16 @@ std::string TypeName(const DebugInfo& info, const Identifier& e)
     return text;
 }
 
-double DecodeFloat(uint32_t f)
-{
+double DecodeFloat(uint32_t f) {
     const uint8_t exponent = static_cast<uint8_t>(f);
-    if (exponent == 0)
-        return 0.0;
+    if (exponent == 0) return 0.0;
     const uint32_t mantissa = 0x800000u | ((f >> 8) & 0x7F) << 16 | ((f >> 16) & 0xFF) << 8 | ((f >> 24) & 0xFF);
     const double value = std::ldexp(double(mantissa), int(exponent) - 127 - 23);
     return (f & 0x8000) ? -value : value;
 }
 
-uint32_t EncodeFloat(double value)
-{
-    if (value == 0 || std::isnan(value))
-        return 0;
+uint32_t EncodeFloat(double value) {
+    if (value == 0 || std::isnan(value)) return 0;
     const bool negative = value < 0;
     int exponent = 0;
     double m = std::frexp(std::fabs(value), &exponent);  // m in [0.5, 1)
@@ -1033,8 +949,7 @@ uint32_t EncodeFloat(double value)
         ++exponent;
     }
     const int biased = exponent - 1 + 127;
-    if (biased <= 0 || biased > 255)
-        return 0;
+    if (biased <= 0 || biased > 255) return 0;
     return uint32_t(biased) | uint32_t(negative ? 0x80 : 0) << 8 | uint32_t((mantissa >> 16) & 0x7F) << 8 |
            uint32_t((mantissa >> 8) & 0xFF) << 16 | uint32_t(mantissa & 0xFF) << 24;
 }

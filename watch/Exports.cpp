@@ -17,17 +17,14 @@ struct Session {
     std::unique_ptr<DebugInfo> info;
 };
 
-Session& session()
-{
+Session& session() {
     static Session s;
     return s;
 }
 
 // At most limit - 1 characters and the NUL.
-void put(char* buffer, uint32_t limit, const std::string& text)
-{
-    if (!buffer || limit == 0)
-        return;
+void put(char* buffer, uint32_t limit, const std::string& text) {
+    if (!buffer || limit == 0) return;
     const size_t n = std::min<size_t>(text.size(), limit - 1);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
@@ -36,23 +33,18 @@ void put(char* buffer, uint32_t limit, const std::string& text)
 const DebugInfo* loaded() { return session().info.get(); }
 
 // "file:line" of a record, the file without its folder.
-std::string fileAndLine(const DebugInfo& info, const LineRecord* r)
-{
-    if (!r)
-        return "?";
+std::string fileAndLine(const DebugInfo& info, const LineRecord* r) {
+    if (!r) return "?";
     std::string name = r->file < info.files.size() ? info.files[r->file] : "?";
     const size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
+    if (slash != std::string::npos) name = name.substr(slash + 1);
     return name + ":" + std::to_string(r->line);
 }
 
 // A frame: the function at the address (the PC, or the call before a return address) and its line.
-std::string frameLine(const DebugInfo& info, uint32_t address, bool isReturn, RamAccess ram, bool withValues)
-{
+std::string frameLine(const DebugInfo& info, uint32_t address, bool isReturn, RamAccess ram, bool withValues) {
     const LineRecord* r = isReturn ? info.lineBefore(address) : info.lineAt(address);
-    if (!r && !isReturn)
-        r = info.lineBefore(address);
+    if (!r && !isReturn) r = info.lineBefore(address);
     const Function* f = info.functionAt(r && isReturn ? r->address : address);
     std::string text = f ? f->name : "?";
     text += "(";
@@ -75,8 +67,7 @@ std::string frameLine(const DebugInfo& info, uint32_t address, bool isReturn, Ra
 }
 
 uint16_t interpretStack(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer, uint32_t limit,
-                        RamAccess ram, bool withValues)
-{
+                        RamAccess ram, bool withValues) {
     const DebugInfo* info = loaded();
     if (!info) {
         put(buffer, limit, "");
@@ -97,12 +88,10 @@ using namespace zul::watch;
 
 extern "C" {
 
-uint16_t ZULWATCH_LOAD_COD(uint32_t kind, const char* fileName)
-{
+uint16_t ZULWATCH_LOAD_COD(uint32_t kind, const char* fileName) {
     try {
         session().info.reset();
-        if (kind != 2 || !fileName)
-            return 0;
+        if (kind != 2 || !fileName) return 0;
         session().info = std::make_unique<DebugInfo>(ReadCodDebugInfo(fileName));
         return 1;
     } catch (...) {
@@ -111,12 +100,10 @@ uint16_t ZULWATCH_LOAD_COD(uint32_t kind, const char* fileName)
     }
 }
 
-uint16_t ZULWATCH_LOAD_COFF(const char* fileName)
-{
+uint16_t ZULWATCH_LOAD_COFF(const char* fileName) {
     try {
         session().info.reset();
-        if (!fileName)
-            return 2;
+        if (!fileName) return 2;
         int error = 0;
         try {
             ReadWholeFile(fileName, &error);
@@ -131,12 +118,10 @@ uint16_t ZULWATCH_LOAD_COFF(const char* fileName)
     }
 }
 
-uint16_t ZULWATCH_GET_FILENAME(uint16_t file, char* buffer)
-{
+uint16_t ZULWATCH_GET_FILENAME(uint16_t file, char* buffer) {
     try {
         const DebugInfo* info = loaded();
-        if (!info || file >= info->files.size())
-            return 0;
+        if (!info || file >= info->files.size()) return 0;
         put(buffer, 301, info->files[file]);
         return 1;
     } catch (...) {
@@ -144,8 +129,7 @@ uint16_t ZULWATCH_GET_FILENAME(uint16_t file, char* buffer)
     }
 }
 
-uint16_t ZULWATCH_GET_SYMBOL_LIST(int16_t file, uint16_t line, uint32_t kind, char* buffer, uint32_t size)
-{
+uint16_t ZULWATCH_GET_SYMBOL_LIST(int16_t file, uint16_t line, uint32_t kind, char* buffer, uint32_t size) {
     try {
         const DebugInfo* info = loaded();
         if (!info) {
@@ -155,8 +139,7 @@ uint16_t ZULWATCH_GET_SYMBOL_LIST(int16_t file, uint16_t line, uint32_t kind, ch
         std::string text;
         auto add = [&](const std::string& item) { text += (text.empty() ? "" : "\n") + item; };
         if (kind == 8) {
-            for (const auto& [name, value] : info->defines)
-                add("#define " + name + " " + value);
+            for (const auto& [name, value] : info->defines) add("#define " + name + " " + value);
         } else if (kind == 1 || kind == 2 || kind == 4) {
             if (kind != 4 && file >= 0)
                 if (const Function* f = info->functionAtLine(file, line); f && f->id) {
@@ -181,14 +164,11 @@ uint16_t ZULWATCH_GET_SYMBOL_LIST(int16_t file, uint16_t line, uint32_t kind, ch
 }
 
 static uint16_t evaluate(int16_t file, uint16_t line, const char* expression, char* result, uint32_t limit,
-                         RamAccess ram)
-{
+                         RamAccess ram) {
     try {
         const DebugInfo* info = loaded();
-        if (!info)
-            throw EvaluationError("no program is loaded");
-        if (!expression)
-            throw EvaluationError("empty expression");
+        if (!info) throw EvaluationError("no program is loaded");
+        if (!expression) throw EvaluationError("empty expression");
         const Function* scope = file >= 0 ? info->functionAtLine(file, line) : nullptr;
         put(result, limit, Evaluate(*info, scope, expression, ram));
         return 1;
@@ -201,27 +181,22 @@ static uint16_t evaluate(int16_t file, uint16_t line, const char* expression, ch
     }
 }
 
-uint16_t ZULWATCH_EVALUATE(int16_t file, uint16_t line, const char* expression, char* result, uint32_t limit)
-{
+uint16_t ZULWATCH_EVALUATE(int16_t file, uint16_t line, const char* expression, char* result, uint32_t limit) {
     return evaluate(file, line, expression, result, limit, {});
 }
 
 uint16_t ZULWATCH_EVALUATE2(int16_t file, uint16_t line, const char* expression, char* result, uint32_t limit,
-                            uint32_t reserved, ZULWATCH_READ_RAM readRam, void* context)
-{
+                            uint32_t reserved, ZULWATCH_READ_RAM readRam, void* context) {
     return evaluate(file, line, expression, result, limit, {readRam, context});
 }
 
-uint16_t ZULWATCH_ADD_DEFINE(const char* text)
-{
+uint16_t ZULWATCH_ADD_DEFINE(const char* text) {
     try {
-        if (!text || !session().info)
-            return 0;
+        if (!text || !session().info) return 0;
         const std::string t(text);
         const size_t blank = t.find(' ');
         const std::string name = t.substr(0, blank);
-        if (name.empty())
-            return 0;
+        if (name.empty()) return 0;
         session().info->defines.emplace_back(name, blank == std::string::npos ? "" : t.substr(blank + 1));
         return 1;
     } catch (...) {
@@ -229,8 +204,7 @@ uint16_t ZULWATCH_ADD_DEFINE(const char* text)
     }
 }
 
-uint16_t ZULWATCH_INTERPRET_STACK(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer, uint32_t limit)
-{
+uint16_t ZULWATCH_INTERPRET_STACK(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer, uint32_t limit) {
     try {
         return interpretStack(pc, depth, returns, buffer, limit, {}, false);
     } catch (...) {
@@ -239,9 +213,8 @@ uint16_t ZULWATCH_INTERPRET_STACK(uint32_t pc, uint8_t depth, const uint32_t* re
     }
 }
 
-uint16_t ZULWATCH_INTERPRET_STACK2(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer,
-                                   uint32_t limit, ZULWATCH_READ_RAM readRam, void* context)
-{
+uint16_t ZULWATCH_INTERPRET_STACK2(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer, uint32_t limit,
+                                   ZULWATCH_READ_RAM readRam, void* context) {
     try {
         return interpretStack(pc, depth, returns, buffer, limit, {readRam, context}, true);
     } catch (...) {
@@ -250,14 +223,12 @@ uint16_t ZULWATCH_INTERPRET_STACK2(uint32_t pc, uint8_t depth, const uint32_t* r
     }
 }
 
-uint16_t ZULWATCH_FIND_FUNCTION(uint32_t address, uint32_t* runOver, char* name, char* second)
-{
+uint16_t ZULWATCH_FIND_FUNCTION(uint32_t address, uint32_t* runOver, char* name, char* second) {
     try {
         put(second, 46, "");
         const DebugInfo* info = loaded();
         const Function* f = info ? info->functionAt(address) : nullptr;
-        if (runOver)
-            *runOver = f ? info->lastInstruction(*f) : 0;
+        if (runOver) *runOver = f ? info->lastInstruction(*f) : 0;
         put(name, 41, f ? f->name : "");
         return f ? 1 : 0;
     } catch (...) {
@@ -268,26 +239,18 @@ uint16_t ZULWATCH_FIND_FUNCTION(uint32_t address, uint32_t* runOver, char* name,
 uint16_t ZULWATCH_DEBUGGER_IO(uint32_t, void*) { return 0; }
 
 uint16_t ZULWATCH_FIND_LINE(uint32_t mode, uint16_t* file, uint16_t* line, uint16_t* listLine, uint32_t* address,
-                            uint8_t*)
-{
+                            uint8_t*) {
     try {
         const DebugInfo* info = loaded();
-        if (!info)
-            return 0;
-        if (mode == 1 && file && line && address)
-            return info->addressOfLine(*file, *line, *address) ? 1 : 0;
-        if (mode == 2 && listLine && address)
-            return info->addressOfListLine(*listLine, *address) ? 1 : 0;
+        if (!info) return 0;
+        if (mode == 1 && file && line && address) return info->addressOfLine(*file, *line, *address) ? 1 : 0;
+        if (mode == 2 && listLine && address) return info->addressOfListLine(*listLine, *address) ? 1 : 0;
         if (mode == 3 && address) {
             const LineRecord* r = info->lineAt(*address);
-            if (!r)
-                return 0;
-            if (file)
-                *file = r->file;
-            if (line)
-                *line = r->line;
-            if (listLine)
-                *listLine = static_cast<uint16_t>(r->listLine);
+            if (!r) return 0;
+            if (file) *file = r->file;
+            if (line) *line = r->line;
+            if (listLine) *listLine = static_cast<uint16_t>(r->listLine);
             return 1;
         }
         return 0;
@@ -296,18 +259,14 @@ uint16_t ZULWATCH_FIND_LINE(uint32_t mode, uint16_t* file, uint16_t* line, uint1
     }
 }
 
-uint16_t ZULWATCH_GET_FUNCTION_ADDR(const char* name, uint32_t* address)
-{
+uint16_t ZULWATCH_GET_FUNCTION_ADDR(const char* name, uint32_t* address) {
     try {
         const DebugInfo* info = loaded();
-        if (address)
-            *address = 0xFFFFFFFFu;
-        if (!info || !name)
-            return 0;
+        if (address) *address = 0xFFFFFFFFu;
+        if (!info || !name) return 0;
         for (const Function& f : info->functions)
             if (f.name == name) {
-                if (address)
-                    *address = f.start;
+                if (address) *address = f.start;
                 return 1;
             }
         return 0;

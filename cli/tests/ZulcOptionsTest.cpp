@@ -17,10 +17,9 @@ std::string describe(const ZulcOptions& o) {
     s << "source=" << o.sourceFile << (o.sourceGiven ? "(given)" : "") << " compiler=" << o.compiler
       << " debug=" << o.debugFormat << " error=0x" << std::hex << o.errorFormat << std::dec
       << " output=" << o.outputFormat << " listing=" << o.listingFormat << " optimization=" << o.optimization
-      << " outext=" << o.outputExtension << " lstext=" << o.listingExtension << " flags=0x" << std::hex
-      << o.optionFlags << " hold=0x" << o.holdFlags << std::dec << " include=" << o.includePath
-      << " defines=" << o.defines << " modes=" << o.showVersions << o.listParts << o.openFile << o.runSetup
-      << o.showHelp;
+      << " outext=" << o.outputExtension << " lstext=" << o.listingExtension << " flags=0x" << std::hex << o.optionFlags
+      << " hold=0x" << o.holdFlags << std::dec << " include=" << o.includePath << " defines=" << o.defines
+      << " modes=" << o.showVersions << o.listParts << o.openFile << o.runSetup << o.showHelp;
     return s.str();
 }
 
@@ -28,13 +27,12 @@ std::string describe(const ZulcOptions& o) {
 struct Reader {
     std::map<std::string, std::string> files;
     std::set<std::string> existing;
-    ZulcOptionReader reader{
-        [this](const std::string& path) -> std::optional<std::string> {
-            auto it = files.find(path);
-            if (it == files.end()) return std::nullopt;
-            return it->second;
-        },
-        [this](const std::string& path) { return files.count(path) || existing.count(path); }};
+    ZulcOptionReader reader{[this](const std::string& path) -> std::optional<std::string> {
+                                auto it = files.find(path);
+                                if (it == files.end()) return std::nullopt;
+                                return it->second;
+                            },
+                            [this](const std::string& path) { return files.count(path) || existing.count(path); }};
 
     Reader& apply(std::initializer_list<std::string> words) {
         for (const auto& w : words) reader.applyParameter(w);
@@ -89,7 +87,12 @@ TEST(ZulcOptions, CompilerDebugAndErrorWords) {
         {{"+D6"}, [](auto& o) { o.debugFormat = 5; }},
         {{"+DN", "+D"}, [](auto& o) { o.debugFormat = 3; }},
         {{"-D"}, [](auto& o) { o.debugFormat = 0; }},
-        {{"+FH", "+DF", "+EA"}, [](auto& o) { o.compiler = "QOI"; o.debugFormat = 4; o.errorFormat = 0xC000; }},
+        {{"+FH", "+DF", "+EA"},
+         [](auto& o) {
+             o.compiler = "QOI";
+             o.debugFormat = 4;
+             o.errorFormat = 0xC000;
+         }},
         {{"+ES", "+EW"}, [](auto& o) { o.errorFormat = 0x4000; }},
         {{"+EW", "+ES"}, [](auto& o) { o.errorFormat = 0; }},
         {{"+EW"}, [](auto& o) { o.errorFormat = 0x4001; }},
@@ -101,6 +104,7 @@ TEST(ZulcOptions, CompilerDebugAndErrorWords) {
     });
 }
 
+// clang-format off
 TEST(ZulcOptions, ListingOutputAndOptimizationWords) {
     checkCases({
         {{"+LS"}, [](auto& o) { o.listingFormat = 1; }},
@@ -125,6 +129,7 @@ TEST(ZulcOptions, ListingOutputAndOptimizationWords) {
         {{"+Y"}, [](auto&) {}},
     });
 }
+// clang-format on
 
 TEST(ZulcOptions, FlagHoldAndModeWords) {
     checkCases({
@@ -165,6 +170,7 @@ TEST(ZulcOptions, FlagHoldAndModeWords) {
     });
 }
 
+// clang-format off
 TEST(ZulcOptions, SourceIncludeAndDefineWords) {
     checkCases({
         {{"blink.c"}, [](auto& o) { o.sourceFile = "blink.c"; o.sourceGiven = true; }},
@@ -180,6 +186,7 @@ TEST(ZulcOptions, SourceIncludeAndDefineWords) {
         {{"+gx=2", "#y=\"a b\""}, [](auto& o) { o.defines = "X=2\ty=\"a b\"\t"; }},
     });
 }
+// clang-format on
 
 TEST(ZulcOptions, AWordStartingWithSlashThatIsAPathIsTheSourceFile) {
     Reader r;
@@ -196,7 +203,10 @@ TEST(ZulcOptions, AWordStartingWithSlashThatIsAPathIsTheSourceFile) {
 }
 
 TEST(ZulcOptions, MessagesOfBadWords) {
-    struct Case { std::vector<std::string> words; const char* message; };
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
     const Case cases[] = {
         {{"a.c", "b.c"}, "Duplicate filename on command line. \"a.c\" and \"b.c\""},
         {{"+K"}, "Invalid option: +K"},
@@ -211,7 +221,7 @@ TEST(ZulcOptions, MessagesOfBadWords) {
         {{"+LYSYMX"}, "Invalid option: +LYSYMX"},  // more than three extension characters: never cut
         {{"+TX"}, "Invalid option: +TX"},
         {{"+FHX"}, "Invalid option: +FHX"},
-        {{"+YA"}, "Invalid option: +YA"},         // +Y followed by a non-digit is refused
+        {{"+YA"}, "Invalid option: +YA"},  // +Y followed by a non-digit is refused
         {{"+Y12"}, "Invalid option: +Y12"},
         {{"+Y=AB"}, "Invalid option: +Y=AB"},
         {{"+Y=123"}, "Invalid option: +Y=123"},
@@ -220,7 +230,7 @@ TEST(ZulcOptions, MessagesOfBadWords) {
         {{"/icd"}, "Unknown option: /icd"},
         {{"+P1X"}, "Invalid pause number"},
         {{"+PNX"}, "Invalid pause number"},
-        {{"+P300"}, "Invalid pause number"},     // would not fit the seconds byte
+        {{"+P300"}, "Invalid pause number"},  // would not fit the seconds byte
         {{"+PX"}, "Invalid pause setting."},
         {{"@missing.opt"}, "File not found: missing.opt"},
         {{"--verbose"}, "Unknown option: --verbose"},  // a long word is never a source file nor ignored
@@ -238,7 +248,10 @@ TEST(ZulcOptions, MessagesOfBadWords) {
 }
 
 TEST(ZulcOptions, OptionFileWords) {
-    struct Case { const char* text; std::vector<std::string> words; };
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
     const Case cases[] = {
         {"+FH +T", {"+FH", "+T"}},
         {"I=/inc\n+T", {"I=/inc", "+T"}},  // a line end ends a word
@@ -246,9 +259,9 @@ TEST(ZulcOptions, OptionFileWords) {
         {"I=/inc\r+T", {"I=/inc", "+T"}},
         {"+FH\t+T", {"+FH", "+T"}},  // so does a tab
         {"I=\"/my folder/inc\" +T", {"I=\"/my folder/inc\"", "+T"}},
-        {"#S=\"a\tb\"", {"#S=\"a\tb\""}},  // inside quotes a tab belongs to the word
+        {"#S=\"a\tb\"", {"#S=\"a\tb\""}},        // inside quotes a tab belongs to the word
         {"I=\"/open\n+T", {"I=\"/open", "+T"}},  // a line end closes an open quote
-        {"+\x01T \x7f", {"+T"}},  // other control characters are dropped
+        {"+\x01T \x7f", {"+T"}},                 // other control characters are dropped
         {"  \n\n  ", {}},
         {"caf\xc3\xa9.c", {"caf\xc3\xa9.c"}},  // bytes of UTF-8 names are kept
     };

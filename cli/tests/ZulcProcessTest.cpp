@@ -28,8 +28,8 @@ protected:
         std::filesystem::copy_file(ZUL_ZULC_PROGRAM, program);
     }
     Outcome run(const std::vector<std::string>& arguments) {
-        std::string command = "cd " + shellQuoted(tree / "src") + " && XDG_CONFIG_HOME=" + shellQuoted(tree / "config") +
-                              " " + shellQuoted(program);
+        std::string command = "cd " + shellQuoted(tree / "src") +
+                              " && XDG_CONFIG_HOME=" + shellQuoted(tree / "config") + " " + shellQuoted(program);
         for (const auto& a : arguments) command += " " + shellQuoted(a);
         command += " </dev/null >" + shellQuoted(tree / "out.txt") + " 2>" + shellQuoted(tree / "err.txt");
         int status = std::system(command.c_str());
@@ -80,8 +80,14 @@ TEST_F(ZulcProcessTest, ExitStatusAndStandardError) {
 
 TEST_F(ZulcProcessTest, ListsThePartsOfTheDeviceDatabase) {
     tree.writeFile("utils/devices.dat", zul::testing::tinyDeviceFile({
-        {"PIC16F877", 1}, {"@ICDA", 3}, {"PIC18F452", 3}, {"SX28", 4}, {"AVR1", 5}, {"EEPROM", 7}, {"PIC12C508", 0},
-    }));
+                                            {"PIC16F877", 1},
+                                            {"@ICDA", 3},
+                                            {"PIC18F452", 3},
+                                            {"SX28", 4},
+                                            {"AVR1", 5},
+                                            {"EEPROM", 7},
+                                            {"PIC12C508", 0},
+                                        }));
     Outcome o = run({"+Q"});
     EXPECT_EQ(o.exit, 0) << o.err;
     EXPECT_EQ(o.out, "List of all chips\nPIC16F877\tQOE\nPIC18F452\tQOI\nSX28\t\tQOW\nPIC12C508\tQOA\n");

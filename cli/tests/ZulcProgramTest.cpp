@@ -11,7 +11,10 @@ using zul::testing::readFile;
 
 namespace {
 
-struct FixturePart { std::string name; uint8_t family; };
+struct FixturePart {
+    std::string name;
+    uint8_t family;
+};
 
 // zulc run in this process over a test install tree, with printed messages and a fixture parts list.
 class ZulcProgramTest : public ::testing::Test, public zul::testing::ZulcTestTree {
@@ -25,20 +28,23 @@ protected:
             return std::nullopt;
         });
         ConsolePresenter presenter(out, err, &input);
-        ZulcEnvironment env{dirs, out, err, presenter,
-                            [this](const std::string& path, uint8_t familySet, const PartVisitor& visit)
-                                -> std::optional<std::string> {
-                                partsPath = path;
-                                if (partsError) return partsError;
-                                for (const auto& p : parts)
-                                    if (familySet & (1u << p.family)) visit(p.name, p.family);
-                                return std::nullopt;
-                            },
-                            [this](const std::string& file) -> std::optional<std::string> {
-                                opened.push_back(file);
-                                return std::nullopt;
-                            },
-                            canAsk};
+        ZulcEnvironment env{
+            dirs,
+            out,
+            err,
+            presenter,
+            [this](const std::string& path, uint8_t familySet, const PartVisitor& visit) -> std::optional<std::string> {
+                partsPath = path;
+                if (partsError) return partsError;
+                for (const auto& p : parts)
+                    if (familySet & (1u << p.family)) visit(p.name, p.family);
+                return std::nullopt;
+            },
+            [this](const std::string& file) -> std::optional<std::string> {
+                opened.push_back(file);
+                return std::nullopt;
+            },
+            canAsk};
         return RunZulc(arguments, env);
     }
     bool printed(const std::ostringstream& stream, const std::string& text) {
@@ -56,14 +62,15 @@ protected:
 }  // namespace
 
 TEST_F(ZulcProgramTest, OptionsBecomeTheCompileArguments) {
-    ASSERT_EQ(run({"+FH", "+DF", "+EA", "+LYSYM", "+OBbin", "+Y=12", "+T", "+A", "+ST", "I=/inc", "+GX=1",
-                   "#y=2", source}),
-              0)
+    ASSERT_EQ(
+        run({"+FH", "+DF", "+EA", "+LYSYM", "+OBbin", "+Y=12", "+T", "+A", "+ST", "I=/inc", "+GX=1", "#y=2", source}),
+        0)
         << err.str();
     const std::map<int, std::string> expected = {
-        {1, source}, {2, tree.path()}, {3, "/inc"}, {4, ""}, {5, "X=1\\ty=2\\t"}, {6, "4"}, {7, "2"}, {8, "3"},
-        {9, "49152"}, {10, "12"}, {11, "131"}, {12, "BIN"}, {13, "SYM"}, {14, "buffer"}, {15, "buffer"},
-        {16, "0"}, {17, "0"}, {18, "8515"}, {19, "0"}, {20, "callback"}, {21, "0"},
+        {1, source}, {2, tree.path()}, {3, "/inc"},    {4, ""},    {5, "X=1\\ty=2\\t"}, {6, "4"},
+        {7, "2"},    {8, "3"},         {9, "49152"},   {10, "12"}, {11, "131"},         {12, "BIN"},
+        {13, "SYM"}, {14, "buffer"},   {15, "buffer"}, {16, "0"},  {17, "0"},           {18, "8515"},
+        {19, "0"},   {20, "callback"}, {21, "0"},
     };
     EXPECT_EQ(receivedArguments(), expected);
 }
@@ -84,22 +91,22 @@ TEST_F(ZulcProgramTest, DefaultsCompileWithQoe) {
 
 TEST_F(ZulcProgramTest, PrintsWhatTheStatusWindowShows) {
     ASSERT_EQ(run({"+FH", source}), 0);
-    const std::string expected =
-        "Project:  " + source + "\n" +
-        "ZUL QOI C Compiler, Version FAKE-1.0\n"
-        "Compiling: blink.c\n"
-        "in " + tree / "src/" + "\n" +
-        "Compiling:  blink.c\n"
-        "     Linking\n"
-        "     Writing " + tree / "src/blink.HEX" + "\n" +
-        "     Writing " + tree / "src/blink.SYM" + "\n" +
-        "     Writing " + tree / "src/blink.PJT" + "\n" +
-        "Memory usage:\n"
-        "          ROM=5%\n"
-        "      RAM=3% - 4%\n"
-        "Files: 1,  Statements: 3,  Time: 1 Sec,  Lines: 12\n"
-        "0 Errors,  0 Warnings,  Time: 1 Seconds\n"
-        "Output files: ERR  HEX  SYM  PJT\n";
+    const std::string expected = "Project:  " + source + "\n" +
+                                 "ZUL QOI C Compiler, Version FAKE-1.0\n"
+                                 "Compiling: blink.c\n"
+                                 "in " +
+                                 tree / "src/" + "\n" +
+                                 "Compiling:  blink.c\n"
+                                 "     Linking\n"
+                                 "     Writing " +
+                                 tree / "src/blink.HEX" + "\n" + "     Writing " + tree / "src/blink.SYM" + "\n" +
+                                 "     Writing " + tree / "src/blink.PJT" + "\n" +
+                                 "Memory usage:\n"
+                                 "          ROM=5%\n"
+                                 "      RAM=3% - 4%\n"
+                                 "Files: 1,  Statements: 3,  Time: 1 Sec,  Lines: 12\n"
+                                 "0 Errors,  0 Warnings,  Time: 1 Seconds\n"
+                                 "Output files: ERR  HEX  SYM  PJT\n";
     EXPECT_EQ(out.str(), expected);
     EXPECT_EQ(err.str(), "");
 }
@@ -116,17 +123,21 @@ TEST_F(ZulcProgramTest, MemoryRowsArePrintedAtZeroPercentToo) {
 
 TEST_F(ZulcProgramTest, TheFirstErrorAlsoGoesToStandardError) {
     script("[result]\nerrorText=Undefined identifier   x\nerrorFile=" + source +
-           "\nline=5\ncolumn=3\nstatus=12\nerrorLines=*** Error 12 \"" + source + "\" Line 5(3,4): Undefined "
+           "\nline=5\ncolumn=3\nstatus=12\nerrorLines=*** Error 12 \"" + source +
+           "\" Line 5(3,4): Undefined "
            "identifier|      1 Errors,  0 Warnings.\n[progress]\n1=21 1 1 Errors,  0 Warnings\n");
     EXPECT_EQ(run({"+FH", source}), 1);
     EXPECT_EQ(err.str(), source + ":5:3: error: Undefined identifier   x\n");
     EXPECT_TRUE(printed(out, "ERROR\n" + source + ",  Line 5\nUndefined identifier   x\n"));
 
     EXPECT_EQ(run({"+FH", "+ST", source}), 1);
-    EXPECT_EQ(err.str(), "*** Error 12 \"" + source + "\" Line 5(3,4): Undefined identifier\n"
-                         "      1 Errors,  0 Warnings.\n" + source + ":5:3: error: Undefined identifier   x\n");
+    EXPECT_EQ(err.str(), "*** Error 12 \"" + source +
+                             "\" Line 5(3,4): Undefined identifier\n"
+                             "      1 Errors,  0 Warnings.\n" +
+                             source + ":5:3: error: Undefined identifier   x\n");
 }
 
+// clang-format off
 TEST_F(ZulcProgramTest, ExitStatusSaysWhatWentWrong) {
     struct Case {
         const char* what;
@@ -174,6 +185,7 @@ TEST_F(ZulcProgramTest, ExitStatusSaysWhatWentWrong) {
         tree.writeFile("utils/devices.dat", "");
     }
 }
+// clang-format on
 
 TEST_F(ZulcProgramTest, TheDefaultOptionFileIsReadFirst) {
     tree.writeFile("zulc.ini", "+FH I=\"/from/ini\"\n+GX=1\n");
@@ -221,12 +233,11 @@ TEST_F(ZulcProgramTest, ListsTheVersionsOfEveryCompiler) {
 }
 
 TEST_F(ZulcProgramTest, ListsTheSupportedParts) {
-    parts = {{"PIC16F877", 1}, {"PIC18F452", 3}, {"SX28", 4}, {"AT90S", 5}, {"DSPIC30F", 6},
-             {"PIC10F200", 0}, {"UC1", 2},      {"ABCDEFGHIJKLMNO", 3}, {"MEMORY", 7}};
+    parts = {{"PIC16F877", 1}, {"PIC18F452", 3},       {"SX28", 4},  {"AT90S", 5}, {"DSPIC30F", 6}, {"PIC10F200", 0},
+             {"UC1", 2},       {"ABCDEFGHIJKLMNO", 3}, {"MEMORY", 7}};
     ASSERT_EQ(run({"+Q"}), 0) << err.str();
-    EXPECT_EQ(out.str(),
-              "List of all chips\nPIC16F877\tQOE\nPIC18F452\tQOI\nSX28\t\tQOW\nDSPIC30F\tQOUXA\n"
-              "PIC10F200\tQOA\nUC1\tQOR\nABCDEFGHIJKLMNO\tQOI\n");
+    EXPECT_EQ(out.str(), "List of all chips\nPIC16F877\tQOE\nPIC18F452\tQOI\nSX28\t\tQOW\nDSPIC30F\tQOUXA\n"
+                         "PIC10F200\tQOA\nUC1\tQOR\nABCDEFGHIJKLMNO\tQOI\n");
     EXPECT_EQ(partsPath, tree / "utils/devices.dat");
 
     for (const char* word : {"-?", "--help"}) {
@@ -262,7 +273,10 @@ TEST_F(ZulcProgramTest, OpensExampleDriverAndDeviceFiles) {
     tree.writeFile("examples/ex_pwm.c", "");
     tree.writeFile("drivers/lcd.c", "");
     tree.writeFile("devices/18F452.h", "");
-    struct Case { const char* name; std::string opened; };
+    struct Case {
+        const char* name;
+        std::string opened;
+    };
     const Case cases[] = {
         {"ex_pwm.c", tree / "examples/ex_pwm.c"},
         {"EX_PWM.C", tree / "examples/ex_pwm.c"},

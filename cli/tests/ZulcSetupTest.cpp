@@ -8,9 +8,9 @@
 #include <sstream>
 
 using namespace zul;
-using zul::testing::TempFolder;
 using zul::testing::fileExists;
 using zul::testing::readFile;
+using zul::testing::TempFolder;
 
 namespace {
 
@@ -45,8 +45,8 @@ TEST(ZulcSetup, WritesTheDefaultOptionFileOnce) {
     const std::string settings = config / "qev.ini";
     SetupRun first = runSetup(install, settings);
     EXPECT_TRUE(first.ok);
-    EXPECT_EQ(first.lines, (std::vector<std::string>{"Created ZULC.INI", "Looking for MPLAB",
-                                                     "Did not find MPLAB.INI", "Setup utility complete"}));
+    EXPECT_EQ(first.lines, (std::vector<std::string>{"Created ZULC.INI", "Looking for MPLAB", "Did not find MPLAB.INI",
+                                                     "Setup utility complete"}));
     const std::string expected = "I=\"" + install / "devices/;" + install / "drivers/\"\n";
     EXPECT_EQ(readFile(install / "zulc.ini"), expected);
     EXPECT_FALSE(fileExists(settings));  // nothing to record

@@ -84,8 +84,7 @@ private:
 };
 
 // Whether `size` bytes at `position` lie inside a file of `fileSize` bytes.
-inline bool InsideFile(uint64_t position, uint64_t size, uint64_t fileSize)
-{
+inline bool InsideFile(uint64_t position, uint64_t size, uint64_t fileSize) {
     return position <= fileSize && size <= fileSize - position;
 }
 

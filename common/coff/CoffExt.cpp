@@ -5,14 +5,12 @@
 
 namespace zul::coff {
 
-bool TCoffExt::IsSpecialSymbol(const std::string& name)
-{
+bool TCoffExt::IsSpecialSymbol(const std::string& name) {
     return name == ".zulptr" || name == ".zulext" || name == ".zulcase" || name == ".zul_short" || name == ".zul_int" ||
            name == ".zul_long";
 }
 
-void TCoffExt::TakeSymbol(const std::string& name, uint32_t value)
-{
+void TCoffExt::TakeSymbol(const std::string& name, uint32_t value) {
     if (name == ".zulptr")
         pointerSize = static_cast<int32_t>(value);
     else if (name == ".zulext")
@@ -27,17 +25,14 @@ void TCoffExt::TakeSymbol(const std::string& name, uint32_t value)
         longWidth = value;
 }
 
-void TCoffExt::Read(const std::string& bytes)
-{
-    if (headerPosition == -1)
-        return;
+void TCoffExt::Read(const std::string& bytes) {
+    if (headerPosition == -1) return;
     const auto* file = reinterpret_cast<const uint8_t*>(bytes.data());
     const std::string name = "Coff file '" + owner_.fileName() + "'";
     if (!InsideFile(static_cast<uint64_t>(headerPosition), kExtensionHeaderSize, bytes.size()))
         throw TCoffError(name + " couldn't read ZUL Extended file header.");
     header = coff_ext_header::Decode(file + headerPosition);
-    if (header.f_magic != kExtensionMagic)
-        throw TCoffError(name + " doesn't appear to be a valid ZUL Extended COFF.");
+    if (header.f_magic != kExtensionMagic) throw TCoffError(name + " doesn't appear to be a valid ZUL Extended COFF.");
     if (!(header.f_flags & kNoListLines)) {
         listingFile = owner_.GetStringAt(header.f_offslstfile);
         if (!InsideFile(header.f_lstlnnoptr, kListLineSize * uint64_t(header.f_nlstlnno), bytes.size()))

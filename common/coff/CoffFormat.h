@@ -78,35 +78,23 @@ inline constexpr uint8_t FixedPoint = 11;
 inline constexpr uint8_t Unclassified = 255;
 }  // namespace entry_kind
 
-inline uint16_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline uint32_t GetU32(const uint8_t* p)
-{
+inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline void SetU16(uint8_t* p, uint16_t v)
-{
+inline void SetU16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-inline void SetU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
+inline void SetU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-inline void AppendU8(std::string& out, uint8_t v)
-{
-    out += static_cast<char>(v);
-}
-inline void AppendU16(std::string& out, uint16_t v)
-{
+inline void AppendU8(std::string& out, uint8_t v) { out += static_cast<char>(v); }
+inline void AppendU16(std::string& out, uint16_t v) {
     AppendU8(out, static_cast<uint8_t>(v));
     AppendU8(out, static_cast<uint8_t>(v >> 8));
 }
-inline void AppendU32(std::string& out, uint32_t v)
-{
+inline void AppendU32(std::string& out, uint32_t v) {
     AppendU16(out, static_cast<uint16_t>(v));
     AppendU16(out, static_cast<uint16_t>(v >> 16));
 }
@@ -122,12 +110,10 @@ struct coff_filehdr {
     uint16_t f_opthdr = 0;
     uint16_t f_flags = 0;
 
-    static coff_filehdr Decode(const uint8_t* p)
-    {
+    static coff_filehdr Decode(const uint8_t* p) {
         return {GetU16(p), GetU16(p + 2), GetU32(p + 4), GetU32(p + 8), GetU32(p + 12), GetU16(p + 16), GetU16(p + 18)};
     }
-    void AppendTo(std::string& out) const
-    {
+    void AppendTo(std::string& out) const {
         AppendU16(out, f_magic);
         AppendU16(out, f_nscns);
         AppendU32(out, f_timdat);
@@ -145,12 +131,10 @@ struct coff_opthdr {
     uint32_t rom_width_bits = 0;
     uint32_t ram_width_bits = 0;
 
-    static coff_opthdr Decode(const uint8_t* p)
-    {
+    static coff_opthdr Decode(const uint8_t* p) {
         return {GetU16(p), GetU16(p + 2), GetU32(p + 4), GetU32(p + 8), GetU32(p + 12)};
     }
-    void AppendTo(std::string& out) const
-    {
+    void AppendTo(std::string& out) const {
         AppendU16(out, magic);
         AppendU16(out, vstamp);
         AppendU32(out, proc_type);
@@ -171,8 +155,7 @@ struct coff_scnhdr {
     uint16_t s_nlnno = 0;
     uint32_t s_flags = 0;
 
-    static coff_scnhdr Decode(const uint8_t* p)
-    {
+    static coff_scnhdr Decode(const uint8_t* p) {
         coff_scnhdr h;
         std::memcpy(h.s_name.data(), p, 8);
         h.s_paddr = GetU32(p + 8);
@@ -186,11 +169,9 @@ struct coff_scnhdr {
         h.s_flags = GetU32(p + 36);
         return h;
     }
-    void AppendTo(std::string& out) const
-    {
+    void AppendTo(std::string& out) const {
         out.append(reinterpret_cast<const char*>(s_name.data()), 8);
-        for (uint32_t v : {s_paddr, s_vaddr, s_size, s_scnptr, s_relptr, s_lnnoptr})
-            AppendU32(out, v);
+        for (uint32_t v : {s_paddr, s_vaddr, s_size, s_scnptr, s_relptr, s_lnnoptr}) AppendU32(out, v);
         AppendU16(out, s_nreloc);
         AppendU16(out, s_nlnno);
         AppendU32(out, s_flags);
@@ -203,8 +184,7 @@ struct coff_reloc {
     int16_t r_offset = 0;
     uint16_t r_type = 0;
 
-    static coff_reloc Decode(const uint8_t* p)
-    {
+    static coff_reloc Decode(const uint8_t* p) {
         return {GetU32(p), GetU32(p + 4), static_cast<int16_t>(GetU16(p + 8)), GetU16(p + 10)};
     }
 };
@@ -216,12 +196,10 @@ struct coff_lineno {
     uint16_t l_flags = 0;
     uint32_t l_fcnndx = 0;
 
-    static coff_lineno Decode(const uint8_t* p)
-    {
+    static coff_lineno Decode(const uint8_t* p) {
         return {GetU32(p), GetU16(p + 4), GetU32(p + 6), GetU16(p + 10), GetU32(p + 12)};
     }
-    void AppendTo(std::string& out) const
-    {
+    void AppendTo(std::string& out) const {
         AppendU32(out, l_srcndx);
         AppendU16(out, l_lnno);
         AppendU32(out, l_paddr);
@@ -242,8 +220,7 @@ struct CoffSymbolEntry {
     void setU32(size_t offset, uint32_t v) { SetU32(bytes.data() + offset, v); }
 
     // The fields of a symbol (kind 0).
-    NameField name() const
-    {
+    NameField name() const {
         NameField n;
         std::memcpy(n.data(), bytes.data(), 8);
         return n;
@@ -265,8 +242,7 @@ struct CoffSymbolEntry {
 // included) is zero in its first 4 bytes and holds the string-table offset that addString(name)
 // answers in the last 4.
 template <typename AddString>
-NameField EncodeName(const std::string& name, AddString&& addString)
-{
+NameField EncodeName(const std::string& name, AddString&& addString) {
     NameField field{};
     if (name.size() <= 7)
         std::copy(name.begin(), name.end(), field.begin());
@@ -276,8 +252,7 @@ NameField EncodeName(const std::string& name, AddString&& addString)
 }
 
 inline CoffSymbolEntry MakeSymbolEntry(const NameField& name, uint32_t value, int16_t section, uint16_t type,
-                                       uint8_t sclass, uint8_t numaux)
-{
+                                       uint8_t sclass, uint8_t numaux) {
     CoffSymbolEntry e;
     e.setName(name);
     e.set_n_value(value);
@@ -297,16 +272,13 @@ struct coff_ext_header {
     uint32_t f_nfninfo = 0;
     uint32_t f_flags = 0;
 
-    static coff_ext_header Decode(const uint8_t* p)
-    {
+    static coff_ext_header Decode(const uint8_t* p) {
         return {GetU16(p),      GetU32(p + 2),  GetU32(p + 6), GetU32(p + 10),
                 GetU32(p + 14), GetU32(p + 18), GetU32(p + 22)};
     }
-    void AppendTo(std::string& out) const
-    {
+    void AppendTo(std::string& out) const {
         AppendU16(out, f_magic);
-        for (uint32_t v : {f_offslstfile, f_lstlnnoptr, f_nlstlnno, f_fninfoptr, f_nfninfo, f_flags})
-            AppendU32(out, v);
+        for (uint32_t v : {f_offslstfile, f_lstlnnoptr, f_nlstlnno, f_fninfoptr, f_nfninfo, f_flags}) AppendU32(out, v);
     }
 };
 

@@ -88,7 +88,11 @@ void CompileDriver::reportProgress(uint32_t show, const char* text, uint32_t cod
 }
 
 std::string CompileDriver::checkLengths(const CompileRequest& request, const std::string& sourcePath) const {
-    struct Text { const char* what; const std::string& value; size_t limit; };
+    struct Text {
+        const char* what;
+        const std::string& value;
+        size_t limit;
+    };
     const Text texts[] = {
         {"The source path", sourcePath, kCompileTextLimit},
         {"The compiler folder", request.compilerDir, kCompileTextLimit},
@@ -134,8 +138,7 @@ CompileResult CompileDriver::compileFile(const CompileRequest& request) {
     status_.setCaption("ZUL " + request.compilerName + " C Compiler, Version " +
                        getCompilerDllVersion(request.compilerName));
     if (!library_.compileEntry()) {
-        std::string problem = "The compiler library " + library_.pathOf(request.compilerName) +
-                              " has no COMPILE entry";
+        std::string problem = "The compiler library " + library_.pathOf(request.compilerName) + " has no COMPILE entry";
         result.firstErrorFile = library_.pathOf(request.compilerName);
         return fail(result, CompileOutcome::EntryMissing, problem, request.holdFlags);
     }
@@ -162,9 +165,9 @@ CompileResult CompileDriver::compileFile(const CompileRequest& request) {
         ActiveDriverScope scope(this);
         library_.compileEntry()(source.data(), compilerDir.data(), includes.data(), defaultIncludes.data(),
                                 defines.data(), request.debugKind, request.hexKind, request.listingFormat,
-                                request.errorFormat, request.optimization, request.optionFlags,
-                                outputExt.data(), listingExt.data(), errorText.data(), errorFile.data(), &line,
-                                &column, &protocol, &deviceId, progressCallback, &statusWord);
+                                request.errorFormat, request.optimization, request.optionFlags, outputExt.data(),
+                                listingExt.data(), errorText.data(), errorFile.data(), &line, &column, &protocol,
+                                &deviceId, progressCallback, &statusWord);
     }
 
     result.firstErrorText = textOf(errorText);

@@ -56,10 +56,10 @@ struct CompileResult {
     uint16_t column = 0;
     uint16_t lastColumn = 0;
     uint16_t deviceId = 0;
-    uint16_t status = 0;         // COMPILE argument 21; 147 when no error
+    uint16_t status = 0;  // COMPILE argument 21; 147 when no error
     std::string sourcePath;
     std::string errorFilePath;
-    std::string failureText;     // what went wrong when the library could not run or report
+    std::string failureText;  // what went wrong when the library could not run or report
     HoldDecision hold;
 
     bool succeeded() const { return outcome == CompileOutcome::Clean; }

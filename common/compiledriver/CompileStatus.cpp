@@ -19,17 +19,28 @@ std::string withoutLeadingBlanks(const std::string& s) {
 std::optional<std::string> outputFileOfCode(uint8_t code, const std::string& outputExtension,
                                             const std::string& listingExtension) {
     switch (code) {
-        case 80: return UpperCaseAscii(outputExtension);
-        case 90: return "SYM";
-        case 91: return "TRE";
-        case 92: return "STA";
-        case 93: return UpperCaseAscii(listingExtension);
-        case 95: return "$$$";
-        case 96: return "PJT";
-        case 97: return "MAP";
-        case 98: return "COD";
-        case 99: return "COF";
-        default: return std::nullopt;
+    case 80:
+        return UpperCaseAscii(outputExtension);
+    case 90:
+        return "SYM";
+    case 91:
+        return "TRE";
+    case 92:
+        return "STA";
+    case 93:
+        return UpperCaseAscii(listingExtension);
+    case 95:
+        return "$$$";
+    case 96:
+        return "PJT";
+    case 97:
+        return "MAP";
+    case 98:
+        return "COD";
+    case 99:
+        return "COF";
+    default:
+        return std::nullopt;
     }
 }
 

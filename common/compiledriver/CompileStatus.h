@@ -14,16 +14,16 @@
 namespace zul {
 
 enum class StatusRow {
-    Caption,    // window caption
-    Line1,      // "Project:  " and the source
-    Line2,      // summary (code 20) or "Compilation complete."
-    LineCount,  // line2 showing "Lines: " and the running count
-    Line3,      // current activity; after the compile the output-file list
-    Line7,      // error and warning counts (code 21)
-    Rom,        // ROM bar percentage
-    Ram,        // RAM bar percentage
-    Layout,     // which rows are shown (bars, line7, error panel, animation)
-    ErrorPanel, // error1/error2 after a compile with an error
+    Caption,     // window caption
+    Line1,       // "Project:  " and the source
+    Line2,       // summary (code 20) or "Compilation complete."
+    LineCount,   // line2 showing "Lines: " and the running count
+    Line3,       // current activity; after the compile the output-file list
+    Line7,       // error and warning counts (code 21)
+    Rom,         // ROM bar percentage
+    Ram,         // RAM bar percentage
+    Layout,      // which rows are shown (bars, line7, error panel, animation)
+    ErrorPanel,  // error1/error2 after a compile with an error
 };
 
 struct CompileStatusState {

@@ -103,7 +103,7 @@ DeviceFileImage DeviceDatabase::loadForWriting() const {
     if (image->bytes().empty()) throw DeviceDatabaseError(path_ + ": the file is empty, not a device database");
     if (image->hasCutShortRecord())
         throw DeviceDatabaseError(path_ + ": the last record is cut short; the device database is damaged "
-                                  "and is not written");
+                                          "and is not written");
     return std::move(*image);
 }
 
@@ -134,7 +134,8 @@ void DeviceDatabase::AddRecord(const DeviceFileRecord& record) {
 
 void DeviceDatabase::RewriteFoundRecord(const DeviceFileRecord& record) {
     if (!found_) throw DeviceDatabaseError(path_ + ": no record was found to rewrite; the last look-up failed");
-    if (!record.nameIsValid()) throw DeviceDatabaseError("a record with a name longer than 15 characters is not written");
+    if (!record.nameIsValid())
+        throw DeviceDatabaseError("a record with a name longer than 15 characters is not written");
     DeviceFileImage image = loadForWriting();
     if (found_->position >= image.recordCount() ||
         image.checkedName(found_->position, image.readRecord(found_->position)) != found_->name)

@@ -75,7 +75,8 @@ size_t DeviceFileImage::ReadKeywordList(std::string& text) const {
     DeviceFileRecord first = readRecord(0);
     if (!hasMark(first, '3')) return 1;
     if (recordCount() < 2)
-        throw DeviceDatabaseError(sourceName_ + ": the second keyword record is missing; the device database is damaged");
+        throw DeviceDatabaseError(sourceName_ +
+                                  ": the second keyword record is missing; the device database is damaged");
     DeviceFileRecord second = readRecord(1);
     std::string raw(reinterpret_cast<const char*>(first.bytes.data() + 2), kKeywordRecordText);
     if (hasMark(second, 'A')) raw.append(reinterpret_cast<const char*>(second.bytes.data() + 2), kKeywordRecordText);
@@ -113,7 +114,7 @@ size_t DeviceFileImage::firstFreeSlot(size_t from) const {
 void DeviceFileImage::writeRecord(size_t k, const DeviceFileRecord& record) {
     if (hasCutShortRecord())
         throw DeviceDatabaseError(sourceName_ + ": the last record is cut short; the device database is damaged "
-                                  "and is not written");
+                                                "and is not written");
     if (k >= kMaxRecords)
         throw DeviceDatabaseError(sourceName_ + ": record " + std::to_string(k) +
                                   " is past the 65,536 records a device database can hold");
@@ -158,13 +159,13 @@ std::string GetKeywordName(std::string_view text, int index) {
 int AddKeywordToText(std::string& text, std::string_view name) {
     std::string upper = upperCased(name);
     if (upper.empty()) throw DeviceDatabaseError("an empty keyword cannot be added: it would end the keyword list");
-    if (upper.find('\0') != std::string::npos)
-        throw DeviceDatabaseError("a keyword cannot hold a NUL character");
+    if (upper.find('\0') != std::string::npos) throw DeviceDatabaseError("a keyword cannot hold a NUL character");
     std::vector<std::string> names = KeywordNames(text);
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == upper) return static_cast<int>(i + 1);
     if (names.size() >= static_cast<size_t>(kMaxKeywords))
-        throw DeviceDatabaseError("the keyword " + upper + " cannot be added: the list already holds 255 keywords, "
+        throw DeviceDatabaseError("the keyword " + upper +
+                                  " cannot be added: the list already holds 255 keywords, "
                                   "the most a part record can refer to");
     // The text as the reader gives it: every name ended by a NUL.
     std::string grown;

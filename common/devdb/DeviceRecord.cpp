@@ -23,10 +23,14 @@ size_t portOffset(char letter) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter >= 'A' && letter <= 'G') return 603 + (letter - 'A');
     switch (letter) {
-    case 'H': return 923;
-    case 'J': return 924;
-    case 'K': return 933;
-    default: return 0;
+    case 'H':
+        return 923;
+    case 'J':
+        return 924;
+    case 'K':
+        return 933;
+    default:
+        return 0;
     }
 }
 
@@ -78,7 +82,9 @@ std::string DeviceFileRecord::name() const { return shortString(kNameOffset, kNa
 
 bool DeviceFileRecord::nameIsValid() const { return bytes[kNameOffset] <= kNameCapacity; }
 
-void DeviceFileRecord::setName(std::string_view name) { setShortString(kNameOffset, kNameCapacity, name, "record name"); }
+void DeviceFileRecord::setName(std::string_view name) {
+    setShortString(kNameOffset, kNameCapacity, name, "record name");
+}
 
 bool DeviceFileRecord::isFreeSlot() const { return nameIsValid() && name() == kFreeSlotName; }
 
@@ -86,9 +92,7 @@ bool DeviceFileRecord::isDebuggerRecord() const { return nameIsValid() && name()
 
 bool DeviceFileRecord::nameBeginsWithAt() const { return bytes[kNameOffset + 1] == '@'; }
 
-uint32_t DEVICE_RECORD::maxCodeSize() const {
-    return get(WordField{532}) | (static_cast<uint32_t>(bytes[931]) << 16);
-}
+uint32_t DEVICE_RECORD::maxCodeSize() const { return get(WordField{532}) | (static_cast<uint32_t>(bytes[931]) << 16); }
 
 void DEVICE_RECORD::setMaxCodeSize(uint32_t words) {
     if (words > 0xFFFFFF)
@@ -173,9 +177,7 @@ void DEBUGGER_RECORD::setReadAlgorithm(int e, const ReadAlgorithmEntry& entry) {
     bytes[offset + 3] = entry.how;
 }
 
-double DEBUGGER_RECORD::loadDate() const {
-    return std::bit_cast<double>(readBits(bytes, 886, 8));
-}
+double DEBUGGER_RECORD::loadDate() const { return std::bit_cast<double>(readBits(bytes, 886, 8)); }
 
 void DEBUGGER_RECORD::setLoadDate(double days) { writeBits(bytes, 886, 8, std::bit_cast<uint64_t>(days)); }
 
@@ -187,19 +189,16 @@ constexpr std::pair<char, uint8_t> kPortAnselPins[kPic18AnalogSelectChannels] = 
     {'B', 1}, {'B', 4}, {'B', 0}, {'B', 5}, {'C', 2}, {'C', 3}, {'C', 4}, {'C', 5}, {'C', 6}, {'C', 7},
     {'D', 0}, {'D', 1}, {'D', 2}, {'D', 3}, {'D', 4}, {'D', 5}, {'D', 6}, {'D', 7}};
 
-bool isK50(const std::string& name)
-{
+bool isK50(const std::string& name) {
     static const std::regex k50(R"((PIC)?18L?F[24][45]K50)");
     return std::regex_match(name, k50);
 }
 
 }  // namespace
 
-Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record)
-{
+Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record) {
     Pic18AnalogSelect select;
-    if (!record.isPic18())
-        return select;
+    if (!record.isPic18()) return select;
     const std::string name = record.name();
     static const std::regex k20(R"((PIC)?18L?F[24][3-6]K20)");
     static const std::regex k22k50(R"((PIC)?18L?F1[34]K(22|22LIN|50))");
@@ -242,11 +241,9 @@ Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record)
     return select;
 }
 
-Pic18EepromRegisters Pic18EepromRegistersOf(const DEVICE_RECORD& record)
-{
+Pic18EepromRegisters Pic18EepromRegistersOf(const DEVICE_RECORD& record) {
     Pic18EepromRegisters registers;
-    if (!record.isPic18())
-        return registers;
+    if (!record.isPic18()) return registers;
     const std::string name = record.name();
     static const std::regex k80(R"((PIC)?18L?F[246][56]K80)");
     static const std::regex k90(R"((PIC)?18L?F[68][5-7]K(22|90))");
@@ -254,8 +251,7 @@ Pic18EepromRegisters Pic18EepromRegistersOf(const DEVICE_RECORD& record)
     const bool eighty = std::regex_match(name, k80);
     const bool ninety = std::regex_match(name, k90);
     const bool noEeprom = std::regex_match(name, j94);
-    if (!eighty && !ninety && !noEeprom)
-        return registers;
+    if (!eighty && !ninety && !noEeprom) return registers;
     registers.eecon1 = 0xF7F;
     registers.eecon2 = 0xF7E;
     registers.eedata = eighty ? 0xF73 : ninety ? 0xF61 : 0;
@@ -263,20 +259,16 @@ Pic18EepromRegisters Pic18EepromRegistersOf(const DEVICE_RECORD& record)
     return registers;
 }
 
-std::optional<std::pair<char, uint8_t>> PortAnselPin(unsigned channel)
-{
-    if (channel >= kPic18AnalogSelectChannels)
-        return std::nullopt;
+std::optional<std::pair<char, uint8_t>> PortAnselPin(unsigned channel) {
+    if (channel >= kPic18AnalogSelectChannels) return std::nullopt;
     return kPortAnselPins[channel];
 }
 
-std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record, unsigned channel)
-{
+std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record, unsigned channel) {
     const Pic18AnalogSelect select = Pic18AnalogSelectOf(record);
     const std::string name = record.name();
     const auto byNumber = [&](uint32_t channels) -> std::optional<AnalogSelectBit> {
-        if (channel >= 32 || (channels >> channel & 1) == 0)
-            return std::nullopt;
+        if (channel >= 32 || (channels >> channel & 1) == 0) return std::nullopt;
         return AnalogSelectBit{static_cast<uint8_t>(channel / 8), static_cast<uint8_t>(channel % 8)};
     };
     switch (select.kind) {
@@ -289,8 +281,7 @@ std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record,
         // AN0-AN14; the 64-pin K22/K90 AN0-AN11 and AN16-AN19, the 80-pin ones AN0-AN23.
         static const std::regex k80small(R"((PIC)?18L?F2[56]K80)");
         static const std::regex k90small(R"((PIC)?18L?F6[5-7]K(22|90))");
-        if (select.registerCount == 2)
-            return byNumber(std::regex_match(name, k80small) ? 0x071Fu : 0x7FFFu);
+        if (select.registerCount == 2) return byNumber(std::regex_match(name, k80small) ? 0x071Fu : 0x7FFFu);
         return byNumber(std::regex_match(name, k90small) ? 0x0F0FFFu : 0xFFFFFFu);
     }
     case AnalogSelectKind::AnconPcfg: {
@@ -301,25 +292,20 @@ std::optional<AnalogSelectBit> Pic18AnalogSelectBit(const DEVICE_RECORD& record,
         static const std::regex j28(R"((PIC)?18L?F2.*)");
         static const std::regex j64(R"((PIC)?18L?F6.*)");
         static const std::regex usb(R"(.*J5[05])");
-        if (!select.sharedWithAdcon)
-            return byNumber(std::regex_match(name, j28) ? 0x1F1Fu : 0x1FFFu);
+        if (!select.sharedWithAdcon) return byNumber(std::regex_match(name, j28) ? 0x1F1Fu : 0x1FFFu);
         const bool sixtyFour = std::regex_match(name, j64);
-        if (std::regex_match(name, usb))
-            return byNumber(sixtyFour ? 0x0C9Fu : 0xFC9Fu);
+        if (std::regex_match(name, usb)) return byNumber(sixtyFour ? 0x0C9Fu : 0xFC9Fu);
         return byNumber(sixtyFour ? 0x0FDFu : 0xFFDFu);
     }
     case AnalogSelectKind::PortAnsel:
         break;
     }
-    if (channel >= kPic18AnalogSelectChannels)
-        return std::nullopt;
+    if (channel >= kPic18AnalogSelectChannels) return std::nullopt;
     // The K50 has no AN15-AN17: RC3 is missing and RC4/RC5 are the USB lines.
-    if (isK50(name) && channel >= 15 && channel <= 17)
-        return std::nullopt;
+    if (isK50(name) && channel >= 15 && channel <= 17) return std::nullopt;
     const auto [letter, bit] = kPortAnselPins[channel];
     const unsigned index = static_cast<unsigned>(letter - 'A');
-    if (index >= select.registerCount || (record.portMask(letter) >> bit & 1) == 0)
-        return std::nullopt;
+    if (index >= select.registerCount || (record.portMask(letter) >> bit & 1) == 0) return std::nullopt;
     return AnalogSelectBit{static_cast<uint8_t>(index), bit};
 }
 

@@ -54,9 +54,15 @@ enum DEVICE_FAMILY : uint8_t {
 using FamilySet = uint8_t;
 constexpr FamilySet familyBit(DEVICE_FAMILY f) { return static_cast<FamilySet>(1u << f); }
 
-struct ByteField { uint16_t offset; };
-struct WordField { uint16_t offset; };  // 16 bits
-struct LongField { uint16_t offset; };  // 32 bits
+struct ByteField {
+    uint16_t offset;
+};
+struct WordField {
+    uint16_t offset;
+};  // 16 bits
+struct LongField {
+    uint16_t offset;
+};  // 32 bits
 
 // One 1024-byte record of any kind.
 class DeviceFileRecord {
@@ -249,9 +255,11 @@ struct Pic18AnalogSelect {
     // SETUP_ADC_PORTS takes one bit per channel (bit n: ANn analog) and ADCON1's reference bits
     // from this bit on (above the highest channel).
     uint8_t referenceShift = 16;
-    bool fiveBitChannel = false;  // ADCON0 CHS4:0
+    bool fiveBitChannel = false;   // ADCON0 CHS4:0
     bool sharedWithAdcon = false;  // the registers are reached with WDTCON ADSHR set
-    uint16_t selectRegister(unsigned k) const { return static_cast<uint16_t>(firstRegister + registerStep * static_cast<int>(k)); }
+    uint16_t selectRegister(unsigned k) const {
+        return static_cast<uint16_t>(firstRegister + registerStep * static_cast<int>(k));
+    }
 };
 Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record);
 // The analog-select register (its index from the first) and bit of channel n, if the part has that

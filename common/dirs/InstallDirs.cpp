@@ -138,8 +138,10 @@ std::string XdgUserFolder(const EnvironmentLookup& environment, const std::strin
     std::string dir;
     auto xdg = environment(variable);
     auto home = environment("HOME");
-    if (xdg && !xdg->empty() && (*xdg)[0] == '/') dir = *xdg;
-    else if (home && !home->empty()) dir = *home + "/" + underHome;
+    if (xdg && !xdg->empty() && (*xdg)[0] == '/')
+        dir = *xdg;
+    else if (home && !home->empty())
+        dir = *home + "/" + underHome;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
 }
@@ -158,8 +160,10 @@ const std::string& InstallDirs::iniFilePath() {
     if (!ini_) {
         std::error_code ec;
         const std::string& user = userSettingsDir();
-        if (!user.empty() && fs::is_regular_file(user + "qev.ini", ec)) ini_ = user + "qev.ini";
-        else ini_ = compilerDir() + "qev.ini";
+        if (!user.empty() && fs::is_regular_file(user + "qev.ini", ec))
+            ini_ = user + "qev.ini";
+        else
+            ini_ = compilerDir() + "qev.ini";
     }
     return *ini_;
 }

@@ -25,18 +25,18 @@ class InstallDirs {
 public:
     InstallDirs(std::string programPath, EnvironmentLookup environment);
 
-    const std::string& installDir();          // folder of the program, or the first parent with "dll"
-    const std::string& dllDir();              // install + "dll/" (not tested for existence)
-    const std::string& debuggerProfilesDir(); // install + "Debugger Profiles/" (not tested)
-    const std::string& utilsDir();            // install + "utils/" when it exists, else install
-    const std::string& compilerDir();         // install + "mivc/" when it exists, else install
-    const std::string& cmdCompilerDir();      // install + "zulc/" when it exists, else install
-    const std::string& sermixDir();           // install + "sermix/" when it exists, else install
-    const std::string& watchDir();            // install + "watch/" when it exists, else the dll folder
-    const std::string& icdDir();              // install + "icd/" when it exists, else install
-    const std::string& iniFilePath();         // qev.ini: per-user file when present, else compiler folder
-    const std::string& userSettingsDir();     // $XDG_CONFIG_HOME/ or ~/.config/; empty when neither is known
-    const std::string& userDataDir();         // $XDG_DATA_HOME/ or ~/.local/share/; empty when neither is known
+    const std::string& installDir();           // folder of the program, or the first parent with "dll"
+    const std::string& dllDir();               // install + "dll/" (not tested for existence)
+    const std::string& debuggerProfilesDir();  // install + "Debugger Profiles/" (not tested)
+    const std::string& utilsDir();             // install + "utils/" when it exists, else install
+    const std::string& compilerDir();          // install + "mivc/" when it exists, else install
+    const std::string& cmdCompilerDir();       // install + "zulc/" when it exists, else install
+    const std::string& sermixDir();            // install + "sermix/" when it exists, else install
+    const std::string& watchDir();             // install + "watch/" when it exists, else the dll folder
+    const std::string& icdDir();               // install + "icd/" when it exists, else install
+    const std::string& iniFilePath();          // qev.ini: per-user file when present, else compiler folder
+    const std::string& userSettingsDir();      // $XDG_CONFIG_HOME/ or ~/.config/; empty when neither is known
+    const std::string& userDataDir();          // $XDG_DATA_HOME/ or ~/.local/share/; empty when neither is known
 
     // qev.ini as a program reads and writes it: the per-user file, which the first write creates (until
     // then the settings are read from iniFilePath()); the compiler folder's file only when no per-user
@@ -56,8 +56,8 @@ private:
 
     std::string programPath_;
     EnvironmentLookup environment_;
-    std::optional<std::string> install_, dll_, profiles_, utils_, compiler_, cmdCompiler_, sermix_,
-        watch_, icd_, ini_, userSettings_, userData_;
+    std::optional<std::string> install_, dll_, profiles_, utils_, compiler_, cmdCompiler_, sermix_, watch_, icd_, ini_,
+        userSettings_, userData_;
 };
 
 // The name of the entry of `folder` called `name`: the exact name when it exists, else the first

@@ -21,9 +21,9 @@ std::string decode14(uint16_t word) {
     case 0: {
         if (high == 1) return (word & 0xF80) == 0x180 ? "CLRF   " + file : std::string("CLRW");
         if (high >= 2) {
-            static const char* const kByte[16] = {nullptr,  nullptr, "SUBWF", "DECF ",  "IORWF", "ANDWF",
-                                                  "XORWF",  "ADDWF", "MOVF ", "COMF ",  "INCF ", "DECFSZ",
-                                                  "RRF  ",  "RLF  ", "SWAPF", "INCFSZ"};
+            static const char* const kByte[16] = {nullptr, nullptr, "SUBWF", "DECF ", "IORWF", "ANDWF",
+                                                  "XORWF", "ADDWF", "MOVF ", "COMF ", "INCF ", "DECFSZ",
+                                                  "RRF  ", "RLF  ", "SWAPF", "INCFSZ"};
             std::string mnemonic = kByte[high];
             return mnemonic + (mnemonic.size() == 6 ? " " : "  ") + file + (d ? ",F" : ",W");
         }
@@ -33,20 +33,28 @@ std::string decode14(uint16_t word) {
         case 0x0000:
         case 0x0020:  // the NOP encodings with their don't-care bits set
         case 0x0040:
-        case 0x0060: return "NOP";
-        case 0x0008: return "RETURN";
-        case 0x0009: return "RETFIE";
-        case 0x0062: return "OPTION";
-        case 0x0063: return "SLEEP";
-        case 0x0064: return "CLRWDT";
-        default: return "???";
+        case 0x0060:
+            return "NOP";
+        case 0x0008:
+            return "RETURN";
+        case 0x0009:
+            return "RETFIE";
+        case 0x0062:
+            return "OPTION";
+        case 0x0063:
+            return "SLEEP";
+        case 0x0064:
+            return "CLRWDT";
+        default:
+            return "???";
         }
     }
     case 1: {
         static const char* const kBit[4] = {"BCF  ", "BSF  ", "BTFSC", "BTFSS"};
         return std::string(kBit[(word >> 10) & 3]) + "  " + bit;
     }
-    case 2: return std::string(word & 0x800 ? "GOTO " : "CALL ") + "  " + hex(n, 3);
+    case 2:
+        return std::string(word & 0x800 ? "GOTO " : "CALL ") + "  " + hex(n, 3);
     default: {
         // MOVLW, RETLW, SUBLW and ADDLW leave bits 9..8 (SUBLW and ADDLW bit 8) free: every form reads as
         // the instruction; 0x3Bxx is no instruction.
@@ -110,12 +118,17 @@ std::string decode18(int32_t address, uint16_t word, std::optional<uint16_t> fol
         if ((word & 0xE00) == 0x200) return "MULWF  " + file18(word);
         if ((word & 0xFC00) == 0x400) return "DECF   " + file18(word) + destination;
         if ((word & 0xFFF0) != 0) return "???";
-        static const char* const kControl[16] = {"NOP   ",  "",        "",       "SLEEP ",  "CLRWDT",  "PUSH  ",
-                                                 "POP   ",  "DAW   ",  "TBLRD*", "TBLRD*+", "TBLRD*-", "TBLRD+*",
-                                                 "TBLWT*",  "TBLWT*+", "TBLWT*-", "TBLWT+*"};
+        static const char* const kControl[16] = {"NOP   ", "",        "",        "SLEEP ",  "CLRWDT",  "PUSH  ",
+                                                 "POP   ", "DAW   ",  "TBLRD*",  "TBLRD*+", "TBLRD*-", "TBLRD+*",
+                                                 "TBLWT*", "TBLWT*+", "TBLWT*-", "TBLWT+*"};
         return kControl[word & 0xF];
     }
-    case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: {
+    case 0x1:
+    case 0x2:
+    case 0x3:
+    case 0x4:
+    case 0x5:
+    case 0x6: {
         if (word < 0x6000) {
             static const char* const kByte[20] = {"IORWF ", "ANDWF ", "XORWF ", "COMF  ", "ADDWFC", "ADDWF ", "INCF  ",
                                                   "DECFSZ", "RRCF  ", "RLCF  ", "SWAPF ", "INCFSZ", "RRNCF ", "RLNCF ",
@@ -126,11 +139,16 @@ std::string decode18(int32_t address, uint16_t word, std::optional<uint16_t> fol
                                                       "SETF  ", "CLRF  ", "NEGF  ", "MOVWF "};
         return std::string(kNoDestination[(word >> 9) & 7]) + " " + file18(word);
     }
-    case 0x7: case 0x8: case 0x9: case 0xA: case 0xB: {
+    case 0x7:
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB: {
         static const char* const kBit[5] = {"BTG   ", "BSF   ", "BCF   ", "BTFSS ", "BTFSC "};
         return std::string(kBit[(word >> 12) - 7]) + " " + file18(word) + "." + std::to_string((word >> 9) & 7);
     }
-    case 0xC: return following ? twoWords(word, *following, form) : std::string();
+    case 0xC:
+        return following ? twoWords(word, *following, form) : std::string();
     case 0xD: {
         int32_t offset = word & 0x7FF;
         if (offset & 0x400) offset -= 0x800;
@@ -148,7 +166,8 @@ std::string decode18(int32_t address, uint16_t word, std::optional<uint16_t> fol
         if (high >= 0xC) return following ? twoWords(word, *following, form) : std::string();
         return "???";
     }
-    default: return word == 0xFFFF ? "NOP(FFFF)" : "???";
+    default:
+        return word == 0xFFFF ? "NOP(FFFF)" : "???";
     }
 }
 

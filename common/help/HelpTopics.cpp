@@ -33,8 +33,10 @@ void HelpTopics::ShowHelpTopic(const std::string& topic) { open(topic + ".htm");
 
 void HelpTopics::ShowMessageHelp(int number) {
     const int n = number % 1000;
-    if (n >= 200) open("Warnings/Warnings.htm", "W" + std::to_string(n));
-    else open("Error_Messages/Errors.htm", "E" + std::to_string(n));
+    if (n >= 200)
+        open("Warnings/Warnings.htm", "W" + std::to_string(n));
+    else
+        open("Error_Messages/Errors.htm", "E" + std::to_string(n));
 }
 
 void HelpTopics::ShowHelpContents() { open("index.htm"); }

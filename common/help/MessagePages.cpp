@@ -18,11 +18,16 @@ namespace {
 std::string escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -45,7 +50,10 @@ bool writePage(const std::filesystem::path& file, const std::string& title, char
         << "<p><a href=\"../index.htm\">Contents</a> | <a href=\"../keywords.htm\">Index</a></p>\n<dl>\n";
     for (const auto& [number, texts] : messages) {
         out << "<dt id=\"" << letter << number << "\"><a name=\"" << letter << number << "\"></a>"
-            << (number >= 300 ? "Information " : number >= 200 ? "Warning " : "Error ") << number << "</dt>\n";
+            << (number >= 300   ? "Information "
+                : number >= 200 ? "Warning "
+                                : "Error ")
+            << number << "</dt>\n";
         for (const std::string& text : texts) out << "<dd>" << messageHtml(text) << "</dd>\n";
     }
     out << "</dl>\n</body></html>\n";

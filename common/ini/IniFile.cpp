@@ -149,9 +149,7 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(std::string* errorText) const {
-    return writeFileAtomically(path_, text(), errorText);
-}
+bool IniFile::save(std::string* errorText) const { return writeFileAtomically(path_, text(), errorText); }
 
 std::optional<IniFile::Range> IniFile::findSection(const std::string& section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -178,8 +176,7 @@ std::optional<std::string> IniFile::find(const std::string& section, const std::
     return lines_[*k].value;
 }
 
-std::string IniFile::readString(const std::string& section, const std::string& key,
-                                const std::string& fallback) const {
+std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& fallback) const {
     auto v = find(section, key);
     return v ? *v : fallback;
 }

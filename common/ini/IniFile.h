@@ -31,8 +31,7 @@ public:
     bool modified() const { return modified_; }
 
     std::optional<std::string> find(const std::string& section, const std::string& key) const;
-    std::string readString(const std::string& section, const std::string& key,
-                           const std::string& fallback = {}) const;
+    std::string readString(const std::string& section, const std::string& key, const std::string& fallback = {}) const;
     long readInteger(const std::string& section, const std::string& key, long fallback) const;
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
@@ -56,7 +55,9 @@ private:
         enum Kind { Other, Header, Entry } kind = Other;
     };
     // Index range [first, last) of a section's body lines (after its header); nullopt when absent.
-    struct Range { size_t header, first, last; };
+    struct Range {
+        size_t header, first, last;
+    };
     std::optional<Range> findSection(const std::string& section) const;
     std::optional<size_t> findKey(const Range& r, const std::string& key) const;
 

@@ -34,10 +34,8 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     const Item& Get(int index) const { return items_.at(checked(index)); }
     Item& Get(int index) { return items_.at(checked(index)); }
-    void Insert(int index, Item item)
-    {
-        if (index < 0 || index > Count())
-            throw EListError(index);
+    void Insert(int index, Item item) {
+        if (index < 0 || index > Count()) throw EListError(index);
         items_.insert(items_.begin() + index, std::move(item));
     }
     void Delete(int index) { items_.erase(items_.begin() + checked(index)); }
@@ -45,8 +43,7 @@ public:
 
     // Unsorted: appends. Sorted: inserts directly after the position Find reports, so an item equal
     // to others goes after the equal item the search met. Answers the item's index.
-    int Add(Item item, bool sorted)
-    {
+    int Add(Item item, bool sorted) {
         int index = Count();
         if (sorted) {
             Find(item, index);
@@ -58,8 +55,7 @@ public:
 
     // Halving search. Found: true and the index of an equal item. Not found: false and the index of
     // the last item that sorts before the key, -1 when the key sorts before every item.
-    bool Find(const Item& key, int& index) const
-    {
+    bool Find(const Item& key, int& index) const {
         int low = 0;
         int high = Count() - 1;
         while (low <= high) {
@@ -79,44 +75,35 @@ public:
     }
 
     // The quicksort of the class library's lists, so equal items end in the same order as there.
-    void Sort()
-    {
-        if (Count() > 1)
-            quickSort(0, Count() - 1);
+    void Sort() {
+        if (Count() > 1) quickSort(0, Count() - 1);
     }
 
 protected:
     std::vector<Item> items_;
 
 private:
-    int checked(int index) const
-    {
-        if (index < 0 || index >= Count())
-            throw EListError(index);
+    int checked(int index) const {
+        if (index < 0 || index >= Count()) throw EListError(index);
         return index;
     }
 
-    void quickSort(int left, int right)
-    {
+    void quickSort(int left, int right) {
         int i = left;
         do {
             i = left;
             int j = right;
             const Item pivot = items_[(left + right) / 2];
             do {
-                while (Compare(items_[i], pivot) < 0)
-                    ++i;
-                while (Compare(items_[j], pivot) > 0)
-                    --j;
+                while (Compare(items_[i], pivot) < 0) ++i;
+                while (Compare(items_[j], pivot) > 0) --j;
                 if (i <= j) {
-                    if (i != j)
-                        std::swap(items_[i], items_[j]);
+                    if (i != j) std::swap(items_[i], items_[j]);
                     ++i;
                     --j;
                 }
             } while (i <= j);
-            if (left < j)
-                quickSort(left, j);
+            if (left < j) quickSort(left, j);
             left = i;
         } while (i < right);
     }
@@ -135,14 +122,12 @@ class TPriorityStringList : public TPriorityList<TStringRec<Object>> {
     using Base = TPriorityList<TStringRec<Object>>;
 
 public:
-    int Compare(const TStringRec<Object>& key, const TStringRec<Object>& item) const override
-    {
+    int Compare(const TStringRec<Object>& key, const TStringRec<Object>& item) const override {
         return key.key.compare(item.key);
     }
 
     int AddString(const std::string& text, bool sorted) { return Base::Add(TStringRec<Object>{text, nullptr}, sorted); }
-    bool FindString(const std::string& text, int& index) const
-    {
+    bool FindString(const std::string& text, int& index) const {
         return Base::Find(TStringRec<Object>{text, nullptr}, index);
     }
     const std::string& GetString(int index) const { return Base::Get(index).key; }

@@ -10,8 +10,8 @@ namespace zul {
 GroupedNumberEdit::GroupedNumberEdit(QWidget* parent) : QLineEdit(parent) {
     const QLocale locale;
     const QString allowed = QRegularExpression::escape(QString(locale.groupSeparator()) + locale.decimalPoint());
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[-(]?[0-9 %1]*\\)?").arg(allowed)), this));
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-(]?[0-9 %1]*\\)?").arg(allowed)), this));
     setText(QStringLiteral("0"));
     connect(this, &QLineEdit::editingFinished, this, &GroupedNumberEdit::reformat);
 }

@@ -51,8 +51,10 @@ NumericEditState NumericEdit::state() const {
 
 void NumericEdit::setState(const NumericEditState& s) {
     if (s.text != text()) setText(s.text);
-    if (s.selectionLength > 0) setSelection(s.selectionStart, s.selectionLength);
-    else setCursorPosition(s.caret);
+    if (s.selectionLength > 0)
+        setSelection(s.selectionStart, s.selectionLength);
+    else
+        setCursorPosition(s.caret);
 }
 
 void NumericEdit::cutToClipboard() {

@@ -85,9 +85,12 @@ void NumericEditKeys::typeCharacter(NumericEditState& s, QChar key) const {
     // 10-11. Which character the digit replaces, if any.
     const int c = s.caret;
     const auto at = [&](int i) { return i < length ? s.text[i] : QChar(); };
-    if (c <= 2 && at(1) == QLatin1Char('0') && negative) select(s, 1);
-    else if (c <= 1 && at(0) == QLatin1Char('0')) select(s, 0);
-    else if (decimals_ > 0 && c != length - decimals_ - 1) select(s, c);
+    if (c <= 2 && at(1) == QLatin1Char('0') && negative)
+        select(s, 1);
+    else if (c <= 1 && at(0) == QLatin1Char('0'))
+        select(s, 0);
+    else if (decimals_ > 0 && c != length - decimals_ - 1)
+        select(s, c);
     // 12. The field inserts the digit in place of the selected character.
     s.text.replace(s.selectionStart, s.selectionLength, key);
     s.caret = s.selectionStart + 1;
@@ -95,8 +98,10 @@ void NumericEditKeys::typeCharacter(NumericEditState& s, QChar key) const {
 }
 
 void NumericEditKeys::pressDelete(NumericEditState& s) const {
-    if (s.selectionLength > 0) deleteSelection(s);
-    else deleteChar(s, true);
+    if (s.selectionLength > 0)
+        deleteSelection(s);
+    else
+        deleteChar(s, true);
 }
 
 void NumericEditKeys::paste(NumericEditState& s, const QString& text) const {

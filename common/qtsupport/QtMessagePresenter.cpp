@@ -9,22 +9,32 @@ namespace {
 
 QMessageBox::StandardButtons buttonsOf(ButtonSet set) {
     switch (set) {
-        case ButtonSet::Ok: return QMessageBox::Ok;
-        case ButtonSet::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case ButtonSet::YesNo: return QMessageBox::Yes | QMessageBox::No;
-        case ButtonSet::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case ButtonSet::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case ButtonSet::Ok:
+        return QMessageBox::Ok;
+    case ButtonSet::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case ButtonSet::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case ButtonSet::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case ButtonSet::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon iconOf(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Plain: return QMessageBox::NoIcon;
-        case MessageKind::Information: return QMessageBox::Information;
-        case MessageKind::Warning: return QMessageBox::Warning;
-        case MessageKind::Error: return QMessageBox::Critical;
-        case MessageKind::Confirmation: return QMessageBox::Question;
+    case MessageKind::Plain:
+        return QMessageBox::NoIcon;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -33,15 +43,21 @@ QMessageBox::Icon iconOf(MessageKind kind) {
 
 MessageAnswer QtMessagePresenter::show(const std::string& text, const std::string& caption, MessageKind kind,
                                        ButtonSet buttons) {
-    QMessageBox box(iconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
-                    buttonsOf(buttons), parent_);
+    QMessageBox box(iconOf(kind), QString::fromStdString(caption), QString::fromStdString(text), buttonsOf(buttons),
+                    parent_);
     switch (box.exec()) {
-        case QMessageBox::Ok: return MessageAnswer::Ok;
-        case QMessageBox::Cancel: return MessageAnswer::Cancel;
-        case QMessageBox::No: return MessageAnswer::No;
-        case QMessageBox::Yes: return MessageAnswer::Yes;
-        case QMessageBox::Retry: return MessageAnswer::Retry;
-        default: return MessageAnswer::Other;
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::Retry:
+        return MessageAnswer::Retry;
+    default:
+        return MessageAnswer::Other;
     }
 }
 

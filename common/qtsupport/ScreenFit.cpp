@@ -54,8 +54,9 @@ void FitToScreen(QWidget& window, QRect available) {
     const QSize wish = window.sizeHint().expandedTo(window.minimumSizeHint());
     const QSize size = wish.boundedTo(room).expandedTo(window.minimumSize());
     window.resize(size);
-    const QPoint at(std::clamp(window.x(), available.left(), std::max(available.left(), available.right() - size.width())),
-                    std::clamp(window.y(), available.top(), std::max(available.top(), available.bottom() - size.height())));
+    const QPoint at(
+        std::clamp(window.x(), available.left(), std::max(available.left(), available.right() - size.width())),
+        std::clamp(window.y(), available.top(), std::max(available.top(), available.bottom() - size.height())));
     window.move(at);
 }
 

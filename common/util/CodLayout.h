@@ -24,23 +24,23 @@ inline constexpr size_t kLocalSymbol = 32;        // header name, start (4) at 8
 
 // Fields of a directory block.
 namespace dir {
-inline constexpr size_t SourceName = 256;          // short text
-inline constexpr size_t Date = 320;                // short text "ddmmmyy"
-inline constexpr size_t Time = 328;                // hours * 100 + minutes
-inline constexpr size_t Version = 330;             // short text
-inline constexpr size_t Compiler = 350;            // short text
-inline constexpr size_t Notice = 362;              // short text
+inline constexpr size_t SourceName = 256;  // short text
+inline constexpr size_t Date = 320;        // short text "ddmmmyy"
+inline constexpr size_t Time = 328;        // hours * 100 + minutes
+inline constexpr size_t Version = 330;     // short text
+inline constexpr size_t Compiler = 350;    // short text
+inline constexpr size_t Notice = 362;      // short text
 inline constexpr size_t ShortSymbolBlocks = 426;
 inline constexpr size_t NameBlocks = 430;
 inline constexpr size_t LineBlocks = 434;
-inline constexpr size_t HighAddress = 439;         // bits 16 and up of every address of the directory's range
-inline constexpr size_t NextDirectory = 441;       // 0 for the last directory
+inline constexpr size_t HighAddress = 439;    // bits 16 and up of every address of the directory's range
+inline constexpr size_t NextDirectory = 441;  // 0 for the last directory
 inline constexpr size_t MapBlocks = 443;
 inline constexpr size_t LocalSymbolBlocks = 447;
 inline constexpr size_t CodType = 451;
-inline constexpr size_t Processor = 453;           // short text
-inline constexpr size_t LongSymbolBlocks = 462;    // name (short text), type (2), value (4, high byte first)
-inline constexpr size_t MessageBlocks = 466;       // the extended (debug message) records
+inline constexpr size_t Processor = 453;         // short text
+inline constexpr size_t LongSymbolBlocks = 462;  // name (short text), type (2), value (4, high byte first)
+inline constexpr size_t MessageBlocks = 466;     // the extended (debug message) records
 }  // namespace dir
 
 // Flags of a line record.

@@ -15,8 +15,7 @@ ButtonSet ChooseButtonSet(uint8_t buttons) {
     return ButtonSet::Ok;
 }
 
-uint8_t XMessageBox(MessagePresenter& presenter, const std::string& text, const std::string& caption,
-                    uint8_t buttons) {
+uint8_t XMessageBox(MessagePresenter& presenter, const std::string& text, const std::string& caption, uint8_t buttons) {
     return static_cast<uint8_t>(presenter.show(text, caption, MessageKind::Plain, ChooseButtonSet(buttons)));
 }
 
@@ -31,22 +30,30 @@ namespace {
 
 const char* choicesOf(ButtonSet buttons) {
     switch (buttons) {
-        case ButtonSet::Ok: return "";
-        case ButtonSet::OkCancel: return " [ok/cancel]";
-        case ButtonSet::YesNo: return " [yes/no]";
-        case ButtonSet::YesNoCancel: return " [yes/no/cancel]";
-        case ButtonSet::RetryCancel: return " [retry/cancel]";
+    case ButtonSet::Ok:
+        return "";
+    case ButtonSet::OkCancel:
+        return " [ok/cancel]";
+    case ButtonSet::YesNo:
+        return " [yes/no]";
+    case ButtonSet::YesNoCancel:
+        return " [yes/no/cancel]";
+    case ButtonSet::RetryCancel:
+        return " [retry/cancel]";
     }
     return "";
 }
 
 MessageAnswer quietAnswer(ButtonSet buttons) {
     switch (buttons) {
-        case ButtonSet::Ok: return MessageAnswer::Ok;
-        case ButtonSet::YesNo: return MessageAnswer::No;
-        case ButtonSet::OkCancel:
-        case ButtonSet::YesNoCancel:
-        case ButtonSet::RetryCancel: return MessageAnswer::Cancel;
+    case ButtonSet::Ok:
+        return MessageAnswer::Ok;
+    case ButtonSet::YesNo:
+        return MessageAnswer::No;
+    case ButtonSet::OkCancel:
+    case ButtonSet::YesNoCancel:
+    case ButtonSet::RetryCancel:
+        return MessageAnswer::Cancel;
     }
     return MessageAnswer::Ok;
 }

@@ -36,8 +36,7 @@ public:
 };
 
 // The message box with a portable button set; the answer byte.
-uint8_t XMessageBox(MessagePresenter& presenter, const std::string& text, const std::string& caption,
-                    uint8_t buttons);
+uint8_t XMessageBox(MessagePresenter& presenter, const std::string& text, const std::string& caption, uint8_t buttons);
 // An error box with one OK button.
 void ShowErrorMessage(MessagePresenter& presenter, const std::string& text);
 

@@ -6,7 +6,7 @@ namespace {
 const char kSection[] = "Registry";
 const char kMachine[] = "HKEY_LOCAL_MACHINE";
 const char kOwnKey[] = "Software\\ZUL, Inc\\QEV";
-}
+}  // namespace
 
 std::string RegistryEntryName(const std::string& root, const std::string& keyPath, const std::string& valueName) {
     return root + "\\" + keyPath + "\\" + valueName;

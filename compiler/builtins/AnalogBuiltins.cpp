@@ -57,8 +57,7 @@ bool isAnyType(uint8_t type, std::initializer_list<uint8_t> types) { return IsAn
 uint8_t adcType(CompileSession& session) { return static_cast<uint8_t>(session.part().AdcType() & 0x7F); }
 
 // A result of neither 8 nor 16 bits is right-justified (10-bit results).
-bool rightJustified(CompileSession& session)
-{
+bool rightJustified(CompileSession& session) {
     const uint8_t bits = session.part().AdcResultBits();
     return bits != 8 && bits != 16;
 }
@@ -66,18 +65,16 @@ bool rightJustified(CompileSession& session)
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD s2() { return NewRegOperand(pseudo_register::ScratchByte1); }
 
-void setBit(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit, bool on)
-{
+void setBit(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit, bool on) {
     PushBitInstruction(session, record, on ? Op::BSF : Op::BCF, address, bit);
 }
 
 // register := (register AND mask) OR value; a value that is not a constant is taken as a byte
 // through S2 first, so that it may be anything the caller hands over.
-void mergeInto(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t mask, const OPERAND_RECORD& value)
-{
+void mergeInto(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t mask,
+               const OPERAND_RECORD& value) {
     const bool constant = value.kind == ok::Const;
-    if (!constant)
-        PushAssign(record, s2(), ByteOf(value, 0));
+    if (!constant) PushAssign(record, s2(), ByteOf(value, 0));
     PushInstruction(session, record, Op::MovF, reg(address));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(mask));
     if (constant)
@@ -87,16 +84,15 @@ void mergeInto(CompileSession& session, EXPR_RECORD& record, uint16_t address, u
     PushInstruction(session, record, Op::MovWF, reg(address));
 }
 
-int32_t constantOr43(std::span<const OPERAND_RECORD> arguments)
-{
+int32_t constantOr43(std::span<const OPERAND_RECORD> arguments) {
     return ConstantArgument(arguments, 0, code::NumericExpressionExpected);
 }
 
 }  // namespace
 
 // SETUP_ADC_PORTS(value) and SETUP_PORT_A(value): the converter's port configuration.
-void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t) {
     const SelectedPart& part = session.part();
     const uint8_t type = adcType(session);
     const OPERAND_RECORD& value = arguments[0];
@@ -113,12 +109,10 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         for (unsigned n = 0; n < select.referenceShift; ++n)
             if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) == (pcfg ? 0u : 1u))
                 values[pin->index] |= static_cast<uint8_t>(1u << pin->bit);
-        if (select.sharedWithAdcon)
-            setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, true);
+        if (select.sharedWithAdcon) setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, true);
         for (unsigned k = 0; k < select.registerCount; ++k)
             PushAssign(record, reg(select.selectRegister(k)), NewConstOperand(values[k]));
-        if (select.sharedWithAdcon)
-            setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, false);
+        if (select.sharedWithAdcon) setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, false);
         const uint8_t references = static_cast<uint8_t>(v >> select.referenceShift);
         if (pcfg)
             mergeInto(session, record, adcon0, 0x3F, NewConstOperand(references & 0xC0));
@@ -164,8 +158,8 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // SETUP_ADC(mode): the converter's clock and power.
-void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     const SelectedPart& part = session.part();
     const uint8_t type = adcType(session);
     const bool justify = rightJustified(session);
@@ -193,8 +187,7 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
             PushAssign(record, reg(clock), NewConstOperand((given.value & 0xFF) | (justify ? 0x80 : 0)));
         } else {
             PushAssign(record, reg(clock), ByteOf(given, 0));
-            if (justify)
-                PushBitInstruction(session, record, Op::BSF, clock, kRightJustifyBit);
+            if (justify) PushBitInstruction(session, record, Op::BSF, clock, kRightJustifyBit);
         }
         PushNoValue(record);
         return;
@@ -247,8 +240,8 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 }
 
 // SET_ADC_CHANNEL(channel): the channel field of ADCON0.
-void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t) {
     const SelectedPart& part = session.part();
     const uint8_t type = adcType(session);
     const OPERAND_RECORD& channel = arguments[0];
@@ -283,12 +276,10 @@ void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         const OPERAND_RECORD wreg = reg(BuiltinRegistersOf(session).wreg);
         PushAssign(record, NewWOperand(), ByteOf(channel, 0));
         if (HasInstruction(session, Op::RLNCF)) {
-            for (unsigned k = 0; k < shift; ++k)
-                PushInstruction(session, record, Op::RLNCF, wreg, Dest::W);
+            for (unsigned k = 0; k < shift; ++k) PushInstruction(session, record, Op::RLNCF, wreg, Dest::W);
         } else {
             PushInstruction(session, record, Op::MovWF, s2());
-            for (unsigned k = 0; k < shift; ++k)
-                PushInstruction(session, record, Op::RLF, s2(), Dest::F);
+            for (unsigned k = 0; k < shift; ++k) PushInstruction(session, record, Op::RLF, s2(), Dest::F);
             PushInstruction(session, record, Op::MovF, s2());
         }
         PushInstruction(session, record, Op::AndLW, NewConstOperand((0xFF << shift) & 0xFF));
@@ -310,12 +301,11 @@ void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // READ_ADC([mode]): bit 0 starts a conversion, bit 1 waits for its end, bit 2 reads the result.
-void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const SelectedPart& part = session.part();
     const uint8_t type = adcType(session);
-    const int32_t mode = arguments.empty() || arguments[0].kind == ok::None ? 7
-                                                                            : ConstantArgument(arguments, 0, code::MustBeConstant);
+    const int32_t mode =
+        arguments.empty() || arguments[0].kind == ok::None ? 7 : ConstantArgument(arguments, 0, code::MustBeConstant);
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const uint16_t adcon0 = part.Adcon0Address();
     const bool wide = part.AdcResultBits() > 8;
@@ -351,8 +341,7 @@ void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     }
 
     const uint8_t go = isAnyType(type, {adc::EightPinFlash, adc::HasAdcon2, adc::Type676, adc::Pic18F1x20}) ? 1 : 2;
-    if ((mode & 1) != 0)
-        PushBitInstruction(session, record, Op::BSF, adcon0, go);
+    if ((mode & 1) != 0) PushBitInstruction(session, record, Op::BSF, adcon0, go);
     if ((mode & 2) != 0) {
         const uint16_t wait = session.labels().NewLabel();
         PushBitInstruction(session, record, Op::BTFSC, adcon0, go);
@@ -363,8 +352,7 @@ void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
         PushNoValue(record);
         return;
     }
-    if (wide)
-        PushAssign(record, reg(pseudo_register::ScratchByte3), reg(part.AdreshAddress()));
+    if (wide) PushAssign(record, reg(pseudo_register::ScratchByte3), reg(part.AdreshAddress()));
     if (!wide)
         PushInstruction(session, record, Op::MovF, reg(part.AdreshAddress()));
     else if (type == adc::Bits10 || (type >= adc::Ansel12Bit && type <= adc::Ansel10Bit) ||
@@ -378,8 +366,8 @@ void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 // SETUP_COMPARATOR(mode): CMCON := the low byte; a constant also sets the comparator pins'
 // directions (bits 16-23: TRIS bits to set, bits 8-15: TRIS bits to keep); then the comparators
 // settle, CMCON is read (ending a mismatch) and the comparator interrupt flag is cleared.
-void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                            uint16_t) {
     const SelectedPart& part = session.part();
     const OPERAND_RECORD& given = arguments[0];
     const uint16_t cmcon = part.CmconAddress();
@@ -391,10 +379,8 @@ void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::s
         auto directions = [&](char letter, bool withInputs, bool withKeep) {
             const uint16_t tris = part.TrisAddressOfLetter(letter);
             PushInstruction(session, record, Op::MovF, reg(tris));
-            if (withInputs && inputs != 0)
-                PushInstruction(session, record, Op::IorLW, NewConstOperand(inputs));
-            if (withKeep && keep != 0xFF)
-                PushInstruction(session, record, Op::AndLW, NewConstOperand(keep));
+            if (withInputs && inputs != 0) PushInstruction(session, record, Op::IorLW, NewConstOperand(inputs));
+            if (withKeep && keep != 0xFF) PushInstruction(session, record, Op::AndLW, NewConstOperand(keep));
             PushInstruction(session, record, Op::MovWF, reg(tris));
         };
         if (type == kComparatorTypePortD) {
@@ -418,8 +404,8 @@ void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::s
 }
 
 // SETUP_VREF(value): CVRCON := value; a constant that puts the reference on pin A2 makes A2 an input.
-void SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                      uint16_t) {
     const SelectedPart& part = session.part();
     const OPERAND_RECORD& value = arguments[0];
     PushAssign(record, reg(part.CvrconAddress()), ByteOf(value, 0));
@@ -430,8 +416,8 @@ void SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
 
 // READ_CALIBRATION(n): calibration byte n of the PIC14000. PCLATH is kept in S1 while the call
 // into the calibration table runs on the last page; the byte comes back through S2.
-void ReadCalibrationHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void ReadCalibrationHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                            uint16_t) {
     const OPERAND_RECORD pclath = reg(BuiltinRegistersOf(session).pclath);
     const OPERAND_RECORD s1 = reg(pseudo_register::ScratchByte0);
     PushAssign(record, s1, pclath);

@@ -26,17 +26,23 @@ namespace {
 // When a row of the registration table is registered.
 enum class When : uint8_t {
     Always,
-    PortExists,       // the port of the row's extra word (a letter) has pin 0
-    PortEWithPin7,    // port E exists and has pin 7
-    PortEWithoutPin7, // port E exists without pin 7
+    PortExists,        // the port of the row's extra word (a letter) has pin 0
+    PortEWithPin7,     // port E exists and has pin 7
+    PortEWithoutPin7,  // port E exists without pin 7
     PortB,
     NoPortB,
     Adc,
     DataEeprom,
     ReadProgram,
     ReadProgramFourWord,
-    Timer1, Timer2, Timer3, Timer4, Timer5,
-    Ccp1, Ccp2, Ccp5,
+    Timer1,
+    Timer2,
+    Timer3,
+    Timer4,
+    Timer5,
+    Ccp1,
+    Ccp2,
+    Ccp5,
     PowerPwm,
     Comparator,
     Vref,
@@ -210,6 +216,7 @@ const Registration kRegistrations[] = {
     {"READ_CALIBRATION", 1, 0, ReadCalibrationHandler, When::Device14000},
 };
 
+// clang-format off
 bool isRegistered(const SelectedPart& part, const Registration& row)
 {
     auto portExists = [&](char letter) { return part.PinExists(part.PortAddressOfLetter(letter), 0); };
@@ -244,20 +251,31 @@ bool isRegistered(const SelectedPart& part, const Registration& row)
     }
     return false;
 }
+// clang-format on
 
 // The A/D port configuration the program starts with, by converter type: every pin digital.
-int32_t startupAdcPorts(const SelectedPart& part)
-{
+int32_t startupAdcPorts(const SelectedPart& part) {
     switch (part.AdcType() & 0x7F) {
-    case 1: case 16: return part.AdcChannels() == 4 ? 7 : 6;
-    case 10: return 3;  // the 16C71x: PCFG1:0 = 11
-    case 2: return 7;
-    case 3: return 3;
-    case 4: return 134;
-    case 12: return Pic18AnalogSelectOf(part.record()).kind != AnalogSelectKind::None ? 0 : 15;  // all digital
-    case 5: case 8: return 15;
-    case 17: return 15;  // the 7x7: PCFG3:0 = 1111
-    default: return 0;
+    case 1:
+    case 16:
+        return part.AdcChannels() == 4 ? 7 : 6;
+    case 10:
+        return 3;  // the 16C71x: PCFG1:0 = 11
+    case 2:
+        return 7;
+    case 3:
+        return 3;
+    case 4:
+        return 134;
+    case 12:
+        return Pic18AnalogSelectOf(part.record()).kind != AnalogSelectKind::None ? 0 : 15;  // all digital
+    case 5:
+    case 8:
+        return 15;
+    case 17:
+        return 15;  // the 7x7: PCFG3:0 = 1111
+    default:
+        return 0;
     }
 }
 
@@ -266,8 +284,7 @@ constexpr std::array<std::string_view, 1> kLibrariesNotYetBuilt = {"DYNAMIC_MEMO
 
 }  // namespace
 
-void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
-{
+void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex) {
     registrationLine_ = lineIndex;
     serial_.Reset();
     i2c_.Reset();
@@ -279,8 +296,7 @@ void BuiltinLibrary::RegisterBuiltins(uint16_t lineIndex)
     emitStartupSettings();
 }
 
-EXPR_RECORD BuiltinLibrary::StartupSettings() const
-{
+EXPR_RECORD BuiltinLibrary::StartupSettings() const {
     EXPR_RECORD record;
     InitExprRecord(record);
     // The A/D default is made here, so that it sees the result width of every #device ADC= option.
@@ -289,47 +305,38 @@ EXPR_RECORD BuiltinLibrary::StartupSettings() const
         SetupAdcPortsHandler(session_, record, std::span<const OPERAND_RECORD>(&value, 1), 0);
         RemoveItem(record, record.top);  // the handler's value
     }
-    for (uint16_t k = 1; k <= startupSettings_.top; ++k)
-        record.item(PushExprItem(record)) = startupSettings_.item(k);
+    for (uint16_t k = 1; k <= startupSettings_.top; ++k) record.item(PushExprItem(record)) = startupSettings_.item(k);
     ports_.AppendShadowInits(record);
     const EXPR_RECORD& serial = serial_.startup();
-    for (uint16_t i = 1; i <= serial.top; ++i)
-        record.item(PushExprItem(record)) = serial.item(i);
+    for (uint16_t i = 1; i <= serial.top; ++i) record.item(PushExprItem(record)) = serial.item(i);
     const EXPR_RECORD& i2c = i2c_.startup();
-    for (uint16_t i = 1; i <= i2c.top; ++i)
-        record.item(PushExprItem(record)) = i2c.item(i);
+    for (uint16_t i = 1; i <= i2c.top; ++i) record.item(PushExprItem(record)) = i2c.item(i);
     return record;
 }
 
 // The settings the start of the program needs for the part besides the A/D default: comparators
 // off (all pins digital).
-void BuiltinLibrary::emitStartupSettings()
-{
+void BuiltinLibrary::emitStartupSettings() {
     const SelectedPart& part = session_.part();
     InitExprRecord(startupSettings_);
     if (part.ComparatorType() != 0)
         PushAssign(startupSettings_, NewRegOperand(part.CmconAddress()), NewConstOperand(kComparatorsOff));
 }
 
-void BuiltinLibrary::AppendStartupAssign(uint16_t address, int32_t value)
-{
+void BuiltinLibrary::AppendStartupAssign(uint16_t address, int32_t value) {
     PushAssign(startupSettings_, NewRegOperand(address), NewConstOperand(value));
 }
 
-void BuiltinLibrary::registerPartBuiltins()
-{
+void BuiltinLibrary::registerPartBuiltins() {
     const SelectedPart& part = session_.part();
     const BuiltinSet* set = session_.target().builtinSet();
     for (const Registration& row : kRegistrations) {
-        if (!isRegistered(part, row))
-            continue;
+        if (!isRegistered(part, row)) continue;
         BuiltinHandler handler = row.handler;
         uint16_t extra = row.extra;
         if (set != nullptr) {
-            if (std::ranges::find(set->omitted, row.name) != set->omitted.end())
-                continue;
-            if (!set->only.empty() && std::ranges::find(set->only, row.name) == set->only.end())
-                continue;
+            if (std::ranges::find(set->omitted, row.name) != set->omitted.end()) continue;
+            if (!set->only.empty() && std::ranges::find(set->only, row.name) == set->only.end()) continue;
             // A variant replaces every row of its name (SET_TRIS_E has two).
             const auto variant = std::ranges::find(set->variants, row.name, &BuiltinVariant::name);
             if (variant != set->variants.end()) {
@@ -342,8 +349,7 @@ void BuiltinLibrary::registerPartBuiltins()
 }
 
 void BuiltinLibrary::AddBuiltinEx(BuiltinHandler handler, const std::string& name, uint8_t countByte, uint16_t extra,
-                                  const std::string& letters)
-{
+                                  const std::string& letters) {
     BuiltinEntry entry;
     entry.name = session_.userNames().InternUserId(zul::LowerCaseAscii(name));
     entry.handler = handler;
@@ -353,38 +359,31 @@ void BuiltinLibrary::AddBuiltinEx(BuiltinHandler handler, const std::string& nam
     RegisterBuiltin(std::move(entry));
 }
 
-void BuiltinLibrary::RegisterBuiltin(BuiltinEntry entry)
-{
+void BuiltinLibrary::RegisterBuiltin(BuiltinEntry entry) {
     if (builtins_.size() >= kBuiltinTableSize)
         throw Ecerror(code::CompilerLimitReached, "Built-in function table full");
     builtins_.push_back(std::move(entry));
 }
 
-bool BuiltinLibrary::IsBuiltinHandlerRegistered(BuiltinHandler handler) const
-{
+bool BuiltinLibrary::IsBuiltinHandlerRegistered(BuiltinHandler handler) const {
     for (const BuiltinEntry& entry : builtins_)
-        if (entry.handler == handler)
-            return true;
+        if (entry.handler == handler) return true;
     return false;
 }
 
-BuiltinHandler BuiltinLibrary::HandlerNamed(const std::string& name) const
-{
+BuiltinHandler BuiltinLibrary::HandlerNamed(const std::string& name) const {
     const uint16_t id = session_.userNames().FindUserId(false, name);
     const BuiltinEntry* entry = id == 0 ? nullptr : find(id);
     return entry == nullptr ? nullptr : entry->handler;
 }
 
-const BuiltinEntry* BuiltinLibrary::find(uint16_t name) const
-{
+const BuiltinEntry* BuiltinLibrary::find(uint16_t name) const {
     for (const BuiltinEntry& entry : builtins_)
-        if (entry.name == name)
-            return &entry;
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 
-uint8_t BuiltinLibrary::GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const
-{
+uint8_t BuiltinLibrary::GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const {
     const BuiltinEntry* entry = find(name);
     if (entry == nullptr) {
         session_.diagnostics().SetErrorName(std::to_string(name));
@@ -397,15 +396,14 @@ uint8_t BuiltinLibrary::GetBuiltinTypeLetters(uint16_t name, std::string& letter
 }
 
 void BuiltinLibrary::CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments,
-                                 uint8_t& status)
-{
+                                 uint8_t& status) {
     const BuiltinEntry* entry = find(name);
-    if (entry == nullptr)
-        return;
+    if (entry == nullptr) return;
     const std::string builtinName = session_.userNames().GetUserIdName(name);
     try {
         if (entry->handler == nullptr)
-            throw Ecerror(code::InternalError, zul::UpperCaseAscii(builtinName) + " is not available in this compiler build");
+            throw Ecerror(code::InternalError,
+                          zul::UpperCaseAscii(builtinName) + " is not available in this compiler build");
         entry->handler(session_, record, arguments, entry->extra);
     } catch (const Ecerror& error) {
         status = error.code();
@@ -417,8 +415,7 @@ void BuiltinLibrary::CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<c
 }
 
 // library "(" options ")": the library word chooses the parser.
-void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineIndex)
-{
+void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineIndex) {
     const size_t open = text.find('(');
     const std::string name = zul::UpperCaseAscii(text.substr(0, open));
     const std::string options = open == std::string::npos ? std::string() : text.substr(open + 1);
@@ -452,25 +449,20 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineInd
     throw Ecerror(code::LibraryNotFound, "\"" + name + "\"");
 }
 
-std::string BuiltinLibrary::GetDebugStreamAddresses() const
-{
+std::string BuiltinLibrary::GetDebugStreamAddresses() const {
     std::string text(8, '\0');
     const uint8_t debugger = serial_.debuggerStream();
-    if (debugger == 0)
-        return text;
+    if (debugger == 0) return text;
     const ProcedureStore& store = session_.procedures();
     const Rs232Stream& stream = serial_.stream(debugger);
     for (const auto& [routine, at] : {std::pair{stream.putRoutine, 0}, std::pair{stream.getRoutine, 4}}) {
         const uint16_t procedure = routine == 0 ? 0 : store.FindProcedure(routine);
-        if (procedure == 0)
-            continue;
+        if (procedure == 0) continue;
         const uint32_t address = session_.programMemory().ProcedureImageAddress(procedure);
-        if (address == kNoImageAddress)
-            continue;
+        if (address == kNoImageAddress) continue;
         // In the units the listing shows (bytes on the PIC18).
         const uint32_t shown = address * session_.target().constants().programAddressUnit() + 1;
-        for (int k = 0; k < 4; ++k)
-            text[static_cast<size_t>(at + k)] = static_cast<char>((shown >> (8 * k)) & 0xFF);
+        for (int k = 0; k < 4; ++k) text[static_cast<size_t>(at + k)] = static_cast<char>((shown >> (8 * k)) & 0xFF);
     }
     return text;
 }

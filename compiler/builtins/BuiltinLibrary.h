@@ -37,11 +37,11 @@ class CompileSession;
 // Argument-count bytes of a built-in: below 16 the exact count; 16 and above the most arguments in
 // the high nibble and the least in the low one, or one of these special forms.
 namespace builtin_count {
-inline constexpr uint8_t StructMember = 250;     // a struct type and a member name
-inline constexpr uint8_t Label = 251;            // a label or a constant table
-inline constexpr uint8_t LastIsExpression = 252; // one argument, then one taken as a whole expression
-inline constexpr uint8_t Variable = 254;         // any number
-inline constexpr uint8_t ShiftForm = 255;        // two arguments, then one taken as a whole expression
+inline constexpr uint8_t StructMember = 250;      // a struct type and a member name
+inline constexpr uint8_t Label = 251;             // a label or a constant table
+inline constexpr uint8_t LastIsExpression = 252;  // one argument, then one taken as a whole expression
+inline constexpr uint8_t Variable = 254;          // any number
+inline constexpr uint8_t ShiftForm = 255;         // two arguments, then one taken as a whole expression
 }  // namespace builtin_count
 
 // The entries the table holds; registering one more is error 99.
@@ -49,20 +49,18 @@ inline constexpr size_t kBuiltinTableSize = 255;
 
 // A built-in function of the selected part.
 struct BuiltinEntry {
-    uint16_t name = 0;          // user-name number
+    uint16_t name = 0;  // user-name number
     uint8_t countByte = 0;
-    std::string letters;        // one type letter per argument (at most 3); L: an assignable location,
-                                // F: a function name (handed over as the function)
-    uint16_t extra = 0;         // the handler's extra word
+    std::string letters;  // one type letter per argument (at most 3); L: an assignable location,
+                          // F: a function name (handed over as the function)
+    uint16_t extra = 0;   // the handler's extra word
     BuiltinHandler handler = nullptr;
 };
 
 class BuiltinLibrary {
 public:
     explicit BuiltinLibrary(CompileSession& session)
-        : session_(session), ports_(session), serial_(session), i2c_(session), rtos_(session)
-    {
-    }
+        : session_(session), ports_(session), serial_(session), i2c_(session), rtos_(session) {}
 
     // After each part selection: empties the built-in function table and every #use state, then
     // registers the part's built-in functions and appends the start-up settings they need.
@@ -70,8 +68,7 @@ public:
     // Appends an entry (the name lower-cased); Ecerror 99 once the table is full.
     void AddBuiltinEx(BuiltinHandler handler, const std::string& name, uint8_t countByte, uint16_t extra,
                       const std::string& letters);
-    void AddBuiltin(BuiltinHandler handler, const std::string& name, uint8_t countByte, const std::string& letters)
-    {
+    void AddBuiltin(BuiltinHandler handler, const std::string& name, uint8_t countByte, const std::string& letters) {
         AddBuiltinEx(handler, name, countByte, 0, letters);
     }
     // Adds an entry whose name is already a user name (tests' own built-ins).
@@ -86,8 +83,7 @@ public:
     uint8_t GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const;
     // Runs the built-in's handler on the arguments. An Ecerror becomes the status and its text the
     // report's context; any other exception status 36 with "Built in call fail, " and the name.
-    void CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments,
-                     uint8_t& status);
+    void CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<const OPERAND_RECORD> arguments, uint8_t& status);
     // The items the start of the program runs for the selected part's built-ins (comparators off).
     EXPR_RECORD StartupSettings() const;
     // Appends register := value to the start-up settings.
@@ -119,8 +115,7 @@ public:
     SerialStreams& serial() { return serial_; }
     const SerialStreams& serial() const { return serial_; }
     // The put routine of the stream (0: none, or no such stream).
-    uint16_t StreamPutRoutine(uint8_t stream) const
-    {
+    uint16_t StreamPutRoutine(uint8_t stream) const {
         return stream >= 1 && stream <= serial_.count() ? serial_.stream(stream).putRoutine : 0;
     }
     uint16_t StdoutPutRoutine() const { return StreamPutRoutine(serial_.stdoutStream()); }

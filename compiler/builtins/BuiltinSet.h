@@ -16,13 +16,13 @@ namespace zul::compiler {
 
 class CompileSession;
 
-using BuiltinHandler = void (*)(CompileSession& session, EXPR_RECORD& record,
-                                std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+using BuiltinHandler = void (*)(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                                uint16_t extra);
 
 struct BuiltinVariant {
-    std::string_view name;    // upper case, as in the registration table
-    BuiltinHandler handler;   // null: not available on this core yet
-    uint16_t extra;           // the extra word the core's handler receives
+    std::string_view name;   // upper case, as in the registration table
+    BuiltinHandler handler;  // null: not available on this core yet
+    uint16_t extra;          // the extra word the core's handler receives
 };
 
 struct BuiltinSet {

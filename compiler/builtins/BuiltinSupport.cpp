@@ -17,52 +17,45 @@ using isa::Dest;
 using isa::Op;
 using namespace type_code;
 
-const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session)
-{
+const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session) {
     const BuiltinRegisters* registers = session.target().partModel().builtinRegisters();
     if (registers == nullptr)
-        throw Ecerror(code::InternalError, std::string("built-in functions for ") + session.target().constants().coreName +
+        throw Ecerror(code::InternalError, std::string("built-in functions for ") +
+                                               session.target().constants().coreName +
                                                " are not available in this compiler build");
     return *registers;
 }
 
-void RequirePeripheralSequences(CompileSession& session, const std::string& what)
-{
+void RequirePeripheralSequences(CompileSession& session, const std::string& what) {
     const TargetConstants& core = session.target().constants();
     if (!core.peripheralSequences)
         throw Ecerror(code::InternalError, what + " for " + core.coreName + " is not available in this compiler build");
 }
 
-uint8_t InstructionCode(CompileSession& session, isa::Op op, isa::Dest dest)
-{
+uint8_t InstructionCode(CompileSession& session, isa::Op op, isa::Dest dest) {
     return InstructionCodeOf(session.target(), op, dest);
 }
 
 void PushInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, const OPERAND_RECORD& operand,
-                     isa::Dest dest)
-{
+                     isa::Dest dest) {
     PushPrInsnOp(record, InstructionCode(session, op, dest), operand);
 }
 
-void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit)
-{
+void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit) {
     PushPrBitInsn(record, InstructionCode(session, op), NewRegOperand(address), bit);
 }
 
-void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
-                        const OPERAND_RECORD& location, uint8_t bit)
-{
+void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, const OPERAND_RECORD& location,
+                        uint8_t bit) {
     PushPrBitInsn(record, InstructionCode(session, op), location, bit);
 }
 
-bool HasInstruction(CompileSession& session, isa::Op op)
-{
+bool HasInstruction(CompileSession& session, isa::Op op) {
     const isa::InstructionSet* set = session.target().instructionSet();
     return set != nullptr && set->code(op).has_value();
 }
 
-void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit)
-{
+void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit) {
     if (HasInstruction(session, isa::Op::BTG)) {
         PushBitInstruction(session, record, isa::Op::BTG, address, bit);
         return;
@@ -71,46 +64,38 @@ void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t addres
     PushInstruction(session, record, isa::Op::XorWF, NewRegOperand(address), isa::Dest::F);
 }
 
-isa::Op RotateThroughCarry(CompileSession& session, bool left)
-{
-    if (HasInstruction(session, isa::Op::RLCF))
-        return left ? isa::Op::RLCF : isa::Op::RRCF;
+isa::Op RotateThroughCarry(CompileSession& session, bool left) {
+    if (HasInstruction(session, isa::Op::RLCF)) return left ? isa::Op::RLCF : isa::Op::RRCF;
     return left ? isa::Op::RLF : isa::Op::RRF;
 }
 
-void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label)
-{
+void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
     PushJumpToLabel(record, ItemCodesOf(session.target()).jumpToLabel, label);
 }
 
-void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label)
-{
+void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
     if (HasInstruction(session, isa::Op::BRA))
         PushInstruction(session, record, isa::Op::BRA, NewLabelOperand(label));
     else
         PushJump(session, record, label);
 }
 
-void PushLabelHere(EXPR_RECORD& record, uint16_t label)
-{
+void PushLabelHere(EXPR_RECORD& record, uint16_t label) {
     PushExprItem(record);
     SetItemLabel(record, label);
 }
 
 void PushNoValue(EXPR_RECORD& record) { PushWorkingItem(record, type_code::Byte); }
 
-uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record)
-{
+uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record) {
     uint8_t status = code::NoErrors;
     const uint8_t position = AllocScratch(record, session.types(), type_code::Byte, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     return position;
 }
 
 void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t first,
-                    uint8_t span)
-{
+                    uint8_t span) {
     PushAssign(record, NewWOperand(), value);
     if (HasInstruction(session, Op::AddLW)) {
         PushInstruction(session, record, Op::AddLW, NewConstOperand((256 - first) & 0xFF));
@@ -129,17 +114,14 @@ void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, const OPERAND_
     FreeScratch(record, session.types(), position, Byte);
 }
 
-int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error)
-{
-    if (slot >= arguments.size() || arguments[slot].kind != ok::Const)
-        throw Ecerror(error);
+int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error) {
+    if (slot >= arguments.size() || arguments[slot].kind != ok::Const) throw Ecerror(error);
     return arguments[slot].value;
 }
 
 bool IsLocation(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Var, ok::Addr, ok::Dyn}); }
 
-OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n)
-{
+OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n) {
     OPERAND_RECORD part = operand;
     if (IsAnyOf(operand.kind, {ok::Dyn, ok::Addr}))
         part.value = operand.value + static_cast<int32_t>(n);
@@ -149,15 +131,13 @@ OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, unsigned n)
     return part;
 }
 
-OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit)
-{
+OPERAND_RECORD RegisterBitOperand(uint16_t address, uint8_t bit) {
     OPERAND_RECORD operand = NewRegOperandTyped(address, type_code::Bit);
     operand.bit = bit;
     return operand;
 }
 
-OPERAND_RECORD PointerValueOf(CompileSession& session, OPERAND_RECORD operand)
-{
+OPERAND_RECORD PointerValueOf(CompileSession& session, OPERAND_RECORD operand) {
     if (operand.kind == ok::Var) {
         Types& types = session.types();
         const uint16_t type = types.ResolveTypeChain(operand.type);
@@ -169,19 +149,16 @@ OPERAND_RECORD PointerValueOf(CompileSession& session, OPERAND_RECORD operand)
     return operand;
 }
 
-void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer)
-{
+void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, const OPERAND_RECORD& pointer) {
     OPERAND_RECORD fsr = NewRegOperand(fsrLow);
     if (session.part().PointerSize() == 2) {
         fsr.type = PointerTypeTo(Byte);
         OPERAND_RECORD value = pointer;
-        if (value.kind == ok::Const)
-            value.type = Word;
+        if (value.kind == ok::Const) value.type = Word;
         PushAssign(record, fsr, value);
     } else {
         OPERAND_RECORD value = pointer;
-        if (value.kind != ok::Const && value.kind != ok::VarAddress)
-            value = ByteOf(value, 0);
+        if (value.kind != ok::Const && value.kind != ok::VarAddress) value = ByteOf(value, 0);
         PushAssign(record, fsr, value);
         if (BuiltinRegistersOf(session).fsr0h != 0)
             PushInstruction(session, record, Op::ClrF, NewRegOperand(static_cast<uint16_t>(fsrLow + 1)));
@@ -189,8 +166,8 @@ void LoadPointer(CompileSession& session, EXPR_RECORD& record, uint16_t fsrLow, 
     record.fsrItem = 0;
 }
 
-CountedLoop LoadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end, bool forceWide)
-{
+CountedLoop LoadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end,
+                      bool forceWide) {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
     const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
@@ -223,8 +200,7 @@ CountedLoop LoadCount(CompileSession& session, EXPR_RECORD& record, const OPERAN
     return result;
 }
 
-void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const CountedLoop& count, uint16_t loop)
-{
+void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const CountedLoop& count, uint16_t loop) {
     PushInstruction(session, record, Op::DecFSZ, NewRegOperand(pseudo_register::ScratchByte1), Dest::F);
     PushJump(session, record, loop);
     if (count.wide) {
@@ -232,6 +208,5 @@ void CloseCountedLoop(CompileSession& session, EXPR_RECORD& record, const Counte
         PushJump(session, record, loop);
     }
 }
-
 
 }  // namespace zul::compiler

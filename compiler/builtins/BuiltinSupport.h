@@ -23,9 +23,9 @@ struct BuiltinRegisters;
 
 // Errata bits of the part record that change the built-ins' sequences.
 namespace erratum_bit {
-inline constexpr unsigned DontRmwTrisc = 1;     // "Don't RMW on TRISC"
-inline constexpr unsigned ExternalTimer1SetsTrisc0 = 6; // "Ext T1 set TRISC0"
-inline constexpr unsigned NopAfterGieClear = 10; // "NOP after GIE=0"
+inline constexpr unsigned DontRmwTrisc = 1;              // "Don't RMW on TRISC"
+inline constexpr unsigned ExternalTimer1SetsTrisc0 = 6;  // "Ext T1 set TRISC0"
+inline constexpr unsigned NopAfterGieClear = 10;         // "NOP after GIE=0"
 }  // namespace erratum_bit
 
 // The registers of the build's built-ins; internal error 36 in a build without them.
@@ -40,8 +40,8 @@ void PushInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
                      const OPERAND_RECORD& operand = NewNoneOperand(), isa::Dest dest = isa::Dest::W);
 // BSF, BCF, BTFSS, BTFSC or BTG on a bit of a file register or of a location operand.
 void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit);
-void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
-                        const OPERAND_RECORD& location, uint8_t bit);
+void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, const OPERAND_RECORD& location,
+                        uint8_t bit);
 // Inverts a bit of a file register: BTG, or MOVLW mask; XORWF f,F on a core without it.
 void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit);
 // The rotate-through-carry operation of the core: RLCF/RRCF, or RLF/RRF.

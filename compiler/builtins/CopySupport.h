@@ -25,10 +25,10 @@ void CheckNotString(const OPERAND_RECORD& operand);
 // A string constant's table and where the copy starts in it.
 struct TableSource {
     uint32_t table = 0;
-    bool large = false;        // more than 256 elements: a 16-bit start index
-    bool known = true;         // the start index is a constant
+    bool large = false;  // more than 256 elements: a 16-bit start index
+    bool known = true;   // the start index is a constant
     int32_t start = 0;
-    OPERAND_RECORD index;      // the run-time start index when not known
+    OPERAND_RECORD index;  // the run-time start index when not known
 };
 TableSource TableSourceOf(CompileSession& session, const EXPR_RECORD& record, const OPERAND_RECORD& string);
 // CALL of the table's routine "@const<n>", which answers in W the element W names.
@@ -39,7 +39,8 @@ void PushTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table)
 struct CopyForms {
     void (*stringFromRam)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination,
                           const OPERAND_RECORD& source);
-    void (*stringFromTable)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const TableSource& source);
+    void (*stringFromTable)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination,
+                            const TableSource& source);
     void (*blockFromRam)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const OPERAND_RECORD& source,
                          const OPERAND_RECORD& count);
     void (*blockFromTable)(CompileSession&, EXPR_RECORD&, const OPERAND_RECORD& destination, const TableSource& source,

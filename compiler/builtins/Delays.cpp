@@ -36,31 +36,26 @@ namespace {
 
 constexpr unsigned kLoopLevels = 4;  // one scratch byte (S1..S4) per level of nesting
 constexpr uint64_t kLoopCounts = 256;
-constexpr uint64_t kOuterPass = 3;   // DECFSZ and BRA of an outer loop's pass
-constexpr uint64_t kFewestLoopCycles = 5; // below this single NOPs are as short as a loop
+constexpr uint64_t kOuterPass = 3;         // DECFSZ and BRA of an outer loop's pass
+constexpr uint64_t kFewestLoopCycles = 5;  // below this single NOPs are as short as a loop
 
 uint64_t innerPass(bool restartWdt) { return restartWdt ? 4 : 3; }
 
 // The longest delay loops nested `depth` deep make: the innermost loop runs 256 passes and leaves
 // up to a pass less one to NOPs; each outer loop runs 256 passes around the longest inner delay.
-uint64_t longestDelay(unsigned depth, bool restartWdt)
-{
+uint64_t longestDelay(unsigned depth, bool restartWdt) {
     uint64_t longest = kLoopCounts * innerPass(restartWdt) + 1 + (innerPass(restartWdt) - 1);
-    for (unsigned level = 1; level < depth; ++level)
-        longest = 1 + kLoopCounts * (longest + kOuterPass);
+    for (unsigned level = 1; level < depth; ++level) longest = 1 + kLoopCounts * (longest + kOuterPass);
     return longest;
 }
 
 class DelayWriter {
 public:
     DelayWriter(CompileSession& session, EXPR_RECORD& record)
-        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt)
-    {
-    }
+        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt) {}
 
     // cycles on the loop counters S1..S<depth>.
-    void delay(uint64_t cycles, unsigned depth)
-    {
+    void delay(uint64_t cycles, unsigned depth) {
         if (cycles < kFewestLoopCycles) {
             nops(cycles);
             return;
@@ -70,34 +65,29 @@ public:
             return;
         }
         unsigned level = 2;
-        while (level < depth && cycles > longestDelay(level, restartWdt_))
-            ++level;
-        if (level > 2)
-            session_.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        while (level < depth && cycles > longestDelay(level, restartWdt_)) ++level;
+        if (level > 2) session_.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
         outer(cycles, level);
     }
 
 private:
     // MOVLW a; MOVWF S1; top: [CLRWDT]; DECFSZ S1,F; BRA top: a passes of p cycles, the last one a
     // cycle shorter, and 2 to load: p x a + 1; then the rest in NOPs.
-    void innermost(uint64_t cycles)
-    {
+    void innermost(uint64_t cycles) {
         const uint64_t pass = innerPass(restartWdt_);
         const uint64_t passes = std::min(kLoopCounts, (cycles - 1) / pass);
         const uint16_t counter = pseudo_register::ScratchByte0;
         load(counter, passes);
         const uint16_t top = session_.labels().NewLabel();
         PushLabelHere(record_, top);
-        if (restartWdt_)
-            PushInstruction(session_, record_, Op::ClrWdt);
+        if (restartWdt_) PushInstruction(session_, record_, Op::ClrWdt);
         loopEnd(counter, top);
         nops(cycles - 1 - pass * passes);
     }
 
     // b passes around a body of D cycles, each pass closed by DECFSZ and BRA: 1 + b x (D + 3), the
     // rest (below b) after the loop.
-    void outer(uint64_t cycles, unsigned level)
-    {
+    void outer(uint64_t cycles, unsigned level) {
         const uint64_t body = longestDelay(level - 1, restartWdt_);
         const uint64_t passes = (cycles - 1 + body + kOuterPass - 1) / (body + kOuterPass);
         const uint64_t inner = (cycles - 1) / passes - kOuterPass;
@@ -110,22 +100,18 @@ private:
         delay(cycles - 1 - passes * (inner + kOuterPass), level - 1);
     }
 
-    void load(uint16_t counter, uint64_t passes)
-    {
+    void load(uint16_t counter, uint64_t passes) {
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes & 0xFF)));
         PushInstruction(session_, record_, Op::MovWF, NewRegOperand(counter));
     }
 
-    void loopEnd(uint16_t counter, uint16_t top)
-    {
+    void loopEnd(uint16_t counter, uint16_t top) {
         PushInstruction(session_, record_, Op::DecFSZ, NewRegOperand(counter), Dest::F);
         PushLoopJump(session_, record_, top);
     }
 
-    void nops(uint64_t count)
-    {
-        for (uint64_t k = 0; k < count; ++k)
-            PushInstruction(session_, record_, Op::Nop);
+    void nops(uint64_t count) {
+        for (uint64_t k = 0; k < count; ++k) PushInstruction(session_, record_, Op::Nop);
     }
 
     CompileSession& session_;
@@ -160,8 +146,7 @@ constexpr int32_t kBankNotKnown = 255;     // the bank in force as the code gene
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // FSR0 := the address of the routine's count parameter.
-void pointAtParameter(CompileSession& session, EXPR_RECORD& record, uint16_t parameter)
-{
+void pointAtParameter(CompileSession& session, EXPR_RECORD& record, uint16_t parameter) {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     OPERAND_RECORD address = NewVarOperand(parameter, 0, type_code::Byte);
     address.kind = operand_kind::VarAddress;
@@ -172,16 +157,14 @@ void pointAtParameter(CompileSession& session, EXPR_RECORD& record, uint16_t par
         PushAssign(record, fsr, address);
     } else {
         PushAssign(record, fsr, address);
-        if (registers.fsr0h != 0)
-            PushInstruction(session, record, Op::ClrF, reg(registers.fsr0h));
+        if (registers.fsr0h != 0) PushInstruction(session, record, Op::ClrF, reg(registers.fsr0h));
     }
     record.fsrItem = 0;
 }
 
 // The page bits a call vector sets on a core whose calls run through vectors: one for two pages,
 // two for more.
-uint64_t vectorPageBits(CompileSession& session)
-{
+uint64_t vectorPageBits(CompileSession& session) {
     const uint8_t pages = session.part().RomPageCount();
     return pages > 2 ? 2 : pages == 2 ? 1 : 0;
 }
@@ -192,22 +175,19 @@ uint64_t vectorCallCycles(CompileSession& session) { return kVectorJumpCycles + 
 
 // The pass of a loop on S1 alone that makes `cycles` (the load, 256 passes at most, the last one's
 // DECFSZ skipping): the fewest cycles from one loop's pass on.
-uint64_t oneCounterPass(uint64_t cycles, bool restartWdt)
-{
+uint64_t oneCounterPass(uint64_t cycles, bool restartWdt) {
     const uint64_t needed = (cycles - 1 + kLoopCounts - 1) / kLoopCounts;
     return std::max(needed, innerPass(restartWdt) + 1);
 }
 
-bool oneCounterFillerFits(uint64_t cycles, bool restartWdt)
-{
+bool oneCounterFillerFits(uint64_t cycles, bool restartWdt) {
     return cycles <= longestDelay(1, restartWdt) || oneCounterPass(cycles, restartWdt) <= kLongestOneCounterPass;
 }
 
 // A delay of `cycles` on S1 alone: one inline loop where it reaches, else MOVLW a; MOVWF S1; top:
 // [CLRWDT]; padding; DECFSZ S1,F; GOTO top with a pass of p cycles (1 + a x p), then the rest. The
 // padding is GOTOs to the next word (two cycles a word) and a NOP for an odd cycle.
-void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
-{
+void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
     const bool restartWdt = session.builtins().delays().restartWdt;
     if (cycles <= longestDelay(1, restartWdt)) {
         EmitDelayCycles(session, record, cycles);
@@ -221,16 +201,14 @@ void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycl
     PushInstruction(session, record, Op::MovWF, counter);
     const uint16_t top = session.labels().NewLabel();
     PushLabelHere(record, top);
-    if (restartWdt)
-        PushInstruction(session, record, Op::ClrWdt);
+    if (restartWdt) PushInstruction(session, record, Op::ClrWdt);
     const uint64_t padding = pass - innerPass(restartWdt);
     for (uint64_t k = 0; k < padding / 2; ++k) {
         const uint16_t next = session.labels().NewLabel();
         PushLoopJump(session, record, next);
         PushLabelHere(record, next);
     }
-    if (padding % 2 != 0)
-        PushInstruction(session, record, Op::Nop);
+    if (padding % 2 != 0) PushInstruction(session, record, Op::Nop);
     PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
     PushLoopJump(session, record, top);
     PushCodeGenState(record, 4, 0);
@@ -239,8 +217,7 @@ void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycl
 
 // The loop multiplier b: one pass handles b units and lasts c cycles, c as near a whole number as
 // the candidates 1, 2, 4, 8 allow.
-void chooseMultiplier(double unitCycles, uint64_t& units, uint64_t& cycles)
-{
+void chooseMultiplier(double unitCycles, uint64_t& units, uint64_t& cycles) {
     units = 1;
     if (unitCycles < 10) {
         double best = 2;
@@ -277,35 +254,29 @@ struct CallOverhead {
 // load, the division, the test for nothing left, the last DECFSZ's skip, the return), without the
 // count's subtraction, which costs kOverheadTestCycles more. room: the most the first pass can be
 // shortened by (0 when it cannot). The call then lasts count x unitCycles, to within a pass.
-CallOverhead chooseOverhead(uint64_t fixedCycles, double unitCycles, int64_t room)
-{
+CallOverhead chooseOverhead(uint64_t fixedCycles, double unitCycles, int64_t room) {
     auto inUnits = [&](double cycles) {
         return std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::nearbyint(cycles / unitCycles)));
     };
-    if (room >= 0 && fixedCycles <= static_cast<uint64_t>(room))
-        return {0, fixedCycles, true};
+    if (room >= 0 && fixedCycles <= static_cast<uint64_t>(room)) return {0, fixedCycles, true};
     const double withTest = static_cast<double>(fixedCycles + kOverheadTestCycles);
     const uint64_t whole = std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::floor(withTest / unitCycles)));
     if (whole > 0 && room >= 0) {
         const int64_t rest = static_cast<int64_t>(std::nearbyint(withTest - static_cast<double>(whole) * unitCycles));
-        if (rest >= 0 && rest <= room)
-            return {whole, static_cast<uint64_t>(rest), true};
+        if (rest >= 0 && rest <= room) return {whole, static_cast<uint64_t>(rest), true};
     }
     uint64_t units = inUnits(withTest);
-    if (units == 0)
-        units = inUnits(static_cast<double>(fixedCycles));
+    if (units == 0) units = inUnits(static_cast<double>(fixedCycles));
     return {units, 0, false};
 }
 
 // A core whose call of a delay routine costs a fixed `callCycles`: that many cycles in units are taken
 // off the count (a count below them returns at once); when they round to no unit and the first pass
 // has room, it is shortened by them instead.
-CallOverhead fixedOverhead(uint64_t callCycles, double unitCycles, int64_t room)
-{
-    const uint64_t units =
-        std::min<uint64_t>(kMaxByte, static_cast<uint64_t>(std::nearbyint(static_cast<double>(callCycles) / unitCycles)));
-    if (units == 0 && room >= 0 && callCycles <= static_cast<uint64_t>(room))
-        return {0, callCycles, true};
+CallOverhead fixedOverhead(uint64_t callCycles, double unitCycles, int64_t room) {
+    const uint64_t units = std::min<uint64_t>(
+        kMaxByte, static_cast<uint64_t>(std::nearbyint(static_cast<double>(callCycles) / unitCycles)));
+    if (units == 0 && room >= 0 && callCycles <= static_cast<uint64_t>(room)) return {0, callCycles, true};
     return {units, 0, false};
 }
 
@@ -314,8 +285,7 @@ CallOverhead fixedOverhead(uint64_t callCycles, double unitCycles, int64_t room)
 // cycles of the call and s what the first pass leaves out. e (in units) and s together make up A, so
 // that the call as a whole lasts N units to within one pass.
 DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex,
-                                    double unitCycles)
-{
+                                    double unitCycles) {
     uint64_t units = 1;
     uint64_t passCycles = 1;
     chooseMultiplier(unitCycles, units, passCycles);
@@ -354,8 +324,7 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     // Each pass: the filler, then DECFSZ and BRA; with RESTART_WDT a CLRWDT takes a filler cycle.
     uint64_t filler = passCycles - kOuterPass;
     const bool clearWatchdog = restartWdt && filler > 0;
-    if (clearWatchdog)
-        --filler;
+    if (clearWatchdog) --filler;
     const uint64_t divideCycles = units == 1 ? 0 : units == 2 ? 2 : units == 4 ? 5 : 6;
     // With the count in W its load, the CALL and the routine's MOVWF take kCallCycles as the store of a
     // parameter does.
@@ -371,14 +340,12 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
 
     EXPR_RECORD record;
     InitExprRecord(record);
-    if (throughPointer)
-        pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
+    if (throughPointer) pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
     if (countInW) {
         // S3 and S4 exist in the large scratch area only; with the fixed-cost call form, whose cores
         // have little RAM, the calls ask for it (a routine nothing calls is left out).
-        if (!fixedCall && !vectorCall)
-            session.part().UseLargeScratch();
+        if (!fixedCall && !vectorCall) session.part().UseLargeScratch();
         PushInstruction(session, record, Op::MovWF, count);
     }
     if (overhead.units != 0) {
@@ -400,8 +367,7 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
     PushLoopJump(session, record, end);
     auto emitFiller = [&](uint64_t cycles) {
-        if (clearWatchdog)
-            PushInstruction(session, record, Op::ClrWdt);
+        if (clearWatchdog) PushInstruction(session, record, Op::ClrWdt);
         PushCodeGenState(record, 4, 0);
         if (vectorCall && countInW)
             oneCounterDelay(session, record, cycles);
@@ -427,13 +393,11 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     uint8_t status = code::NoErrors;
     session.procedures().DefineProcedure(number, 0, 1, static_cast<int16_t>(lineIndex), record, status,
                                          table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status, name);
+    if (status != code::NoErrors) throw Ecerror(status, name);
     if (countInW && fixedCall)
         session.procedures().procedure(session.procedures().FindProcedure(number)).fixedCostCalls = 1;
     // Never entered by a jump from a single call site: every call takes the same form.
-    if (vectorCall)
-        session.procedures().procedure(session.procedures().FindProcedure(number)).shared = 1;
+    if (vectorCall) session.procedures().procedure(session.procedures().FindProcedure(number)).shared = 1;
     DelayRoutineShape shape;
     shape.number = number;
     shape.unitCycles = unitCycles;
@@ -449,8 +413,7 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
         shape.callWords = 1 + fixedCall->words;
         shape.fixedCostCall = true;
     }
-    if (countInW && vectorCall)
-        shape.callWords = 1 + vectorPageBits(session);  // the CALL, the page bits set back
+    if (countInW && vectorCall) shape.callWords = 1 + vectorPageBits(session);  // the CALL, the page bits set back
     return shape;
 }
 
@@ -458,38 +421,32 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
 // CALL, the routine's own instructions and loop passes, and the return, where the count's store and
 // the CALL take their fewest cycles (no bank selection, no call vector) and the page selection of the
 // core's fixed-cost call form its fixed cycles.
-uint64_t routineCallCycles(const DelayRoutineShape& routine, uint64_t count)
-{
-    constexpr uint64_t kSubtractCycles = 4;   // MOVLW, SUBWF, BTFSS skipping the jump
-    constexpr uint64_t kBelowOverhead = 5;    // MOVLW, SUBWF, BTFSS, the jump to the end
-    constexpr uint64_t kNothingLeft = 4;      // MOVF, BTFSC, the jump to the end
+uint64_t routineCallCycles(const DelayRoutineShape& routine, uint64_t count) {
+    constexpr uint64_t kSubtractCycles = 4;  // MOVLW, SUBWF, BTFSS skipping the jump
+    constexpr uint64_t kBelowOverhead = 5;   // MOVLW, SUBWF, BTFSS, the jump to the end
+    constexpr uint64_t kNothingLeft = 4;     // MOVF, BTFSC, the jump to the end
     uint64_t cycles = kCallCycles + routine.callExtraCycles + routine.entryCycles + kReturnCycles;
     if (routine.overheadUnits != 0) {
-        if (count < routine.overheadUnits)
-            return cycles + kBelowOverhead;
+        if (count < routine.overheadUnits) return cycles + kBelowOverhead;
         cycles += kSubtractCycles;
         count -= routine.overheadUnits;
     }
     cycles += routine.divideCycles;
     const uint64_t passes = count / routine.unitsPerPass;
-    if (passes == 0)
-        return cycles + kNothingLeft;
+    if (passes == 0) return cycles + kNothingLeft;
     // MOVF and BTFSC skipping; the passes, the last one's DECFSZ skipping the jump back.
     return cycles + kZeroTestCycles + passes * routine.passCycles - 1 - routine.firstPassShortBy;
 }
 
 // The IRCF value of OSCCON that runs the internal oscillator at the clock; none for another clock.
-int internalOscillatorSetting(uint32_t clock)
-{
+int internalOscillatorSetting(uint32_t clock) {
     constexpr std::array<uint32_t, 8> kClocks = {31250, 125000, 250000, 500000, 1000000, 2000000, 4000000, 8000000};
     for (size_t k = 0; k < kClocks.size(); ++k)
-        if (kClocks[k] == clock)
-            return static_cast<int>(k);
+        if (kClocks[k] == clock) return static_cast<int>(k);
     return -1;
 }
 
-uint32_t parseClock(const std::string& text)
-{
+uint32_t parseClock(const std::string& text) {
     const std::string digits = !text.empty() && text[0] == '$' ? text.substr(1) : text;
     const int base = !text.empty() && text[0] == '$' ? 16 : 10;
     uint64_t value = 0;
@@ -511,44 +468,37 @@ uint32_t parseClock(const std::string& text)
         }
     }
     // A clock of 0 would time nothing: refused like text that is no number.
-    if (!valid || value == 0)
-        throw Ecerror(code::UseValueOutOfRange, "Expecting number: " + text);
+    if (!valid || value == 0) throw Ecerror(code::UseValueOutOfRange, "Expecting number: " + text);
     return static_cast<uint32_t>(value);
 }
 
 }  // namespace
 
-void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex)
-{
+void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex) {
     RequirePeripheralSequences(session, "#USE DELAY");
     BuiltinLibrary& library = session.builtins();
     DelaySettings& settings = library.delays();
     settings.restartWdt = false;
     std::string word;
     ScanWordUntil(options, "=", word);
-    if (settings.clock == 0)
-        settings.routineCounter = 1;
-    if (word != "CLOCK")
-        throw Ecerror(code::OptionInvalid, "Expecting \"CLOCK\"");
+    if (settings.clock == 0) settings.routineCounter = 1;
+    if (word != "CLOCK") throw Ecerror(code::OptionInvalid, "Expecting \"CLOCK\"");
     std::string clockText;
     const std::optional<char> delimiter = ScanWordUntil(options, "),", clockText);
     bool restartWdt = false;
     if (delimiter == ',') {
         std::string option;
         ScanWordUntil(options, ")", option);
-        if (option != "RESTART_WDT")
-            throw Ecerror(code::OptionInvalid, "\"" + option + "\"");
+        if (option != "RESTART_WDT") throw Ecerror(code::OptionInvalid, "\"" + option + "\"");
         restartWdt = true;
     }
     settings.clock = parseClock(clockText);
     settings.restartWdt = restartWdt;
     const std::string n = std::to_string(settings.routineCounter);
-    if (!library.IsBuiltinHandlerRegistered(DelayMsHandler))
-        library.AddBuiltin(DelayMsHandler, "DELAY_MS", 1, "");
+    if (!library.IsBuiltinHandlerRegistered(DelayMsHandler)) library.AddBuiltin(DelayMsHandler, "DELAY_MS", 1, "");
     settings.ms = generateDelayLoop(session, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
     settings.msRoutine = settings.ms.number;
-    if (!library.IsBuiltinHandlerRegistered(DelayUsHandler))
-        library.AddBuiltin(DelayUsHandler, "DELAY_US", 1, "");
+    if (!library.IsBuiltinHandlerRegistered(DelayUsHandler)) library.AddBuiltin(DelayUsHandler, "DELAY_US", 1, "");
     settings.us = generateDelayLoop(session, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
     settings.usRoutine = settings.us.number;
     ++settings.routineCounter;
@@ -562,8 +512,7 @@ void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIn
     if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 && BuiltinRegistersOf(session).osccon != 0 &&
         (fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2)) {
         const int ircf = internalOscillatorSetting(settings.clock);
-        if (ircf >= 0)
-            library.AppendStartupAssign(BuiltinRegistersOf(session).osccon, ircf << kIrcfShift);
+        if (ircf >= 0) library.AppendStartupAssign(BuiltinRegistersOf(session).osccon, ircf << kIrcfShift);
     }
 }
 
@@ -575,16 +524,13 @@ constexpr uint64_t kMicrosecondsPerSecond = 1000000;
 constexpr uint64_t kCyclesPerSecondOfClock = 4;
 constexpr uint64_t kHighByteLoopCycles = 6;  // MOVF, BTFSC skipping BRA, DECF and BRA of a pass
 
-bool isVariableOrTemporary(const OPERAND_RECORD& operand)
-{
+bool isVariableOrTemporary(const OPERAND_RECORD& operand) {
     return operand.kind == operand_kind::Var || operand.kind == operand_kind::Dyn;
 }
 
 // The cycles of count units at the clock: count x clock / (4 x unitsPerSecond), to the nearest cycle.
-uint64_t cyclesOf(CompileSession& session, int32_t count, uint64_t unitsPerSecond)
-{
-    if (count < 0)
-        throw Ecerror(code::ConstantOutOfRange, std::to_string(count) + " is not 0..2147483647");
+uint64_t cyclesOf(CompileSession& session, int32_t count, uint64_t unitsPerSecond) {
+    if (count < 0) throw Ecerror(code::ConstantOutOfRange, std::to_string(count) + " is not 0..2147483647");
     const uint64_t divisor = kCyclesPerSecondOfClock * unitsPerSecond;
     return (static_cast<uint64_t>(count) * DelayClockHz(session) + divisor / 2) / divisor;
 }
@@ -599,8 +545,7 @@ struct BlockCycles {
 constexpr uint64_t kBlockFractionCycles = 4;  // MOVLW, ADDWF, BTFSC skipping the jump: one more on a carry
 constexpr int32_t kFractionStart = 0x80;      // the accumulator's start: each carry comes at half a cycle
 
-BlockCycles blockCycles(CompileSession& session, uint64_t unitsPerSecond)
-{
+BlockCycles blockCycles(CompileSession& session, uint64_t unitsPerSecond) {
     const uint64_t divisor = kCyclesPerSecondOfClock * unitsPerSecond;
     const uint64_t in256ths = (static_cast<uint64_t>(DelayClockHz(session)) * 256 * 256 + divisor / 2) / divisor;
     return {in256ths / 256, in256ths % 256};
@@ -608,8 +553,7 @@ BlockCycles blockCycles(CompileSession& session, uint64_t unitsPerSecond)
 
 // Whether the high-byte blocks carry a fraction of a cycle: where 256 units are no whole number of
 // cycles and a block has room for the step.
-bool blocksCarryFraction(CompileSession& session, uint64_t unitsPerSecond)
-{
+bool blocksCarryFraction(CompileSession& session, uint64_t unitsPerSecond) {
     const BlockCycles block = blockCycles(session, unitsPerSecond);
     return block.fraction != 0 && block.whole >= kHighByteLoopCycles + kBlockFractionCycles;
 }
@@ -621,9 +565,8 @@ bool blocksCarryFraction(CompileSession& session, uint64_t unitsPerSecond)
 // carry lengthens the block by one cycle, so the blocks together stay within a cycle of the ideal.
 // The accumulator's start (MOVLW, MOVWF) adds two cycles the sequence's own units leave in: the
 // routine's loop rounds the low byte down by up to a pass.
-void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high, uint64_t unitsPerSecond,
-                        uint16_t done)
-{
+void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                        uint64_t unitsPerSecond, uint16_t done) {
     const bool carryFraction = blocksCarryFraction(session, unitsPerSecond);
     const BlockCycles block = blockCycles(session, unitsPerSecond);
     uint8_t accumulatorSlot = 0;
@@ -658,8 +601,7 @@ void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPER
     PushLoopJump(session, record, top);
     PushLabelHere(record, done);
     PushCodeGenState(record, 4, 0);
-    if (carryFraction)
-        FreeScratch(record, session.types(), accumulatorSlot, type_code::Byte);
+    if (carryFraction) FreeScratch(record, session.types(), accumulatorSlot, type_code::Byte);
 }
 
 // The cycles of the two-byte sequence that are not the routine's call or the high byte's blocks: the
@@ -668,17 +610,15 @@ void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPER
 constexpr uint64_t kTwoByteFixedCyclesWithSubwfb = 4 + 4 + 2 + 6 + 4;
 constexpr uint64_t kTwoByteFixedCyclesWordCore = 4 + 5 + 2 + 7 + 4;
 
-bool hasSubtractWithBorrow(CompileSession& session)
-{
+bool hasSubtractWithBorrow(CompileSession& session) {
     return HasInstruction(session, Op::SubWFB) && HasInstruction(session, Op::TstFSZ);
 }
 
 // The units of the two-byte sequence's own cycles. None where a unit is too long for them to matter:
 // the plain sequence serves.
-int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond)
-{
+int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond) {
     double fixedCycles = static_cast<double>(hasSubtractWithBorrow(session) ? kTwoByteFixedCyclesWithSubwfb
-                                                                             : kTwoByteFixedCyclesWordCore);
+                                                                            : kTwoByteFixedCyclesWordCore);
     const double unitCycles =
         static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
     // A routine that takes a fixed overhead off its count runs over by what its own cycles exceed
@@ -696,8 +636,7 @@ void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t rou
 
 // A call of a delay routine with a one-byte count: in W for a routine that takes it there, else as
 // its argument.
-void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count)
-{
+void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count) {
     const DelaySettings& settings = session.builtins().delays();
     const bool inW = (routine == settings.ms.number && settings.ms.countInW) ||
                      (routine == settings.us.number && settings.us.countInW);
@@ -721,8 +660,7 @@ struct TwoByteLabels {
 // TSTFSZ H; BRA borrow; BRA call, and big: NOP; BRA call: 6 cycles to the call on either path, 5 to
 // borrow.
 void twoByteTestsWithSubwfb(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
-                            const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to)
-{
+                            const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to) {
     const uint16_t status = BuiltinRegistersOf(session).status;
     PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
     PushInstruction(session, record, Op::SubWF, low, Dest::F);
@@ -745,8 +683,7 @@ void twoByteTestsWithSubwfb(CompileSession& session, EXPR_RECORD& record, const 
 // done. Then BTFSC L,7; GOTO big; MOVF H,F; BTFSS STATUS,Z; GOTO borrow; NOP; GOTO call, and big:
 // NOP; NOP; GOTO call: 7 cycles to the call on either path, 6 to borrow.
 void twoByteTestsWordCore(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
-                          const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to)
-{
+                          const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to) {
     const uint16_t status = BuiltinRegistersOf(session).status;
     PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
     PushInstruction(session, record, Op::SubWF, low, Dest::F);
@@ -774,8 +711,7 @@ void twoByteTestsWordCore(CompileSession& session, EXPR_RECORD& record, const OP
 // routine never gets a count below its own cost while blocks remain. Every path from the copies to
 // the CALL takes the same cycles.
 void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
-                          uint64_t unitsPerSecond)
-{
+                          uint64_t unitsPerSecond) {
     const bool subwfb = hasSubtractWithBorrow(session);
     // The cycles of the tests on the paths that do not borrow, and on the borrowing path up to its
     // BSF and DECF.
@@ -814,11 +750,9 @@ void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t
 // each unit of its high byte, inline: MOVF d,F; BTFSC STATUS.Z; BRA done; the rest of the 256 units;
 // DECF d,F; BRA top.
 void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
-                           uint64_t unitsPerSecond)
-{
+                           uint64_t unitsPerSecond) {
     const uint32_t size = session.types().TypeByteSize(count.type);
-    if (size > 2)
-        throw Ecerror(code::MustBeConstantOrSimpleVariable, "a delay count of more than 16 bits");
+    if (size > 2) throw Ecerror(code::MustBeConstantOrSimpleVariable, "a delay count of more than 16 bits");
     if (size < 2) {
         callDelayRoutine(session, record, routine, count);
         return;
@@ -836,8 +770,7 @@ void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_
 }
 
 // The words of the instructions the record holds above item `from` (a call counts callWords).
-uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from, uint64_t callWords)
-{
+uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from, uint64_t callWords) {
     uint64_t words = 0;
     for (uint16_t k = static_cast<uint16_t>(from + 1); k <= record.top; ++k) {
         const uint8_t kind = record.item(k).kind;
@@ -849,32 +782,25 @@ uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from, uint64_t callWords
 // A call of a delay routine that takes its count in W. On a core whose delay calls run through call
 // vectors it takes the form that costs the same wherever caller and routine lie; the mode word is
 // then set back to `mode`.
-void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t routine, int32_t mode)
-{
+void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t routine, int32_t mode) {
     const bool fixedCost = BuiltinRegistersOf(session).delayCallThroughVector;
-    if (fixedCost)
-        PushCodeGenState(record, 4, isa::kFixedCostCallMode);
+    if (fixedCost) PushCodeGenState(record, 4, isa::kFixedCostCallMode);
     CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
-    if (fixedCost)
-        PushCodeGenState(record, 4, mode);
+    if (fixedCost) PushCodeGenState(record, 4, mode);
 }
 
 // The cycles of the bank selection a constant delay through the routines starts with: MOVLB 0, or on
 // a core whose delay calls run through call vectors the selection from an unknown bank (FSR bits 5
 // and 6, and bit 7 on parts with eight banks; none and bit 5 alone on parts of one and two banks).
-uint64_t bankZeroCycles(CompileSession& session)
-{
-    if (!BuiltinRegistersOf(session).delayCallThroughVector)
-        return 1;
+uint64_t bankZeroCycles(CompileSession& session) {
+    if (!BuiltinRegistersOf(session).delayCallThroughVector) return 1;
     // FSR has no bank bits on a part of one bank, bit 5 alone on a part of two.
     const uint8_t banks = session.part().GeneralRamBanks(32);
-    if (banks <= 2)
-        return banks - 1;
+    if (banks <= 2) return banks - 1;
     const std::vector<uint8_t>& ram = session.part().InitialRamMap();
     constexpr size_t kBank4 = 0x80, kBanksEnd = 0x100;
     for (size_t a = kBank4; a < kBanksEnd && a < ram.size(); ++a)
-        if (ram[a] != 255)
-            return 3;
+        if (ram[a] != 255) return 3;
     return 2;
 }
 
@@ -888,15 +814,12 @@ uint64_t bankZeroCycles(CompileSession& session)
 class RoutineDelayWriter {
 public:
     RoutineDelayWriter(CompileSession& session, EXPR_RECORD& record)
-        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt)
-    {
-    }
+        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt) {}
 
     // MOVLB 0 (or the core's own fixed-cost form, or nothing where its delays and their routines run
     // in any bank), known to the bank tracking: the code after it costs the same whatever bank was in
     // force. Its cycles.
-    static uint64_t selectBankZero(CompileSession& session, EXPR_RECORD& record)
-    {
+    static uint64_t selectBankZero(CompileSession& session, EXPR_RECORD& record) {
         PushCodeGenState(record, 4, 1);
         uint64_t cycles = kBankSelectCycles;
         if (BuiltinRegistersOf(session).delayCallThroughVector) {
@@ -917,8 +840,7 @@ public:
 
     // The delay with the inline loops alone, after the same bank selection. Where the bank bits are
     // FSR's, the loops enter their labels with the bank in force and need no selection.
-    void inlineDelay(uint64_t cycles)
-    {
+    void inlineDelay(uint64_t cycles) {
         if (BuiltinRegistersOf(session_).delayCallThroughVector) {
             EmitDelayCycles(session_, record_, cycles);
             return;
@@ -927,8 +849,7 @@ public:
         EmitDelayCycles(session_, record_, cycles - select);
     }
 
-    void delay(uint64_t cycles)
-    {
+    void delay(uint64_t cycles) {
         const DelaySettings& settings = session_.builtins().delays();
         const uint64_t select = selectBankZero(session_, record_);
         // Without a bank selection the calls keep the bank in force (the routines reach only RAM
@@ -938,8 +859,7 @@ public:
         for (const DelayRoutineShape* routine : {&settings.ms, &settings.us}) {
             for (int piece = 0; piece < kPiecesPerRoutine && rest > inlineLimit(); ++piece) {
                 const uint64_t taken = callsWithin(*routine, rest);
-                if (taken == 0)
-                    break;
+                if (taken == 0) break;
                 rest -= taken;
             }
         }
@@ -952,10 +872,8 @@ public:
 
     // The routines keep their count in S3 and a loop of calls counts on S4: the large scratch area,
     // asked for once the calls are kept.
-    void keepCalls() const
-    {
-        if (called_)
-            session_.part().UseLargeScratch();
+    void keepCalls() const {
+        if (called_) session_.part().UseLargeScratch();
     }
 
 private:
@@ -965,16 +883,13 @@ private:
 
     // q calls of count f in a loop: the load, q passes of a call, DECFSZ and BRA, the last DECFSZ
     // skipping.
-    static uint64_t loopCycles(const DelayRoutineShape& routine, uint64_t q, uint64_t f)
-    {
+    static uint64_t loopCycles(const DelayRoutineShape& routine, uint64_t q, uint64_t f) {
         return kLoopLoadCycles + q * (routineCallCycles(routine, f) + kOuterPass) - 1;
     }
 
     // Appends the calls of the routine that come nearest to `budget` without passing it; their cycles.
-    uint64_t callsWithin(const DelayRoutineShape& routine, uint64_t budget)
-    {
-        if (routine.number == 0 || !routine.countInW)
-            return 0;
+    uint64_t callsWithin(const DelayRoutineShape& routine, uint64_t budget) {
+        if (routine.number == 0 || !routine.countInW) return 0;
         const uint64_t longestCall = routineCallCycles(routine, kMaxByte);
         // The loop's counter S4 lies in the large scratch area, which a core whose delay calls run
         // through vectors uses only where something else (such as a longer inline delay) needs it.
@@ -985,8 +900,7 @@ private:
             for (uint64_t f = kMaxByte; f >= 1; --f) {
                 const uint64_t pass = routineCallCycles(routine, f) + kOuterPass;
                 const uint64_t q = std::min<uint64_t>(kMaxByte, (budget + 1 - kLoopLoadCycles) / pass);
-                if (q < 2)
-                    continue;
+                if (q < 2) continue;
                 const uint64_t cycles = loopCycles(routine, q, f);
                 if (cycles <= budget && cycles > bestCycles) {
                     bestQ = q;
@@ -1009,15 +923,13 @@ private:
         return 0;
     }
 
-    void call(const DelayRoutineShape& routine, uint64_t count)
-    {
+    void call(const DelayRoutineShape& routine, uint64_t count) {
         called_ = true;
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
         callWithCountInW(session_, record_, routine.number, 1);
     }
 
-    void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count)
-    {
+    void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count) {
         PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes)));
         PushInstruction(session_, record_, Op::MovWF, reg(kCallLoopCounter));
         const uint16_t top = session_.labels().NewLabel();
@@ -1037,8 +949,7 @@ private:
 // whose loop counters lie in one bank only (a 14-bit part without RAM that every bank shares) a delay
 // long enough for a loop selects that bank first at a fixed cost, which it counts, so that no bank
 // selection in front of the counter's load adds a cycle.
-void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
-{
+void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
     const TargetSequences* sequences = session.target().sequences();
     if (cycles >= kFewestLoopCycles && sequences != nullptr && !HasInstruction(session, Op::MovLB) &&
         !BuiltinRegistersOf(session).delayCallThroughVector) {
@@ -1061,8 +972,7 @@ void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint
 // selection for the calls or for the loops' labels (bank 0 below optimization level 8) adds a cycle
 // whatever bank the code before left. Where the calls run through call vectors or the fixed-cost call
 // form, the routines' own words decide too: the whole program's calls are weighed against them.
-void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
-{
+void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
     const DelaySettings& settings = session.builtins().delays();
     RoutineDelayWriter writer(session, record);
     if (!settings.ms.countInW || cycles <= writer.inlineLimit() || cycles > MaxInlineDelayCycles(settings.restartWdt)) {
@@ -1105,8 +1015,7 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
 }
 
 void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,
-                  uint16_t routine)
-{
+                  uint16_t routine) {
     if (count.kind == operand_kind::Const)
         emitConstantDelay(session, record, cyclesOf(session, count.value, unitsPerSecond));
     else if (isVariableOrTemporary(count))
@@ -1120,45 +1029,37 @@ void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
 
 // DELAY_CYCLES(n): n a constant from 0 to 765.
 void DelayCyclesHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t)
-{
+                        uint16_t) {
     const OPERAND_RECORD& n = arguments[0];
-    if (isVariableOrTemporary(n))
-        throw Ecerror(code::NumericExpressionExpected);
+    if (isVariableOrTemporary(n)) throw Ecerror(code::NumericExpressionExpected);
     if (n.kind != operand_kind::Const || n.value < 0 || n.value > kLongestDelayCycles)
         throw Ecerror(code::MustBeConstantOrSimpleVariable);
     emitInlineDelayInAnyBank(session, record, static_cast<uint64_t>(n.value));
     PushNoValue(record);
 }
 
-void DelayMsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void DelayMsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     delayInUnits(session, record, arguments[0], kMillisecondsPerSecond, session.builtins().delays().msRoutine);
 }
 
-void DelayUsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
-    delayInUnits(session, record, arguments[0], kMicrosecondsPerSecond,
-                 session.builtins().delays().usRoutine);
+void DelayUsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    delayInUnits(session, record, arguments[0], kMicrosecondsPerSecond, session.builtins().delays().usRoutine);
 }
 
 uint64_t MaxInlineDelayCycles(bool restartWdt) { return longestDelay(kLoopLevels, restartWdt); }
 
-uint64_t LongestDelayOnCounters(unsigned counters, bool restartWdt)
-{
+uint64_t LongestDelayOnCounters(unsigned counters, bool restartWdt) {
     return longestDelay(std::min(counters, kLoopLevels), restartWdt);
 }
 
 uint32_t DelayClockHz(CompileSession& session) { return session.builtins().delays().clock; }
 
-void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycles)
-{
+void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
     const bool restartWdt = session.builtins().delays().restartWdt;
     if (cycles > MaxInlineDelayCycles(restartWdt))
         throw Ecerror(code::ConstantOutOfRange,
                       std::to_string(cycles) + " cycles is not 0.." + std::to_string(MaxInlineDelayCycles(restartWdt)));
-    if (cycles == 0)
-        return;
+    if (cycles == 0) return;
     // Under the mode word no peephole rule or size optimization touches the timed instructions. The
     // loops count on access-bank bytes, so their labels keep whatever bank the code before left: no
     // bank selection in front of a label (bank 0 below optimization level 8) adds a cycle.
@@ -1167,17 +1068,14 @@ void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycl
     PushCodeGenState(record, 4, 0);
 }
 
-uint64_t DelayCyclesOfMicroseconds(CompileSession& session, uint64_t microseconds, std::string_view user)
-{
+uint64_t DelayCyclesOfMicroseconds(CompileSession& session, uint64_t microseconds, std::string_view user) {
     const uint64_t clock = DelayClockHz(session);
-    if (clock == 0)
-        throw Ecerror(code::InvalidBuiltinParameters, std::string(user) + " needs a #USE DELAY before it");
+    if (clock == 0) throw Ecerror(code::InvalidBuiltinParameters, std::string(user) + " needs a #USE DELAY before it");
     constexpr uint64_t kClocksPerMicrosecondCycle = 4'000'000;
     return (microseconds * clock + kClocksPerMicrosecondCycle - 1) / kClocksPerMicrosecondCycle;
 }
 
-void EmitDelayMicroseconds(CompileSession& session, EXPR_RECORD& record, uint64_t microseconds, std::string_view user)
-{
+void EmitDelayMicroseconds(CompileSession& session, EXPR_RECORD& record, uint64_t microseconds, std::string_view user) {
     EmitDelayCycles(session, record, DelayCyclesOfMicroseconds(session, microseconds, user));
 }
 

@@ -30,29 +30,29 @@ class CompileSession;
 
 // The shape of one delay routine, from which the cycles of a call with a given count follow.
 struct DelayRoutineShape {
-    uint16_t number = 0;          // the routine's name number
-    double unitCycles = 0;        // instruction cycles per unit of its count
-    uint64_t unitsPerPass = 1;    // b: the units one pass of its loop handles
-    uint64_t passCycles = 3;      // c: the cycles of one pass
-    uint64_t overheadUnits = 0;   // e: units taken off the count first (a count below them returns)
-    uint64_t firstPassShortBy = 0; // s: cycles the first pass leaves out
-    uint64_t entryCycles = 0;     // the pointer's load (fewest cycles), or what a call through a call
-                                  // vector adds (its GOTO and page bits); 0: a plain CALL
-    uint64_t divideCycles = 0;    // the division of the count by b
-    bool countInW = false;        // the count arrives in W: a call costs the same wherever it lies
-    uint64_t callExtraCycles = 0; // what the core's fixed-cost call form adds (page selection)
-    uint64_t callWords = 2;       // the words of a call (with that form)
-    bool fixedCostCall = false;   // called through the core's fixed-cost call form
+    uint16_t number = 0;            // the routine's name number
+    double unitCycles = 0;          // instruction cycles per unit of its count
+    uint64_t unitsPerPass = 1;      // b: the units one pass of its loop handles
+    uint64_t passCycles = 3;        // c: the cycles of one pass
+    uint64_t overheadUnits = 0;     // e: units taken off the count first (a count below them returns)
+    uint64_t firstPassShortBy = 0;  // s: cycles the first pass leaves out
+    uint64_t entryCycles = 0;       // the pointer's load (fewest cycles), or what a call through a call
+                                    // vector adds (its GOTO and page bits); 0: a plain CALL
+    uint64_t divideCycles = 0;      // the division of the count by b
+    bool countInW = false;          // the count arrives in W: a call costs the same wherever it lies
+    uint64_t callExtraCycles = 0;   // what the core's fixed-cost call form adds (page selection)
+    uint64_t callWords = 2;         // the words of a call (with that form)
+    bool fixedCostCall = false;     // called through the core's fixed-cost call form
 };
 
 // What the #use delay directives of one compile leave (the clock is 0 before the first one).
 struct DelaySettings {
-    uint32_t clock = 0;         // Hz
-    bool restartWdt = false;    // the last directive asked for RESTART_WDT
+    uint32_t clock = 0;       // Hz
+    bool restartWdt = false;  // the last directive asked for RESTART_WDT
     uint16_t routineCounter = 0;
-    uint16_t msRoutine = 0;     // name numbers of the routines of the last directive
+    uint16_t msRoutine = 0;  // name numbers of the routines of the last directive
     uint16_t usRoutine = 0;
-    DelayRoutineShape ms;       // their shapes
+    DelayRoutineShape ms;  // their shapes
     DelayRoutineShape us;
 };
 

@@ -20,20 +20,17 @@ constexpr uint32_t kUnitsPerMicrosecond = 10;
 constexpr uint32_t kNanosecondsPerUnit = 100;
 
 // The word as a number: decimal, or hexadecimal after "$" ("0X" is read as "$").
-uint32_t convertNumber(std::string word)
-{
-    if (word.empty())
-        throw Ecerror(code::UseValueOutOfRange, "Expecting Number");
-    if (word.size() > 2 && word.compare(0, 2, "0X") == 0)
-        word = "$" + word.substr(2);
+uint32_t convertNumber(std::string word) {
+    if (word.empty()) throw Ecerror(code::UseValueOutOfRange, "Expecting Number");
+    if (word.size() > 2 && word.compare(0, 2, "0X") == 0) word = "$" + word.substr(2);
     const bool hex = word[0] == '$';
     const std::string digits = hex ? word.substr(1) : word;
     uint64_t value = 0;
     bool valid = !digits.empty();
     for (char c : digits) {
         const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : hex && c >= 'A' && c <= 'F'              ? c - 'A' + 10
-                                                                     : -1;
+                          : hex && c >= 'A' && c <= 'F'               ? c - 'A' + 10
+                                                                      : -1;
         if (digit < 0) {
             valid = false;
             break;
@@ -44,15 +41,13 @@ uint32_t convertNumber(std::string word)
             break;
         }
     }
-    if (!valid)
-        throw Ecerror(code::UseValueOutOfRange, "Not a number: " + word);
+    if (!valid) throw Ecerror(code::UseValueOutOfRange, "Not a number: " + word);
     return static_cast<uint32_t>(value);
 }
 
 }  // namespace
 
-std::optional<char> ScanWordUntil(std::string& text, const std::string& delimiters, std::string& word)
-{
+std::optional<char> ScanWordUntil(std::string& text, const std::string& delimiters, std::string& word) {
     word.clear();
     for (size_t k = 0; k < text.size(); ++k) {
         const char c = text[k];
@@ -66,20 +61,17 @@ std::optional<char> ScanWordUntil(std::string& text, const std::string& delimite
     return std::nullopt;
 }
 
-uint32_t ParseNumberArg(std::string& text, const std::string& delimiters)
-{
+uint32_t ParseNumberArg(std::string& text, const std::string& delimiters) {
     std::string word;
     ScanWordUntil(text, delimiters, word);
     return convertNumber(word);
 }
 
-uint32_t ParseTimeArg(std::string& text)
-{
+uint32_t ParseTimeArg(std::string& text) {
     std::string word;
     const std::optional<char> delimiter = ScanWordUntil(text, "SsMmUuNn,)", word);
     const uint32_t value = convertNumber(word);
-    if (!delimiter)
-        return value;
+    if (!delimiter) return value;
     const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(*delimiter)));
     if (unit == 'M' || unit == 'U' || unit == 'N') {
         if (text.empty() || std::toupper(static_cast<unsigned char>(text[0])) != 'S')
@@ -88,33 +80,35 @@ uint32_t ParseTimeArg(std::string& text)
     }
     uint64_t scaled = value;
     switch (unit) {
-    case 'S': scaled *= kUnitsPerSecond; break;
-    case 'U': scaled *= kUnitsPerMicrosecond; break;
-    case 'N': scaled /= kNanosecondsPerUnit; break;
-    default: scaled *= kUnitsPerMillisecond; break;  // M, or no unit before "," or ")"
+    case 'S':
+        scaled *= kUnitsPerSecond;
+        break;
+    case 'U':
+        scaled *= kUnitsPerMicrosecond;
+        break;
+    case 'N':
+        scaled /= kNanosecondsPerUnit;
+        break;
+    default:
+        scaled *= kUnitsPerMillisecond;
+        break;  // M, or no unit before "," or ")"
     }
-    if (unit != ',' && unit != ')' && !text.empty() && (text[0] == ',' || text[0] == ')'))
-        text.erase(0, 1);
+    if (unit != ',' && unit != ')' && !text.empty() && (text[0] == ',' || text[0] == ')')) text.erase(0, 1);
     return static_cast<uint32_t>(scaled);
 }
 
-void CheckArgsConsumed(const std::string& text)
-{
+void CheckArgsConsumed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
-    if (first != std::string::npos)
-        throw Ecerror(code::ExtraCharacters, "\"" + text.substr(first) + "\"");
+    if (first != std::string::npos) throw Ecerror(code::ExtraCharacters, "\"" + text.substr(first) + "\"");
 }
 
-void DefineStreamName(CompileSession& session, const std::string& name, uint16_t stream)
-{
+void DefineStreamName(CompileSession& session, const std::string& name, uint16_t stream) {
     UserNames& names = session.userNames();
     uint16_t number = names.FindUserId(false, name);
-    if (number == 0)
-        number = names.InternUserId(name);
+    if (number == 0) number = names.InternUserId(name);
     uint8_t status = code::NoErrors;
     session.identifiers().DeclareNamedConstant(number, stream, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
 }
 
 }  // namespace zul::compiler

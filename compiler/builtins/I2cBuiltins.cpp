@@ -28,8 +28,7 @@ OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 class InlineCode : public I2cCode {
 public:
     InlineCode(CompileSession& session, EXPR_RECORD& record)
-        : I2cCode(session, session.builtins().i2c(), record), session_(session), bus_(session.builtins().i2c())
-    {
+        : I2cCode(session, session.builtins().i2c(), record), session_(session), bus_(session.builtins().i2c()) {
         session_.builtins().ports().SetForceStandardIo(true);
     }
     ~InlineCode() { session_.builtins().ports().SetForceStandardIo(false); }
@@ -45,10 +44,8 @@ bool hardwareMaster(const I2cSettings& s) { return s.hardware && s.master; }
 bool hardwareSlave(const I2cSettings& s) { return s.hardware && !s.master; }
 
 // A value the built-in may read after W changed: W itself goes to a scratch byte first.
-OPERAND_RECORD heldValue(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value)
-{
-    if (value.kind != ok::W)
-        return value;
+OPERAND_RECORD heldValue(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value) {
+    if (value.kind != ok::W) return value;
     const OPERAND_RECORD held = NewScratchOperand(ReserveScratchByte(session, record));
     PushInstruction(session, record, Op::MovWF, held);
     return held;
@@ -57,8 +54,7 @@ OPERAND_RECORD heldValue(CompileSession& session, EXPR_RECORD& record, const OPE
 }  // namespace
 
 // I2C_READ([ack]): the byte read as W; ack nonzero (the default) acknowledges it.
-void I2cReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void I2cReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     I2cBus& bus = session.builtins().i2c();
     const I2cSettings& s = bus.settings();
     if (hardwareSlave(s)) {
@@ -77,8 +73,8 @@ void I2cReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 }
 
 // I2C_WRITE(data): W 0 when the byte was acknowledged, 1 when not, 2 when the bus was lost.
-void I2cWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void I2cWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     I2cBus& bus = session.builtins().i2c();
     const I2cSettings& s = bus.settings();
     const OPERAND_RECORD& data = arguments[0];
@@ -105,8 +101,7 @@ void I2cWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 }
 
 // I2C_START(): a start condition, or a repeated start while the bus is this master's.
-void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     InlineCode c(session, record);
     const I2cSettings& s = c.settings();
     if (!s.master) {
@@ -169,8 +164,7 @@ void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 }
 
 // I2C_STOP(): the stop condition (a slave releases both lines).
-void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     InlineCode c(session, record);
     const I2cSettings& s = c.settings();
     if (!s.master) {
@@ -186,8 +180,7 @@ void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
         c.op(Op::Nop);
         c.delay(I2cPhase::Low, 0);  // the clock's low time since the last byte
         c.level(s.sclPin, true);
-        if (s.stretchWait)
-            c.waitWhile(static_cast<uint16_t>(s.sclPin / 8), static_cast<uint8_t>(s.sclPin % 8), false);
+        if (s.stretchWait) c.waitWhile(static_cast<uint16_t>(s.sclPin / 8), static_cast<uint8_t>(s.sclPin % 8), false);
         c.delay(I2cPhase::High, 4);
         c.op(Op::Nop);
         c.op(Op::Nop);
@@ -202,8 +195,7 @@ void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 // I2C_POLL(): true when the MSSP holds a received byte. A software bus has no receive buffer: on a
 // core without any SSP (the 12-bit core) nothing is ever waiting, so the value is 0; elsewhere the
 // call is refused, as it would stand for the MSSP the bus does not use.
-void I2cPollHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void I2cPollHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     I2cBus& bus = session.builtins().i2c();
     if (!bus.settings().hardware && bus.registers().sspcon1 == 0) {
         PushAssign(record, NewWOperand(), NewConstOperand(0));

@@ -37,10 +37,10 @@ constexpr uint32_t kFastHighNs = 600, kFastLowNs = 1300;
 constexpr int32_t kLoopFromCount = 7;  // fewer cycles than this are single instructions
 
 using namespace mssp_bit;
-constexpr int32_t kMasterMode = 0x28;  // I2C master, the clock from SSPADD, MSSP on
-constexpr int32_t kSlaveMode = 0x36;   // I2C slave, 7-bit address, clock released
+constexpr int32_t kMasterMode = 0x28;       // I2C master, the clock from SSPADD, MSSP on
+constexpr int32_t kSlaveMode = 0x36;        // I2C slave, 7-bit address, clock released
 constexpr uint16_t kPinSelect14000 = 0x9E;  // MISC
-constexpr uint8_t kPinSelectBit14000 = 4;    // I2CSEL
+constexpr uint8_t kPinSelectBit14000 = 4;   // I2CSEL
 constexpr uint16_t kDevice14000 = 14000;
 
 // The MSSP's SDA/SCL pins by port letter and bit.
@@ -56,49 +56,41 @@ OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 }  // namespace
 
-void I2cBus::Reset()
-{
+void I2cBus::Reset() {
     settings_ = I2cSettings{};
     made_.clear();
     InitExprRecord(startup_);
     startedFlag_ = 0;
 }
 
-I2cBus::Registers I2cBus::registers() const
-{
+I2cBus::Registers I2cBus::registers() const {
     const BuiltinRegisters& r = BuiltinRegistersOf(session_);
     return {r.sspcon1, r.sspcon2, r.sspstat, r.sspadd, r.sspbuf, r.pir1, r.pir2};
 }
 
-OPERAND_RECORD I2cBus::StartedFlag()
-{
-    if (startedFlag_ == 0)
-        startedFlag_ = session_.identifiers().DeclareGeneratedByteArray("@I2C_STARTED", 0);
+OPERAND_RECORD I2cBus::StartedFlag() {
+    if (startedFlag_ == 0) startedFlag_ = session_.identifiers().DeclareGeneratedByteArray("@I2C_STARTED", 0);
     return NewVarOperandTyped(startedFlag_, type_code::Byte);
 }
 
 // i2c "(" option { "," option } ")": the options of the table below, in any order.
-void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex)
-{
+void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex) {
     settings_ = I2cSettings{};
     bool hardwareAllowed = false;
     bool smbus = false;
     while (!text.empty()) {
         std::string word;
         const std::optional<char> end = ScanWordUntil(text, "=,)", word);
-        if (word.empty() && end == ',')
-            continue;
+        if (word.empty() && end == ',') continue;
         auto number = [&] {
             std::string value;
             const std::optional<char> after = ScanWordUntil(text, ",)", value);
             value += ",";
             const uint32_t n = ParseNumberArg(value, ",");
-            if (after == ')')
-                text = ")" + text;
+            if (after == ')') text = ")" + text;
             return static_cast<uint16_t>(n & 0xFFFF);
         };
-        if (word.empty() && end == ')')
-            break;
+        if (word.empty() && end == ')') break;
         if (word == "SCL" && end == '=')
             settings_.sclPin = number();
         else if (word == "SDA" && end == '=')
@@ -130,16 +122,13 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex)
             hardwareAllowed = false;
         else
             throw Ecerror(code::OptionInvalid, "Bad Option: " + word);
-        if (end == ')')
-            break;
+        if (end == ')') break;
     }
     CheckArgsConsumed(text);
 
     const SelectedPart& part = session_.part();
     const uint16_t device = part.DeviceNumber();
-    auto pin = [&](char port, uint8_t bit) {
-        return static_cast<uint16_t>(part.PortAddressOfLetter(port) * 8 + bit);
-    };
+    auto pin = [&](char port, uint8_t bit) { return static_cast<uint16_t>(part.PortAddressOfLetter(port) * 8 + bit); };
     static const MsspPins kPairs[] = {
         {'C', 4, 'C', 3, {}},
         {'B', 1, 'B', 4, {818, 819, 87, 88}},
@@ -149,9 +138,9 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex)
     };
     bool msspPins = false;
     for (const MsspPins& pair : kPairs) {
-        const bool forPart = pair.devices.size() == 0 ? device != kDevice14000
-                                                      : std::find(pair.devices.begin(), pair.devices.end(), device) !=
-                                                            pair.devices.end();
+        const bool forPart = pair.devices.size() == 0
+                                 ? device != kDevice14000
+                                 : std::find(pair.devices.begin(), pair.devices.end(), device) != pair.devices.end();
         if (forPart && settings_.sdaPin == pin(pair.sdaPort, pair.sdaBit) &&
             settings_.sclPin == pin(pair.sclPort, pair.sclBit))
             msspPins = true;
@@ -170,40 +159,31 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex)
         library.AddBuiltin(I2cPollHandler, "I2C_POLL", 0, "");
     }
     // A hardware slave is timed by its master; everything else counts cycles of the clock.
-    if (!(settings_.hardware && !settings_.master))
-        requireClock();
+    if (!(settings_.hardware && !settings_.master)) requireClock();
     const int16_t line = static_cast<int16_t>(lineIndex);
     if (settings_.hardware) {
-        if (settings_.master)
-            generateRoutines(line);
+        if (settings_.master) generateRoutines(line);
         hardwareSetup();
-        if (smbus)
-            PushBitInstruction(session_, startup_, Op::BSF, registers().sspstat, kCke);
+        if (smbus) PushBitInstruction(session_, startup_, Op::BSF, registers().sspstat, kCke);
     } else {
         generateRoutines(line);
     }
 }
 
-void I2cBus::requireClock() const
-{
+void I2cBus::requireClock() const {
     const uint32_t clock = DelayClockHz(session_);
-    if (clock == 0)
-        throw Ecerror(code::UseValueOutOfRange, "#USE I2C needs a #USE DELAY clock before it");
-    if (clock > kMaxClockHz)
-        throw Ecerror(code::UseValueOutOfRange, "#USE I2C needs a clock of at most 40 MHz");
+    if (clock == 0) throw Ecerror(code::UseValueOutOfRange, "#USE I2C needs a #USE DELAY clock before it");
+    if (clock > kMaxClockHz) throw Ecerror(code::UseValueOutOfRange, "#USE I2C needs a clock of at most 40 MHz");
 }
 
-int32_t I2cBus::MasterBaudValue() const
-{
+int32_t I2cBus::MasterBaudValue() const {
     const double clock = DelayClockHz(session_);
     int32_t k = static_cast<int32_t>(std::nearbyint(clock / (settings_.fast ? 1600000.0 : 400000.0)));
-    if (k > 0)
-        --k;
+    if (k > 0) --k;
     return std::min(k, 127);
 }
 
-void I2cBus::hardwareSetup()
-{
+void I2cBus::hardwareSetup() {
     const Registers r = registers();
     PortDirections& ports = session_.builtins().ports();
     ports.SetForceStandardIo(true);
@@ -228,18 +208,15 @@ void I2cBus::hardwareSetup()
 
 // The PIC14000 has two pairs of I2C pins: MISC bit 4 (I2CSEL) set takes SCL on D0 and SDA on D1,
 // clear C6 and C7.
-void I2cBus::selectPinPair()
-{
-    if (session_.part().DeviceNumber() != kDevice14000)
-        return;
+void I2cBus::selectPinPair() {
+    if (session_.part().DeviceNumber() != kDevice14000) return;
     const bool onD = settings_.sclPin == session_.part().PortAddressOfLetter('D') * 8;
     PushBitInstruction(session_, startup_, onD ? Op::BSF : Op::BCF, kPinSelect14000, kPinSelectBit14000);
 }
 
 // --- the software emitters --------------------------------------------------------------------
 
-int32_t I2cBus::PhaseCycles(I2cPhase phase) const
-{
+int32_t I2cBus::PhaseCycles(I2cPhase phase) const {
     const bool high = phase == I2cPhase::High;
     const double ns = settings_.fast ? (high ? kFastHighNs : kFastLowNs) : (high ? kHighNs : kLowNs);
     const uint64_t clock = DelayClockHz(session_);
@@ -247,11 +224,9 @@ int32_t I2cBus::PhaseCycles(I2cPhase phase) const
     return static_cast<int32_t>((static_cast<uint64_t>(ns) * clock + 3999999999ull) / 4000000000ull);
 }
 
-void I2cBus::EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead) const
-{
+void I2cBus::EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead) const {
     const int32_t n = PhaseCycles(phase) - overhead;
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     const OPERAND_RECORD s1 = reg(pseudo_register::ScratchByte0);
     const int32_t turn = settings_.restartWdt ? 4 : 3;  // cycles of one pass of the loop
     int32_t nops = n;
@@ -262,8 +237,7 @@ void I2cBus::EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead)
         PushInstruction(session_, record, Op::MovWF, s1);
         const uint16_t loop = session_.labels().NewLabel();
         PushLabelHere(record, loop);
-        if (settings_.restartWdt)
-            PushInstruction(session_, record, Op::ClrWdt);
+        if (settings_.restartWdt) PushInstruction(session_, record, Op::ClrWdt);
         PushInstruction(session_, record, Op::DecFSZ, s1, Dest::F);
         PushJump(session_, record, loop);
         nops = n - (turn * passes + 1);
@@ -271,12 +245,10 @@ void I2cBus::EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead)
         PushInstruction(session_, record, Op::ClrWdt);
         --nops;
     }
-    for (int32_t k = 0; k < nops; ++k)
-        PushInstruction(session_, record, Op::Nop);
+    for (int32_t k = 0; k < nops; ++k) PushInstruction(session_, record, Op::Nop);
 }
 
-void I2cBus::EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const
-{
+void I2cBus::EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const {
     if (settings_.floatHigh) {
         session_.builtins().ports().EmitPinDirection(record, pin, high);
         return;
@@ -284,12 +256,10 @@ void I2cBus::EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const
     const uint32_t lat = session_.part().LatBitOfPortBit(pin);
     PushBitInstruction(session_, record, high ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
                        static_cast<uint8_t>(lat % 8));
-    if (settings_.master)
-        session_.builtins().ports().EmitPinDirection(record, pin, false);
+    if (settings_.master) session_.builtins().ports().EmitPinDirection(record, pin, false);
 }
 
-void I2cBus::EmitI2cRelease(EXPR_RECORD& record, uint16_t pin) const
-{
+void I2cBus::EmitI2cRelease(EXPR_RECORD& record, uint16_t pin) const {
     if (settings_.floatHigh || !settings_.master) {
         EmitI2cPinLevel(record, pin, true);
         return;
@@ -299,25 +269,21 @@ void I2cBus::EmitI2cRelease(EXPR_RECORD& record, uint16_t pin) const
     session_.builtins().ports().EmitPinDirection(record, pin, true);
 }
 
-void I2cBus::ClearLatch(EXPR_RECORD& record, uint16_t pin) const
-{
+void I2cBus::ClearLatch(EXPR_RECORD& record, uint16_t pin) const {
     const uint32_t lat = session_.part().LatBitOfPortBit(pin);
     PushBitInstruction(session_, record, Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
 }
 
-void I2cBus::ReleaseSclAndWait(EXPR_RECORD& record) const
-{
+void I2cBus::ReleaseSclAndWait(EXPR_RECORD& record) const {
     EmitI2cPinLevel(record, settings_.sclPin, true);
-    if (!settings_.stretchWait)
-        return;
+    if (!settings_.stretchWait) return;
     const uint16_t wait = session_.labels().NewLabel();
     PushLabelHere(record, wait);
     PushBitInstruction(session_, record, Op::BTFSS, settings_.sclPin / 8, settings_.sclPin % 8);
     PushJump(session_, record, wait);
 }
 
-size_t I2cBus::sclLowItems() const
-{
+size_t I2cBus::sclLowItems() const {
     EXPR_RECORD probe;
     InitExprRecord(probe);
     const uint16_t before = probe.top;
@@ -328,30 +294,25 @@ size_t I2cBus::sclLowItems() const
 // --- the routines -------------------------------------------------------------------------------
 
 // The routine's name number; made is false when this compile generated it already.
-uint16_t I2cBus::beginRoutine(const std::string& stem, uint16_t& number, bool& made)
-{
+uint16_t I2cBus::beginRoutine(const std::string& stem, uint16_t& number, bool& made) {
     std::string name = session_.segmentMap().GetInternalLabelPrefix() + stem + (settings_.master ? "1" : "0") + "_" +
                        std::to_string(settings_.sclPin) + "_" + std::to_string(settings_.sdaPin);
     name = name.substr(0, kMaxRoutineName);
     LookupOrAddUserId(session_, name, number);
     made = made_.contains(name);
-    if (made)
-        return 0;
+    if (made) return 0;
     made_.insert(name);
     return session_.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 1, type_code::Byte);
 }
 
-void I2cBus::defineRoutine(uint16_t number, int16_t line, EXPR_RECORD& record)
-{
+void I2cBus::defineRoutine(uint16_t number, int16_t line, EXPR_RECORD& record) {
     PushExprItem(record);
     uint8_t status = code::NoErrors;
     session_.procedures().DefineProcedure(number, 0, 1, line, record, status, table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
 }
 
-void I2cBus::generateRoutines(int16_t line)
-{
+void I2cBus::generateRoutines(int16_t line) {
     PortDirections& ports = session_.builtins().ports();
     ports.SetForceStandardIo(true);
     struct Generator {
@@ -365,7 +326,7 @@ void I2cBus::generateRoutines(int16_t line)
                                ? Generator{"I2C_READ_", &I2cSettings::readRoutine, &I2cBus::softwareMasterRead}
                                : Generator{"I2C_READ_", &I2cSettings::readRoutine, &I2cBus::softwareSlaveRead};
     const Generator write =
-        hardware          ? Generator{"I2C_WRITEU_", &I2cSettings::writeRoutine, &I2cBus::hardwareMasterWrite}
+        hardware           ? Generator{"I2C_WRITEU_", &I2cSettings::writeRoutine, &I2cBus::hardwareMasterWrite}
         : settings_.master ? Generator{"I2C_WRITE_", &I2cSettings::writeRoutine, &I2cBus::softwareMasterWrite}
                            : Generator{"I2C_WRITE_", &I2cSettings::writeRoutine, &I2cBus::softwareSlaveWrite};
     try {
@@ -374,8 +335,7 @@ void I2cBus::generateRoutines(int16_t line)
             uint16_t number = 0;
             const uint16_t id = beginRoutine(g.stem, number, made);
             settings_.*g.slot = number;
-            if (!made)
-                (this->*g.generate)(number, id, line);
+            if (!made) (this->*g.generate)(number, id, line);
         }
     } catch (...) {
         ports.SetForceStandardIo(false);
@@ -385,16 +345,14 @@ void I2cBus::generateRoutines(int16_t line)
 }
 
 I2cCode::I2cCode(CompileSession& session, const I2cBus& bus, EXPR_RECORD& record)
-    : session_(session), bus_(bus), record_(record)
-{
+    : session_(session), bus_(bus), record_(record) {
     PushCodeGenState(record_, 4, 1);  // timed code: no optimization changes it
 }
 
 void I2cCode::close() { PushCodeGenState(record_, 4, 0); }
 void I2cCode::op(Op o, const OPERAND_RECORD& x, Dest d) { PushInstruction(session_, record_, o, x, d); }
 void I2cCode::bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
-void I2cCode::bit(Op o, const OPERAND_RECORD& location, uint8_t n)
-{
+void I2cCode::bit(Op o, const OPERAND_RECORD& location, uint8_t n) {
     PushBitInstruction(session_, record_, o, location, n);
 }
 void I2cCode::pinBit(Op o, uint16_t pin) { bit(o, static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8)); }
@@ -406,20 +364,17 @@ void I2cCode::level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin
 void I2cCode::release(uint16_t pin) { bus_.EmitI2cRelease(record_, pin); }
 void I2cCode::clearLatch(uint16_t pin) { bus_.ClearLatch(record_, pin); }
 void I2cCode::releaseScl() { bus_.ReleaseSclAndWait(record_); }
-void I2cCode::move(const OPERAND_RECORD& to, int32_t value)
-{
+void I2cCode::move(const OPERAND_RECORD& to, int32_t value) {
     op(Op::MovLW, NewConstOperand(value));
     op(Op::MovWF, to);
 }
-void I2cCode::waitWhile(uint16_t address, uint8_t n, bool set)
-{
+void I2cCode::waitWhile(uint16_t address, uint8_t n, bool set) {
     const uint16_t w = label();
     place(w);
     bit(set ? Op::BTFSC : Op::BTFSS, address, n);
     jump(w);
 }
-void I2cCode::waitWhilePin(uint16_t pin, bool high)
-{
+void I2cCode::waitWhilePin(uint16_t pin, bool high) {
     waitWhile(static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8), high);
 }
 
@@ -428,8 +383,7 @@ using Body = I2cCode;
 }  // namespace
 
 // The result in S2: 0 acknowledged, 1 not acknowledged, 2 arbitration lost (MULTI_MASTER).
-void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
-{
+void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD data = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
@@ -504,8 +458,7 @@ void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
 }
 
 // The acknowledge flag is the parameter (nonzero: acknowledge); the byte read is the result in S2.
-void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
-{
+void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD ack = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
@@ -533,8 +486,7 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
     b.jump(loop);
     b.release(s.sdaPin);
     b.delay(I2cPhase::Low, 9);
-    if (s.floatHigh)
-        b.clearLatch(s.sdaPin);
+    if (s.floatHigh) b.clearLatch(s.sdaPin);
     b.op(Op::MovF, ack, Dest::W);  // Z: no acknowledge
     if (compact) {
         b.bit(Op::BTFSS, status, kZeroBit);
@@ -559,8 +511,7 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line)
 // The result in S2: 0 acknowledged by the master, 1 not. The slave holds the clock low when it
 // starts (after I2C_START or a byte), so each bit goes onto SDA while the clock is low, the first one
 // before the clock is let go: a master already waiting on the held clock samples it at once.
-void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
-{
+void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD data = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
@@ -591,8 +542,7 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
     b.jump(loop);
     b.place(sent);
     b.waitWhilePin(s.sclPin, true);
-    if (!s.floatHigh)
-        b.level(s.sdaPin, true);
+    if (!s.floatHigh) b.level(s.sdaPin, true);
     session_.builtins().ports().EmitPinDirection(record, s.sdaPin, true);
     b.waitWhilePin(s.sclPin, false);
     b.op(Op::ClrF, s2);
@@ -608,8 +558,7 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line)
 // The byte received is the result in S2; the slave always acknowledges. It lets SDA go before the
 // clock it holds (else SDA would rise while a waiting master has SCL high: a stop) and samples each
 // bit while the clock is high, the first one perhaps at once.
-void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
-{
+void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
     const uint16_t status = BuiltinRegistersOf(session_).status;
@@ -644,8 +593,7 @@ void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line)
 
 // The result in S2: 0 acknowledged, 1 not acknowledged, 2 a write collision (or, on a multi-master
 // bus, a bus collision: another master won the bus).
-void I2cBus::hardwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
-{
+void I2cBus::hardwareMasterWrite(uint16_t name, uint16_t id, int16_t line) {
     const Registers r = registers();
     const OPERAND_RECORD data = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     EXPR_RECORD record;
@@ -676,8 +624,7 @@ void I2cBus::hardwareMasterWrite(uint16_t name, uint16_t id, int16_t line)
 }
 
 // The acknowledge flag is the parameter (bit 0 set: acknowledge); the byte read is the result in S2.
-void I2cBus::hardwareMasterRead(uint16_t name, uint16_t id, int16_t line)
-{
+void I2cBus::hardwareMasterRead(uint16_t name, uint16_t id, int16_t line) {
     const Registers r = registers();
     const OPERAND_RECORD ack = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     EXPR_RECORD record;

@@ -49,8 +49,8 @@ struct I2cSettings {
     uint16_t sclPin = 40;
     uint16_t sdaPin = 41;
     bool fast = false;
-    bool stretchWait = true;     // wait while a slave holds the clock low
-    uint16_t writeRoutine = 0;   // name numbers of the routines in force
+    bool stretchWait = true;    // wait while a slave holds the clock low
+    uint16_t writeRoutine = 0;  // name numbers of the routines in force
     uint16_t readRoutine = 0;
 };
 

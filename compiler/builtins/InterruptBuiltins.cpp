@@ -34,33 +34,28 @@ struct InterruptConstant {
 };
 
 // The register and mask of an interrupt constant; one whose register byte is 0 names INTCON.
-InterruptConstant decode(CompileSession& session, std::span<const OPERAND_RECORD> arguments)
-{
+InterruptConstant decode(CompileSession& session, std::span<const OPERAND_RECORD> arguments) {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const uint32_t value = static_cast<uint32_t>(ConstantArgument(arguments, 0, code::NumericExpressionExpected));
     const uint8_t registerByte = static_cast<uint8_t>(value >> 8);
-    const uint16_t address = registerByte == 0 ? registers.sfrBaseOfZeroByte
-                                               : static_cast<uint16_t>(registers.sfrBase + registerByte);
+    const uint16_t address =
+        registerByte == 0 ? registers.sfrBaseOfZeroByte : static_cast<uint16_t>(registers.sfrBase + registerByte);
     return {address, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 16)};
 }
 
 // The IOC register of the part when the constant is the port-change interrupt; 0 otherwise.
-uint16_t changeRegister(CompileSession& session, const InterruptConstant& c)
-{
+uint16_t changeRegister(CompileSession& session, const InterruptConstant& c) {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const bool change = registers.ioc != 0 && session.part().HasWpuIocRegisters() && c.address == registers.intcon &&
                         c.mask == kChangeEnableMask;
     return change ? registers.ioc : 0;
 }
 
-void nopOnErratum(CompileSession& session, EXPR_RECORD& record)
-{
-    if (session.part().HasErratum(erratum_bit::NopAfterGieClear))
-        PushInstruction(session, record, Op::Nop);
+void nopOnErratum(CompileSession& session, EXPR_RECORD& record) {
+    if (session.part().HasErratum(erratum_bit::NopAfterGieClear)) PushInstruction(session, record, Op::Nop);
 }
 
-void pushAndMask(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t mask)
-{
+void pushAndMask(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t mask) {
     const OPERAND_RECORD reg = NewRegOperand(address);
     PushOp3(record, pr_kind::BitAnd, reg, reg, NewConstOperand(static_cast<uint8_t>(~mask)));
     nopOnErratum(session, record);
@@ -69,8 +64,7 @@ void pushAndMask(CompileSession& session, EXPR_RECORD& record, uint16_t address,
 }  // namespace
 
 void EnableInterruptsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t)
-{
+                             uint16_t) {
     const InterruptConstant c = decode(session, arguments);
     const OPERAND_RECORD reg = NewRegOperand(c.address);
     PushOp3(record, pr_kind::BitOr, reg, reg, NewConstOperand(c.mask));
@@ -82,8 +76,7 @@ void EnableInterruptsHandler(CompileSession& session, EXPR_RECORD& record, std::
 // A global disable repeats until GIE reads back clear (an interrupt taken while clearing it sets it
 // again on return).
 void DisableInterruptsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                              uint16_t)
-{
+                              uint16_t) {
     const InterruptConstant c = decode(session, arguments);
     if (c.mask != kGlobalMask && c.mask != kGlobalAndPeripheralMask) {
         pushAndMask(session, record, c.address, c.mask);
@@ -112,26 +105,23 @@ void DisableInterruptsHandler(CompileSession& session, EXPR_RECORD& record, std:
 
 // Clears the flag that the part's interrupt tables pair with the constant's enable bit.
 void ClearInterruptHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                           uint16_t)
-{
+                           uint16_t) {
     const InterruptConstant c = decode(session, arguments);
-    if (c.mask == 0)
-        throw Ecerror(code::InvalidBuiltinParameters);
+    if (c.mask == 0) throw Ecerror(code::InvalidBuiltinParameters);
     const uint16_t enable = static_cast<uint16_t>(c.address * 8u + Log2Floor(c.mask));
     const InterruptSources& sources = session.interrupts();
     uint16_t flag = 0;
     for (int source = 1; source <= kInterruptPositions; ++source)
         if (sources.InterruptEnableBit(source) == enable && sources.InterruptFlagBit(source) != 0)
             flag = sources.InterruptFlagBit(source);
-    if (flag == 0)
-        throw Ecerror(code::InvalidBuiltinParameters);
+    if (flag == 0) throw Ecerror(code::InvalidBuiltinParameters);
     pushAndMask(session, record, static_cast<uint16_t>(flag / 8), static_cast<uint8_t>(1u << (flag % 8)));
     PushNoValue(record);
 }
 
 // EXT_INT_EDGE([source,] edge): a nonzero edge is the rising one.
-void ExtIntEdgeHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void ExtIntEdgeHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t) {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     int32_t source = 0;
     if (arguments.size() == 2) {

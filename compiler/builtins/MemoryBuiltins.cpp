@@ -56,8 +56,7 @@ OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD scratch(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
 // The core's built-in registers with the part's own data-EEPROM and flash-control registers.
-BuiltinRegisters regs(CompileSession& session)
-{
+BuiltinRegisters regs(CompileSession& session) {
     BuiltinRegisters r = BuiltinRegistersOf(session);
     const Pic18EepromRegisters own = Pic18EepromRegistersOf(session.part().record());
     r.eecon1 = own.eecon1;
@@ -67,14 +66,12 @@ BuiltinRegisters regs(CompileSession& session)
     return r;
 }
 
-void bitOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t bit)
-{
+void bitOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t bit) {
     PushBitInstruction(session, record, op, address, bit);
 }
 
 // The unlock sequence and the start of a write: EECON2 := 0x55; EECON2 := 0xAA; BSF EECON1,WR.
-void unlockAndWrite(CompileSession& session, EXPR_RECORD& record)
-{
+void unlockAndWrite(CompileSession& session, EXPR_RECORD& record) {
     const BuiltinRegisters r = regs(session);
     PushCodeGenState(record, 1, kUnlockBank);
     PushAssign(record, reg(r.eecon2), NewConstOperand(0x55));
@@ -83,8 +80,7 @@ void unlockAndWrite(CompileSession& session, EXPR_RECORD& record)
 }
 
 // w: BTFSC EECON1,WR; GOTO w; BCF EECON1,WREN.
-void waitForWrite(CompileSession& session, EXPR_RECORD& record)
-{
+void waitForWrite(CompileSession& session, EXPR_RECORD& record) {
     const BuiltinRegisters r = regs(session);
     const uint16_t wait = session.labels().NewLabel();
     bitOp(session, record, Op::BTFSC, r.eecon1, eecon1::Wr);
@@ -95,8 +91,7 @@ void waitForWrite(CompileSession& session, EXPR_RECORD& record)
 
 // EEADR := the address; EEADRH too on a part with more than 256 bytes of data EEPROM (the others
 // have no register there).
-void loadEepromAddress(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address)
-{
+void loadEepromAddress(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address) {
     const uint16_t eeadr = regs(session).eeadr;
     if (session.part().DataEepromSize() > 16)
         PushAssign(record, NewRegOperand16(eeadr), address);
@@ -107,19 +102,19 @@ void loadEepromAddress(CompileSession& session, EXPR_RECORD& record, const OPERA
 uint8_t eepromType(CompileSession& session) { return session.part().DataEepromAlgorithm(); }
 
 // The 14-bit core's "84 style" sequences belong to that core's build.
-void requirePic18Eeprom(CompileSession& session, const char* builtin)
-{
+void requirePic18Eeprom(CompileSession& session, const char* builtin) {
     const uint8_t type = eepromType(session);
     if (type != kEepromNormal && type != kEepromFourWord && type != kEepromNone62x)
-        throw Ecerror(code::InternalError, std::string(builtin) + " of this data-EEPROM type is not available in this compiler build");
+        throw Ecerror(code::InternalError,
+                      std::string(builtin) + " of this data-EEPROM type is not available in this compiler build");
     // The J94/J99 name EECON1 but have no EEDATA or EEADR to go with it.
     if (type != kEepromNone62x && regs(session).eedata == 0)
-        throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + ": " + session.part().DeviceName() + " has no data EEPROM");
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      std::string(builtin) + ": " + session.part().DeviceName() + " has no data EEPROM");
 }
 
 // TBLPTRU:TBLPTRH:TBLPTRL := the address (bytes past a variable's size are 0).
-void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address)
-{
+void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address) {
     const BuiltinRegisters r = regs(session);
     const unsigned size = address.kind == ok::Const ? 4 : session.types().TypeByteSize(address.type);
     const uint16_t targets[] = {r.tblptrl, r.tblptrh, r.tblptru};
@@ -127,8 +122,7 @@ void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAN
         PushAssign(record, reg(targets[n]), n < size ? ByteOf(address, n) : NewConstOperand(0));
 }
 
-void restoreTblptru(CompileSession& session, EXPR_RECORD& record)
-{
+void restoreTblptru(CompileSession& session, EXPR_RECORD& record) {
     const int32_t upper = static_cast<int32_t>((session.buildControl().memoryStart >> 16) & 0xFF);
     PushAssign(record, reg(regs(session).tblptru), NewConstOperand(upper));
 }
@@ -136,19 +130,15 @@ void restoreTblptru(CompileSession& session, EXPR_RECORD& record)
 // RCON bit 6 before a program write, except on parts where that bit is SBOREN and turns brown-out
 // reset on: parts whose brown-out fuse has a software-controlled option (a keyword for it, or a
 // two-bit BOREN field, whose "on" setting hands the control to SBOREN).
-bool hasSoftwareBrownOut(const SelectedPart& part)
-{
+bool hasSoftwareBrownOut(const SelectedPart& part) {
     uint16_t mask = 0, value = 0;
     uint8_t word = 0;
-    if (part.FindFuseKeyword("BROWNOUT_SW", mask, value, word))
-        return true;
+    if (part.FindFuseKeyword("BROWNOUT_SW", mask, value, word)) return true;
     return part.FindFuseKeyword("BROWNOUT", mask, value, word) && std::popcount(mask) >= 2;
 }
 
-void prepareProgramWrite(CompileSession& session, EXPR_RECORD& record)
-{
-    if (!hasSoftwareBrownOut(session.part()))
-        bitOp(session, record, Op::BSF, regs(session).rcon, kSoftwareBrownOutBit);
+void prepareProgramWrite(CompileSession& session, EXPR_RECORD& record) {
+    if (!hasSoftwareBrownOut(session.part())) bitOp(session, record, Op::BSF, regs(session).rcon, kSoftwareBrownOutBit);
 }
 
 // How the part writes its flash: the bytes one write programs and the bytes one erase clears.
@@ -160,8 +150,7 @@ struct FlashBlocks {
 
 // The part's self-write scheme; the write types of the 8-byte-block parts without one in the record.
 // Zero sizes: the part has no block write here.
-FlashBlocks flashBlocks(const SelectedPart& part)
-{
+FlashBlocks flashBlocks(const SelectedPart& part) {
     FlashBlocks blocks{part.FlashWriteSize(), part.FlashEraseSize()};
     if (IsAnyOf(static_cast<uint8_t>(part.ProgramWriteType() & 0x7F), {3, 4, 5, 14, 15}) && blocks.write == 0)
         blocks = {8, 64};
@@ -173,27 +162,25 @@ FlashBlocks flashBlocks(const SelectedPart& part)
 // The PIC18 parts that cannot write their own program memory: the 18C parts (EPROM and ROM-less)
 // and the 18F6310/6390/6393/6410/6490/6493 and their 8xxx versions, which have no EECON1/EECON2 and
 // no write-protect settings.
-bool cannotSelfWrite(const SelectedPart& part)
-{
+bool cannotSelfWrite(const SelectedPart& part) {
     static const std::regex noSelfWrite(R"((PIC)?18(C\w+|L?F[68][34][19][03]))");
     return std::regex_match(part.DeviceName(), noSelfWrite);
 }
 
 // A flash write or erase on a part whose scheme is not known would load the holding registers and
 // never write, or address EECON1 where the part has none: an error rather than such code.
-void requireFlashScheme(CompileSession& session, const char* builtin)
-{
-    if (flashBlocks(session.part()).write != 0)
-        return;
+void requireFlashScheme(CompileSession& session, const char* builtin) {
+    if (flashBlocks(session.part()).write != 0) return;
     const std::string part = session.part().DeviceName();
     if (cannotSelfWrite(session.part()))
-        throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + ": " + part + " cannot write its own program memory");
-    throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) + " has no write sequence for the flash write scheme of " + part);
+        throw Ecerror(code::InvalidBuiltinParameters,
+                      std::string(builtin) + ": " + part + " cannot write its own program memory");
+    throw Ecerror(code::InvalidBuiltinParameters,
+                  std::string(builtin) + " has no write sequence for the flash write scheme of " + part);
 }
 
 // FLASHLOAD: the write block that holds the table pointer into the write holding registers.
-void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
-{
+void writeFlashLoad(CompileSession& session, EXPR_RECORD& body) {
     const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     const FlashBlocks blocks = flashBlocks(session.part());
@@ -213,8 +200,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 
 // FLASHWR: the write (or, with FREE set, the row erase) of program memory at the table pointer,
 // with interrupts held; WREN is cleared again afterwards.
-void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
-{
+void writeFlashWrite(CompileSession& session, EXPR_RECORD& body) {
     const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
     PushInstruction(session, body, Op::MovF, reg(r.intcon));
@@ -230,15 +216,13 @@ void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
     PushInstruction(session, body, Op::IorWF, reg(r.intcon), Dest::F);
 }
 
-void callFlashWrite(CompileSession& session, EXPR_RECORD& record)
-{
+void callFlashWrite(CompileSession& session, EXPR_RECORD& record) {
     CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
 }
 
 // The walk of READ_PROGRAM_MEMORY, READ_EXTERNAL_MEMORY and WRITE_EXTERNAL_MEMORY: count bytes
 // between the table pointer and RAM from the data pointer on. A count of 0 moves nothing.
-void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, bool write)
-{
+void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, bool write) {
     const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
@@ -277,32 +261,28 @@ void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
 }
 
 // value -= 1 over two bytes.
-void decrement16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high)
-{
+void decrement16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
     PushInstruction(session, record, Op::DecF, low, Dest::F);
     bitOp(session, record, Op::BTFSS, regs(session).status, kCarryBit);
     PushInstruction(session, record, Op::DecF, high, Dest::F);
 }
 
 // Z := (value == 0) over two bytes.
-void testZero16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high)
-{
+void testZero16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
     PushInstruction(session, record, Op::MovF, low);
     PushInstruction(session, record, Op::IorWF, high);
 }
 
 // Z := (the byte after the table pointer starts an erase row): the low bits of the pointer plus one,
 // in TBLPTRL and, for rows above 256 bytes, TBLPTRH; not Z jumps to `elsewhere`. W is lost.
-void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlocks& blocks, uint16_t elsewhere)
-{
+void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlocks& blocks, uint16_t elsewhere) {
     const BuiltinRegisters r = regs(session);
     const bool wide = blocks.erase > 256;
     PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(wide ? 0xFF : blocks.erase - 1));
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
     PushJump(session, record, elsewhere);
-    if (!wide)
-        return;
+    if (!wide) return;
     PushInstruction(session, record, Op::MovF, reg(r.tblptrh));
     PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(blocks.erase / 256 - 1));
@@ -314,8 +294,7 @@ void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlock
 // address in its first block and after the data in its last block keep their content; a row whose
 // first byte is reached with no leading bytes pending is erased first. The counts are 16-bit.
 void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                const FlashBlocks& blocks)
-{
+                const FlashBlocks& blocks) {
     const BuiltinRegisters r = regs(session);
     const uint8_t blockMask = blocks.writeMask();
     const OPERAND_RECORD& count = arguments[2];
@@ -324,8 +303,9 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
         return;
     }
     CodeLabels& labels = session.labels();
-    const uint16_t top = labels.NewLabel(), data = labels.NewLabel(), lead = labels.NewLabel(), keep = labels.NewLabel(),
-                   blockEnd = labels.NewLabel(), next = labels.NewLabel(), end = labels.NewLabel();
+    const uint16_t top = labels.NewLabel(), data = labels.NewLabel(), lead = labels.NewLabel(),
+                   keep = labels.NewLabel(), blockEnd = labels.NewLabel(), next = labels.NewLabel(),
+                   end = labels.NewLabel();
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);  // leading bytes still to keep
     const uint8_t leftAt = ReserveScratchByte(session, record);
     const uint8_t leftHighAt = ReserveScratchByte(session, record);
@@ -414,16 +394,15 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     PushJump(session, record, top);
     PushLabelHere(record, end);
     restoreTblptru(session, record);
-    for (uint8_t at : {visitHighAt, visitAt, leftHighAt, leftAt})
-        FreeScratch(record, session.types(), at, Byte);
+    for (uint8_t at : {visitHighAt, visitAt, leftHighAt, leftAt}) FreeScratch(record, session.types(), at, Byte);
     PushNoValue(record);
 }
 
 }  // namespace
 
 // READ_EEPROM(address): the data-EEPROM byte, read with interrupts held.
-void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t) {
     requirePic18Eeprom(session, "READ_EEPROM");
     if (eepromType(session) == kEepromNone62x) {
         PushNoValue(record);
@@ -438,8 +417,7 @@ void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
     bitOp(session, record, Op::BCF, r.eecon1, eecon1::Cfgs);
     bitOp(session, record, Op::BCF, r.eecon1, eecon1::Eepgd);
     bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
-    if (session.part().EmulatorMode())
-        bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
+    if (session.part().EmulatorMode()) bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
     PushInstruction(session, record, Op::MovF, reg(r.eedata));
     PushBitInstruction(session, record, Op::BTFSC, NewScratchOperand(saved), kGlobalEnableBit);
     bitOp(session, record, Op::BSF, r.intcon, kGlobalEnableBit);
@@ -449,8 +427,8 @@ void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
 
 // WRITE_EEPROM(address, value): waits for the write's end before giving interrupts back; under
 // #device WRITE_EEPROM=ASYNC it waits for the previous write before starting instead.
-void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t) {
     requirePic18Eeprom(session, "WRITE_EEPROM");
     if (eepromType(session) == kEepromNone62x) {
         PushNoValue(record);
@@ -459,8 +437,7 @@ void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<
     const BuiltinRegisters r = regs(session);
     const bool async = session.part().WriteEepromAsync();
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
-    if (async)
-        waitForWrite(session, record);
+    if (async) waitForWrite(session, record);
     loadEepromAddress(session, record, arguments[0]);
     PushAssign(record, reg(r.eedata), ByteOf(arguments[1], 0));
     bitOp(session, record, Op::BCF, r.eecon1, eecon1::Cfgs);
@@ -470,16 +447,15 @@ void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<
     PushInstruction(session, record, Op::MovWF, s1);
     bitOp(session, record, Op::BCF, r.intcon, kGlobalEnableBit);
     unlockAndWrite(session, record);
-    if (!async)
-        waitForWrite(session, record);
+    if (!async) waitForWrite(session, record);
     PushInstruction(session, record, Op::MovF, s1);
     PushInstruction(session, record, Op::IorWF, reg(r.intcon), Dest::F);
     PushNoValue(record);
 }
 
 // READ_PROGRAM_EEPROM(address): the word at the address, its low byte in W and its high byte in S4.
-void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                              uint16_t) {
     const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     loadTablePointer(session, record, arguments[0]);
@@ -494,13 +470,12 @@ void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std:
 
 // WRITE_PROGRAM_EEPROM(address, data): one program word. On a "4 word" part, and on any part whose
 // write block is known, the rest of its block is loaded first and the block written.
-void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                               uint16_t) {
     const BuiltinRegisters r = regs(session);
     const bool fourWord = eepromType(session) == kEepromFourWord || flashBlocks(session.part()).write != 0;
     // External program memory takes table writes directly.
-    if (!fourWord && !session.part().HasExternalMemory())
-        requireFlashScheme(session, "WRITE_PROGRAM_EEPROM");
+    if (!fourWord && !session.part().HasExternalMemory()) requireFlashScheme(session, "WRITE_PROGRAM_EEPROM");
     const OPERAND_RECORD& data = arguments[1];
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
@@ -508,7 +483,8 @@ void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
         CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
         PushAssign(record, reg(r.tblptrl), ByteOf(arguments[0], 0));
     }
-    const bool oneByte = data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : session.types().TypeByteSize(data.type) < 2;
+    const bool oneByte =
+        data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : session.types().TypeByteSize(data.type) < 2;
     PushAssign(record, reg(r.tablat), ByteOf(data, 0));
     PushInstruction(session, record, Op::TblWtPostInc);
     PushAssign(record, reg(r.tablat), oneByte && data.kind != ok::Const ? NewConstOperand(0) : ByteOf(data, 1));
@@ -522,8 +498,8 @@ void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
 }
 
 // ERASE_PROGRAM_EEPROM(address): the erase row that holds the address.
-void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                               uint16_t) {
     requireFlashScheme(session, "ERASE_PROGRAM_EEPROM");
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
@@ -534,28 +510,28 @@ void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
     PushNoValue(record);
 }
 
-void ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                              uint16_t) {
     tableWalk(session, record, arguments, false);
 }
 
-void WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                                uint16_t) {
     tableWalk(session, record, arguments, true);
 }
 
 // WRITE_PROGRAM_MEMORY(address, data pointer, count): the block write in the part's write blocks and
 // erase rows; a part whose scheme is not known has no sequence here, which is an error rather than
 // no code.
-void WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                               uint16_t) {
     requireFlashScheme(session, "WRITE_PROGRAM_MEMORY");
     blockWrite(session, record, arguments, flashBlocks(session.part()));
 }
 
 // SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.
-void SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                                uint16_t) {
     PushAssign(record, reg(regs(session).memcon), ByteOf(arguments[0], 0));
     PushNoValue(record);
 }
@@ -563,27 +539,23 @@ void SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, st
 namespace {
 
 // A run-time routine of the flash writes, defined on first use by `write`; its name number.
-uint16_t flashRoutine(CompileSession& session, const std::string& name, void (*write)(CompileSession&, EXPR_RECORD&))
-{
+uint16_t flashRoutine(CompileSession& session, const std::string& name, void (*write)(CompileSession&, EXPR_RECORD&)) {
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number))
-        return number;
+    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number)) return number;
     session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 0, Byte);
     EXPR_RECORD body;
     InitExprRecord(body);
     write(session, body);
     uint8_t status = code::NoErrors;
     session.procedures().DefineProcedure(number, 0, 0, 0, body, status, table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     return number;
 }
 
 }  // namespace
 
 void CallFlashRoutine(CompileSession& session, EXPR_RECORD& record, const std::string& name,
-                      void (*write)(CompileSession&, EXPR_RECORD&))
-{
+                      void (*write)(CompileSession&, EXPR_RECORD&)) {
     const uint16_t routine = flashRoutine(session, name, write);
     CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
     // The call's value is not used: drop its W item.

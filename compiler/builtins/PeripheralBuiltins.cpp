@@ -36,8 +36,8 @@ inline constexpr uint8_t OverflowBit = 5;
 namespace spi_mode {
 inline constexpr int32_t InputUnused = 1 << 0;  // with a master clock, data in is not used
 inline constexpr int32_t Slave = 1 << 2;
-inline constexpr int32_t IdleHigh = 1 << 4;   // SSPCON1.CKP
-inline constexpr int32_t EdgeBit = 1 << 14;   // SSPSTAT.CKE before the idle level is applied
+inline constexpr int32_t IdleHigh = 1 << 4;  // SSPCON1.CKP
+inline constexpr int32_t EdgeBit = 1 << 14;  // SSPSTAT.CKE before the idle level is applied
 }  // namespace spi_mode
 
 constexpr unsigned kErratumSetCkpOnDisable = 3;  // "Set CKP when disable SSP"
@@ -46,16 +46,14 @@ constexpr uint8_t kOscillatorJustTune = 6;
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // A condition on a bit of S1.
-void pushScratchBitTest(CompileSession& session, EXPR_RECORD& record, uint8_t bit)
-{
+void pushScratchBitTest(CompileSession& session, EXPR_RECORD& record, uint8_t bit) {
     CodeLabels& labels = session.labels();
     OPERAND_RECORD tested = NewRegOperandTyped(pseudo_register::ScratchByte0, type_code::Bit);
     tested.bit = bit;
     PushOp3(record, pr_kind::BitTest, tested, NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
 }
 
-void pushSpiWrite(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value)
-{
+void pushSpiWrite(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value) {
     const BuiltinRegisters& r = BuiltinRegistersOf(session);
     const uint16_t wait = session.labels().NewLabel();
     PushInstruction(session, record, Op::MovF, reg(r.sspbuf));  // clears BF
@@ -67,8 +65,7 @@ void pushSpiWrite(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
 
 // The LCD sequences address the 14-bit core's LCD registers (with STATUS bit 7 for the upper
 // bank); on a PIC18 part they would write RAM.
-[[noreturn]] void refuseLcd(const char* builtin)
-{
+[[noreturn]] void refuseLcd(const char* builtin) {
     throw Ecerror(code::InvalidBuiltinParameters,
                   std::string(builtin) + " drives the 14-bit core's LCD registers, which a PIC18 part does not have");
 }
@@ -97,25 +94,20 @@ const SpiPinGroup kSpiPinGroups[] = {
     {"PIC16F913 PIC16F914 PIC16F916 PIC16F917 PIC16F946", {"C6", "C7", "C4", "A5"}},
 };
 
-bool namesPart(std::string_view names, const std::string& part)
-{
+bool namesPart(std::string_view names, const std::string& part) {
     for (size_t start = 0; start < names.size();) {
         size_t end = names.find(' ', start);
-        if (end == std::string_view::npos)
-            end = names.size();
-        if (names.substr(start, end - start) == part)
-            return true;
+        if (end == std::string_view::npos) end = names.size();
+        if (names.substr(start, end - start) == part) return true;
         start = end + 1;
     }
     return false;
 }
 
-SpiPins spiPins(const SelectedPart& part)
-{
+SpiPins spiPins(const SelectedPart& part) {
     const std::string name = part.DeviceName();
     for (const SpiPinGroup& group : kSpiPinGroups)
-        if (namesPart(group.parts, name))
-            return group.pins;
+        if (namesPart(group.parts, name)) return group.pins;
     const bool selectOnF7 = part.PinExists(part.PortAddressOfLetter('F'), 7);
     return {"C3", "C4", "C5", selectOnF7 ? "F7" : "A5"};
 }
@@ -123,62 +115,57 @@ SpiPins spiPins(const SelectedPart& part)
 }  // namespace
 
 // SETUP_SPI(mode): the port off, the pins' directions, then SSPCON1 and SSPSTAT from the mode.
-void SetupSpiHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupSpiHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     const SelectedPart& part = session.part();
     const BuiltinRegisters& r = BuiltinRegistersOf(session);
     PortDirections& ports = session.builtins().ports();
     const SpiPins pins = spiPins(part);
     PushBitInstruction(session, record, Op::BCF, r.sspcon1, sspcon1::Sspen);
-    if (part.HasErratum(kErratumSetCkpOnDisable))
-        PushBitInstruction(session, record, Op::BSF, r.sspcon1, sspcon1::Ckp);
+    if (part.HasErratum(kErratumSetCkpOnDisable)) PushBitInstruction(session, record, Op::BSF, r.sspcon1, sspcon1::Ckp);
     const bool slave = (mode & spi_mode::Slave) != 0;
     ports.EmitPinDirection(record, part.PinBitAddress(pins.dataOut), false);
-    if ((mode & spi_mode::InputUnused) == 0)
-        ports.EmitPinDirection(record, part.PinBitAddress(pins.dataIn), true);
+    if ((mode & spi_mode::InputUnused) == 0) ports.EmitPinDirection(record, part.PinBitAddress(pins.dataIn), true);
     if (slave) {
         const uint32_t select = part.PinBitAddress(pins.select);
-        PushBitInstruction(session, record, Op::BSF, part.TrisAddressOfLetter(part.PortLetterOfAddress(
-                               static_cast<uint16_t>(select / 8))), static_cast<uint8_t>(select % 8));
+        PushBitInstruction(session, record, Op::BSF,
+                           part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(select / 8))),
+                           static_cast<uint8_t>(select % 8));
     }
     ports.EmitPinDirection(record, part.PinBitAddress(pins.clock), slave);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(mode & 0xFF));
     PushInstruction(session, record, Op::MovWF, reg(r.sspcon1));
-    if ((mode & spi_mode::IdleHigh) != 0)
-        mode ^= spi_mode::EdgeBit;
+    if ((mode & spi_mode::IdleHigh) != 0) mode ^= spi_mode::EdgeBit;
     PushInstruction(session, record, Op::MovLW, NewConstOperand((mode >> 8) & 0xFF));
     PushInstruction(session, record, Op::MovWF, reg(r.sspstat));
     PushNoValue(record);
 }
 
 // SPI_WRITE(value): sends the byte and waits until the exchange is done.
-void SpiWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SpiWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     pushSpiWrite(session, record, arguments[0]);
     PushNoValue(record);
 }
 
 // SPI_READ([value]): the byte received (after sending the value when one is given).
-void SpiReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
-    if (!arguments.empty() && arguments[0].kind != ok::None)
-        pushSpiWrite(session, record, arguments[0]);
+void SpiReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    if (!arguments.empty() && arguments[0].kind != ok::None) pushSpiWrite(session, record, arguments[0]);
     PushAssign(record, NewWOperand(), reg(BuiltinRegistersOf(session).sspbuf));
     PushNoValue(record);
 }
 
 // SPI_DATA_IS_IN(): the buffer-full flag as a condition.
-void SpiDataIsInHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void SpiDataIsInHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     CodeLabels& labels = session.labels();
     PushOp3(record, pr_kind::BitTest, RegisterBitOperand(BuiltinRegistersOf(session).sspstat, kBufferFullBit),
             NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
 }
 
 // SETUP_PSP(mode): a nonzero mode turns the parallel slave port on (its overflow flag cleared).
-void SetupPspHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupPspHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     const uint16_t control = session.part().PspControlAddress();
     if (mode != 0) {
@@ -192,32 +179,33 @@ void SetupPspHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 
 // PSP_OUTPUT_FULL, PSP_INPUT_FULL, PSP_OVERFLOW: the flag (bit `bit` of the control register) as a
 // condition; the overflow flag is cleared in the same sequence that samples it.
-void PspStatusHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t bit)
-{
+void PspStatusHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t bit) {
     const uint16_t control = session.part().PspControlAddress();
     PushInstruction(session, record, Op::MovF, reg(control));
-    if (bit == psp::OverflowBit)
-        PushBitInstruction(session, record, Op::BCF, control, psp::OverflowBit);
+    if (bit == psp::OverflowBit) PushBitInstruction(session, record, Op::BCF, control, psp::OverflowBit);
     PushInstruction(session, record, Op::MovWF, reg(pseudo_register::ScratchByte0));
     pushScratchBitTest(session, record, static_cast<uint8_t>(bit));
 }
 
-void SetupLcdHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) { refuseLcd("SETUP_LCD"); }
+void SetupLcdHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {
+    refuseLcd("SETUP_LCD");
+}
 void LcdLoadHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) { refuseLcd("LCD_LOAD"); }
-void LcdSymbolHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) { refuseLcd("LCD_SYMBOL"); }
+void LcdSymbolHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {
+    refuseLcd("LCD_SYMBOL");
+}
 
 // SETUP_OSCILLATOR(mode [, tune]): OSCCON := mode, with the optimizer off around it; parts with
 // IRCF or IDLEN bits answer OSCCON. A "just TUNE" part writes nothing. The second argument is
 // accepted and not used.
-void SetupOscillatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupOscillatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                            uint16_t) {
     const uint8_t type = session.part().InternalOscillatorType();
     const uint16_t osccon = BuiltinRegistersOf(session).osccon;
     PushCodeGenState(record, 6, 1);
     if (type != kOscillatorJustTune) {
         PushAssign(record, reg(osccon), ByteOf(arguments[0], 0));
-        if (type > 1)
-            PushAssign(record, NewWOperand(), reg(osccon));
+        if (type > 1) PushAssign(record, NewWOperand(), reg(osccon));
     }
     PushCodeGenState(record, 6, 0);
     PushNoValue(record);

@@ -22,41 +22,39 @@ constexpr uint8_t kPullupDisableBit = 7;  // INTCON2: the port-B pull-ups are of
 constexpr uint16_t kTrisELowBits = 0x07;  // TRISE bits of a port E without pin 7
 constexpr uint8_t kTrisEKeepMask = 0xF8;
 
-uint32_t pinArgument(std::span<const OPERAND_RECORD> arguments)
-{
+uint32_t pinArgument(std::span<const OPERAND_RECORD> arguments) {
     return static_cast<uint32_t>(ConstantArgument(arguments, 0, code::MustBeConstant)) & 0xFFFF;
 }
 
 PortDirections& ports(CompileSession& session) { return session.builtins().ports(); }
 
-void pushLatBit(CompileSession& session, EXPR_RECORD& record, Op op, uint32_t pin)
-{
+void pushLatBit(CompileSession& session, EXPR_RECORD& record, Op op, uint32_t pin) {
     const uint32_t lat = session.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
     PushBitInstruction(session, record, op, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
 }
 
 }  // namespace
 
-void OutputHighHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void OutputHighHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t) {
     ports(session).EmitPortBitSet(record, pinArgument(arguments));
     PushNoValue(record);
 }
 
-void OutputLowHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void OutputLowHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                      uint16_t) {
     ports(session).EmitPortBitClear(record, pinArgument(arguments));
     PushNoValue(record);
 }
 
-void OutputFloatHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void OutputFloatHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t) {
     ports(session).EmitTrisInput(record, pinArgument(arguments));
     PushNoValue(record);
 }
 
-void OutputToggleHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void OutputToggleHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                         uint16_t) {
     const uint32_t pin = pinArgument(arguments);
     ports(session).EmitPinDirection(record, pin, false);
     const uint32_t lat = session.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
@@ -65,8 +63,7 @@ void OutputToggleHandler(CompileSession& session, EXPR_RECORD& record, std::span
 }
 
 // The pin's state as a condition.
-void InputHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void InputHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const uint32_t pin = pinArgument(arguments);
     ports(session).EmitTrisInput(record, pin);
     CodeLabels& labels = session.labels();
@@ -76,8 +73,8 @@ void InputHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
 
 // OUTPUT_BIT(pin, value): the value (a constant or a condition) is already on the record. The LAT bit
 // is written first, the direction after it, reached from both branches.
-void OutputBitHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void OutputBitHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                      uint16_t) {
     const uint32_t pin = pinArgument(arguments);
     const uint16_t after = session.labels().NewLabel();
     const PR_ITEM value = record.topItem();
@@ -95,16 +92,14 @@ void OutputBitHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
     }
     const uint16_t writeEnd = record.top;
     ports(session).EmitPinDirection(record, pin & ~kKeepDirectionBit, false);
-    if (record.top == writeEnd)
-        PushExprItem(record);
+    if (record.top == writeEnd) PushExprItem(record);
     record.item(static_cast<uint16_t>(writeEnd + 1)).label = after;
     PushNoValue(record);
 }
 
 // OUTPUT_x(value): every pin an output, then the value to LATx.
 void OutputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                       uint16_t letter)
-{
+                       uint16_t letter) {
     const uint16_t port = session.part().PortAddressOfLetter(static_cast<char>(letter));
     ports(session).EmitPortDirection(record, port, 0);
     PushAssign(record, NewRegOperand(session.part().LatAddressOfPort(port)), arguments[0]);
@@ -112,8 +107,7 @@ void OutputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
 }
 
 // INPUT_x(): every pin an input, then PORTx's value.
-void InputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t letter)
-{
+void InputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t letter) {
     const uint16_t port = session.part().PortAddressOfLetter(static_cast<char>(letter));
     ports(session).EmitPortDirection(record, port, 0xFF);
     PushAssign(record, NewWOperand(), NewRegOperand(port));
@@ -122,8 +116,7 @@ void InputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
 
 // SET_TRIS_x(value): the value to TRISx (and to the port's shadow byte when it has one).
 void SetTrisHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                    uint16_t letter)
-{
+                    uint16_t letter) {
     const char port = static_cast<char>(letter);
     PushAssign(record, NewWOperand(), arguments[0]);
     const uint16_t tris = session.part().TrisAddressOfLetter(port);
@@ -137,8 +130,8 @@ void SetTrisHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 }
 
 // SET_TRIS_E on a port E of three pins: TRISE bits 3 to 7 keep their value.
-void SetTrisEHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetTrisEHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     const uint16_t trise = session.part().TrisAddressOfLetter('E');
     if (arguments[0].kind == ok::Const) {
         for (uint8_t bit = 0; bit < 3; ++bit)
@@ -159,8 +152,8 @@ void SetTrisEHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 
 // PORT_B_PULLUPS(flag): a nonzero flag turns the pull-ups on. On a part with a weak pull-up register
 // the flag is the mask of the pins that get one.
-void PortPullupsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void PortPullupsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t) {
     const int32_t on = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     if (registers.wpu != 0 && session.part().HasWpuIocRegisters())

@@ -26,48 +26,41 @@ constexpr uint8_t kPspTriseBits = 3;  // TRISE bits 0 to 2 are the pins of port 
 
 }  // namespace
 
-void PortDirections::Reset()
-{
+void PortDirections::Reset() {
     ports_.fill(PortState{});
     forceStandardIo_ = false;
 }
 
-bool PortDirections::WritesTrisWithMovwf(char letter) const
-{
+bool PortDirections::WritesTrisWithMovwf(char letter) const {
     return letter > 'C' || !session_.part().HasTrisInstruction();
 }
 
-uint8_t PortDirections::standardMode(char letter) const
-{
+uint8_t PortDirections::standardMode(char letter) const {
     const SelectedPart& part = session_.part();
-    const bool shadow = !session_.target().constants().trisReadable || (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
+    const bool shadow = !session_.target().constants().trisReadable ||
+                        (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
     return shadow ? io_mode::StandardShadow : io_mode::StandardDirect;
 }
 
-void PortDirections::enterMode(char letter, uint8_t mode)
-{
-    if (mode == io_mode::StandardShadow)
-        Shadow(letter);
+void PortDirections::enterMode(char letter, uint8_t mode) {
+    if (mode == io_mode::StandardShadow) Shadow(letter);
     ports_.at(index(letter)).mode = mode;
 }
 
-OPERAND_RECORD PortDirections::Shadow(char letter)
-{
+OPERAND_RECORD PortDirections::Shadow(char letter) {
     PortState& port = ports_.at(index(letter));
     if (port.shadow == 0)
         port.shadow = session_.identifiers().DeclareGeneratedByteArray(std::string("@TRIS_") + letter, 0);
     return NewVarOperandTyped(port.shadow, type_code::Byte);
 }
 
-void PortDirections::AppendShadowInits(EXPR_RECORD& record) const
-{
+void PortDirections::AppendShadowInits(EXPR_RECORD& record) const {
     for (const PortState& port : ports_)
         if (port.shadow != 0)
             PushAssign(record, NewVarOperandTyped(port.shadow, type_code::Byte), NewConstOperand(kAllInputs));
 }
 
-void PortDirections::emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tris)
-{
+void PortDirections::emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tris) {
     if (tris == 0) {
         // A core without TRIS registers (12-bit): the TRIS instruction names the port itself, and a
         // port beyond C keeps its direction in the shadow only.
@@ -81,18 +74,15 @@ void PortDirections::emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tr
         PushInstruction(session_, record, Op::Tris, NewConstOperand(tris));
 }
 
-uint8_t PortDirections::effectiveMode(char letter)
-{
+uint8_t PortDirections::effectiveMode(char letter) {
     PortState& port = ports_.at(index(letter));
-    if (port.mode == io_mode::None)
-        enterMode(letter, standardMode(letter));
+    if (port.mode == io_mode::None) enterMode(letter, standardMode(letter));
     if (forceStandardIo_ && (port.mode == io_mode::Fast || port.mode == io_mode::Fixed))
         return session_.target().constants().trisReadable ? io_mode::StandardDirect : io_mode::StandardShadow;
     return port.mode;
 }
 
-bool PortDirections::TrisWriteGoesToShadow(char letter)
-{
+bool PortDirections::TrisWriteGoesToShadow(char letter) {
     PortState& port = ports_.at(index(letter));
     if (port.mode == io_mode::None && standardMode(letter) == io_mode::StandardShadow)
         enterMode(letter, io_mode::StandardShadow);
@@ -100,8 +90,7 @@ bool PortDirections::TrisWriteGoesToShadow(char letter)
 }
 
 // FIXED_IO(x_OUTPUTS=pin,...), STANDARD_IO(x), FAST_IO(x).
-void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword)
-{
+void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword) {
     SelectedPart& part = session_.part();
     auto portExists = [&](char letter) { return part.PinExists(part.PortAddressOfLetter(letter), 0); };
     std::string word;
@@ -113,36 +102,30 @@ void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword
         PortState& port = ports_.at(index(letter));
         port.fixedMask = 0xFF;
         port.mode = io_mode::Fixed;
-        if (!text.empty() && text[0] == ')')
-            text.erase(0, 1);
+        if (!text.empty() && text[0] == ')') text.erase(0, 1);
         while (!text.empty()) {
             const uint32_t pin = ParseNumberArg(text, ",)");
             if (pin / 8 != part.PortAddressOfLetter(letter))
                 throw Ecerror(code::UseValueOutOfRange, "Not a valid pin: " + word);
             port.fixedMask &= static_cast<uint8_t>(~(1u << (pin % 8)));
         }
-        if (letter == 'E')
-            port.fixedMask &= static_cast<uint8_t>(~(1u << kPortEMissingBit));
+        if (letter == 'E') port.fixedMask &= static_cast<uint8_t>(~(1u << kPortEMissingBit));
         CheckArgsConsumed(text);
         return;
     }
     ScanWordUntil(text, ")", word);
     if (keyword == "FAST_IO") {
-        if (word.empty())
-            word = " ";
-        if (word.size() > 2)
-            text = word.substr(1) + text;
+        if (word.empty()) word = " ";
+        if (word.size() > 2) text = word.substr(1) + text;
     }
     const char letter = word.empty() ? ' ' : word[0];
-    if (!portExists(letter))
-        throw Ecerror(code::OptionInvalid, "Not a valid port: " + word);
+    if (!portExists(letter)) throw Ecerror(code::OptionInvalid, "Not a valid port: " + word);
     ports_.at(index(letter)).fixedMask = 0xFF;
     enterMode(letter, keyword == "FAST_IO" ? io_mode::Fast : standardMode(letter));
     CheckArgsConsumed(text);
 }
 
-void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool input)
-{
+void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool input) {
     const SelectedPart& part = session_.part();
     const uint16_t address = static_cast<uint16_t>(pin / 8);
     const uint8_t bit = static_cast<uint8_t>(pin % 8);
@@ -152,8 +135,7 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
         return;
     }
     const char letter = part.PortLetterOfAddress(address);
-    if (letter == '@')
-        return;
+    if (letter == '@') return;
     const uint16_t tris = part.TrisAddressOfLetter(letter);
     switch (effectiveMode(letter)) {
     case io_mode::StandardShadow: {
@@ -174,11 +156,9 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
     }
 }
 
-void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress, uint8_t value)
-{
+void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress, uint8_t value) {
     const char letter = session_.part().PortLetterOfAddress(portAddress);
-    if (letter == '@')
-        return;
+    if (letter == '@') return;
     const uint16_t tris = session_.part().TrisAddressOfLetter(letter);
     switch (effectiveMode(letter)) {
     case io_mode::StandardShadow:
@@ -204,16 +184,13 @@ void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress
     }
 }
 
-void PortDirections::emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris)
-{
+void PortDirections::emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris) {
     PushInstruction(session_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
     emitTrisFromW(record, letter, tris);
 }
 
-void PortDirections::emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set)
-{
-    if ((pin & kKeepDirectionBit) == 0)
-        EmitPinDirection(record, pin, false);
+void PortDirections::emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set) {
+    if ((pin & kKeepDirectionBit) == 0) EmitPinDirection(record, pin, false);
     const uint32_t lat = session_.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
     PushBitInstruction(session_, record, set ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
                        static_cast<uint8_t>(lat % 8));

@@ -64,7 +64,9 @@ private:
         uint8_t fixedMask = 0xFF;
         uint16_t shadow = 0;  // the shadow variable's identifier, 0 none yet
     };
-    static size_t index(char letter) { return letter >= 'A' && letter <= 'K' ? static_cast<size_t>(letter - 'A' + 1) : 0; }
+    static size_t index(char letter) {
+        return letter >= 'A' && letter <= 'K' ? static_cast<size_t>(letter - 'A' + 1) : 0;
+    }
     // The STANDARD_IO variant of the port: the shadow on parts that need it, else direct.
     uint8_t standardMode(char letter) const;
     void enterMode(char letter, uint8_t mode);

@@ -58,9 +58,7 @@ constexpr int32_t kLowerCase = 0x80;
 class Code {
 public:
     Code(CompileSession& session, EXPR_RECORD& record)
-        : session_(session), record_(record), status_(BuiltinRegistersOf(session).status)
-    {
-    }
+        : session_(session), record_(record), status_(BuiltinRegistersOf(session).status) {}
 
     void op(Op o, const OPERAND_RECORD& x = NewNoneOperand()) { PushInstruction(session_, record_, o, x); }
     void f(Op o, const OPERAND_RECORD& x) { PushInstruction(session_, record_, o, x, Dest::F); }
@@ -72,19 +70,16 @@ public:
     uint16_t label() { return session_.labels().NewLabel(); }
     OPERAND_RECORD temporary() { return NewScratchOperand(ReserveScratchByte(session_, record_)); }
     // One call of the output routine with the character.
-    void out(uint16_t routine, const OPERAND_RECORD& character)
-    {
+    void out(uint16_t routine, const OPERAND_RECORD& character) {
         CallLibraryRoutine(session_, record_, routine, character, NewNoneOperand(), NewNoneOperand());
     }
     // The output routine called count times with the character (a counted loop from four on).
-    void repeat(uint16_t routine, uint8_t character, uint32_t count)
-    {
+    void repeat(uint16_t routine, uint8_t character, uint32_t count) {
         while (count > 0) {
             const uint32_t n = std::min(count, kLongestRepeat);
             count -= n;
             if (n <= 3) {
-                for (uint32_t k = 0; k < n; ++k)
-                    out(routine, NewConstOperand(character));
+                for (uint32_t k = 0; k < n; ++k) out(routine, NewConstOperand(character));
                 continue;
             }
             const OPERAND_RECORD t = temporary();
@@ -100,8 +95,7 @@ public:
     // x := x - k (SubWF) or x + k (AddWF), taking in the carry of the byte below when `chained`:
     // SUBWFB/ADDWFC where the core has them, else k is adjusted by the carry first (a k of 0xFF
     // with a carry that cancels it leaves x and the carry as they are).
-    void carryChain(Op o, const OPERAND_RECORD& x, uint8_t k, bool chained)
-    {
+    void carryChain(Op o, const OPERAND_RECORD& x, uint8_t k, bool chained) {
         const bool subtract = o == Op::SubWF;
         const Op withCarry = subtract ? Op::SubWFB : Op::AddWFC;
         lit(Op::MovLW, k);
@@ -135,31 +129,28 @@ private:
 
 enum class Conversion : uint8_t { Unsigned, Signed, Hex };
 
-uint16_t unsignedTypeOfBytes(int bytes)
-{
+uint16_t unsignedTypeOfBytes(int bytes) {
     return bytes == 1 ? type_code::Byte : bytes == 2 ? type_code::Word : type_code::DWord;
 }
 
 // The routine's suffix: the stream's settings, or the output routine's name number.
-std::string outputSuffix(CompileSession& session, uint16_t output)
-{
+std::string outputSuffix(CompileSession& session, uint16_t output) {
     const SerialStreams& serial = session.builtins().serial();
     for (uint8_t n = 1; n <= serial.count(); ++n)
-        if (serial.stream(n).putRoutine == output)
-            return serial.stream(n).nameSuffix;
+        if (serial.stream(n).putRoutine == output) return serial.stream(n).nameSuffix;
     return std::to_string(output);
 }
 
 // Writes the body of a conversion routine of `bytes` bytes.
-void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conversion conversion)
-{
-    auto x = [&](int n) { return NewVarOperand(static_cast<uint16_t>(id + 1), static_cast<int16_t>(n), type_code::Byte); };
+void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conversion conversion) {
+    auto x = [&](int n) {
+        return NewVarOperand(static_cast<uint16_t>(id + 1), static_cast<int16_t>(n), type_code::Byte);
+    };
     const OPERAND_RECORD m = NewVarOperand(static_cast<uint16_t>(id + 2), 0, type_code::Byte);
     const bool hex = conversion == Conversion::Hex;
     const int digits = hex ? 2 * bytes : bytes == 1 ? 3 : bytes == 2 ? 5 : 10;
     std::vector<OPERAND_RECORD> d;
-    for (int k = 0; k < digits; ++k)
-        d.push_back(c.temporary());
+    for (int k = 0; k < digits; ++k) d.push_back(c.temporary());
     const OPERAND_RECORD zeros = c.temporary(), pad = c.temporary();
     OPERAND_RECORD negative;
 
@@ -170,8 +161,7 @@ void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conve
         c.bit(Op::BTFSS, x(bytes - 1), 7);
         c.jump(positive);
         c.f(Op::IncF, negative);
-        for (int k = 0; k < bytes; ++k)
-            c.f(Op::ComF, x(k));
+        for (int k = 0; k < bytes; ++k) c.f(Op::ComF, x(k));
         c.f(Op::IncF, x(0));
         for (int k = 1; k < bytes; ++k) {
             c.statusBit(Op::BTFSC, kZeroBit);
@@ -192,8 +182,7 @@ void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conve
         }
     } else {
         uint64_t power = 1;
-        for (int k = 1; k < digits; ++k)
-            power *= 10;
+        for (int k = 1; k < digits; ++k) power *= 10;
         for (int k = 0; k + 1 < digits; ++k, power /= 10) {
             // d[k] := how many times the power goes into x; x keeps the remainder.
             const uint16_t again = c.label(), done = c.label();
@@ -315,8 +304,7 @@ void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conve
 }
 
 // The name number of the routine, written the first time it is asked for.
-uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Conversion conversion)
-{
+uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Conversion conversion) {
     static const char* const kNames[3][3] = {{"PRINTF_U_", "PRINTF_LU_", "PRINTF_L32U_"},
                                              {"PRINTF_D_", "PRINTF_LD_", "PRINTF_L32D_"},
                                              {"PRINTF_X_", "PRINTF_LX_", "PRINTF_L32X_"}};
@@ -325,8 +313,7 @@ uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Con
                               kNames[static_cast<int>(conversion)][width] + outputSuffix(session, output))
                                  .substr(0, kNameLength);
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session, name, number))
-        return number;
+    if (!LookupOrAddUserId(session, name, number)) return number;
     const uint16_t type = unsignedTypeOfBytes(bytes);
     const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type);
     EXPR_RECORD record;
@@ -337,8 +324,7 @@ uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Con
     uint8_t status = code::NoErrors;
     session.procedures().DefineProcedure(number, 0, static_cast<uint8_t>(2 * bytes), 0, record, status,
                                          table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     return number;
 }
 
@@ -364,8 +350,7 @@ constexpr int kDigitBytes = 40;
 
 // A counted loop of `count` (a byte, used up) around body; nothing when it is 0.
 template <typename Body>
-void countDown(Code& c, const OPERAND_RECORD& count, Body body)
-{
+void countDown(Code& c, const OPERAND_RECORD& count, Body body) {
     const uint16_t loop = c.label(), end = c.label();
     c.place(loop);
     c.f(Op::MovF, count);
@@ -378,8 +363,7 @@ void countDown(Code& c, const OPERAND_RECORD& count, Body body)
 }
 
 // tens := value / 10, value := value % 10.
-void splitTens(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& tens)
-{
+void splitTens(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& tens) {
     c.op(Op::ClrF, tens);
     const uint16_t loop = c.label(), units = c.label();
     c.place(loop);
@@ -396,22 +380,21 @@ void splitTens(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& tens)
 class FloatWriter {
 public:
     FloatWriter(Code& c, uint16_t id, uint16_t output)
-        : c_(c), id_(id), output_(output), registers_(BuiltinRegistersOf(c.session()))
-    {
+        : c_(c), id_(id), output_(output), registers_(BuiltinRegistersOf(c.session())) {
         IdentifierTable& identifiers = c.session().identifiers();
         const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
         number_ = identifiers.FindIdentifierAnyScope(number);
-        if (number_ == 0)
-            number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kFloatBytes);
+        if (number_ == 0) number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kFloatBytes);
         const uint16_t digitsName = c.session().userNames().InternUserId("@PRINTF_DIGITS");
         digits_ = identifiers.FindIdentifierAnyScope(digitsName);
-        if (digits_ == 0)
-            digits_ = identifiers.DeclareGeneratedByteArray("@PRINTF_DIGITS", kDigitBytes);
+        if (digits_ == 0) digits_ = identifiers.DeclareGeneratedByteArray("@PRINTF_DIGITS", kDigitBytes);
         savedLow_ = c.temporary();
         savedHigh_ = c.temporary();
     }
 
-    OPERAND_RECORD x(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD x(int n) const {
+        return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte);
+    }
 
     // The arrays are walked with the second pointer register where the core has one (FSR1, with
     // POSTINC1), else with the only one (FSR, stepped by INCF; its bank bit IRP in STATUS).
@@ -419,8 +402,7 @@ public:
     uint16_t pointerLow() const { return secondPointer() ? registers_.fsr1l : registers_.fsr0l; }
     uint16_t pointed() const { return secondPointer() ? registers_.indf1 : registers_.indf0; }
     // `o` on the byte the pointer names, then the pointer one byte up.
-    void onNext(Op o, Dest d = Dest::W)
-    {
+    void onNext(Op o, Dest d = Dest::W) {
         if (secondPointer()) {
             PushInstruction(c_.session(), c_.record(), o, reg(registers_.postinc1), d);
             return;
@@ -429,34 +411,31 @@ public:
         c_.f(Op::IncF, reg(registers_.fsr0l));
     }
     // The pointer := pointer + W (carry into FSR1H; the arrays lie within one bank otherwise).
-    void addWToPointer()
-    {
+    void addWToPointer() {
         c_.f(Op::AddWF, reg(pointerLow()));
-        if (!secondPointer())
-            return;
+        if (!secondPointer()) return;
         c_.statusBit(Op::BTFSC, kCarryBit);
         c_.f(Op::IncF, reg(registers_.fsr1h));
     }
     Op rotateLeft() const { return RotateThroughCarry(c_.session(), true); }
-    OPERAND_RECORD f(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD f(int n) const {
+        return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte);
+    }
     OPERAND_RECORD reg(uint16_t a) const { return NewRegOperand(a); }
 
     // FSR1 := the address of element `offset` of an array.
-    void point(uint16_t array, int offset)
-    {
+    void point(uint16_t array, int offset) {
         LoadPointer(c_.session(), c_.record(), pointerLow(), NewVarAddressOperand(array, static_cast<int16_t>(offset)));
     }
     void pointNumber(int offset) { point(number_, offset); }
     // FSR1 := the address of the digit the count names (its element count - 1 when `before`).
-    void pointDigit(const OPERAND_RECORD& count)
-    {
+    void pointDigit(const OPERAND_RECORD& count) {
         point(digits_, 0);
         c_.op(Op::MovF, count);
         addWToPointer();
     }
     // A minus sign when x is negative.
-    void minusWhenNegative()
-    {
+    void minusWhenNegative() {
         const uint16_t positive = c_.label();
         c_.bit(Op::BTFSS, x(1), 7);
         c_.jump(positive);
@@ -465,8 +444,7 @@ public:
     }
     // One character out, the pointer kept (with FSR, STATUS's IRP bit too: the output routine may
     // move both).
-    void out(const OPERAND_RECORD& character)
-    {
+    void out(const OPERAND_RECORD& character) {
         const uint16_t high = secondPointer() ? registers_.fsr1h : registers_.status;
         PushAssign(c_.record(), savedLow_, reg(pointerLow()));
         PushAssign(c_.record(), savedHigh_, reg(high));
@@ -481,8 +459,7 @@ public:
         c_.statusBit(Op::BSF, kIrpBit);
     }
     // "0" + the digit (changes the digit's byte).
-    void outDigit(const OPERAND_RECORD& digit)
-    {
+    void outDigit(const OPERAND_RECORD& digit) {
         c_.lit(Op::MovLW, '0');
         c_.f(Op::AddWF, digit);
         out(digit);
@@ -490,8 +467,7 @@ public:
 
     // The number := |x| as fixed point; digits := its integer part's decimal digits, lowest first,
     // count := how many (0 for a value below 1). Jumps to `zero` for a zero x.
-    void unpack(const OPERAND_RECORD& count, uint16_t zero)
-    {
+    void unpack(const OPERAND_RECORD& count, uint16_t zero) {
         const OPERAND_RECORD k = c_.temporary(), shift = c_.temporary();
         pointNumber(0);
         PushAssign(c_.record(), k, NewConstOperand(kFloatBytes));
@@ -538,8 +514,7 @@ public:
                 c_.f(Op::DecF, reg(registers_.fsr1h));
             }
             c_.statusBit(Op::BCF, kCarryBit);
-            for (int b = 0; b < 3; ++b)
-                onNext(rotateLeft(), Dest::F);
+            for (int b = 0; b < 3; ++b) onNext(rotateLeft(), Dest::F);
             c_.f(rotateLeft(), reg(pointed()));
         });
         // The integer part's digits: divide by 10 until it is 0.
@@ -590,8 +565,7 @@ public:
     }
 
     // digit := the next digit of the fraction (the fraction times 10, its overflow).
-    void nextFractionDigit(const OPERAND_RECORD& digit)
-    {
+    void nextFractionDigit(const OPERAND_RECORD& digit) {
         const OPERAND_RECORD k = c_.temporary();
         pointNumber(0);
         c_.op(Op::ClrF, digit);
@@ -613,10 +587,13 @@ public:
 
     // high:low := the byte the pointer names times 10: MULLW, or on a core without a multiplier
     // the byte times 2 plus the byte times 8, shifted and added in two temporaries.
-    OPERAND_RECORD productLow() { return registers_.prodl != 0 ? reg(registers_.prodl) : productTemporary(product_[0]); }
-    OPERAND_RECORD productHigh() { return registers_.prodl != 0 ? reg(static_cast<uint16_t>(registers_.prodl + 1)) : productTemporary(product_[1]); }
-    void timesTen(const OPERAND_RECORD& low, const OPERAND_RECORD& high)
-    {
+    OPERAND_RECORD productLow() {
+        return registers_.prodl != 0 ? reg(registers_.prodl) : productTemporary(product_[0]);
+    }
+    OPERAND_RECORD productHigh() {
+        return registers_.prodl != 0 ? reg(static_cast<uint16_t>(registers_.prodl + 1)) : productTemporary(product_[1]);
+    }
+    void timesTen(const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
         c_.op(Op::MovF, reg(pointed()));
         if (registers_.prodl != 0) {
             c_.lit(Op::MulLW, 10);
@@ -642,16 +619,13 @@ public:
         c_.op(Op::MovF, twiceHigh);
         c_.f(Op::AddWF, high);
     }
-    OPERAND_RECORD productTemporary(std::optional<OPERAND_RECORD>& slot)
-    {
-        if (!slot)
-            slot = c_.temporary();
+    OPERAND_RECORD productTemporary(std::optional<OPERAND_RECORD>& slot) {
+        if (!slot) slot = c_.temporary();
         return *slot;
     }
 
     // digit := integer digit count - 1 (the count steps down).
-    void takeIntegerDigit(const OPERAND_RECORD& count, const OPERAND_RECORD& digit)
-    {
+    void takeIntegerDigit(const OPERAND_RECORD& count, const OPERAND_RECORD& digit) {
         c_.f(Op::DecF, count);
         pointDigit(count);
         c_.op(Op::MovF, reg(pointed()));
@@ -672,8 +646,7 @@ private:
     std::optional<OPERAND_RECORD> product_[4];  // times ten without a multiplier: low, high, twice low, twice high
 };
 
-void FloatWriter::writeFixed()
-{
+void FloatWriter::writeFixed() {
     const OPERAND_RECORD count = c_.temporary(), pad = c_.temporary(), digit = c_.temporary(),
                          precision = c_.temporary();
     const uint16_t body = c_.label();
@@ -717,8 +690,7 @@ void FloatWriter::writeFixed()
     c_.place(end);
 }
 
-void FloatWriter::writeExponent()
-{
+void FloatWriter::writeExponent() {
     const OPERAND_RECORD count = c_.temporary(), exponent = c_.temporary(), digit = c_.temporary(),
                          precision = c_.temporary(), sign = c_.temporary(), tens = c_.temporary();
     const uint16_t zero = c_.label(), large = c_.label(), first = c_.label(), rest = c_.label(), end = c_.label();
@@ -801,46 +773,46 @@ constexpr int kDirectFractionBytes = 4;
 
 class SmallFloatWriter {
 public:
-    SmallFloatWriter(Code& c, uint16_t id, uint16_t output) : c_(c), id_(id), output_(output)
-    {
+    SmallFloatWriter(Code& c, uint16_t id, uint16_t output) : c_(c), id_(id), output_(output) {
         IdentifierTable& identifiers = c.session().identifiers();
         const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
         number_ = identifiers.FindIdentifierAnyScope(number);
-        if (number_ == 0)
-            number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kSmallFloatBytes);
-        for (OPERAND_RECORD& t : t_)
-            t = c.temporary();
+        if (number_ == 0) number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kSmallFloatBytes);
+        for (OPERAND_RECORD& t : t_) t = c.temporary();
     }
 
     void writeFixed();
     void writeExponent();
 
 private:
-    OPERAND_RECORD x(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte); }
-    OPERAND_RECORD f(int n) const { return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte); }
+    OPERAND_RECORD x(int n) const {
+        return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte);
+    }
+    OPERAND_RECORD f(int n) const {
+        return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte);
+    }
     OPERAND_RECORD b(int n) const { return NewVarOperand(number_, static_cast<int16_t>(n), type_code::Byte); }
     OPERAND_RECORD reg(uint16_t a) const { return NewRegOperand(a); }
     const BuiltinRegisters& registers() const { return BuiltinRegistersOf(c_.session()); }
     OPERAND_RECORD indf() const { return reg(registers().indf0); }
     OPERAND_RECORD fsr() const { return reg(registers().fsr0l); }
-    void pointAtNumber() { LoadPointer(c_.session(), c_.record(), registers().fsr0l, NewVarAddressOperand(number_, 0)); }
+    void pointAtNumber() {
+        LoadPointer(c_.session(), c_.record(), registers().fsr0l, NewVarAddressOperand(number_, 0));
+    }
     void set(const OPERAND_RECORD& to, int32_t value) { PushAssign(c_.record(), to, NewConstOperand(value)); }
     void copy(const OPERAND_RECORD& to, const OPERAND_RECORD& from) { PushAssign(c_.record(), to, from); }
-    void shiftLeft(const OPERAND_RECORD& low, const OPERAND_RECORD& high)
-    {
+    void shiftLeft(const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
         c_.statusBit(Op::BCF, kCarryBit);
         c_.f(Op::RLF, low);
         c_.f(Op::RLF, high);
     }
     void out(const OPERAND_RECORD& character) { c_.out(output_, character); }
-    void outDigit(const OPERAND_RECORD& digit)
-    {
+    void outDigit(const OPERAND_RECORD& digit) {
         c_.lit(Op::MovLW, '0');
         c_.f(Op::AddWF, digit);
         out(digit);
     }
-    void minusWhenNegative()
-    {
+    void minusWhenNegative() {
         const uint16_t positive = c_.label();
         c_.bit(Op::BTFSS, sign(), 7);
         c_.jump(positive);
@@ -849,14 +821,14 @@ private:
     }
 
     // The format word's free bytes, and the routine's eight temporaries in their two uses.
-    OPERAND_RECORD sign() const { return f(2); }     // bit 7: x is negative
-    OPERAND_RECORD divisor() const { return f(3); }  // 10, or 5 for the first division of the top exponent
-    OPERAND_RECORD digits() const { return t_[0]; }  // the integer part's digit count
+    OPERAND_RECORD sign() const { return f(2); }       // bit 7: x is negative
+    OPERAND_RECORD divisor() const { return f(3); }    // 10, or 5 for the first division of the top exponent
+    OPERAND_RECORD digits() const { return t_[0]; }    // the integer part's digit count
     OPERAND_RECORD position() const { return t_[1]; }  // 0 while counting, else the digits still to print
     OPERAND_RECORD divisions() const { return t_[2]; }
     OPERAND_RECORD bits() const { return t_[3]; }
     OPERAND_RECORD rest() const { return t_[4]; }
-    OPERAND_RECORD left() const { return t_[5]; }  // digits still to print
+    OPERAND_RECORD left() const { return t_[5]; }    // digits still to print
     OPERAND_RECORD length() const { return t_[0]; }  // L
     OPERAND_RECORD scale() const { return t_[1]; }   // Q
     OPERAND_RECORD high() const { return t_[2]; }
@@ -881,23 +853,20 @@ private:
 };
 
 // The sign kept, the leading one of the mantissa set; a zero's mantissa bytes cleared.
-void SmallFloatWriter::prologue()
-{
+void SmallFloatWriter::prologue() {
     copy(sign(), x(1));
     c_.bit(Op::BSF, x(1), 7);
     const uint16_t nonzero = c_.label();
     c_.f(Op::MovF, x(0));
     c_.statusBit(Op::BTFSS, kZeroBit);
     c_.jump(nonzero);
-    for (int n = 1; n <= kMantissaBytes; ++n)
-        c_.op(Op::ClrF, x(n));
+    for (int n = 1; n <= kMantissaBytes; ++n) c_.op(Op::ClrF, x(n));
     c_.place(nonzero);
 }
 
 // The number := the integer part of |x| (halved for the top exponent, whose first division is then
 // by 5); the divisor := 10 or 5.
-void SmallFloatWriter::loadInteger()
-{
+void SmallFloatWriter::loadInteger() {
     pointAtNumber();
     set(bits(), kSmallFloatBytes);
     const uint16_t clear = c_.label();
@@ -906,8 +875,7 @@ void SmallFloatWriter::loadInteger()
     c_.f(Op::IncF, fsr());
     c_.f(Op::DecFSZ, bits());
     c_.jump(clear);
-    for (int n = 0; n < kMantissaBytes; ++n)
-        copy(b(n), x(kMantissaBytes - n));
+    for (int n = 0; n < kMantissaBytes; ++n) copy(b(n), x(kMantissaBytes - n));
     set(divisor(), 10);
     copy(bits(), x(0));
     const uint16_t below = c_.label(), shifted = c_.label();
@@ -925,8 +893,7 @@ void SmallFloatWriter::loadInteger()
     c_.jump(right);
     countDown(c_, bits(), [&] {
         c_.statusBit(Op::BCF, kCarryBit);
-        for (int n = 0; n < kSmallFloatBytes; ++n)
-            c_.f(Op::RLF, b(n));
+        for (int n = 0; n < kSmallFloatBytes; ++n) c_.f(Op::RLF, b(n));
     });
     c_.jump(shifted);
     c_.place(right);
@@ -934,15 +901,13 @@ void SmallFloatWriter::loadInteger()
     c_.f(Op::IncF, bits());
     countDown(c_, bits(), [&] {
         c_.statusBit(Op::BCF, kCarryBit);
-        for (int n = kMantissaBytes; n-- > 0;)
-            c_.f(Op::RRF, b(n));
+        for (int n = kMantissaBytes; n-- > 0;) c_.f(Op::RRF, b(n));
     });
     c_.place(shifted);
 }
 
 // Z := the number is 0.
-void SmallFloatWriter::zeroTest()
-{
+void SmallFloatWriter::zeroTest() {
     pointAtNumber();
     set(bits(), kSmallFloatBytes);
     c_.lit(Op::MovLW, 0);
@@ -958,15 +923,13 @@ void SmallFloatWriter::zeroTest()
 // The number := the number / divisor, rest := the remainder (doubled after a division by 5, which
 // makes it the digit of the doubled value); the divisor is 10 afterwards. The quotient's bits enter
 // the lowest byte while the number's top bits leave into rest: 129 shifts, 128 subtractions.
-void SmallFloatWriter::divide()
-{
+void SmallFloatWriter::divide() {
     const uint16_t loop = c_.label(), done = c_.label(), tens = c_.label();
     c_.op(Op::ClrF, rest());
     set(bits(), 129);
     c_.statusBit(Op::BCF, kCarryBit);
     c_.place(loop);
-    for (int n = 0; n < kSmallFloatBytes; ++n)
-        c_.f(Op::RLF, b(n));
+    for (int n = 0; n < kSmallFloatBytes; ++n) c_.f(Op::RLF, b(n));
     c_.f(Op::DecF, bits());
     c_.statusBit(Op::BTFSC, kZeroBit);
     c_.jump(done);
@@ -989,8 +952,7 @@ void SmallFloatWriter::divide()
 // (which ends by going to `print` with position := the count, or elsewhere), then each digit from the
 // highest through digit(rest) (which may leave the loop). Falls through after the last digit.
 template <typename AfterCount, typename Digit>
-void SmallFloatWriter::integerDigits(AfterCount afterCount, Digit digit)
-{
+void SmallFloatWriter::integerDigits(AfterCount afterCount, Digit digit) {
     const uint16_t again = c_.label(), step = c_.label(), divideOnce = c_.label(), counted = c_.label(),
                    end = c_.label();
     c_.op(Op::ClrF, digits());
@@ -1025,8 +987,7 @@ void SmallFloatWriter::integerDigits(AfterCount afterCount, Digit digit)
 // The fraction of |x| as L bytes over 2^(8 Q): the mantissa shifted left by (e + 2) & 7 (which makes
 // its denominator 2^(150 - e + that shift) a whole number of bytes); bytes from Q up hold the integer
 // part and are left out. No fraction from e = 150 up.
-void SmallFloatWriter::loadFraction()
-{
+void SmallFloatWriter::loadFraction() {
     const uint16_t none = c_.label(), done = c_.label();
     c_.op(Op::ClrF, length());
     c_.op(Op::ClrF, scale());
@@ -1034,8 +995,7 @@ void SmallFloatWriter::loadFraction()
     c_.op(Op::SubWF, x(0));
     c_.statusBit(Op::BTFSC, kCarryBit);
     c_.jump(none);
-    for (int n = 0; n < kMantissaBytes; ++n)
-        copy(b(n), x(kMantissaBytes - n));
+    for (int n = 0; n < kMantissaBytes; ++n) copy(b(n), x(kMantissaBytes - n));
     c_.op(Op::ClrF, b(kMantissaBytes));
     // bits := (e + 2) & 7; Q := (150 - e + bits) / 8.
     c_.op(Op::MovF, x(0));
@@ -1055,8 +1015,7 @@ void SmallFloatWriter::loadFraction()
     }
     countDown(c_, bits(), [&] {
         c_.statusBit(Op::BCF, kCarryBit);
-        for (int n = 0; n < kDirectFractionBytes; ++n)
-            c_.f(Op::RLF, b(n));
+        for (int n = 0; n < kDirectFractionBytes; ++n) c_.f(Op::RLF, b(n));
     });
     // L := Q, at most 4.
     copy(length(), scale());
@@ -1071,8 +1030,7 @@ void SmallFloatWriter::loadFraction()
 }
 
 // carry := the next digit of the fraction (the fraction times 10, what passes the point).
-void SmallFloatWriter::nextFractionDigit()
-{
+void SmallFloatWriter::nextFractionDigit() {
     c_.op(Op::ClrF, carry());
     pointAtNumber();
     copy(bits(), length());
@@ -1139,8 +1097,7 @@ void SmallFloatWriter::nextFractionDigit()
     c_.place(kept);
 }
 
-void SmallFloatWriter::writeFixed()
-{
+void SmallFloatWriter::writeFixed() {
     prologue();
     const OPERAND_RECORD pad = f(1);
     integerDigits(
@@ -1191,8 +1148,7 @@ void SmallFloatWriter::writeFixed()
 
 // Format byte 0 after the precision is read: bit 7 while the point is still to come, bit 6 for a
 // value below 1 (a negative exponent, counted in byte 1 while the fraction's zeros pass).
-void SmallFloatWriter::writeExponent()
-{
+void SmallFloatWriter::writeExponent() {
     constexpr uint8_t kPointToCome = 7, kBelowOne = 6;
     prologue();
     const uint16_t exponent = c_.label();
@@ -1270,14 +1226,12 @@ void SmallFloatWriter::writeExponent()
     outDigit(power);
 }
 
-uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
-{
+uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
     const std::string name = (session.segmentMap().GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
                               outputSuffix(session, output))
                                  .substr(0, kNameLength);
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session, name, number))
-        return number;
+    if (!LookupOrAddUserId(session, name, number)) return number;
     const uint16_t id =
         session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type_code::Float);
     EXPR_RECORD record;
@@ -1301,28 +1255,23 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed)
     PushExprItem(record);
     uint8_t status = code::NoErrors;
     session.procedures().DefineProcedure(number, 0, 8, 0, record, status, table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     return number;
 }
 
 // Tables of more than 256 elements take the high byte of the element number in TBLPTRH, or on a core
 // without a table pointer in scratch byte S4, which the table's reader reads in bank 0, the bank
 // every call enters with.
-uint16_t longTableHighByte(CompileSession& session)
-{
+uint16_t longTableHighByte(CompileSession& session) {
     const uint16_t tblptrh = BuiltinRegistersOf(session).tblptrh;
-    if (tblptrh != 0)
-        return tblptrh;
+    if (tblptrh != 0) return tblptrh;
     session.part().UseLargeScratch();
     return pseudo_register::ScratchByte3;
 }
 
 // The characters of elements first..last of the format's table.
-void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32_t last)
-{
-    if (last < first || last == UINT32_MAX)
-        return;
+void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32_t last) {
+    if (last < first || last == UINT32_MAX) return;
     CompileSession& session = c.session();
     const ProcedureStore& store = session.procedures();
     if (last - first + 1 <= 3 || last >= kByteIndexElements) {
@@ -1336,8 +1285,7 @@ void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32
     PushAssign(c.record(), t, NewConstOperand(static_cast<int32_t>(first)));
     const uint16_t loop = c.label();
     c.place(loop);
-    if (longTable)
-        c.op(Op::ClrF, NewRegOperand(highByte));
+    if (longTable) c.op(Op::ClrF, NewRegOperand(highByte));
     c.op(Op::MovF, t);
     PushTableCall(session, c.record(), table);
     c.op(Op::MovWF, character);
@@ -1349,20 +1297,16 @@ void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32
     c.jump(loop);
 }
 
-bool isFloat(CompileSession& session, const OPERAND_RECORD& operand)
-{
+bool isFloat(CompileSession& session, const OPERAND_RECORD& operand) {
     return session.types().ResolveTypeChain(operand.type) == type_code::Float;
 }
 
 // The bytes a value of the argument takes: a constant the fewest that hold it.
-int argumentBytes(CompileSession& session, const OPERAND_RECORD& argument)
-{
+int argumentBytes(CompileSession& session, const OPERAND_RECORD& argument) {
     if (argument.kind == ok::Const) {
         const int64_t v = argument.value;
-        if (v >= -128 && v <= 255)
-            return 1;
-        if (v >= -32768 && v <= 65535)
-            return 2;
+        if (v >= -128 && v <= 255) return 1;
+        if (v >= -32768 && v <= 65535) return 2;
         return 4;
     }
     const uint8_t size = session.types().TypeByteSize(argument.type);
@@ -1370,10 +1314,8 @@ int argumentBytes(CompileSession& session, const OPERAND_RECORD& argument)
 }
 
 // The argument as the routine's first parameter: a constant of the routine's width.
-OPERAND_RECORD valueArgument(const OPERAND_RECORD& argument, int bytes)
-{
-    if (argument.kind != ok::Const)
-        return argument;
+OPERAND_RECORD valueArgument(const OPERAND_RECORD& argument, int bytes) {
+    if (argument.kind != ok::Const) return argument;
     const int64_t mask = bytes == 4 ? 0xFFFFFFFFLL : (1LL << (8 * bytes)) - 1;
     return NewConstOperandTyped(static_cast<int32_t>(argument.value & mask), unsignedTypeOfBytes(bytes));
 }
@@ -1390,18 +1332,16 @@ struct FormatField {
 // Keeps the arguments the output calls would overwrite (W, the scratch bytes, the pointer
 // registers) in temporaries of the record.
 void saveVolatileArguments(CompileSession& session, EXPR_RECORD& record, std::vector<OPERAND_RECORD>& arguments,
-                           size_t from, uint8_t& status)
-{
+                           size_t from, uint8_t& status) {
     for (size_t k = from; k < arguments.size(); ++k) {
         OPERAND_RECORD& a = arguments[k];
-        if (IsAnyOf(a.kind, {ok::Const, ok::Var, ok::Str, ok::Lab, ok::Dyn, ok::VarAddress}))
-            continue;
+        if (IsAnyOf(a.kind, {ok::Const, ok::Var, ok::Str, ok::Lab, ok::Dyn, ok::VarAddress})) continue;
         uint16_t type = a.type;
-        if (type == type_code::None || session.types().TypeByteSize(type) == 0 || session.types().TypeByteSize(type) > 4)
+        if (type == type_code::None || session.types().TypeByteSize(type) == 0 ||
+            session.types().TypeByteSize(type) > 4)
             type = type_code::Byte;
         const uint8_t p = AllocScratch(record, session.types(), type, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         const OPERAND_RECORD temporary = NewScratchOperandTyped(p, type);
         PushAssign(record, temporary, a);
         a = temporary;
@@ -1411,8 +1351,7 @@ void saveVolatileArguments(CompileSession& session, EXPR_RECORD& record, std::ve
 }  // namespace
 
 void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
-                           const OPERAND_RECORD& string, uint8_t& status)
-{
+                           const OPERAND_RECORD& string, uint8_t& status) {
     try {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session);
         Code c(session, record);
@@ -1425,13 +1364,11 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             const TableSource start = TableSourceOf(session, record, string);
             const uint16_t indexType = longTable ? type_code::Word : type_code::Byte;
             const uint8_t p = AllocScratch(record, session.types(), indexType, status);
-            if (status != code::NoErrors)
-                return;
+            if (status != code::NoErrors) return;
             const OPERAND_RECORD index = NewScratchOperandTyped(p, indexType);
             PushAssign(record, index, start.known ? NewConstOperandTyped(start.start, indexType) : start.index);
             c.place(loop);
-            if (longTable)
-                PushAssign(record, NewRegOperand(highByte), ByteOf(index, 1));
+            if (longTable) PushAssign(record, NewRegOperand(highByte), ByteOf(index, 1));
             c.op(Op::MovF, ByteOf(index, 0));
             PushTableCall(session, record, table);
             c.lit(Op::IorLW, 0);
@@ -1454,12 +1391,10 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             // loaded into the pointer for each character (the output routine may move the pointer).
             const uint16_t pointerType = PointerTypeTo(type_code::Byte);
             const uint8_t p = AllocScratch(record, session.types(), pointerType, status);
-            if (status != code::NoErrors)
-                return;
+            if (status != code::NoErrors) return;
             const OPERAND_RECORD place = NewScratchOperandTyped(p, pointerType);
             OPERAND_RECORD value = PointerValueOf(session, string);
-            if (value.kind == ok::Const)
-                value.type = pointerType;
+            if (value.kind == ok::Const) value.type = pointerType;
             PushAssign(record, place, value);
             c.place(loop);
             LoadPointer(session, record, registers.fsr0l, place);
@@ -1501,8 +1436,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
 }
 
 void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output, size_t formatSlot,
-                   std::span<const OPERAND_RECORD> given, uint8_t& status)
-{
+                   std::span<const OPERAND_RECORD> given, uint8_t& status) {
     status = code::NoErrors;
     if (given.size() < formatSlot) {
         status = code::PrintfCountMismatch;
@@ -1510,8 +1444,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
     }
     std::vector<OPERAND_RECORD> arguments(given.begin(), given.end());
     saveVolatileArguments(session, record, arguments, formatSlot - 1, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const OPERAND_RECORD format = arguments[formatSlot - 1];
     if (format.kind != ok::Str) {
         CompileStringArgument(session, record, output, format, status);
@@ -1541,8 +1474,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
             }
             if (ch != '%') {
                 uint32_t run = 1;
-                while (at(p + run) == ch)
-                    ++run;
+                while (at(p + run) == ch) ++run;
                 if (run >= 3) {
                     literalRun(c, output, table, pending, p - 1);
                     c.repeat(output, ch, run);
@@ -1601,14 +1533,13 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
             const int width = std::max(field.width, 0);
             switch (field.conversion) {
             case 'C':
-                if (width > 1)
-                    c.repeat(output, ' ', static_cast<uint32_t>(width - 1));
-                c.out(output, argument.kind == ok::Const ? NewConstOperand(argument.value & 0xFF) : ByteOf(argument, 0));
+                if (width > 1) c.repeat(output, ' ', static_cast<uint32_t>(width - 1));
+                c.out(output,
+                      argument.kind == ok::Const ? NewConstOperand(argument.value & 0xFF) : ByteOf(argument, 0));
                 break;
             case 'S':
                 CompileStringArgument(session, record, output, argument, status);
-                if (status != code::NoErrors)
-                    return;
+                if (status != code::NoErrors) return;
                 break;
             case 'U':
             case 'D':
@@ -1628,14 +1559,13 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                     status = code::PrintfTypeInvalid;
                     return;
                 }
-                const Conversion conversion = hex ? Conversion::Hex
-                                              : field.conversion == 'U' ? Conversion::Unsigned : Conversion::Signed;
+                const Conversion conversion = hex                       ? Conversion::Hex
+                                              : field.conversion == 'U' ? Conversion::Unsigned
+                                                                        : Conversion::Signed;
                 int32_t mode = width;
                 if (hex) {
-                    if (field.width < 0)
-                        mode = 2 * bytes;
-                    if (field.conversion == 'x')
-                        mode |= kLowerCase;
+                    if (field.width < 0) mode = 2 * bytes;
+                    if (field.conversion == 'x') mode |= kLowerCase;
                 } else if (field.zeroFill) {
                     mode |= kZeroFill;
                 }
@@ -1648,8 +1578,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                 break;
             }
             case 'E':
-            case 'F':
-            {
+            case 'F': {
                 if (!isFloat(session, argument)) {
                     status = code::PrintfTypeInvalid;
                     return;
@@ -1658,8 +1587,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                 int integerWidth = 1;
                 if (field.width >= 0) {
                     integerWidth = field.width - (precision + 1);
-                    if (integerWidth <= 0 || integerWidth >= 128)
-                        integerWidth = 1;
+                    if (integerWidth <= 0 || integerWidth >= 128) integerWidth = 1;
                 }
                 const int32_t word = precision | (field.zeroFill ? kZeroFill : 0) | integerWidth << 8;
                 CallLibraryRoutine(session, record, floatRoutine(session, output, field.conversion == 'F'), argument,

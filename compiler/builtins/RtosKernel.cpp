@@ -40,7 +40,7 @@ constexpr uint32_t kUnitsPerSecond = 10000000;
 constexpr uint32_t kDefaultMinorCycle = 10 * kUnitsPerMillisecond;
 constexpr uint64_t kInstructionUnitsTimesHz = 40000000;  // 4 clocks per instruction, 10^7 units per second
 constexpr uint32_t kHighestClock = 40000000;
-constexpr uint32_t kLeastCyclesPerMinor = 255;           // the prescale spreads a minor cycle over 255 counts or more
+constexpr uint32_t kLeastCyclesPerMinor = 255;  // the prescale spreads a minor cycle over 255 counts or more
 constexpr size_t kMostTasks = 255;
 constexpr uint32_t kMostCycles = 255;
 constexpr uint32_t kWordsWithoutUpperByte = 32768;
@@ -70,15 +70,12 @@ std::string inQuotes(const std::string& word) { return "\"" + word + "\""; }
 // of a word it knows from the rest of the text and answers true. A word it does not know, or one
 // without "=", is out of range.
 template <typename Option>
-void scanOptions(std::string rest, Option option)
-{
+void scanOptions(std::string rest, Option option) {
     while (!rest.empty()) {
         std::string word;
         const std::optional<char> delimiter = ScanWordUntil(rest, "=,)", word);
-        if (word.empty() && delimiter && *delimiter != '=')
-            continue;
-        if (delimiter != '=' || !option(word, rest))
-            outOfRange(inQuotes(word));
+        if (word.empty() && delimiter && *delimiter != '=') continue;
+        if (delimiter != '=' || !option(word, rest)) outOfRange(inQuotes(word));
     }
 }
 
@@ -86,12 +83,10 @@ uint32_t periodOf(const RtosTask& task, uint32_t minorCycle) { return task.rate 
 
 // The built-in registered under `name`, run on the arguments, its value item dropped.
 void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const std::string& name,
-                          std::span<const OPERAND_RECORD> arguments)
-{
+                          std::span<const OPERAND_RECORD> arguments) {
     const uint16_t id = session.userNames().FindUserId(false, name);
     for (const BuiltinEntry& entry : session.builtins().entries()) {
-        if (entry.name != id || id == 0 || entry.handler == nullptr)
-            continue;
+        if (entry.name != id || id == 0 || entry.handler == nullptr) continue;
         entry.handler(session, record, arguments, entry.extra);
         RemoveItem(record, record.top);
         return;
@@ -99,46 +94,37 @@ void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const st
     outOfRange(zul::UpperCaseAscii(name) + " needed by RTOS is not on this part");
 }
 
-void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const std::string& name, int32_t value)
-{
+void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const std::string& name, int32_t value) {
     const OPERAND_RECORD argument = NewConstOperand(value);
     runRegisteredBuiltin(session, record, name, std::span<const OPERAND_RECORD>(&argument, 1));
 }
 
-void pushGoto(CompileSession& session, EXPR_RECORD& record, uint16_t label)
-{
+void pushGoto(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
     PushJumpToLabel(record, InstructionCode(session, Op::GotoLabel), label);
 }
 
 // A jump from a task body back to the dispatcher, which may lie in another code page.
-void pushGotoDispatcher(CompileSession& session, EXPR_RECORD& record, uint16_t label)
-{
+void pushGotoDispatcher(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
     const TargetSequences* sequences = session.target().sequences();
-    if (sequences == nullptr || !sequences->PushJumpToAnyPage(session, record, label))
-        pushGoto(session, record, label);
+    if (sequences == nullptr || !sequences->PushJumpToAnyPage(session, record, label)) pushGoto(session, record, label);
 }
 
 // The kernel built-ins' handlers.
-void rtosRunHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void rtosRunHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     session.builtins().rtos().CompileRun(record);
 }
 
-void rtosYieldHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void rtosYieldHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     session.builtins().rtos().CompileYield(record);
 }
 
-void rtosTerminateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void rtosTerminateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     session.builtins().rtos().CompileTerminate(record);
 }
 
 void rtosEnableHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                       uint16_t enable)
-{
-    if (arguments.empty())
-        throw Ecerror(code::InvalidBuiltinParameters);
+                       uint16_t enable) {
+    if (arguments.empty()) throw Ecerror(code::InvalidBuiltinParameters);
     session.builtins().rtos().CompileEnable(record, arguments[0], enable != 0);
 }
 
@@ -146,21 +132,16 @@ void rtosEnableHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
 
 // --- the schedule -----------------------------------------------------------------------------------
 
-std::string FormatRtosTime(uint32_t units)
-{
-    if (units < kUnitsPerMillisecond)
-        return std::to_string(units / kUnitsPerMicrosecond) + " us";
-    if (units < kUnitsPerSecond)
-        return std::to_string(units / kUnitsPerMillisecond) + " ms";
+std::string FormatRtosTime(uint32_t units) {
+    if (units < kUnitsPerMillisecond) return std::to_string(units / kUnitsPerMicrosecond) + " us";
+    if (units < kUnitsPerSecond) return std::to_string(units / kUnitsPerMillisecond) + " ms";
     return std::to_string(units / kUnitsPerSecond) + " s";
 }
 
-uint32_t ComputeRtosMinorCycle(const std::vector<RtosTask>& tasks)
-{
+uint32_t ComputeRtosMinorCycle(const std::vector<RtosTask>& tasks) {
     uint32_t minor = 0;
     for (const RtosTask& task : tasks)
-        if (task.rateGiven)
-            minor = std::gcd(minor, task.rate);
+        if (task.rateGiven) minor = std::gcd(minor, task.rate);
     if (minor == 0) {
         uint32_t longestMax = 0;
         bool anyMax = false;
@@ -171,53 +152,44 @@ uint32_t ComputeRtosMinorCycle(const std::vector<RtosTask>& tasks)
             }
         return anyMax ? std::max<uint32_t>(longestMax, 1) : kDefaultMinorCycle;
     }
-    if (minor > kUnitsPerSecond)
-        minor = std::gcd(minor, kUnitsPerSecond);
+    if (minor > kUnitsPerSecond) minor = std::gcd(minor, kUnitsPerSecond);
     for (const RtosTask& task : tasks)
         if (task.rateGiven && task.rate / minor > kMostCycles)
             outOfRange("Rate not valid: " + std::to_string(task.rate / 10));
     return minor;
 }
 
-bool TaskRunsInCycle(const RtosTask& task, uint32_t minorCycle, uint8_t cycles, uint32_t s)
-{
+bool TaskRunsInCycle(const RtosTask& task, uint32_t minorCycle, uint8_t cycles, uint32_t s) {
     const uint32_t period = periodOf(task, minorCycle);
     return s < cycles && s >= task.startCycle && period != 0 && (s - task.startCycle) % period == 0;
 }
 
-uint8_t ComputeRtosSchedule(std::vector<RtosTask>& tasks, uint32_t minorCycle)
-{
+uint8_t ComputeRtosSchedule(std::vector<RtosTask>& tasks, uint32_t minorCycle) {
     uint32_t longest = 0;
     size_t withoutRate = 0, withoutMax = 0;
     for (const RtosTask& task : tasks) {
-        if (task.rateGiven)
-            longest = std::max(longest, task.rate);
+        if (task.rateGiven) longest = std::max(longest, task.rate);
         withoutRate += task.rateGiven ? 0 : 1;
         withoutMax += task.maxGiven ? 0 : 1;
     }
     // Tasks without a rate share the longest period; without any rate every task runs every cycle.
     if (withoutRate > 0) {
         const uint32_t share = longest == 0 ? 1 : static_cast<uint32_t>((longest / minorCycle) / withoutRate);
-        if (share == 0)
-            outOfRange("Tasks without RATE outnumber the minor cycles");
+        if (share == 0) outOfRange("Tasks without RATE outnumber the minor cycles");
         for (RtosTask& task : tasks)
-            if (!task.rateGiven)
-                task.rate = minorCycle * share;
+            if (!task.rateGiven) task.rate = minorCycle * share;
     }
     if (withoutMax > 0)
         for (RtosTask& task : tasks)
-            if (!task.maxGiven)
-                task.max = static_cast<uint32_t>(minorCycle / withoutMax);
+            if (!task.maxGiven) task.max = static_cast<uint32_t>(minorCycle / withoutMax);
 
     // The schedule repeats after every period has come round a whole number of times.
     uint64_t cycles = 1;
     for (const RtosTask& task : tasks) {
         const uint32_t period = periodOf(task, minorCycle);
-        if (period == 0 || period > kMostCycles)
-            outOfRange("Rate not valid: " + std::to_string(task.rate / 10));
+        if (period == 0 || period > kMostCycles) outOfRange("Rate not valid: " + std::to_string(task.rate / 10));
         cycles = std::lcm(cycles, uint64_t{period});
-        if (cycles > kMostCycles)
-            outOfRange("Schedule needs more than 255 minor cycles");
+        if (cycles > kMostCycles) outOfRange("Schedule needs more than 255 minor cycles");
         if (task.firstCycleGiven && task.firstCycle >= period)
             outOfRange("FIRST_CYCLE must be below the task's period");
     }
@@ -231,13 +203,10 @@ uint8_t ComputeRtosSchedule(std::vector<RtosTask>& tasks, uint32_t minorCycle)
     for (;;) {
         uint32_t smallest = 0;
         for (size_t i = 0; i < tasks.size(); ++i)
-            if (!placed[i] && (smallest == 0 || tasks[i].rate < smallest))
-                smallest = tasks[i].rate;
-        if (smallest == 0)
-            break;
+            if (!placed[i] && (smallest == 0 || tasks[i].rate < smallest)) smallest = tasks[i].rate;
+        if (smallest == 0) break;
         for (size_t i = 0; i < tasks.size(); ++i) {
-            if (placed[i] || tasks[i].rate != smallest)
-                continue;
+            if (placed[i] || tasks[i].rate != smallest) continue;
             const uint32_t period = periodOf(tasks[i], minorCycle);
             uint32_t best = 0;
             uint64_t bestLoad = UINT64_MAX;
@@ -258,30 +227,24 @@ uint8_t ComputeRtosSchedule(std::vector<RtosTask>& tasks, uint32_t minorCycle)
     return static_cast<uint8_t>(cycles);
 }
 
-RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCycle, uint8_t timerBits)
-{
-    if (clockHz == 0)
-        outOfRange("RTOS needs the clock of a #USE DELAY");
-    if (clockHz > kHighestClock)
-        outOfRange("RTOS clock above 40 MHz");
+RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCycle, uint8_t timerBits) {
+    if (clockHz == 0) outOfRange("RTOS needs the clock of a #USE DELAY");
+    if (clockHz > kHighestClock) outOfRange("RTOS clock above 40 MHz");
     // Instruction cycles in one minor cycle, to the nearest.
     const uint64_t cycles = (uint64_t{minorCycle} * clockHz + kInstructionUnitsTimesHz / 2) / kInstructionUnitsTimesHz;
     const uint64_t wanted = cycles / kLeastCyclesPerMinor;
-    if (wanted == 0)
-        outOfRange("Minor cycle too short for this timer");
+    if (wanted == 0) outOfRange("Minor cycle too short for this timer");
     const uint32_t largest = timer == 0 ? 256 : 8;
     const uint32_t countLimit = (1u << (timerBits - 1)) - 1;
     auto countAt = [&](uint32_t prescale) {
         return static_cast<uint32_t>(std::min<uint64_t>((cycles + prescale / 2) / prescale, UINT32_MAX));
     };
     uint32_t prescale = 1;
-    while (prescale < largest && (prescale * 2 <= wanted || countAt(prescale) > countLimit))
-        prescale *= 2;
+    while (prescale < largest && (prescale * 2 <= wanted || countAt(prescale) > countLimit)) prescale *= 2;
     RtosTimerSetup setup;
     setup.prescale = prescale;
     setup.count = countAt(prescale);
-    if (setup.count > countLimit)
-        outOfRange("Minor cycle too long for this timer");
+    if (setup.count > countLimit) outOfRange("Minor cycle too long for this timer");
     const auto log2 = static_cast<uint8_t>(std::countr_zero(prescale));
     if (timer == 0)
         setup.selection = prescale == 1 ? kNoTimer0Prescale : static_cast<uint8_t>(log2 - 1);
@@ -292,8 +255,7 @@ RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCy
 
 // --- the directives ---------------------------------------------------------------------------------
 
-void RtosKernel::Reset()
-{
+void RtosKernel::Reset() {
     inUse_ = false;
     timer_ = 1;
     minorCycle_ = kDefaultMinorCycle;
@@ -310,33 +272,28 @@ void RtosKernel::Reset()
 }
 
 // rtos ( [TIMER=n] [,MINOR_CYCLE=time] )
-void RtosKernel::ParseUseRtos(const std::string& text)
-{
+void RtosKernel::ParseUseRtos(const std::string& text) {
     if (text.empty()) {
         Reset();
         return;
     }
     const TargetConstants& core = session_.target().constants();
     if (!core.kernelSequences)
-        throw Ecerror(code::InternalError, std::string("#USE RTOS for ") + core.coreName + " is not available in this compiler build");
-    if (inUse_)
-        outOfRange(inQuotes("Only one USE RTOS allowed"));
+        throw Ecerror(code::InternalError,
+                      std::string("#USE RTOS for ") + core.coreName + " is not available in this compiler build");
+    if (inUse_) outOfRange(inQuotes("Only one USE RTOS allowed"));
     Reset();
     inUse_ = true;
-    if (core.kernelTimer0Only)
-        timer_ = 0;
+    if (core.kernelTimer0Only) timer_ = 0;
     scanOptions(text, [&](const std::string& word, std::string& rest) {
         if (word == "TIMER") {
             const uint32_t timer = ParseNumberArg(rest, ",)");
-            if (core.kernelTimer0Only && timer != 0)
-                outOfRange("TIMER must be 0: timer 0 is this part's only timer");
-            if (timer > 1)
-                outOfRange("TIMER must be 0 or 1");
+            if (core.kernelTimer0Only && timer != 0) outOfRange("TIMER must be 0: timer 0 is this part's only timer");
+            if (timer > 1) outOfRange("TIMER must be 0 or 1");
             timer_ = static_cast<uint8_t>(timer);
         } else if (word == "MINOR_CYCLE") {
             minorCycle_ = ParseTimeArg(rest);
-            if (minorCycle_ == 0)
-                outOfRange("MINOR_CYCLE must be above 0");
+            if (minorCycle_ == 0) outOfRange("MINOR_CYCLE must be above 0");
             minorCycleGiven_ = true;
         } else {
             return false;
@@ -362,34 +319,25 @@ void RtosKernel::ParseUseRtos(const std::string& text)
 }
 
 // task ( [RATE=time] [,MAX=time] [,FIRST_CYCLE=n] )
-void RtosKernel::ParseTaskDirective(const std::string& text)
-{
-    if (!inUse_)
-        outOfRange(inQuotes("#USE RTOS must appear before #TASK"));
-    if (tasks_.size() >= kMostTasks)
-        outOfRange("More than 255 tasks");
-    if (scheduled_)
-        outOfRange("#TASK after RTOS_RUN");
+void RtosKernel::ParseTaskDirective(const std::string& text) {
+    if (!inUse_) outOfRange(inQuotes("#USE RTOS must appear before #TASK"));
+    if (tasks_.size() >= kMostTasks) outOfRange("More than 255 tasks");
+    if (scheduled_) outOfRange("#TASK after RTOS_RUN");
     RtosTask task;
     scanOptions(text, [&](const std::string& word, std::string& rest) {
         if (word == "RATE") {
             task.rate = ParseTimeArg(rest);
             task.rateGiven = true;
-            if (task.rate == 0)
-                outOfRange("RATE must be above 0");
-            if (minorCycleGiven_ && task.rate < minorCycle_)
-                outOfRange("RATE less than MINOR_CYCLE");
-            if (minorCycleGiven_ && task.rate % minorCycle_ != 0)
-                outOfRange("RATE must be multiple of MINOR_CYCLE");
+            if (task.rate == 0) outOfRange("RATE must be above 0");
+            if (minorCycleGiven_ && task.rate < minorCycle_) outOfRange("RATE less than MINOR_CYCLE");
+            if (minorCycleGiven_ && task.rate % minorCycle_ != 0) outOfRange("RATE must be multiple of MINOR_CYCLE");
         } else if (word == "MAX") {
             task.max = ParseTimeArg(rest);
             task.maxGiven = true;
-            if (minorCycleGiven_ && task.max > minorCycle_)
-                outOfRange("MAX more than MINOR_CYCLE");
+            if (minorCycleGiven_ && task.max > minorCycle_) outOfRange("MAX more than MINOR_CYCLE");
         } else if (word == "FIRST_CYCLE") {
             const uint32_t first = ParseNumberArg(rest, ",)");
-            if (first >= kMostCycles)
-                outOfRange("FIRST_CYCLE must be below 255");
+            if (first >= kMostCycles) outOfRange("FIRST_CYCLE must be below 255");
             task.firstCycle = static_cast<uint8_t>(first);
             task.firstCycleGiven = true;
         } else {
@@ -400,8 +348,7 @@ void RtosKernel::ParseTaskDirective(const std::string& text)
     tasks_.push_back(task);
 }
 
-uint16_t RtosKernel::declareTaskRecord(const std::string& name) const
-{
+uint16_t RtosKernel::declareTaskRecord(const std::string& name) const {
     const uint16_t bytes = hasUpperAddressByte() ? kRecordBytes + 1 : kRecordBytes;
     return session_.identifiers().DeclareGeneratedByteArray(name, bytes);
 }
@@ -409,8 +356,7 @@ uint16_t RtosKernel::declareTaskRecord(const std::string& name) const
 // The first body that starts after a #task is that task's function (main never is); the #task may
 // have been read ahead of the end of the body before it. The task's record is declared here, or is
 // the one an RTOS_ENABLE or RTOS_DISABLE of the function compiled before made.
-void RtosKernel::AttachTaskFunction(uint16_t name)
-{
+void RtosKernel::AttachTaskFunction(uint16_t name) {
     ProcedureStore& store = session_.procedures();
     if (name == 0) {
         if (inTask_ > 0 && store.currentProcedure() != 0) {
@@ -426,8 +372,8 @@ void RtosKernel::AttachTaskFunction(uint16_t name)
     if (!tasks_.empty() && tasks_.back().function == 0 && name != session_.userNames().MainProcId()) {
         RtosTask& task = tasks_.back();
         task.function = name;
-        const auto early = std::find_if(earlyRecords_.begin(), earlyRecords_.end(),
-                                        [&](const auto& e) { return e.first == name; });
+        const auto early =
+            std::find_if(earlyRecords_.begin(), earlyRecords_.end(), [&](const auto& e) { return e.first == name; });
         if (early != earlyRecords_.end()) {
             task.information = early->second;
             earlyRecords_.erase(early);
@@ -441,15 +387,12 @@ void RtosKernel::AttachTaskFunction(uint16_t name)
     inTask_ = 0;
 }
 
-uint16_t RtosKernel::TaskFunction(uint16_t n) const
-{
+uint16_t RtosKernel::TaskFunction(uint16_t n) const {
     return n >= 1 && n <= tasks_.size() ? tasks_[n - 1u].function : 0;
 }
 
-void RtosKernel::WriteTaskSchedule(std::ostream& out) const
-{
-    if (!inUse_ || !scheduled_)
-        return;
+void RtosKernel::WriteTaskSchedule(std::ostream& out) const {
+    if (!inUse_ || !scheduled_) return;
     out << "\nTask Schedule:\n";
     for (uint32_t s = 0; s < cycles_; ++s) {
         for (const RtosTask& task : tasks_)
@@ -464,16 +407,13 @@ void RtosKernel::WriteTaskSchedule(std::ostream& out) const
 
 bool RtosKernel::hasUpperAddressByte() const { return session_.part().RomSize() > kWordsWithoutUpperByte; }
 
-OPERAND_RECORD RtosKernel::recordByte(size_t task, int16_t offset) const
-{
+OPERAND_RECORD RtosKernel::recordByte(size_t task, int16_t offset) const {
     return NewVarOperand(tasks_.at(task - 1).information, offset, type_code::Byte);
 }
 
-uint16_t RtosKernel::functionLabel(size_t task) const
-{
+uint16_t RtosKernel::functionLabel(size_t task) const {
     const uint16_t function = tasks_.at(task - 1).function;
-    if (function == 0)
-        throw Ecerror(code::UndefinedIdentifier, "#TASK " + std::to_string(task) + " has no function");
+    if (function == 0) throw Ecerror(code::UndefinedIdentifier, "#TASK " + std::to_string(task) + " has no function");
     IdentifierTable& ids = session_.identifiers();
     uint8_t status = code::NoErrors;
     const uint16_t id = ids.FindFunctionOrError(function, status);
@@ -483,8 +423,7 @@ uint16_t RtosKernel::functionLabel(size_t task) const
     return ids.GetIdAddress(id, isBit);
 }
 
-void RtosKernel::pushResumeAddress(EXPR_RECORD& record, size_t task, uint16_t label) const
-{
+void RtosKernel::pushResumeAddress(EXPR_RECORD& record, size_t task, uint16_t label) const {
     const ItemCodes codes = ItemCodesOf(session_.target());
     const OPERAND_RECORD target = NewLabelOperand(label);
     PushPrInsnOp(record, codes.movplw, target);
@@ -497,20 +436,16 @@ void RtosKernel::pushResumeAddress(EXPR_RECORD& record, size_t task, uint16_t la
     }
 }
 
-void RtosKernel::pushTaskEnd(EXPR_RECORD& record, size_t task) const
-{
+void RtosKernel::pushTaskEnd(EXPR_RECORD& record, size_t task) const {
     pushResumeAddress(record, task, functionLabel(task));
     pushGotoDispatcher(session_, record, nextTaskLabel_);
 }
 
-void RtosKernel::requireInTask() const
-{
-    if (inTask_ <= 0)
-        throw Ecerror(kRtosCallOutsideTask);
+void RtosKernel::requireInTask() const {
+    if (inTask_ <= 0) throw Ecerror(kRtosCallOutsideTask);
 }
 
-void RtosKernel::CompileYield(EXPR_RECORD& record)
-{
+void RtosKernel::CompileYield(EXPR_RECORD& record) {
     requireInTask();
     const uint16_t resume = session_.labels().NewLabel();
     pushResumeAddress(record, static_cast<size_t>(inTask_), resume);
@@ -519,8 +454,7 @@ void RtosKernel::CompileYield(EXPR_RECORD& record)
     PushNoValue(record);
 }
 
-void RtosKernel::CompileTerminate(EXPR_RECORD& record)
-{
+void RtosKernel::CompileTerminate(EXPR_RECORD& record) {
     requireInTask();
     pushGotoDispatcher(session_, record, terminateLabel_);
     PushNoValue(record);
@@ -529,15 +463,12 @@ void RtosKernel::CompileTerminate(EXPR_RECORD& record)
 // RTOS_ENABLE(task) and RTOS_DISABLE(task): the task by its function's name. A function whose body
 // has not been read yet may still become a task before RTOS_RUN: its record is made now and handed
 // to the task when the body starts; RTOS_RUN refuses a record that no task took.
-void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, bool enable)
-{
+void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, bool enable) {
     uint16_t function = 0;
-    if (task.kind == ok::Funct)
-        function = static_cast<uint16_t>(task.value);
+    if (task.kind == ok::Funct) function = static_cast<uint16_t>(task.value);
     uint16_t information = 0;
     for (size_t i = 0; i < tasks_.size() && function != 0; ++i)
-        if (tasks_[i].function == function)
-            information = tasks_[i].information;
+        if (tasks_[i].function == function) information = tasks_[i].information;
     if (information == 0 && function != 0 && !scheduled_ && session_.procedures().FindProcedure(function) == 0) {
         const auto early = std::find_if(earlyRecords_.begin(), earlyRecords_.end(),
                                         [&](const auto& e) { return e.first == function; });
@@ -549,10 +480,9 @@ void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, 
             information = early->second;
         }
     }
-    if (information == 0)
-        throw Ecerror(code::InvalidBuiltinParameters, "Expecting a task function");
-    PushBitInstruction(session_, record, enable ? Op::BCF : Op::BSF, NewVarOperand(information, kFlags, type_code::Byte),
-                       kSkipBit);
+    if (information == 0) throw Ecerror(code::InvalidBuiltinParameters, "Expecting a task function");
+    PushBitInstruction(session_, record, enable ? Op::BCF : Op::BSF,
+                       NewVarOperand(information, kFlags, type_code::Byte), kSkipBit);
     PushNoValue(record);
 }
 
@@ -562,8 +492,7 @@ void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, 
 // gpsim, and without RD16) the live one, and either way a carry between the two reads makes the
 // value too small, so the wait takes one more pass and never ends early. A core without SUBWFB
 // takes the borrow into the timer's high byte and tests the difference's sign bit in S1.
-void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end)
-{
+void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end) {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
     const uint16_t status = registers.status;
     const OPERAND_RECORD endLow = NewVarOperand(end, 0, type_code::Byte);
@@ -611,10 +540,8 @@ void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint
 // counts being kCyclesOfPaddedWait instruction cycles), through one block for each of the m low bits
 // of (end - timer) = 255 - t, which waits 2^k counts when bit k is set. The head of the next minor
 // cycle thus lies a fixed time after the count, less than one count late.
-void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end)
-{
-    if (setup.prescale >= kCyclesOfPaddedWait)
-        return;
+void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end) {
+    if (setup.prescale >= kCyclesOfPaddedWait) return;
     const OPERAND_RECORD late = NewRegOperand(pseudo_register::ScratchByte0);
     if (timer_ == 0)
         runRegisteredBuiltin(session_, record, "get_timer0", {});
@@ -639,23 +566,17 @@ void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& 
 
 uint8_t RtosKernel::timerBits() const { return timer_ == 0 ? session_.target().constants().timer0Bits : 16; }
 
-void RtosKernel::CompileRun(EXPR_RECORD& record)
-{
-    if (scheduled_)
-        throw Ecerror(code::InvalidBuiltinParameters, "Only one RTOS_RUN allowed");
-    if (tasks_.empty())
-        outOfRange("No #TASK before RTOS_RUN");
+void RtosKernel::CompileRun(EXPR_RECORD& record) {
+    if (scheduled_) throw Ecerror(code::InvalidBuiltinParameters, "Only one RTOS_RUN allowed");
+    if (tasks_.empty()) outOfRange("No #TASK before RTOS_RUN");
     if (!earlyRecords_.empty())
         throw Ecerror(code::InvalidBuiltinParameters,
                       "Expecting a task function: " + session_.userNames().GetUserIdName(earlyRecords_.front().first));
-    for (size_t task = 1; task <= tasks_.size(); ++task)
-        functionLabel(task);  // every task has its function
-    if (!minorCycleGiven_)
-        minorCycle_ = ComputeRtosMinorCycle(tasks_);
+    for (size_t task = 1; task <= tasks_.size(); ++task) functionLabel(task);  // every task has its function
+    if (!minorCycleGiven_) minorCycle_ = ComputeRtosMinorCycle(tasks_);
     cycles_ = ComputeRtosSchedule(tasks_, minorCycle_);
     // Without a Timer1 its registers are other registers (general RAM on the 16F84A).
-    if (timer_ == 1 && session_.part().Timer1Kind() == 0)
-        outOfRange("This part has no Timer1: use TIMER=0");
+    if (timer_ == 1 && session_.part().Timer1Kind() == 0) outOfRange("This part has no Timer1: use TIMER=0");
     RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_, timerBits());
     // Where T1CON's clock source is TMR1CS1:0 in bits 7:6, bit 7 would take the clock from the pin:
     // both stay 0 (the instruction clock), and RD16, where the core has it, moves to bit 1.
@@ -685,7 +606,8 @@ void RtosKernel::CompileRun(EXPR_RECORD& record)
     const uint16_t end = session_.identifiers().DeclareGeneratedByteArray("@RTOS_CYCLE_END", 2);
     runRegisteredBuiltin(session_, record, timer_ == 0 ? "setup_timer_0" : "setup_timer_1", timer.selection);
     runRegisteredBuiltin(session_, record, timer_ == 0 ? "set_timer0" : "set_timer1", 0);
-    PushAssign(record, NewVarOperand(end, 0, type_code::Word), NewConstOperand16(static_cast<int32_t>(timer.count - 1)));
+    PushAssign(record, NewVarOperand(end, 0, type_code::Word),
+               NewConstOperand16(static_cast<int32_t>(timer.count - 1)));
 
     // The task @CURRENT_TASK names.
     const uint16_t select = labels.NewLabel();

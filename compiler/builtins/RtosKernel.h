@@ -40,15 +40,15 @@ class CompileSession;
 
 // One #task.
 struct RtosTask {
-    uint16_t function = 0;      // user-name number of the task function; 0 until one is attached
-    uint32_t rate = 10000;      // period, 100-ns units
-    uint32_t max = 0;           // longest run time, 100-ns units
+    uint16_t function = 0;  // user-name number of the task function; 0 until one is attached
+    uint32_t rate = 10000;  // period, 100-ns units
+    uint32_t max = 0;       // longest run time, 100-ns units
     bool rateGiven = false;
     bool maxGiven = false;
     bool firstCycleGiven = false;
-    uint8_t firstCycle = 0;     // FIRST_CYCLE: the cycle the task first runs in
-    uint8_t startCycle = 0;     // computed by the schedule
-    uint16_t information = 0;   // identifier of "@TASKINFO<n>"
+    uint8_t firstCycle = 0;    // FIRST_CYCLE: the cycle the task first runs in
+    uint8_t startCycle = 0;    // computed by the schedule
+    uint16_t information = 0;  // identifier of "@TASKINFO<n>"
 };
 
 // The minor cycle, the schedule length and each task's start cycle.
@@ -73,10 +73,10 @@ bool TaskRunsInCycle(const RtosTask& task, uint32_t minorCycle, uint8_t cycles, 
 
 // How the dispatcher's timer counts one minor cycle.
 struct RtosTimerSetup {
-    uint8_t selection = 0;   // timer 0: SETUP_TIMER_0's argument (0-7 prescale 1:2..1:256, 8 none);
-                             // timer 1: T1CON
+    uint8_t selection = 0;  // timer 0: SETUP_TIMER_0's argument (0-7 prescale 1:2..1:256, 8 none);
+                            // timer 1: T1CON
     uint32_t prescale = 1;
-    uint32_t count = 0;      // timer counts in one minor cycle
+    uint32_t count = 0;  // timer counts in one minor cycle
 };
 // The wait compares the cycle's end with the timer as a signed difference, so a minor cycle spans
 // at most half the timer's range: 32767 counts of a 16-bit timer, 127 of an 8-bit one. Ecerror 87
@@ -133,8 +133,8 @@ private:
     uint16_t nextTaskLabel_ = 0;
     uint16_t terminateLabel_ = 0;
     uint16_t currentTaskVariable_ = 0;
-    int32_t inTask_ = 0;        // the task (from 1) whose body is being compiled; 0 none
-    size_t attachedTask_ = 0;   // the task (from 1) whose function was attached last
+    int32_t inTask_ = 0;       // the task (from 1) whose body is being compiled; 0 none
+    size_t attachedTask_ = 0;  // the task (from 1) whose function was attached last
 };
 
 }  // namespace zul::compiler

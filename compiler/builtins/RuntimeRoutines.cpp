@@ -23,16 +23,15 @@ namespace {
 // Result kind of DeclareGeneratedFunction: result Byte, Separate.
 constexpr uint8_t kByteSeparateRoutine = 1;
 
-void notAvailable(CompileSession& session, const std::string& what, uint8_t& status)
-{
-    session.diagnostics().SetErrorContext(what + " needs the run-time math routines, which are not in this compiler build");
+void notAvailable(CompileSession& session, const std::string& what, uint8_t& status) {
+    session.diagnostics().SetErrorContext(what +
+                                          " needs the run-time math routines, which are not in this compiler build");
     status = code::InternalError;
 }
 
 }  // namespace
 
-void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
-{
+void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
     const TargetSequences* sequences = session.target().sequences();
     if (sequences == nullptr) {
         session.diagnostics().SetErrorContext(std::string(ItemKindText(record.topItem().kind)) +
@@ -43,8 +42,7 @@ void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t&
     sequences->ExpandMulDivOperator(session, record, status);
 }
 
-void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
-{
+void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
     const TargetSequences* sequences = session.target().sequences();
     if (sequences == nullptr) {
         notAvailable(session, std::string("float ") + ItemKindText(record.topItem().kind), status);
@@ -55,8 +53,7 @@ void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& 
 
 namespace {
 
-uint16_t floatConversion(CompileSession& session, FloatConversion conversion, const char* name, uint8_t& status)
-{
+uint16_t floatConversion(CompileSession& session, FloatConversion conversion, const char* name, uint8_t& status) {
     const TargetSequences* sequences = session.target().sequences();
     if (sequences == nullptr) {
         notAvailable(session, name, status);
@@ -67,36 +64,30 @@ uint16_t floatConversion(CompileSession& session, FloatConversion conversion, co
 
 }  // namespace
 
-uint16_t IntToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
-{
+uint16_t IntToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status) {
     return isSigned ? floatConversion(session, FloatConversion::SignedIntToFloat, "SITOF", status)
                     : floatConversion(session, FloatConversion::IntToFloat, "ITOF", status);
 }
 
-uint16_t LongToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status)
-{
+uint16_t LongToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status) {
     return isSigned ? floatConversion(session, FloatConversion::SignedLongToFloat, "SDTOF", status)
                     : floatConversion(session, FloatConversion::LongToFloat, "DTOF", status);
 }
 
-uint16_t FloatToIntRoutine(CompileSession& session, uint8_t& status)
-{
+uint16_t FloatToIntRoutine(CompileSession& session, uint8_t& status) {
     return floatConversion(session, FloatConversion::FloatToInt, "SFTOI", status);
 }
 
-uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status)
-{
+uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status) {
     return floatConversion(session, FloatConversion::FloatToLong, "FTOSD", status);
 }
 
 void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
-                   uint8_t& status)
-{
+                   uint8_t& status) {
     try {
         // The core's own MEMCPY, as a call of the built-in would run it.
         const BuiltinHandler memcpy = session.builtins().HandlerNamed("memcpy");
-        if (memcpy == nullptr)
-            throw Ecerror(code::InternalError, "MEMCPY is not available in this compiler build");
+        if (memcpy == nullptr) throw Ecerror(code::InternalError, "MEMCPY is not available in this compiler build");
         memcpy(session, record, operands, 0);
     } catch (const Ecerror& error) {
         session.diagnostics().SetErrorContext(error.what());
@@ -104,15 +95,12 @@ void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     }
 }
 
-void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine,
-                        const OPERAND_RECORD& argument, const OPERAND_RECORD& result,
-                        const OPERAND_RECORD& secondArgument)
-{
+void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& argument,
+                        const OPERAND_RECORD& result, const OPERAND_RECORD& secondArgument) {
     // The put routine of a hardware stream that has none of its own is written inline.
     if (const Rs232Stream* stream = session.builtins().serial().InlinePutStream(routine)) {
         session.builtins().serial().PutInline(record, *stream, argument, nullptr);
-        if (result.kind == operand_kind::None)
-            PushWorkingItem(record, type_code::Byte);
+        if (result.kind == operand_kind::None) PushWorkingItem(record, type_code::Byte);
         return;
     }
     uint8_t status = code::NoErrors;
@@ -121,8 +109,7 @@ void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t r
         throw Ecerror(status == code::UndefinedIdentifier ? code::StdoutNotDefined : status, "In call_1");
     PushCallStart(record, routine, HighestScratchInUse(record), id);
     for (const OPERAND_RECORD* operand : {&argument, &secondArgument})
-        if (operand->kind != operand_kind::None)
-            record.item(PushExprItem(record)).a = *operand;
+        if (operand->kind != operand_kind::None) record.item(PushExprItem(record)).a = *operand;
     PushCallEnd(record);
     record.topItem().label = 0xFFFF;
     const OPERAND_RECORD value = NewRegOperandTyped(pseudo_register::ScratchByte1, result.type);
@@ -132,28 +119,25 @@ void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t r
         PushAssign(record, result, value);
 }
 
-bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number)
-{
+bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number) {
     UserNames& names = session.userNames();
     number = names.FindUserId(false, name);
-    if (number != 0)
-        return false;
+    if (number != 0) return false;
     number = names.InternUserId(name);
     return true;
 }
 
-void CompileLibraryRoutine(CompileSession& session, const std::string& name, EXPR_RECORD& record, uint8_t& status)
-{
+void CompileLibraryRoutine(CompileSession& session, const std::string& name, EXPR_RECORD& record, uint8_t& status) {
     std::string lowered = name;
     for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     const uint16_t number = session.userNames().InternUserId(lowered);
     session.identifiers().DeclareGeneratedFunction(number, kByteSeparateRoutine, 0, type_code::Byte);
     // A switch's jump table "@goto<n>" belongs to its procedure, also as "@@goto<n>" in an #org
     // DEFAULT block.
     const size_t afterPrefix = lowered.find_first_not_of('@');
-    const bool jumpTable = afterPrefix != std::string::npos && afterPrefix > 0 && lowered.compare(afterPrefix, 4, "goto") == 0;
+    const bool jumpTable =
+        afterPrefix != std::string::npos && afterPrefix > 0 && lowered.compare(afterPrefix, 4, "goto") == 0;
     const uint8_t tableKind = jumpTable ? table_kind::OwnedTable : table_kind::ConstTable;
     session.procedures().DefineProcedure(number, 0, 0, 0, record, status, tableKind, 0);
 }

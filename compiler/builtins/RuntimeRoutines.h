@@ -33,9 +33,8 @@ uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status);
 // Appends a call of a generated routine: FUNCTION, one NOP per argument operand that is not empty,
 // End Func, then the call's value (a NOP of W) or a move of it into the result operand. A routine
 // that cannot be found raises Ecerror 117 (for an undefined name) or the look-up's status.
-void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine,
-                        const OPERAND_RECORD& argument, const OPERAND_RECORD& result,
-                        const OPERAND_RECORD& secondArgument);
+void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& argument,
+                        const OPERAND_RECORD& result, const OPERAND_RECORD& secondArgument);
 
 // The name's number, added to the user names when missing; true when it was added.
 bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number);

@@ -31,36 +31,28 @@ constexpr int32_t kLargestStoredLine = 255;  // a GETS limit counts in one byte
 
 // The stream the built-in works on: its last argument when there are more than `plain`, else the
 // default.
-uint8_t streamOf(CompileSession& session, std::span<const OPERAND_RECORD> arguments, size_t plain, bool output)
-{
+uint8_t streamOf(CompileSession& session, std::span<const OPERAND_RECORD> arguments, size_t plain, bool output) {
     const SerialStreams& serial = session.builtins().serial();
-    if (arguments.size() <= plain)
-        return output ? serial.stdoutStream() : serial.stdinStream();
+    if (arguments.size() <= plain) return output ? serial.stdoutStream() : serial.stdinStream();
     const OPERAND_RECORD& last = arguments.back();
-    if (last.kind != ok::Const || last.value < 1 || last.value > serial.count())
-        throw Ecerror(code::StreamOutOfRange);
+    if (last.kind != ok::Const || last.value < 1 || last.value > serial.count()) throw Ecerror(code::StreamOutOfRange);
     return static_cast<uint8_t>(last.value);
 }
 
 // The size of an array named directly (its address), else 0.
-int32_t arrayBytes(CompileSession& session, const OPERAND_RECORD& buffer)
-{
-    if (!IsAnyOf(buffer.kind, {ok::VarAddress, ok::Var}) || buffer.offset != 0)
-        return 0;
+int32_t arrayBytes(CompileSession& session, const OPERAND_RECORD& buffer) {
+    if (!IsAnyOf(buffer.kind, {ok::VarAddress, ok::Var}) || buffer.offset != 0) return 0;
     const IdentifierTable& identifiers = session.identifiers();
     const uint16_t id = static_cast<uint16_t>(buffer.value);
-    if (!identifiers.IsDeclaredId(id))
-        return 0;
+    if (!identifiers.IsDeclaredId(id)) return 0;
     const ID_ENTRY& entry = identifiers.entry(id);
-    if (entry.kind != id_kind::Var || (entry.attributes & AttributeBit(id_attr::Array)) == 0)
-        return 0;
+    if (entry.kind != id_kind::Var || (entry.attributes & AttributeBit(id_attr::Array)) == 0) return 0;
     return static_cast<int32_t>(entry.bits / 8);
 }
 
 // The character read from the stream into W: the inline get of a hardware stream, else a call of its
 // get routine (its result S2 moved to W).
-void getCharacter(CompileSession& session, EXPR_RECORD& record, const Rs232Stream& stream)
-{
+void getCharacter(CompileSession& session, EXPR_RECORD& record, const Rs232Stream& stream) {
     if (stream.hardware && !stream.hwGetRoutineMade) {
         session.builtins().serial().GetInline(record, stream);
         return;
@@ -71,8 +63,7 @@ void getCharacter(CompileSession& session, EXPR_RECORD& record, const Rs232Strea
 }  // namespace
 
 // PUTCHAR(c [, stream]).
-void PutcharHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void PutcharHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const uint8_t n = streamOf(session, arguments, 1, true);
     const OPERAND_RECORD& c = arguments[0];
     if (!IsAnyOf(c.kind, {ok::Const, ok::Var, ok::Addr, ok::Dyn, ok::W}))
@@ -82,21 +73,18 @@ void PutcharHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 }
 
 // PUTS(string [, stream]): the string, then a carriage return and a line feed.
-void PutsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void PutsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const uint8_t n = streamOf(session, arguments, 1, true);
     const uint16_t put = session.builtins().serial().stream(n).putRoutine;
     uint8_t status = code::NoErrors;
     CompileStringArgument(session, record, put, arguments[0], status);
-    if (status != code::NoErrors)
-        throw Ecerror(status, session.diagnostics().errorContext());
+    if (status != code::NoErrors) throw Ecerror(status, session.diagnostics().errorContext());
     for (uint8_t c : {kCarriageReturn, kLineFeed})
         CallLibraryRoutine(session, record, put, NewConstOperand(c), NewNoneOperand(), NewNoneOperand());
 }
 
 // GETCH([stream]): the character as W.
-void GetchHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void GetchHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const Rs232Stream& stream = session.builtins().serial().stream(streamOf(session, arguments, 0, false));
     getCharacter(session, record, stream);
     PushNoValue(record);
@@ -105,17 +93,14 @@ void GetchHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
 // GETS(buffer [, limit], stream) / GETS(buffer): characters into the buffer up to the carriage return,
 // which is stored as the terminating 0. When the buffer is an array or a limit is given, at most its
 // size - 1 characters are stored; the rest of the line is read and dropped.
-void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const OPERAND_RECORD& buffer = arguments[0];
-    if (buffer.kind == ok::Const || buffer.kind == ok::Str)
-        throw Ecerror(code::ExpectingLvalue);
+    if (buffer.kind == ok::Const || buffer.kind == ok::Str) throw Ecerror(code::ExpectingLvalue);
     const Rs232Stream& stream = session.builtins().serial().stream(streamOf(session, arguments, 1, false));
     int32_t limit = 0;
     if (arguments.size() == 3) {
         limit = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
-        if (limit < 1)
-            throw Ecerror(code::UseValueOutOfRange, "GETS limit");
+        if (limit < 1) throw Ecerror(code::UseValueOutOfRange, "GETS limit");
     } else {
         limit = arrayBytes(session, buffer);
     }
@@ -135,23 +120,20 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
     OPERAND_RECORD savedLow, savedHigh;
     if (keepPointer) {
         savedLow = NewScratchOperand(ReserveScratchByte(session, record));
-        if (twoBytes)
-            savedHigh = NewScratchOperand(ReserveScratchByte(session, record));
+        if (twoBytes) savedHigh = NewScratchOperand(ReserveScratchByte(session, record));
     }
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     PushLabelHere(record, loop);
     if (keepPointer) {
         PushAssign(record, savedLow, NewRegOperand(registers.fsr0l));
-        if (twoBytes)
-            PushAssign(record, savedHigh, NewRegOperand(registers.fsr0h));
+        if (twoBytes) PushAssign(record, savedHigh, NewRegOperand(registers.fsr0h));
     }
     getCharacter(session, record, stream);
     PushInstruction(session, record, Op::MovWF, character);
     if (keepPointer) {
         PushAssign(record, NewRegOperand(registers.fsr0l), savedLow);
-        if (twoBytes)
-            PushAssign(record, NewRegOperand(registers.fsr0h), savedHigh);
+        if (twoBytes) PushAssign(record, NewRegOperand(registers.fsr0h), savedHigh);
     }
     record.fsrItem = 0;
     PushInstruction(session, record, Op::MovF, character);
@@ -180,8 +162,7 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
 
 // KBHIT([stream]): true while a received character waits (hardware), or while the receive line holds
 // a start bit (software; a stream without pins always has one).
-void KbhitHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void KbhitHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const Rs232Stream& stream = session.builtins().serial().stream(streamOf(session, arguments, 0, false));
     CodeLabels& labels = session.labels();
     if (!stream.hardware && stream.rcvPin == 0) {
@@ -196,14 +177,13 @@ void KbhitHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
 
 // SETUP_UART(value [, stream]) and SET_UART_SPEED(value [, stream]): 0 turns the UART off, 1 on; 2
 // turns address detection on, 3 and 4 off; a larger value is a new baud rate.
-void SetupUartHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void SetupUartHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                      uint16_t) {
     const uint8_t n = streamOf(session, arguments, 1, false);
     const int32_t value = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     SerialStreams& serial = session.builtins().serial();
     Rs232Stream& stream = serial.stream(n);
-    if (!stream.hardware)
-        throw Ecerror(code::UseValueOutOfRange, "UART does not have the feature");
+    if (!stream.hardware) throw Ecerror(code::UseValueOutOfRange, "UART does not have the feature");
     if (value == 0 || value == 1) {
         const Op op = value == 1 ? Op::BSF : Op::BCF;
         PushBitInstruction(session, record, op, stream.rcsta, kSpenBit);
@@ -214,8 +194,7 @@ void SetupUartHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
         serial.SetupUartBaud(record, changed, false);
         stream.baud = value;
     } else {
-        if (session.part().AuartCount() == 0)
-            throw Ecerror(code::UseValueOutOfRange, "UART does not have the feature");
+        if (session.part().AuartCount() == 0) throw Ecerror(code::UseValueOutOfRange, "UART does not have the feature");
         PushBitInstruction(session, record, value == 2 ? Op::BSF : Op::BCF, stream.rcsta, kAddenBit);
     }
     PushNoValue(record);

@@ -31,11 +31,11 @@ namespace {
 
 constexpr uint16_t kSecondUartReceivePin = 0x7C32;  // G2
 
-constexpr uint8_t kTxstaTransmit = 0x22;       // TXEN, and the asynchronous mode's bit 1 (TRMT)
-constexpr uint8_t kTxstaHighSpeed = 0x04;      // BRGH
-constexpr uint8_t kNineBits = 0x40;            // TX9 / RX9
-constexpr uint8_t kRcstaReceive = 0x90;        // SPEN and CREN
-constexpr uint8_t kRcstaErrorBits = 0x07;      // RX9D, OERR, FERR
+constexpr uint8_t kTxstaTransmit = 0x22;   // TXEN, and the asynchronous mode's bit 1 (TRMT)
+constexpr uint8_t kTxstaHighSpeed = 0x04;  // BRGH
+constexpr uint8_t kNineBits = 0x40;        // TX9 / RX9
+constexpr uint8_t kRcstaReceive = 0x90;    // SPEN and CREN
+constexpr uint8_t kRcstaErrorBits = 0x07;  // RX9D, OERR, FERR
 constexpr uint8_t kSpenBit = 7, kCrenBit = 4, kTrmtBit = 1, kNinthBit = 0, kOverrunBit = 1;
 constexpr uint8_t kGlobalEnableBit = 7;
 constexpr int32_t kMaxErrorPerMille = 30;
@@ -52,86 +52,67 @@ struct OptionState {
     bool streamNamed = false;
 };
 
-uint32_t numberValue(std::string& text, const std::string& option)
-{
+uint32_t numberValue(std::string& text, const std::string& option) {
     std::string word;
     const std::optional<char> end = ScanWordUntil(text, ",)", word);
-    if (word.empty())
-        throw Ecerror(code::UseValueOutOfRange, "\"" + option + "\"");
+    if (word.empty()) throw Ecerror(code::UseValueOutOfRange, "\"" + option + "\"");
     std::string number = word + ",";
     const uint32_t value = ParseNumberArg(number, ",");
-    if (end == ')')
-        text = ")" + text;
+    if (end == ')') text = ")" + text;
     return value;
 }
 
-std::string wordValue(std::string& text)
-{
+std::string wordValue(std::string& text) {
     std::string word;
     const std::optional<char> end = ScanWordUntil(text, ",)", word);
-    if (end == ')')
-        text = ")" + text;
+    if (end == ')') text = ")" + text;
     return word;
 }
 
-uint16_t pinValue(std::string& text, const std::string& option)
-{
+uint16_t pinValue(std::string& text, const std::string& option) {
     return static_cast<uint16_t>(numberValue(text, option) & 0xFFFF);
 }
 
 }  // namespace
 
-void SerialStreams::Reset()
-{
+void SerialStreams::Reset() {
     streams_ = {};
     count_ = current_ = stdin_ = stdout_ = stderr_ = debugger_ = 0;
     errorsVariable_ = mbusErrorVariable_ = 0;
     InitExprRecord(startup_);
 }
 
-OPERAND_RECORD SerialStreams::ErrorsVariable()
-{
-    if (errorsVariable_ == 0)
-        errorsVariable_ = session_.identifiers().DeclareGeneratedByteArray("rs232_errors", 0);
+OPERAND_RECORD SerialStreams::ErrorsVariable() {
+    if (errorsVariable_ == 0) errorsVariable_ = session_.identifiers().DeclareGeneratedByteArray("rs232_errors", 0);
     return NewVarOperandTyped(errorsVariable_, type_code::Byte);
 }
 
-OPERAND_RECORD SerialStreams::MbusErrorVariable()
-{
-    if (mbusErrorVariable_ == 0)
-        mbusErrorVariable_ = session_.identifiers().DeclareGeneratedByteArray("MBUS_ERROR", 0);
+OPERAND_RECORD SerialStreams::MbusErrorVariable() {
+    if (mbusErrorVariable_ == 0) mbusErrorVariable_ = session_.identifiers().DeclareGeneratedByteArray("MBUS_ERROR", 0);
     return NewVarOperandTyped(mbusErrorVariable_, type_code::Byte);
 }
 
-void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
-{
+void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
     RequirePeripheralSequences(session_, "#USE RS232");
-    if (count_ >= kMaxStreams)
-        throw Ecerror(code::UseValueOutOfRange, "Too many streams");
+    if (count_ >= kMaxStreams) throw Ecerror(code::UseValueOutOfRange, "Too many streams");
     const uint8_t number = ++count_;
     current_ = number;
-    if (stdin_ == 0)
-        stdin_ = number;
-    if (stdout_ == 0)
-        stdout_ = number;
+    if (stdin_ == 0) stdin_ = number;
+    if (stdout_ == 0) stdout_ = number;
     Rs232Stream& s = stream(number);
     s = Rs232Stream{};
     s.brgh1Allowed = !session_.part().HasErratum(0);
-    if (DelayClockHz(session_) == 0)
-        throw Ecerror(code::DelayBeforeRs232);
+    if (DelayClockHz(session_) == 0) throw Ecerror(code::DelayBeforeRs232);
 
     OptionState options;
     const SelectedPart& part = session_.part();
     while (!text.empty() && text[0] != ')') {
         std::string word;
         const std::optional<char> end = ScanWordUntil(text, "=,)", word);
-        if (end == ')')
-            text = ")" + text;
-        if (word.empty() && end == ',')
-            continue;
+        if (end == ')') text = ")" + text;
+        if (word.empty() && end == ',') continue;
         auto valueWanted = [&] {
-            if (end != '=')
-                throw Ecerror(code::UseValueOutOfRange, "\"" + word + "\"");
+            if (end != '=') throw Ecerror(code::UseValueOutOfRange, "\"" + word + "\"");
         };
         if (word == "BAUD") {
             valueWanted();
@@ -203,13 +184,10 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
             throw Ecerror(code::UseValueOutOfRange, "\"" + word + "\"");
         }
     }
-    if (!text.empty())
-        text.erase(0, 1);  // the ")"
-    if (s.bits > 9 || s.bits == 0)
-        throw Ecerror(code::UseValueOutOfRange, "Too many bits");
+    if (!text.empty()) text.erase(0, 1);  // the ")"
+    if (s.bits > 9 || s.bits == 0) throw Ecerror(code::UseValueOutOfRange, "Too many bits");
     CheckArgsConsumed(text);
-    if (s.returnPin == 0)
-        s.returnPin = s.rcvPin;
+    if (s.returnPin == 0) s.returnPin = s.rcvPin;
 
     BuiltinLibrary& library = session_.builtins();
     if (!library.IsBuiltinHandlerRegistered(PutcharHandler)) {
@@ -219,19 +197,14 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
         library.AddBuiltin(GetsHandler, "GETS", 49, "");
         library.AddBuiltin(KbhitHandler, "KBHIT", 16, "");
     }
-    if (s.bits == 9 && s.parity != 'N')
-        throw Ecerror(code::UseValueOutOfRange, "Too many bits");
-    if (s.enablePin != kNoPin)
-        library.ports().EmitPortBitClear(startup_, s.enablePin);
+    if (s.bits == 9 && s.parity != 'N') throw Ecerror(code::UseValueOutOfRange, "Too many bits");
+    if (s.enablePin != kNoPin) library.ports().EmitPortBitClear(startup_, s.enablePin);
 
     const int16_t line = static_cast<int16_t>(lineIndex);
     if (part.IsHardwareUartPins(s.xmitPin, s.rcvPin) && !options.forceSoftware) {
-        if (!s.notInverted)
-            throw Ecerror(code::UseValueOutOfRange, "H/W USART can not invert");
-        if (s.floatHigh)
-            throw Ecerror(code::UseValueOutOfRange, "H/W USART can not float");
-        if (s.checkCollision)
-            throw Ecerror(code::UseValueOutOfRange, "H/W USART can not multi master");
+        if (!s.notInverted) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not invert");
+        if (s.floatHigh) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not float");
+        if (s.checkCollision) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not multi master");
         const bool second = part.SecondUartCount() != 0 && s.rcvPin == kSecondUartReceivePin;
         const UartRegisterSet& uart = second ? BuiltinRegistersOf(session_).uart2 : BuiltinRegistersOf(session_).uart1;
         if (uart.txreg == 0)
@@ -257,13 +230,10 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
         LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + "GETCH_BIU_" + n, s.getRoutine);
         if (s.parity != 'N' || s.enablePin != kNoPin || s.disableInts || s.longData)
             putcharUartRoutine(s, number, line);
-        if (s.errors || s.disableInts || s.parity != 'N' || s.longData)
-            getchUartRoutine(s, number, line);
+        if (s.errors || s.disableInts || s.parity != 'N' || s.longData) getchUartRoutine(s, number, line);
     } else {
-        if (s.mbus5 && !s.notInverted)
-            throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not invert");
-        if (s.mbus5 && s.checkCollision)
-            throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not multi master");
+        if (s.mbus5 && !s.notInverted) throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not invert");
+        if (s.mbus5 && s.checkCollision) throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not multi master");
         // FLOAT_HIGH and MBUS5 turn the pin's direction bit in the middle of a bit; a core whose
         // directions are only written (through a shadow and TRIS) cannot do that within the bit's block.
         if ((s.floatHigh || s.mbus5) && !session_.target().constants().trisReadable)
@@ -274,7 +244,8 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
             PortDirections& ports = library.ports();
             if (s.floatHigh || s.mbus5) {
                 const uint32_t lat = part.LatBitOfPortBit(s.xmitPin);
-                PushBitInstruction(session_, startup_, Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+                PushBitInstruction(session_, startup_, Op::BCF, static_cast<uint16_t>(lat / 8),
+                                   static_cast<uint8_t>(lat % 8));
                 ports.EmitTrisInput(startup_, s.xmitPin);
             } else if (s.notInverted) {
                 ports.EmitPortBitSet(startup_, s.xmitPin);
@@ -297,16 +268,13 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex)
     }
 }
 
-void SerialStreams::SetupUartBaud(EXPR_RECORD& record, const Rs232Stream& s, bool initial) const
-{
+void SerialStreams::SetupUartBaud(EXPR_RECORD& record, const Rs232Stream& s, bool initial) const {
     const double f = static_cast<double>(DelayClockHz(session_));
     const double b = static_cast<double>(s.baud);
-    if (s.baud <= 0 || f <= 0)
-        throw Ecerror(code::BaudRateOutOfRange);
+    if (s.baud <= 0 || f <= 0) throw Ecerror(code::BaudRateOutOfRange);
     // The error per mille of a divisor, or none when SPBRG cannot hold it.
     auto errorOf = [&](int64_t spbrg, double divisor) -> std::optional<int64_t> {
-        if (spbrg < 0 || spbrg > 255)
-            return std::nullopt;
+        if (spbrg < 0 || spbrg > 255) return std::nullopt;
         const int64_t rate = roundEven(f / (divisor * static_cast<double>(spbrg + 1)));
         return roundEven(std::fabs(static_cast<double>(rate) - b) / b * 1000.0);
     };
@@ -316,43 +284,34 @@ void SerialStreams::SetupUartBaud(EXPR_RECORD& record, const Rs232Stream& s, boo
     const std::optional<int64_t> e1 = s.brgh1Allowed ? errorOf(s1, 16.0) : std::nullopt;
     const bool high = e1 && (!e0 || *e1 < *e0);
     const std::optional<int64_t> error = high ? e1 : e0;
-    if (!error || *error > kMaxErrorPerMille)
-        throw Ecerror(code::BaudRateOutOfRange);
+    if (!error || *error > kMaxErrorPerMille) throw Ecerror(code::BaudRateOutOfRange);
     PushAssign(record, reg(s.spbrg), NewConstOperand(static_cast<int32_t>(high ? s1 : s0)));
     uint8_t txsta = kTxstaTransmit | (high ? kTxstaHighSpeed : 0);
-    if (s.NineBitFrame())
-        txsta |= kNineBits;
+    if (s.NineBitFrame()) txsta |= kNineBits;
     PushAssign(record, reg(s.txsta), NewConstOperand(txsta));
-    if (initial)
-        PushAssign(record, reg(s.rcsta), NewConstOperand(kRcstaReceive | (s.NineBitFrame() ? kNineBits : 0)));
+    if (initial) PushAssign(record, reg(s.rcsta), NewConstOperand(kRcstaReceive | (s.NineBitFrame() ? kNineBits : 0)));
 }
 
-
-const Rs232Stream* SerialStreams::InlinePutStream(uint16_t routine) const
-{
-    if (routine == 0)
-        return nullptr;
+const Rs232Stream* SerialStreams::InlinePutStream(uint16_t routine) const {
+    if (routine == 0) return nullptr;
     for (uint8_t n = 1; n <= count_; ++n) {
         const Rs232Stream& s = stream(n);
-        if (s.putRoutine == routine && s.hardware && !s.hwPutRoutineMade)
-            return &s;
+        if (s.putRoutine == routine && s.hardware && !s.hwPutRoutineMade) return &s;
     }
     return nullptr;
 }
 
-void SerialStreams::waitForFlag(EXPR_RECORD& record, const Rs232Stream& s, uint16_t flagBit) const
-{
+void SerialStreams::waitForFlag(EXPR_RECORD& record, const Rs232Stream& s, uint16_t flagBit) const {
     const uint16_t loop = session_.labels().NewLabel();
     PushLabelHere(record, loop);
-    if (s.restartWdt)
-        PushInstruction(session_, record, Op::ClrWdt);
-    PushBitInstruction(session_, record, Op::BTFSS, static_cast<uint16_t>(flagBit / 8), static_cast<uint8_t>(flagBit % 8));
+    if (s.restartWdt) PushInstruction(session_, record, Op::ClrWdt);
+    PushBitInstruction(session_, record, Op::BTFSS, static_cast<uint16_t>(flagBit / 8),
+                       static_cast<uint8_t>(flagBit % 8));
     PushJump(session_, record, loop);
 }
 
 void SerialStreams::PutInline(EXPR_RECORD& record, const Rs232Stream& s, const OPERAND_RECORD& value,
-                              const OPERAND_RECORD* high) const
-{
+                              const OPERAND_RECORD* high) const {
     if (high != nullptr && s.longData) {
         PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), *high);
         PushAssign(record, NewWOperand(), value);
@@ -370,8 +329,7 @@ void SerialStreams::PutInline(EXPR_RECORD& record, const Rs232Stream& s, const O
     PushInstruction(session_, record, Op::MovWF, reg(s.txreg));
 }
 
-void SerialStreams::GetInline(EXPR_RECORD& record, const Rs232Stream& s) const
-{
+void SerialStreams::GetInline(EXPR_RECORD& record, const Rs232Stream& s) const {
     waitForFlag(record, s, s.rcifBit);
     if (s.longData) {
         PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
@@ -381,8 +339,7 @@ void SerialStreams::GetInline(EXPR_RECORD& record, const Rs232Stream& s) const
     PushInstruction(session_, record, Op::MovF, reg(s.rcreg));
 }
 
-uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const Rs232Stream& s)
-{
+uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const Rs232Stream& s) {
     uint16_t number = 0;
     LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, number);
     const uint16_t parameterType = s.longData ? type_code::Word : type_code::Byte;
@@ -390,8 +347,7 @@ uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const 
                                                            parameterType);
 }
 
-InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted)
-{
+InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted) {
     InterruptHold hold;
     const uint16_t intcon = BuiltinRegistersOf(session).intcon;
     if (!wanted || intcon == 0)  // a core without interrupts has nothing to hold off
@@ -404,25 +360,21 @@ InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool 
     return hold;
 }
 
-void ReleaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold)
-{
-    if (!hold.active)
-        return;
+void ReleaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold) {
+    if (!hold.active) return;
     PushBitInstruction(session, record, Op::BTFSC, hold.saved, kGlobalEnableBit);
     PushBitInstruction(session, record, Op::BSF, BuiltinRegistersOf(session).intcon, kGlobalEnableBit);
 }
 
 OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
-                        char parity)
-{
+                        char parity) {
     const OPERAND_RECORD p = NewScratchOperand(ReserveScratchByte(session, record));
     const OPERAND_RECORD counter = NewScratchOperand(ReserveScratchByte(session, record));
     const OPERAND_RECORD s1 = NewRegOperand(pseudo_register::ScratchByte0);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(count));
     PushInstruction(session, record, Op::MovWF, counter);
     PushInstruction(session, record, Op::ClrF, p);
-    if (parity == 'O')
-        PushInstruction(session, record, Op::IncF, p, Dest::F);
+    if (parity == 'O') PushInstruction(session, record, Op::IncF, p, Dest::F);
     PushInstruction(session, record, Op::MovF, value);
     PushInstruction(session, record, Op::MovWF, s1);
     const uint16_t loop = session.labels().NewLabel();
@@ -437,8 +389,7 @@ OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPER
 
 // PUTCHAR_BIU_n: the character in the parameter; parity, the ninth bit, the enable pin and the
 // interrupt hold around the whole transfer.
-void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t line)
-{
+void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t line) {
     const uint16_t id = declareRoutine("PUTCHAR_BIU_" + std::to_string(number), true, s);
     const OPERAND_RECORD x = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD xHigh = NewVarOperand(static_cast<uint16_t>(id + 1), 1, type_code::Byte);
@@ -446,12 +397,10 @@ void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t l
     InitExprRecord(record);
     PortDirections& ports = session_.builtins().ports();
     const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
-    if (s.enablePin != kNoPin)
-        ports.EmitPortBitSet(record, s.enablePin);
+    if (s.enablePin != kNoPin) ports.EmitPortBitSet(record, s.enablePin);
     OPERAND_RECORD p;
     if (s.parity != 'N') {
-        if (s.bits == 7)
-            PushBitInstruction(session_, record, Op::BCF, x, 7);
+        if (s.bits == 7) PushBitInstruction(session_, record, Op::BCF, x, 7);
         p = ParityOf(session_, record, x, s.bits, s.parity);
     }
     waitForFlag(record, s, s.txifBit);
@@ -486,16 +435,14 @@ void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t l
     uint8_t status = code::NoErrors;
     session_.procedures().DefineProcedure(s.putRoutine, 0, s.longData ? 2 : 1, line, record, status,
                                           table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     s.hwPutRoutineMade = true;
 }
 
 // GETCH_BIU_n: the character into S2 (the ninth bit into S3 with LONG_DATA); rs232_errors takes the
 // receive status: bit 0 a parity error, bit 1 an overrun (after which reception is restarted), bit 2
 // a framing error.
-void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t line)
-{
+void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t line) {
     declareRoutine("GETCH_BIU_" + std::to_string(number), false, s);
     const OPERAND_RECORD errors = ErrorsVariable();
     const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
@@ -517,14 +464,12 @@ void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t lin
     if (s.parity != 'N') {
         // The error bit ends as the parity of the data bits, the parity bit and (for eight data bits)
         // the ninth bit RX9D already in bit 0.
-        if (s.bits == 7)
-            PushBitInstruction(session_, record, Op::BCF, errors, 0);
+        if (s.bits == 7) PushBitInstruction(session_, record, Op::BCF, errors, 0);
         const OPERAND_RECORD p = ParityOf(session_, record, s2, 8, s.parity);
         PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
         PushInstruction(session_, record, Op::AndWF, p);
         PushInstruction(session_, record, Op::XorWF, errors, Dest::F);
-        if (s.bits == 7)
-            PushBitInstruction(session_, record, Op::BCF, s2, 7);
+        if (s.bits == 7) PushBitInstruction(session_, record, Op::BCF, s2, 7);
     } else if (s.bits == 8 && !s.longData) {
         PushBitInstruction(session_, record, Op::BCF, errors, 0);
     }
@@ -538,8 +483,7 @@ void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t lin
     PushExprItem(record);
     uint8_t status = code::NoErrors;
     session_.procedures().DefineProcedure(s.getRoutine, 0, 0, line, record, status, table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     s.hwGetRoutineMade = true;
 }
 

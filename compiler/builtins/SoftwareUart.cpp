@@ -47,17 +47,17 @@ using isa::Op;
 namespace {
 
 constexpr unsigned kScratchHolderWaitCounters = 2;  // delay loop counters below the scratch holders
-constexpr uint64_t kBitBlock = 6;       // cycles of a data bit's block; the line changes on its 4th
+constexpr uint64_t kBitBlock = 6;                   // cycles of a data bit's block; the line changes on its 4th
 constexpr uint64_t kBitWrite = 3;
-constexpr uint64_t kSampleBlock = 4;    // cycles of a sample's block; the pin is read on its 2nd
+constexpr uint64_t kSampleBlock = 4;  // cycles of a sample's block; the pin is read on its 2nd
 constexpr uint64_t kSampleRead = 1;
-constexpr uint8_t kExtraBit = 7;        // PRODH bit of a received ninth or parity bit
-constexpr uint8_t kNinthErrorBit = 7;   // rs232_errors: the ninth data bit
+constexpr uint8_t kExtraBit = 7;       // PRODH bit of a received ninth or parity bit
+constexpr uint8_t kNinthErrorBit = 7;  // rs232_errors: the ninth data bit
 constexpr uint8_t kParityErrorBit = 0;
-constexpr uint8_t kCollisionBit = 6;    // rs232_errors: a MULTI_MASTER collision seen
-constexpr uint64_t kCollisionCheck = 2; // BTFSS of the line skipping its BRA
-constexpr uint64_t kMbusSettle = 127;   // MBUS5: cycles between letting the line go and the read before it
-constexpr uint8_t kIrpBit = 7;          // STATUS: the bank bit of a pointer register without a high byte
+constexpr uint8_t kCollisionBit = 6;     // rs232_errors: a MULTI_MASTER collision seen
+constexpr uint64_t kCollisionCheck = 2;  // BTFSS of the line skipping its BRA
+constexpr uint64_t kMbusSettle = 127;    // MBUS5: cycles between letting the line go and the read before it
+constexpr uint8_t kIrpBit = 7;           // STATUS: the bank bit of a pointer register without a high byte
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -67,7 +67,9 @@ public:
 
     void begin() { PushCodeGenState(record_, 4, 1); }
     void end() { PushCodeGenState(record_, 4, 0); }
-    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W) { PushInstruction(session_, record_, o, x, d); }
+    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W) {
+        PushInstruction(session_, record_, o, x, d);
+    }
     void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
     void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(session_, record_, o, x, n); }
     // BRA, or GOTO where the core has no BRA: two cycles either way.
@@ -75,10 +77,8 @@ public:
     uint16_t label() { return session_.labels().NewLabel(); }
     void place(uint16_t label) { PushLabelHere(record_, label); }
     // A wait of exactly `cycles`; the delay library closes the mode word, which is opened again.
-    void wait(uint64_t cycles)
-    {
-        if (cycles == 0)
-            return;
+    void wait(uint64_t cycles) {
+        if (cycles == 0) return;
         EmitDelayCycles(session_, record_, cycles);
         begin();
     }
@@ -96,14 +96,12 @@ struct Line {
 };
 
 // Whether the character is held in scratch bytes S3 and S4.
-bool heldInScratch(CompileSession& session)
-{
+bool heldInScratch(CompileSession& session) {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     return registers.prodl == 0 && !registers.softwareFramesInTemporaries;
 }
 
-uint16_t transmitTris(CompileSession& session, const Rs232Stream& s)
-{
+uint16_t transmitTris(CompileSession& session, const Rs232Stream& s) {
     const SelectedPart& part = session.part();
     return part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(s.xmitPin / 8)));
 }
@@ -111,23 +109,19 @@ uint16_t transmitTris(CompileSession& session, const Rs232Stream& s)
 // A line set through its direction bit while the character waits in scratch bytes that the TRIS
 // bank does not reach (a part whose banks share no RAM): the TRIS register is written through the
 // pointer register, so that the timed frames stay in the scratch bytes' bank.
-bool trisThroughPointer(CompileSession& session, const Rs232Stream& s)
-{
+bool trisThroughPointer(CompileSession& session, const Rs232Stream& s) {
     return (s.floatHigh || s.mbus5) && heldInScratch(session) && !session.part().HasSharedBankRam();
 }
 
-Line transmitLine(CompileSession& session, const Rs232Stream& s)
-{
+Line transmitLine(CompileSession& session, const Rs232Stream& s) {
     if (trisThroughPointer(session, s))
         return {BuiltinRegistersOf(session).indf0, static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
-    if (s.floatHigh || s.mbus5)
-        return {transmitTris(session, s), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    if (s.floatHigh || s.mbus5) return {transmitTris(session, s), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
     const uint32_t lat = session.part().LatBitOfPortBit(s.xmitPin);
     return {static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8), s.notInverted};
 }
 
-void writeLevel(TimedCode& t, const Line& line, bool one)
-{
+void writeLevel(TimedCode& t, const Line& line, bool one) {
     t.bit(one == line.highIsSet ? Op::BSF : Op::BCF, line.address, line.bit);
 }
 
@@ -142,8 +136,7 @@ struct ReadBack {
 // read-back a 1 is checked on the line in the cycles the block otherwise fills with NOPs: a line held
 // low by another sender goes to the collision.
 void bitBlock(TimedCode& t, const Line& line, const OPERAND_RECORD& source, uint8_t n, const ReadBack& readBack = {},
-              uint64_t settle = 0)
-{
+              uint64_t settle = 0) {
     const uint16_t one = t.label(), done = t.label();
     t.bit(Op::BTFSC, source, n);
     t.bra(one);
@@ -171,8 +164,7 @@ struct Hold {
     OPERAND_RECORD high;
 };
 
-Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
-{
+Hold holdBytes(CompileSession& session, EXPR_RECORD& record) {
     if (const uint16_t prodl = BuiltinRegistersOf(session).prodl; prodl != 0)
         return {reg(prodl), reg(static_cast<uint16_t>(prodl + 1))};  // PRODH follows PRODL
     if (heldInScratch(session)) {
@@ -183,35 +175,30 @@ Hold holdBytes(CompileSession& session, EXPR_RECORD& record)
     return {low, NewScratchOperand(ReserveScratchByte(session, record))};
 }
 
-uint64_t bitCycles(CompileSession& session, const Rs232Stream& s)
-{
+uint64_t bitCycles(CompileSession& session, const Rs232Stream& s) {
     const uint32_t clock = DelayClockHz(session);
-    if (s.baud <= 0)
-        throw Ecerror(code::BaudRateOutOfRange);
+    if (s.baud <= 0) throw Ecerror(code::BaudRateOutOfRange);
     const double exact = static_cast<double>(clock) / 4.0 / static_cast<double>(s.baud);
     const uint64_t cycles = static_cast<uint64_t>(std::nearbyint(exact));
     const uint64_t shortest = kBitBlock + 2 + (s.mbus5 ? kMbusSettle : 0);
-    const uint64_t longest = heldInScratch(session)
-                                 ? LongestDelayOnCounters(kScratchHolderWaitCounters, session.builtins().delays().restartWdt)
-                                 : MaxInlineDelayCycles(false);
-    if (cycles < shortest || cycles > longest / 2)
-        throw Ecerror(code::BaudRateOutOfRange);
+    const uint64_t longest = heldInScratch(session) ? LongestDelayOnCounters(kScratchHolderWaitCounters,
+                                                                             session.builtins().delays().restartWdt)
+                                                    : MaxInlineDelayCycles(false);
+    if (cycles < shortest || cycles > longest / 2) throw Ecerror(code::BaudRateOutOfRange);
     return cycles;
 }
 
-void defineRoutine(CompileSession& session, uint16_t number, uint8_t parameterBytes, int16_t line, EXPR_RECORD& record)
-{
+void defineRoutine(CompileSession& session, uint16_t number, uint8_t parameterBytes, int16_t line,
+                   EXPR_RECORD& record) {
     PushExprItem(record);
     uint8_t status = code::NoErrors;
     session.procedures().DefineProcedure(number, 0, parameterBytes, line, record, status, table_kind::Procedure, 0);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
 }
 
 }  // namespace
 
-void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line)
-{
+void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line) {
     const std::string name = "PUTCHAR_" + std::to_string(number) + "_";
     LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, s.putRoutine);
     const uint16_t id = declareRoutine(name, true, s);
@@ -254,8 +241,7 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kNinthErrorBit);
         PushBitInstruction(session_, record, Op::BSF, held.high, 0);
     }
-    if (s.enablePin != kNoPin)
-        ports.EmitPortBitSet(record, s.enablePin);
+    if (s.enablePin != kNoPin) ports.EmitPortBitSet(record, s.enablePin);
     const Line out = transmitLine(session_, s);
     if (trisThroughPointer(session_, s)) {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
@@ -265,7 +251,8 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         record.fsrItem = 0;
     }
     if (s.mbus5)
-        PushBitInstruction(session_, record, Op::BCF, static_cast<uint16_t>(session_.part().LatBitOfPortBit(s.xmitPin) / 8),
+        PushBitInstruction(session_, record, Op::BCF,
+                           static_cast<uint16_t>(session_.part().LatBitOfPortBit(s.xmitPin) / 8),
                            static_cast<uint8_t>(session_.part().LatBitOfPortBit(s.xmitPin) % 8));
     else if (!s.floatHigh)
         ports.EmitPinDirection(record, s.xmitPin, false);
@@ -302,14 +289,12 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
         writeLevel(t, out, true);
     }
     PushLabelHere(record, finish);
-    if (s.enablePin != kNoPin)
-        ports.EmitPortBitClear(record, s.enablePin);
+    if (s.enablePin != kNoPin) ports.EmitPortBitClear(record, s.enablePin);
     ReleaseInterrupts(session_, record, hold);
     defineRoutine(session_, s.putRoutine, s.longData ? 2 : 1, line, record);
 }
 
-void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line)
-{
+void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line) {
     const std::string name = "GETCH_" + std::to_string(number) + "_" + (s.restartWdt ? "_R" : "");
     LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, s.getRoutine);
     declareRoutine(name, false, s);
@@ -338,12 +323,12 @@ void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t
     // The start edge: the line leaves its idle level (read every 3 cycles, 4 with RESTART_WDT).
     const uint16_t idle = t.label();
     t.place(idle);
-    if (s.restartWdt)
-        t.op(Op::ClrWdt);
+    if (s.restartWdt) t.op(Op::ClrWdt);
     t.bit(s.notInverted ? Op::BTFSC : Op::BTFSS, port, pin);
     t.bra(idle);
     // The edge came on average one cycle before the read that saw it; the read's skip takes 2.
-    const uint64_t firstSample = s.sampleEarly ? bit + bit / 4 : static_cast<uint64_t>(std::nearbyint(1.5 * static_cast<double>(bit)));
+    const uint64_t firstSample =
+        s.sampleEarly ? bit + bit / 4 : static_cast<uint64_t>(std::nearbyint(1.5 * static_cast<double>(bit)));
     t.wait(firstSample - 1 - 2 - kSampleRead);
     const int dataBits = std::min<int>(s.bits, 8);
     const int slots = dataBits + (extra ? 1 : 0);

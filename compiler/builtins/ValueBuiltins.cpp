@@ -35,50 +35,46 @@ constexpr int32_t kLetters = 26;
 constexpr int32_t kFloatSignMask = 0x8000;
 constexpr uint8_t kFloatSignBit = 7;
 
-uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand)
-{
-    return operand.kind == ok::Const ? static_cast<uint8_t>(operand.value > 0xFFFF ? 4 : operand.value > 0xFF ? 2 : 1)
+uint8_t sizeOf(CompileSession& session, const OPERAND_RECORD& operand) {
+    return operand.kind == ok::Const ? static_cast<uint8_t>(operand.value > 0xFFFF ? 4
+                                                            : operand.value > 0xFF ? 2
+                                                                                   : 1)
                                      : session.types().TypeByteSize(operand.type);
 }
 
 bool isValueOperand(const OPERAND_RECORD& operand) { return IsAnyOf(operand.kind, {ok::Const, ok::Var, ok::Dyn}); }
 
 // The W convention of a value of size bytes: W (and S4) for two, S1 to S4 for four.
-void pushValueInW(EXPR_RECORD& record, const std::vector<OPERAND_RECORD>& bytesLowFirst, uint16_t type)
-{
+void pushValueInW(EXPR_RECORD& record, const std::vector<OPERAND_RECORD>& bytesLowFirst, uint16_t type) {
     if (bytesLowFirst.size() == 2) {
         PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), bytesLowFirst[1]);
         PushAssign(record, NewWOperand(), bytesLowFirst[0]);
     } else {
         for (size_t k = 0; k < bytesLowFirst.size(); ++k)
-            PushAssign(record, NewRegOperand(static_cast<uint16_t>(pseudo_register::ScratchByte0 + k)), bytesLowFirst[k]);
+            PushAssign(record, NewRegOperand(static_cast<uint16_t>(pseudo_register::ScratchByte0 + k)),
+                       bytesLowFirst[k]);
     }
     PushWorkingItem(record, type);
 }
 
-void pushConstantResult(EXPR_RECORD& record, int32_t value)
-{
+void pushConstantResult(EXPR_RECORD& record, int32_t value) {
     PushExprItem(record);
     record.topItem().a = NewConstOperandTyped(value, TypeForConstant(value));
 }
 
-void singleInstruction(CompileSession& session, EXPR_RECORD& record, Op op)
-{
+void singleInstruction(CompileSession& session, EXPR_RECORD& record, Op op) {
     PushInstruction(session, record, op);
     PushNoValue(record);
 }
 
-bool isThroughFsr0(CompileSession& session, const OPERAND_RECORD& location)
-{
+bool isThroughFsr0(CompileSession& session, const OPERAND_RECORD& location) {
     return location.kind == ok::Addr && location.value == BuiltinRegistersOf(session).indf0;
 }
 
 // The bit argument's byte and bit of a location; Ecerror 29 past the location's bytes. A location
 // read through FSR0 has FSR0 moved on to the byte (both FSR0 bytes, with the carry).
-OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& location, int32_t bit)
-{
-    if (bit < 0 || bit >= 8 * sizeOf(session, location))
-        throw Ecerror(code::BitCountOutOfRange);
+OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& location, int32_t bit) {
+    if (bit < 0 || bit >= 8 * sizeOf(session, location)) throw Ecerror(code::BitCountOutOfRange);
     const unsigned k = static_cast<unsigned>(bit / 8);
     if (k != 0 && isThroughFsr0(session, location)) {
         const uint16_t fsr0l = BuiltinRegistersOf(session).fsr0l;
@@ -97,8 +93,7 @@ OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const O
 
 // A variable bit of a location wider than a byte addresses its bytes one by one, which a location
 // read through FSR0 does not allow.
-void checkByteWise(CompileSession& session, const OPERAND_RECORD& location)
-{
+void checkByteWise(CompileSession& session, const OPERAND_RECORD& location) {
     if (sizeOf(session, location) > 1 && isThroughFsr0(session, location))
         throw Ecerror(code::InvalidBuiltinParameters, "a variable bit number of a value read through a pointer");
 }
@@ -110,8 +105,7 @@ struct ShiftTarget {
     unsigned bytes;
 };
 
-ShiftTarget shiftTarget(std::span<const OPERAND_RECORD> arguments)
-{
+ShiftTarget shiftTarget(std::span<const OPERAND_RECORD> arguments) {
     if (arguments.size() < 2 || arguments[1].kind != ok::Const || arguments[1].value < 1 || arguments[1].value > 255 ||
         !IsAnyOf(arguments[0].kind, {ok::VarAddress, ok::Var, ok::Dyn}))
         throw Ecerror(code::InvalidBuiltinParameters);
@@ -123,17 +117,14 @@ ShiftTarget shiftTarget(std::span<const OPERAND_RECORD> arguments)
     return target;
 }
 
-void loadFsr0(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer)
-{
+void loadFsr0(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
     OPERAND_RECORD fsr = NewRegOperand(BuiltinRegistersOf(session).fsr0l);
-    if (session.part().PointerSize() == 2)
-        fsr.type = PointerTypeTo(Byte);
+    if (session.part().PointerSize() == 2) fsr.type = PointerTypeTo(Byte);
     PushAssign(record, fsr, pointer);
     record.fsrItem = 0;
 }
 
-void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_RECORD& file, Dest dest = Dest::F)
-{
+void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_RECORD& file, Dest dest = Dest::F) {
     PushInstruction(session, record, op, file, dest);
 }
 
@@ -141,8 +132,8 @@ void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_R
 
 // mask := W := 1 << (n AND 7), without a loop: 1 or 4 by bit 1, doubled by bit 0, moved to the high
 // nibble by bit 2 (in W through its file address, else in the mask byte).
-static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n, const OPERAND_RECORD& mask)
-{
+static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n,
+                        const OPERAND_RECORD& mask) {
     const uint16_t wregAddress = BuiltinRegistersOf(session).wreg;
     const OPERAND_RECORD shifted = wregAddress != 0 ? NewRegOperand(wregAddress) : mask;
     const Dest into = wregAddress != 0 ? Dest::W : Dest::F;
@@ -150,21 +141,18 @@ static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPER
     PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
     PushBitInstruction(session, record, Op::BTFSC, bits, 1);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
-    if (wregAddress == 0)
-        PushInstruction(session, record, Op::MovWF, mask);
+    if (wregAddress == 0) PushInstruction(session, record, Op::MovWF, mask);
     PushBitInstruction(session, record, Op::BTFSC, bits, 0);
     fileOp(session, record, Op::AddWF, shifted, into);
     PushBitInstruction(session, record, Op::BTFSC, bits, 2);
     fileOp(session, record, Op::SwapF, shifted, into);
-    if (wregAddress != 0)
-        PushInstruction(session, record, Op::MovWF, mask);
+    if (wregAddress != 0) PushInstruction(session, record, Op::MovWF, mask);
 }
 
 // W := the mask of bit n within byte k of a location (0 when n names another byte); the mask of
 // the bit within its byte is in `mask`.
 static void pushByteMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n, unsigned k,
-                         const OPERAND_RECORD& mask)
-{
+                         const OPERAND_RECORD& mask) {
     PushAssign(record, NewWOperand(), ByteOf(n, 0));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(0xF8));
     PushInstruction(session, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(8 * k)));
@@ -177,8 +165,7 @@ static void pushByteMask(CompileSession& session, EXPR_RECORD& record, const OPE
 // W (0 for the bytes that do not hold bit n).
 template <typename Each>
 static void forEachMaskedByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& location,
-                              const OPERAND_RECORD& n, Each each)
-{
+                              const OPERAND_RECORD& n, Each each) {
     const unsigned size = sizeOf(session, location);
     record.fsrItem = 0;
     const uint8_t saved = ReserveScratchByte(session, record);
@@ -192,11 +179,9 @@ static void forEachMaskedByte(CompileSession& session, EXPR_RECORD& record, cons
 }
 
 // BSF or BCF on the bit of the location; a variable bit sets or clears through its mask.
-static void changeBit(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, Op op)
-{
+static void changeBit(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, Op op) {
     const OPERAND_RECORD& location = arguments[0];
-    if (!IsLocation(location))
-        throw Ecerror(code::ExpectingLvalue);
+    if (!IsLocation(location)) throw Ecerror(code::ExpectingLvalue);
     if (arguments.size() > 1 && arguments[1].kind != ok::Const) {
         checkByteWise(session, location);
         forEachMaskedByte(session, record, location, arguments[1], [&](unsigned k) {
@@ -211,25 +196,23 @@ static void changeBit(CompileSession& session, EXPR_RECORD& record, std::span<co
         return;
     }
     const int32_t bit = ConstantArgument(arguments, 1, code::MustBeConstant);
-    PushBitInstruction(session, record, op, bitLocation(session, record, arguments[0], bit), static_cast<uint8_t>(bit % 8));
+    PushBitInstruction(session, record, op, bitLocation(session, record, arguments[0], bit),
+                       static_cast<uint8_t>(bit % 8));
     PushNoValue(record);
 }
 
-void BitSetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void BitSetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     changeBit(session, record, arguments, Op::BSF);
 }
 
-void BitClearHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void BitClearHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     changeBit(session, record, arguments, Op::BCF);
 }
 
 // The bit as a condition; a variable bit gives W = 1 when it is set and 0 when it is clear.
-void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
-    if (!IsLocation(arguments[0]))
-        throw Ecerror(code::ExpectingLvalue);
+void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    if (!IsLocation(arguments[0])) throw Ecerror(code::ExpectingLvalue);
     if (arguments.size() > 1 && arguments[1].kind != ok::Const) {
         const OPERAND_RECORD& location = arguments[0];
         checkByteWise(session, location);
@@ -262,18 +245,16 @@ void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     PushOp3(record, pr_kind::BitTest, tested, NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
 }
 
-void SwapHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
-    if (!IsLocation(arguments[0]))
-        throw Ecerror(code::ExpectingLvalue);
+void SwapHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    if (!IsLocation(arguments[0])) throw Ecerror(code::ExpectingLvalue);
     fileOp(session, record, Op::SwapF, ByteOf(arguments[0], 0));
     PushNoValue(record);
 }
 
 // SHIFT_LEFT/RIGHT(address, bytes, bit): the bit (a constant or a condition, already on the record)
 // enters through the carry; the value is the bit shifted out.
-void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t left)
-{
+void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                  uint16_t left) {
     const ShiftTarget target = shiftTarget(arguments);
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const PR_ITEM in = record.topItem();
@@ -294,16 +275,14 @@ void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
     const unsigned n = target.bytes;
     const Op rotate = RotateThroughCarry(session, left != 0);
     if (target.direct) {
-        for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, rotate, ByteOf(target.variable, left ? k : n - 1 - k));
+        for (unsigned k = 0; k < n; ++k) fileOp(session, record, rotate, ByteOf(target.variable, left ? k : n - 1 - k));
     } else if (registers.preinc0 == 0) {
         // Without auto-increment the pointer steps with INCF/DECF FSR,F, which leave the carry alone.
         loadFsr0(session, record, target.variable);
         const OPERAND_RECORD fsr = NewRegOperand(registers.fsr0l);
         const OPERAND_RECORD indf = NewRegOperand(registers.indf0);
         if (!left)
-            for (unsigned k = 1; k < n; ++k)
-                fileOp(session, record, Op::IncF, fsr);
+            for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::IncF, fsr);
         fileOp(session, record, rotate, indf);
         for (unsigned k = 1; k < n; ++k) {
             fileOp(session, record, left ? Op::IncF : Op::DecF, fsr);
@@ -313,15 +292,12 @@ void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
         // The pointer's moves leave the carry alone (MOVF PREINC0,F steps to the last byte).
         loadFsr0(session, record, target.variable);
         if (!left)
-            for (unsigned k = 1; k < n; ++k)
-                fileOp(session, record, Op::MovF, NewRegOperand(registers.preinc0));
+            for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::MovF, NewRegOperand(registers.preinc0));
         if (left) {
             fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
-            for (unsigned k = 1; k < n; ++k)
-                fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
+            for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
         } else {
-            for (unsigned k = 0; k < n; ++k)
-                fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
+            for (unsigned k = 0; k < n; ++k) fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
         }
     }
     PushExprItem(record);
@@ -329,8 +305,8 @@ void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
 }
 
 // ROTATE_LEFT/RIGHT(address, bytes): the value rotates through itself.
-void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t left)
-{
+void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   uint16_t left) {
     const ShiftTarget target = shiftTarget(arguments);
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const unsigned n = target.bytes;
@@ -349,8 +325,7 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     if (target.direct) {
         // The bit that leaves one end enters the carry first, then the other end.
         fileOp(session, record, rotate, ByteOf(target.variable, left ? n - 1 : 0), Dest::W);
-        for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, rotate, ByteOf(target.variable, left ? k : n - 1 - k));
+        for (unsigned k = 0; k < n; ++k) fileOp(session, record, rotate, ByteOf(target.variable, left ? k : n - 1 - k));
         PushNoValue(record);
         return;
     }
@@ -366,8 +341,7 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
             fileOp(session, record, Op::AddWF, fsr);
         }
         fileOp(session, record, rotate, indf, Dest::W);
-        for (unsigned k = 1; k < n; ++k)
-            fileOp(session, record, left ? Op::DecF : Op::IncF, fsr);
+        for (unsigned k = 1; k < n; ++k) fileOp(session, record, left ? Op::DecF : Op::IncF, fsr);
         fileOp(session, record, rotate, indf);
         for (unsigned k = 1; k < n; ++k) {
             fileOp(session, record, left ? Op::IncF : Op::DecF, fsr);
@@ -383,23 +357,18 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(n - 1)));
         fileOp(session, record, Op::AddWF, NewRegOperand(registers.fsr0l));
         fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0), Dest::W);
-        for (unsigned k = 1; k < n; ++k)
-            fileOp(session, record, Op::MovF, NewRegOperand(registers.postdec0));
+        for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::MovF, NewRegOperand(registers.postdec0));
         fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
-        for (unsigned k = 1; k < n; ++k)
-            fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
+        for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
     } else {
         fileOp(session, record, Op::RRCF, NewRegOperand(registers.indf0), Dest::W);
-        for (unsigned k = 1; k < n; ++k)
-            fileOp(session, record, Op::MovF, NewRegOperand(registers.postinc0));
-        for (unsigned k = 0; k < n; ++k)
-            fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
+        for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::MovF, NewRegOperand(registers.postinc0));
+        for (unsigned k = 0; k < n; ++k) fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
     }
     PushNoValue(record);
 }
 
-void Make8Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Make8Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const OPERAND_RECORD& value = arguments[0];
     if (!isValueOperand(value) || value.type < Byte || value.type > SDWord || arguments[1].kind != ok::Const)
         throw Ecerror(code::InvalidBuiltinParameters);
@@ -414,34 +383,26 @@ void Make8Handler(CompileSession& session, EXPR_RECORD& record, std::span<const 
     PushNoValue(record);
 }
 
-void Make16Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
-    if (!isValueOperand(arguments[0]) || !isValueOperand(arguments[1]))
-        throw Ecerror(code::InvalidBuiltinParameters);
+void Make16Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    if (!isValueOperand(arguments[0]) || !isValueOperand(arguments[1])) throw Ecerror(code::InvalidBuiltinParameters);
     pushValueInW(record, {ByteOf(arguments[1], 0), ByteOf(arguments[0], 0)}, Word);
 }
 
 // MAKE32(values...): the bytes of the values, the first the most significant, zeros in front.
-void Make32Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Make32Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     std::vector<OPERAND_RECORD> mostFirst;
     for (const OPERAND_RECORD& value : arguments) {
-        if (!isValueOperand(value))
-            throw Ecerror(code::InvalidBuiltinParameters);
+        if (!isValueOperand(value)) throw Ecerror(code::InvalidBuiltinParameters);
         const unsigned size = sizeOf(session, value);
-        for (unsigned k = size; k-- > 0;)
-            mostFirst.push_back(ByteOf(value, k));
+        for (unsigned k = size; k-- > 0;) mostFirst.push_back(ByteOf(value, k));
     }
-    if (mostFirst.empty() || mostFirst.size() > 4)
-        throw Ecerror(code::InvalidBuiltinParameters);
-    while (mostFirst.size() < 4)
-        mostFirst.insert(mostFirst.begin(), NewConstOperand(0));
+    if (mostFirst.empty() || mostFirst.size() > 4) throw Ecerror(code::InvalidBuiltinParameters);
+    while (mostFirst.size() < 4) mostFirst.insert(mostFirst.begin(), NewConstOperand(0));
     pushValueInW(record, {mostFirst[3], mostFirst[2], mostFirst[1], mostFirst[0]}, DWord);
 }
 
 // ABS(value): a signed value whose top bit is set is subtracted from 0.
-void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const OPERAND_RECORD& value = arguments[0];
     if (value.type == Float) {
         // The sign of a float is bit 7 of its second byte.
@@ -456,9 +417,9 @@ void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OP
         return;
     }
     if (value.kind == ok::Const) {
-        const int32_t folded = value.type == SByte    ? static_cast<int8_t>(value.value)
-                               : value.type == SWord  ? static_cast<int16_t>(value.value)
-                                                      : value.value;
+        const int32_t folded = value.type == SByte   ? static_cast<int8_t>(value.value)
+                               : value.type == SWord ? static_cast<int16_t>(value.value)
+                                                     : value.value;
         pushConstantResult(record, IsSignedType(value.type) && folded < 0 ? -folded : folded);
         return;
     }
@@ -486,8 +447,8 @@ void AbsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OP
 }
 
 // TOUPPER/TOLOWER(char): in the letter range the case bit changes, other characters stay.
-void CaseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t upper)
-{
+void CaseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                 uint16_t upper) {
     const OPERAND_RECORD& c = arguments[0];
     const int32_t first = upper ? 'a' : 'A';
     if (c.kind == ok::Const) {
@@ -507,8 +468,7 @@ void CaseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
 
 // LABEL_ADDRESS(label): the label's program address as a Word in W.
 void LabelAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                         uint16_t)
-{
+                         uint16_t) {
     const ItemCodes codes = ItemCodesOf(session.target());
     PushPrInsnOp(record, codes.movphw, arguments[0]);
     PushInstruction(session, record, Op::MovWF, NewRegOperand(pseudo_register::ScratchByte3));
@@ -518,12 +478,13 @@ void LabelAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span
 
 // READ_BANK(bank, offset) and WRITE_BANK(bank, offset, value): a constant place is addressed
 // directly, any other through FSR1.
-void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     if (arguments[1].kind == ok::Const) {
         PushAssign(record, NewWOperand(),
-                   NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
+                   NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value +
+                                                       session.part().BankAddressOffset(bank))));
     } else {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session);
         PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
@@ -533,13 +494,14 @@ void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     PushNoValue(record);
 }
 
-void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                      uint16_t) {
     const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     if (arguments[1].kind == ok::Const) {
         PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
         PushInstruction(session, record, Op::MovWF,
-                        NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value + session.part().BankAddressOffset(bank))));
+                        NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value +
+                                                            session.part().BankAddressOffset(bank))));
     } else {
         const BuiltinRegisters& registers = BuiltinRegistersOf(session);
         PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
@@ -549,24 +511,20 @@ void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
     PushNoValue(record);
 }
 
-void SleepHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void SleepHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     singleInstruction(session, record, Op::Sleep);
 }
 
-void RestartWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void RestartWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     singleInstruction(session, record, Op::ClrWdt);
 }
 
-void ResetCpuHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void ResetCpuHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     singleInstruction(session, record, Op::Reset);
 }
 
 // RESTART_CAUSE(): RCON's reset-cause bits; RCON bit 1 is cleared after the read.
-void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     const uint16_t rcon = BuiltinRegistersOf(session).rcon;
     PushOp3(record, pr_kind::BitAnd, NewWOperand(), NewRegOperand(rcon), NewConstOperand(kRestartCauseMask));
     PushBitInstruction(session, record, Op::BCF, rcon, kRconPowerOnBit);
@@ -575,27 +533,24 @@ void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span
 
 // ISAMONG(value, "characters"): 1 when the value is one of the characters, else 0. Each run of
 // consecutive codes is one test: an equality for a single code, a range test for a longer run.
-void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
-    if (arguments.size() < 2 || arguments[1].kind != ok::Str)
-        throw Ecerror(code::CharacterConstantIncorrect);
+void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    if (arguments.size() < 2 || arguments[1].kind != ok::Str) throw Ecerror(code::CharacterConstantIncorrect);
     const ProcedureStore& store = session.procedures();
     const uint32_t table = static_cast<uint32_t>(arguments[1].value);
     const uint32_t length = store.ConstTableLength(table);
     std::array<bool, 256> member{};
     for (uint32_t k = 0; k < length; ++k) {
         const uint16_t c = store.GetConstTableValue(table, k) & 0xFF;
-        if (c == 0)
-            break;
+        if (c == 0) break;
         member[c] = true;
     }
     const OPERAND_RECORD& value = arguments[0];
     if (value.kind == ok::Const) {
-        pushConstantResult(record, value.value >= 0 && value.value < 256 && member[static_cast<size_t>(value.value)] ? 1 : 0);
+        pushConstantResult(record,
+                           value.value >= 0 && value.value < 256 && member[static_cast<size_t>(value.value)] ? 1 : 0);
         return;
     }
-    if (!IsAnyOf(value.kind, {ok::Var, ok::Dyn, ok::Addr}))
-        throw Ecerror(code::InvalidBuiltinParameters);
+    if (!IsAnyOf(value.kind, {ok::Var, ok::Dyn, ok::Addr})) throw Ecerror(code::InvalidBuiltinParameters);
     const uint8_t position = ReserveScratchByte(session, record);
     const OPERAND_RECORD found = NewScratchOperand(position);
     const uint16_t statusRegister = BuiltinRegistersOf(session).status;
@@ -603,11 +558,9 @@ void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     record.fsrItem = 0;
     PushInstruction(session, record, Op::ClrF, found);
     for (unsigned first = 1; first < 256; ++first) {
-        if (!member[first])
-            continue;
+        if (!member[first]) continue;
         unsigned last = first;
-        while (last + 1 < 256 && member[last + 1])
-            ++last;
+        while (last + 1 < 256 && member[last + 1]) ++last;
         if (first == last) {
             PushAssign(record, NewWOperand(), low);
             PushInstruction(session, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(first)));
@@ -631,22 +584,18 @@ void IsAmongHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 }
 
 // OFFSETOFBIT(structure, member): the member's bit offset in the structure, a constant.
-void OffsetOfBitHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
-    if (arguments.empty() || arguments[0].kind != ok::Var)
-        throw Ecerror(code::ExpectingStructure);
-    if (arguments.size() < 2 || arguments[1].kind != ok::Const)
-        throw Ecerror(code::NotAMember);
+void OffsetOfBitHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    if (arguments.empty() || arguments[0].kind != ok::Var) throw Ecerror(code::ExpectingStructure);
+    if (arguments.size() < 2 || arguments[1].kind != ok::Const) throw Ecerror(code::NotAMember);
     pushConstantResult(record, arguments[1].value);
 }
 
 // GOTO_ADDRESS(address): a jump to a program address (in bytes) known at run time: PCLATU and
 // PCLATH take its upper bytes, then the write of PCL jumps.
-void GotoAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void GotoAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t) {
     const OPERAND_RECORD& address = arguments[0];
-    if (!isValueOperand(address) && address.kind != ok::Addr)
-        throw Ecerror(code::InvalidBuiltinParameters);
+    if (!isValueOperand(address) && address.kind != ok::Addr) throw Ecerror(code::InvalidBuiltinParameters);
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const unsigned size = sizeOf(session, address);
     record.fsrItem = 0;

@@ -10,18 +10,15 @@ namespace zul::compiler {
 
 namespace {
 
-void removeTrailingBlanks(std::string& text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
+void removeTrailingBlanks(std::string& text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
 }  // namespace
 
 Diagnostics::Diagnostics(CompileSession& session) : session_(session) {}
 
-void Diagnostics::Reset(uint32_t errorFormatWord)
-{
+void Diagnostics::Reset(uint32_t errorFormatWord) {
     formatAsPassed_ = errorFormatWord;
     reportBits_ = static_cast<uint16_t>(errorFormatWord & (kShowWarningsBit | kReportAllErrorsBit));
     errors_ = warnings_ = 0;
@@ -34,36 +31,28 @@ void Diagnostics::Reset(uint32_t errorFormatWord)
     reportPosition_ = SourcePosition{};
 }
 
-std::string Diagnostics::OpenErrorFile(const std::string& sourceBasePath)
-{
+std::string Diagnostics::OpenErrorFile(const std::string& sourceBasePath) {
     OutputFiles& outputs = session_.outputFiles();
     for (std::string path : {sourceBasePath + ".err", DirectoryOf(sourceBasePath) + "qo$.err"}) {
-        if (outputs.CreateOutputFile(path, "") != 0)
-            continue;
+        if (outputs.CreateOutputFile(path, "") != 0) continue;
         errorFile_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (errorFile_.is_open())
-            return path;
+        if (errorFile_.is_open()) return path;
     }
     return {};
 }
 
-void Diagnostics::SetError(uint8_t& status, uint8_t code)
-{
+void Diagnostics::SetError(uint8_t& status, uint8_t code) {
     status = code;
     session_.reportPlaces().MarkErrorPosition();
 }
 
-void Diagnostics::IgnoreWarning(int shownNumber)
-{
-    if (shownNumber >= 200 && shownNumber <= 299)
-        ignored_.set(static_cast<size_t>(shownNumber - 200));
+void Diagnostics::IgnoreWarning(int shownNumber) {
+    if (shownNumber >= 200 && shownNumber <= 299) ignored_.set(static_cast<size_t>(shownNumber - 200));
 }
 
-bool Diagnostics::isSuppressed(Severity severity, int32_t shownNumber) const
-{
+bool Diagnostics::isSuppressed(Severity severity, int32_t shownNumber) const {
     if (severity == Severity::Warning) {
-        if ((reportBits_ & kShowWarningsBit) == 0)
-            return true;
+        if ((reportBits_ & kShowWarningsBit) == 0) return true;
         return shownNumber >= 200 && shownNumber <= 299 && ignored_.test(static_cast<size_t>(shownNumber - 200));
     }
     // Once bit 15 is clear (from the start, after a fatal error or after the error cap), only the
@@ -71,8 +60,7 @@ bool Diagnostics::isSuppressed(Severity severity, int32_t shownNumber) const
     return severity == Severity::Error && errors_ >= 1 && (reportBits_ & kReportAllErrorsBit) == 0;
 }
 
-uint8_t Diagnostics::ReportError(uint8_t code, int mode)
-{
+uint8_t Diagnostics::ReportError(uint8_t code, int mode) {
     ReportPlaces& places = session_.reportPlaces();
     const int where = mode & ~report::ContextAsMessage;
 
@@ -89,8 +77,7 @@ uint8_t Diagnostics::ReportError(uint8_t code, int mode)
         message = std::string(entry.message) + "  " + context_ + " " + name_;
     removeTrailingBlanks(message);
 
-    if (isSuppressed(severity, entry.shownNumber))
-        return code::NoErrors;
+    if (isSuppressed(severity, entry.shownNumber)) return code::NoErrors;
 
     ErrorLine line{severity, entry.shownNumber, {}, 0, 0, 0, message};
     unsigned length = position.length;
@@ -125,25 +112,20 @@ uint8_t Diagnostics::ReportError(uint8_t code, int mode)
 }
 
 // After "File can not be opened": the main source's path, or every folder an include was looked for in.
-void Diagnostics::writeOpenFailureDetails()
-{
+void Diagnostics::writeOpenFailureDetails() {
     if (requestText_[0] == 'D') {
         WriteErrorFileLine("     File: " + requestText_.substr(1));
         return;
     }
-    if (requestText_.size() < 2)
-        return;
+    if (requestText_.size() < 2) return;
     std::string name = requestText_.substr(2);
     const TraceWriter trace = [this](const std::string& text) { WriteErrorFileLine(text); };
     session_.reportPlaces().TraceIncludeSearch(name, requestText_[1], trace);
 }
 
-void Diagnostics::countAndKeepFirst(const ErrorTableEntry& entry, Severity severity, const ErrorLine& line)
-{
-    if (severity == Severity::Warning)
-        ++warnings_;
-    if (severity != Severity::Error)
-        return;
+void Diagnostics::countAndKeepFirst(const ErrorTableEntry& entry, Severity severity, const ErrorLine& line) {
+    if (severity == Severity::Warning) ++warnings_;
+    if (severity != Severity::Error) return;
     ++errors_;
     if (errors_ == 1) {
         first_.code = entry.code;
@@ -156,50 +138,45 @@ void Diagnostics::countAndKeepFirst(const ErrorTableEntry& entry, Severity sever
         firstWas63_ = entry.code == code::NotEnoughRam;
         firstWas60_ = entry.code == code::OutOfRom;
     }
-    if ((entry.errorClass & kClassFatal) != 0 || errors_ > kErrorCap)
-        reportBits_ = 0;
+    if ((entry.errorClass & kClassFatal) != 0 || errors_ > kErrorCap) reportBits_ = 0;
 }
 
-void Diagnostics::ReportDirectiveError(uint8_t code, int mode)
-{
+void Diagnostics::ReportDirectiveError(uint8_t code, int mode) {
     ReportError(code, mode);
     session_.reportPlaces().DropLookAhead(code);
 }
 
-uint8_t Diagnostics::ReportErrorFmt(uint8_t code, const std::vector<std::string>& arguments)
-{
+uint8_t Diagnostics::ReportErrorFmt(uint8_t code, const std::vector<std::string>& arguments) {
     SetErrorContext(FormatErrorMessage(code, arguments));
     return ReportError(code, report::ContextAsMessage);
 }
 
-void Diagnostics::WriteErrorFileLine(const std::string& text)
-{
-    if (!errorFile_.is_open())
-        return;
+void Diagnostics::WriteErrorFileLine(const std::string& text) {
+    if (!errorFile_.is_open()) return;
     errorFile_ << text << '\n';
     errorFile_.flush();
 }
 
-unsigned Diagnostics::GetDiagnosticCount(int selector) const
-{
+unsigned Diagnostics::GetDiagnosticCount(int selector) const {
     switch (selector) {
-    case 1: return errors_;
-    case 2: return warnings_;
-    case 3: return firstWas63_ ? 1 : 0;
-    case 4: return firstWas60_ ? 1 : 0;
-    default: return 0;
+    case 1:
+        return errors_;
+    case 2:
+        return warnings_;
+    case 3:
+        return firstWas63_ ? 1 : 0;
+    case 4:
+        return firstWas60_ ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
-std::string Diagnostics::CloseDiagnostics(bool intermediateFileDeleted)
-{
-    if (intermediateFileDeleted)
-        session_.outputFiles().RemoveOutputFile("Diagnostics");
+std::string Diagnostics::CloseDiagnostics(bool intermediateFileDeleted) {
+    if (intermediateFileDeleted) session_.outputFiles().RemoveOutputFile("Diagnostics");
     const std::string counts = std::to_string(errors_) + " Errors,  " + std::to_string(warnings_) + " Warnings";
-    if (formatAsPassed_ > 1 && errors_ + warnings_ != 0)
-        WriteErrorFileLine("      " + counts + ".");
-    if (errorFile_.is_open())
-        errorFile_.close();
+    if (formatAsPassed_ > 1 && errors_ + warnings_ != 0) WriteErrorFileLine("      " + counts + ".");
+    if (errorFile_.is_open()) errorFile_.close();
     return counts;
 }
 

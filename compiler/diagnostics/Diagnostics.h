@@ -27,11 +27,11 @@ class CompileSession;
 // Where ReportError places a diagnostic; ContextAsMessage may be added to any of them.
 namespace report {
 inline constexpr int AtErrorPosition = 0;
-inline constexpr int AtErrorLine = 1;       // the error position's line, both columns 1
-inline constexpr int AtReportPosition = 2;  // the position given by SetReportPosition
-inline constexpr int AtScannedToken = 4;    // the token being scanned, its length closed off first
-inline constexpr int AtLastToken = 8;       // the token last taken
-inline constexpr int ContextAsMessage = 32; // the context text is the whole message
+inline constexpr int AtErrorLine = 1;        // the error position's line, both columns 1
+inline constexpr int AtReportPosition = 2;   // the position given by SetReportPosition
+inline constexpr int AtScannedToken = 4;     // the token being scanned, its length closed off first
+inline constexpr int AtLastToken = 8;        // the token last taken
+inline constexpr int ContextAsMessage = 32;  // the context text is the whole message
 }  // namespace report
 
 inline constexpr uint16_t kShowWarningsBit = 0x4000;

@@ -13,8 +13,7 @@ namespace zul::compiler {
 
 class Ecerror : public std::runtime_error {
 public:
-    explicit Ecerror(uint8_t code, const std::string& message = {})
-        : std::runtime_error(message), code_(code) {}
+    explicit Ecerror(uint8_t code, const std::string& message = {}) : std::runtime_error(message), code_(code) {}
     uint8_t code() const { return code_; }
 
 private:

@@ -24,8 +24,7 @@ namespace zul::compiler {
 namespace {
 
 // A whole decimal number (an optional "-" and digits) that fits 32 bits.
-bool parseDecimal(const std::string& text, int64_t& value)
-{
+bool parseDecimal(const std::string& text, int64_t& value) {
     const char* last = text.data() + text.size();
     auto [end, error] = std::from_chars(text.data(), last, value, 10);
     return !text.empty() && error == std::errc() && end == last && value >= INT32_MIN && value <= INT32_MAX;
@@ -35,19 +34,16 @@ bool parseDecimal(const std::string& text, int64_t& value)
 
 // The compile becomes case-sensitive. The names known before the source began (after the command-
 // line defines) and GETENV are turned to lower case, except names that begin with "_".
-void Directives::HandleCaseDirective()
-{
+void Directives::HandleCaseDirective() {
     ignoreRestOfLine();
     UserNames& names = session_.userNames();
     names.setCaseSensitive(true);
     for (size_t n = names.namesAfterDefines() + 1; n <= names.namesBeforeSource(); ++n)
-        if (names.GetUserIdName(static_cast<uint16_t>(n)).front() != '_')
-            names.LowerCaseName(static_cast<uint16_t>(n));
+        if (names.GetUserIdName(static_cast<uint16_t>(n)).front() != '_') names.LowerCaseName(static_cast<uint16_t>(n));
     names.LowerCaseName(predefined::Getenv);
 }
 
-void Directives::HandleOptDirective()
-{
+void Directives::HandleOptDirective() {
     const std::string text = TrimBlanks(ReadDirectiveText(true));
     int64_t level = 0;
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !parseDecimal(text, level) ||
@@ -58,8 +54,7 @@ void Directives::HandleOptDirective()
 }
 
 // #list and #nolist: the marker "X1" or "X0" on the line record, and the list flag.
-void Directives::HandleListDirective(bool on)
-{
+void Directives::HandleListDirective(bool on) {
     ignoreRestOfLine();
     SourceReader& reader = session_.reader();
     reader.AppendLineMarker(on ? "X1" : "X0");
@@ -67,48 +62,42 @@ void Directives::HandleListDirective(bool on)
 }
 
 // #error: the text after the directive name, macros replaced, is the whole message.
-void Directives::HandleErrorDirective()
-{
+void Directives::HandleErrorDirective() {
     session_.diagnostics().SetErrorContext(TrimBlanks(ReadDirectiveText(true)));
     reportDirective(code::ErrorDirective);
 }
 
 // #ignore_warnings: NONE, ALL, or warning numbers 200 to 299 separated by ",". Each directive
 // replaces the set of the one before.
-void Directives::HandleIgnoreWarningsDirective()
-{
+void Directives::HandleIgnoreWarningsDirective() {
     Diagnostics& diagnostics = session_.diagnostics();
     const std::string text = zul::UpperCaseAscii(TrimBlanks(ReadDirectiveText(true)));
     diagnostics.ClearIgnoredWarnings();
-    if (text.empty() || text == "NONE")
-        return;
+    if (text.empty() || text == "NONE") return;
     if (text == "ALL") {
-        for (int n = 200; n <= 299; ++n)
-            diagnostics.IgnoreWarning(n);
+        for (int n = 200; n <= 299; ++n) diagnostics.IgnoreWarning(n);
         return;
     }
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
-        const std::string item = TrimBlanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string item =
+            TrimBlanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         int64_t number = 0;
-        if (!parseDecimal(item, number))
-            return reportDirective(code::MustBeConstant);
+        if (!parseDecimal(item, number)) return reportDirective(code::MustBeConstant);
         if (number < 200 || number > 299) {
             diagnostics.SetErrorContext(item + " is not 200..299");
             return reportDirective(code::ConstantOutOfRange);
         }
         diagnostics.IgnoreWarning(static_cast<int>(number));
-        if (comma == std::string::npos)
-            return;
+        if (comma == std::string::npos) return;
         start = comma + 1;
     }
 }
 
 // #type: "&!=*INT" (the address of anything is a pointer to its own type), or items NAME=size for
 // SHORT, INT and LONG with the sizes 1, 8, 16 and 32. The items before an error take effect.
-void Directives::HandleTypeDirective()
-{
+void Directives::HandleTypeDirective() {
     std::string text = zul::UpperCaseAscii(ReadDirectiveText(true));
     const size_t first = text.find_first_not_of(' ');
     text.erase(0, first == std::string::npos ? text.size() : first);
@@ -126,12 +115,10 @@ void Directives::HandleTypeDirective()
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of(" ,\t", start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string item = text.substr(start, end - start);
         start = end + 1;
-        if (item.empty())
-            continue;
+        if (item.empty()) continue;
         const size_t equals = item.find('=');
         if (equals == std::string::npos) {
             error = code::ExpectingEquals;
@@ -139,43 +126,39 @@ void Directives::HandleTypeDirective()
         }
         const std::string name = item.substr(0, equals);
         const std::string size = item.substr(equals + 1);
-        uint8_t* target = name == "SHORT" ? &codes.shortCode : name == "INT" ? &codes.intCode
-                                                              : name == "LONG" ? &codes.longCode : nullptr;
+        uint8_t* target = name == "SHORT"  ? &codes.shortCode
+                          : name == "INT"  ? &codes.intCode
+                          : name == "LONG" ? &codes.longCode
+                                           : nullptr;
         if (!target) {
             error = code::UnknownType;
             continue;
         }
         const Size* found = nullptr;
         for (const Size& s : kSizes)
-            if (size == s.text)
-                found = &s;
+            if (size == s.text) found = &s;
         if (!found) {
             error = code::MustBeConstant;
             continue;
         }
-        if (error == code::NoErrors)
-            *target = found->code;
+        if (error == code::NoErrors) *target = found->code;
     }
     session_.scanner().SetTypeCodes(codes);
-    if (error != code::NoErrors)
-        reportDirective(error);
+    if (error != code::NoErrors) reportDirective(error);
 }
 
-void Directives::HandlePriorityDirective()
-{
+void Directives::HandlePriorityDirective() {
     std::string text = zul::UpperCaseAscii(ReadDirectiveText(false));
     if (session_.interrupts().ParsePriorityList(text, session_.part().GetInterruptSet()))
         reportDirective(code::InvalidDirective);
 }
 
 // #int_xxx [FAST | NOCLEAR]: token 93 with the position of the source the part has.
-void Directives::HandleInterruptDirective(const std::string& name)
-{
+void Directives::HandleInterruptDirective(const std::string& name) {
     InterruptSources& interrupts = session_.interrupts();
     const uint8_t position = interrupts.FindInterrupt(name, session_.part().GetInterruptSet());
     const std::string option = zul::UpperCaseAscii(TrimBlanks(ReadDirectiveText(false)));
-    if (position == kNoInterrupt)
-        return reportDirective(code::InvalidDirective);
+    if (position == kNoInterrupt) return reportDirective(code::InvalidDirective);
     uint8_t options = 0;
     if (option == "FAST")
         options = interrupt_option::Fast;
@@ -188,8 +171,7 @@ void Directives::HandleInterruptDirective(const std::string& name)
 }
 
 // #cdebug + digit: token 90 with the digit as its value ("9" gives 8).
-void Directives::HandleCdebugDirective(const std::string& name)
-{
+void Directives::HandleCdebugDirective(const std::string& name) {
     const char digit = name.size() > 6 ? name[6] : '0';
     const uint32_t value = digit == '9' ? 8 : (digit >= '0' && digit <= '8' ? uint32_t(digit - '0') : 0);
     session_.scanner().SetLookAhead(token::Cdebug, value);

@@ -28,16 +28,22 @@ struct TokenDirective {
 // Directives whose syntax belongs to the parser: they become tokens, and the parser reads the rest
 // of their line.
 const std::vector<TokenDirective> kTokenDirectives = {
-    {"RESERVE", token::Reserve, 0},       {"BANK1", token::Bank1, 0},   {"ROM", token::Rom, 0},
-    {"FILL_ROM", token::FillRom, 0},      {"ORG", token::Org, 0},       {"SEPARATE", token::Separate, 0},
-    {"INLINE", token::Inline, 0},         {"BIT", token::Bit, 0},       {"BYTE", token::Byte, 0},
-    {"LOCATE", token::Locate, 0},         {"INT_GLOBAL", token::Interrupt, 255},
+    {"RESERVE", token::Reserve, 0},
+    {"BANK1", token::Bank1, 0},
+    {"ROM", token::Rom, 0},
+    {"FILL_ROM", token::FillRom, 0},
+    {"ORG", token::Org, 0},
+    {"SEPARATE", token::Separate, 0},
+    {"INLINE", token::Inline, 0},
+    {"BIT", token::Bit, 0},
+    {"BYTE", token::Byte, 0},
+    {"LOCATE", token::Locate, 0},
+    {"INT_GLOBAL", token::Interrupt, 255},
     {"INT_DEFAULT", token::Interrupt, 254},
 };
 
 // Token kinds that ParseDirective hands to the parser.
-bool isParserToken(uint8_t kind)
-{
+bool isParserToken(uint8_t kind) {
     return kind == token::Error || kind == token::Bank1 || (kind >= token::Cdebug && kind <= token::Interrupt) ||
            kind == token::Asm || kind == token::EndAsm || (kind >= token::Bit && kind <= token::Org);
 }
@@ -46,8 +52,7 @@ bool isParserToken(uint8_t kind)
 
 Directives::Directives(CompileSession& session) : session_(session) {}
 
-void Directives::Reset(const std::string& debuggerSuffix, uint16_t optimizationLevel)
-{
+void Directives::Reset(const std::string& debuggerSuffix, uint16_t optimizationLevel) {
     debuggerSuffix_ = debuggerSuffix;
     optimizationLevel_ = optimizationLevel;
     optimizationLevelSet_ = false;
@@ -56,18 +61,15 @@ void Directives::Reset(const std::string& debuggerSuffix, uint16_t optimizationL
     hexComments_.clear();
 }
 
-bool Directives::ParseDirective()
-{
+bool Directives::ParseDirective() {
     Scanner& scanner = session_.scanner();
     SourceReader& reader = session_.reader();
     scanner.BeginTokenPosition();
     reader.SkipBlanks();
-    if (reader.PeekChar() == kLineEnd || reader.PeekChar() == kEndOfInput)
-        return false;
+    if (reader.PeekChar() == kLineEnd || reader.PeekChar() == kEndOfInput) return false;
     auto readName = [&reader] {
         std::string name;
-        while (IsNameChar(reader.PeekChar()))
-            name += static_cast<char>(reader.ReadCharT());
+        while (IsNameChar(reader.PeekChar())) name += static_cast<char>(reader.ReadCharT());
         return zul::UpperCaseAscii(name);
     };
     std::string name = readName();
@@ -83,13 +85,11 @@ bool Directives::ParseDirective()
     return isParserToken(scanner.PeekTokenKind());
 }
 
-void Directives::reportDirective(uint8_t code)
-{
+void Directives::reportDirective(uint8_t code) {
     session_.diagnostics().ReportDirectiveError(code, report::AtScannedToken);
 }
 
-void Directives::dispatch(const std::string& name)
-{
+void Directives::dispatch(const std::string& name) {
     using Handler = void (*)(Directives&);
     struct Entry {
         const char* name;
@@ -120,18 +120,21 @@ void Directives::dispatch(const std::string& name)
         {"CASE", [](Directives& d) { d.HandleCaseDirective(); }},
         {"LIST", [](Directives& d) { d.HandleListDirective(true); }},
         {"NOLIST", [](Directives& d) { d.HandleListDirective(false); }},
-        {"ZERO_RAM", [](Directives& d) {
+        {"ZERO_RAM",
+         [](Directives& d) {
              d.ignoreRestOfLine();
              d.zeroRam_ = true;
          }},
         {"ERROR", [](Directives& d) { d.HandleErrorDirective(); }},
         {"OPT", [](Directives& d) { d.HandleOptDirective(); }},
         {"PRIORITY", [](Directives& d) { d.HandlePriorityDirective(); }},
-        {"ASM", [](Directives& d) {
+        {"ASM",
+         [](Directives& d) {
              d.session_.scanner().SetAssemblerMode(true);
              d.session_.scanner().SetLookAhead(token::Asm, 0);
          }},
-        {"ENDASM", [](Directives& d) {
+        {"ENDASM",
+         [](Directives& d) {
              d.session_.scanner().SetAssemblerMode(false);
              d.session_.scanner().SetLookAhead(token::EndAsm);
          }},
@@ -139,8 +142,7 @@ void Directives::dispatch(const std::string& name)
 
     Scanner& scanner = session_.scanner();
     for (const Entry& entry : kHandlers)
-        if (name == entry.name)
-            return entry.handler(*this);
+        if (name == entry.name) return entry.handler(*this);
     if (name == "ELIF" && session_.preprocessor().conditionalDepth() > 0)
         return session_.preprocessor().HandleElseDirective(true);
     for (const TokenDirective& directive : kTokenDirectives) {
@@ -149,17 +151,14 @@ void Directives::dispatch(const std::string& name)
             return;
         }
     }
-    if (name.rfind("CDEBUG", 0) == 0)
-        return HandleCdebugDirective(name);
-    if (name.rfind("INT_", 0) == 0)
-        return HandleInterruptDirective(name.substr(4));
+    if (name.rfind("CDEBUG", 0) == 0) return HandleCdebugDirective(name);
+    if (name.rfind("INT_", 0) == 0) return HandleInterruptDirective(name.substr(4));
     // An unknown directive: its line is passed over, so none of it is taken as code.
     session_.diagnostics().ReportDirectiveError(code::InvalidDirective, report::AtErrorPosition);
     ignoreRestOfLine();
 }
 
-std::string Directives::ReadDirectiveText(bool replaceMacros, char stopAt)
-{
+std::string Directives::ReadDirectiveText(bool replaceMacros, char stopAt) {
     SourceReader& reader = session_.reader();
     unsigned char quote = 0;  // the quote character while inside quoted text
     auto atLineEnd = [&reader] { return reader.PeekChar() == kLineEnd || reader.PeekChar() == kEndOfInput; };
@@ -173,8 +172,7 @@ std::string Directives::ReadDirectiveText(bool replaceMacros, char stopAt)
             else if (c == quote)
                 quote = 0;
         } else if (c == '/' && reader.PeekChar() == '/') {
-            while (!atLineEnd())
-                reader.ReadChar();
+            while (!atLineEnd()) reader.ReadChar();
         } else if (c == '/' && reader.PeekChar() == '*') {
             reader.ReadChar();
             while (reader.PeekChar() != kEndOfInput) {
@@ -195,25 +193,20 @@ std::string Directives::ReadDirectiveText(bool replaceMacros, char stopAt)
                 text += '\\' + blanks;
             }
         } else {
-            if (c == '"' || c == '\'')
-                quote = c;
+            if (c == '"' || c == '\'') quote = c;
             text += static_cast<char>(c);
         }
     }
-    if (replaceMacros)
-        text = session_.preprocessor().ReplaceMacrosInText(text);
-    while (text.size() > 1 && text.back() == ' ')
-        text.pop_back();
+    if (replaceMacros) text = session_.preprocessor().ReplaceMacrosInText(text);
+    while (text.size() > 1 && text.back() == ' ') text.pop_back();
     return text;
 }
 
-std::string Directives::GetTypeSettingsCode() const
-{
+std::string Directives::GetTypeSettingsCode() const {
     const TypeCodes& codes = session_.scanner().typeCodes();
     const std::string settings = {static_cast<char>(session_.userNames().caseSensitive() ? 1 : 0),
-                                  static_cast<char>(session_.part().PointerBits()),
-                                  static_cast<char>(codes.shortCode), static_cast<char>(codes.intCode),
-                                  static_cast<char>(codes.longCode)};
+                                  static_cast<char>(session_.part().PointerBits()), static_cast<char>(codes.shortCode),
+                                  static_cast<char>(codes.intCode), static_cast<char>(codes.longCode)};
     return settings;
 }
 

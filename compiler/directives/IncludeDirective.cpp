@@ -13,8 +13,7 @@
 namespace zul::compiler {
 
 // #include <name> | #include "name" | #include macro-text
-void Directives::HandleIncludeDirective()
-{
+void Directives::HandleIncludeDirective() {
     SourceReader& reader = session_.reader();
     Scanner& scanner = session_.scanner();
     scanner.SetLookAhead(token::Nothing);
@@ -22,27 +21,21 @@ void Directives::HandleIncludeDirective()
     scanner.BeginTokenPosition();
     const bool quoted = reader.PeekChar() == '<' || reader.PeekChar() == '"';
     std::string text = TrimBlanks(ReadDirectiveText(!quoted));
-    if (text.empty())
-        text = " ";
-    if (!reader.CanOpenAnotherFile())
-        return reportDirective(code::TooManyNestedIncludes);
-    if (text[0] != '<' && text[0] != '"')
-        return reportDirective(code::FilenameMustStart);
+    if (text.empty()) text = " ";
+    if (!reader.CanOpenAnotherFile()) return reportDirective(code::TooManyNestedIncludes);
+    if (text[0] != '<' && text[0] != '"') return reportDirective(code::FilenameMustStart);
     const char delimiter = text[0];
     const size_t close = text.find(delimiter == '<' ? '>' : '"', 1);
-    if (close == std::string::npos)
-        return reportDirective(code::FilenameMustTerminate);
-    if (close != text.size() - 1)
-        return reportDirective(code::ExtraCharacters);
+    if (close == std::string::npos) return reportDirective(code::FilenameMustTerminate);
+    if (close != text.size() - 1) return reportDirective(code::ExtraCharacters);
     const std::string requested = text.substr(1, close - 1);
 
     std::string path = requested;
-    const uint8_t status = reader.ResolveIncludeFile(path, delimiter) ? reader.EnterIncludeFile(path)
-                                                                      : code::FileCannotBeOpened;
+    const uint8_t status =
+        reader.ResolveIncludeFile(path, delimiter) ? reader.EnterIncludeFile(path) : code::FileCannotBeOpened;
     if (status == code::FileCannotBeOpened)
         session_.diagnostics().SetRequestText(std::string("F") + delimiter + requested);
-    if (status != code::NoErrors)
-        reportDirective(status);
+    if (status != code::NoErrors) reportDirective(status);
 }
 
 }  // namespace zul::compiler

@@ -26,34 +26,27 @@ namespace zul::compiler {
 
 namespace {
 
-std::string keyOf(const std::vector<DirectiveWord>& words)
-{
+std::string keyOf(const std::vector<DirectiveWord>& words) {
     return words.empty() ? std::string() : zul::UpperCaseAscii(words[0].text);
 }
 
 // The names after "ONLY=" or "EXCEPT=", without their double quotes.
-std::vector<std::string> namesOf(const std::vector<DirectiveWord>& words)
-{
+std::vector<std::string> namesOf(const std::vector<DirectiveWord>& words) {
     std::vector<std::string> names;
-    for (size_t i = 1; i < words.size(); ++i)
-        names.push_back(Unquoted(words[i].text));
+    for (size_t i = 1; i < words.size(); ++i) names.push_back(Unquoted(words[i].text));
     return names;
 }
 
 // The value of an item "KEY=value" as written: everything after the first "=".
-std::string valueOf(const std::string& item)
-{
+std::string valueOf(const std::string& item) {
     const size_t equals = item.find('=');
     return equals == std::string::npos ? std::string() : Unquoted(TrimBlanks(item.substr(equals + 1)));
 }
 
 // NONE (-1), a decimal number, or "0x" and hexadecimal digits.
-std::optional<int64_t> buildNumber(const std::string& word)
-{
-    if (zul::UpperCaseAscii(word) == "NONE")
-        return -1;
-    if (const std::optional<uint32_t> value = DecimalOrHexNumber(word))
-        return *value;
+std::optional<int64_t> buildNumber(const std::string& word) {
+    if (zul::UpperCaseAscii(word) == "NONE") return -1;
+    if (const std::optional<uint32_t> value = DecimalOrHexNumber(word)) return *value;
     return std::nullopt;
 }
 
@@ -62,13 +55,11 @@ std::optional<int64_t> buildNumber(const std::string& word)
 // "(" + items + ")": the items split at "," outside double quotes; `closed` tells whether the ")"
 // was there. Reports 49 when it is missing and the directive needs it at once, 40 when the text does
 // not begin with "(" or holds nothing more, and 91 when anything follows the ")".
-bool Directives::readLinkerItems(std::vector<std::string>& items, bool closeParenFirst, bool& closed)
-{
+bool Directives::readLinkerItems(std::vector<std::string>& items, bool closeParenFirst, bool& closed) {
     SourceReader& reader = session_.reader();
     std::string text = ReadDirectiveText(true, ')');
     closed = reader.PeekChar() == ')';
-    if (closed)
-        reader.ReadChar();
+    if (closed) reader.ReadChar();
     const bool restOfLineEmpty = TrimBlanks(ReadDirectiveText(false)).empty();
     text = TrimBlanks(text);
     uint8_t error = code::NoErrors;
@@ -84,18 +75,15 @@ bool Directives::readLinkerItems(std::vector<std::string>& items, bool closePare
     }
     items.clear();
     for (const std::string& item : SplitOutsideQuotes(text.substr(1), ','))
-        if (!TrimBlanks(item).empty())
-            items.push_back(TrimBlanks(item));
+        if (!TrimBlanks(item).empty()) items.push_back(TrimBlanks(item));
     return true;
 }
 
-void Directives::HandleImportDirective()
-{
+void Directives::HandleImportDirective() {
     Diagnostics& diagnostics = session_.diagnostics();
     std::vector<std::string> items;
     bool closed = false;
-    if (!readLinkerItems(items, true, closed))
-        return;
+    if (!readLinkerItems(items, true, closed)) return;
     std::string file;
     bool listGiven = false;
     bool coff = false;
@@ -105,8 +93,7 @@ void Directives::HandleImportDirective()
         if (key == "FILE") {
             file = valueOf(item);
         } else if (key == "ONLY" || key == "EXCEPT") {
-            if (listGiven)
-                return reportDirective(code::LinkerOptionIncompatible);
+            if (listGiven) return reportDirective(code::LinkerOptionIncompatible);
             listGiven = true;
         } else if (key == "DUPLICATES") {
             const std::string how = words.size() > 1 ? zul::UpperCaseAscii(words[1].text) : "";
@@ -124,29 +111,24 @@ void Directives::HandleImportDirective()
         diagnostics.SetRequestText("D" + file);
         return reportDirective(code::FileCannotBeOpened);
     }
-    if (!coff)
-        return reportDirective(code::LinkerFunctionNotAvailable);
+    if (!coff) return reportDirective(code::LinkerFunctionNotAvailable);
     session_.objectImport().ImportCoffFile(path, file);
 }
 
-void Directives::HandleExportDirective()
-{
+void Directives::HandleExportDirective() {
     BUILD_CONTROL_RECORD& build = session_.buildControl();
     build.exportMode = 1;
     std::vector<std::string> items;
     bool closed = false;
-    if (!readLinkerItems(items, true, closed))
-        return;
-    if (build.buildGiven)
-        return reportDirective(code::LinkerOptionIncompatible);
+    if (!readLinkerItems(items, true, closed)) return;
+    if (build.buildGiven) return reportDirective(code::LinkerOptionIncompatible);
     for (const std::string& item : items) {
         const std::vector<DirectiveWord> words = SplitWords(item, "+,=");
         const std::string key = keyOf(words);
         if (key == "FILE") {
             build.file = valueOf(item);
         } else if (key == "ONLY" || key == "EXCEPT") {
-            if (build.symbolListMode != 2)
-                return reportDirective(code::LinkerOptionIncompatible);
+            if (build.symbolListMode != 2) return reportDirective(code::LinkerOptionIncompatible);
             build.symbolListMode = key == "ONLY" ? 0 : 1;
             build.symbolList = namesOf(words);
         } else if (key == "COFF") {
@@ -162,16 +144,13 @@ void Directives::HandleExportDirective()
 // Numbers are byte addresses; the PIC18 build keeps word addresses (halved, toward zero). A number
 // followed by "+" or "-" is added to or diminished by the next one. A word that is no number is
 // error 43.
-void Directives::HandleBuildDirective()
-{
+void Directives::HandleBuildDirective() {
     BUILD_CONTROL_RECORD& build = session_.buildControl();
     build.buildGiven = 1;
     std::vector<std::string> items;
     bool closed = false;
-    if (!readLinkerItems(items, false, closed))
-        return;
-    if (!build.file.empty())
-        return reportDirective(code::LinkerOptionIncompatible);
+    if (!readLinkerItems(items, false, closed)) return;
+    if (!build.file.empty()) return reportDirective(code::LinkerOptionIncompatible);
     const bool byteAddresses = session_.target().constants().programAddressesInBytes;
     bool memoryRangeGiven = false;
     for (const std::string& item : items) {
@@ -182,8 +161,7 @@ void Directives::HandleBuildDirective()
             value = 0;
             char sign = '+';
             do {
-                if (next >= words.size())
-                    return false;
+                if (next >= words.size()) return false;
                 const std::optional<int64_t> term = buildNumber(words[next].text);
                 if (!term) {
                     session_.diagnostics().SetErrorName(words[next].text);
@@ -193,15 +171,13 @@ void Directives::HandleBuildDirective()
                 sign = words[next].separator;
                 ++next;
             } while (sign == '+' || sign == '-');
-            if (byteAddresses && value != -1)
-                value /= 2;
+            if (byteAddresses && value != -1) value /= 2;
             return true;
         };
         const std::string key = keyOf(words);
         int64_t first = 0, second = 0;
         if (key == "RESET" || key == "INTERRUPT" || key == "UPPER") {
-            if (!number(first))
-                return reportDirective(code::NumericExpressionExpected);
+            if (!number(first)) return reportDirective(code::NumericExpressionExpected);
             if (key == "RESET")
                 build.resetAddress = static_cast<uint32_t>(first);
             else if (key == "INTERRUPT")
@@ -212,8 +188,7 @@ void Directives::HandleBuildDirective()
                 memoryRangeGiven = true;
             }
         } else if (key == "MEMORY") {
-            if (!number(first) || !number(second))
-                return reportDirective(code::NumericExpressionExpected);
+            if (!number(first) || !number(second)) return reportDirective(code::NumericExpressionExpected);
             build.memoryStart = static_cast<uint32_t>(first);
             build.memoryEnd = static_cast<uint32_t>(second);
             memoryRangeGiven = true;
@@ -221,11 +196,9 @@ void Directives::HandleBuildDirective()
             return reportDirective(code::UnknownLinkerKeyword);
         }
     }
-    if (!closed)
-        return reportDirective(code::ExpectingCloseParen);
+    if (!closed) return reportDirective(code::ExpectingCloseParen);
     // A memory range sets the program-memory segments up again for it.
-    if (memoryRangeGiven)
-        session_.programMemory().InitCodeImages();
+    if (memoryRangeGiven) session_.programMemory().InitCodeImages();
 }
 
 }  // namespace zul::compiler

@@ -24,8 +24,7 @@
 
 namespace zul::compiler {
 
-void Directives::HandleDeviceDirective()
-{
+void Directives::HandleDeviceDirective() {
     std::string text = ReadDirectiveText(true);
     if (session_.part().IsDeviceLocked()) {
         reportDirective(code::CannotChangeDevice);
@@ -47,13 +46,10 @@ void Directives::HandleDeviceDirective()
     applyForcedFuses();
 }
 
-void Directives::applyDeviceOption(const std::string& word)
-{
+void Directives::applyDeviceOption(const std::string& word) {
     SelectedPart& part = session_.part();
-    if (!part.IsDeviceSelected())
-        return reportDirective(code::DeviceRequired);
-    if ((word == "ICD=TRUE" || word == "ICD=1") && !part.PartHasIcd())
-        return reportDirective(code::NoIcdCapability);
+    if (!part.IsDeviceSelected()) return reportDirective(code::DeviceRequired);
+    if ((word == "ICD=TRUE" || word == "ICD=1") && !part.PartHasIcd()) return reportDirective(code::NoIcdCapability);
     bool accepted = false;
     try {
         accepted = part.ParseDeviceOptions(word);
@@ -62,15 +58,12 @@ void Directives::applyDeviceOption(const std::string& word)
         session_.diagnostics().SetErrorContext(error.what());
         return reportDirective(error.code());
     }
-    if (!accepted)
-        return reportDirective(code::ExtraCharacters);
+    if (!accepted) return reportDirective(code::ExtraCharacters);
     // The program-memory images follow the options (the debugger option can shorten the memory).
-    if (session_.diagnostics().GetDiagnosticCount(1) == 0)
-        session_.programMemory().InitCodeImages();
+    if (session_.diagnostics().GetDiagnosticCount(1) == 0) session_.programMemory().InitCodeImages();
 }
 
-bool Directives::applyDeviceName(const std::string& word)
-{
+bool Directives::applyDeviceName(const std::string& word) {
     Diagnostics& diagnostics = session_.diagnostics();
     SelectedPart& part = session_.part();
     if (part.IsDeviceSelected()) {
@@ -88,8 +81,7 @@ bool Directives::applyDeviceName(const std::string& word)
         reportDirective(code::UnknownDeviceType);
         return false;
     }
-    if (diagnostics.GetDiagnosticCount(1) != 0)
-        return true;
+    if (diagnostics.GetDiagnosticCount(1) != 0) return true;
     session_.programMemory().InitCodeImages();
     session_.configurationWords().InitFuseWords();
     session_.builtins().RegisterBuiltins(session_.scanner().CurrentLineIndex());
@@ -98,53 +90,41 @@ bool Directives::applyDeviceName(const std::string& word)
 }
 
 // In debugger mode the debugger's forced fuses are applied as a #fuses list.
-void Directives::applyForcedFuses()
-{
+void Directives::applyForcedFuses() {
     const SelectedPart& part = session_.part();
-    if (!part.IcdMode())
-        return;
+    if (!part.IcdMode()) return;
     std::string forced = part.IcdForcedFusesText();
-    if (!forced.empty() && forced.front() == ',')
-        forced.erase(0, 1);
+    if (!forced.empty() && forced.front() == ',') forced.erase(0, 1);
     uint8_t status = code::NoErrors;
     session_.configurationWords().ParseFusesDirective(forced, status);
-    if (status != code::NoErrors)
-        reportDirective(status);
+    if (status != code::NoErrors) reportDirective(status);
 }
 
-void Directives::HandleFusesDirective()
-{
+void Directives::HandleFusesDirective() {
     const SelectedPart& part = session_.part();
     std::string text = ReadDirectiveText(true);
-    if (part.IcdMode())
-        text += part.IcdForcedFusesText();
+    if (part.IcdMode()) text += part.IcdForcedFusesText();
     uint8_t status = code::NoErrors;
     session_.configurationWords().ParseFusesDirective(text, status);
-    if (status != code::NoErrors)
-        reportDirective(status);
+    if (status != code::NoErrors) reportDirective(status);
 }
 
-void Directives::HandleIdDirective()
-{
+void Directives::HandleIdDirective() {
     uint8_t status = code::NoErrors;
     session_.configurationWords().ParseIdDirective(ReadDirectiveText(true), status);
-    if (status != code::NoErrors)
-        reportDirective(status);
+    if (status != code::NoErrors) reportDirective(status);
 }
 
-static std::string withoutBlanks(const std::string& text)
-{
+static std::string withoutBlanks(const std::string& text) {
     std::string result;
     for (char c : text)
-        if (c != ' ' && c != '\t')
-            result += c;
+        if (c != ' ' && c != '\t') result += c;
     return result;
 }
 
 // A library call: an Ecerror gives its code, with its message as the error name; any other failure
 // is internal error 36 with the context.
-void Directives::callLibrary(const std::function<void()>& call, const char* context)
-{
+void Directives::callLibrary(const std::function<void()>& call, const char* context) {
     Diagnostics& diagnostics = session_.diagnostics();
     uint8_t status = code::NoErrors;
     try {
@@ -156,24 +136,20 @@ void Directives::callLibrary(const std::function<void()>& call, const char* cont
         status = code::InternalError;
         diagnostics.SetErrorContext(context);
     }
-    if (status != code::NoErrors)
-        reportDirective(status);
+    if (status != code::NoErrors) reportDirective(status);
 }
 
-void Directives::HandleUseDirective()
-{
+void Directives::HandleUseDirective() {
     session_.part().LockDevice();
     const std::string text = withoutBlanks(ReadDirectiveText(true));
     const uint16_t line = session_.scanner().CurrentLineIndex();
     callLibrary([&] { session_.builtins().ParseUseDirective(text, line); }, "PPUSE");
 }
 
-void Directives::HandleTaskDirective()
-{
+void Directives::HandleTaskDirective() {
     session_.part().LockDevice();
     const std::string text = withoutBlanks(ReadDirectiveText(true));
-    if (text.empty() || text.front() != '(')
-        return reportDirective(code::ExpectingOpenParen);
+    if (text.empty() || text.front() != '(') return reportDirective(code::ExpectingOpenParen);
     callLibrary([&] { session_.builtins().ParseTaskDirective(text.substr(1)); }, "PPTASK");
 }
 

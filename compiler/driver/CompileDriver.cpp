@@ -39,16 +39,14 @@
 
 namespace zul::compiler {
 
-unsigned SecondsOfDay()
-{
+unsigned SecondsOfDay() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return static_cast<unsigned>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
 
-unsigned ElapsedCompileSeconds(unsigned startSecondsOfDay, unsigned nowSecondsOfDay)
-{
+unsigned ElapsedCompileSeconds(unsigned startSecondsOfDay, unsigned nowSecondsOfDay) {
     constexpr unsigned kSecondsPerDay = 24 * 3600;
     return (nowSecondsOfDay + kSecondsPerDay - startSecondsOfDay) % kSecondsPerDay + 1;
 }
@@ -62,9 +60,7 @@ public:
           args_(session.arguments()),
           diagnostics_(session.diagnostics()),
           reader_(session.reader()),
-          scanner_(session.scanner())
-    {
-    }
+          scanner_(session.scanner()) {}
 
     CompileOutcome run();
 
@@ -112,13 +108,11 @@ private:
     char phase_ = ' ';
 };
 
-CompileOutcome CompileDriver::run()
-{
+CompileOutcome CompileDriver::run() {
     PrepareCompile();
     try {
         StartCompile();
-        if (status_ == code::NoErrors)
-            CompileTopLevel();
+        if (status_ == code::NoErrors) CompileTopLevel();
     } catch (const Ecerror& error) {
         reportEcerror(error);
     } catch (const DeviceDatabaseError& error) {
@@ -129,21 +123,17 @@ CompileOutcome CompileDriver::run()
         reportUnexpected("unknown exception", "COMPILE SOURCE");
     }
     reader_.CloseSourceFiles();
-    if (clean())
-        GuardedCompileAndWrite();
+    if (clean()) GuardedCompileAndWrite();
     WriteTreeFile();
     WriteStatisticsFile();
     diagnostics_.SetErrorContext("");
-    if (clean() && args_.errorFormat < 2)
-        diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
-    if (clean() && session_.buildControl().exportMode == 0)
-        ReportMemoryUsage();
+    if (clean() && args_.errorFormat < 2) diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
+    if (clean() && session_.buildControl().exportMode == 0) ReportMemoryUsage();
     session_.debugLog().Close();
     return ReturnCompileResults();
 }
 
-void CompileDriver::PrepareCompile()
-{
+void CompileDriver::PrepareCompile() {
     symbolFileWritten_ = false;
     startSeconds_ = SecondsOfDay();
     CompilerPaths& paths = session_.paths();
@@ -154,8 +144,7 @@ void CompileDriver::PrepareCompile()
     listingExtension_ = zul::LowerCaseAscii(args_.listingExtension);
 }
 
-void CompileDriver::StartCompile()
-{
+void CompileDriver::StartCompile() {
     // The extension: up to three characters after a "." among the last four of the file name.
     const std::string name = FileNameOf(sourcePath_);
     const size_t dot = name.rfind('.');
@@ -185,14 +174,12 @@ void CompileDriver::StartCompile()
     }
     if (status_ == code::NoErrors && scanner_.PeekTokenKind() != token::Error && !session_.part().IsDeviceSelected())
         status_ = code::DeviceRequired;
-    if (status_ != code::NoErrors)
-        status_ = diagnostics_.ReportError(status_, report::AtErrorPosition);
+    if (status_ != code::NoErrors) status_ = diagnostics_.ReportError(status_, report::AtErrorPosition);
 }
 
 // The per-compile set-up. The error file is created before anything that can report, so every
 // early error has a place to go.
-void CompileDriver::CompileSetup()
-{
+void CompileDriver::CompileSetup() {
     diagnostics_.Reset(args_.errorFormat);
     reader_.Reset();
     scanner_.Reset();
@@ -212,8 +199,7 @@ void CompileDriver::CompileSetup()
     }
     std::error_code ec;
     const std::string absolute = std::filesystem::absolute(sourceBasePath_, ec).string();
-    if (!ec)
-        sourceBasePath_ = absolute;
+    if (!ec) sourceBasePath_ = absolute;
     const std::string mainSource = sourceBasePath_ + "." + sourceExtension_;
     reader_.setMainSourcePath(mainSource);
 
@@ -243,14 +229,11 @@ void CompileDriver::CompileSetup()
 
 // The project file "<base>.pjt" is a settings file: its [Directories] Include list goes in front
 // of the include search path.
-void CompileDriver::readProjectIncludes()
-{
+void CompileDriver::readProjectIncludes() {
     const std::optional<std::string> project = FindInputFile(sourceBasePath_ + ".pjt");
-    if (!project)
-        return;
+    if (!project) return;
     zul::IniFile settings(*project);
-    if (!settings.load())
-        return;
+    if (!settings.load()) return;
     session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
@@ -258,8 +241,7 @@ void CompileDriver::CompileTopLevel() { session_.topLevel().CompileTopLevel(); }
 
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
 // and the status agree.
-void CompileDriver::GuardedCompileAndWrite()
-{
+void CompileDriver::GuardedCompileAndWrite() {
     try {
         if (session_.buildControl().exportMode == 0)
             RunCompileAndWrite(session_.buildControl().file);
@@ -276,8 +258,7 @@ void CompileDriver::GuardedCompileAndWrite()
     }
 }
 
-void CompileDriver::reportEcerror(const Ecerror& error)
-{
+void CompileDriver::reportEcerror(const Ecerror& error) {
     status_ = error.code();
     diagnostics_.SetErrorContext(error.what());
     diagnostics_.ReportError(error.code(), report::AtErrorPosition);
@@ -285,47 +266,40 @@ void CompileDriver::reportEcerror(const Ecerror& error)
 
 // A device database that cannot be read is a fault of the installation, not of the compiler: the
 // file that cannot be read, with the reader's reason, as the error.
-void CompileDriver::reportDamagedDatabase(const DeviceDatabaseError& error)
-{
+void CompileDriver::reportDamagedDatabase(const DeviceDatabaseError& error) {
     status_ = code::FileCannotBeOpened;
     diagnostics_.SetRequestText("");
     diagnostics_.SetErrorContext(error.what());
     diagnostics_.ReportError(code::FileCannotBeOpened, report::AtErrorPosition);
 }
 
-void CompileDriver::reportUnexpected(const std::string& message, const std::string& where)
-{
+void CompileDriver::reportUnexpected(const std::string& message, const std::string& where) {
     diagnostics_.SetErrorContext(message);
     diagnostics_.ReportError(code::MoreInfo, report::AtErrorPosition);
     diagnostics_.SetErrorContext(where);
     diagnostics_.ReportError(code::InternalError, report::AtErrorPosition);
 }
 
-bool CompileDriver::enterPhase(char letter, bool runs)
-{
+bool CompileDriver::enterPhase(char letter, bool runs) {
     phase_ = letter;
     return runs;
 }
 
-void CompileDriver::writing(uint32_t code, const std::string& path) const
-{
+void CompileDriver::writing(uint32_t code, const std::string& path) const {
     session_.progress().send(kShowLine, "     Writing " + path, code);
 }
 
-bool CompileDriver::ProgramHasWideValues() const
-{
+bool CompileDriver::ProgramHasWideValues() const {
     const Types& types = session_.types();
     auto wide = [&](const OPERAND_RECORD& operand) {
         return operand.kind != operand_kind::None && types.TypeByteSize(operand.type) >= 2;
     };
     for (const PR_ITEM& item : session_.procedures().store().items)
-        if (item.kind != pr_kind::MachCode && (wide(item.a) || wide(item.b) || wide(item.c)))
-            return true;
+        if (item.kind != pr_kind::MachCode && (wide(item.a) || wide(item.b) || wide(item.c))) return true;
     return false;
 }
 
-void CompileDriver::RunCompileAndWrite(const std::string& name)
-{
+void CompileDriver::RunCompileAndWrite(const std::string& name) {
     const std::string hexPath = name.empty() ? sourceBasePath_ + "." + outputExtension_ : ToInternalPath(name);
     outputBasePath_ = WithoutExtension(hexPath);
     const uint8_t debugKind = args_.debugKind;
@@ -336,35 +310,22 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     // Values of two bytes or more pass through scratch bytes 2 and 3 (a 2-byte W value's high byte is
     // byte 3): the large scratch area is reserved before any variable is placed, for two-byte
     // pointers and for any such value the program computes (a constant table's index, for one).
-    if (session_.part().PointerSize() > 1 || ProgramHasWideValues())
-        session_.part().UseLargeScratch();
+    if (session_.part().PointerSize() > 1 || ProgramHasWideValues()) session_.part().UseLargeScratch();
     session_.progress().send(kShowLine, "     Linking", progress::Linking);
-    if (enterPhase('A', true))
-        link.BuildCallTree();
-    if (enterPhase('B', clean()))
-        link.AllocateProcedureRam();
-    if (enterPhase('C', clean()))
-        link.PlaceReturnAndAliases();
-    if (enterPhase('D', clean()))
-        link.PlaceImportedRam();
-    if (enterPhase('E', clean()))
-        link.BuildCinitRoutine(session_.topLevel().mainDefinitionLine() + 1);
-    if (enterPhase('F', session_.debugLog().isOpen()))
-        link.DumpProcedureTable();
-    if (enterPhase('G', clean()))
-        link.LayoutProgram();
-    if (enterPhase('H', clean()))
-        session_.romData().AddFuseAndIdData();
-    if (enterPhase('I', clean()))
-        link.PlaceImportedCode();
-    if (enterPhase('J', clean()))
-        link.WriteImportedCode();
-    if (enterPhase('K', clean()))
-        link.ResolveCodeLabels();
+    if (enterPhase('A', true)) link.BuildCallTree();
+    if (enterPhase('B', clean())) link.AllocateProcedureRam();
+    if (enterPhase('C', clean())) link.PlaceReturnAndAliases();
+    if (enterPhase('D', clean())) link.PlaceImportedRam();
+    if (enterPhase('E', clean())) link.BuildCinitRoutine(session_.topLevel().mainDefinitionLine() + 1);
+    if (enterPhase('F', session_.debugLog().isOpen())) link.DumpProcedureTable();
+    if (enterPhase('G', clean())) link.LayoutProgram();
+    if (enterPhase('H', clean())) session_.romData().AddFuseAndIdData();
+    if (enterPhase('I', clean())) link.PlaceImportedCode();
+    if (enterPhase('J', clean())) link.WriteImportedCode();
+    if (enterPhase('K', clean())) link.ResolveCodeLabels();
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
-    if (enterPhase('H', clean()))
-        session_.romData().CompleteIdChecksum();
+    if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
     const LinkedProgram linked = LinkedProgramOf(session_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
@@ -390,7 +351,8 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     }
     if (enterPhase('P', clean() && !(args_.outputFlags & output_flag::NoProjectFile))) {
         writing(progress::WritingProject, sourceBasePath_ + ".pjt");
-        writers.WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind, target.productName);
+        writers.WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind,
+                                 target.productName);
     }
     if (enterPhase('Q', clean() && debugKind == 2)) {
         writing(progress::WritingMap, outputBasePath_ + ".map");
@@ -398,26 +360,20 @@ void CompileDriver::RunCompileAndWrite(const std::string& name)
     }
 }
 
-void CompileDriver::WriteTreeFile()
-{
-    if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0)
-        return;
-    if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom)
-        return;
+void CompileDriver::WriteTreeFile() {
+    if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0) return;
+    if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
     session_.outputWriters().WriteTreeOrStatsFile(LinkedProgramOf(session_), sourceBasePath_ + ".tre", false);
 }
 
-void CompileDriver::WriteStatisticsFile()
-{
-    if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
-        return;
+void CompileDriver::WriteStatisticsFile() {
+    if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
     session_.outputWriters().WriteTreeOrStatsFile(LinkedProgramOf(session_), sourceBasePath_ + ".sta", true);
 }
 
-void CompileDriver::ReportMemoryUsage()
-{
+void CompileDriver::ReportMemoryUsage() {
     LinkPhases& link = session_.linkPhases();
     const unsigned romPercent = link.ComputeRomUsage();
     const std::string rom = std::to_string(romPercent);
@@ -441,8 +397,7 @@ void CompileDriver::ReportMemoryUsage()
     }
 }
 
-CompileOutcome CompileDriver::ReturnCompileResults()
-{
+CompileOutcome CompileDriver::ReturnCompileResults() {
     const uint16_t flags = args_.outputFlags;
     const FirstError first = diagnostics_.GetFirstError();
     CompileOutcome outcome;
@@ -456,8 +411,7 @@ CompileOutcome CompileDriver::ReturnCompileResults()
     const bool deleteIntermediate = !(flags & output_flag::KeepIntermediate);
     session_.reader().CloseIntermediateFile(deleteIntermediate);
     const std::string counts = diagnostics_.CloseDiagnostics(deleteIntermediate);
-    if (symbolFileWritten_)
-        session_.outputFiles().AppendOutputFileList(outputBasePath_ + ".sym");
+    if (symbolFileWritten_) session_.outputFiles().AppendOutputFileList(outputBasePath_ + ".sym");
     session_.progress().sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",
                                    progress::End);
     results.deviceId = session_.part().ProcessorId();
@@ -475,11 +429,9 @@ CompileOutcome CompileDriver::ReturnCompileResults()
 }  // namespace
 
 CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,
-                          const SessionHook& hook)
-{
+                          const SessionHook& hook) {
     CompileSession session(target, arguments, callback);
-    if (hook)
-        hook(session);
+    if (hook) hook(session);
     CompileDriver driver(session);
     return driver.run();
 }

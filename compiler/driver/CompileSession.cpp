@@ -47,10 +47,9 @@ namespace {
 class UnavailableLinkPhases final : public LinkPhases {
 public:
     explicit UnavailableLinkPhases(const char* coreName) : coreName_(coreName) {}
-    void BuildCallTree() override
-    {
-        throw Ecerror(code::InternalError, std::string("code generation for ") + coreName_ +
-                                               " is not available in this compiler build");
+    void BuildCallTree() override {
+        throw Ecerror(code::InternalError,
+                      std::string("code generation for ") + coreName_ + " is not available in this compiler build");
     }
 
 private:
@@ -93,12 +92,11 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       linkPhases_(std::make_unique<LinkPhases>()),
       romData_(std::make_unique<RomData>(*this)),
       lineMap_(std::make_unique<LineMap>(*this)),
-      coffImport_(std::make_unique<CoffImport>(*this))
-{
+      coffImport_(std::make_unique<CoffImport>(*this)) {
     directiveHandler_ = directives_.get();
     objectImport_ = coffImport_.get();
-    outputWriters_ = std::make_unique<OutputFileWriters>(FileOutputOf(*this), arguments, *paths_,
-                                                         *callTree_, *coffImport_);
+    outputWriters_ =
+        std::make_unique<OutputFileWriters>(FileOutputOf(*this), arguments, *paths_, *callTree_, *coffImport_);
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());
     // A core whose code generation is built links through it; any other core says so at linking

@@ -24,27 +24,22 @@ struct LibraryState {
     uint16_t linesRead = 0;
 };
 
-LibraryState& libraryState()
-{
+LibraryState& libraryState() {
     static LibraryState state;
     return state;
 }
 
 std::string textIn(const char* text) { return text ? std::string(text) : std::string(); }
 
-void textOut(char* buffer, const std::string& text)
-{
-    if (!buffer)
-        return;
+void textOut(char* buffer, const std::string& text) {
+    if (!buffer) return;
     const size_t length = std::min<size_t>(text.size(), ZUL_COMPILE_TEXT_BUFFER - 1);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
 }
 
-void wordOut(uint16_t* target, uint16_t value)
-{
-    if (target)
-        *target = value;
+void wordOut(uint16_t* target, uint16_t value) {
+    if (target) *target = value;
 }
 
 }  // namespace
@@ -54,8 +49,7 @@ extern "C" void COMPILE(const char* sourcePath, const char* compilerDir, const c
                         uint32_t listingFormat, uint32_t errorFormat, uint32_t optimization, uint32_t outputFlags,
                         const char* hexExtension, const char* listingExtension, char* firstErrorText,
                         char* firstErrorFile, uint16_t* line, uint16_t* column, uint16_t* protocolOrLastColumn,
-                        uint16_t* deviceId, TCompileStatusProc progress, uint16_t* status)
-{
+                        uint16_t* deviceId, TCompileStatusProc progress, uint16_t* status) {
     CompileResults results;
     try {
         CompileArguments arguments;
@@ -94,9 +88,7 @@ extern "C" void COMPILE(const char* sourcePath, const char* compilerDir, const c
 
 extern "C" uint16_t GET_LINES(void) { return libraryState().linesRead; }
 
-extern "C" void GET_VERSION32(char* buffer)
-{
-    if (!buffer)
-        return;
+extern "C" void GET_VERSION32(char* buffer) {
+    if (!buffer) return;
     std::strcpy(buffer, zul::compiler::kCompilerVersion);
 }

@@ -10,8 +10,7 @@
 
 namespace zul::compiler {
 
-LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed)
-{
+LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed) {
     std::ostringstream schedule;
     session.builtins().WriteTaskSchedule(schedule);
     return LinkedProgram{

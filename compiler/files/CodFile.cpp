@@ -31,8 +31,7 @@ constexpr size_t kIdentifierGroup = 220;  // pending bytes that make a 0x300 rec
 constexpr size_t kRangeGroup = 227;       // pending bytes that make a 0x501 record
 
 // The symbol type of a variable or parameter by its base type.
-uint8_t variableType(uint16_t baseType)
-{
+uint8_t variableType(uint16_t baseType) {
     switch (baseType) {
     case type_code::SByte:
         return 2;
@@ -49,29 +48,21 @@ uint8_t variableType(uint16_t baseType)
     }
 }
 
-void appendLittleEndian(std::string& bytes, uint32_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes += static_cast<char>(value >> (8 * i));
+void appendLittleEndian(std::string& bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
 }
 
 // Collects bytes and hands them on as one record each time more than `limit` are pending.
 class RecordGroups {
 public:
     RecordGroups(std::vector<CodExtendedRecord>& records, uint16_t tag, size_t limit)
-        : records_(records), tag_(tag), limit_(limit)
-    {
-    }
-    void add(const std::string& bytes)
-    {
+        : records_(records), tag_(tag), limit_(limit) {}
+    void add(const std::string& bytes) {
         pending_ += bytes;
-        if (pending_.size() > limit_)
-            flush();
+        if (pending_.size() > limit_) flush();
     }
-    void flush()
-    {
-        if (!pending_.empty())
-            records_.push_back({tag_, pending_});
+    void flush() {
+        if (!pending_.empty()) records_.push_back({tag_, pending_});
         pending_.clear();
     }
 
@@ -83,8 +74,7 @@ private:
 };
 
 // Program memory with the ROM data inside it laid over the encoded words; the bytes above it apart.
-ProgramImage withRomData(const LinkedProgram& linked, std::map<uint32_t, uint8_t>& above)
-{
+ProgramImage withRomData(const LinkedProgram& linked, std::map<uint32_t, uint8_t>& above) {
     ProgramImage image = EncodeProgramMemory(linked).image;
     const uint32_t memoryStart = linked.memoryStart;
     for (const ROM_DATA_RECORD& record : linked.romData.records()) {
@@ -95,30 +85,26 @@ ProgramImage withRomData(const LinkedProgram& linked, std::map<uint32_t, uint8_t
                 above[address] = record.bytes[i];
                 continue;
             }
-            if (!image.used[word])
-                image.words[word] = 0;
+            if (!image.used[word]) image.words[word] = 0;
             const unsigned shift = (address & 1) * 8;
-            image.words[word] = static_cast<uint16_t>((image.words[word] & ~(0xFFu << shift)) |
-                                                      (uint32_t(record.bytes[i]) << shift));
+            image.words[word] =
+                static_cast<uint16_t>((image.words[word] & ~(0xFFu << shift)) | (uint32_t(record.bytes[i]) << shift));
             image.used[word] = true;
         }
     }
     return image;
 }
 
-std::string directorySourceName(const std::string& path)
-{
+std::string directorySourceName(const std::string& path) {
     return (path.size() <= 40 ? path : FileNameOf(path)).substr(0, 40);
 }
 
-std::string processorName(const std::string& part)
-{
+std::string processorName(const std::string& part) {
     const std::string name = !part.empty() && part[0] == 'S' ? part : part.substr(std::min<size_t>(3, part.size()));
     return name.substr(0, 8);
 }
 
-std::vector<CodLineSymbol> CodLineSymbols(const LinkedProgram& linked)
-{
+std::vector<CodLineSymbol> CodLineSymbols(const LinkedProgram& linked) {
     LineMap& map = linked.lineMap;
     const uint32_t unit = linked.target.constants().programAddressUnit();
     std::vector<CodLineSymbol> symbols;
@@ -126,19 +112,13 @@ std::vector<CodLineSymbol> CodLineSymbols(const LinkedProgram& linked)
     LINE_MAP_RECORD record;
     while (map.NextLineMapRecord(record)) {
         const bool listed = record.listedFlag != 0 && record.listingLine != lastListed;
-        if (!listed && record.codeFlag == 0)
-            continue;
-        if (listed)
-            lastListed = record.listingLine;
+        if (!listed && record.codeFlag == 0) continue;
+        if (listed) lastListed = record.listingLine;
         uint8_t flags = 0;
-        if (record.blockStart)
-            flags |= cod_line::BlockStart;
-        if (record.byte15)
-            flags |= cod_line::Reserved;
-        if (!listed)
-            flags |= cod_line::NotListed;
-        if (!record.codeFlag)
-            flags |= cod_line::NotCode;
+        if (record.blockStart) flags |= cod_line::BlockStart;
+        if (record.byte15) flags |= cod_line::Reserved;
+        if (!listed) flags |= cod_line::NotListed;
+        if (!record.codeFlag) flags |= cod_line::NotCode;
         symbols.push_back({.file = record.sourceFile,
                            .flags = flags,
                            .line = record.sourceLine,
@@ -147,8 +127,7 @@ std::vector<CodLineSymbol> CodLineSymbols(const LinkedProgram& linked)
     return symbols;
 }
 
-std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked)
-{
+std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked) {
     const IdentifierTable& ids = linked.identifiers;
     const UserNames& names = linked.userNames;
     std::vector<CodSymbol> symbols;
@@ -156,8 +135,7 @@ std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked)
     for (uint16_t id = kFirstId; GetIdRomInfo(linked, id, e); ++id) {
         CodSymbol symbol;
         symbol.name = ids.ScopePrefixOfId(e.scope) + (e.name == kNoName ? std::string() : names.GetUserIdName(e.name));
-        if (symbol.name.empty())
-            symbol.name = "?Unused";
+        if (symbol.name.empty()) symbol.name = "?Unused";
         if (e.kind == id_kind::Var || e.kind == id_kind::Para) {
             const uint16_t base = linked.types.BaseTypeOf(e.type);
             symbol.type = base == type_code::Bit ? static_cast<uint8_t>(0x91 + (e.location & 7)) : variableType(base);
@@ -166,25 +144,21 @@ std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked)
             symbol.type = e.kind == id_kind::Proc ? 0x2E : 0x8B;
             symbol.value = e.location * linked.target.constants().programAddressUnit();
         }
-        if (e.location == kNotPlaced)
-            symbol.type = 0x8B;
+        if (e.location == kNotPlaced) symbol.type = 0x8B;
         symbols.push_back(symbol);
     }
     return symbols;
 }
 
-std::vector<CodExtendedRecord> CodExtendedRecords(const LinkedProgram& linked)
-{
+std::vector<CodExtendedRecord> CodExtendedRecords(const LinkedProgram& linked) {
     std::vector<CodExtendedRecord> records;
-    records.push_back({1, "ZUL Inc. 2 " + linked.typeSettings +
-                              linked.debugStreamAddresses});
+    records.push_back({1, "ZUL Inc. 2 " + linked.typeSettings + linked.debugStreamAddresses});
     const SourceReader& reader = linked.reader;
     for (uint16_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n) {
-        if (file->path.empty())
-            break;
+        if (file->path.empty()) break;
         records.push_back({static_cast<uint16_t>(0x100 + n), GetLongFileName(file->path)});
-        records.push_back({static_cast<uint16_t>(0x200 + n),
-                           std::string(file->scopeChanges.begin(), file->scopeChanges.end())});
+        records.push_back(
+            {static_cast<uint16_t>(0x200 + n), std::string(file->scopeChanges.begin(), file->scopeChanges.end())});
     }
     const Preprocessor& preprocessor = linked.preprocessor;
     for (size_t n = 1; !preprocessor.GetDefineText(n).empty(); ++n)
@@ -214,12 +188,10 @@ std::vector<CodExtendedRecord> CodExtendedRecords(const LinkedProgram& linked)
 
 }  // namespace
 
-void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath, const std::string& sourceExtension,
-                  uint8_t kind)
-{
+void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath,
+                  const std::string& sourceExtension, uint8_t kind) {
     std::string path = basePath + ".cod";
-    if (!CreateListedFile(output, path, kind == 1 ? "Debug/COD" : "Debug/eCOD"))
-        return;
+    if (!CreateListedFile(output, path, kind == 1 ? "Debug/COD" : "Debug/eCOD")) return;
     std::map<uint32_t, uint8_t> romAboveProgram;
     const ProgramImage program = withRomData(linked, romAboveProgram);
     const std::time_t now = std::time(nullptr);

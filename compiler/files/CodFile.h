@@ -28,7 +28,7 @@ namespace zul::compiler {
 struct FileOutput;
 struct LinkedProgram;
 
-void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath, const std::string& sourceExtension,
-                  uint8_t kind);
+void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath,
+                  const std::string& sourceExtension, uint8_t kind);
 
 }  // namespace zul::compiler

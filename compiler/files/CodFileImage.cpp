@@ -19,15 +19,13 @@ using cod::kMapRunsPerBlock;
 using cod::kNameSlot;
 namespace dir = cod::dir;
 
-void put16(uint8_t* at, uint32_t value)
-{
+void put16(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
 }
 
 // A length-prefixed string of at most `most` characters.
-void putText(uint8_t* at, const std::string& text, size_t most)
-{
+void putText(uint8_t* at, const std::string& text, size_t most) {
     const size_t n = std::min(text.size(), most);
     at[0] = static_cast<uint8_t>(n);
     std::copy_n(text.begin(), n, at + 1);
@@ -50,17 +48,13 @@ class PackedBlocks {
 public:
     explicit PackedBlocks(std::vector<Block>& file) : file_(file) {}
 
-    void add(const std::string& record)
-    {
-        if (position_ + record.size() > kCodBlockSize)
-            flush();
+    void add(const std::string& record) {
+        if (position_ + record.size() > kCodBlockSize) flush();
         std::copy(record.begin(), record.end(), block_.begin() + static_cast<std::ptrdiff_t>(position_));
         position_ += record.size();
     }
-    void flush()
-    {
-        if (position_ == 0)
-            return;
+    void flush() {
+        if (position_ == 0) return;
         file_.push_back(block_);
         block_.fill(0);
         position_ = 0;
@@ -91,21 +85,17 @@ private:
     void WriteCodRomData();
     // Runs a table writer and answers its blocks.
     template <typename Write>
-    Span table(Write write)
-    {
+    Span table(Write write) {
         const uint16_t first = next();
         write();
         return {first, static_cast<uint16_t>(next() - 1)};
     }
-    void setSpan(uint16_t directory, size_t field, Span span)
-    {
+    void setSpan(uint16_t directory, size_t field, Span span) {
         put16(&blocks_[directory][field], span.first);
         put16(&blocks_[directory][field + 2], span.last);
     }
-    void setIndex(uint16_t directory, const std::array<uint16_t, kCodeIndexEntries>& index)
-    {
-        for (size_t k = 0; k < kCodeIndexEntries; ++k)
-            put16(&blocks_[directory][2 * k], index[k]);
+    void setIndex(uint16_t directory, const std::array<uint16_t, kCodeIndexEntries>& index) {
+        for (size_t k = 0; k < kCodeIndexEntries; ++k) put16(&blocks_[directory][2 * k], index[k]);
     }
 
     const CodContents& in_;
@@ -113,8 +103,7 @@ private:
     int32_t previousDirectory_ = -1;
 };
 
-uint16_t CodFileBuilder::StartCodDirectoryBlock(uint16_t highAddress)
-{
+uint16_t CodFileBuilder::StartCodDirectoryBlock(uint16_t highAddress) {
     const uint16_t d = next();
     Block block{};
     putText(&block[dir::SourceName], in_.sourceName, 40);
@@ -126,14 +115,12 @@ uint16_t CodFileBuilder::StartCodDirectoryBlock(uint16_t highAddress)
     putText(&block[dir::Processor], in_.processor, 8);
     put16(&block[dir::HighAddress], highAddress);
     blocks_.push_back(block);
-    if (previousDirectory_ >= 0)
-        put16(&blocks_[static_cast<size_t>(previousDirectory_)][dir::NextDirectory], d);
+    if (previousDirectory_ >= 0) put16(&blocks_[static_cast<size_t>(previousDirectory_)][dir::NextDirectory], d);
     previousDirectory_ = d;
     return d;
 }
 
-void CodFileBuilder::WriteCodDirectory(uint16_t range)
-{
+void CodFileBuilder::WriteCodDirectory(uint16_t range) {
     const uint16_t d = StartCodDirectoryBlock(range);
     std::array<uint16_t, kCodeIndexEntries> index{};
     const std::vector<Run> runs = WriteCodCodeBlocks(range, index);
@@ -146,14 +133,12 @@ void CodFileBuilder::WriteCodDirectory(uint16_t range)
     setSpan(d, dir::NameBlocks, names);
     setSpan(d, dir::LineBlocks, lines);
     setSpan(d, dir::LongSymbolBlocks, symbols);
-    if (range == 0 && !in_.extended.empty())
-        setSpan(d, dir::MessageBlocks, table([&] { WriteCodExtendedRecords(); }));
+    if (range == 0 && !in_.extended.empty()) setSpan(d, dir::MessageBlocks, table([&] { WriteCodExtendedRecords(); }));
 }
 
 // Every block from the one that holds the range's first code word to the range's end is written,
 // and one more after the last full one.
-std::vector<Run> CodFileBuilder::WriteCodCodeBlocks(uint16_t range, std::array<uint16_t, kCodeIndexEntries>& index)
-{
+std::vector<Run> CodFileBuilder::WriteCodCodeBlocks(uint16_t range, std::array<uint16_t, kCodeIndexEntries>& index) {
     const ProgramImage& program = in_.program;
     const uint32_t first = range * kRangeWords;
     const uint32_t end = std::min<uint32_t>(static_cast<uint32_t>(program.words.size()), first + kRangeWords);
@@ -179,21 +164,17 @@ std::vector<Run> CodFileBuilder::WriteCodCodeBlocks(uint16_t range, std::array<u
             runOpen = false;
         }
         if (slot == kGroupWords - 1) {
-            if (anyOccupied)
-                blocks_.push_back(buffer);
+            if (anyOccupied) blocks_.push_back(buffer);
             buffer.fill(0);
         }
     }
-    if (anyOccupied)
-        blocks_.push_back(buffer);
-    if (runOpen)
-        runs.push_back({static_cast<uint16_t>(runStart), static_cast<uint16_t>((end - first) * 2 - 1)});
+    if (anyOccupied) blocks_.push_back(buffer);
+    if (runOpen) runs.push_back({static_cast<uint16_t>(runStart), static_cast<uint16_t>((end - first) * 2 - 1)});
     return runs;
 }
 
 // 128 runs to a block; one zero block when there is none.
-void CodFileBuilder::WriteCodMemoryMap(const std::vector<Run>& runs)
-{
+void CodFileBuilder::WriteCodMemoryMap(const std::vector<Run>& runs) {
     size_t k = 0;
     do {
         Block block{};
@@ -205,8 +186,7 @@ void CodFileBuilder::WriteCodMemoryMap(const std::vector<Run>& runs)
     } while (k < runs.size());
 }
 
-void CodFileBuilder::WriteCodSourceNames()
-{
+void CodFileBuilder::WriteCodSourceNames() {
     Block block{};
     size_t slot = 0;
     for (const std::string& name : in_.sourceNames) {
@@ -217,12 +197,10 @@ void CodFileBuilder::WriteCodSourceNames()
             slot = 0;
         }
     }
-    if (slot != 0)
-        blocks_.push_back(block);
+    if (slot != 0) blocks_.push_back(block);
 }
 
-void CodFileBuilder::WriteCodLineSymbols(uint16_t range)
-{
+void CodFileBuilder::WriteCodLineSymbols(uint16_t range) {
     Block block{};
     size_t count = 0;
     auto put = [&](uint8_t file, uint8_t flags, uint16_t line, uint16_t address) {
@@ -240,22 +218,18 @@ void CodFileBuilder::WriteCodLineSymbols(uint16_t range)
     put(0, 0xFF, 0, in_.headerLines);
     for (const CodLineSymbol& symbol : in_.lineSymbols) {
         uint8_t flags = symbol.flags;
-        if ((symbol.address >> 16) != range)
-            flags |= cod_line::NotCode;
+        if ((symbol.address >> 16) != range) flags |= cod_line::NotCode;
         const uint16_t line = symbol.file == 0 && symbol.line == 0 ? 1 : symbol.line;
         put(symbol.file, flags, line, static_cast<uint16_t>(symbol.address));
     }
-    if (count != 0)
-        blocks_.push_back(block);
+    if (count != 0) blocks_.push_back(block);
 }
 
-void CodFileBuilder::WriteCodSymbols(uint16_t range)
-{
+void CodFileBuilder::WriteCodSymbols(uint16_t range) {
     PackedBlocks packed(blocks_);
     for (const CodSymbol& symbol : in_.symbols) {
         std::string name = symbol.name.substr(0, 100);
-        if ((symbol.value >> 16) != range)
-            name.insert(name.begin(), '?');
+        if ((symbol.value >> 16) != range) name.insert(name.begin(), '?');
         std::string record(1, static_cast<char>(name.size()));
         record += name;
         record += {static_cast<char>(symbol.type), 0, 0, 0, static_cast<char>(symbol.value >> 8),
@@ -265,13 +239,12 @@ void CodFileBuilder::WriteCodSymbols(uint16_t range)
     packed.flush();
 }
 
-void CodFileBuilder::WriteCodExtendedRecords()
-{
+void CodFileBuilder::WriteCodExtendedRecords() {
     // A record starts only while its data ends by byte 506: its six leading bytes fit in the rest.
     PackedBlocks packed(blocks_);
     for (const CodExtendedRecord& record : in_.extended) {
         const std::string data = record.data.substr(0, 255);
-        std::string bytes = {static_cast<char>(0x80), 0, static_cast<char>(record.tag >> 8),
+        std::string bytes = {static_cast<char>(0x80),       0,   static_cast<char>(record.tag >> 8),
                              static_cast<char>(record.tag), 'C', static_cast<char>(data.size())};
         packed.add(bytes + data);
     }
@@ -280,8 +253,7 @@ void CodFileBuilder::WriteCodExtendedRecords()
 
 // One directory per 64 KB range that holds data, with a code block per 512-byte page of data and a
 // run per stretch of consecutive bytes.
-void CodFileBuilder::WriteCodRomData()
-{
+void CodFileBuilder::WriteCodRomData() {
     auto byte = in_.romAboveProgram.begin();
     while (byte != in_.romAboveProgram.end()) {
         const uint32_t range = byte->first >> 16;
@@ -309,19 +281,15 @@ void CodFileBuilder::WriteCodRomData()
     }
 }
 
-std::string CodFileBuilder::build()
-{
+std::string CodFileBuilder::build() {
     const ProgramImage& program = in_.program;
     size_t last = program.words.empty() ? 0 : program.words.size() - 1;
-    while (last > 0 && !program.isUsed(last))
-        --last;
-    for (uint32_t range = 0; range <= last / kRangeWords; ++range)
-        WriteCodDirectory(static_cast<uint16_t>(range));
+    while (last > 0 && !program.isUsed(last)) --last;
+    for (uint32_t range = 0; range <= last / kRangeWords; ++range) WriteCodDirectory(static_cast<uint16_t>(range));
     WriteCodRomData();
     std::string bytes;
     bytes.reserve(blocks_.size() * kCodBlockSize);
-    for (const Block& block : blocks_)
-        bytes.append(block.begin(), block.end());
+    for (const Block& block : blocks_) bytes.append(block.begin(), block.end());
     return bytes;
 }
 
@@ -329,8 +297,7 @@ std::string CodFileBuilder::build()
 
 std::string BuildCodFile(const CodContents& contents) { return CodFileBuilder(contents).build(); }
 
-std::string CodDate(int day, int month, int year)
-{
+std::string CodDate(int day, int month, int year) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::string dd = std::to_string(100 + day % 100).substr(1);

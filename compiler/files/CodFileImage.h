@@ -43,7 +43,7 @@ namespace cod_line = cod::line;
 
 struct CodLineSymbol {
     uint8_t file = 0;
-    uint8_t flags = 0;     // cod_line bits; NotCode is added for an address outside the range
+    uint8_t flags = 0;  // cod_line bits; NotCode is added for an address outside the range
     uint16_t line = 0;
     uint32_t address = 0;  // as the core's debuggers read it: a byte address on PIC18, else a word address
 };
@@ -60,18 +60,18 @@ struct CodExtendedRecord {
 };
 
 struct CodContents {
-    std::string sourceName;      // at most 40 characters
-    std::string date;            // "ddmmmyy"
-    uint16_t time = 0;           // hours * 100 + minutes
-    std::string version;         // at most 5 characters
+    std::string sourceName;  // at most 40 characters
+    std::string date;        // "ddmmmyy"
+    uint16_t time = 0;       // hours * 100 + minutes
+    std::string version;     // at most 5 characters
     std::string compilerName;
-    std::string processor;       // at most 8 characters
-    const ProgramImage& program; // every word of program memory
+    std::string processor;                 // at most 8 characters
+    const ProgramImage& program;           // every word of program memory
     std::vector<std::string> sourceNames;  // at most 63 characters each
-    uint8_t headerLines = 0;     // the listing's header line count
+    uint8_t headerLines = 0;               // the listing's header line count
     std::vector<CodLineSymbol> lineSymbols;
     std::vector<CodSymbol> symbols;
-    std::vector<CodExtendedRecord> extended;  // empty for plain COD
+    std::vector<CodExtendedRecord> extended;      // empty for plain COD
     std::map<uint32_t, uint8_t> romAboveProgram;  // by byte address
 };
 

@@ -30,62 +30,49 @@ constexpr uint16_t kTypeUnion = 9;
 constexpr uint16_t kTypeEnum = 10;
 constexpr uint16_t kTypeUnsignedChar = 12;
 
-CoffSymbolEntry auxWith(size_t offset, uint32_t value, bool wide)
-{
+CoffSymbolEntry auxWith(size_t offset, uint32_t value, bool wide) {
     CoffSymbolEntry aux;
     wide ? aux.setU32(offset, value) : aux.setU16(offset, static_cast<uint16_t>(value));
     return aux;
 }
 
-CoffSymbolEntry lineAux(uint16_t line)
-{
-    return auxWith(4, line, false);
-}
+CoffSymbolEntry lineAux(uint16_t line) { return auxWith(4, line, false); }
 
-bool has(const ID_ENTRY& e, int bit)
-{
-    return (e.attributes & AttributeBit(bit)) != 0;
-}
+bool has(const ID_ENTRY& e, int bit) { return (e.attributes & AttributeBit(bit)) != 0; }
 
 }  // namespace
 
-uint32_t TCoffGenerator::AddEntry(const CoffSymbolEntry& entry)
-{
+uint32_t TCoffGenerator::AddEntry(const CoffSymbolEntry& entry) {
     symbols_.push_back(entry);
     return static_cast<uint32_t>(symbols_.size() - 1);
 }
 
-uint32_t TCoffGenerator::AddString(const std::string& text)
-{
+uint32_t TCoffGenerator::AddString(const std::string& text) {
     const auto offset = static_cast<uint32_t>(strings_.size() + 4);
     strings_ += text;
     strings_ += '\0';
     return offset;
 }
 
-void TCoffGenerator::SetName(NameField& field, const std::string& name)
-{
+void TCoffGenerator::SetName(NameField& field, const std::string& name) {
     field = EncodeName(name, [this](const std::string& text) { return AddString(text); });
 }
 
 uint32_t TCoffGenerator::AddSymbol(const std::string& name, uint32_t value, int16_t section, uint16_t type,
-                                   uint8_t sclass, uint8_t numaux)
-{
+                                   uint8_t sclass, uint8_t numaux) {
     NameField field;
     SetName(field, name);
     return AddEntry(MakeSymbolEntry(field, value, section, type, sclass, numaux));
 }
 
-std::string TCoffGenerator::UserName(uint16_t id) const
-{
+std::string TCoffGenerator::UserName(uint16_t id) const {
     const ID_ENTRY& e = linked_.identifiers.entry(id);
     return e.name == kNoName ? std::string() : linked_.userNames.GetUserIdName(e.name);
 }
 
 // The line map with the include ends moved to the last record of the ended file and the records
 // of prototypes dropped; after the main file's end only program words follow.
-std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
-{
+std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap() {
     std::vector<LINE_MAP_RECORD> list;
     std::vector<uint8_t> files{0};
     unsigned sameFileIncludes = 0;
@@ -101,19 +88,16 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
                 break;
             }
             waitingForFirstInclude = false;
-            if (files.back() == record.annotationNumber)
-                ++sameFileIncludes;
+            if (files.back() == record.annotationNumber) ++sameFileIncludes;
             files.push_back(static_cast<uint8_t>(record.annotationNumber));
             break;
         case 'E':
-            if (!files.empty())
-                files.pop_back();
+            if (!files.empty()) files.pop_back();
             if (sameFileIncludes > 0) {
                 --sameFileIncludes;
                 break;
             }
-            if (endedFile && !list.empty())
-                list.back().annotationMark = 'E';
+            if (endedFile && !list.empty()) list.back().annotationMark = 'E';
             endedFile = record.sourceFile;
             record.annotationMark = ' ';
             break;
@@ -122,11 +106,9 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
             std::optional<LINE_MAP_RECORD> code;
             while (!list.empty()) {
                 const char mark = list.back().annotationMark;
-                if (list.back().codeFlag)
-                    code = list.back();
+                if (list.back().codeFlag) code = list.back();
                 list.pop_back();
-                if (mark == 'f')
-                    break;
+                if (mark == 'f') break;
             }
             if (code) {
                 code->annotationMark = ' ';
@@ -136,10 +118,10 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
             keep = false;
             break;
         }
-        default: break;
+        default:
+            break;
         }
-        if (!keep)
-            continue;
+        if (!keep) continue;
         list.push_back(record);
         // An include's end waits for the first record of another file: the code records of the
         // ended file's last line still belong to it.
@@ -150,14 +132,12 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
             list[list.size() - 2].annotationMark = 'E';
             endedFile.reset();
         }
-        if (files.empty())
-            break;
+        if (files.empty()) break;
     }
     // The program words listed after the main file's end (the end of main, the code of functions
     // placed there) keep their lines; nothing else there counts.
     while (linked_.lineMap.NextLineMapRecord(record)) {
-        if (!record.codeFlag)
-            continue;
+        if (!record.codeFlag) continue;
         record.annotationMark = ' ';
         record.annotationNumber = 0;
         list.push_back(record);
@@ -165,8 +145,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap()
     return list;
 }
 
-void TCoffGenerator::BuildSymbols()
-{
+void TCoffGenerator::BuildSymbols() {
     const SourceReader& reader = linked_.reader;
     std::vector<uint32_t> files{0, AddFile(reader.fileName(0), 0)};
     // A program word's line number names the .file entry of the source file the word comes from
@@ -181,8 +160,7 @@ void TCoffGenerator::BuildSymbols()
         const uint16_t number = r.annotationNumber;
         switch (r.annotationMark) {
         case 'I':
-            if (files.size() > 1)
-                AddEndOfFile();
+            if (files.size() > 1) AddEndOfFile();
             files.push_back(AddFile(reader.fileName(static_cast<uint8_t>(number)), r.sourceLine));
             fileNumbers.push_back(static_cast<uint8_t>(number));
             fileEntry[static_cast<uint8_t>(number)] = files.back();
@@ -190,8 +168,7 @@ void TCoffGenerator::BuildSymbols()
         case 'E':
             files.pop_back();
             fileNumbers.pop_back();
-            if (files.size() == 1)
-                ResolveBitVariables();
+            if (files.size() == 1) ResolveBitVariables();
             AddEndOfFile();
             if (files.size() > 1) {
                 const uint32_t current = files.back();
@@ -200,10 +177,18 @@ void TCoffGenerator::BuildSymbols()
                 fileEntry[fileNumbers.back()] = files.back();
             }
             break;
-        case 'L': AddLabel(number); break;
-        case 'T': AddTag(number, false); break;
-        case 'V': AddVariable(number, function.has_value(), false); break;
-        case 'X': AddListDirective(number, r.sourceLine); break;
+        case 'L':
+            AddLabel(number);
+            break;
+        case 'T':
+            AddTag(number, false);
+            break;
+        case 'V':
+            AddVariable(number, function.has_value(), false);
+            break;
+        case 'X':
+            AddListDirective(number, r.sourceLine);
+            break;
         case 'f': {
             const int64_t index = AddFunction(number, r.sourceLine);
             function = index < 0 ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(index));
@@ -219,11 +204,11 @@ void TCoffGenerator::BuildSymbols()
         case '}':
             if (function && blockDepth > 0) {
                 AddBlockEnd(r.sourceLine, number, blockDepth == 1);
-                if (--blockDepth == 0)
-                    function.reset();
+                if (--blockDepth == 0) function.reset();
             }
             break;
-        default: break;
+        default:
+            break;
         }
         // A word that several marked records repeat counts once.
         if (r.codeFlag && lastWord != std::pair(r.codeAddress, r.listingLine)) {
@@ -233,25 +218,20 @@ void TCoffGenerator::BuildSymbols()
             const uint32_t source = entry != fileEntry.end() ? entry->second : files.back();
             if (const int16_t n = FindSectionNumber(b, section_flag::Code))
                 sections_[n - 1].lines.push_back({.l_srcndx = source, .l_lnno = r.sourceLine, .l_paddr = b});
-            if (r.listedFlag)
-                listLines_.push_back({r.listingLine, b});
+            if (r.listedFlag) listLines_.push_back({r.listingLine, b});
         }
     }
-    if (files.size() > 1)
-        ResolveBitVariables();
+    if (files.size() > 1) ResolveBitVariables();
 }
 
 // Procedures the compiler made ("@cinit" and the like): a function with its own identifiers and
 // one block over its code.
-void TCoffGenerator::AddGeneratedProcedures()
-{
+void TCoffGenerator::AddGeneratedProcedures() {
     IdentifierTable& ids = linked_.identifiers;
     ProcedureAddressRecord range;
     for (uint32_t n = 1; linked_.programMemory.GetLineAddressRange(n, range); ++n) {
-        if (!ids.IsDeclaredId(range.function) || UserName(range.function).rfind('@', 0) != 0)
-            continue;
-        if (AddFunction(ids.entry(range.function).name, 0) < 0)
-            continue;
+        if (!ids.IsDeclaredId(range.function) || UserName(range.function).rfind('@', 0) != 0) continue;
+        if (AddFunction(ids.entry(range.function).name, 0) < 0) continue;
         for (uint16_t id = range.function + 1; ids.IsDeclaredId(id) && ids.entry(id).scope == range.function; ++id)
             AddVariable(id, true, true);
         AddBlockBegin(0, range.start / coffUnit_);
@@ -259,8 +239,7 @@ void TCoffGenerator::AddGeneratedProcedures()
     }
 }
 
-uint32_t TCoffGenerator::AddFile(const std::string& name, uint16_t line)
-{
+uint32_t TCoffGenerator::AddFile(const std::string& name, uint16_t line) {
     const uint32_t index = AddSymbol(".file", 0, kDebugSection, 0, storage_class::File, 1);
     CoffSymbolEntry aux = auxWith(0, AddString(name), true);
     aux.setU32(4, line);
@@ -268,79 +247,62 @@ uint32_t TCoffGenerator::AddFile(const std::string& name, uint16_t line)
     return index;
 }
 
-void TCoffGenerator::AddEndOfFile()
-{
-    AddSymbol(".eof", 0, kDebugSection, 0, storage_class::EndOfFile, 0);
-}
+void TCoffGenerator::AddEndOfFile() { AddSymbol(".eof", 0, kDebugSection, 0, storage_class::EndOfFile, 0); }
 
-void TCoffGenerator::AddListDirective(uint16_t on, uint16_t line)
-{
+void TCoffGenerator::AddListDirective(uint16_t on, uint16_t line) {
     AddSymbol(on == 0 ? ".nolist" : on == 1 ? ".list" : "", line, kDebugSection, 0, storage_class::List, 0);
 }
 
 // A goto label: its code address.
-void TCoffGenerator::AddLabel(uint16_t id)
-{
+void TCoffGenerator::AddLabel(uint16_t id) {
     IdentifierTable& ids = linked_.identifiers;
-    if (!ids.IsDeclaredId(id))
-        return;
+    if (!ids.IsDeclaredId(id)) return;
     const int64_t word = linked_.programMemory.LabelImageAddress(ids.entry(id).location);
     const uint32_t value = CoffAddress(word < 0 ? 0 : static_cast<uint32_t>(word));
     AddSymbol(UserName(id), value, FindSectionNumber(value, section_flag::Code), 0, storage_class::Label, 0);
 }
 
-int64_t TCoffGenerator::AddFunction(uint16_t name, uint16_t line)
-{
+int64_t TCoffGenerator::AddFunction(uint16_t name, uint16_t line) {
     const uint16_t id = linked_.identifiers.FindIdentifierAnyScope(name);
-    if (id == 0)
-        return -1;
+    if (id == 0) return -1;
     const std::vector<FuncRange*> ranges = functions_.FindById(id);
-    if (ranges.empty())
-        return -1;
+    if (ranges.empty()) return -1;
     const TypeCode type = EncodeType(id, true);
     const uint32_t start = ranges.front()->start;
     const int16_t s = FindSectionNumber(start, section_flag::Code);
     const uint32_t index = AddSymbol(UserName(id), start, s, type.type, storage_class::External, type.aux ? 2 : 1);
     ranges.front()->symbolIndex = index;
     requests_.emplace_back(kFunctionAux, AddEntry(CoffSymbolEntry{}));
-    if (type.aux)
-        AddEntry(*type.aux);
+    if (type.aux) AddEntry(*type.aux);
     AddSymbol(".bf", start, s, 0, storage_class::Function, 1);
     requests_.emplace_back(kBlockAux, AddEntry(lineAux(line)));
     requests_.emplace_back(kFunctionId, id);
     return index;
 }
 
-void TCoffGenerator::AddBlockBegin(uint16_t line, uint32_t wordAddress)
-{
+void TCoffGenerator::AddBlockBegin(uint16_t line, uint32_t wordAddress) {
     const uint32_t b = CoffAddress(wordAddress);
     AddSymbol(".bb", b, FindSectionNumber(b, section_flag::Code), 0, storage_class::Block, 1);
     requests_.emplace_back(kBlockAux, AddEntry(lineAux(line)));
 }
 
-void TCoffGenerator::AddBlockEnd(uint16_t line, uint32_t wordAddress, bool outermost)
-{
+void TCoffGenerator::AddBlockEnd(uint16_t line, uint32_t wordAddress, bool outermost) {
     const uint32_t c = CoffAddress(wordAddress);
     const int16_t s = FindSectionNumber(c, section_flag::Code);
     AddSymbol(".eb", c, s, 0, storage_class::Block, 1);
     const uint32_t ebAux = AddEntry(lineAux(line));
     auto pop = [&]() -> std::optional<std::pair<uint8_t, uint32_t>> {
-        if (requests_.empty())
-            return std::nullopt;
+        if (requests_.empty()) return std::nullopt;
         const auto request = requests_.back();
         requests_.pop_back();
         return request;
     };
-    if (const auto block = pop(); block && block->first != kFunctionId)
-        symbols_[block->second].setU32(12, ebAux);
-    if (!outermost)
-        return;
+    if (const auto block = pop(); block && block->first != kFunctionId) symbols_[block->second].setU32(12, ebAux);
+    if (!outermost) return;
     const auto id = pop();
-    if (!id || id->first != kFunctionId)
-        return;
+    if (!id || id->first != kFunctionId) return;
     const std::vector<FuncRange*> ranges = functions_.FindById(static_cast<uint16_t>(id->second));
-    if (ranges.empty())
-        return;
+    if (ranges.empty()) return;
     AddSymbol(".ef", ranges.front()->end, s, 0, storage_class::Function, 1);
     AddEntry(lineAux(line));
     std::optional<uint32_t> last;
@@ -349,51 +311,42 @@ void TCoffGenerator::AddBlockEnd(uint16_t line, uint32_t wordAddress, bool outer
             symbols_[request->second].setU32(12, static_cast<uint32_t>(symbols_.size()));
             last = request->second;
         }
-    if (!last || *last == 0)
-        return;
+    if (!last || *last == 0) return;
     for (size_t r = 1; r < ranges.size(); ++r)
         ranges[r]->symbolIndex = CopyFunctionGroup(*last - 1, ranges[r]->start, ranges[r]->end);
 }
 
 // A copy of a function's symbols (function, aux, .bf, aux, ..., .ef, aux) for another of its ranges.
-uint32_t TCoffGenerator::CopyFunctionGroup(uint32_t f, uint32_t start, uint32_t end)
-{
+uint32_t TCoffGenerator::CopyFunctionGroup(uint32_t f, uint32_t start, uint32_t end) {
     const auto first = static_cast<uint32_t>(symbols_.size());
     const auto original = static_cast<uint32_t>(symbols_.size());
     for (uint32_t i = f; i < original; ++i) {
         CoffSymbolEntry e = symbols_[i];
         const bool endOfFunction = i >= f + 4 && e.name() == NameField{'.', 'e', 'f'};
-        if (i == f || i == f + 2)
-            e.set_n_value(start);
-        if (endOfFunction)
-            e.set_n_value(end);
+        if (i == f || i == f + 2) e.set_n_value(start);
+        if (endOfFunction) e.set_n_value(end);
         AddEntry(e);
         if (endOfFunction) {
-            if (i + 1 < original)
-                AddEntry(symbols_[i + 1]);
+            if (i + 1 < original) AddEntry(symbols_[i + 1]);
             break;
         }
     }
     return first;
 }
 
-TCoffGenerator::TypeCode TCoffGenerator::EncodeType(uint16_t id, bool function)
-{
+TCoffGenerator::TypeCode TCoffGenerator::EncodeType(uint16_t id, bool function) {
     IdentifierTable& ids = linked_.identifiers;
     TypeCode result;
     unsigned derived = 0;
     auto add = [&](uint16_t d) {
-        if (derived < 6)
-            result.type = static_cast<uint16_t>(result.type | d << (4 + 2 * derived++));
+        if (derived < 6) result.type = static_cast<uint16_t>(result.type | d << (4 + 2 * derived++));
     };
-    if (function)
-        add(2);
+    if (function) add(2);
     CoffSymbolEntry array;
     unsigned dimensions = 0;
     auto dimension = [&](uint16_t count) {
         add(3);
-        if (dimensions < 5)
-            array.setU16(8 + 2 * dimensions++, count);
+        if (dimensions < 5) array.setU16(8 + 2 * dimensions++, count);
     };
     uint16_t current = id;
     ID_ENTRY e = ids.entry(id);
@@ -409,14 +362,11 @@ TCoffGenerator::TypeCode TCoffGenerator::EncodeType(uint16_t id, bool function)
                  ++sub)
                 dimension(ids.entry(sub).entries);
         }
-        if (has(e, id_attr::Ptr) || (e.type & type_code::PointerFlag))
-            add(1);
+        if (has(e, id_attr::Ptr) || (e.type & type_code::PointerFlag)) add(1);
         const uint16_t next = e.type & ~type_code::PointerFlag;
-        if (next < type_code::Void)
-            break;
+        if (next < type_code::Void) break;
         if (!ids.IsDeclaredId(next)) {
-            if (result.arrayAux)
-                result.aux = array;
+            if (result.arrayAux) result.aux = array;
             return result;
         }
         current = next;
@@ -449,27 +399,21 @@ TCoffGenerator::TypeCode TCoffGenerator::EncodeType(uint16_t id, bool function)
     return result;
 }
 
-int64_t TCoffGenerator::FindTag(uint16_t type) const
-{
+int64_t TCoffGenerator::FindTag(uint16_t type) const {
     for (const auto& [id, index] : tags_)
-        if (id == type)
-            return index;
+        if (id == type) return index;
     return -1;
 }
 
-void TCoffGenerator::AddVariable(uint16_t id, bool inFunction, bool anonymousAllowed)
-{
+void TCoffGenerator::AddVariable(uint16_t id, bool inFunction, bool anonymousAllowed) {
     ID_ENTRY e;
-    if (!GetIdRomInfo(linked_, id, e))
-        return;
+    if (!GetIdRomInfo(linked_, id, e)) return;
     std::string name = UserName(id);
     if (e.name == kNoName) {
-        if (!anonymousAllowed)
-            return;
+        if (!anonymousAllowed) return;
         name = "_invar" + std::to_string(anonymousVariables_++);
     }
-    if (e.location == kNotPlaced)
-        return;
+    if (e.location == kNotPlaced) return;
     IdentifierTable& ids = linked_.identifiers;
     uint32_t value = e.location;
     int16_t section = 0;
@@ -502,35 +446,29 @@ void TCoffGenerator::AddVariable(uint16_t id, bool inFunction, bool anonymousAll
     AddSymbol(name, value, section, type.type, sclass, numaux);
     if (tagAux) {
         const uint32_t aux = AddEntry(*tagAux);
-        if (bit)
-            pendingBits_.emplace_back(*bit, aux);
+        if (bit) pendingBits_.emplace_back(*bit, aux);
     }
-    if (arrayAux)
-        AddEntry(*arrayAux);
+    if (arrayAux) AddEntry(*arrayAux);
 }
 
-void TCoffGenerator::ResolveBitVariables()
-{
+void TCoffGenerator::ResolveBitVariables() {
     std::array<int64_t, 8> tags;
     tags.fill(-1);
     for (const auto& [bit, aux] : pendingBits_) {
-        if (tags[bit] < 0)
-            tags[bit] = AddBitTag(bit);
+        if (tags[bit] < 0) tags[bit] = AddBitTag(bit);
         symbols_[aux].setU32(0, static_cast<uint32_t>(tags[bit]));
     }
     pendingBits_.clear();
 }
 
-uint32_t TCoffGenerator::AddBitTag(uint8_t bit)
-{
+uint32_t TCoffGenerator::AddBitTag(uint8_t bit) {
     const uint32_t tag =
         AddSymbol(".tbit" + std::to_string(bit), 0, kDebugSection, kTypeStruct, storage_class::StructTag, 1);
     const uint32_t tagAux = AddEntry(auxWith(6, 1, false));
     for (uint8_t b = 0; b <= bit; ++b) {
         AddSymbol("bit" + std::to_string(b), b, kDebugSection, kTypeUnsignedChar, storage_class::Field,
                   b == bit ? 1 : 0);
-        if (b == bit)
-            AddEntry(auxWith(6, 1, false));
+        if (b == bit) AddEntry(auxWith(6, 1, false));
     }
     AddSymbol(".eos", 1, kDebugSection, 0, storage_class::EndOfStruct, 1);
     CoffSymbolEntry eos = auxWith(0, tag, true);
@@ -542,11 +480,9 @@ uint32_t TCoffGenerator::AddBitTag(uint8_t bit)
 
 // A structure, union or enumeration with its members, nested types first; answers the first id
 // after the type's entries.
-uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly)
-{
+uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly) {
     IdentifierTable& ids = linked_.identifiers;
-    if (!ids.IsDeclaredId(type))
-        return type;
+    if (!ids.IsDeclaredId(type)) return type;
     auto member = [&](uint16_t id) {
         return ids.entry(id).kind == id_kind::Elem || ids.entry(id).kind == id_kind::Cons;
     };
@@ -554,10 +490,8 @@ uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly)
         return ids.IsDeclaredId(id) && ids.entry(id).parent == type && ids.entry(id).kind != id_kind::Proc;
     };
     uint16_t next = type + 1;
-    while (inside(next))
-        next = member(next) ? static_cast<uint16_t>(next + 1) : AddTag(next, walkOnly);
-    if (walkOnly)
-        return next;
+    while (inside(next)) next = member(next) ? static_cast<uint16_t>(next + 1) : AddTag(next, walkOnly);
+    if (walkOnly) return next;
 
     const ID_ENTRY& t = ids.entry(type);
     const uint8_t sclass = t.kind == id_kind::Stru   ? storage_class::StructTag
@@ -566,8 +500,7 @@ uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly)
     const uint32_t bytes = ids.GetIdBitSize(type) / 8;
     tags_.emplace_back(type, static_cast<uint32_t>(symbols_.size()));
     std::string name = UserName(type);
-    if (t.name == kNoName)
-        name = "." + std::to_string(++fakeTags_) + "fake";
+    if (t.name == kNoName) name = "." + std::to_string(++fakeTags_) + "fake";
     const uint32_t tag = AddSymbol(name, 0, kDebugSection, 0, sclass, 1);
     const uint32_t tagAux = AddEntry(auxWith(6, bytes, false));
     for (uint16_t m = type + 1; inside(m);) {
@@ -589,8 +522,7 @@ uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly)
                                    : sclass == storage_class::UnionTag ? 0u
                                                                        : e.location;
             AddSymbol(UserName(m), value, kDebugSection, code.type, memberClass, code.aux ? 1 : 0);
-            if (code.aux)
-                AddEntry(*code.aux);
+            if (code.aux) AddEntry(*code.aux);
         }
         ++m;
     }

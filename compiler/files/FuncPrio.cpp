@@ -7,31 +7,25 @@ namespace zul::compiler {
 
 namespace {
 
-bool holds(const FuncRange& outer, const FuncRange& inner)
-{
+bool holds(const FuncRange& outer, const FuncRange& inner) {
     return inner.start >= outer.start && outer.end >= inner.end;
 }
 
 }  // namespace
 
-int TFuncAddrPrioIndex::Compare(const FuncAddrNode& key, const FuncAddrNode& item) const
-{
-    if (holds(*key.range, *item.range) || holds(*item.range, *key.range))
-        return 0;
+int TFuncAddrPrioIndex::Compare(const FuncAddrNode& key, const FuncAddrNode& item) const {
+    if (holds(*key.range, *item.range) || holds(*item.range, *key.range)) return 0;
     return key.range->start < item.range->start ? -1 : 1;
 }
 
-void TFuncPrio::Add(const FuncRange& range)
-{
+void TFuncPrio::Add(const FuncRange& range) {
     ranges_.push_back(std::make_unique<FuncRange>(range));
-    if (range.start == 0xFFFF || range.start == 0xFFFE)
-        return;
+    if (range.start == 0xFFFF || range.start == 0xFFFE) return;
     insert(tree_, FuncAddrNode{ranges_.back().get(), nullptr});
 }
 
 // A range inside a sibling goes among its children; a range around siblings takes them in.
-void TFuncPrio::insert(TFuncAddrPrioIndex& list, FuncAddrNode node)
-{
+void TFuncPrio::insert(TFuncAddrPrioIndex& list, FuncAddrNode node) {
     int index = 0;
     if (!list.Find(node, index)) {
         list.Insert(index + 1, std::move(node));
@@ -39,27 +33,21 @@ void TFuncPrio::insert(TFuncAddrPrioIndex& list, FuncAddrNode node)
     }
     FuncAddrNode& found = list.Get(index);
     if (holds(*found.range, *node.range)) {
-        if (!found.children)
-            found.children = std::make_shared<TFuncAddrPrioIndex>();
+        if (!found.children) found.children = std::make_shared<TFuncAddrPrioIndex>();
         insert(*found.children, std::move(node));
         return;
     }
     node.children = std::make_shared<TFuncAddrPrioIndex>();
     // The siblings it holds, on both sides of the one found, become its children.
     int first = index, last = index;
-    while (first > 0 && holds(*node.range, *list.Get(first - 1).range))
-        --first;
-    while (last + 1 < list.Count() && holds(*node.range, *list.Get(last + 1).range))
-        ++last;
-    for (int i = first; i <= last; ++i)
-        node.children->Add(list.Get(i), true);
-    for (int i = last; i >= first; --i)
-        list.Delete(i);
+    while (first > 0 && holds(*node.range, *list.Get(first - 1).range)) --first;
+    while (last + 1 < list.Count() && holds(*node.range, *list.Get(last + 1).range)) ++last;
+    for (int i = first; i <= last; ++i) node.children->Add(list.Get(i), true);
+    for (int i = last; i >= first; --i) list.Delete(i);
     list.Insert(first, std::move(node));
 }
 
-FuncRange* TFuncPrio::FindByAddress(uint32_t address) const
-{
+FuncRange* TFuncPrio::FindByAddress(uint32_t address) const {
     FuncRange probe{.start = address, .end = address};
     const TFuncAddrPrioIndex* list = &tree_;
     FuncRange* innermost = nullptr;
@@ -72,12 +60,10 @@ FuncRange* TFuncPrio::FindByAddress(uint32_t address) const
     return innermost;
 }
 
-std::vector<FuncRange*> TFuncPrio::FindById(uint16_t id) const
-{
+std::vector<FuncRange*> TFuncPrio::FindById(uint16_t id) const {
     std::vector<FuncRange*> found;
     for (const auto& range : ranges_)
-        if (range->id == id)
-            found.push_back(range.get());
+        if (range->id == id) found.push_back(range.get());
     std::stable_sort(found.begin(), found.end(),
                      [](const FuncRange* a, const FuncRange* b) { return a->start < b->start; });
     return found;

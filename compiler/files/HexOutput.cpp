@@ -21,12 +21,10 @@ constexpr char kTableRequest = 30;
 }  // namespace
 
 HexComments SplitHexComments(const std::vector<std::string>& list,
-                             const std::function<std::string(uint16_t)>& constTableRange)
-{
+                             const std::function<std::string(uint16_t)>& constTableRange) {
     HexComments comments;
     for (const std::string& entry : list) {
-        if (entry.empty())
-            continue;
+        if (entry.empty()) continue;
         if (static_cast<unsigned char>(entry[0]) >= 32) {
             comments.leading.push_back(entry);
         } else if (entry[0] == kTableRequest) {
@@ -43,15 +41,13 @@ HexComments SplitHexComments(const std::vector<std::string>& list,
 }
 
 void WriteHexOutput(const LinkedProgram& linked, const FileOutput& output, const std::string& hexPath, uint16_t hexKind,
-                    const std::function<std::string(uint16_t)>& constTableRange)
-{
+                    const std::function<std::string(uint16_t)>& constTableRange) {
     const bool binary = hexKind == 2;
     const bool extended = linked.target.constants().hexExtendedAddresses;
     const HexForm form = hexKind == 0 ? HexForm::Inhx32 : HexForm::Inhx16;
     const char* label = form == HexForm::Inhx16 ? "INHX16" : extended ? "INHX32" : "INHX8";
     std::string path = hexPath;
-    if (!CreateListedFile(output, path, binary ? "Binary" : label))
-        return;
+    if (!CreateListedFile(output, path, binary ? "Binary" : label)) return;
     const EncodedProgram program = EncodeProgramMemory(linked);
     const RomData& rom = linked.romData;
     std::string bytes;

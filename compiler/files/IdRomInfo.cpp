@@ -8,21 +8,17 @@
 
 namespace zul::compiler {
 
-uint16_t ConstTableRoutineOf(const LinkedProgram& linked, uint16_t n)
-{
+uint16_t ConstTableRoutineOf(const LinkedProgram& linked, uint16_t n) {
     const IdentifierTable& ids = linked.identifiers;
     const uint16_t name = linked.userNames.FindUserId(false, "@const" + std::to_string(n));
     for (uint16_t id = kFirstId; id <= ids.count() && name != 0; ++id)
-        if (ids.entry(id).kind == id_kind::Proc && ids.entry(id).name == name)
-            return id;
+        if (ids.entry(id).kind == id_kind::Proc && ids.entry(id).name == name) return id;
     return 0;
 }
 
-bool GetIdRomInfo(const LinkedProgram& linked, uint16_t id, ID_ENTRY& entry)
-{
+bool GetIdRomInfo(const LinkedProgram& linked, uint16_t id, ID_ENTRY& entry) {
     const IdentifierTable& ids = linked.identifiers;
-    if (!ids.IsDeclaredId(id))
-        return false;
+    if (!ids.IsDeclaredId(id)) return false;
     entry = ids.entry(id);
     if (entry.kind == id_kind::Proc) {
         const uint16_t procedure = linked.procedures.FindProcedure(entry.name);

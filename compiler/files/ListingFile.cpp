@@ -32,8 +32,7 @@ private:
     const SelectedPart& part_;
 };
 
-ListingFigures figuresOf(const LinkedProgram& linked, const CallTree& tree)
-{
+ListingFigures figuresOf(const LinkedProgram& linked, const CallTree& tree) {
     const RomUsage rom = linked.segmentMap.ComputeRomUsage();
     const RamFigures ram = tree.ComputeRamUsage();
     const StackDepths stack = tree.GetStackDepths();
@@ -48,12 +47,10 @@ ListingFigures figuresOf(const LinkedProgram& linked, const CallTree& tree)
                           .stackInterrupts = stack.worstInterrupt};
 }
 
-std::vector<ConfigurationLine> configurationOf(const LinkedProgram& linked)
-{
+std::vector<ConfigurationLine> configurationOf(const LinkedProgram& linked) {
     const ConfigurationWords& fuses = linked.configurationWords;
     std::vector<ConfigurationLine> lines;
-    if (!fuses.fusesGiven())
-        return lines;
+    if (!fuses.fusesGiven()) return lines;
     const SelectedPart& part = linked.part;
     for (uint8_t k = 1; k <= part.FuseWordCount() && k <= kMaxFuseWords; ++k)
         lines.push_back({fuses.fuseWord(k), part.FuseNamesForWord(k, fuses.fuseWord(k))});
@@ -63,14 +60,11 @@ std::vector<ConfigurationLine> configurationOf(const LinkedProgram& linked)
 }  // namespace
 
 void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
-                      const std::string& listingPath, const std::string& symbolPath,
-                      uint16_t format, const std::string& productName, const std::string& version,
-                      const isa::ListingNames& names)
-{
+                      const std::string& listingPath, const std::string& symbolPath, uint16_t format,
+                      const std::string& productName, const std::string& version, const isa::ListingNames& names) {
     const uint8_t listingFormat = static_cast<uint8_t>(format);
     std::string path = listingPath;
-    if (!CreateListedFile(output, path, ListingLabel(listingFormat)))
-        return;
+    if (!CreateListedFile(output, path, ListingLabel(listingFormat))) return;
     LineMap& lineMap = linked.lineMap;
     lineMap.SetListingLayout(listingFormat, ListingHeaderLineCount(listingFormat));
     const EncodedProgram program = EncodeProgramMemory(linked);
@@ -97,7 +91,8 @@ void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, con
         .figures = figuresOf(linked, tree),
         .lines = lineMap.IntermediateLines(),
         .table = lineMap.LineAddresses(),
-        .wordAt = [&](uint32_t a) { return a < program.image.words.size() ? program.image.words[a] : uint16_t(0xFFFF); },
+        .wordAt =
+            [&](uint32_t a) { return a < program.image.words.size() ? program.image.words[a] : uint16_t(0xFFFF); },
         .entryAt = [&](uint32_t a) { return linked.programMemory.GetCodeImageEntry(a); },
         .memoryStart = linked.memoryStart,
         .addressUnit = linked.target.constants().programAddressUnit(),

@@ -19,8 +19,7 @@ struct FileOutput;
 struct LinkedProgram;
 
 void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
-                      const std::string& listingPath, const std::string& symbolPath,
-                      uint16_t format, const std::string& productName, const std::string& version,
-                      const isa::ListingNames& names);
+                      const std::string& listingPath, const std::string& symbolPath, uint16_t format,
+                      const std::string& productName, const std::string& version, const isa::ListingNames& names);
 
 }  // namespace zul::compiler

@@ -12,21 +12,17 @@ namespace {
 constexpr const char* kSourceLead = ".................... ";
 
 // A decimal number left-padded with zeros to `width` characters.
-std::string zeroPadded(unsigned value, size_t width)
-{
+std::string zeroPadded(unsigned value, size_t width) {
     std::string text = std::to_string(value);
-    if (text.size() < width)
-        text.insert(0, width - text.size(), '0');
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
     return text;
 }
 
-std::string rightAligned(const std::string& text, size_t width)
-{
+std::string rightAligned(const std::string& text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-unsigned hexDigitValue(char c)
-{
+unsigned hexDigitValue(char c) {
     static const std::string kDigits = "0123456789ABCDEF";
     const size_t at = kDigits.find(c);
     return at == std::string::npos ? 0 : static_cast<unsigned>(at);
@@ -35,20 +31,16 @@ unsigned hexDigitValue(char c)
 class ListingWriter {
 public:
     ListingWriter(std::ostream& out, const ListingInputs& inputs)
-        : out_(out), in_(inputs), layout_(ListingLayout(inputs.format)), records_(inputs.table.records())
-    {
-        if (inputs.memoryStart >= 0x10000)
-            prefix_ = ToHex2((inputs.memoryStart >> 16) & 0xFF);
+        : out_(out), in_(inputs), layout_(ListingLayout(inputs.format)), records_(inputs.table.records()) {
+        if (inputs.memoryStart >= 0x10000) prefix_ = ToHex2((inputs.memoryStart >> 16) & 0xFF);
     }
 
-    void write()
-    {
+    void write() {
         writeHeader();
         writeInterleaved();
         const unsigned keptCounter = counter_;
         writeConfiguration();
-        if (layout_ == 1 || layout_ == 2)
-            writeSymbolSection(keptCounter);
+        if (layout_ == 1 || layout_ == 2) writeSymbolSection(keptCounter);
     }
 
 private:
@@ -65,13 +57,12 @@ private:
     uint8_t layout_;
     const std::vector<LINE_ADDRESS_RECORD>& records_;
     std::string prefix_;
-    size_t j_ = 0;                 // next record of the table
-    unsigned counter_ = 1;         // output line counter of formats 1 and 2
+    size_t j_ = 0;          // next record of the table
+    unsigned counter_ = 1;  // output line counter of formats 1 and 2
     uint16_t lastPrinted_ = 0xFFFF;
 };
 
-void ListingWriter::writeHeader()
-{
+void ListingWriter::writeHeader() {
     const ListingFigures& f = in_.figures;
     if (layout_ == 2) {
         line("PIC C COMPILER" + std::string(53, ' ') + "Page 1");
@@ -103,29 +94,24 @@ void ListingWriter::writeHeader()
 }
 
 // The code of line index n follows the n-th line record; it is shown when its own source line is.
-void ListingWriter::writeInterleaved()
-{
+void ListingWriter::writeInterleaved() {
     uint32_t s = 1;
     bool previousListed = true;
     bool lastListed = true;
     for (const IntermediateLine& source : in_.lines) {
         ++s;
-        while (j_ < records_.size() && records_[j_].statement < s)
-            writeCodeLines(previousListed, false);
+        while (j_ < records_.size() && records_[j_].statement < s) writeCodeLines(previousListed, false);
         writeSourceLine(source);
         previousListed = source.listed;
         lastListed = source.listed;
     }
-    while (j_ < records_.size())
-        writeCodeLines(lastListed, true);
+    while (j_ < records_.size()) writeCodeLines(lastListed, true);
 }
 
-void ListingWriter::writeSourceLine(const IntermediateLine& source)
-{
+void ListingWriter::writeSourceLine(const IntermediateLine& source) {
     switch (layout_) {
     case 0:
-        if (source.listed)
-            line(kSourceLead + source.text);
+        if (source.listed) line(kSourceLead + source.text);
         break;
     case 1:
         if (source.listed)
@@ -133,16 +119,14 @@ void ListingWriter::writeSourceLine(const IntermediateLine& source)
         ++counter_;
         break;
     case 2:
-        if (source.listed)
-            line(zeroPadded(counter_, 4) + std::string(17, ' ') + kSourceLead + source.text);
+        if (source.listed) line(zeroPadded(counter_, 4) + std::string(17, ' ') + kSourceLead + source.text);
         ++counter_;
         break;
     }
 }
 
 // One instruction: the record at j_, and the next one too when the two make one instruction.
-void ListingWriter::writeCodeLines(bool listed, bool remaining)
-{
+void ListingWriter::writeCodeLines(bool listed, bool remaining) {
     const uint32_t address = records_[j_].codeAddress;
     const uint16_t word = in_.wordAt(address);
     std::vector<isa::ListedWord> words = {{word, in_.entryAt(address)}};
@@ -154,8 +138,7 @@ void ListingWriter::writeCodeLines(bool listed, bool remaining)
     const isa::Disassembly text = in_.instructionSet.disassemble(words, position, in_.context);
 
     const bool follows = static_cast<uint16_t>(address) == static_cast<uint16_t>(lastPrinted_ + 1);
-    if (!follows && ((layout_ == 0 && listed && !remaining) || (layout_ != 0 && remaining)))
-        line("*");
+    if (!follows && ((layout_ == 0 && listed && !remaining) || (layout_ != 0 && remaining))) line("*");
 
     const uint32_t shown = in_.addressUnit * address;
     const std::string addressText = remaining ? ToHex4(shown) : prefix_ + ToHexDigits(shown, shown > 0xFFFF ? 5 : 4);
@@ -172,8 +155,7 @@ void ListingWriter::writeCodeLines(bool listed, bool remaining)
 
     switch (layout_) {
     case 0:
-        if (listed || remaining)
-            line(addressText + ":  " + text.text);
+        if (listed || remaining) line(addressText + ":  " + text.text);
         break;
     case 1:
         if (listed || remaining)
@@ -182,17 +164,14 @@ void ListingWriter::writeCodeLines(bool listed, bool remaining)
         ++counter_;
         break;
     case 2:
-        if (listed)
-            line(zeroPadded(counter_, 4) + "   0" + addressText + "  " + ToHex4(lastWord) + "  " + text.text);
+        if (listed) line(zeroPadded(counter_, 4) + "   0" + addressText + "  " + ToHex4(lastWord) + "  " + text.text);
         ++counter_;
         break;
     }
 }
 
-void ListingWriter::writeConfiguration()
-{
-    if (in_.configuration.empty())
-        return;
+void ListingWriter::writeConfiguration() {
+    if (in_.configuration.empty()) return;
     line("");
     line("Configuration Fuses:");
     for (size_t k = 0; k < in_.configuration.size(); ++k) {
@@ -203,11 +182,9 @@ void ListingWriter::writeConfiguration()
 
 // The symbol map's names and values: its first block (data addresses, 3 hexadecimal digits) and the
 // later blocks (4 digits), up to its project-file block.
-void ListingWriter::writeSymbolSection(unsigned keptCounter)
-{
+void ListingWriter::writeSymbolSection(unsigned keptCounter) {
     std::string prefix;
-    if (layout_ == 2)
-        prefix = zeroPadded(keptCounter, 4).substr(0, 4) + "   ..............   ";
+    if (layout_ == 2) prefix = zeroPadded(keptCounter, 4).substr(0, 4) + "   ..............   ";
     line("");
     line(prefix + "SYMBOL TABLE");
     line(prefix + "  LABEL                             VALUE");
@@ -215,17 +192,14 @@ void ListingWriter::writeSymbolSection(unsigned keptCounter)
     bool firstBlock = true;
     std::string text;
     while (in_.symbolMap && std::getline(*in_.symbolMap, text)) {
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
+        if (!text.empty() && text.back() == '\r') text.pop_back();
         text = text.substr(0, 200);
-        if (text.rfind("Proj", 0) == 0)
-            break;
+        if (text.rfind("Proj", 0) == 0) break;
         if (text.empty()) {
             firstBlock = false;
             continue;
         }
-        if (text.find('@') != std::string::npos || text[0] == '?' || text[0] == ' ')
-            continue;
+        if (text.find('@') != std::string::npos || text[0] == '?' || text[0] == ' ') continue;
         unsigned value = 0;
         for (size_t k = 0; k < (firstBlock ? 3u : 4u) && k < text.size(); ++k)
             value = value * 16 + hexDigitValue(text[k]);
@@ -241,23 +215,29 @@ void ListingWriter::writeSymbolSection(unsigned keptCounter)
 
 }  // namespace
 
-std::string ListingLabel(uint8_t format)
-{
+std::string ListingLabel(uint8_t format) {
     switch (format) {
-    case 0: return "List";
-    case 1: return "List/Opcode";
-    case 2: return "List/Old";
-    case 3: return "List/Sym";
-    default: return "List/?";
+    case 0:
+        return "List";
+    case 1:
+        return "List/Opcode";
+    case 2:
+        return "List/Old";
+    case 3:
+        return "List/Sym";
+    default:
+        return "List/?";
     }
 }
 
-unsigned ListingHeaderLineCount(uint8_t format)
-{
+unsigned ListingHeaderLineCount(uint8_t format) {
     switch (ListingLayout(format)) {
-    case 1: return kMpasmHeaderLines + kListingHeaderLines;
-    case 2: return kOldListingHeaderLines;
-    default: return kListingHeaderLines;
+    case 1:
+        return kMpasmHeaderLines + kListingHeaderLines;
+    case 2:
+        return kOldListingHeaderLines;
+    default:
+        return kListingHeaderLines;
     }
 }
 

@@ -21,7 +21,7 @@
 namespace zul::compiler {
 
 // Header line counts of each format (the line map counts listing lines after them).
-inline constexpr unsigned kListingHeaderLines = 10;   // formats 0 and 1 (format 1 has 2 more)
+inline constexpr unsigned kListingHeaderLines = 10;  // formats 0 and 1 (format 1 has 2 more)
 inline constexpr unsigned kMpasmHeaderLines = 2;
 inline constexpr unsigned kOldListingHeaderLines = 3;  // format 2
 

@@ -21,21 +21,18 @@ constexpr size_t kSlotSize = 64;
 constexpr size_t kSlots = 31;
 constexpr size_t kMapBlock = 512;
 
-void put16(std::string& bytes, size_t at, uint32_t value)
-{
+void put16(std::string& bytes, size_t at, uint32_t value) {
     bytes[at] = static_cast<char>(value);
     bytes[at + 1] = static_cast<char>(value >> 8);
 }
 
 }  // namespace
 
-std::string SourceNameSlot(const std::string& path)
-{
+std::string SourceNameSlot(const std::string& path) {
     return (path.size() < kSlotSize ? path : FileNameOf(path)).substr(0, kSlotSize - 1);
 }
 
-std::string BuildMapFile(const MapContents& contents)
-{
+std::string BuildMapFile(const MapContents& contents) {
     std::string bytes(kHeaderSize, '\0');
     bytes[0] = static_cast<char>(0xFF);
     bytes[1] = static_cast<char>(0xAA);
@@ -66,29 +63,24 @@ std::string BuildMapFile(const MapContents& contents)
         previous = &record;
     }
     const size_t partial = (bytes.size() - kHeaderSize) % kMapBlock;
-    if (partial != 0)
-        bytes.append(kMapBlock - partial, '\0');
+    if (partial != 0) bytes.append(kMapBlock - partial, '\0');
     return bytes;
 }
 
 void WriteMapFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath,
-                  bool withListing)
-{
+                  bool withListing) {
     std::string path = basePath + ".map";
-    if (!CreateListedFile(output, path, "Debug/MAP"))
-        return;
+    if (!CreateListedFile(output, path, "Debug/MAP")) return;
     const ProgramMemory& memory = linked.programMemory;
     MapContents contents;
     contents.deviceNumber = linked.part.DeviceNumber();
     contents.romSize = linked.part.RomSize();
     contents.mainAddress = memory.GetProcedureAddressByName("MAIN");
-    if (contents.mainAddress < 0)
-        contents.mainAddress = memory.GetProcedureAddressByName("main");
+    if (contents.mainAddress < 0) contents.mainAddress = memory.GetProcedureAddressByName("main");
     for (size_t n = 0; const SourceFileEntry* file = linked.reader.GetSourceFileInfo(n); ++n)
         contents.sourcePaths.push_back(file->path);
     // The records come from the listing's table: a compile without a listing has none.
-    if (withListing)
-        contents.lines = linked.lineMap.LineAddresses().records();
+    if (withListing) contents.lines = linked.lineMap.LineAddresses().records();
     ReplaceWholeFile(output, path, BuildMapFile(contents));
 }
 

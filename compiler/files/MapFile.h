@@ -39,7 +39,6 @@ struct MapContents {
 
 std::string BuildMapFile(const MapContents& contents);
 
-void WriteMapFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath,
-                  bool withListing);
+void WriteMapFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath, bool withListing);
 
 }  // namespace zul::compiler

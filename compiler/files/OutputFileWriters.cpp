@@ -25,15 +25,12 @@ class ProgramListingNames : public isa::ListingNames {
 public:
     ProgramListingNames(const LinkedProgram& program, const FileOutput& output) : program_(program), output_(output) {}
 
-    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override
-    {
+    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override {
         return SymbolMap(program_, output_).FormatIdOperand(id, address, static_cast<uint8_t>(std::min(bit, 8u)));
     }
-    std::string procedureName(uint16_t procedure) const override
-    {
+    std::string procedureName(uint16_t procedure) const override {
         const ProcedureStore& store = program_.procedures;
-        if (procedure == 0 || procedure > store.count())
-            return "??" + std::to_string(procedure) + "??";
+        if (procedure == 0 || procedure > store.count()) return "??" + std::to_string(procedure) + "??";
         return program_.userNames.GetUserIdName(store.procedure(procedure).identifier);
     }
 
@@ -44,22 +41,19 @@ private:
 
 }  // namespace
 
-void OutputFileWriters::WriteHexOutput(const LinkedProgram& program, const std::string& hexPath, uint16_t hexKind)
-{
+void OutputFileWriters::WriteHexOutput(const LinkedProgram& program, const std::string& hexPath, uint16_t hexKind) {
     const SymbolMap symbols(program, output_);
     zul::compiler::WriteHexOutput(program, output_, hexPath, hexKind,
                                   [&](uint16_t table) { return symbols.ConstTableRomRangeText(table); });
 }
 
-void OutputFileWriters::WriteSymbolFile(const LinkedProgram& program, const std::string& symbolPath, bool oldStyle)
-{
+void OutputFileWriters::WriteSymbolFile(const LinkedProgram& program, const std::string& symbolPath, bool oldStyle) {
     SymbolMap(program, output_).WriteSymbolFile(symbolPath, oldStyle);
 }
 
 void OutputFileWriters::WriteListingFile(const LinkedProgram& program, const std::string& listingPath,
                                          const std::string& symbolPath, uint16_t listingFormat,
-                                         const std::string& productName, const std::string& version)
-{
+                                         const std::string& productName, const std::string& version) {
     const ProgramListingNames names(program, output_);
     zul::compiler::WriteListingFile(program, output_, tree_, listingPath, symbolPath, listingFormat, productName,
                                     version, names);
@@ -68,8 +62,7 @@ void OutputFileWriters::WriteListingFile(const LinkedProgram& program, const std
 // Kinds 1 and 3 the COD file (3 with its extended records), 2 the MAP file, 4 the COFF file; any
 // other kind none.
 void OutputFileWriters::WriteDebugFile(const LinkedProgram& program, const std::string& outputBasePath,
-                                       const std::string& sourceExtension, uint8_t debugKind)
-{
+                                       const std::string& sourceExtension, uint8_t debugKind) {
     switch (debugKind) {
     case 1:
     case 3:
@@ -88,13 +81,11 @@ void OutputFileWriters::WriteDebugFile(const LinkedProgram& program, const std::
 
 void OutputFileWriters::WriteProjectFile(const LinkedProgram& program, const std::string& sourceBasePath,
                                          const std::string& sourceExtension, const std::string& version,
-                                         uint8_t debugKind, const std::string& productName)
-{
+                                         uint8_t debugKind, const std::string& productName) {
     ProjectFile(program, output_, paths_).WriteProjectFile(sourceBasePath, sourceExtension);
 }
 
-void OutputFileWriters::WriteTreeOrStatsFile(const LinkedProgram& program, const std::string& path, bool statistics)
-{
+void OutputFileWriters::WriteTreeOrStatsFile(const LinkedProgram& program, const std::string& path, bool statistics) {
     zul::compiler::WriteTreeOrStatsFile(program, output_, tree_, path, statistics);
 }
 

@@ -21,15 +21,12 @@ class OutputFileWriters : public OutputWriters {
 public:
     OutputFileWriters(const FileOutput& output, const CompileArguments& arguments, const CompilerPaths& paths,
                       const CallTree& tree, const CoffImport& import)
-        : output_(output), arguments_(arguments), paths_(paths), tree_(tree), import_(import)
-    {
-    }
+        : output_(output), arguments_(arguments), paths_(paths), tree_(tree), import_(import) {}
 
     void WriteHexOutput(const LinkedProgram& program, const std::string& hexPath, uint16_t hexKind) override;
     void WriteSymbolFile(const LinkedProgram& program, const std::string& symbolPath, bool oldStyle) override;
     void WriteListingFile(const LinkedProgram& program, const std::string& listingPath, const std::string& symbolPath,
-                          uint16_t listingFormat, const std::string& productName,
-                          const std::string& version) override;
+                          uint16_t listingFormat, const std::string& productName, const std::string& version) override;
     void WriteDebugFile(const LinkedProgram& program, const std::string& outputBasePath,
                         const std::string& sourceExtension, uint8_t debugKind) override;
     void WriteProjectFile(const LinkedProgram& program, const std::string& sourceBasePath,

@@ -20,16 +20,16 @@ public:
     virtual ~OutputWriters() = default;
 
     virtual void WriteHexOutput(const LinkedProgram& program, const std::string& hexPath, uint16_t hexKind) {}  // L
-    virtual void WriteSymbolFile(const LinkedProgram& program, const std::string& symbolPath,
-                                 bool debugKindIsMap) {}                                                 // M
+    virtual void WriteSymbolFile(const LinkedProgram& program, const std::string& symbolPath, bool debugKindIsMap) {
+    }  // M
     virtual void WriteListingFile(const LinkedProgram& program, const std::string& listingPath,
-                                  const std::string& symbolPath, uint16_t listingFormat,
-                                  const std::string& productName, const std::string& version) {}        // N
+                                  const std::string& symbolPath, uint16_t listingFormat, const std::string& productName,
+                                  const std::string& version) {}  // N
     virtual void WriteDebugFile(const LinkedProgram& program, const std::string& outputBasePath,
-                                const std::string& sourceExtension, uint8_t debugKind) {}               // O, Q
+                                const std::string& sourceExtension, uint8_t debugKind) {}  // O, Q
     virtual void WriteProjectFile(const LinkedProgram& program, const std::string& sourceBasePath,
-                                  const std::string& sourceExtension, const std::string& version,
-                                  uint8_t debugKind, const std::string& productName) {}                 // P
+                                  const std::string& sourceExtension, const std::string& version, uint8_t debugKind,
+                                  const std::string& productName) {}  // P
     // The ".tre" (statistics false) or ".sta" (statistics true) report.
     virtual void WriteTreeOrStatsFile(const LinkedProgram& program, const std::string& path, bool statistics) {}
 };

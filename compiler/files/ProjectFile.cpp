@@ -22,46 +22,45 @@ namespace zul::compiler {
 
 namespace {
 
-std::optional<std::string> macroText(char letter, const ProjectMacros& macros)
-{
+std::optional<std::string> macroText(char letter, const ProjectMacros& macros) {
     switch (letter) {
-    case 'E': return macros.extension;
-    case 'F': return macros.fileName;
-    case 'M': return macros.developmentMode;
-    case 'O': return macros.compilerOption;
-    case 'P': return macros.processor;
-    case 'S': return macros.sourcePath;
-    default: return std::nullopt;
+    case 'E':
+        return macros.extension;
+    case 'F':
+        return macros.fileName;
+    case 'M':
+        return macros.developmentMode;
+    case 'O':
+        return macros.compilerOption;
+    case 'P':
+        return macros.processor;
+    case 'S':
+        return macros.sourcePath;
+    default:
+        return std::nullopt;
     }
 }
 
 // A template line without its line end (CR LF, CR or LF).
-bool readTemplateLine(std::istream& in, std::string& line)
-{
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+bool readTemplateLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
 
 }  // namespace
 
-std::string ExpandTemplateLine(const std::string& line, const ProjectMacros& macros)
-{
+std::string ExpandTemplateLine(const std::string& line, const ProjectMacros& macros) {
     return zul::ExpandTemplateLine(line, [&macros](char letter) { return macroText(letter, macros); });
 }
 
-std::string WithCompilerLetter(std::string options, char letter)
-{
+std::string WithCompilerLetter(std::string options, char letter) {
     const size_t at = options.find("+F");
-    if (at != std::string::npos && at + 2 < options.size())
-        options[at + 2] = letter;
+    if (at != std::string::npos && at + 2 < options.size()) options[at + 2] = letter;
     return options;
 }
 
-void ProjectFile::WriteProjectFile(const std::string& basePath, const std::string& sourceExtension)
-{
+void ProjectFile::WriteProjectFile(const std::string& basePath, const std::string& sourceExtension) {
     const std::string path = basePath + ".pjt";
     if (const std::optional<std::string> existing = FindInputFile(path))
         UpdateProjectFile(*existing);
@@ -69,8 +68,7 @@ void ProjectFile::WriteProjectFile(const std::string& basePath, const std::strin
         CreateProjectFile(path, basePath, sourceExtension);
 }
 
-std::string ProjectFile::compilerOption() const
-{
+std::string ProjectFile::compilerOption() const {
     return std::string("+F") + linked_.target.constants().compilerOptionLetter;
 }
 
@@ -78,8 +76,7 @@ std::string ProjectFile::processorDigits() const { return ToHex4(linked_.part.Pr
 
 // Only the processor and the compiler letter change; a file that cannot be read back or written is
 // left as it was and reported.
-void ProjectFile::UpdateProjectFile(const std::string& path)
-{
+void ProjectFile::UpdateProjectFile(const std::string& path) {
     zul::IniFile project(path);
     const char letter = linked_.target.constants().compilerOptionLetter;
     bool written = project.load();
@@ -95,27 +92,20 @@ void ProjectFile::UpdateProjectFile(const std::string& path)
     }
 }
 
-std::string ProjectFile::templatePath() const
-{
+std::string ProjectFile::templatePath() const {
     const std::string folder = paths_.GetCompileBaseDirectory();
     std::string path = folder + "mivc/default.pjt";
-    if (!ResolveExistingFile(path))
-        return path;
+    if (!ResolveExistingFile(path)) return path;
     path = folder + "DEFAULT.PJT";
-    if (!ResolveExistingFile(path))
-        return path;
+    if (!ResolveExistingFile(path)) return path;
     return {};
 }
 
-void ProjectFile::CreateProjectFile(std::string path, const std::string& basePath,
-                                    const std::string& sourceExtension)
-{
-    if (!CreateListedFile(output_, path, "Project"))
-        return;
+void ProjectFile::CreateProjectFile(std::string path, const std::string& basePath, const std::string& sourceExtension) {
+    if (!CreateListedFile(output_, path, "Project")) return;
     const std::string templateFile = templatePath();
     std::ifstream in(templateFile, std::ios::binary);
-    if (templateFile.empty() || !in)
-        return;  // no template: the project file stays empty
+    if (templateFile.empty() || !in) return;  // no template: the project file stays empty
 
     const SourceFileEntry* mainSource = linked_.reader.GetSourceFileInfo(0);
     const ProjectMacros macros{
@@ -127,8 +117,7 @@ void ProjectFile::CreateProjectFile(std::string path, const std::string& basePat
         .sourcePath = GetShortFileName(mainSource ? mainSource->path : basePath + "." + sourceExtension),
     };
     std::string text;
-    for (std::string line; readTemplateLine(in, line);)
-        text += ExpandTemplateLine(line, macros) + '\n';
+    for (std::string line; readTemplateLine(in, line);) text += ExpandTemplateLine(line, macros) + '\n';
     WriteWholeFile(output_, path, text);
 }
 

@@ -37,9 +37,7 @@ std::string WithCompilerLetter(std::string options, char letter);
 class ProjectFile {
 public:
     ProjectFile(const LinkedProgram& linked, const FileOutput& output, const CompilerPaths& paths)
-        : linked_(linked), output_(output), paths_(paths)
-    {
-    }
+        : linked_(linked), output_(output), paths_(paths) {}
 
     // Updates the existing project file or creates it from the template; reports error 114 itself.
     void WriteProjectFile(const std::string& basePath, const std::string& sourceExtension);

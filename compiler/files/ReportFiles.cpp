@@ -18,8 +18,7 @@ namespace zul::compiler {
 
 namespace {
 
-std::vector<ReportProcedure> reportProcedures(const LinkedProgram& linked, const CallTree& tree)
-{
+std::vector<ReportProcedure> reportProcedures(const LinkedProgram& linked, const CallTree& tree) {
     const ProcedureStore& store = linked.procedures;
     const ProgramMemory& memory = linked.programMemory;
     std::vector<ReportProcedure> procedures;
@@ -38,33 +37,28 @@ std::vector<ReportProcedure> reportProcedures(const LinkedProgram& linked, const
         // A call of a routine with no procedure of its own (the start-up routine, expanded into
         // main) is no branch of the tree.
         for (uint16_t callee : tree.Callees(record))
-            if (callee != 0)
-                p.callees.push_back(callee);
+            if (callee != 0) p.callees.push_back(callee);
         procedures.push_back(std::move(p));
     }
     return procedures;
 }
 
-CallTreeInputs callTreeOf(const LinkedProgram& linked, const CallTree& tree, const std::string& requested)
-{
+CallTreeInputs callTreeOf(const LinkedProgram& linked, const CallTree& tree, const std::string& requested) {
     CallTreeInputs inputs{
         .rootName = FileStemOf(ToInternalPath(requested)),
         .mainProcedure = linked.procedures.FindProcedure(linked.userNames.MainProcId()),
         .procedures = reportProcedures(linked, tree),
     };
     // Only calls the tree shows count: a program whose main calls nothing gets an empty file.
-    for (const ReportProcedure& p : inputs.procedures)
-        inputs.hasLinks = inputs.hasLinks || !p.callees.empty();
+    for (const ReportProcedure& p : inputs.procedures) inputs.hasLinks = inputs.hasLinks || !p.callees.empty();
     return inputs;
 }
 
-StatisticsInputs statisticsOf(const LinkedProgram& linked, const CallTree& tree)
-{
+StatisticsInputs statisticsOf(const LinkedProgram& linked, const CallTree& tree) {
     StatisticsInputs inputs;
     const SourceReader& reader = linked.reader;
     for (size_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n) {
-        if (file->path.empty())
-            break;
+        if (file->path.empty()) break;
         inputs.files.push_back({file->path, file->lines, file->statements});
     }
     const RomUsage rom = linked.segmentMap.ComputeRomUsage();
@@ -87,8 +81,7 @@ StatisticsInputs statisticsOf(const LinkedProgram& linked, const CallTree& tree)
 }
 
 // The main source's path with "tre" or "sta" after the last "." of its file name.
-std::string reportPath(const LinkedProgram& linked, bool statistics)
-{
+std::string reportPath(const LinkedProgram& linked, bool statistics) {
     const std::string& source = linked.reader.mainSourcePath();
     const size_t slash = source.rfind('/');
     const size_t dot = source.rfind('.');
@@ -99,11 +92,9 @@ std::string reportPath(const LinkedProgram& linked, bool statistics)
 }  // namespace
 
 void WriteTreeOrStatsFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
-                          const std::string& requested, bool statistics)
-{
+                          const std::string& requested, bool statistics) {
     std::string path = reportPath(linked, statistics);
-    if (!CreateListedFile(output, path, statistics ? "Statistics" : "Call Tree"))
-        return;
+    if (!CreateListedFile(output, path, statistics ? "Statistics" : "Call Tree")) return;
     std::ostringstream text;
     if (statistics)
         WriteStatisticsReport(text, statisticsOf(linked, tree));
@@ -112,8 +103,7 @@ void WriteTreeOrStatsFile(const LinkedProgram& linked, const FileOutput& output,
     WriteWholeFile(output, path, text.str());
 }
 
-CompilerSettings CompilerSettingsOf(const LinkedProgram& linked)
-{
+CompilerSettings CompilerSettingsOf(const LinkedProgram& linked) {
     const SelectedPart& part = linked.part;
     return CompilerSettings{
         .processor = part.DeviceName(),

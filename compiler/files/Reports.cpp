@@ -15,8 +15,7 @@ constexpr char kBranch = '\xC3';
 constexpr char kLastBranch = '\xC0';
 constexpr char kLine = '\xC4';
 
-std::string rightAligned(const std::string& text, size_t width)
-{
+std::string rightAligned(const std::string& text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
@@ -31,8 +30,7 @@ class CallTreeBuilder {
 public:
     explicit CallTreeBuilder(const CallTreeInputs& inputs) : in_(inputs) {}
 
-    std::unique_ptr<TreeNode> BuildProcedureTreeNode(uint16_t n)
-    {
+    std::unique_ptr<TreeNode> BuildProcedureTreeNode(uint16_t n) {
         auto node = std::make_unique<TreeNode>();
         if (n == 0 || n > in_.procedures.size()) {
             node->text = "??" + std::to_string(n) + "??";
@@ -43,19 +41,14 @@ public:
         if (p.codeWords != 0)
             node->text += (p.fitted ? "  " + std::to_string(p.page) + "/" : std::string("  ?/")) +
                           std::to_string(2u * p.codeWords);
-        if (p.inlined)
-            node->text += "  (Inline)";
+        if (p.inlined) node->text += "  (Inline)";
         node->text += "  Ram=" + std::to_string(p.totalBytes);
-        if (p.beingAllocated)
-            node->text += " <==";
+        if (p.beingAllocated) node->text += " <==";
         // A procedure already on the path is shown without its calls again (no endless tree).
-        if (onPath_.size() < in_.procedures.size() + 1)
-            onPath_.resize(in_.procedures.size() + 1, false);
-        if (onPath_[n])
-            return node;
+        if (onPath_.size() < in_.procedures.size() + 1) onPath_.resize(in_.procedures.size() + 1, false);
+        if (onPath_[n]) return node;
         onPath_[n] = true;
-        for (uint16_t callee : p.callees)
-            node->children.push_back(BuildProcedureTreeNode(callee));
+        for (uint16_t callee : p.callees) node->children.push_back(BuildProcedureTreeNode(callee));
         onPath_[n] = false;
         return node;
     }
@@ -66,8 +59,7 @@ private:
 };
 
 void WriteTreeNodes(std::ostream& out, const std::vector<std::unique_ptr<TreeNode>>& siblings, unsigned depth,
-                    uint32_t bars)
-{
+                    uint32_t bars) {
     for (size_t i = 0; i < siblings.size(); ++i) {
         std::string prefix;
         for (unsigned k = 0; k < depth; ++k)
@@ -83,34 +75,36 @@ std::string hex5ByteAddress(unsigned page, uint16_t word) { return ToHexDigits((
 
 }  // namespace
 
-unsigned TypeCodeBits(uint8_t code)
-{
+unsigned TypeCodeBits(uint8_t code) {
     switch (code) {
-    case 9: case 13: return 8;
-    case 10: case 14: return 16;
-    case 11: case 12: return 1;
-    case 15: return 32;
-    default: return 0;
+    case 9:
+    case 13:
+        return 8;
+    case 10:
+    case 14:
+        return 16;
+    case 11:
+    case 12:
+        return 1;
+    case 15:
+        return 32;
+    default:
+        return 0;
     }
 }
 
-uint32_t RoundedQuotient(uint64_t dividend, uint64_t divisor)
-{
-    if (divisor == 0)
-        divisor = 1;
+uint32_t RoundedQuotient(uint64_t dividend, uint64_t divisor) {
+    if (divisor == 0) divisor = 1;
     uint64_t quotient = dividend / divisor;
     const uint64_t twice = 2 * (dividend % divisor);
-    if (twice > divisor || (twice == divisor && quotient % 2 == 1))
-        ++quotient;
+    if (twice > divisor || (twice == divisor && quotient % 2 == 1)) ++quotient;
     return static_cast<uint32_t>(quotient);
 }
 
 // Nothing when no procedure calls another or main has no record; otherwise the source name, with
 // main's tree and then each root's below it.
-void WriteCallTreeReport(std::ostream& out, const CallTreeInputs& inputs)
-{
-    if (!inputs.hasLinks || inputs.mainProcedure == 0)
-        return;
+void WriteCallTreeReport(std::ostream& out, const CallTreeInputs& inputs) {
+    if (!inputs.hasLinks || inputs.mainProcedure == 0) return;
     CallTreeBuilder builder(inputs);
     std::vector<std::unique_ptr<TreeNode>> root;
     root.push_back(std::make_unique<TreeNode>());
@@ -122,8 +116,7 @@ void WriteCallTreeReport(std::ostream& out, const CallTreeInputs& inputs)
     WriteTreeNodes(out, root, 0, 0);
 }
 
-void WriteStatisticsReport(std::ostream& out, const StatisticsInputs& in)
-{
+void WriteStatisticsReport(std::ostream& out, const StatisticsInputs& in) {
     uint16_t lines = 0, statements = 0;
     for (const SourceFileFigures& file : in.files) {
         lines = static_cast<uint16_t>(lines + file.lines);
@@ -155,8 +148,7 @@ void WriteStatisticsReport(std::ostream& out, const StatisticsInputs& in)
     out << "Page ROM  %  RAM  Functions:\n";
     out << "---- --- --- ---  ----------\n";
     for (const ReportProcedure& p : in.procedures) {
-        if (!p.placed)
-            continue;
+        if (!p.placed) continue;
         if (p.codeWords != 0) {
             const uint32_t bytes = 2u * p.codeWords;
             out << (p.fitted ? std::to_string(p.page) : std::string("?")) << rightAligned(bytes, 7)
@@ -178,8 +170,7 @@ void WriteStatisticsReport(std::ostream& out, const StatisticsInputs& in)
     out << '\n';
 }
 
-void WriteCompilerSettings(std::ostream& out, const CompilerSettings& settings)
-{
+void WriteCompilerSettings(std::ostream& out, const CompilerSettings& settings) {
     out << '\n' << "Compiler Settings:\n";
     out << "    Processor:      " << settings.processor << '\n';
     out << "    Pointer Size:   " << settings.pointerBits << '\n';
@@ -190,14 +181,11 @@ void WriteCompilerSettings(std::ostream& out, const CompilerSettings& settings)
         return at < settings.typeSettings.size() ? TypeCodeBits(static_cast<uint8_t>(settings.typeSettings[at])) : 0u;
     };
     out << "    Short,Int,Long: " << widthOf(2) << ',' << widthOf(3) << ',' << widthOf(4) << '\n';
-    if (!settings.typeSettings.empty() && settings.typeSettings[0] == 1)
-        out << "    Case Sensitive: Yes\n";
-    if (settings.icdProvisions)
-        out << "    ICD Provisions: Yes\n";
+    if (!settings.typeSettings.empty() && settings.typeSettings[0] == 1) out << "    Case Sensitive: Yes\n";
+    if (settings.icdProvisions) out << "    ICD Provisions: Yes\n";
     if (!settings.commandLineDefines.empty()) {
         out << "    Predefined symbols:\n";
-        for (const std::string& define : settings.commandLineDefines)
-            out << "       " << define << '\n';
+        for (const std::string& define : settings.commandLineDefines) out << "       " << define << '\n';
     }
 }
 

@@ -19,21 +19,21 @@ namespace zul::compiler {
 // What the reports read of one procedure.
 struct ReportProcedure {
     std::string name;
-    bool root = false;       // entered without a call (interrupt handlers and the like)
-    bool inlined = false;    // expanded where it is called
-    bool placed = false;     // the layout placed it
-    bool fitted = true;      // false when it did not fit in program memory
-    unsigned page = 0;       // the page of its image
+    bool root = false;     // entered without a call (interrupt handlers and the like)
+    bool inlined = false;  // expanded where it is called
+    bool placed = false;   // the layout placed it
+    bool fitted = true;    // false when it did not fit in program memory
+    unsigned page = 0;     // the page of its image
     uint16_t codeWords = 0;
-    uint16_t totalBytes = 0; // its RAM: locals, parameters and scratch bytes
+    uint16_t totalBytes = 0;  // its RAM: locals, parameters and scratch bytes
     bool beingAllocated = false;
     std::vector<uint16_t> callees;  // procedure numbers (from 1), one per call, in call order
 };
 
 struct CallTreeInputs {
-    std::string rootName;        // the source file's name without folder and extension
-    uint16_t mainProcedure = 0;  // 0 when main has no procedure record
-    bool hasLinks = false;       // the call tree holds at least one call
+    std::string rootName;                     // the source file's name without folder and extension
+    uint16_t mainProcedure = 0;               // 0 when main has no procedure record
+    bool hasLinks = false;                    // the call tree holds at least one call
     std::vector<ReportProcedure> procedures;  // procedure n is element n - 1
 };
 
@@ -47,7 +47,7 @@ struct SegmentFigures {
     unsigned page = 0;
     uint16_t start = 0;  // word addresses within the page
     uint16_t end = 0;
-    uint16_t used = 0;   // words
+    uint16_t used = 0;  // words
 };
 
 struct StatisticsInputs {
@@ -69,7 +69,7 @@ struct CompilerSettings {
     unsigned pointerBits = 8;
     unsigned adcResultBits = 0;  // 0 when the part has no A/D converter
     unsigned optimization = 0;
-    std::string typeSettings;    // case flag, pointer bits, then the codes of short, int and long
+    std::string typeSettings;  // case flag, pointer bits, then the codes of short, int and long
     bool icdProvisions = false;
     std::vector<std::string> commandLineDefines;  // "#define NAME value"
 };

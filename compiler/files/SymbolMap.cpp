@@ -30,22 +30,18 @@ namespace {
 constexpr size_t kAddressColumn = 8;
 constexpr size_t kOldNameColumn = 60;
 
-std::string padded(std::string text, size_t width)
-{
-    if (text.size() < width)
-        text.append(width - text.size(), ' ');
+std::string padded(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
 }
 
-bool isParameterWithoutMemory(const ID_ENTRY& e)
-{
+bool isParameterWithoutMemory(const ID_ENTRY& e) {
     return e.kind == id_kind::Para && (e.attributes & AttributeBit(id_attr::Refi)) != 0;
 }
 
 }  // namespace
 
-void SymbolMap::WriteSymbolFile(const std::string& path, bool oldStyle)
-{
+void SymbolMap::WriteSymbolFile(const std::string& path, bool oldStyle) {
     std::string created = path;
     if (output_.files.CreateOutputFile(created, "Symbols") != 0) {
         output_.diagnostics.SetErrorName(path);
@@ -55,12 +51,10 @@ void SymbolMap::WriteSymbolFile(const std::string& path, bool oldStyle)
     std::ofstream out(created, std::ios::binary | std::ios::trunc);
     WriteSymbols(out, oldStyle);
     out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + created);
+    if (!out) throw std::runtime_error("cannot write " + created);
 }
 
-void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle)
-{
+void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle) {
     writeDataAddresses(out, oldStyle);
     linked_.placed.WriteProcedureAddressList(out, oldStyle);
     writeLabels(out, oldStyle);
@@ -73,23 +67,18 @@ void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle)
 
 // --- the order of the identifiers -----------------------------------------------------------------
 
-uint16_t SymbolMap::SymbolSortKey(uint16_t id) const
-{
+uint16_t SymbolMap::SymbolSortKey(uint16_t id) const {
     const IdentifierTable& ids = linked_.identifiers;
     const ID_ENTRY& e = ids.entry(id);
-    if (e.kind != id_kind::Var && (e.attributes & AttributeBit(id_attr::Refi)) != 0)
-        return 0xFFFF;
-    if (ids.GetIdBitSize(id) == 1)
-        return e.location;
+    if (e.kind != id_kind::Var && (e.attributes & AttributeBit(id_attr::Refi)) != 0) return 0xFFFF;
+    if (ids.GetIdBitSize(id) == 1) return e.location;
     return static_cast<uint16_t>(e.location * 8u);
 }
 
-void SymbolMap::SortSymbolsByAddress()
-{
+void SymbolMap::SortSymbolsByAddress() {
     IdentifierTable& ids = linked_.identifiers;
     std::vector<std::pair<uint16_t, uint16_t>> keyed;  // key, id
-    for (uint16_t id = kFirstId; id <= ids.count(); ++id)
-        keyed.emplace_back(SymbolSortKey(id), id);
+    for (uint16_t id = kFirstId; id <= ids.count(); ++id) keyed.emplace_back(SymbolSortKey(id), id);
     std::sort(keyed.begin(), keyed.end());
     for (size_t k = 0; k < keyed.size(); ++k)
         ids.side(static_cast<uint16_t>(kFirstId + k)).sortPosition = keyed[k].second;
@@ -98,34 +87,28 @@ void SymbolMap::SortSymbolsByAddress()
 // --- the data addresses ---------------------------------------------------------------------------
 
 // The procedures that are called and have scratch bytes, in procedure-table order.
-std::vector<ProcedureEntry> SymbolMap::procedureScratchLists() const
-{
+std::vector<ProcedureEntry> SymbolMap::procedureScratchLists() const {
     const ProcedureStore& store = linked_.procedures;
     std::vector<ProcedureEntry> lists;
     ProcedureEntry entry;
     for (uint16_t n = 1; store.GetProcedureEntry(n, entry); ++n)
-        if (entry.callers > 0 && entry.scratchBytes > 0)
-            lists.push_back(entry);
+        if (entry.callers > 0 && entry.scratchBytes > 0) lists.push_back(entry);
     return lists;
 }
 
-bool SymbolMap::inInterruptArea(uint32_t address) const
-{
+bool SymbolMap::inInterruptArea(uint32_t address) const {
     const DataMemory& memory = linked_.dataMemory;
     const uint32_t size = memory.interruptAreaSize();
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     const uint32_t first = memory.interruptAreaAddress();
-    if (address >= first && address < first + size)
-        return true;
+    if (address >= first && address < first + size) return true;
     // Large parts that keep the last byte of each bank keep it for the interrupt code as well.
     return linked_.part.KeepsBankEnds() && (address & 0x7F) == 0x7F;
 }
 
 // A local is written with its function's name in front; a parameter without a name as its owner's
 // name, ".P" and its number among the nameless parameters at this address.
-std::string SymbolMap::nameText(uint16_t id, unsigned& parameterCounter) const
-{
+std::string SymbolMap::nameText(uint16_t id, unsigned& parameterCounter) const {
     const IdentifierTable& ids = linked_.identifiers;
     const UserNames& names = linked_.userNames;
     const ID_ENTRY& e = ids.entry(id);
@@ -136,8 +119,7 @@ std::string SymbolMap::nameText(uint16_t id, unsigned& parameterCounter) const
     return (inBlock ? std::string() : ids.ScopePrefixOfId(e.scope)) + names.GetUserIdName(e.name);
 }
 
-void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
-{
+void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle) {
     SortSymbolsByAddress();
     const IdentifierTable& ids = linked_.identifiers;
     const SelectedPart& part = linked_.part;
@@ -150,16 +132,13 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
     bool anyNotPlaced = false;
     for (uint32_t a = 0; a <= limit; ++a) {
         const std::string address = ToHex3(a);
-        if (!oldStyle && a >= scratchFirst && a < scratchEnd)
-            out << address << "     @SCRATCH\n";
-        if (!oldStyle && inInterruptArea(a))
-            out << address << "     @INTERRUPT_AREA\n";
+        if (!oldStyle && a >= scratchFirst && a < scratchEnd) out << address << "     @SCRATCH\n";
+        if (!oldStyle && inInterruptArea(a)) out << address << "     @INTERRUPT_AREA\n";
 
         unsigned parameterCounter = 1;
         while (position <= ids.count()) {
             const uint16_t id = ids.side(position).sortPosition;
-            if (SymbolSortKey(id) / 8u != a)
-                break;
+            if (SymbolSortKey(id) / 8u != a) break;
             ++position;
             const ID_ENTRY& e = ids.entry(id);
             if ((e.kind != id_kind::Var && e.kind != id_kind::Para) || ids.IdByteAddress(id) != a ||
@@ -170,8 +149,7 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
             const uint32_t bits = ids.GetIdBitSize(id);
             std::string place;
             if (a == limit) {
-                if (!name.empty() && name.front() == '@')
-                    continue;
+                if (!name.empty() && name.front() == '@') continue;
                 place = "  ";
             } else if (notPlaced) {
                 place = " na";
@@ -190,27 +168,23 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle)
                 out << padded(place, kAddressColumn) << name << '\n';
         }
 
-        if (oldStyle)
-            continue;
+        if (oldStyle) continue;
         for (const ProcedureEntry& procedure : procedureScratch) {
             const auto last = procedure.scratchSlots.begin() + std::min<size_t>(procedure.scratchBytes, 32);
             if (std::find(procedure.scratchSlots.begin(), last, a) != last)
                 out << address << "     " << linked_.userNames.GetUserIdName(procedure.identifier) << ".@SCRATCH\n";
         }
     }
-    if (anyNotPlaced)
-        out << "\n*** na indicates variables that would not fit into memory\n";
+    if (anyNotPlaced) out << "\n*** na indicates variables that would not fit into memory\n";
 }
 
 // --- the other blocks -----------------------------------------------------------------------------
 
-void SymbolMap::writeLabels(std::ostream& out, bool oldStyle)
-{
+void SymbolMap::writeLabels(std::ostream& out, bool oldStyle) {
     const IdentifierTable& ids = linked_.identifiers;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
         const ID_ENTRY& e = ids.entry(id);
-        if (e.kind != id_kind::Labe)
-            continue;
+        if (e.kind != id_kind::Labe) continue;
         uint32_t codeAddress = 0;
         linked_.placed.FindImageOfLabel(e.location, codeAddress);
         const std::string name = linked_.userNames.GetUserIdName(e.name);
@@ -221,14 +195,12 @@ void SymbolMap::writeLabels(std::ostream& out, bool oldStyle)
     }
 }
 
-void SymbolMap::writeMemorySpaces(std::ostream& out)
-{
+void SymbolMap::writeMemorySpaces(std::ostream& out) {
     IdentifierTable& ids = linked_.identifiers;
     const UserNames& names = linked_.userNames;
     for (uint8_t index = 1; index <= ids.MemoryTypeCount(); ++index) {
         const MEMORY_TYPE_RECORD& type = ids.MemoryType(index);
-        if (type.readFunction == 0 && type.writeFunction == 0)
-            continue;
+        if (type.readFunction == 0 && type.writeFunction == 0) continue;
         for (uint8_t r = 0; r < type.rangeCount; ++r) {
             const MEMORY_TYPE_RECORD::Range& range = type.ranges[r];
             const uint32_t end = range.start + range.length - 1;
@@ -240,8 +212,7 @@ void SymbolMap::writeMemorySpaces(std::ostream& out)
                     ids.side(id).memoryType != index)
                     continue;
                 const uint32_t first = ids.IdByteAddress(id);
-                if (first < range.start || first > end)
-                    continue;
+                if (first < range.start || first > end) continue;
                 const uint32_t last = first + std::max<uint32_t>((ids.GetIdBitSize(id) + 7) / 8, 1) - 1;
                 out << ' ' << ToHex4(first) << '-' << ToHex4(last) << "  " << names.GetUserIdName(e.name) << '\n';
             }
@@ -249,16 +220,14 @@ void SymbolMap::writeMemorySpaces(std::ostream& out)
     }
 }
 
-void SymbolMap::writeProjectFiles(std::ostream& out)
-{
+void SymbolMap::writeProjectFiles(std::ostream& out) {
     out << "\nProject Files:\n";
     const SourceReader& reader = linked_.reader;
     for (size_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n)
         out << "    " << file->path << '\n';
 }
 
-void SymbolMap::reportUnusedVariables()
-{
+void SymbolMap::reportUnusedVariables() {
     const IdentifierTable& ids = linked_.identifiers;
     Diagnostics& diagnostics = output_.diagnostics;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
@@ -267,8 +236,7 @@ void SymbolMap::reportUnusedVariables()
             (e.attributes & (AttributeBit(id_attr::All) | AttributeBit(id_attr::Al))) != 0 || e.name == kNoName)
             continue;
         const std::string name = linked_.userNames.GetUserIdName(e.name);
-        if (name.empty() || name.front() == '@')
-            continue;
+        if (name.empty() || name.front() == '@') continue;
         diagnostics.SetReportPosition(ids.DeclarationPosition(id));
         diagnostics.SetErrorContext(name);
         diagnostics.ReportError(code::VariableNeverUsed, report::AtReportPosition);
@@ -278,15 +246,13 @@ void SymbolMap::reportUnusedVariables()
 
 // --- texts for the other writers ------------------------------------------------------------------
 
-std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bit) const
-{
+std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bit) const {
     const IdentifierTable& ids = linked_.identifiers;
     const ID_ENTRY& e = ids.entry(id);
     const bool oneBit = ids.GetIdBitSize(id) == 1;
     uint32_t at = address;
     const bool bitOfBitVariable = bit < 8 && oneBit;
-    if (bitOfBitVariable)
-        at = at * 8 + bit;
+    if (bitOfBitVariable) at = at * 8 + bit;
 
     std::string text;
     const bool sameNameAsBefore = id > kFirstId && ids.entry(id - 1).name == e.name;
@@ -302,20 +268,17 @@ std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bi
 
     if (!bitOfBitVariable && (e.location & 0xFF) != (at & 0xFF)) {
         const int64_t difference = static_cast<int64_t>(at) - e.location;
-        if (difference == 255)
-            text += ' ';
+        if (difference == 255) text += ' ';
         if ((difference > 128 || difference < -128) && at == static_cast<uint32_t>(e.location >> 8))
             text += ">>8";
         else
             text += "+" + std::to_string(difference);
     }
-    if (bit < 8 && !oneBit)
-        text += "." + std::to_string(bit);
+    if (bit < 8 && !oneBit) text += "." + std::to_string(bit);
     return text;
 }
 
-std::string SymbolMap::ConstTableRomRangeText(uint16_t n) const
-{
+std::string SymbolMap::ConstTableRomRangeText(uint16_t n) const {
     IdentifierTable& ids = linked_.identifiers;
     const uint16_t table = ConstTableRoutineOf(linked_, n);
     uint32_t firstDataWord = 0;

@@ -13,8 +13,7 @@ namespace zul::compiler {
 
 namespace {
 
-bool reportCannotWrite(const FileOutput& output, const std::string& path)
-{
+bool reportCannotWrite(const FileOutput& output, const std::string& path) {
     output.diagnostics.SetErrorName(path);
     output.diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
     return false;
@@ -22,21 +21,18 @@ bool reportCannotWrite(const FileOutput& output, const std::string& path)
 
 }  // namespace
 
-bool CreateListedFile(const FileOutput& output, std::string& path, const std::string& label)
-{
+bool CreateListedFile(const FileOutput& output, std::string& path, const std::string& label) {
     return output.files.CreateOutputFile(path, label) == 0 || reportCannotWrite(output, path);
 }
 
-bool WriteWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes)
-{
+bool WriteWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out) || reportCannotWrite(output, path);
 }
 
-bool ReplaceWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes)
-{
+bool ReplaceWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes) {
     return zul::writeFileAtomically(path, bytes) || reportCannotWrite(output, path);
 }
 

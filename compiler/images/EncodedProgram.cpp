@@ -17,8 +17,7 @@ constexpr int32_t kNoLine = 0xFFFF;
 
 }  // namespace
 
-EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& target, const SelectedPart& part)
-{
+EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& target, const SelectedPart& part) {
     const uint8_t empty = target.constants().emptyWordCode;
     const uint32_t size = part.RomSize();
     EncodedProgram program;
@@ -30,31 +29,26 @@ EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& ta
     }
     const isa::InstructionSet* isa = target.instructionSet();
     const isa::EncodeContext context{.accessBankSplit = part.AccessBankSplit()};
-    program.image.words = isa ? isa::encodeProgramWords(*isa, program.entries, 0, context)
-                              : std::vector<uint16_t>(size, 0);
+    program.image.words =
+        isa ? isa::encodeProgramWords(*isa, program.entries, 0, context) : std::vector<uint16_t>(size, 0);
     return program;
 }
 
-EncodedProgram EncodeProgramMemory(CompileSession& session)
-{
+EncodedProgram EncodeProgramMemory(CompileSession& session) {
     return EncodeProgramMemory(session.programMemory(), session.target(), session.part());
 }
 
-EncodedProgram EncodeProgramMemory(const LinkedProgram& program)
-{
+EncodedProgram EncodeProgramMemory(const LinkedProgram& program) {
     return EncodeProgramMemory(program.programMemory, program.target, program.part);
 }
 
-std::vector<std::pair<uint32_t, uint16_t>> WordLines(CompileSession& session, const EncodedProgram& program)
-{
+std::vector<std::pair<uint32_t, uint16_t>> WordLines(CompileSession& session, const EncodedProgram& program) {
     const ProgramMemory& memory = session.programMemory();
     std::vector<std::pair<uint32_t, uint16_t>> lines;
     for (uint32_t address = 0; address < program.entries.size(); ++address) {
-        if (!program.image.isUsed(address))
-            continue;
+        if (!program.image.isUsed(address)) continue;
         const int32_t line = memory.GetCodeLineAt(address);
-        if (line >= 0 && line != kNoLine)
-            lines.emplace_back(address, static_cast<uint16_t>(line));
+        if (line >= 0 && line != kNoLine) lines.emplace_back(address, static_cast<uint16_t>(line));
     }
     return lines;
 }

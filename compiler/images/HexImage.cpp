@@ -17,8 +17,7 @@ uint8_t lowByte(unsigned value) { return static_cast<uint8_t>(value & 0xFF); }
 
 }  // namespace
 
-void HexRecordWriter::StartHexRecord()
-{
+void HexRecordWriter::StartHexRecord() {
     expected_ = current_;
     const uint32_t r = form_ == HexForm::Inhx16 ? current_ / 2 : current_;
     FlushHexRecord();
@@ -33,21 +32,18 @@ void HexRecordWriter::StartHexRecord()
     sum_ = ((r >> 8) & 0xFF) + (r & 0xFF);
 }
 
-void HexRecordWriter::startWhenNeeded()
-{
+void HexRecordWriter::startWhenNeeded() {
     if (record_.empty() || (aligned_ && current_ % 16 == 0) || current_ != expected_ ||
         record_.size() > kLongestRecordText)
         StartHexRecord();
 }
 
-void HexRecordWriter::append(uint8_t byte)
-{
+void HexRecordWriter::append(uint8_t byte) {
     record_ += ToHex2(byte);
     sum_ += byte;
 }
 
-void HexRecordWriter::HexPutWord(uint16_t word)
-{
+void HexRecordWriter::HexPutWord(uint16_t word) {
     startWhenNeeded();
     if (form_ == HexForm::Inhx16) {
         append(lowByte(word >> 8));
@@ -60,18 +56,15 @@ void HexRecordWriter::HexPutWord(uint16_t word)
     expected_ = current_;
 }
 
-void HexRecordWriter::HexPutByte(uint8_t byte)
-{
+void HexRecordWriter::HexPutByte(uint8_t byte) {
     startWhenNeeded();
     append(byte);
     current_ += 1;
     expected_ = current_;
 }
 
-void HexRecordWriter::FlushHexRecord()
-{
-    if (record_.empty())
-        return;
+void HexRecordWriter::FlushHexRecord() {
+    if (record_.empty()) return;
     const size_t digitsPerUnit = form_ == HexForm::Inhx16 ? 4 : 2;
     const unsigned count = static_cast<unsigned>((record_.size() - kRecordHeadLength) / digitsPerUnit);
     sum_ += count;
@@ -80,16 +73,14 @@ void HexRecordWriter::FlushHexRecord()
     record_.clear();
 }
 
-void HexRecordWriter::WriteEndRecord()
-{
+void HexRecordWriter::WriteEndRecord() {
     FlushHexRecord();
     out_ << ":00000001FF\n";
 }
 
 namespace {
 
-void writeProgramWords(HexRecordWriter& writer, const HexFileContents& contents)
-{
+void writeProgramWords(HexRecordWriter& writer, const HexFileContents& contents) {
     const ProgramImage& program = contents.program;
     writer.setAlignment(true);
     for (size_t i = 0; i < program.words.size(); ++i) {
@@ -107,8 +98,7 @@ void writeProgramWords(HexRecordWriter& writer, const HexFileContents& contents)
 
 // INHX16 holds whole words: each record's bytes are written as the words they fall in, a missing
 // half taken from the other ROM data at that address, else 0xFF.
-void writeRomDataWords(HexRecordWriter& writer, const HexFileContents& contents)
-{
+void writeRomDataWords(HexRecordWriter& writer, const HexFileContents& contents) {
     std::map<uint32_t, uint8_t> bytes;
     for (const ROM_DATA_RECORD& record : contents.romData)
         for (size_t b = 0; b < record.bytes.size(); ++b)
@@ -118,8 +108,7 @@ void writeRomDataWords(HexRecordWriter& writer, const HexFileContents& contents)
         return it == bytes.end() ? uint8_t(0xFF) : it->second;
     };
     for (const ROM_DATA_RECORD& record : contents.romData) {
-        if (record.bytes.empty())
-            continue;
+        if (record.bytes.empty()) continue;
         const uint32_t firstWord = record.address / 2;
         const uint32_t lastWord = (record.address + static_cast<uint32_t>(record.bytes.size()) - 1) / 2;
         writer.moveTo(contents.memoryStart + 2 * firstWord);
@@ -130,23 +119,19 @@ void writeRomDataWords(HexRecordWriter& writer, const HexFileContents& contents)
     }
 }
 
-void writeRomDataBytes(HexRecordWriter& writer, const HexFileContents& contents)
-{
+void writeRomDataBytes(HexRecordWriter& writer, const HexFileContents& contents) {
     for (const ROM_DATA_RECORD& record : contents.romData) {
         writer.moveTo(contents.memoryStart + record.address);
         writer.StartHexRecord();
-        for (uint8_t byte : record.bytes)
-            writer.HexPutByte(byte);
+        for (uint8_t byte : record.bytes) writer.HexPutByte(byte);
         writer.FlushHexRecord();
     }
 }
 
 }  // namespace
 
-void WriteHexText(std::ostream& out, const HexFileContents& contents, HexForm form)
-{
-    for (const std::string& comment : contents.leadingComments)
-        out << "; " << comment << '\n';
+void WriteHexText(std::ostream& out, const HexFileContents& contents, HexForm form) {
+    for (const std::string& comment : contents.leadingComments) out << "; " << comment << '\n';
     HexRecordWriter writer(out, form, contents.extendedAddresses);
     writeProgramWords(writer, contents);
     writer.setAlignment(false);
@@ -155,13 +140,11 @@ void WriteHexText(std::ostream& out, const HexFileContents& contents, HexForm fo
     else
         writeRomDataBytes(writer, contents);
     writer.WriteEndRecord();
-    for (const std::string& comment : contents.trailingComments)
-        out << ';' << comment << '\n';
+    for (const std::string& comment : contents.trailingComments) out << ';' << comment << '\n';
     out << ';' << contents.partName << '\n';
 }
 
-std::vector<uint8_t> BinaryImageBytes(const ProgramImage& program, const std::vector<ROM_DATA_RECORD>& romData)
-{
+std::vector<uint8_t> BinaryImageBytes(const ProgramImage& program, const std::vector<ROM_DATA_RECORD>& romData) {
     const size_t size = program.words.size();
     size_t last = 0;
     for (size_t i = size; i-- > 0;) {

@@ -40,10 +40,10 @@ struct ProgramImage {
 struct HexFileContents {
     const ProgramImage& program;
     std::optional<uint16_t> fill;
-    uint32_t memoryStart = 0;                  // added to every byte address (#build)
+    uint32_t memoryStart = 0;  // added to every byte address (#build)
     const std::vector<ROM_DATA_RECORD>& romData;
-    std::vector<std::string> leadingComments;  // written as "; " + text before the data
-    std::vector<std::string> trailingComments; // written as ";" + text after the end record
+    std::vector<std::string> leadingComments;   // written as "; " + text before the data
+    std::vector<std::string> trailingComments;  // written as ";" + text after the end record
     std::string partName;
     // Extended linear address records for data above 64 KB; without them (the 14-bit and 12-bit
     // cores, whose byte addresses stay below 64 KB) the byte-addressed form is INHX8.
@@ -54,9 +54,7 @@ struct HexFileContents {
 class HexRecordWriter {
 public:
     HexRecordWriter(std::ostream& out, HexForm form, bool extendedAddresses = true)
-        : out_(out), form_(form), extendedAddresses_(extendedAddresses)
-    {
-    }
+        : out_(out), form_(form), extendedAddresses_(extendedAddresses) {}
 
     // The byte address of the next byte put; a new record starts there.
     void moveTo(uint32_t byteAddress) { current_ = byteAddress; }

@@ -11,8 +11,7 @@
 
 namespace zul::compiler {
 
-void ParseLineAnnotation(std::string& annotations, char& mark, uint16_t& number)
-{
+void ParseLineAnnotation(std::string& annotations, char& mark, uint16_t& number) {
     mark = annotations.empty() ? ' ' : annotations[0];
     size_t end = annotations.empty() ? 0 : 1;
     uint32_t value = 0;
@@ -27,9 +26,7 @@ namespace {
 class LineMapBuilder {
 public:
     explicit LineMapBuilder(const LineMapInputs& inputs)
-        : in_(inputs), records_(inputs.table.records()), listingLine_(inputs.headerLines + 1)
-    {
-    }
+        : in_(inputs), records_(inputs.table.records()), listingLine_(inputs.headerLines + 1) {}
 
     std::vector<LINE_MAP_RECORD> build();
 
@@ -48,8 +45,7 @@ private:
     uint32_t lastAddress_ = 0xFFFF;
 };
 
-void LineMapBuilder::write(LINE_MAP_RECORD record)
-{
+void LineMapBuilder::write(LINE_MAP_RECORD record) {
     record.listingLine = listingLine_;
     do {
         if (!annotations_.empty()) {
@@ -59,17 +55,14 @@ void LineMapBuilder::write(LINE_MAP_RECORD record)
         }
         map_.push_back(record);
     } while (!annotations_.empty());
-    if (record.listedFlag == 1)
-        ++listingLine_;
+    if (record.listedFlag == 1) ++listingLine_;
 }
 
 // A two-word instruction is one record: the first word's address, the second word's line.
-void LineMapBuilder::writeCodeRecord(bool listed)
-{
+void LineMapBuilder::writeCodeRecord(bool listed) {
     const LINE_ADDRESS_RECORD* source = &records_[j_];
     const uint32_t address = source->codeAddress;
-    if (in_.startsTwoWord(address) && j_ + 1 < records_.size())
-        source = &records_[++j_];
+    if (in_.startsTwoWord(address) && j_ + 1 < records_.size()) source = &records_[++j_];
     lastAddress_ = source->codeAddress;
     write(LINE_MAP_RECORD{.codeAddress = address,
                           .sourceFile = source->sourceFile,
@@ -83,8 +76,7 @@ void LineMapBuilder::writeCodeRecord(bool listed)
 
 // In the order of a format-0 listing: the code of line index n after the n-th line record, shown
 // when its own source line is shown.
-std::vector<LINE_MAP_RECORD> LineMapBuilder::build()
-{
+std::vector<LINE_MAP_RECORD> LineMapBuilder::build() {
     uint32_t s = 1;
     bool previousListed = true;
     uint16_t lastLine = 0;
@@ -114,8 +106,7 @@ std::vector<LINE_MAP_RECORD> LineMapBuilder::build()
         previousListed = line.listed;
     }
     blockStart_ = 0;
-    while (j_ < records_.size())
-        writeCodeRecord(previousListed);
+    while (j_ < records_.size()) writeCodeRecord(previousListed);
     return map_;
 }
 
@@ -123,16 +114,13 @@ std::vector<LINE_MAP_RECORD> LineMapBuilder::build()
 
 std::vector<LINE_MAP_RECORD> BuildLineMap(const LineMapInputs& inputs) { return LineMapBuilder(inputs).build(); }
 
-const std::vector<IntermediateLine>& LineMap::IntermediateLines()
-{
+const std::vector<IntermediateLine>& LineMap::IntermediateLines() {
     LineAddresses();
     return lines_;
 }
 
-const LineAddressTable& LineMap::LineAddresses()
-{
-    if (tableBuilt_)
-        return table_;
+const LineAddressTable& LineMap::LineAddresses() {
+    if (tableBuilt_) return table_;
     lines_ = ReadIntermediateLines(session_.reader().GetDiagnosticsFileName());
     table_.Build(WordLines(session_, EncodeProgramMemory(session_)));
     table_.AssignSourceLines(lines_);
@@ -140,15 +128,13 @@ const LineAddressTable& LineMap::LineAddresses()
     return table_;
 }
 
-void LineMap::SetListingLayout(uint8_t format, unsigned headerLines)
-{
+void LineMap::SetListingLayout(uint8_t format, unsigned headerLines) {
     listingFormat_ = ListingLayout(format);
     headerLines_ = headerLines;
     DeleteLineMapFile();
 }
 
-bool LineMap::NextLineMapRecord(LINE_MAP_RECORD& record)
-{
+bool LineMap::NextLineMapRecord(LINE_MAP_RECORD& record) {
     if (!mapBuilt_) {
         const ProgramMemory& memory = session_.programMemory();
         const isa::InstructionSet* isa = session_.target().instructionSet();
@@ -157,13 +143,13 @@ bool LineMap::NextLineMapRecord(LINE_MAP_RECORD& record)
             .table = LineAddresses(),
             .listingFormat = listingFormat_,
             .headerLines = headerLines_,
-            .startsTwoWord = [&](uint32_t address) {
-                return isa && isa->isTwoWord(memory.GetCodeImageEntry(address).code);
-            },
-            .labelAddress = [&](uint16_t label) {
-                const int64_t address = memory.LabelImageAddress(label);
-                return address < 0 ? 0u : static_cast<uint32_t>(address);
-            },
+            .startsTwoWord =
+                [&](uint32_t address) { return isa && isa->isTwoWord(memory.GetCodeImageEntry(address).code); },
+            .labelAddress =
+                [&](uint16_t label) {
+                    const int64_t address = memory.LabelImageAddress(label);
+                    return address < 0 ? 0u : static_cast<uint32_t>(address);
+                },
         });
         mapBuilt_ = true;
         next_ = 0;
@@ -176,8 +162,7 @@ bool LineMap::NextLineMapRecord(LINE_MAP_RECORD& record)
     return true;
 }
 
-void LineMap::DeleteLineMapFile()
-{
+void LineMap::DeleteLineMapFile() {
     mapBuilt_ = false;
     map_.clear();
     next_ = 0;

@@ -18,13 +18,13 @@
 namespace zul::compiler {
 
 struct LINE_MAP_RECORD {
-    uint32_t codeAddress = 0;   // word address (of the next unmapped code for a source-line record)
-    uint32_t listingLine = 0;   // the line of this item in the listing
+    uint32_t codeAddress = 0;  // word address (of the next unmapped code for a source-line record)
+    uint32_t listingLine = 0;  // the line of this item in the listing
     uint8_t sourceFile = 0;
     uint16_t sourceLine = 0;
-    uint8_t codeFlag = 0;       // 1 a program word, 0 a source line or a gap
-    uint8_t listedFlag = 1;     // 0 inside #nolist
-    uint8_t blockStart = 0;     // 1 on the first code record after a source line or a gap
+    uint8_t codeFlag = 0;    // 1 a program word, 0 a source line or a gap
+    uint8_t listedFlag = 1;  // 0 inside #nolist
+    uint8_t blockStart = 0;  // 1 on the first code record after a source line or a gap
     uint8_t byte15 = 0;
     char annotationMark = ' ';  // blank when none
     uint16_t annotationNumber = 0;

@@ -39,8 +39,7 @@ public:
     virtual ~PlacedCode() = default;
 
     virtual bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const { return false; }
-    virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
-    {
+    virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const {
         return false;
     }
     virtual void WriteProcedureAddressList(std::ostream& out, bool old) {}
@@ -63,12 +62,12 @@ struct LinkedProgram {
     LineMap& lineMap;
     PlacedCode& placed;
 
-    uint32_t memoryStart = 0;               // the program's first address (#build)
-    uint16_t optimization = 0;              // the optimization level of the compile
-    std::string typeSettings;               // the #type settings code
-    std::vector<std::string> hexComments;   // the #hexcomment lines
-    std::string debugStreamAddresses;       // the debug stream's addresses, for the COD file
-    std::string taskSchedule;               // the RTOS task schedule of the symbol map, or none
+    uint32_t memoryStart = 0;              // the program's first address (#build)
+    uint16_t optimization = 0;             // the optimization level of the compile
+    std::string typeSettings;              // the #type settings code
+    std::vector<std::string> hexComments;  // the #hexcomment lines
+    std::string debugStreamAddresses;      // the debug stream's addresses, for the COD file
+    std::string taskSchedule;              // the RTOS task schedule of the symbol map, or none
 };
 
 }  // namespace zul::compiler

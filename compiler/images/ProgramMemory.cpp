@@ -22,21 +22,16 @@ constexpr uint16_t kNoSourceLine = 0xFFFF;
 }  // namespace
 
 ProgramMemory::ProgramMemory(CompileSession& session)
-    : session_(session), pageWords_(session.target().constants().pageWords), pageMap_(kMaxPages, -1)
-{
-}
+    : session_(session), pageWords_(session.target().constants().pageWords), pageMap_(kMaxPages, -1) {}
 
-uint8_t ProgramMemory::SlotCode(isa::Op op) const
-{
+uint8_t ProgramMemory::SlotCode(isa::Op op) const {
     const isa::InstructionSet* isa = session_.target().instructionSet();
     const std::optional<uint8_t> code = isa ? isa->code(op) : std::nullopt;
-    if (!code)
-        throw Ecerror(code::InternalError, "no instruction code for a program-memory slot");
+    if (!code) throw Ecerror(code::InternalError, "no instruction code for a program-memory slot");
     return *code;
 }
 
-isa::InsnEntry ProgramMemory::EmptyEntry() const
-{
+isa::InsnEntry ProgramMemory::EmptyEntry() const {
     isa::InsnEntry entry;
     entry.code = session_.target().constants().emptyWordCode;
     entry.sourceLine = kNoSourceLine;
@@ -45,8 +40,7 @@ isa::InsnEntry ProgramMemory::EmptyEntry() const
 
 // --- set-up ---------------------------------------------------------------------------------------
 
-void ProgramMemory::InitCodeImages()
-{
+void ProgramMemory::InitCodeImages() {
     SelectedPart& part = session_.part();
     SegmentMap& segments = session_.segmentMap();
     segments.Reset();
@@ -55,15 +49,14 @@ void ProgramMemory::InitCodeImages()
 
     const uint32_t romSize = part.RomSize();
     const uint32_t pages = std::min(kMaxPages, (romSize + pageWords_ - 1) / pageWords_);
-    if (images_.size() < pages)
-        images_.resize(pages);
-    for (CodeImage& image : images_)
-        ClearImage(image);
+    if (images_.size() < pages) images_.resize(pages);
+    for (CodeImage& image : images_) ClearImage(image);
 
     const uint16_t lastWord = static_cast<uint16_t>(pageWords_ - 1);
     for (uint32_t p = 0; p < pages; ++p) {
         const bool holdsLastWord = p == (romSize - 1) / pageWords_;
-        MakeSegment(segments, static_cast<uint8_t>(p), 0, holdsLastWord ? static_cast<uint16_t>(withinPage(romSize - 1)) : lastWord);
+        MakeSegment(segments, static_cast<uint8_t>(p), 0,
+                    holdsLastWord ? static_cast<uint16_t>(withinPage(romSize - 1)) : lastWord);
     }
 
     // External program memory: the #build range's pages above the internal ones.
@@ -75,25 +68,23 @@ void ProgramMemory::InitCodeImages()
     const uint32_t lastPage = std::min(pageOf(build.memoryEnd), kMaxPages - 1);
     uint32_t highest = 0;
     for (uint32_t p = firstPage; p <= lastPage; ++p) {
-        const uint16_t start = p == pageOf(build.memoryStart) ? static_cast<uint16_t>(withinPage(build.memoryStart)) : 0;
-        const uint16_t end = p == pageOf(build.memoryEnd) ? static_cast<uint16_t>(withinPage(build.memoryEnd)) : lastWord;
+        const uint16_t start =
+            p == pageOf(build.memoryStart) ? static_cast<uint16_t>(withinPage(build.memoryStart)) : 0;
+        const uint16_t end =
+            p == pageOf(build.memoryEnd) ? static_cast<uint16_t>(withinPage(build.memoryEnd)) : lastWord;
         MakeSegment(segments, static_cast<uint8_t>(p), start, end);
         highest = fullAddress(p, end);
     }
-    if (firstPage <= lastPage)
-        part.SetRomOverride(highest + 1);
+    if (firstPage <= lastPage) part.SetRomOverride(highest + 1);
 }
 
 // Each page with a segment has an image.
-void ProgramMemory::MakeSegment(SegmentMap& segments, uint8_t page, uint16_t start, uint16_t end)
-{
+void ProgramMemory::MakeSegment(SegmentMap& segments, uint8_t page, uint16_t start, uint16_t end) {
     segments.AddSegment(page, start, end);
-    if (pageMap_[page] < 0)
-        pageMap_[page] = TakeImageForPage(page);
+    if (pageMap_[page] < 0) pageMap_[page] = TakeImageForPage(page);
 }
 
-int ProgramMemory::TakeImageForPage(uint8_t page)
-{
+int ProgramMemory::TakeImageForPage(uint8_t page) {
     auto free = std::find_if(images_.begin(), images_.end(), [](const CodeImage& image) { return image.page < 0; });
     if (free == images_.end()) {
         images_.emplace_back();
@@ -105,8 +96,7 @@ int ProgramMemory::TakeImageForPage(uint8_t page)
     return static_cast<int>(free - images_.begin());
 }
 
-void ProgramMemory::ClearImage(CodeImage& image) const
-{
+void ProgramMemory::ClearImage(CodeImage& image) const {
     image.used = 0;
     image.page = -1;
     image.labels.clear();
@@ -116,41 +106,33 @@ void ProgramMemory::ClearImage(CodeImage& image) const
     std::fill(image.slots.begin(), image.slots.end(), EmptyEntry());
 }
 
-void ProgramMemory::EnsureSlots(CodeImage& image) const
-{
-    if (image.slots.size() != pageWords_)
-        image.slots.assign(pageWords_, EmptyEntry());
+void ProgramMemory::EnsureSlots(CodeImage& image) const {
+    if (image.slots.size() != pageWords_) image.slots.assign(pageWords_, EmptyEntry());
 }
 
 // --- images ---------------------------------------------------------------------------------------
 
 int ProgramMemory::ImageOfPage(uint32_t page) const { return page < kMaxPages ? pageMap_[page] : -1; }
 
-CodeImage* ProgramMemory::ImageOfAddress(uint32_t address)
-{
+CodeImage* ProgramMemory::ImageOfAddress(uint32_t address) {
     const int index = ImageOfPage(pageOf(address));
     return index < 0 ? nullptr : &images_[static_cast<size_t>(index)];
 }
 
-const CodeImage* ProgramMemory::ImageOfAddress(uint32_t address) const
-{
+const CodeImage* ProgramMemory::ImageOfAddress(uint32_t address) const {
     const int index = ImageOfPage(pageOf(address));
     return index < 0 ? nullptr : &images_[static_cast<size_t>(index)];
 }
 
-isa::InsnEntry ProgramMemory::GetCodeImageEntry(uint32_t address) const
-{
+isa::InsnEntry ProgramMemory::GetCodeImageEntry(uint32_t address) const {
     const CodeImage* image = ImageOfAddress(address);
-    if (!image || withinPage(address) >= image->used)
-        return EmptyEntry();
+    if (!image || withinPage(address) >= image->used) return EmptyEntry();
     return image->slots[withinPage(address)];
 }
 
-void ProgramMemory::PutCodeImageEntry(const isa::InsnEntry& entry, uint32_t address)
-{
+void ProgramMemory::PutCodeImageEntry(const isa::InsnEntry& entry, uint32_t address) {
     CodeImage* image = ImageOfAddress(address);
-    if (!image)
-        return;
+    if (!image) return;
     const uint32_t within = withinPage(address);
     image->slots[within] = entry;
     image->used = std::max(image->used, within + 1);
@@ -158,8 +140,7 @@ void ProgramMemory::PutCodeImageEntry(const isa::InsnEntry& entry, uint32_t addr
 
 // The segment's used count grows to cover a word written past its next free address, so the words
 // are counted as used and nothing else is placed over them.
-void ProgramMemory::PutDataWordInImage(uint16_t segment, uint32_t address, uint16_t word)
-{
+void ProgramMemory::PutDataWordInImage(uint16_t segment, uint32_t address, uint16_t word) {
     isa::InsnEntry entry;
     entry.code = SlotCode(isa::Op::DataWord);
     entry.flags = isa::InsnFlag::RawWord;
@@ -167,37 +148,30 @@ void ProgramMemory::PutDataWordInImage(uint16_t segment, uint32_t address, uint1
     entry.sourceLine = session_.scanner().CurrentLineIndex();
     PutCodeImageEntry(entry, address);
     SegmentMap& segments = session_.segmentMap();
-    if (segment == 0 || segment > segments.SegmentCount())
-        return;
+    if (segment == 0 || segment > segments.SegmentCount()) return;
     ORG_SEGMENT& s = segments.Segment(segment);
     if (address >= segments.SegmentNextFree(segment) && address <= segments.SegmentEndAddress(segment))
         s.used = static_cast<uint16_t>(address - segments.SegmentStartAddress(segment) + 1);
 }
 
-int32_t ProgramMemory::GetCodeLineAt(uint32_t address) const
-{
+int32_t ProgramMemory::GetCodeLineAt(uint32_t address) const {
     const CodeImage* image = ImageOfAddress(address);
-    if (!image || withinPage(address) >= image->used)
-        return -1;
+    if (!image || withinPage(address) >= image->used) return -1;
     return image->slots[withinPage(address)].sourceLine;
 }
 
-int ProgramMemory::LastUsedImage() const
-{
+int ProgramMemory::LastUsedImage() const {
     for (int i = ImageCount() - 1; i >= 0; --i)
-        if (images_[static_cast<size_t>(i)].used != 0)
-            return i;
+        if (images_[static_cast<size_t>(i)].used != 0) return i;
     return -1;
 }
 
 void ProgramMemory::StoreInsnsInImage(int index, uint32_t start, std::span<const isa::InsnEntry> entries,
-                                      std::span<const ListLabel> listLabels)
-{
+                                      std::span<const ListLabel> listLabels) {
     CodeImage& image = images_.at(static_cast<size_t>(index));
     if (start + entries.size() > image.slots.size())
         throw Ecerror(code::InternalError, "code past the end of its page");
-    for (uint32_t slot = image.used; slot < start; ++slot)
-        image.slots[slot] = EmptyEntry();
+    for (uint32_t slot = image.used; slot < start; ++slot) image.slots[slot] = EmptyEntry();
     std::copy(entries.begin(), entries.end(), image.slots.begin() + start);
     for (const ListLabel& label : listLabels)
         image.labels.push_back({label.label, static_cast<uint16_t>(start + label.index - 1)});
@@ -206,19 +180,16 @@ void ProgramMemory::StoreInsnsInImage(int index, uint32_t start, std::span<const
 
 // --- labels ---------------------------------------------------------------------------------------
 
-void ProgramMemory::AddImageLabel(uint16_t label, uint32_t address)
-{
+void ProgramMemory::AddImageLabel(uint16_t label, uint32_t address) {
     if (CodeImage* image = ImageOfAddress(address))
         image->labels.push_back({label, static_cast<uint16_t>(withinPage(address))});
 }
 
-bool ProgramMemory::FindImageOfLabel(uint16_t label, int firstImage, uint32_t& page, uint32_t& address) const
-{
+bool ProgramMemory::FindImageOfLabel(uint16_t label, int firstImage, uint32_t& page, uint32_t& address) const {
     const int count = ImageCount();
     for (int k = 0; k < count; ++k) {
         const CodeImage& image = images_[static_cast<size_t>((std::max(firstImage, 0) + k) % count)];
-        if (image.page < 0)
-            continue;
+        if (image.page < 0) continue;
         for (const ImageLabel& pair : image.labels) {
             if (pair.label == label) {
                 page = static_cast<uint32_t>(image.page);
@@ -230,57 +201,46 @@ bool ProgramMemory::FindImageOfLabel(uint16_t label, int firstImage, uint32_t& p
     return false;
 }
 
-int64_t ProgramMemory::LabelImageAddress(uint16_t label) const
-{
+int64_t ProgramMemory::LabelImageAddress(uint16_t label) const {
     uint32_t page = 0, address = 0;
-    if (!FindImageOfLabel(label, 0, page, address))
-        return -1;
+    if (!FindImageOfLabel(label, 0, page, address)) return -1;
     return fullAddress(page, address);
 }
 
 // --- procedures -----------------------------------------------------------------------------------
 
 // The whole address: parts with external memory reach past 16 bits of word address.
-uint32_t ProgramMemory::ProcedureImageAddress(uint16_t procedure) const
-{
+uint32_t ProgramMemory::ProcedureImageAddress(uint16_t procedure) const {
     const int64_t address = LabelImageAddress(session_.procedures().procedure(procedure).entryLabel);
     return address < 0 ? kNoImageAddress : static_cast<uint32_t>(address);
 }
 
-ProcedurePlacement ProgramMemory::GetProcedureAddress(uint16_t function) const
-{
+ProcedurePlacement ProgramMemory::GetProcedureAddress(uint16_t function) const {
     const ProcedureStore& store = session_.procedures();
     const uint16_t n = store.FindProcedure(function);
-    if (n == 0)
-        return {};
+    if (n == 0) return {};
     const PROC_RECORD& record = store.procedure(n);
     const uint32_t address = ProcedureImageAddress(n);
-    if (record.placed == 0 || record.imageIndex == kNoImage || address == kNoImageAddress)
-        return {};
+    if (record.placed == 0 || record.imageIndex == kNoImage || address == kNoImageAddress) return {};
     return {address, record.codeWords};
 }
 
-int64_t ProgramMemory::GetProcedureAddressByName(const std::string& name) const
-{
+int64_t ProgramMemory::GetProcedureAddressByName(const std::string& name) const {
     const uint16_t number = session_.userNames().FindUserId(true, name);
     const uint16_t n = number == 0 ? 0 : session_.procedures().FindProcedure(number);
-    if (n == 0)
-        return -1;
+    if (n == 0) return -1;
     const uint32_t address = ProcedureImageAddress(n);
     return address == kNoImageAddress ? -1 : static_cast<int64_t>(address);
 }
 
 // --- procedure address records --------------------------------------------------------------------
 
-void ProgramMemory::AddLineRecord(uint16_t function, uint16_t reference, uint32_t start, uint32_t end)
-{
+void ProgramMemory::AddLineRecord(uint16_t function, uint16_t reference, uint32_t start, uint32_t end) {
     lineRecords_.push_back({function, reference, start, end});
 }
 
-bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& record) const
-{
-    if (n == 0 || n > LineRecordCount())
-        return false;
+bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& record) const {
+    if (n == 0 || n > LineRecordCount()) return false;
     record = LineRecord(n);
     const uint32_t unit = session_.target().constants().programAddressUnit();
     if ((record.reference & kLabelRangeReference) != 0) {

@@ -40,16 +40,16 @@ struct ListLabel {
 // An entry of a page's call vectors (cores whose CALL reaches only part of a page): calls from the
 // page aim at the vector label, where a jump goes on to the callee.
 struct CallVector {
-    uint16_t callee = 0;  // the callee's code label
-    uint16_t vector = 0;  // the label calls aim at
+    uint16_t callee = 0;        // the callee's code label
+    uint16_t vector = 0;        // the label calls aim at
     bool everyPageBit = false;  // the vector sets every page bit, not only those that differ
 };
 
 struct CodeImage {
-    uint32_t used = 0;                 // slots from 0 that hold something
-    std::vector<isa::InsnEntry> slots; // slot i = word address i within the page
+    uint32_t used = 0;                  // slots from 0 that hold something
+    std::vector<isa::InsnEntry> slots;  // slot i = word address i within the page
     std::vector<ImageLabel> labels;
-    int32_t page = -1;                 // -1 while the image holds no page
+    int32_t page = -1;  // -1 while the image holds no page
     std::vector<CallVector> callVectors;
     uint32_t vectorBlockWords = 0;     // words of the vector block at the start of the page
     uint32_t vectorWordsReserved = 0;  // words kept free for it while code is placed
@@ -127,10 +127,8 @@ public:
     void AddLineRecord(uint16_t function, uint16_t reference, uint32_t start, uint32_t end);
     uint32_t LineRecordCount() const { return static_cast<uint32_t>(lineRecords_.size()); }
     // Drops the records past the first count (those of a generation that was thrown away).
-    void TruncateLineRecords(uint32_t count)
-    {
-        if (count < lineRecords_.size())
-            lineRecords_.resize(count);
+    void TruncateLineRecords(uint32_t count) {
+        if (count < lineRecords_.size()) lineRecords_.resize(count);
     }
     const ProcedureAddressRecord& LineRecord(uint32_t n) const { return lineRecords_.at(n - 1); }
     // Record n with byte addresses; false past the last record.

@@ -18,13 +18,9 @@ uint16_t exchangeBytes(uint16_t word) { return static_cast<uint16_t>(word << 8 |
 
 }  // namespace
 
-std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum, uint16_t mark)
-{
-    return isa::idChecksumWords(sum, mark);
-}
+std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum, uint16_t mark) { return isa::idChecksumWords(sum, mark); }
 
-void RomData::AddRomDataByte(uint32_t address, uint8_t byte, uint8_t& status)
-{
+void RomData::AddRomDataByte(uint32_t address, uint8_t byte, uint8_t& status) {
     if (!records_.empty()) {
         ROM_DATA_RECORD& last = records_.back();
         if (address == last.address + last.bytes.size()) {
@@ -39,19 +35,15 @@ void RomData::AddRomDataByte(uint32_t address, uint8_t byte, uint8_t& status)
     records_.push_back(ROM_DATA_RECORD{.address = address, .bytes = {byte}});
 }
 
-std::optional<uint16_t> RomData::fillValue() const
-{
-    if (fill_ == -1)
-        return std::nullopt;
+std::optional<uint16_t> RomData::fillValue() const {
+    if (fill_ == -1) return std::nullopt;
     return static_cast<uint16_t>(fill_);
 }
 
 // A Shell sort over record numbers; the records themselves keep their places.
-void RomData::SortRomDataRecords()
-{
+void RomData::SortRomDataRecords() {
     const size_t count = records_.size();
-    for (size_t k = 0; k < count; ++k)
-        records_[k].order = static_cast<uint16_t>(k + 1);
+    for (size_t k = 0; k < count; ++k) records_[k].order = static_cast<uint16_t>(k + 1);
     auto addressAt = [&](size_t position) { return records_[records_[position].order - 1].address; };
     for (size_t gap = count / 2; gap > 0; gap /= 2) {
         for (size_t i = gap; i < count; ++i) {
@@ -61,15 +53,13 @@ void RomData::SortRomDataRecords()
     }
 }
 
-void RomData::addWordBytes(uint32_t address, uint16_t word)
-{
+void RomData::addWordBytes(uint32_t address, uint16_t word) {
     uint8_t ignored = code::NoErrors;
     AddRomDataByte(address, static_cast<uint8_t>(word & 0xFF), ignored);
     AddRomDataByte(address + 1, static_cast<uint8_t>(word >> 8), ignored);
 }
 
-std::vector<uint16_t> RomData::ImageFuseWords() const
-{
+std::vector<uint16_t> RomData::ImageFuseWords() const {
     const ConfigurationWords& fuses = session_.configurationWords();
     std::vector<uint16_t> words;
     const size_t count = std::min<size_t>(session_.part().FuseWordCount(), kMaxFuseWords);
@@ -78,8 +68,7 @@ std::vector<uint16_t> RomData::ImageFuseWords() const
     return words;
 }
 
-void RomData::AddFuseAndIdData()
-{
+void RomData::AddFuseAndIdData() {
     const ConfigurationWords& fuses = session_.configurationWords();
     if (!session_.target().constants().writesConfigurationData &&
         (fuses.fusesGiven() || fuses.idMode() != IdMode::None)) {
@@ -93,18 +82,16 @@ void RomData::AddFuseAndIdData()
     if (fuses.fusesGiven()) {
         const std::vector<uint16_t> words = ImageFuseWords();
         for (size_t k = 0; k < words.size(); ++k)
-            addWordBytes(session_.target().constants().configurationByteAddress + 2 * static_cast<uint32_t>(k), words[k]);
-        if (fuses.parWord())
-            addWordBytes(kParAddress, session_.part().FusesParWord());
+            addWordBytes(session_.target().constants().configurationByteAddress + 2 * static_cast<uint32_t>(k),
+                         words[k]);
+        if (fuses.parWord()) addWordBytes(kParAddress, session_.part().FusesParWord());
     }
-    if (fuses.idMode() != IdMode::None)
-        addIdWords();
+    if (fuses.idMode() != IdMode::None) addIdWords();
     SortRomDataRecords();
 }
 
 // The ID words of a checksum are 0 here; their places are kept for CompleteIdChecksum.
-void RomData::addIdWords()
-{
+void RomData::addIdWords() {
     const ConfigurationWords& fuses = session_.configurationWords();
     const bool checksum = fuses.idMode() == IdMode::Checksum || fuses.idMode() == IdMode::ChecksumProgram;
     pendingIdBytes_.clear();
@@ -116,8 +103,7 @@ void RomData::addIdWords()
     for (size_t k = 1; k <= 4; ++k) {
         const uint32_t address = idAddress + 2 * static_cast<uint32_t>(k - 1);
         addWordBytes(address, checksum ? 0 : fuses.idValue(k));
-        if (!checksum || records_.empty())
-            continue;
+        if (!checksum || records_.empty()) continue;
         // The two bytes just added end the last record.
         const ROM_DATA_RECORD& last = records_.back();
         if (last.address + last.bytes.size() == address + 2 && last.bytes.size() >= 2) {
@@ -128,19 +114,16 @@ void RomData::addIdWords()
 }
 
 std::vector<uint16_t> RomData::ProgramMemoryContents(std::span<const uint16_t> words,
-                                                     const std::vector<bool>& used) const
-{
+                                                     const std::vector<bool>& used) const {
     const uint16_t unused = fillValue().value_or(0xFFFF);
     std::vector<uint16_t> memory(words.size());
-    for (size_t i = 0; i < words.size(); ++i)
-        memory[i] = i < used.size() && used[i] ? words[i] : unused;
+    for (size_t i = 0; i < words.size(); ++i) memory[i] = i < used.size() && used[i] ? words[i] : unused;
     // #rom bytes inside program memory are written after the program words, so they win.
     for (const ROM_DATA_RECORD& record : records_) {
         for (size_t b = 0; b < record.bytes.size(); ++b) {
             const uint64_t byteAddress = uint64_t(record.address) + b;
             const uint64_t word = byteAddress / 2;
-            if (word >= memory.size())
-                continue;
+            if (word >= memory.size()) continue;
             const unsigned shift = byteAddress % 2 ? 8 : 0;
             memory[word] = static_cast<uint16_t>((memory[word] & ~(0xFF << shift)) | record.bytes[b] << shift);
         }
@@ -148,22 +131,17 @@ std::vector<uint16_t> RomData::ProgramMemoryContents(std::span<const uint16_t> w
     return memory;
 }
 
-void RomData::CompleteIdChecksum()
-{
-    if (pendingIdBytes_.empty())
-        return;
+void RomData::CompleteIdChecksum() {
+    if (pendingIdBytes_.empty()) return;
     const EncodedProgram program = EncodeProgramMemory(session_);
     CompleteIdChecksum(ProgramMemoryContents(program.image.words, program.image.used));
 }
 
-void RomData::CompleteIdChecksum(std::span<const uint16_t> programMemory)
-{
+void RomData::CompleteIdChecksum(std::span<const uint16_t> programMemory) {
     const ConfigurationWords& fuses = session_.configurationWords();
-    if (pendingIdBytes_.size() != 8)
-        return;
+    if (pendingIdBytes_.size() != 8) return;
     uint16_t sum = isa::wordSum(programMemory);
-    if (fuses.idMode() == IdMode::Checksum)
-        sum = static_cast<uint16_t>(sum + isa::wordSum(ImageFuseWords()));
+    if (fuses.idMode() == IdMode::Checksum) sum = static_cast<uint16_t>(sum + isa::wordSum(ImageFuseWords()));
     const std::array<uint16_t, 4> ids = ChecksumIdWords(sum, session_.target().constants().idChecksumMark);
     for (size_t k = 0; k < 4; ++k) {
         const auto [lowRecord, lowByte] = pendingIdBytes_[2 * k];

@@ -23,9 +23,9 @@ namespace zul::compiler {
 class CompileSession;
 
 struct ROM_DATA_RECORD {
-    uint32_t address = 0;        // byte address of the first byte
+    uint32_t address = 0;  // byte address of the first byte
     std::vector<uint8_t> bytes;
-    uint16_t order = 0;          // record number (from 1) that is this one's rank in address order
+    uint16_t order = 0;  // record number (from 1) that is this one's rank in address order
 };
 
 // At most this many records (more is error 99).

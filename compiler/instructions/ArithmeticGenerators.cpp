@@ -25,24 +25,24 @@ namespace pk = pr_kind;
 
 namespace {
 
-bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
-{
+bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
     return a.kind == ok::Addr && b.kind == ok::Addr && a.value == b.value;
 }
 
-uint32_t applyLogic(uint8_t kind, uint32_t b, uint32_t c)
-{
+uint32_t applyLogic(uint8_t kind, uint32_t b, uint32_t c) {
     switch (kind) {
-    case pk::BitAnd: return b & c;
-    case pk::Xor: return b ^ c;
-    default: return b | c;
+    case pk::BitAnd:
+        return b & c;
+    case pk::Xor:
+        return b ^ c;
+    default:
+        return b | c;
     }
 }
 
 bool isSingleBit(unsigned v) { return v != 0 && (v & (v - 1)) == 0; }
 
-unsigned bitNumber(unsigned singleBit)
-{
+unsigned bitNumber(unsigned singleBit) {
     unsigned n = 0;
     while ((singleBit >> n) != 1) ++n;
     return n;
@@ -51,8 +51,7 @@ unsigned bitNumber(unsigned singleBit)
 }  // namespace
 
 Translator::ByteTriple Translator::OperandBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b,
-                                                const OPERAND_RECORD& c, unsigned i, WRecord& w)
-{
+                                                const OPERAND_RECORD& c, unsigned i, WRecord& w) {
     ByteTriple bytes;
     bytes.a = IsIndirect(a) ? PositionedByte(a, i, w) : GetOperandByte(a, i, w);
     bytes.b = sameLocation(a, b) && a.type == b.type ? bytes.a : GetOperandByte(b, i, w);
@@ -61,16 +60,21 @@ Translator::ByteTriple Translator::OperandBytes(const OPERAND_RECORD& a, const O
 }
 
 bool Translator::MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b,
-                                    const OPERAND_RECORD& c)
-{
+                                    const OPERAND_RECORD& c) {
     if (b.kind != ok::Const || c.kind != ok::Const) return false;
     const uint32_t x = static_cast<uint32_t>(b.value);
     const uint32_t y = static_cast<uint32_t>(c.value);
     uint32_t r = 0;
     switch (kind) {
-    case pk::Add: r = x + y; break;
-    case pk::Sub: r = x - y; break;
-    default: r = applyLogic(kind, x, y); break;
+    case pk::Add:
+        r = x + y;
+        break;
+    case pk::Sub:
+        r = x - y;
+        break;
+    default:
+        r = applyLogic(kind, x, y);
+        break;
     }
     const unsigned size = SizeOf(a);
     const uint16_t type = size == 4 ? type_code::DWord : size == 2 ? type_code::Word : type_code::Byte;
@@ -80,8 +84,7 @@ bool Translator::MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const
 
 // --- addition ---
 
-void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
-{
+void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
     WRecord w;
     if (session_.part().PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) {
         if (regs_.pointerHigh == kNoRegister) {
@@ -151,8 +154,7 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
     StoreBitFieldTarget(field, w);
 }
 
-void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending, bool carryOutUsed)
-{
+void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending, bool carryOutUsed) {
     if (b.isConst() || (b.isW() && c.isFile()) || c.sameFileAs(a)) std::swap(b, c);
     if (b.isConst() && c.isConst()) {
         const uint16_t sum = (b.value + c.value) & 0xFF;
@@ -223,8 +225,7 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
 
 // --- subtraction ---
 
-void Translator::GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
-{
+void Translator::GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) {
     const bool same = a.value == c.value;
     for (unsigned i = 0; i < n; ++i) {
         const ByteRef from = GetOperandByte(c, i, w);
@@ -242,8 +243,7 @@ void Translator::GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RE
     }
 }
 
-void Translator::GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
-{
+void Translator::GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
     WRecord w;
     if (MoveConstantResult(pk::Sub, a, b, c)) return;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
@@ -269,8 +269,7 @@ void Translator::GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD 
     StoreBitFieldTarget(field, w);
 }
 
-void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borrowIn, bool moreBytes)
-{
+void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borrowIn, bool moreBytes) {
     if (b.isConst() && c.isW()) {
         const uint16_t k = b.value & 0xFF;
         if (k != 255) {
@@ -297,8 +296,7 @@ void Translator::GenSubtractOperands(ByteRef a, ByteRef b, ByteRef c, bool borro
         SubtractByte(a, b, c, borrowIn);
 }
 
-bool Translator::SumMovedOnAtOnce(uint32_t index)
-{
+bool Translator::SumMovedOnAtOnce(uint32_t index) {
     if (regs_.pointerHigh == kNoRegister || sink_.settings().optimization == 0 || index + 2 > last_) return false;
     PR_ITEM& sum = items_->at(index);
     PR_ITEM& first = items_->at(index + 1);
@@ -319,7 +317,8 @@ bool Translator::SumMovedOnAtOnce(uint32_t index)
     if (!((sameVariable(sum.b, x) && sameVariable(sum.c, y)) || (sameVariable(sum.b, y) && sameVariable(sum.c, x))))
         return false;
     if (x.value == y.value || x.value == t.value || y.value == t.value) return false;
-    if (!PlainVariable(x) || !PlainVariable(y) || !PlainVariable(t) || x.type != t.type || y.type != t.type) return false;
+    if (!PlainVariable(x) || !PlainVariable(y) || !PlainVariable(t) || x.type != t.type || y.type != t.type)
+        return false;
     if (!LocalDeadAfter(index + 3, t)) return false;
     const OPERAND_RECORD a = ResolveItemOperands(procedure_, index + 1).a;
     const OPERAND_RECORD b = ResolveItemOperands(procedure_, index + 1).b;
@@ -344,8 +343,7 @@ bool Translator::SumMovedOnAtOnce(uint32_t index)
 
 // --- logic ---
 
-void Translator::GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c)
-{
+void Translator::GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
     WRecord w;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
     if (c.kind == ok::Const || (b.kind == ok::Addr && isW(c)) || sameLocation(a, b)) std::swap(b, c);
@@ -360,8 +358,7 @@ void Translator::GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPER
     StoreBitFieldTarget(field, w);
 }
 
-void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c)
-{
+void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c) {
     if (c.isConst()) std::swap(b, c);
     if (b.isConst() && c.isConst()) {
         const uint16_t r = static_cast<uint16_t>(applyLogic(kind, b.value, c.value) & 0xFF);
@@ -429,8 +426,7 @@ void Translator::GenLogicByte(uint8_t kind, ByteRef a, ByteRef b, ByteRef c)
 }
 
 // A byte made 0 or 0xFF whatever it held: CLRF, or the constant moved in.
-void Translator::GenSetByte(ByteRef a, uint16_t k)
-{
+void Translator::GenSetByte(ByteRef a, uint16_t k) {
     if (k == 0xFF && a.isFile() && SetFile(a)) return;
     GenMoveByteViaW(a, ByteRef::Constant(k));
 }
@@ -445,8 +441,7 @@ void Translator::AddLiteral(uint16_t k) { sink_.Emit(isa::Op::AddLW, k); }
 
 void Translator::SubtractFromLiteral(uint16_t k) { sink_.Emit(isa::Op::SubLW, k); }
 
-void Translator::AddCarryToW()
-{
+void Translator::AddCarryToW() {
     EmitBitAddress(isa::Op::BTFSC, regs_.statusCarryBit);
     AddLiteral(1);
 }
@@ -455,8 +450,7 @@ bool Translator::SetFile(ByteRef) { return false; }
 
 void Translator::SkipWhenZero(ByteRef byte) { EmitOnByte(isa::Op::TstFSZ, isa::Dest::W, byte); }
 
-void Translator::AddLiteralToFile(ByteRef file, uint16_t k)
-{
+void Translator::AddLiteralToFile(ByteRef file, uint16_t k) {
     LoadToW(file);
     AddLiteral(k);
 }

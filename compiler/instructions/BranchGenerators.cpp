@@ -22,8 +22,7 @@ constexpr uint16_t kOneTarget = kNoLabelMark;
 constexpr int kNopLookahead = 2;
 }  // namespace
 
-bool Translator::IsFallThroughLabel(uint16_t here, uint32_t next, uint16_t label) const
-{
+bool Translator::IsFallThroughLabel(uint16_t here, uint32_t next, uint16_t label) const {
     if (here != 0 && here != kOneTarget && here == label) return true;
     if (next == kOneTarget) return true;
     if (next == 0) return false;
@@ -37,8 +36,7 @@ bool Translator::IsFallThroughLabel(uint16_t here, uint32_t next, uint16_t label
     return false;
 }
 
-void Translator::EmitExitJump(uint16_t label)
-{
+void Translator::EmitExitJump(uint16_t label) {
     CompareExit& exit = compareExit_;
     const bool leaves = exit.active && (label == exit.trueLabel || label == exit.falseLabel);
     if (!leaves || exit.w->fsrStep == 0) {
@@ -56,14 +54,12 @@ void Translator::EmitExitJump(uint16_t label)
     sink_.EmitJump(stub);
 }
 
-void Translator::GenJumpUnlessNext(uint16_t label, uint32_t next)
-{
+void Translator::GenJumpUnlessNext(uint16_t label, uint32_t next) {
     if (!IsFallThroughLabel(0, next, label)) EmitExitJump(label);
 }
 
 void Translator::GenBitBranch(uint16_t bitAddress, uint16_t label1, uint16_t label2, bool sense, uint16_t here,
-                              uint32_t next, uint16_t reference)
-{
+                              uint32_t next, uint16_t reference) {
     if (label2 == kOneTarget || IsFallThroughLabel(here, next, label2)) {
         std::swap(label1, label2);
         sense = !sense;
@@ -74,8 +70,7 @@ void Translator::GenBitBranch(uint16_t bitAddress, uint16_t label1, uint16_t lab
     if (label1 != kOneTarget && here != kOneTarget && !IsFallThroughLabel(here, next, label1)) EmitExitJump(label1);
 }
 
-void Translator::GenBitTest(const ResolvedItem& item, uint32_t index)
-{
+void Translator::GenBitTest(const ResolvedItem& item, uint32_t index) {
     const bool sense = item.kind == pk::BitTest;
     const uint16_t whenFalse = static_cast<uint16_t>(item.b.value);
     const uint16_t whenTrue = static_cast<uint16_t>(item.c.value);
@@ -88,8 +83,7 @@ void Translator::GenBitTest(const ResolvedItem& item, uint32_t index)
     GenBitBranch(BitAddressOf(item.a), whenFalse, whenTrue, sense, 0, index + 1, BitReference(item.a));
 }
 
-void Translator::GenBitAssign(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b)
-{
+void Translator::GenBitAssign(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
     const bool invert = kind == pk::BitToNotBit;
     const uint16_t target = BitAddressOf(a);
     const uint16_t targetRef = BitReference(a);
@@ -119,8 +113,7 @@ void Translator::GenBitAssign(uint8_t kind, const OPERAND_RECORD& a, const OPERA
 }
 
 // STATUS.Z := the two bits are equal; then the following BIT TEST or NOT BIT TST tests Z.
-void Translator::GenBitCompare(const ResolvedItem& item, uint32_t& index)
-{
+void Translator::GenBitCompare(const ResolvedItem& item, uint32_t& index) {
     if (item.b.kind != ok::Addr || item.c.kind != ok::Addr || index + 1 > last_ ||
         !pr_kind::IsConditionTest(items_->at(index + 1).kind))
         InternalError("GENOP SCR=" + std::to_string(line_), "GEN_OP");

@@ -39,21 +39,17 @@ constexpr uint16_t kPageBitsRegister = 3;
 constexpr unsigned kFirstPageBit = 5;
 
 // Stops the translation of the procedure with an error whose context says why.
-[[noreturn]] void Fail(CompileSession& session, uint8_t error, const std::string& context)
-{
+[[noreturn]] void Fail(CompileSession& session, uint8_t error, const std::string& context) {
     session.diagnostics().SetErrorContext(context);
     throw Ecerror(error, context);
 }
 
 }  // namespace
 
-bool IsJumpTable(CompileSession& session, uint16_t procedure)
-{
+bool IsJumpTable(CompileSession& session, uint16_t procedure) {
     const PROC_RECORD& p = session.procedures().procedure(procedure);
-    if (!IsConstTable(p))
-        return false;
-    if (p.ownedTable != 0)
-        return true;
+    if (!IsConstTable(p)) return false;
+    if (p.ownedTable != 0) return true;
     // A switch's table made inside an #org DEFAULT block has the longer name prefix "@@".
     const std::string name = session.userNames().GetUserIdName(p.identifier);
     const size_t start = name.find_first_not_of('@');
@@ -61,14 +57,11 @@ bool IsJumpTable(CompileSession& session, uint16_t procedure)
 }
 
 CallGenerators::CallGenerators(CompileSession& session, const InterruptLayout& layout)
-    : session_(session), layout_(layout), target_(*session.target().layout())
-{
-}
+    : session_(session), layout_(layout), target_(*session.target().layout()) {}
 
 // --- FUNCTION -------------------------------------------------------------------------------------
 
-CallGenerators::Callee CallGenerators::FindCallee(const PR_ITEM& call) const
-{
+CallGenerators::Callee CallGenerators::FindCallee(const PR_ITEM& call) const {
     ProcedureStore& store = session_.procedures();
     IdentifierTable& ids = session_.identifiers();
     Callee callee;
@@ -80,16 +73,14 @@ CallGenerators::Callee CallGenerators::FindCallee(const PR_ITEM& call) const
     // Through a function pointer: the routine that makes the jump; the arguments go to the
     // parameters of the functions of the pointer's signature.
     const uint16_t routine = static_cast<uint16_t>(call.c.offset);
-    if (ids.IsDeclaredId(routine))
-        callee.procedure = store.FindProcedure(ids.GetIdNameNumber(routine));
+    if (ids.IsDeclaredId(routine)) callee.procedure = store.FindProcedure(ids.GetIdNameNumber(routine));
     uint16_t cursor = 0, name = 0;
     if (session_.types().FindNextSameSignatureFunction(cursor, static_cast<uint16_t>(call.c.value & 0x7FFF), name))
         callee.parameterOwner = cursor;
     return callee;
 }
 
-void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index)
-{
+void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) {
     const PR_ITEM call = translator.items().at(index);
     const Callee callee = FindCallee(call);
     ++index;
@@ -97,8 +88,7 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
         // Only the start-up routine may be called without a body (the call tree lets it pass).
         if (session_.userNames().GetUserIdName(static_cast<uint16_t>(call.a.value)) != "@cinit")
             Fail(session_, code::InternalError, "call of a function without code");
-        while (translator.items().at(index).kind != pk::EndFunc)
-            ++index;
+        while (translator.items().at(index).kind != pk::EndFunc) ++index;
         return;
     }
     switch (session_.procedures().procedure(callee.procedure).kind) {
@@ -106,13 +96,13 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
         ExpandInline(translator, procedure, callee, index);
         return;
     case proc_kind::SeparateAsm: {
-        while (translator.items().at(index).kind != pk::EndFunc)
-            ++index;
+        while (translator.items().at(index).kind != pk::EndFunc) ++index;
         const OPERAND_RECORD target = CalleeLabelOperand(translator, callee.procedure);
         // Its page is known only once labels are resolved (-1).
         if (!target_.EmitProcedureCall(session_, translator.sink(), layout_.CurrentPage(), -1, target) &&
             !target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
-            translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), target, isa::InsnFlag::AsmProcedureCall);
+            translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), target,
+                                          isa::InsnFlag::AsmProcedureCall);
         return;
     }
     default: {
@@ -125,8 +115,7 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
 
 // A main-line call of a procedure that interrupt code runs too, when that procedure has data of its
 // own or calls further: interrupts are kept off while it runs.
-bool CallGenerators::NeedsInterruptProtection(uint16_t caller, uint16_t callee) const
-{
+bool CallGenerators::NeedsInterruptProtection(uint16_t caller, uint16_t callee) const {
     const ProcedureStore& store = session_.procedures();
     const PROC_RECORD& from = store.procedure(caller);
     const PROC_RECORD& to = store.procedure(callee);
@@ -134,8 +123,7 @@ bool CallGenerators::NeedsInterruptProtection(uint16_t caller, uint16_t callee) 
     return mainLineOnly && to.callsFromInterrupts != 0 && (to.totalBytes != 0 || to.callList != 0);
 }
 
-bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index)
-{
+bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index) {
     InstructionSink& sink = translator.sink();
     const bool protect = NeedsInterruptProtection(caller, callee.procedure);
     if (protect) {
@@ -145,8 +133,7 @@ bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, c
         sink.Emit(Op::BTFSC, gie);
         sink.EmitBit(Op::BSF, FileRef{save, 0}, 7);
         sink.Emit(Op::BCF, gie);
-        if (layout_.InterruptsHandledByGlobalRoutine())
-            Fail(session_, code::UnprotectedCallInGlobal, {});
+        if (layout_.InterruptsHandledByGlobalRoutine()) Fail(session_, code::UnprotectedCallInGlobal, {});
         PROC_RECORD& target = session_.procedures().procedure(callee.procedure);
         if (target.argumentFlag == 0) {
             target.argumentFlag = 1;
@@ -161,9 +148,8 @@ bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, c
     return protect;
 }
 
-void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, uint16_t parameter, const PR_ITEM& argument,
-                                     bool alwaysPlain)
-{
+void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, uint16_t parameter,
+                                     const PR_ITEM& argument, bool alwaysPlain) {
     IdentifierTable& ids = session_.identifiers();
     if (!ids.IsDeclaredId(parameter) || ids.entry(parameter).kind != id_kind::Para)
         Fail(session_, code::InternalError, "argument without a parameter");
@@ -196,14 +182,12 @@ void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, ui
     uint8_t kind = pk::Move;
     if (!alwaysPlain && IsSignedType(argument.a.type)) {
         kind = pk::MoveSE;
-        if (source.kind == ok::Const)
-            source.type = type_code::SDWord;
+        if (source.kind == ok::Const) source.type = type_code::SDWord;
     }
     translator.GenMove(kind, destination, source, count);
 }
 
-OPERAND_RECORD CallGenerators::CalleeLabelOperand(Translator& translator, uint16_t callee)
-{
+OPERAND_RECORD CallGenerators::CalleeLabelOperand(Translator& translator, uint16_t callee) {
     const uint16_t label = session_.procedures().procedure(callee).entryLabel;
     OPERAND_RECORD operand = NewLabelOperand(label);
     operand.offset = static_cast<int16_t>(translator.sink().AddScratchRef(label, 1, callee, 8));
@@ -212,17 +196,14 @@ OPERAND_RECORD CallGenerators::CalleeLabelOperand(Translator& translator, uint16
 
 // A jump-call: a table read by a computed jump, which never returns; or a procedure with one call
 // site whose closing jump comes back here.
-bool CallGenerators::IsGotoCall(uint16_t callee) const
-{
+bool CallGenerators::IsGotoCall(uint16_t callee) const {
     const PROC_RECORD& p = session_.procedures().procedure(callee);
-    if (IsJumpTable(session_, callee))
-        return true;
+    if (IsJumpTable(session_, callee)) return true;
     return !IsConstTable(p) && TotalCalls(p) == 1 && p.returnLabel != 0;
 }
 
 void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index,
-                                      bool interruptsDisabled)
-{
+                                      bool interruptsDisabled) {
     InstructionSink& sink = translator.sink();
     const PROC_RECORD& p = session_.procedures().procedure(callee.procedure);
     const uint16_t slot = session_.interrupts().FindInterruptOfHandler(callee.procedure);
@@ -257,8 +238,7 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
 // The callee is entered by a jump; the jump that ends it, already in its image, is pointed back
 // here (or straight to where the caller goes next).
 void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16_t callee, uint32_t& index,
-                                 const OPERAND_RECORD& target)
-{
+                                 const OPERAND_RECORD& target) {
     InstructionSink& sink = translator.sink();
     ProgramMemory& memory = session_.programMemory();
     // Calls are made with bank 0, and the callee comes back with bank 0.
@@ -266,8 +246,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
     sink.EmitInsnVar(sink.isa().code(Op::JumpLabel).value_or(sink.CodeOf(Op::GotoLabel)), target,
                      isa::InsnFlag::GotoCall);
     PROC_RECORD& p = session_.procedures().procedure(callee);
-    if (p.returnLabel == 1)
-        return;
+    if (p.returnLabel == 1) return;
     p.jumpedFrom = caller;
 
     uint32_t page = 0, within = 0;
@@ -286,10 +265,8 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
         return (opOf(address) == Op::BCF || opOf(address) == Op::BSF) &&
                (file == kPageBitsRegister || file == translator.registers().pointerLow) && operand % 8 >= kFirstPageBit;
     };
-    while (selectsBankOrPage(exit))
-        ++exit;
-    for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k)
-        ++exit;
+    while (selectsBankOrPage(exit)) ++exit;
+    for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k) ++exit;
     if (opOf(exit) != Op::GotoLabel && opOf(exit) != Op::JumpLabel && opOf(exit) != Op::PagedGotoLabel)
         Fail(session_, code::InternalError, "no return jump in a jump-called procedure");
 
@@ -313,25 +290,23 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
 
 // --- inline expansion -----------------------------------------------------------------------------
 
-uint16_t CallGenerators::ParameterCount(uint16_t function) const
-{
+uint16_t CallGenerators::ParameterCount(uint16_t function) const {
     const IdentifierTable& ids = session_.identifiers();
     uint16_t count = 0;
-    for (uint16_t id = static_cast<uint16_t>(function + 1); ids.IsDeclaredId(id) && ids.entry(id).kind == id_kind::Para; ++id)
+    for (uint16_t id = static_cast<uint16_t>(function + 1); ids.IsDeclaredId(id) && ids.entry(id).kind == id_kind::Para;
+         ++id)
         ++count;
     return count;
 }
 
-void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index)
-{
+void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index) {
     IdentifierTable& ids = session_.identifiers();
     ProcedureStore& store = session_.procedures();
     std::vector<Substitute> substitutes(ParameterCount(callee.parameterOwner) + 1u);
     for (uint16_t k = 1; translator.items().at(index).kind != pk::EndFunc; ++k, ++index) {
         const PR_ITEM argument = translator.items().at(index);
         const uint16_t parameter = static_cast<uint16_t>(callee.parameterOwner + k);
-        if (k >= substitutes.size())
-            Fail(session_, code::InternalError, "argument without a parameter");
+        if (k >= substitutes.size()) Fail(session_, code::InternalError, "argument without a parameter");
         if (ids.IdHasAttribute(id_attr::Refi, parameter)) {
             substitutes[k].substituted = true;
             substitutes[k].operand = argument.a;
@@ -354,8 +329,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
         inlineWork.items.push_back(item);
     }
     uint32_t last = inlineWork.count();
-    while (last > before && inlineWork.at(last).kind == pk::Nop)
-        --last;
+    while (last > before && inlineWork.at(last).kind == pk::Nop) --last;
     if (session_.part().IcdMode() && last > before && inlineWork.at(last).kind == pk::EndFunc) {
         // The end of every copy has an instruction of its own for the debugger.
         PR_ITEM nop = inlineWork.at(last);
@@ -378,11 +352,9 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
     }
     for (uint32_t i = before + 1; i <= inlineWork.count(); ++i) {
         for (OPERAND_RECORD* operand : {&inlineWork.at(i).a, &inlineWork.at(i).b, &inlineWork.at(i).c}) {
-            if (operand->kind != ok::Lab)
-                continue;
+            if (operand->kind != ok::Lab) continue;
             const auto found = renamed.find(static_cast<uint16_t>(operand->value));
-            if (found != renamed.end())
-                operand->value = found->second;
+            if (found != renamed.end()) operand->value = found->second;
         }
     }
 
@@ -396,8 +368,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
         translator.TranslateFunction(callee.procedure, inlineWork, first, status, inlineWork.count());
     store.procedure(callee.procedure).entryLabel = start;
     inlineWork.items.resize(before + 1);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
 
     const uint16_t end = session_.labels().NewLabel();
     sink.StartInsnBlock(end);
@@ -409,10 +380,8 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
 }
 
 void CallGenerators::SubstituteInlineOperand(OPERAND_RECORD& operand, const Callee& callee,
-                                             const std::vector<Substitute>& substitutes) const
-{
-    if (operand.kind != ok::Var && operand.kind != ok::VarAddress)
-        return;
+                                             const std::vector<Substitute>& substitutes) const {
+    if (operand.kind != ok::Var && operand.kind != ok::VarAddress) return;
     const int32_t k = operand.value - callee.parameterOwner;
     if (k < 1 || k >= static_cast<int32_t>(substitutes.size()) || !substitutes[static_cast<size_t>(k)].substituted)
         return;
@@ -421,21 +390,17 @@ void CallGenerators::SubstituteInlineOperand(OPERAND_RECORD& operand, const Call
     const uint16_t type = operand.type;
     if (s.aggregate || operand.bit != 0 || operand.offset != 0) {
         operand.value = s.operand.value;
-        if (operand.offset == 0)
-            operand.offset = s.operand.offset;
+        if (operand.offset == 0) operand.offset = s.operand.offset;
     } else {
         operand = s.operand;
     }
-    if (kind == ok::VarAddress)
-        operand.kind = ok::VarAddress;
-    if (type == type_code::Bit)
-        operand.type = type_code::Bit;
+    if (kind == ok::VarAddress) operand.kind = ok::VarAddress;
+    if (type == type_code::Bit) operand.type = type_code::Bit;
 }
 
 // --- Return ---------------------------------------------------------------------------------------
 
-void CallGenerators::GenReturn(Translator& translator, const ResolvedItem& item, uint32_t index)
-{
+void CallGenerators::GenReturn(Translator& translator, const ResolvedItem& item, uint32_t index) {
     const OPERAND_RECORD& value = item.a;
     const unsigned size = value.kind == ok::None ? 0 : translator.SizeOf(value);
     const FileRef scratch0 = translator.ScratchByte(0);
@@ -471,15 +436,14 @@ void CallGenerators::GenReturn(Translator& translator, const ResolvedItem& item,
     const PR_TYPE& items = translator.items();
     const uint32_t last = translator.lastIndex();
     const bool nextDefines = index + 1 <= last && items.at(index + 1).label == exit;
-    const bool afterNextDefines = index + 2 <= last && items.at(index + 2).kind == pk::Nop && items.at(index + 2).label == exit;
-    if (item.b.kind == ok::Lab && !nextDefines && !afterNextDefines)
-        sink.EmitJump(exit);
+    const bool afterNextDefines =
+        index + 2 <= last && items.at(index + 2).kind == pk::Nop && items.at(index + 2).label == exit;
+    if (item.b.kind == ok::Lab && !nextDefines && !afterNextDefines) sink.EmitJump(exit);
 }
 
 // --- GOTO and DISP --------------------------------------------------------------------------------
 
-void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item)
-{
+void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item) {
     if (item.kind == pk::Goto && item.a.kind == ok::Lab) {
         translator.sink().EmitJump(static_cast<uint16_t>(item.a.value));
         return;
@@ -487,10 +451,8 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item)
     // A computed jump to the code address in A: the high byte into PCLATH (and, where the part has
     // more, the byte above into PCLATU), then the write of the low byte into PCL jumps.
     const CoreRegisters& registers = translator.registers();
-    if (registers.pclath == kNoRegister && target_.GenComputedJump(translator, item))
-        return;
-    if (registers.pclath == kNoRegister)
-        Fail(session_, code::InternalError, "computed jump on a core without PCLATH");
+    if (registers.pclath == kNoRegister && target_.GenComputedJump(translator, item)) return;
+    if (registers.pclath == kNoRegister) Fail(session_, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;
     if (const uint16_t upper = target_.UpperProgramCounter(session_); upper != 0) {
         if (translator.SizeOf(item.a) >= 3)
@@ -504,8 +466,7 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item)
 
 // --- Switch ---------------------------------------------------------------------------------------
 
-void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item, uint32_t& index)
-{
+void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item, uint32_t& index) {
     InstructionSink& sink = translator.sink();
     const uint16_t zero = translator.registers().statusZeroBit;
     const OPERAND_RECORD& value = item.b;
@@ -517,14 +478,14 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
     const FileRef low = translator.ScratchByte(0);
     const FileRef high = translator.ScratchByte(3);
     if (long32) {
-        if (value.kind != ok::W)
-            translator.GenMove(pk::Move, NewWOperandTyped(value.type), value, NewNoneOperand());
+        if (value.kind != ok::W) translator.GenMove(pk::Move, NewWOperandTyped(value.type), value, NewNoneOperand());
     } else if (wide) {
         translator.GenCopyToFile(low, high, value.type, value);
     } else if (value.kind == ok::Const) {
         sink.Emit(Op::MovLW, static_cast<uint16_t>(value.value & 0xFF));
     } else if (value.kind == ok::Addr) {
-        sink.EmitFile(Op::MovF, Dest::W, FileRef{static_cast<uint16_t>(value.value), static_cast<uint16_t>(value.offset)});
+        sink.EmitFile(Op::MovF, Dest::W,
+                      FileRef{static_cast<uint16_t>(value.value), static_cast<uint16_t>(value.offset)});
     }
 
     uint32_t previous = 0;
@@ -586,30 +547,25 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
         sink.SetCodeGenState(1, 0);
         sink.Emit(Op::BTFSC, zero);
         sink.EmitJump(label);
-        if (next != 0)
-            sink.StartInsnBlock(next);
+        if (next != 0) sink.StartInsnBlock(next);
     }
 }
 
 // --- Mach Code and the initial-value block --------------------------------------------------------
 
 // An instruction given by the core's code; the core emits those that need more than one item.
-void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index)
-{
+void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index) {
     const uint8_t code = static_cast<uint8_t>(item.b.value);
-    if (code == session_.target().constants().emptyWordCode)
-        return;
+    if (code == session_.target().constants().emptyWordCode) return;
     if (item.a.kind == operand_kind::Const && item.a.value == kInterruptGuardMark && !layout_.AnyInterruptHandler())
         return;
     OPERAND_RECORD operand = item.c;
     operand.value = target_.MachCodeOperand(code, operand.value);
-    if (target_.GenCoreMachCode(translator, code, operand, index))
-        return;
+    if (target_.GenCoreMachCode(translator, code, operand, index)) return;
     translator.sink().EmitInsnVar(code, operand);
 }
 
-void CallGenerators::GenOptimizedBlock(Translator& translator, uint32_t& index)
-{
+void CallGenerators::GenOptimizedBlock(Translator& translator, uint32_t& index) {
     target_.GenOptimizedBlock(translator, index);
 }
 

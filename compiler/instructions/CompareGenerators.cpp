@@ -31,8 +31,7 @@ constexpr uint8_t kEqual = pk::Equal;
 constexpr uint8_t kNotEqual = pk::NotEqual;
 
 // Byte i of a constant's value (negative values carry their sign into every byte).
-ByteRef constantByte(const OPERAND_RECORD& constant, unsigned i)
-{
+ByteRef constantByte(const OPERAND_RECORD& constant, unsigned i) {
     return ByteRef::Constant(i >= 4 ? (constant.value < 0 ? 0xFF : 0)
                                     : (static_cast<uint32_t>(constant.value) >> (8 * i)) & 0xFF);
 }
@@ -42,8 +41,7 @@ struct Range {
     int64_t max;
 };
 
-Range rangeOf(uint16_t type, unsigned size)
-{
+Range rangeOf(uint16_t type, unsigned size) {
     const unsigned bits = 8 * std::max(size, 1u);
     if (IsSignedType(type)) return {-(int64_t{1} << (bits - 1)), (int64_t{1} << (bits - 1)) - 1};
     return {0, (int64_t{1} << bits) - 1};
@@ -51,8 +49,8 @@ Range rangeOf(uint16_t type, unsigned size)
 
 }  // namespace
 
-void Translator::MakeRel(uint8_t relation, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay)
-{
+void Translator::MakeRel(uint8_t relation, ByteRef x, ByteRef y, const CompareLabels& labels,
+                         const ThreeWay* threeWay) {
     if (relation == kEqual || relation == kNotEqual)
         GenEqualityCompare(relation == kEqual, x, y, labels);
     else if (x.isConst() || y.isConst())
@@ -61,8 +59,7 @@ void Translator::MakeRel(uint8_t relation, ByteRef x, ByteRef y, const CompareLa
         GenCompareVariables(relation == kLessEqual, x, y, labels, threeWay);
 }
 
-void Translator::GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const CompareLabels& labels)
-{
+void Translator::GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const CompareLabels& labels) {
     if (x.isConst()) std::swap(x, y);
     if (x.isConst()) {
         GenJumpUnlessNext((x.value == y.value) == equal ? labels.trueLabel : labels.falseLabel, labels.next);
@@ -97,8 +94,7 @@ void Translator::GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const Comp
 }
 
 void Translator::GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
-                                     const ThreeWay* threeWay)
-{
+                                     const ThreeWay* threeWay) {
     if (x.isFile() && y.isFile()) {
         if (lessEqual) {
             LoadToW(x);
@@ -137,8 +133,7 @@ void Translator::GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const
 }
 
 void Translator::GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
-                                        const ThreeWay* threeWay)
-{
+                                        const ThreeWay* threeWay) {
     auto decide = [&](uint16_t label) { GenJumpUnlessNext(label, labels.next); };
     if (x.isConst() && y.isConst()) {
         const bool holds = lessEqual ? x.value <= y.value : x.value < y.value;
@@ -191,13 +186,15 @@ void Translator::GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, co
         // X <= k and k < X both ask whether X >= k + 1: X - (k + 1) sets the carry exactly then.
         sink_.Emit(Op::MovLW, static_cast<uint16_t>(k + 1));
         EmitOnByte(Op::SubWF, Dest::W, value);
-        GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, !constantFirst, labels.here, labels.next);
+        GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, !constantFirst, labels.here,
+                     labels.next);
         return;
     }
     LoadToW(value);
     SubtractFromLiteral(static_cast<uint16_t>(k & 0xFF));
     if (threeWay == nullptr) {
-        GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, constantFirst, labels.here, labels.next);
+        GenBitBranch(regs_.statusCarryBit, labels.trueLabel, labels.falseLabel, constantFirst, labels.here,
+                     labels.next);
         return;
     }
     EmitBitAddress(constantFirst ? Op::BTFSC : Op::BTFSS, regs_.statusCarryBit);
@@ -208,8 +205,7 @@ void Translator::GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, co
     if (!IsFallThroughLabel(labels.here, labels.next, threeWay->equal)) EmitExitJump(threeWay->equal);
 }
 
-void Translator::GenRelational(const ResolvedItem& item, uint32_t& index)
-{
+void Translator::GenRelational(const ResolvedItem& item, uint32_t& index) {
     const uint32_t testIndex = index + 1;
     if (testIndex > last_ || !pr_kind::IsConditionTest(items_->at(testIndex).kind))
         InternalError("GENOP SCR=" + std::to_string(line_), "GEN_OP");
@@ -235,10 +231,20 @@ void Translator::GenRelational(const ResolvedItem& item, uint32_t& index)
         const int64_t y = isSigned ? int64_t{c.value} : int64_t{static_cast<uint32_t>(c.value)};
         bool holds = false;
         switch (kind) {
-        case pk::Less: case pk::LessSigned: holds = x < y; break;
-        case pk::LessEqual: case pk::LessEqualSigned: holds = x <= y; break;
-        case pk::Equal: holds = x == y; break;
-        default: holds = x != y; break;
+        case pk::Less:
+        case pk::LessSigned:
+            holds = x < y;
+            break;
+        case pk::LessEqual:
+        case pk::LessEqualSigned:
+            holds = x <= y;
+            break;
+        case pk::Equal:
+            holds = x == y;
+            break;
+        default:
+            holds = x != y;
+            break;
         }
         GenJumpUnlessNext(holds ? labels.trueLabel : labels.falseLabel, labels.next);
         return;
@@ -280,8 +286,8 @@ void Translator::GenRelational(const ResolvedItem& item, uint32_t& index)
     compareExit_ = {};
 }
 
-void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w)
-{
+void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels,
+                                   WRecord& w) {
     const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
     const uint8_t relation = kind == pk::LessSigned ? kLess : kind == pk::LessEqualSigned ? kLessEqual : kind;
     for (OPERAND_RECORD* operand : {&b, &c})
@@ -349,8 +355,7 @@ void Translator::GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECOR
 }
 
 void Translator::GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
-                                      const CompareLabels& labels, WRecord& w)
-{
+                                      const CompareLabels& labels, WRecord& w) {
     const unsigned n = std::max(SizeOf(b), SizeOf(c));
     auto byteOf = [&](const OPERAND_RECORD& operand, unsigned i) {
         return operand.kind == ok::Const ? constantByte(operand, i) : GetOperandByte(operand, i, w);
@@ -373,8 +378,7 @@ void Translator::GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const
     MakeRel(equal ? kEqual : kNotEqual, x, byteOf(c, n - 1), labels);
 }
 
-ByteRef Translator::SignByte(const OPERAND_RECORD& operand, WRecord& w)
-{
+ByteRef Translator::SignByte(const OPERAND_RECORD& operand, WRecord& w) {
     const unsigned top = std::max<unsigned>(SizeOf(operand), 1) - 1;
     const ByteRef byte = IsIndirect(operand) ? PositionedByte(operand, top, w) : GetOperandByte(operand, top, w);
     if (!byte.isW()) return byte;
@@ -384,8 +388,7 @@ ByteRef Translator::SignByte(const OPERAND_RECORD& operand, WRecord& w)
 }
 
 bool Translator::GenMixedSignEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
-                                      const CompareLabels& labels, WRecord& w)
-{
+                                      const CompareLabels& labels, WRecord& w) {
     if (IsSignedType(b.type) == IsSignedType(c.type)) return false;
     const OPERAND_RECORD& s = IsSignedType(b.type) ? b : c;
     const OPERAND_RECORD& u = IsSignedType(b.type) ? c : b;
@@ -410,8 +413,7 @@ bool Translator::GenMixedSignEquality(bool equal, const OPERAND_RECORD& b, const
 }
 
 bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels,
-                                   WRecord& w)
-{
+                                   WRecord& w) {
     const bool lessEqual = relation == kLessEqual;
     auto decide = [&](bool holds) {
         GenJumpUnlessNext(holds ? labels.trueLabel : labels.falseLabel, labels.next);
@@ -481,11 +483,10 @@ bool Translator::GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t
 }
 
 bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
-                                       const CompareLabels& labels, WRecord& w)
-{
+                                       const CompareLabels& labels, WRecord& w) {
     const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
-    if (!ComparesBySubtraction(isSigned, IsIndirect(b) || IsIndirect(c)) || (b.kind == ok::Const && c.kind == ok::Const) ||
-        (IsIndirect(b) && IsIndirect(c)))
+    if (!ComparesBySubtraction(isSigned, IsIndirect(b) || IsIndirect(c)) ||
+        (b.kind == ok::Const && c.kind == ok::Const) || (IsIndirect(b) && IsIndirect(c)))
         return false;
     const bool lessEqual = kind == pk::LessEqual || kind == pk::LessEqualSigned;
     const unsigned n = std::max<unsigned>({SizeOf(b), SizeOf(c), 1});
@@ -515,24 +516,33 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
         const int64_t lo = isSigned ? -(int64_t{1} << (bits - 1)) : 0;
         const int64_t hi = isSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
         const uint64_t mask = (uint64_t{1} << (8 * n)) - 1;
-        const int64_t kv = isSigned ? ConstantValueInItsType(k) : static_cast<int64_t>(static_cast<uint32_t>(k.value) & mask);
+        const int64_t kv =
+            isSigned ? ConstantValueInItsType(k) : static_cast<int64_t>(static_cast<uint32_t>(k.value) & mask);
         // V < K; V <= K as V < K + 1; K < V as not V < K + 1; K <= V as not V < K. The ends of V's range decide alone.
         int64_t limit = kv;
         std::optional<bool> decided;
         if (!constantFirst && !lessEqual) {
-            if (kv <= lo) decided = false;
-            else if (kv > hi) decided = true;
+            if (kv <= lo)
+                decided = false;
+            else if (kv > hi)
+                decided = true;
         } else if (!constantFirst) {
-            if (kv < lo) decided = false;
-            else if (kv >= hi) decided = true;
+            if (kv < lo)
+                decided = false;
+            else if (kv >= hi)
+                decided = true;
             limit = kv + 1;
         } else if (!lessEqual) {
-            if (kv >= hi) decided = false;
-            else if (kv < lo) decided = true;
+            if (kv >= hi)
+                decided = false;
+            else if (kv < lo)
+                decided = true;
             limit = kv + 1;
         } else {
-            if (kv > hi) decided = false;
-            else if (kv <= lo) decided = true;
+            if (kv > hi)
+                decided = false;
+            else if (kv <= lo)
+                decided = true;
         }
         if (decided) {
             GenJumpUnlessNext(*decided ? labels.trueLabel : labels.falseLabel, labels.next);
@@ -587,14 +597,13 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
         }
     }
     const bool holdsWhenSet = setWhenBelow == belowHolds;
-    GenBitBranch(bit, holdsWhenSet ? labels.falseLabel : labels.trueLabel, holdsWhenSet ? labels.trueLabel : labels.falseLabel,
-                 true, labels.here, labels.next, reference);
+    GenBitBranch(bit, holdsWhenSet ? labels.falseLabel : labels.trueLabel,
+                 holdsWhenSet ? labels.trueLabel : labels.falseLabel, true, labels.here, labels.next, reference);
     return true;
 }
 
 void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels,
-                                        WRecord& w)
-{
+                                        WRecord& w) {
     const FileRef s1 = ScratchByte(1);
     bool signFillUsed = false;
     for (OPERAND_RECORD* operand : {&b, &c}) {
@@ -693,8 +702,7 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
 }
 
 // ==0: A is zero (all of its bytes) goes to the C label, else to the B label.
-void Translator::GenZeroTest(const ResolvedItem& item, uint32_t index)
-{
+void Translator::GenZeroTest(const ResolvedItem& item, uint32_t index) {
     const OPERAND_RECORD& a = item.a;
     const CompareLabels labels{static_cast<uint16_t>(item.c.value), static_cast<uint16_t>(item.b.value), index + 1, 0};
     WRecord w;

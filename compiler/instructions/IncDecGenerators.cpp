@@ -15,13 +15,9 @@ using isa::Op;
 namespace ok = operand_kind;
 namespace pk = pr_kind;
 
-namespace {
+namespace {}  // namespace
 
-
-}  // namespace
-
-void Translator::INCDEC(const ResolvedItem& item, uint32_t index)
-{
+void Translator::INCDEC(const ResolvedItem& item, uint32_t index) {
     const OPERAND_RECORD& a = item.a;
     if (a.kind != ok::Addr) InternalError("INCDEC SCR=" + std::to_string(line_), "INCDEC");
     const uint32_t step = item.c.kind == ok::Const ? static_cast<uint32_t>(item.c.value) : 1;

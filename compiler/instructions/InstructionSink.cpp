@@ -23,23 +23,18 @@ constexpr uint16_t kFusionFileLimit = 0x100;
 }  // namespace
 
 InstructionSink::InstructionSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels)
-    : isa_(isa), registers_(registers), labels_(labels)
-{
-}
+    : isa_(isa), registers_(registers), labels_(labels) {}
 
-void InstructionSink::SetScratchArea(uint16_t address, uint16_t size)
-{
+void InstructionSink::SetScratchArea(uint16_t address, uint16_t size) {
     scratchAddress_ = address;
     scratchSize_ = size;
 }
 
-bool InstructionSink::InScratchArea(uint16_t address) const
-{
+bool InstructionSink::InScratchArea(uint16_t address) const {
     return address >= scratchAddress_ && address < scratchAddress_ + scratchSize_;
 }
 
-uint8_t InstructionSink::CodeOf(Op op, Dest dest) const
-{
+uint8_t InstructionSink::CodeOf(Op op, Dest dest) const {
     const std::optional<uint8_t> code = isa_.code(op, dest);
     if (!code)
         throw Ecerror(code::InternalError, std::string("no such instruction in ") + std::string(isa_.coreName()));
@@ -48,8 +43,7 @@ uint8_t InstructionSink::CodeOf(Op op, Dest dest) const
 
 // --- emitters ---
 
-SinkInsn InstructionSink::MakeInsn(uint8_t code, uint16_t operand, uint16_t flags) const
-{
+SinkInsn InstructionSink::MakeInsn(uint8_t code, uint16_t operand, uint16_t flags) const {
     SinkInsn insn;
     insn.code = code;
     insn.operand = operand;
@@ -60,8 +54,7 @@ SinkInsn InstructionSink::MakeInsn(uint8_t code, uint16_t operand, uint16_t flag
     return insn;
 }
 
-void InstructionSink::ApplyReference(SinkInsn& insn, uint16_t reference) const
-{
+void InstructionSink::ApplyReference(SinkInsn& insn, uint16_t reference) const {
     const SCRATCH_REF* ref = list_.scratchRef(reference);
     if (ref == nullptr) return;
     insn.line = ref->line;
@@ -69,27 +62,23 @@ void InstructionSink::ApplyReference(SinkInsn& insn, uint16_t reference) const
     insn.flags |= ref->kind;
 }
 
-void InstructionSink::Emit(Op op, Dest dest, uint16_t operand, uint16_t flags)
-{
+void InstructionSink::Emit(Op op, Dest dest, uint16_t operand, uint16_t flags) {
     AppendInstruction(MakeInsn(CodeOf(op, dest), operand, flags));
 }
 
-void InstructionSink::EmitFile(Op op, Dest dest, FileRef file, uint16_t flags)
-{
+void InstructionSink::EmitFile(Op op, Dest dest, FileRef file, uint16_t flags) {
     SinkInsn insn = MakeInsn(CodeOf(op, dest), file.address, flags);
     ApplyReference(insn, file.reference);
     AppendInstruction(insn);
 }
 
-void InstructionSink::EmitBit(Op op, FileRef file, unsigned bit, uint16_t flags)
-{
+void InstructionSink::EmitBit(Op op, FileRef file, unsigned bit, uint16_t flags) {
     SinkInsn insn = MakeInsn(CodeOf(op), static_cast<uint16_t>(file.address * 8 + (bit & 7)), flags);
     ApplyReference(insn, file.reference);
     AppendInstruction(insn);
 }
 
-void InstructionSink::EmitFilePair(Op op, FileRef source, FileRef destination)
-{
+void InstructionSink::EmitFilePair(Op op, FileRef source, FileRef destination) {
     SinkInsn insn = MakeInsn(CodeOf(op), source.address, 0);
     ApplyReference(insn, source.reference);
     insn.hasSecond = true;
@@ -101,36 +90,31 @@ void InstructionSink::EmitFilePair(Op op, FileRef source, FileRef destination)
     AppendInstruction(insn);
 }
 
-void InstructionSink::EmitJump(uint16_t label, uint16_t flags)
-{
+void InstructionSink::EmitJump(uint16_t label, uint16_t flags) {
     // A core without a separate jump form jumps with its GOTO label form.
     const uint8_t code = isa_.code(Op::JumpLabel).value_or(CodeOf(Op::GotoLabel));
     AppendInstruction(MakeInsn(code, label, static_cast<uint16_t>(flags | flag::LabelOperand)));
 }
 
-void InstructionSink::EmitInsn(uint8_t code, uint16_t operand, uint16_t flags)
-{
+void InstructionSink::EmitInsn(uint8_t code, uint16_t operand, uint16_t flags) {
     AppendInstruction(MakeInsn(code, operand, flags));
 }
 
-void InstructionSink::EmitInsnVar(uint8_t code, const OPERAND_RECORD& operand, uint16_t flags, int byteOffset)
-{
+void InstructionSink::EmitInsnVar(uint8_t code, const OPERAND_RECORD& operand, uint16_t flags, int byteOffset) {
     if (operand.kind == operand_kind::Lab) flags |= flag::LabelOperand;
     SinkInsn insn = MakeInsn(code, static_cast<uint16_t>(operand.value + byteOffset), flags);
     ApplyReference(insn, static_cast<uint16_t>(operand.offset));
     AppendInstruction(insn);
 }
 
-void InstructionSink::AppendRawJump(uint16_t label)
-{
+void InstructionSink::AppendRawJump(uint16_t label) {
     AppendInsnTrackingW(MakeInsn(CodeOf(Op::GotoLabel), label, flag::LabelOperand));
 }
 
 // BTFSC/BTFSS: the test is inverted and jumps over the bank selection and the instruction:
 //     inverted test; GOTO G; selection; instruction; G:
 // Other skips: skip; GOTO L; GOTO G; L: selection; instruction; G:
-uint16_t InstructionSink::GuardSkippedInsn()
-{
+uint16_t InstructionSink::GuardSkippedInsn() {
     isa::InsnEntry& skip = list_.entry(list_.count());
     const std::optional<OpForm> form = FormOf(skip.code);
     const uint16_t guard = labels_.NewLabel();
@@ -149,8 +133,7 @@ uint16_t InstructionSink::GuardSkippedInsn()
 
 // --- storing ---
 
-void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
-{
+void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn) {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
     if (settings_.optimization == 0 || !settings_.reuseW.value_or(settings_.optimization >= 6)) {
         // Nothing is known of W while it is not tracked, so tracking can resume safely later.
@@ -167,8 +150,7 @@ void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
         else if (form.op == Op::MovF)
             content = static_cast<uint16_t>(kWHoldsFile + (insn.fileAddress & 0xFF));
         // A load under the mode word stays: timed code counts its cycle.
-        if ((form.op == Op::MovLW || form.op == Op::ClrW) && content == wContent_ && settings_.modeWord == 0)
-            return;
+        if ((form.op == Op::MovLW || form.op == Op::ClrW) && content == wContent_ && settings_.modeWord == 0) return;
         wContent_ = content;
     } else if ((op_class::WritesFile(form) && insn.fileAddress == registers_.wreg) ||
                (insn.hasSecond && insn.secondOperand == registers_.wreg)) {
@@ -178,8 +160,7 @@ void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn)
     StoreInsnEntry(insn);
 }
 
-void InstructionSink::RewriteEntry(uint32_t index, Op op, isa::Dest dest, std::optional<uint16_t> literal)
-{
+void InstructionSink::RewriteEntry(uint32_t index, Op op, isa::Dest dest, std::optional<uint16_t> literal) {
     isa::InsnEntry& entry = list_.entry(index);
     entry.code = CodeOf(op, dest);
     if (literal) entry.operand = *literal;
@@ -188,8 +169,7 @@ void InstructionSink::RewriteEntry(uint32_t index, Op op, isa::Dest dest, std::o
 }
 
 // The list entry of an instruction, under the bank in force.
-isa::InsnEntry InstructionSink::entryOf(const SinkInsn& insn) const
-{
+isa::InsnEntry InstructionSink::entryOf(const SinkInsn& insn) const {
     isa::InsnEntry entry;
     entry.code = insn.code;
     entry.bank = bankInForce_;
@@ -201,8 +181,7 @@ isa::InsnEntry InstructionSink::entryOf(const SinkInsn& insn) const
     return entry;
 }
 
-void InstructionSink::StoreInsnEntry(SinkInsn insn)
-{
+void InstructionSink::StoreInsnEntry(SinkInsn insn) {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
     if (settings_.modeWord != 0) insn.flags |= flag::ModeWord;
     if (form.op == Op::DataWord || form.op == Op::DataLabel) insn.flags |= flag::DataWord;
@@ -235,8 +214,7 @@ void InstructionSink::StoreInsnEntry(SinkInsn insn)
 }
 
 // DECF f,F (or INCF f,F), MOVF f,F, BTFSS STATUS,Z become DECFSZ f,F (INCFSZ f,F).
-void InstructionSink::FuseCounterTest(const SinkInsn& insn, OpForm form)
-{
+void InstructionSink::FuseCounterTest(const SinkInsn& insn, OpForm form) {
     const bool counter = insn.fileAddress < kFusionFileLimit;
     if (form == OpForm{Op::DecF, Dest::F} && counter) {
         fusion_ = Fusion::Dec;
@@ -266,8 +244,7 @@ void InstructionSink::FuseCounterTest(const SinkInsn& insn, OpForm form)
 
 void InstructionSink::StartInsnBlock(uint16_t label) { StartBlockWithBank(label, std::nullopt); }
 
-void InstructionSink::InvertSkipForPendingFix(uint16_t label)
-{
+void InstructionSink::InvertSkipForPendingFix(uint16_t label) {
     PendingSkipFix fix = list_.pendingSkipFix;
     const uint32_t jumpEnd = fix.testIndex + fix.jumpEntries;
     if (list_.count() <= jumpEnd) return;  // nothing follows the jump yet: keep waiting
@@ -283,8 +260,7 @@ void InstructionSink::InvertSkipForPendingFix(uint16_t label)
     list_.DeleteInsnRange(fix.testIndex + 1, jumpEnd);
 }
 
-void InstructionSink::StartBlockWithBank(uint16_t label, std::optional<uint8_t> bank)
-{
+void InstructionSink::StartBlockWithBank(uint16_t label, std::optional<uint8_t> bank) {
     fusion_ = Fusion::None;
     if (list_.pendingSkipFix.active) InvertSkipForPendingFix(label);
     // The places of the last run of labels hold only while nothing was stored, deleted or moved
@@ -320,8 +296,7 @@ void InstructionSink::StartBlockWithBank(uint16_t label, std::optional<uint8_t> 
     editsAtLastLabel_ = list_.edits();
 }
 
-void InstructionSink::SetCodeGenState(uint8_t selector, int32_t value)
-{
+void InstructionSink::SetCodeGenState(uint8_t selector, int32_t value) {
     switch (selector) {
     case 1:
         SelectBank(static_cast<uint8_t>(value));
@@ -358,27 +333,24 @@ void InstructionSink::SetCodeGenState(uint8_t selector, int32_t value)
     }
 }
 
-std::optional<int32_t> InstructionSink::TakeAnnouncedScratchSlot()
-{
+std::optional<int32_t> InstructionSink::TakeAnnouncedScratchSlot() {
     std::optional<int32_t> slot = announcedScratchSlot_;
     announcedScratchSlot_.reset();
     return slot;
 }
 
-uint16_t InstructionSink::AddScratchRef(uint16_t address, uint8_t size, uint16_t type, uint8_t kind)
-{
+uint16_t InstructionSink::AddScratchRef(uint16_t address, uint8_t size, uint16_t type, uint8_t kind) {
     return list_.AddScratchRef(address, size, type, kind, settings_.currentLine);
 }
 
-void InstructionSink::SetPendingSkipFix(uint32_t testIndex, uint32_t jumpEntries, uint16_t label)
-{
+void InstructionSink::SetPendingSkipFix(uint32_t testIndex, uint32_t jumpEntries, uint16_t label) {
     list_.pendingSkipFix = {true, testIndex, jumpEntries, label};
 }
 
-uint32_t InstructionSink::FoldTestedLoads()
-{
+uint32_t InstructionSink::FoldTestedLoads() {
     const auto opAt = [&](uint32_t i) {
-        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op : Op::EmptySlot;
+        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
+                                            : Op::EmptySlot;
     };
     // The entries of a jump to a label starting at i (0 when there is none).
     const auto jumpWidth = [&](uint32_t i) -> uint32_t {
@@ -407,7 +379,8 @@ uint32_t InstructionSink::FoldTestedLoads()
             const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::JumpLabel ||
                                    op == Op::RelJumpLabel || op == Op::PagedGotoLabel || op == Op::MovPHW ||
                                    op == Op::MovPLW || op == Op::MovPUW || op == Op::DataLabel;
-            if (((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label)) ++n;
+            if (((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label))
+                ++n;
         }
         return n;
     };
@@ -473,8 +446,7 @@ uint32_t InstructionSink::FoldTestedLoads()
     return saved;
 }
 
-void InstructionSink::ClearInsnList()
-{
+void InstructionSink::ClearInsnList() {
     list_.Clear();
     bankInForce_ = 0;
     previousWasSkip_ = false;

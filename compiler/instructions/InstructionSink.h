@@ -28,7 +28,7 @@ struct OPERAND_RECORD;
 
 // Settings of code generation for one compile.
 struct CodeGenSettings {
-    uint16_t optimization = 5;       // COMPILE argument 10, or the level #opt set
+    uint16_t optimization = 5;  // COMPILE argument 10, or the level #opt set
     // Loads of a value W holds already are dropped: by default from level 6 on; when #opt changed
     // the level, as COMPILE's level says.
     std::optional<bool> reuseW;

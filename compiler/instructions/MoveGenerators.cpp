@@ -21,15 +21,12 @@ namespace pk = pr_kind;
 
 namespace {
 
-
-bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
-{
+bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
     return a.kind == ok::Addr && b.kind == ok::Addr && a.value == b.value;
 }
 
 // The 4-byte scratch form of a W value, as a block copy and the complement use it.
-OPERAND_RECORD scratchForm(const OPERAND_RECORD& operand, uint16_t scratchAddress)
-{
+OPERAND_RECORD scratchForm(const OPERAND_RECORD& operand, uint16_t scratchAddress) {
     OPERAND_RECORD block = operand;
     block.kind = ok::Addr;
     block.value = scratchAddress;
@@ -40,8 +37,7 @@ OPERAND_RECORD scratchForm(const OPERAND_RECORD& operand, uint16_t scratchAddres
 
 }  // namespace
 
-void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c)
-{
+void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c) {
     WRecord w;
     const auto isPointerRegister = [&](const OPERAND_RECORD& o) {
         return o.kind == ok::Addr && o.value == regs_.pointerLow;
@@ -72,8 +68,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
         if (isPointerRegister(b) && !isPointerRegister(a) && SizeOf(a) >= 2 && !IsIndirect(a)) {
             GenMoveByteViaW(GetOperandByte(a, 0, w), ByteRef::File(regs_.pointerLow));
             GetPointerBank(GetOperandByte(a, 1, w));
-            for (unsigned i = 2; i < SizeOf(a); ++i)
-                GenMoveByteViaW(GetOperandByte(a, i, w), ByteRef::Constant(0));
+            for (unsigned i = 2; i < SizeOf(a); ++i) GenMoveByteViaW(GetOperandByte(a, i, w), ByteRef::Constant(0));
             return;
         }
     }
@@ -122,8 +117,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
     GenAdjustFsr(w);
 }
 
-void Translator::GenSignExtend(const OPERAND_RECORD& a, unsigned n, WRecord& w)
-{
+void Translator::GenSignExtend(const OPERAND_RECORD& a, unsigned n, WRecord& w) {
     const unsigned m = SizeOf(a);
     if (m <= n || n == 0) return;
     ByteRef sign;
@@ -162,8 +156,7 @@ void Translator::GenSignExtend(const OPERAND_RECORD& a, unsigned n, WRecord& w)
 }
 
 // A receives 0 or 1 from the bit (its complement when invert).
-void Translator::GenBitToValue(const OPERAND_RECORD& a, const OPERAND_RECORD& bit, bool invert, WRecord& w)
-{
+void Translator::GenBitToValue(const OPERAND_RECORD& a, const OPERAND_RECORD& bit, bool invert, WRecord& w) {
     const uint16_t bitAddress = BitAddressOf(bit);
     const uint16_t reference = BitReference(bit);
     const Op test = invert ? Op::BTFSS : Op::BTFSC;
@@ -194,8 +187,7 @@ void Translator::GenBitToValue(const OPERAND_RECORD& a, const OPERAND_RECORD& bi
 }
 
 // A block copy of `count` bytes; 255: a 4-byte float copy with its sign (bit 7 of byte 1) inverted.
-void Translator::GenMoveBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, uint32_t count, WRecord& w)
-{
+void Translator::GenMoveBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, uint32_t count, WRecord& w) {
     const bool invert = count == 255;
     const uint32_t bytes = invert ? 4 : count;
     const uint16_t scratch = ScratchByte(0).address;
@@ -222,10 +214,9 @@ void Translator::GenMoveBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, 
     }
 }
 
-void Translator::GenParallelMove(const std::vector<BytePair>& pairs)
-{
+void Translator::GenParallelMove(const std::vector<BytePair>& pairs) {
     const BytePair* intoW = nullptr;
-    bool wHeld = false;      // W already holds its destination's value
+    bool wHeld = false;  // W already holds its destination's value
     bool constantNeedsW = false;
     for (const BytePair& pair : pairs) {
         if (pair.destination.isW()) {
@@ -247,8 +238,7 @@ void Translator::GenParallelMove(const std::vector<BytePair>& pairs)
     if (intoW != nullptr) GenMoveByteViaW(intoW->destination, intoW->source);
 }
 
-void Translator::GenMovePart(const ResolvedItem& item, uint32_t& index)
-{
+void Translator::GenMovePart(const ResolvedItem& item, uint32_t& index) {
     WRecord w;
     const OPERAND_RECORD& a = item.a;
     std::vector<BytePair> pairs;
@@ -257,7 +247,8 @@ void Translator::GenMovePart(const ResolvedItem& item, uint32_t& index)
     if (item.c.kind == ok::Const && item.c.value >= 1000) {
         // Byte extraction: A's byte 0 := byte (C and 3) of B, the rest of A 0.
         pairs.push_back({byteOf(a, 0), byteOf(item.b, static_cast<unsigned>(item.c.value & 3))});
-        for (unsigned i = 1; i < std::min<unsigned>(SizeOf(a), 4); ++i) pairs.push_back({byteOf(a, i), ByteRef::Constant(0)});
+        for (unsigned i = 1; i < std::min<unsigned>(SizeOf(a), 4); ++i)
+            pairs.push_back({byteOf(a, i), ByteRef::Constant(0)});
         GenParallelMove(pairs);
         GenAdjustFsr(w);
         return;
@@ -279,7 +270,8 @@ void Translator::GenMovePart(const ResolvedItem& item, uint32_t& index)
             if (counter <= 0) break;
             const int partSize = std::max<int>(SizeOf(*part), 1);
             counter = std::max(counter - partSize, 0);
-            if (static_cast<unsigned>(counter) < size) pairs.push_back({byteOf(destination, counter), byteOf(*part, 0)});
+            if (static_cast<unsigned>(counter) < size)
+                pairs.push_back({byteOf(destination, counter), byteOf(*part, 0)});
             if (partSize >= 2 && static_cast<unsigned>(counter) + 1 < size)
                 pairs.push_back({byteOf(destination, counter + 1), byteOf(*part, 1)});
         }
@@ -303,8 +295,7 @@ void Translator::GenMovePart(const ResolvedItem& item, uint32_t& index)
 }
 
 // A := NOT B.
-void Translator::GenNot(ResolvedItem item, uint32_t& index)
-{
+void Translator::GenNot(ResolvedItem item, uint32_t& index) {
     if (item.a.type == type_code::Bit && item.b.type == type_code::Bit) {
         GenBitAssign(pk::BitToNotBit, item.a, item.b);
         return;
@@ -428,8 +419,7 @@ void Translator::GenNot(ResolvedItem item, uint32_t& index)
     GenAdjustFsr(w);
 }
 
-void Translator::GenExtendResult(const OPERAND_RECORD& a, unsigned from, bool signExtend, WRecord& w)
-{
+void Translator::GenExtendResult(const OPERAND_RECORD& a, unsigned from, bool signExtend, WRecord& w) {
     const unsigned size = SizeOf(a);
     if (from == 0 || from >= size) return;
     if (signExtend && IsIndirect(a)) {

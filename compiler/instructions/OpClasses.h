@@ -14,11 +14,18 @@ using isa::Op;
 using isa::OpForm;
 
 // Skip the next instruction on a condition.
-constexpr bool IsSkip(OpForm f)
-{
+constexpr bool IsSkip(OpForm f) {
     switch (f.op) {
-    case Op::CpFSEq: case Op::CpFSGt: case Op::CpFSLt: case Op::DecFSZ: case Op::DcFSNZ:
-    case Op::IncFSZ: case Op::InFSNZ: case Op::TstFSZ: case Op::BTFSC: case Op::BTFSS:
+    case Op::CpFSEq:
+    case Op::CpFSGt:
+    case Op::CpFSLt:
+    case Op::DecFSZ:
+    case Op::DcFSNZ:
+    case Op::IncFSZ:
+    case Op::InFSNZ:
+    case Op::TstFSZ:
+    case Op::BTFSC:
+    case Op::BTFSS:
         return true;
     default:
         return false;
@@ -26,6 +33,7 @@ constexpr bool IsSkip(OpForm f)
 }
 
 // File operations whose destination may be W or the file.
+// clang-format off
 constexpr bool HasDestination(Op op)
 {
     switch (op) {
@@ -38,14 +46,24 @@ constexpr bool HasDestination(Op op)
         return false;
     }
 }
+// clang-format on
 
 // Instructions that leave a new value in W.
-constexpr bool WritesW(OpForm f)
-{
+constexpr bool WritesW(OpForm f) {
     if (HasDestination(f.op)) return f.dest == Dest::W;
     switch (f.op) {
-    case Op::AddLW: case Op::AndLW: case Op::IorLW: case Op::MovLW: case Op::RetLW: case Op::SubLW:
-    case Op::XorLW: case Op::ClrW: case Op::MovPHW: case Op::MovPLW: case Op::MovPUW: case Op::DAW:
+    case Op::AddLW:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::MovLW:
+    case Op::RetLW:
+    case Op::SubLW:
+    case Op::XorLW:
+    case Op::ClrW:
+    case Op::MovPHW:
+    case Op::MovPLW:
+    case Op::MovPUW:
+    case Op::DAW:
         return true;
     default:
         return false;
@@ -54,23 +72,28 @@ constexpr bool WritesW(OpForm f)
 
 // Instructions that write their file operand (bit instructions included; MOVFF writes the file of
 // its second word).
-constexpr bool WritesFile(OpForm f)
-{
+constexpr bool WritesFile(OpForm f) {
     if (HasDestination(f.op)) return f.dest == Dest::F;
     switch (f.op) {
-    case Op::ClrF: case Op::MovWF: case Op::NegF: case Op::SetF: case Op::BCF: case Op::BSF: case Op::BTG:
+    case Op::ClrF:
+    case Op::MovWF:
+    case Op::NegF:
+    case Op::SetF:
+    case Op::BCF:
+    case Op::BSF:
+    case Op::BTG:
         return true;
     default:
         return false;
     }
 }
 
-constexpr bool IsBitOperation(Op op)
-{
+constexpr bool IsBitOperation(Op op) {
     return op == Op::BCF || op == Op::BSF || op == Op::BTFSC || op == Op::BTFSS || op == Op::BTG;
 }
 
 // Instructions whose operand is no data address: the bank in force does not matter to them.
+// clang-format off
 constexpr bool HasNoFileOperand(Op op)
 {
     switch (op) {
@@ -85,11 +108,18 @@ constexpr bool HasNoFileOperand(Op op)
         return false;
     }
 }
+// clang-format on
 
-constexpr bool IsConditionalBranch(Op op)
-{
+constexpr bool IsConditionalBranch(Op op) {
     switch (op) {
-    case Op::BC: case Op::BN: case Op::BNC: case Op::BNN: case Op::BNOV: case Op::BNZ: case Op::BOV: case Op::BZ:
+    case Op::BC:
+    case Op::BN:
+    case Op::BNC:
+    case Op::BNN:
+    case Op::BNOV:
+    case Op::BNZ:
+    case Op::BOV:
+    case Op::BZ:
         return true;
     default:
         return false;
@@ -97,26 +127,30 @@ constexpr bool IsConditionalBranch(Op op)
 }
 
 // Branches and jumps (no calls, no returns).
-constexpr bool IsBranchOrJump(Op op)
-{
-    return IsConditionalBranch(op) || op == Op::BRA || op == Op::Goto || op == Op::GotoLabel ||
-           op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::PagedGotoLabel;
+constexpr bool IsBranchOrJump(Op op) {
+    return IsConditionalBranch(op) || op == Op::BRA || op == Op::Goto || op == Op::GotoLabel || op == Op::JumpLabel ||
+           op == Op::RelJumpLabel || op == Op::PagedGotoLabel;
 }
 
 // Jumps, calls and returns after which nothing is known of W.
-constexpr bool EndsStraightCode(Op op)
-{
+constexpr bool EndsStraightCode(Op op) {
     switch (op) {
-    case Op::RCall: case Op::RetFIE: case Op::RetFIEFast: case Op::RetLW: case Op::Return: case Op::ReturnFast:
-    case Op::Call: case Op::CallFast: case Op::CallLabel:
+    case Op::RCall:
+    case Op::RetFIE:
+    case Op::RetFIEFast:
+    case Op::RetLW:
+    case Op::Return:
+    case Op::ReturnFast:
+    case Op::Call:
+    case Op::CallFast:
+    case Op::CallLabel:
         return true;
     default:
         return IsBranchOrJump(op);
     }
 }
 
-constexpr bool IsTableRead(Op op)
-{
+constexpr bool IsTableRead(Op op) {
     return op == Op::TblRd || op == Op::TblRdPostInc || op == Op::TblRdPostDec || op == Op::TblRdPreInc;
 }
 

@@ -33,16 +33,13 @@ constexpr uint8_t kDynBitFirst = 0x80;
 constexpr uint8_t kDynBitLast = 0x9F;
 constexpr uint8_t kHighByteOfAddress = 129;
 
-
 }  // namespace
 
-FileRef Translator::ScratchByte(unsigned n) const
-{
+FileRef Translator::ScratchByte(unsigned n) const {
     return {static_cast<uint16_t>(session_.part().ScratchAddress() + n), 0};
 }
 
-ResolvedItem Translator::ResolveItemOperands(uint16_t procedure, uint32_t index)
-{
+ResolvedItem Translator::ResolveItemOperands(uint16_t procedure, uint32_t index) {
     const PR_ITEM& item = items_->at(index);
     line_ = item.line;
     ResolvedItem resolved;
@@ -54,8 +51,7 @@ ResolvedItem Translator::ResolveItemOperands(uint16_t procedure, uint32_t index)
 }
 
 // A scratch position of the procedure: its data address from the procedure's slot table.
-OPERAND_RECORD Translator::ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD operand)
-{
+OPERAND_RECORD Translator::ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD operand) {
     const uint8_t kind = operand.kind;
     if (operand.bit == kBitFolded) {
         operand.kind = kind == ok::Dyn ? ok::Addr : ok::Const;
@@ -70,7 +66,8 @@ OPERAND_RECORD Translator::ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD
         operand.bit = kBitFolded;
     } else {
         if (operand.type != type_code::Bit || operand.bit == kBitInOffset)
-            reference = sink_.AddScratchRef(address, SizeOf(operand), static_cast<uint16_t>(operand.value), ref_kind::ScratchSlot);
+            reference = sink_.AddScratchRef(address, SizeOf(operand), static_cast<uint16_t>(operand.value),
+                                            ref_kind::ScratchSlot);
         if (operand.bit == kBitInOffset) {
             operand.value = address * 8 + operand.offset;
             operand.bit = kBitFolded;
@@ -93,8 +90,7 @@ OPERAND_RECORD Translator::ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD
     return operand;
 }
 
-OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD operand, int16_t line)
-{
+OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD operand, int16_t line) {
     sink_.SetCurrentLine(static_cast<uint16_t>(line));
     uint16_t reference = 0;
     switch (operand.kind) {
@@ -185,19 +181,16 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
     return operand;
 }
 
-bool Translator::IsIndirect(const OPERAND_RECORD& operand) const
-{
+bool Translator::IsIndirect(const OPERAND_RECORD& operand) const {
     return operand.kind == ok::Addr && operand.value == regs_.indirect && !type_code::IsFieldType(operand.type);
 }
 
-bool Translator::IsIndirectByte(const ByteRef& byte) const
-{
+bool Translator::IsIndirectByte(const ByteRef& byte) const {
     return byte.isFile() && (byte.value == regs_.indirect || byte.value == regs_.preIncrement ||
                              byte.value == regs_.postIncrement || byte.value == regs_.postDecrement);
 }
 
-ByteRef Translator::GetOperandByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w)
-{
+ByteRef Translator::GetOperandByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w) {
     if (type_code::IsFieldType(operand.type)) {
         if (n != 0) return ByteRef::Constant(0);
         GenLoadFieldToW(operand, w);
@@ -211,8 +204,7 @@ ByteRef Translator::GetOperandByte(const OPERAND_RECORD& operand, unsigned n, WR
     return RawByte(operand, n, w);
 }
 
-ByteRef Translator::RawByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w)
-{
+ByteRef Translator::RawByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w) {
     switch (operand.kind) {
     case ok::Const:
         return ByteRef::Constant((static_cast<uint32_t>(operand.value) >> (8 * (n & 3))) & 0xFF);
@@ -233,8 +225,7 @@ ByteRef Translator::RawByte(const OPERAND_RECORD& operand, unsigned n, WRecord& 
     }
 }
 
-ByteRef Translator::PositionedByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w)
-{
+ByteRef Translator::PositionedByte(const OPERAND_RECORD& operand, unsigned n, WRecord& w) {
     if (!IsIndirect(operand)) return GetOperandByte(operand, n, w);
     if (n >= SizeOf(operand)) return GetOperandByte(operand, n, w);
     MovePointerTo(w, static_cast<int>(n));
@@ -243,8 +234,7 @@ ByteRef Translator::PositionedByte(const OPERAND_RECORD& operand, unsigned n, WR
 
 void Translator::EmitOnByte(Op op, Dest dest, ByteRef file) { sink_.EmitFile(op, dest, file.file()); }
 
-void Translator::LoadToW(ByteRef source)
-{
+void Translator::LoadToW(ByteRef source) {
     if (source.isW()) return;
     if (source.isConst())
         sink_.Emit(Op::MovLW, source.value & 0xFF);
@@ -252,13 +242,11 @@ void Translator::LoadToW(ByteRef source)
         sink_.EmitFile(Op::MovF, Dest::W, source.file());
 }
 
-void Translator::StoreW(ByteRef destination)
-{
+void Translator::StoreW(ByteRef destination) {
     if (destination.isFile()) sink_.EmitFile(Op::MovWF, destination.file());
 }
 
-void Translator::GenJumpByteClearingPointerBank(ByteRef destination, ByteRef source)
-{
+void Translator::GenJumpByteClearingPointerBank(ByteRef destination, ByteRef source) {
     if (!session_.part().PlacedArraysWithinBytePointerReach() || regs_.pointerHigh != kNoRegister ||
         !IsIndirectByte(source)) {
         GenMoveByteViaW(destination, source);
@@ -269,8 +257,7 @@ void Translator::GenJumpByteClearingPointerBank(ByteRef destination, ByteRef sou
     StoreW(destination);
 }
 
-void Translator::GenMoveByteViaW(ByteRef destination, ByteRef source)
-{
+void Translator::GenMoveByteViaW(ByteRef destination, ByteRef source) {
     if (destination.isW() && source.isW()) return;
     const bool steps = source.isFile() && (source.value == regs_.preIncrement || source.value == regs_.postIncrement ||
                                            source.value == regs_.postDecrement);
@@ -287,8 +274,7 @@ void Translator::GenMoveByteViaW(ByteRef destination, ByteRef source)
     StoreW(destination);
 }
 
-void Translator::GenCopyToFile(FileRef low, FileRef high, uint16_t type, const OPERAND_RECORD& operand)
-{
+void Translator::GenCopyToFile(FileRef low, FileRef high, uint16_t type, const OPERAND_RECORD& operand) {
     const bool twoBytes = session_.types().TypeByteSize(type) == 2;
     WRecord w;
     switch (operand.kind) {
@@ -322,14 +308,12 @@ void Translator::GenCopyToFile(FileRef low, FileRef high, uint16_t type, const O
     }
 }
 
-uint8_t Translator::OperandBitMask(uint16_t type)
-{
+uint8_t Translator::OperandBitMask(uint16_t type) {
     if (type >= type_code::Bit && type <= 7) return static_cast<uint8_t>((1u << type) - 1);
     return 0xFF;
 }
 
-FieldPlace Translator::FieldOf(const OPERAND_RECORD& operand, WRecord& w)
-{
+FieldPlace Translator::FieldOf(const OPERAND_RECORD& operand, WRecord& w) {
     FieldPlace place;
     place.mask = OperandBitMask(operand.type);
     if (operand.kind == ok::W) {
@@ -352,8 +336,7 @@ FieldPlace Translator::FieldOf(const OPERAND_RECORD& operand, WRecord& w)
 }
 
 // The field right-aligned in W.
-void Translator::GenLoadFieldToW(const OPERAND_RECORD& operand, WRecord& w)
-{
+void Translator::GenLoadFieldToW(const OPERAND_RECORD& operand, WRecord& w) {
     const uint8_t mask = OperandBitMask(operand.type);
     if (operand.kind == ok::Const) {
         sink_.Emit(Op::MovLW, static_cast<uint16_t>(operand.value & mask));
@@ -372,8 +355,7 @@ void Translator::GenLoadFieldToW(const OPERAND_RECORD& operand, WRecord& w)
     if (mask != 0xFF) sink_.Emit(Op::AndLW, mask);
 }
 
-void Translator::GenStoreBitField(const FieldPlace& field, const OPERAND_RECORD& source, WRecord& w, bool resultInW)
-{
+void Translator::GenStoreBitField(const FieldPlace& field, const OPERAND_RECORD& source, WRecord& w, bool resultInW) {
     const unsigned b = field.position;
     const uint8_t m = field.mask;
     const uint8_t keep = static_cast<uint8_t>(~(m << b));
@@ -410,16 +392,14 @@ void Translator::GenStoreBitField(const FieldPlace& field, const OPERAND_RECORD&
     if (!resultInW) StoreW(field.byte);
 }
 
-std::optional<OPERAND_RECORD> Translator::TakeBitFieldTarget(OPERAND_RECORD& result)
-{
+std::optional<OPERAND_RECORD> Translator::TakeBitFieldTarget(OPERAND_RECORD& result) {
     if (!type_code::IsFieldType(result.type)) return std::nullopt;
     OPERAND_RECORD field = result;
     result = NewWOperandTyped(type_code::Byte);
     return field;
 }
 
-void Translator::StoreBitFieldTarget(const std::optional<OPERAND_RECORD>& field, WRecord& w)
-{
+void Translator::StoreBitFieldTarget(const std::optional<OPERAND_RECORD>& field, WRecord& w) {
     if (!field) return;
     GenAdjustFsr(w);
     WRecord fieldRecord;
@@ -427,20 +407,17 @@ void Translator::StoreBitFieldTarget(const std::optional<OPERAND_RECORD>& field,
     GenAdjustFsr(fieldRecord);
 }
 
-void Translator::EmitMovwfCached(WRecord& w, FileRef file)
-{
+void Translator::EmitMovwfCached(WRecord& w, FileRef file) {
     sink_.EmitFile(Op::MovWF, file);
     w.wFile = file.address;
 }
 
-void Translator::MovePointerTo(WRecord& w, int step)
-{
+void Translator::MovePointerTo(WRecord& w, int step) {
     if (step != w.fsrStep) StepPointer(step - w.fsrStep, 0);
     w.fsrStep = step;
 }
 
-void Translator::GenAdjustFsr(WRecord& w)
-{
+void Translator::GenAdjustFsr(WRecord& w) {
     if (w.fsrStep == 0) return;
     // With one-byte pointers only the low byte of the pointer register is ever loaded, so the
     // pointer must come back below the 256-byte boundary it may have crossed: such steps are kept.
@@ -449,27 +426,23 @@ void Translator::GenAdjustFsr(WRecord& w)
     w.fsrStep = 0;
 }
 
-void Translator::GenPendingFsrStep(WRecord& w)
-{
+void Translator::GenPendingFsrStep(WRecord& w) {
     if (indirectStillUsed_ || session_.part().PointerSize() <= 1) GenAdjustFsr(w);
 }
 
-bool Translator::IsPortPinOperand(const OPERAND_RECORD& bit) const
-{
+bool Translator::IsPortPinOperand(const OPERAND_RECORD& bit) const {
     if (bit.kind != ok::Addr) return false;
     if (session_.part().PinExists(static_cast<uint16_t>(bit.value / 8), bit.value % 8)) return true;
     const SCRATCH_REF* ref = sink_.list().scratchRef(static_cast<uint16_t>(bit.offset));
     return ref != nullptr && ref->kind == ref_kind::Identifier && session_.identifiers().IsVolatileId(ref->type);
 }
 
-uint16_t Translator::BitAddressOf(const OPERAND_RECORD& bit) const
-{
+uint16_t Translator::BitAddressOf(const OPERAND_RECORD& bit) const {
     if (bit.kind == ok::W) return static_cast<uint16_t>(regs_.wreg * 8);
     return static_cast<uint16_t>(bit.value);
 }
 
-bool Translator::BitLiesIn(uint16_t bitAddress, const OPERAND_RECORD& operand) const
-{
+bool Translator::BitLiesIn(uint16_t bitAddress, const OPERAND_RECORD& operand) const {
     if (operand.kind != ok::Addr) return false;
     const uint16_t byte = bitAddress / 8;
     if (IsIndirect(operand)) return byte == regs_.indirect;
@@ -477,13 +450,11 @@ bool Translator::BitLiesIn(uint16_t bitAddress, const OPERAND_RECORD& operand) c
     return byte >= operand.value && byte < operand.value + size;
 }
 
-uint16_t Translator::BitReference(const OPERAND_RECORD& bit) const
-{
+uint16_t Translator::BitReference(const OPERAND_RECORD& bit) const {
     return bit.kind == ok::Addr ? static_cast<uint16_t>(bit.offset) : 0;
 }
 
-void Translator::EmitBitAddress(Op op, uint16_t bitAddress, uint16_t reference)
-{
+void Translator::EmitBitAddress(Op op, uint16_t bitAddress, uint16_t reference) {
     sink_.EmitBit(op, {static_cast<uint16_t>(bitAddress / 8), reference}, bitAddress % 8);
 }
 

@@ -19,28 +19,23 @@ namespace pk = pr_kind;
 
 namespace {
 
-
-bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b)
-{
+bool sameLocation(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
     return a.kind == ok::Addr && b.kind == ok::Addr && a.value == b.value;
 }
 
 // Two operands in RAM whose bytes meet.
-bool overlaps(const OPERAND_RECORD& a, unsigned sizeA, const OPERAND_RECORD& b, unsigned sizeB)
-{
+bool overlaps(const OPERAND_RECORD& a, unsigned sizeA, const OPERAND_RECORD& b, unsigned sizeB) {
     return a.kind == ok::Addr && b.kind == ok::Addr && a.value < b.value + static_cast<int32_t>(sizeB) &&
            b.value < a.value + static_cast<int32_t>(sizeA);
 }
 
-uint16_t typeOfSize(unsigned size)
-{
+uint16_t typeOfSize(unsigned size) {
     return size >= 4 ? type_code::DWord : size == 2 ? type_code::Word : type_code::Byte;
 }
 
 }  // namespace
 
-void Translator::CopyByte(const OPERAND_RECORD& a, unsigned i, const OPERAND_RECORD& b, unsigned j, WRecord& w)
-{
+void Translator::CopyByte(const OPERAND_RECORD& a, unsigned i, const OPERAND_RECORD& b, unsigned j, WRecord& w) {
     if (IsIndirect(a) && IsIndirect(b)) {
         // One pointer reaches both: through W.
         if (i == j) return;
@@ -52,8 +47,7 @@ void Translator::CopyByte(const OPERAND_RECORD& a, unsigned i, const OPERAND_REC
     GenMoveByteViaW(destination, GetOperandByte(b, j, w));
 }
 
-void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c)
-{
+void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c) {
     WRecord w;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
     if (type_code::IsFieldType(b.type)) {
@@ -81,8 +75,7 @@ void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const O
 }
 
 void Translator::GenShiftByBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned right, unsigned left,
-                                 WRecord& w)
-{
+                                 WRecord& w) {
     const int sizeA = SizeOf(a);
     const int sizeB = SizeOf(b);
     auto clear = [&](int i) { CopyByte(a, i, NewConstOperand(0), 0, w); };
@@ -98,8 +91,7 @@ void Translator::GenShiftByBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& 
     for (int i = left + top + 1; i < sizeA; ++i) clear(i);
 }
 
-Translator::ShiftPlan Translator::PlanShift(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b)
-{
+Translator::ShiftPlan Translator::PlanShift(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
     ShiftPlan plan;
     plan.destination = a;
     plan.source = b;
@@ -124,7 +116,8 @@ Translator::ShiftPlan Translator::PlanShift(bool left, const OPERAND_RECORD& a, 
                 sink_.EmitFile(Op::MovWF, ScratchByte(2));
             } else {
                 sink_.EmitFile(Op::MovWF, ScratchByte(block == 2 ? 2 : 0));
-                if (sizeB == 2) GenMoveByteViaW(ByteRef::File(ScratchByte(1).address), ByteRef::File(ScratchByte(3).address));
+                if (sizeB == 2)
+                    GenMoveByteViaW(ByteRef::File(ScratchByte(1).address), ByteRef::File(ScratchByte(3).address));
                 for (unsigned i = sizeB; i < block; ++i)
                     GenMoveByteViaW(GetOperandByte(destination, i, none), ByteRef::Constant(0));
             }
@@ -138,8 +131,7 @@ Translator::ShiftPlan Translator::PlanShift(bool left, const OPERAND_RECORD& a, 
 }
 
 // The result into A when it was computed in a block: W by its convention, or a narrower variable.
-void Translator::FinishShift(const ShiftPlan& plan, const OPERAND_RECORD& a, WRecord& w)
-{
+void Translator::FinishShift(const ShiftPlan& plan, const OPERAND_RECORD& a, WRecord& w) {
     if (!plan.throughBlock) return;
     const unsigned block = SizeOf(plan.destination);
     const FileRef low = {static_cast<uint16_t>(plan.destination.value), 0};
@@ -173,8 +165,7 @@ void Translator::FinishShift(const ShiftPlan& plan, const OPERAND_RECORD& a, WRe
     }
 }
 
-void Translator::GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w)
-{
+void Translator::GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w) {
     const ShiftPlan plan = PlanShift(left, a, b);
     const OPERAND_RECORD& d = plan.destination;
     const OPERAND_RECORD& s = plan.source;
@@ -287,15 +278,14 @@ void Translator::GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPER
     FinishShift(plan, a, w);
 }
 
-bool Translator::ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index)
-{
+bool Translator::ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index) {
     if (regs_.pointerHigh == kNoRegister || sink_.settings().optimization == 0 || index + 1 > last_) return false;
     const PR_ITEM& shift = items_->at(index);
     PR_ITEM& next = items_->at(index + 1);
     const unsigned size = SizeOf(shift.a);
     if (shift.a.kind != ok::W || (size != 2 && size != 4) || shift.c.kind != ok::Const ||
-        type_code::IsFieldType(shift.a.type) || type_code::IsFieldType(shift.b.type) || shift.b.type < type_code::Byte || shift.b.type > type_code::SDWord ||
-        SizeOf(shift.b) != size)
+        type_code::IsFieldType(shift.a.type) || type_code::IsFieldType(shift.b.type) ||
+        shift.b.type < type_code::Byte || shift.b.type > type_code::SDWord || SizeOf(shift.b) != size)
         return false;
     const uint32_t n = static_cast<uint32_t>(shift.c.value);
     if (n == 0 || n >= 8 * size) return false;
@@ -375,8 +365,7 @@ bool Translator::ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index)
 }
 
 void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
-                                  WRecord& w)
-{
+                                  WRecord& w) {
     const ShiftPlan plan = PlanShift(left, a, b);
     const OPERAND_RECORD& d = plan.destination;
     const OPERAND_RECORD& s = plan.source;
@@ -384,7 +373,8 @@ void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPER
     // A count the copy of the source would overwrite is taken first: one in the destination's bytes,
     // or a wider value W stands for (its bytes are the scratch bytes from 0, not W).
     const bool countInW = isW(c) && SizeOf(c) <= 2;
-    const bool countIsDestination = sameLocation(c, d) || (isW(c) && !countInW) || overlaps(c, std::max<unsigned>(SizeOf(c), 1), d, sizeD);
+    const bool countIsDestination =
+        sameLocation(c, d) || (isW(c) && !countInW) || overlaps(c, std::max<unsigned>(SizeOf(c), 1), d, sizeD);
 
     FileRef counter;
     if (sizeD == 2) {
@@ -395,7 +385,8 @@ void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPER
         const std::optional<int32_t> slot = sink_.TakeAnnouncedScratchSlot();
         if (!slot) InternalError("SHIFT SCR=" + std::to_string(line_), "bad SHIFT");
         const PROC_RECORD& procedure = session_.procedures().procedure(procedure_);
-        const uint16_t address = *slot == 0 ? procedure.localsStart : procedure.scratchSlots.at(static_cast<size_t>(*slot));
+        const uint16_t address =
+            *slot == 0 ? procedure.localsStart : procedure.scratchSlots.at(static_cast<size_t>(*slot));
         counter = {address, 0};
     }
     const uint16_t end = sink_.labels().NewLabel();

@@ -232,8 +232,7 @@ protected:
     virtual uint16_t SignedBelowBit() { return regs_.statusCarryBit; }
     // The same with the top bytes of X and Y at hand (Y's may be a constant): answers the bit's address
     // and whether it is set (true) or clear (false) when X < Y.
-    virtual uint16_t SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow)
-    {
+    virtual uint16_t SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow) {
         setWhenBelow = true;
         return SignedBelowBit();
     }
@@ -307,7 +306,8 @@ protected:
     struct ByteTriple {
         ByteRef a, b, c;
     };
-    ByteTriple OperandBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c, unsigned i, WRecord& w);
+    ByteTriple OperandBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c, unsigned i,
+                            WRecord& w);
     // A := a constant, for items whose two sources are constants.
     bool MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c);
 
@@ -330,7 +330,8 @@ protected:
     void FinishShift(const ShiftPlan& plan, const OPERAND_RECORD& a, WRecord& w);
     void GenShiftByBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned right, unsigned left, WRecord& w);
     void GenShiftConstant(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w);
-    void GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c, WRecord& w);
+    void GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                          WRecord& w);
     // Byte i of A := byte j of B (both may lie behind the pointer).
     void CopyByte(const OPERAND_RECORD& a, unsigned i, const OPERAND_RECORD& b, unsigned j, WRecord& w);
 
@@ -359,13 +360,18 @@ protected:
         uint16_t equal = 0;     // go on with the next byte
     };
     // make_rel: one byte compared, relation 15 <, 17 <=, 21 ==, 22 <>.
-    void MakeRel(uint8_t relation, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay = nullptr);
+    void MakeRel(uint8_t relation, ByteRef x, ByteRef y, const CompareLabels& labels,
+                 const ThreeWay* threeWay = nullptr);
     void GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const CompareLabels& labels);
-    void GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay);
-    void GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels, const ThreeWay* threeWay);
+    void GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
+                             const ThreeWay* threeWay);
+    void GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
+                                const ThreeWay* threeWay);
     void GenByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w);
-    void GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels, WRecord& w);
-    void GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels, WRecord& w);
+    void GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels,
+                              WRecord& w);
+    void GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_RECORD c, const CompareLabels& labels,
+                                WRecord& w);
     // == and <> of a signed and an unsigned value: a negative value equals no unsigned one; true when
     // that decided the compare for every value (no code follows).
     bool GenMixedSignEquality(bool equal, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels,
@@ -373,11 +379,12 @@ protected:
     // The top byte of a value, where its sign bit is tested (a W byte is stored in scratch byte 0).
     ByteRef SignByte(const OPERAND_RECORD& operand, WRecord& w);
     // The signs decide first; true when they decided the compare for every value (no code follows).
-    bool GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels, WRecord& w);
+    bool GenSignedPrecheck(OPERAND_RECORD& b, OPERAND_RECORD& c, uint8_t& relation, const CompareLabels& labels,
+                           WRecord& w);
     // <, <=, signed or not, of values of two bytes and more as one subtraction through the bytes and a
     // single test at the end; false when the values have no such form (nothing emitted then).
-    bool GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c, const CompareLabels& labels,
-                               WRecord& w);
+    bool GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                               const CompareLabels& labels, WRecord& w);
     // A jump that leaves a compare: through a stub that moves the pointer back when it stands off
     // the value's base and the pointer must be kept.
     void EmitExitJump(uint16_t label);

@@ -28,36 +28,30 @@ namespace {
 // Items the inline work array has room for when it is made.
 constexpr size_t kInlineWorkItems = 1200;
 
-
 // Operands a plain move reads or writes whole: a constant, a variable, a register, a scratch slot, W.
-bool isPlainKind(uint8_t kind)
-{
+bool isPlainKind(uint8_t kind) {
     return kind == ok::Const || kind == ok::Var || kind == ok::Addr || kind == ok::Dyn || kind == ok::W;
 }
 }  // namespace
 
 Translator::Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
-    : session_(session), sink_(sink), regs_(registers)
-{
+    : session_(session), sink_(sink), regs_(registers) {
     ResetInlineWorkArray();
 }
 
-void Translator::ResetInlineWorkArray()
-{
+void Translator::ResetInlineWorkArray() {
     inlineWork_.items.resize(1);
     inlineWork_.items.reserve(kInlineWorkItems + 1);
 }
 
-[[noreturn]] void Translator::InternalError(const std::string& context, const std::string& message)
-{
+[[noreturn]] void Translator::InternalError(const std::string& context, const std::string& message) {
     session_.diagnostics().SetErrorContext(context);
     throw Ecerror(code::InternalError, message);
 }
 
 uint8_t Translator::SizeOf(const OPERAND_RECORD& operand) const { return session_.types().TypeByteSize(operand.type); }
 
-uint32_t Translator::IndirectHorizon(uint32_t first, uint32_t last) const
-{
+uint32_t Translator::IndirectHorizon(uint32_t first, uint32_t last) const {
     auto namesIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
     for (uint32_t i = last; i >= first && i > 0; --i) {
         const PR_ITEM& item = items_->at(i);
@@ -66,28 +60,25 @@ uint32_t Translator::IndirectHorizon(uint32_t first, uint32_t last) const
     return first;
 }
 
-bool Translator::MovesWIntoItself(const PR_ITEM& item) const
-{
+bool Translator::MovesWIntoItself(const PR_ITEM& item) const {
     return item.kind == pk::Move && item.a.kind == ok::W && item.b.kind == ok::W &&
            (item.a.type == item.b.type ||
             (IsPointerType(item.a.type) && IsPointerType(item.b.type) && SizeOf(item.a) == SizeOf(item.b)));
 }
 
-bool Translator::RaisesPointerBank(const OPERAND_RECORD& operand) const
-{
+bool Translator::RaisesPointerBank(const OPERAND_RECORD& operand) const {
     return regs_.pointerHigh == kNoRegister && operand.kind == ok::Const && operand.value >= 0 &&
            session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand.value));
 }
 
-void Translator::LowerPointerBank()
-{
+void Translator::LowerPointerBank() {
     SetPointerBank(ByteRef::Constant(0));
     pointerBankRaised_ = false;
     pointerBankForCall_ = false;
 }
 
-void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t& index, uint8_t& status, uint32_t last)
-{
+void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t& index, uint8_t& status,
+                                   uint32_t last) {
     // An inline expansion translates a nested range: the caller's range is restored afterwards.
     PR_TYPE* const callerItems = items_;
     const uint32_t callerFirst = first_, callerLast = last_;
@@ -124,8 +115,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             if (items.at(index).kind == pk::Function) {
                 if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(items.at(index).line), "GEN_OP");
                 control_->GenFunctionItem(*this, procedure, index);
-                if (callThroughRaised)
-                    pointerBankRaised_ = pointerBankForCall_ = false;
+                if (callThroughRaised) pointerBankRaised_ = pointerBankForCall_ = false;
             } else {
                 GenerateOp(procedure, last, index);
             }
@@ -133,7 +123,8 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             status = error.code();
             break;
         } catch (const std::exception&) {
-            session_.diagnostics().SetErrorContext("PR-CODE at " + std::to_string(procedure) + ":" + std::to_string(index));
+            session_.diagnostics().SetErrorContext("PR-CODE at " + std::to_string(procedure) + ":" +
+                                                   std::to_string(index));
             status = code::InternalError;
             break;
         }
@@ -161,8 +152,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
 // follow; any other item lowers it first. So the ways into a label that may carry it raised are the
 // jumps of the items that access through the pointer (a compare's branch) in a procedure that raises
 // it: those labels clear it, and no other (a label in a timed loop keeps its cycle count).
-void Translator::FindRaisedBankTargets(uint32_t first, uint32_t last)
-{
+void Translator::FindRaisedBankTargets(uint32_t first, uint32_t last) {
     raisedBankTargets_ = {};
     const PR_TYPE& items = *items_;
     const auto intoPointer = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.pointerLow; };
@@ -177,7 +167,8 @@ void Translator::FindRaisedBankTargets(uint32_t first, uint32_t last)
         const PR_ITEM& item = items.at(i);
         if (!RaisesPointerBank(item.b) && !RaisesPointerBank(item.c)) continue;
         raises = (item.kind == pk::Move && intoPointer(item.a)) ||
-                 (item.kind == pk::Add && (intoPointer(item.a) || (item.a.kind == ok::W && i < last && movesWIntoPointer(i + 1))));
+                 (item.kind == pk::Add &&
+                  (intoPointer(item.a) || (item.a.kind == ok::W && i < last && movesWIntoPointer(i + 1))));
     }
     if (!raises) return;
     const auto namesIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
@@ -195,32 +186,29 @@ void Translator::FindRaisedBankTargets(uint32_t first, uint32_t last)
         }
         // A test's open way is the item after it, labelled only when it is translated.
         const PR_ITEM& tested = items.at(test);
-        if ((tested.kind == pk::EqualZero || pr_kind::IsConditionTest(tested.kind)) && (tested.b.value == 0 || tested.c.value == 0))
+        if ((tested.kind == pk::EqualZero || pr_kind::IsConditionTest(tested.kind)) &&
+            (tested.b.value == 0 || tested.c.value == 0))
             raisedBankTargets_.items.insert(test + 1);
     }
 }
 
-bool Translator::ReachedWithPointerBankRaised(uint32_t index) const
-{
+bool Translator::ReachedWithPointerBankRaised(uint32_t index) const {
     const PR_ITEM& item = items_->at(index);
     return item.label != 0 &&
            (raisedBankTargets_.labels.count(item.label) != 0 || raisedBankTargets_.items.count(index) != 0);
 }
 
-uint16_t Translator::NextItemLabel() const
-{
+uint16_t Translator::NextItemLabel() const {
     if (items_ == nullptr || groupNextIndex_ > last_) return 0;
     return items_->at(groupNextIndex_).label;
 }
 
 // The pre-pass: both targets of a zero test get a label, and an addition into W that is stored at
 // once is computed straight into its destination.
-void Translator::PrepareItem(uint32_t index)
-{
+void Translator::PrepareItem(uint32_t index) {
     PR_ITEM& item = items_->at(index);
     if (item.kind == pk::EqualZero && (item.b.value == 0 || item.c.value == 0)) {
-        if (index + 1 > last_)
-            InternalError("GENOP SCR=" + std::to_string(item.line), "GEN_OP");
+        if (index + 1 > last_) InternalError("GENOP SCR=" + std::to_string(item.line), "GEN_OP");
         PR_ITEM& following = items_->at(index + 1);
         if (following.label == 0) following.label = sink_.labels().NewLabel();
         OPERAND_RECORD& open = item.b.value == 0 ? item.b : item.c;
@@ -231,9 +219,8 @@ void Translator::PrepareItem(uint32_t index)
     if (sink_.settings().optimization > 0 && index + 1 <= last_) {
         // A value stored into a temporary that the fusion then reads by its lower bytes only: only
         // those are stored.
-        if (item.kind == pk::Move && item.a.kind == ok::Dyn && index + 2 <= last_ &&
-            items_->at(index + 1).label == 0 && items_->at(index + 1).line == item.line &&
-            FuseIntoBitwiseItem(index + 1)) {
+        if (item.kind == pk::Move && item.a.kind == ok::Dyn && index + 2 <= last_ && items_->at(index + 1).label == 0 &&
+            items_->at(index + 1).line == item.line && FuseIntoBitwiseItem(index + 1)) {
             const PR_ITEM& next = items_->at(index + 2);
             const OPERAND_RECORD& read = next.b.kind == ok::Dyn ? next.b : next.c;
             if (read.kind == ok::Dyn && read.value == item.a.value && read.offset == item.a.offset &&
@@ -269,8 +256,7 @@ void Translator::PrepareItem(uint32_t index)
 // An element's address made in W, parked in a scratch slot and then loaded into the pointer
 // register (FSR0L/FSR0H): the address is made straight in the pointer register when nothing reads
 // the slot afterwards, and a byte index widened for the sum is added as a byte.
-bool Translator::AddressIntoPointerAtOnce(uint32_t index)
-{
+bool Translator::AddressIntoPointerAtOnce(uint32_t index) {
     if (regs_.pointerHigh == kNoRegister || session_.part().PointerSize() != 2) return false;
     auto intoPointer = [&](const PR_ITEM& it) {
         return it.kind == pk::Move && it.label == 0 && it.a.kind == ok::Addr && it.a.value == regs_.pointerLow &&
@@ -339,8 +325,8 @@ bool Translator::AddressIntoPointerAtOnce(uint32_t index)
         if (after.b.kind == ok::W || after.c.kind == ok::W) return false;
     } else if (park + 2 <= last_) {
         const PR_ITEM& after = items_->at(park + 2);
-        if (after.kind != pk::Nop && (after.a.kind == ok::W || after.b.kind == ok::W || after.c.kind == ok::W ||
-                                      after.kind == pk::MachCode))
+        if (after.kind != pk::Nop &&
+            (after.a.kind == ok::W || after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode))
             return false;
     }
     if (!ScratchSlotDeadAfter(loadAt + 1, load.b)) return false;
@@ -361,15 +347,15 @@ bool Translator::AddressIntoPointerAtOnce(uint32_t index)
 // it, nor names the scratch slot, and whose code uses no pointer of its own: moves and arithmetic of
 // at most four bytes on constants, variables away from the pointer's registers, W, the scratch
 // bytes and other slots; no call, no label, no assembly.
-bool Translator::LeavesPointerAlone(const PR_ITEM& item, const OPERAND_RECORD& slot) const
-{
-    if (item.label != 0 || !IsAnyOf(item.kind, {pk::Move, pk::MoveSE, pk::Add, pk::Sub, pk::BitAnd, pk::BitOr,
-                                                pk::Xor, pk::Not, pk::Inc, pk::Dec, pk::ShiftLeft, pk::ShiftRight}))
+bool Translator::LeavesPointerAlone(const PR_ITEM& item, const OPERAND_RECORD& slot) const {
+    if (item.label != 0 || !IsAnyOf(item.kind, {pk::Move, pk::MoveSE, pk::Add, pk::Sub, pk::BitAnd, pk::BitOr, pk::Xor,
+                                                pk::Not, pk::Inc, pk::Dec, pk::ShiftLeft, pk::ShiftRight}))
         return false;
     if ((item.kind == pk::ShiftLeft || item.kind == pk::ShiftRight) && item.c.kind != ok::Const) return false;
     // The registers of the pointer: its two bytes and the ways through it.
-    const std::initializer_list<uint16_t> pointerRegisters{regs_.pointerLow, regs_.pointerHigh, regs_.indirect,
-                                                            regs_.preIncrement, regs_.postIncrement, regs_.postDecrement};
+    const std::initializer_list<uint16_t> pointerRegisters{regs_.pointerLow,    regs_.pointerHigh,
+                                                           regs_.indirect,      regs_.preIncrement,
+                                                           regs_.postIncrement, regs_.postDecrement};
     const int32_t pointerFirst = std::min(pointerRegisters), pointerLast = std::max(pointerRegisters);
     for (const OPERAND_RECORD* o : {&item.a, &item.b, &item.c}) {
         if (o->kind == ok::None) continue;
@@ -400,14 +386,13 @@ bool Translator::LeavesPointerAlone(const PR_ITEM& item, const OPERAND_RECORD& s
 
 // A byte index widened and added to an element's address, the sum parked in a scratch slot that
 // is read later: the sum is made straight in the slot.
-bool Translator::SumIntoSlotAtOnce(uint32_t widen, uint32_t sum, uint32_t park)
-{
+bool Translator::SumIntoSlotAtOnce(uint32_t widen, uint32_t sum, uint32_t park) {
     PR_ITEM& item = items_->at(widen);
     PR_ITEM& target = items_->at(sum);
     PR_ITEM& parked = items_->at(park);
-    const auto parksW = parked.kind == pk::Move && parked.label == 0 && parked.a.kind == ok::Dyn &&
-                        parked.a.bit == 0 && parked.a.offset == 0 && SizeOf(parked.a) == 2 &&
-                        parked.b.kind == ok::W && SizeOf(parked.b) == 2 && parked.c.kind == ok::None;
+    const auto parksW = parked.kind == pk::Move && parked.label == 0 && parked.a.kind == ok::Dyn && parked.a.bit == 0 &&
+                        parked.a.offset == 0 && SizeOf(parked.a) == 2 && parked.b.kind == ok::W &&
+                        SizeOf(parked.b) == 2 && parked.c.kind == ok::None;
     if (!parksW || item.b.kind != ok::Var || park + 1 > last_) return false;
     OPERAND_RECORD& inW = target.b.kind == ok::W ? target.b : target.c;
     const OPERAND_RECORD& other = target.b.kind == ok::W ? target.c : target.b;
@@ -424,8 +409,7 @@ bool Translator::SumIntoSlotAtOnce(uint32_t widen, uint32_t sum, uint32_t park)
 
 // A value parked in a scratch slot and moved on at once (an argument, a value assigned): the value
 // goes straight to its destination when nothing else reads the slot.
-bool Translator::MoveThroughScratchAtOnce(uint32_t index)
-{
+bool Translator::MoveThroughScratchAtOnce(uint32_t index) {
     if (regs_.pointerHigh == kNoRegister || index + 1 > last_) return false;
     PR_ITEM& park = items_->at(index);
     PR_ITEM& move = items_->at(index + 1);
@@ -433,16 +417,17 @@ bool Translator::MoveThroughScratchAtOnce(uint32_t index)
         return o.kind == ok::Dyn && o.bit == 0 && o.offset == 0 && !type_code::IsFieldType(o.type) && SizeOf(o) >= 1;
     };
     auto pointerRegister = [&](const OPERAND_RECORD& o) {
-        return o.kind == ok::Addr && (o.value == regs_.indirect || o.value == regs_.preIncrement ||
-                                      o.value == regs_.postIncrement || o.value == regs_.postDecrement ||
-                                      o.value == regs_.pointerLow || o.value == regs_.pointerHigh);
+        return o.kind == ok::Addr &&
+               (o.value == regs_.indirect || o.value == regs_.preIncrement || o.value == regs_.postIncrement ||
+                o.value == regs_.postDecrement || o.value == regs_.pointerLow || o.value == regs_.pointerHigh);
     };
     if ((park.kind != pk::Move && park.kind != pk::MoveSE) || !plainSlot(park.a) || park.c.kind != ok::None)
         return false;
     if (move.kind != pk::Move || move.label != 0 || move.c.kind != ok::None || !plainSlot(move.b) ||
         move.b.value != park.a.value || move.b.type != park.a.type || move.a.type != park.a.type)
         return false;
-    if (!isPlainKind(park.b.kind) || !isPlainKind(move.a.kind) || move.a.kind == ok::Const || type_code::IsFieldType(park.b.type))
+    if (!isPlainKind(park.b.kind) || !isPlainKind(move.a.kind) || move.a.kind == ok::Const ||
+        type_code::IsFieldType(park.b.type))
         return false;
     if (move.a.kind == ok::Dyn && move.a.value == park.a.value) return false;
     if (pointerRegister(park.b) && pointerRegister(move.a)) return false;
@@ -458,14 +443,14 @@ bool Translator::MoveThroughScratchAtOnce(uint32_t index)
 
 // A shift or a bitwise operation made in W and kept at once in a narrower place: only the bytes
 // kept are made, straight into that place.
-bool Translator::NarrowedResultAtOnce(uint32_t index)
-{
+bool Translator::NarrowedResultAtOnce(uint32_t index) {
     if (regs_.pointerHigh == kNoRegister || index + 1 > last_) return false;
     PR_ITEM& item = items_->at(index);
     PR_ITEM& move = items_->at(index + 1);
     const bool narrows = item.kind == pk::ShiftRight || item.kind == pk::ShiftLeft || item.kind == pk::BitAnd ||
                          item.kind == pk::BitOr || item.kind == pk::Xor;
-    if (!narrows || item.a.kind != ok::W || type_code::IsFieldType(item.a.type) || type_code::IsFieldType(item.b.type)) return false;
+    if (!narrows || item.a.kind != ok::W || type_code::IsFieldType(item.a.type) || type_code::IsFieldType(item.b.type))
+        return false;
     // The next item reads only the result's low bytes from W: only those are made.
     if (move.label == 0 && SizeOf(item.a) > 1 && !(item.kind == pk::ShiftLeft && item.c.kind != ok::Const)) {
         const bool readsW = move.kind == pk::Move || move.kind == pk::MoveSE || move.kind == pk::Add ||
@@ -492,9 +477,9 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
     }
     // The move reads the result's low bytes: W (as the result's type or cut to fewer bytes), or
     // the low byte of a four-byte result in scratch byte 0 (a cast).
-    const bool readsLow = move.b.kind == ok::W || (move.b.kind == ok::Addr &&
-                                                   move.b.value == pseudo_register::ScratchByte0 &&
-                                                   SizeOf(item.a) == 4 && move.b.bit == 0);
+    const bool readsLow =
+        move.b.kind == ok::W || (move.b.kind == ok::Addr && move.b.value == pseudo_register::ScratchByte0 &&
+                                 SizeOf(item.a) == 4 && move.b.bit == 0);
     if (move.kind != pk::Move || move.label != 0 || move.c.kind != ok::None || !readsLow ||
         type_code::IsFieldType(move.a.type) || type_code::IsFieldType(move.b.type))
         return false;
@@ -523,8 +508,7 @@ bool Translator::NarrowedResultAtOnce(uint32_t index)
     return true;
 }
 
-bool Translator::LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const
-{
+bool Translator::LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const {
     if (variable.kind != ok::Var || variable.offset != 0 || variable.bit != 0) return false;
     const IdentifierTable& ids = session_.identifiers();
     const uint16_t id = static_cast<uint16_t>(variable.value);
@@ -579,8 +563,7 @@ bool Translator::LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) c
 // Nothing after the item at `from` reads the scratch slot before writing it anew: every way on
 // from there (the next item, the labels the items jump to) is followed up to a whole move into the
 // slot; an item whose way on is not known (a computed jump, assembly) counts as a read.
-bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot) const
-{
+bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot) const {
     std::map<uint16_t, uint32_t> labelAt;
     for (uint32_t i = first_; i <= last_; ++i)
         if (items_->at(i).label != 0) labelAt.emplace(items_->at(i).label, i);
@@ -598,8 +581,8 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
         if (names(it.b) || names(it.c)) return false;
         if (names(it.a)) {
             // A sum made straight in the slot writes it whole too.
-            const bool wholeWrite = (it.kind == pk::Move || it.kind == pk::Add) && it.a.kind == ok::Dyn && it.a.bit == 0 &&
-                                    it.a.offset == 0 && SizeOf(it.a) >= SizeOf(slot);
+            const bool wholeWrite = (it.kind == pk::Move || it.kind == pk::Add) && it.a.kind == ok::Dyn &&
+                                    it.a.bit == 0 && it.a.offset == 0 && SizeOf(it.a) >= SizeOf(slot);
             if (!wholeWrite) return false;
             continue;
         }
@@ -616,8 +599,7 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
 
 namespace {
 
-bool sameOperand(const OPERAND_RECORD& x, const OPERAND_RECORD& y)
-{
+bool sameOperand(const OPERAND_RECORD& x, const OPERAND_RECORD& y) {
     return x.kind == y.kind && x.value == y.value && x.offset == y.offset && x.type == y.type && x.bit == y.bit;
 }
 
@@ -628,8 +610,7 @@ uint16_t unsignedTypeOfSize(unsigned size) { return size == 1 ? type_code::Byte 
 }  // namespace
 
 // A temporary of the statement read by an item after the one at index (in the same statement).
-bool Translator::TemporaryReadAfter(uint32_t index, const OPERAND_RECORD& temporary) const
-{
+bool Translator::TemporaryReadAfter(uint32_t index, const OPERAND_RECORD& temporary) const {
     const int16_t line = items_->at(index).line;
     for (uint32_t i = index + 1; i <= last_ && items_->at(i).line == line; ++i) {
         const PR_ITEM& item = items_->at(i);
@@ -641,8 +622,7 @@ bool Translator::TemporaryReadAfter(uint32_t index, const OPERAND_RECORD& tempor
 
 // A variable in general-purpose memory that nothing else sees change between two items: not
 // volatile, not a register, not an alias.
-bool Translator::PlainVariable(const OPERAND_RECORD& operand) const
-{
+bool Translator::PlainVariable(const OPERAND_RECORD& operand) const {
     if (operand.kind != ok::Var || !isIntegerType(operand.type) || operand.bit != 0) return false;
     const IdentifierTable& ids = session_.identifiers();
     const uint16_t id = static_cast<uint16_t>(operand.value);
@@ -662,8 +642,7 @@ bool Translator::PlainVariable(const OPERAND_RECORD& operand) const
 // Y op Z is computed into A and k applied to A in place ((crc << 1) ^ 0x1021 into crc). And
 // T := X << 8m, then A := A op T (XOR or OR): the m low bytes of T are zero, which leaves A's alone,
 // so only A's upper bytes take X's lower ones.
-bool Translator::FuseIntoBitwiseItem(uint32_t index)
-{
+bool Translator::FuseIntoBitwiseItem(uint32_t index) {
     PR_ITEM& item = items_->at(index);
     PR_ITEM& next = items_->at(index + 1);
     if (next.label != 0 || next.line != item.line) return false;
@@ -674,7 +653,8 @@ bool Translator::FuseIntoBitwiseItem(uint32_t index)
     if (tempInB == tempInC) return false;
     OPERAND_RECORD& temp = tempInB ? next.b : next.c;
     OPERAND_RECORD& other = tempInB ? next.c : next.b;
-    const bool computes = IsAnyOf(item.kind, {pk::ShiftLeft, pk::ShiftRight, pk::Add, pk::Sub, pk::BitAnd, pk::Xor, pk::BitOr});
+    const bool computes =
+        IsAnyOf(item.kind, {pk::ShiftLeft, pk::ShiftRight, pk::Add, pk::Sub, pk::BitAnd, pk::Xor, pk::BitOr});
     if (computes && item.a.kind == ok::Dyn && other.kind == ok::Const && !TemporaryReadAfter(index + 1, item.a)) {
         item.a = next.a;
         temp = next.a;
@@ -685,7 +665,8 @@ bool Translator::FuseIntoBitwiseItem(uint32_t index)
                          item.c.value % 8 == 0 && static_cast<unsigned>(item.c.value) < 8 * size;
     if (!byBytes || next.kind == pk::BitAnd || !sameOperand(other, next.a)) return false;
     const unsigned low = static_cast<unsigned>(item.c.value) / 8;
-    if (size - low > 2 || item.b.kind != ok::Dyn || SizeOf(item.b) < size - low || !isIntegerType(item.b.type)) return false;
+    if (size - low > 2 || item.b.kind != ok::Dyn || SizeOf(item.b) < size - low || !isIntegerType(item.b.type))
+        return false;
     if (item.a.kind != ok::W && (item.a.kind != ok::Dyn || TemporaryReadAfter(index + 1, item.a))) return false;
     if (TemporaryReadAfter(index + 1, item.b)) return false;
     const uint16_t type = unsignedTypeOfSize(size - low);
@@ -700,8 +681,7 @@ bool Translator::FuseIntoBitwiseItem(uint32_t index)
     return true;
 }
 
-void Translator::GenerateOp(uint16_t procedure, uint32_t last, uint32_t& index)
-{
+void Translator::GenerateOp(uint16_t procedure, uint32_t last, uint32_t& index) {
     const ResolvedItem item = ResolveItemOperands(procedure, index);
     procedure_ = procedure;
     if (FoldConstantItem(item, index, last)) return;
@@ -710,8 +690,7 @@ void Translator::GenerateOp(uint16_t procedure, uint32_t last, uint32_t& index)
 
 namespace {
 
-bool isFoldable(uint8_t kind)
-{
+bool isFoldable(uint8_t kind) {
     return (kind >= pk::Mul && kind <= pk::ShiftLeft) || (kind >= pk::BitAnd && kind <= pk::BitOr);
 }
 
@@ -721,6 +700,7 @@ uint32_t byteMask(unsigned bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 
 
 // Items whose two sources are constants: the result is moved into A, or, for a result in W, also
 // put into the W operands of the next item.
+// clang-format off
 bool Translator::FoldConstantItem(const ResolvedItem& item, uint32_t index, uint32_t last)
 {
     if (!isFoldable(item.kind) || item.b.kind != ok::Const || item.c.kind != ok::Const) return false;
@@ -775,9 +755,9 @@ bool Translator::FoldConstantItem(const ResolvedItem& item, uint32_t index, uint
     }
     return false;
 }
+// clang-format on
 
-void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index)
-{
+void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index) {
     auto needControl = [&]() -> ControlItemGenerators& {
         if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(line_), "GEN_OP");
         return *control_;

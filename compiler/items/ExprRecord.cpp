@@ -13,8 +13,7 @@ namespace zul::compiler {
 
 void InitExprRecord(EXPR_RECORD& record) { InitExprRecordLarge(record, kExprRecordItems); }
 
-void InitExprRecordLarge(EXPR_RECORD& record, uint16_t items)
-{
+void InitExprRecordLarge(EXPR_RECORD& record, uint16_t items) {
     record.top = 0;
     record.max = 0;
     record.fsrItem = 0;
@@ -24,12 +23,9 @@ void InitExprRecordLarge(EXPR_RECORD& record, uint16_t items)
 
 namespace {
 
-void growWhenFull(EXPR_RECORD& record, uint32_t needed)
-{
-    if (needed > 0xFFFF)
-        throw Ecerror(code::CompilerLimitReached, "expression record past 65535 items");
-    if (record.length() < needed)
-        record.items.resize(record.items.size() + kExprRecordGrowth);
+void growWhenFull(EXPR_RECORD& record, uint32_t needed) {
+    if (needed > 0xFFFF) throw Ecerror(code::CompilerLimitReached, "expression record past 65535 items");
+    if (record.length() < needed) record.items.resize(record.items.size() + kExprRecordGrowth);
 }
 
 }  // namespace
@@ -38,53 +34,43 @@ namespace {
 
 // Operands that name an item by its index (a pending user-memory access) and the record's FSR0 item
 // follow the items they name when items above an index move.
-void renumberItemReferences(EXPR_RECORD& record, uint16_t from, int step)
-{
+void renumberItemReferences(EXPR_RECORD& record, uint16_t from, int step) {
     for (uint16_t i = 1; i <= record.top; ++i)
         for (OPERAND_RECORD* operand : {&record.items[i].a, &record.items[i].b, &record.items[i].c})
-            if (operand->kind == operand_kind::Usa && operand->value >= from)
-                operand->value += step;
+            if (operand->kind == operand_kind::Usa && operand->value >= from) operand->value += step;
     if (record.fsrItem != 0 && record.fsrItem >= (from & 0xFF))
         record.fsrItem = static_cast<uint8_t>(record.fsrItem + step);
 }
 
 }  // namespace
 
-void RemoveItem(EXPR_RECORD& record, uint16_t index)
-{
-    if (index == 0 || index > record.top)
-        return;
+void RemoveItem(EXPR_RECORD& record, uint16_t index) {
+    if (index == 0 || index > record.top) return;
     const bool wasTop = index == record.top;
     std::move(record.items.begin() + index + 1, record.items.begin() + record.top + 1, record.items.begin() + index);
     record.items[record.top] = PR_ITEM{};
     --record.top;
-    if (!wasTop)
-        renumberItemReferences(record, index + 1, -1);
+    if (!wasTop) renumberItemReferences(record, index + 1, -1);
 }
 
-void InsertEmptyItem(EXPR_RECORD& record, uint16_t index)
-{
+void InsertEmptyItem(EXPR_RECORD& record, uint16_t index) {
     growWhenFull(record, record.top + 1u);
     ++record.top;
     std::move_backward(record.items.begin() + index, record.items.begin() + record.top,
                        record.items.begin() + record.top + 1);
     record.items[index] = PR_ITEM{};
-    if (index < record.top)
-        renumberItemReferences(record, index, 1);
+    if (index < record.top) renumberItemReferences(record, index, 1);
 }
 
-void CutBackTo(EXPR_RECORD& record, uint16_t newTop)
-{
-    while (record.top > newTop)
-        record.items[record.top--] = PR_ITEM{};
+void CutBackTo(EXPR_RECORD& record, uint16_t newTop) {
+    while (record.top > newTop) record.items[record.top--] = PR_ITEM{};
 }
 
 // --- operand constructors ---
 
 namespace {
 
-OPERAND_RECORD makeOperand(uint8_t kind, uint16_t type, int32_t value, int16_t offset = 0)
-{
+OPERAND_RECORD makeOperand(uint8_t kind, uint16_t type, int32_t value, int16_t offset = 0) {
     OPERAND_RECORD operand;
     operand.kind = kind;
     operand.type = type;
@@ -106,25 +92,24 @@ OPERAND_RECORD NewConstOperandTyped(int32_t value, uint16_t type) { return makeO
 OPERAND_RECORD NewRegOperand(uint16_t address) { return makeOperand(Addr, type_code::Byte, address); }
 OPERAND_RECORD NewRegOperand16(uint16_t address) { return makeOperand(Addr, type_code::Word, address); }
 OPERAND_RECORD NewRegOperandTyped(uint16_t address, uint16_t type) { return makeOperand(Addr, type, address); }
-OPERAND_RECORD NewVarOperand(uint16_t address, int16_t offset, uint16_t type)
-{
+OPERAND_RECORD NewVarOperand(uint16_t address, int16_t offset, uint16_t type) {
     return makeOperand(Var, type, address, offset);
 }
 OPERAND_RECORD NewVarOperandTyped(uint16_t address, uint16_t type) { return makeOperand(Var, type, address); }
-OPERAND_RECORD NewVarAddressOperand(uint16_t address, int16_t offset)
-{
+OPERAND_RECORD NewVarAddressOperand(uint16_t address, int16_t offset) {
     return makeOperand(VarAddress, type_code::PointerToByteType, address, offset);
 }
 OPERAND_RECORD NewVarAddressByteOperand(uint16_t address) { return makeOperand(VarAddress, type_code::Byte, address); }
-OPERAND_RECORD NewDynAddressOperand(uint16_t position, uint16_t type) { return makeOperand(DynAddress, type, position); }
+OPERAND_RECORD NewDynAddressOperand(uint16_t position, uint16_t type) {
+    return makeOperand(DynAddress, type, position);
+}
 OPERAND_RECORD NewScratchOperand(uint16_t position) { return makeOperand(Dyn, type_code::Byte, position); }
 OPERAND_RECORD NewScratchOperandTyped(uint16_t position, uint16_t type) { return makeOperand(Dyn, type, position); }
 OPERAND_RECORD NewLabelOperand(uint16_t label) { return makeOperand(Lab, type_code::None, label); }
 OPERAND_RECORD NewWOperand() { return makeOperand(W, type_code::Byte, 0); }
 OPERAND_RECORD NewWOperandTyped(uint16_t type) { return makeOperand(W, type, 0); }
 
-OPERAND_RECORD OperandPart(const OPERAND_RECORD& operand, unsigned n)
-{
+OPERAND_RECORD OperandPart(const OPERAND_RECORD& operand, unsigned n) {
     OPERAND_RECORD part = operand;
     if (operand.kind == Const)
         part.value = static_cast<int32_t>(static_cast<int64_t>(operand.value) / (int64_t{1} << (8 * n)));
@@ -135,32 +120,27 @@ OPERAND_RECORD OperandPart(const OPERAND_RECORD& operand, unsigned n)
 
 // --- item pushes ---
 
-uint16_t PushExprItem(EXPR_RECORD& record)
-{
+uint16_t PushExprItem(EXPR_RECORD& record) {
     growWhenFull(record, record.top + 1u);
     ++record.top;
     record.items[record.top] = PR_ITEM{};
     return record.top;
 }
 
-void PushAssign(EXPR_RECORD& record, const OPERAND_RECORD& dest, const OPERAND_RECORD& src)
-{
+void PushAssign(EXPR_RECORD& record, const OPERAND_RECORD& dest, const OPERAND_RECORD& src) {
     PushOperandPair(record, dest, src);
 }
 
-void PushOperandPair(EXPR_RECORD& record, const OPERAND_RECORD& a, const OPERAND_RECORD& b)
-{
+void PushOperandPair(EXPR_RECORD& record, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
     PushOp3(record, pr_kind::Move, a, b, NewNoneOperand());
 }
 
-void PushOpInPlace(EXPR_RECORD& record, uint8_t kind, const OPERAND_RECORD& operand)
-{
+void PushOpInPlace(EXPR_RECORD& record, uint8_t kind, const OPERAND_RECORD& operand) {
     PushOp3(record, kind, operand, operand, NewNoneOperand());
 }
 
 void PushOp3(EXPR_RECORD& record, uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b,
-             const OPERAND_RECORD& c)
-{
+             const OPERAND_RECORD& c) {
     PR_ITEM& item = record.item(PushExprItem(record));
     item.kind = kind;
     item.a = a;
@@ -168,15 +148,13 @@ void PushOp3(EXPR_RECORD& record, uint8_t kind, const OPERAND_RECORD& a, const O
     item.c = c;
 }
 
-void PushWorkingItem(EXPR_RECORD& record, uint16_t type)
-{
+void PushWorkingItem(EXPR_RECORD& record, uint16_t type) {
     record.item(PushExprItem(record)).a = NewWOperandTyped(type);
 }
 
 namespace {
 
-PR_ITEM& pushMachCode(EXPR_RECORD& record, uint8_t code)
-{
+PR_ITEM& pushMachCode(EXPR_RECORD& record, uint8_t code) {
     PR_ITEM& item = record.item(PushExprItem(record));
     item.kind = pr_kind::MachCode;
     item.b = NewConstOperand(code);
@@ -185,17 +163,14 @@ PR_ITEM& pushMachCode(EXPR_RECORD& record, uint8_t code)
 
 }  // namespace
 
-uint16_t PushPrInsn(EXPR_RECORD& record, uint8_t code, uint8_t mode, uint8_t bit, int32_t value)
-{
+uint16_t PushPrInsn(EXPR_RECORD& record, uint8_t code, uint8_t mode, uint8_t bit, int32_t value) {
     PR_ITEM& item = pushMachCode(record, code);
     item.c = makeOperand(mode, type_code::Byte, value, static_cast<int16_t>(bit & 0x7F));
-    if (bit >= 128)
-        item.c.bit = kBitInOffset;
+    if (bit >= 128) item.c.bit = kBitInOffset;
     return record.top;
 }
 
-uint16_t PushPrInsnEx(EXPR_RECORD& record, uint8_t code, uint8_t mode, uint8_t flag, uint8_t bit, int32_t value)
-{
+uint16_t PushPrInsnEx(EXPR_RECORD& record, uint8_t code, uint8_t mode, uint8_t flag, uint8_t bit, int32_t value) {
     PR_ITEM& item = pushMachCode(record, code);
     item.c = makeOperand(mode, type_code::Byte, value, bit);
     if (flag >= 128) {
@@ -205,38 +180,32 @@ uint16_t PushPrInsnEx(EXPR_RECORD& record, uint8_t code, uint8_t mode, uint8_t f
     return record.top;
 }
 
-void PushPrInsnOp(EXPR_RECORD& record, uint8_t code, const OPERAND_RECORD& operand)
-{
+void PushPrInsnOp(EXPR_RECORD& record, uint8_t code, const OPERAND_RECORD& operand) {
     pushMachCode(record, code).c = operand;
 }
 
-void PushPrBitInsn(EXPR_RECORD& record, uint8_t code, const OPERAND_RECORD& operand, uint8_t bit)
-{
+void PushPrBitInsn(EXPR_RECORD& record, uint8_t code, const OPERAND_RECORD& operand, uint8_t bit) {
     PR_ITEM& item = pushMachCode(record, code);
     item.c = operand;
     item.c.offset = static_cast<int16_t>(bit + 8 * operand.offset);
     item.c.bit = kBitInOffset;
 }
 
-uint16_t PushJumpToLabel(EXPR_RECORD& record, uint8_t jumpCode, uint16_t label)
-{
+uint16_t PushJumpToLabel(EXPR_RECORD& record, uint8_t jumpCode, uint16_t label) {
     pushMachCode(record, jumpCode).c = NewLabelOperand(label);
     return record.top;
 }
 
-void PushCodeGenState(EXPR_RECORD& record, uint8_t selector, int32_t value)
-{
+void PushCodeGenState(EXPR_RECORD& record, uint8_t selector, int32_t value) {
     PushOp3(record, pr_kind::CodeGenState, NewNoneOperand(), NewConstOperand(selector), NewConstOperand(value));
 }
 
-void DupTopOperand(EXPR_RECORD& record)
-{
+void DupTopOperand(EXPR_RECORD& record) {
     const OPERAND_RECORD previous = record.topItem().a;
     record.item(PushExprItem(record)).a = previous;
 }
 
-void PushCallStart(EXPR_RECORD& record, uint16_t name, uint8_t highestScratch, uint16_t calleeId)
-{
+void PushCallStart(EXPR_RECORD& record, uint16_t name, uint8_t highestScratch, uint16_t calleeId) {
     PR_ITEM& item = record.item(PushExprItem(record));
     item.kind = pr_kind::Function;
     item.a.value = name;
@@ -244,20 +213,17 @@ void PushCallStart(EXPR_RECORD& record, uint16_t name, uint8_t highestScratch, u
     item.c.value = calleeId;
 }
 
-void PushCallEnd(EXPR_RECORD& record) { PushOp3(record, pr_kind::EndFunc, NewWOperand(), NewWOperand(), NewNoneOperand()); }
+void PushCallEnd(EXPR_RECORD& record) {
+    PushOp3(record, pr_kind::EndFunc, NewWOperand(), NewWOperand(), NewNoneOperand());
+}
 
 void SetItemLabel(EXPR_RECORD& record, uint16_t label) { record.topItem().label = label; }
 
-void SetConstOperandSlot(EXPR_RECORD& record, int slot, int32_t value, uint16_t type)
-{
-    if (slot < 0 || slot > 3)
-        return;
-    if (type == type_code::Byte && value > 255)
-        type = type_code::Word;
-    if (type == type_code::Word && value > 65535)
-        type = type_code::DWord;
-    if (slot == 3)
-        PushExprItem(record);
+void SetConstOperandSlot(EXPR_RECORD& record, int slot, int32_t value, uint16_t type) {
+    if (slot < 0 || slot > 3) return;
+    if (type == type_code::Byte && value > 255) type = type_code::Word;
+    if (type == type_code::Word && value > 65535) type = type_code::DWord;
+    if (slot == 3) PushExprItem(record);
     PR_ITEM& item = record.topItem();
     OPERAND_RECORD& target = slot == 1 ? item.b : slot == 2 ? item.c : item.a;
     target = NewConstOperandTyped(value, type);
@@ -268,28 +234,22 @@ void SetConstOperandSlot(EXPR_RECORD& record, int slot, int32_t value, uint16_t 
 namespace {
 
 // Positions a value of the type takes: 1, 2 or 4 in a run; any other size is marked by its first only.
-uint8_t positionsMarked(const Types& types, uint16_t type)
-{
+uint8_t positionsMarked(const Types& types, uint16_t type) {
     const uint8_t n = types.TypeByteSize(type);
     return n == 0 ? 1 : (n == 2 || n == 4) ? n : 1;
 }
 
 }  // namespace
 
-uint8_t AllocScratch(EXPR_RECORD& record, const Types& types, uint16_t type, uint8_t& status)
-{
+uint8_t AllocScratch(EXPR_RECORD& record, const Types& types, uint16_t type, uint8_t& status) {
     uint8_t n = types.TypeByteSize(type);
-    if (n == 0)
-        n = 1;
+    if (n == 0) n = 1;
     auto used = [&](unsigned p) { return p < record.scratch.size() && record.scratch.test(p); };
     for (unsigned p = 1; p <= kScratchPositions; ++p) {
-        if (used(p) || (n == 2 && used(p + 1)) || (n == 4 && (used(p + 1) || used(p + 2) || used(p + 3))))
-            continue;
-        if (p + n - 1 > kScratchPositions)
-            break;
+        if (used(p) || (n == 2 && used(p + 1)) || (n == 4 && (used(p + 1) || used(p + 2) || used(p + 3)))) continue;
+        if (p + n - 1 > kScratchPositions) break;
         const uint8_t marked = positionsMarked(types, type);
-        for (unsigned q = p; q < p + marked; ++q)
-            record.scratch.set(q);
+        for (unsigned q = p; q < p + marked; ++q) record.scratch.set(q);
         record.max = static_cast<uint8_t>(std::max<unsigned>(record.max, p + marked - 1));
         return static_cast<uint8_t>(p);
     }
@@ -297,36 +257,28 @@ uint8_t AllocScratch(EXPR_RECORD& record, const Types& types, uint16_t type, uin
     return 0;
 }
 
-void FreeScratch(EXPR_RECORD& record, const Types& types, uint8_t p, uint16_t type)
-{
+void FreeScratch(EXPR_RECORD& record, const Types& types, uint8_t p, uint16_t type) {
     const uint8_t marked = positionsMarked(types, type);
     for (unsigned q = p; q < p + marked; ++q)
-        if (q >= 1 && q < record.scratch.size())
-            record.scratch.reset(q);
+        if (q >= 1 && q < record.scratch.size()) record.scratch.reset(q);
 }
 
-uint8_t HighestScratchInUse(const EXPR_RECORD& record)
-{
+uint8_t HighestScratchInUse(const EXPR_RECORD& record) {
     for (uint8_t p = kScratchPositions; p >= 1; --p)
-        if (record.scratch.test(p))
-            return p;
+        if (record.scratch.test(p)) return p;
     return 0;
 }
 
-void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type1, uint16_t type2, uint8_t& status)
-{
-    if (std::max(types.TypeByteSize(type1), types.TypeByteSize(type2)) != 4)
-        return;
+void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type1, uint16_t type2, uint8_t& status) {
+    if (std::max(types.TypeByteSize(type1), types.TypeByteSize(type2)) != 4) return;
     const uint8_t position = AllocScratch(record, types, type_code::Byte, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     // Before the value on top, so that the operation built next finds its own operand on top; a
     // condition keeps its compare right before its test.
     uint16_t index = record.top;
     if (index >= 2 && pr_kind::IsConditionTest(record.item(index).kind)) {
         const uint8_t below = record.item(index - 1).kind;
-        if (pr_kind::IsCompare(below) || below == pr_kind::BitCompare)
-            --index;
+        if (pr_kind::IsCompare(below) || below == pr_kind::BitCompare) --index;
     }
     if (index == 0) {
         PushCodeGenState(record, 2, position);
@@ -341,8 +293,7 @@ void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type
 
 // --- types ---
 
-bool GetTypeRange(const Types& types, uint16_t type, int64_t& max, int64_t& min)
-{
+bool GetTypeRange(const Types& types, uint16_t type, int64_t& max, int64_t& min) {
     if (IsPointerType(type) || types.ReferencedType(type) != 0) {
         min = 0;
         max = types.TypeByteSize(type) == 1 ? 255 : 65535;
@@ -352,55 +303,57 @@ bool GetTypeRange(const Types& types, uint16_t type, int64_t& max, int64_t& min)
         int64_t min, max;
     };
     static constexpr Range kRanges[] = {
-        {0, 255},                  // 1 Bit
-        {0, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255},  // 2..7 bit fields
-        {0, 255},                  // 8 Byte
-        {-128, 127},               // 9 SByte
-        {0, 65535},                // 10 Word
-        {-32768, 32767},           // 11 SWord
-        {0, 4294967295},           // 12 DWord
-        {-2147483648, 2147483647}, // 13 SDWord
+        {0, 255},  // 1 Bit
+        {0, 255},
+        {0, 255},
+        {0, 255},
+        {0, 255},
+        {0, 255},
+        {0, 255},                   // 2..7 bit fields
+        {0, 255},                   // 8 Byte
+        {-128, 127},                // 9 SByte
+        {0, 65535},                 // 10 Word
+        {-32768, 32767},            // 11 SWord
+        {0, 4294967295},            // 12 DWord
+        {-2147483648, 2147483647},  // 13 SDWord
     };
-    if (type < type_code::Bit || type > type_code::SDWord)
-        return false;
+    if (type < type_code::Bit || type > type_code::SDWord) return false;
     min = kRanges[type - 1].min;
     max = kRanges[type - 1].max;
     return true;
 }
 
-uint16_t TypeForConstant(int64_t value)
-{
-    if (value >= 0)
-        return value <= 255 ? type_code::Byte : value <= 65535 ? type_code::Word : type_code::DWord;
+uint16_t TypeForConstant(int64_t value) {
+    if (value >= 0) return value <= 255 ? type_code::Byte : value <= 65535 ? type_code::Word : type_code::DWord;
     const int64_t magnitude = -value;
     return magnitude < 256 ? type_code::SByte : magnitude < 65536 ? type_code::SWord : type_code::SDWord;
 }
 
-uint8_t BitFieldMask(uint16_t type)
-{
+uint8_t BitFieldMask(uint16_t type) {
     return type >= type_code::Bit && type < type_code::Byte ? static_cast<uint8_t>((1u << type) - 1) : 255;
 }
 
-uint16_t SignedTypeOf(uint16_t type)
-{
+uint16_t SignedTypeOf(uint16_t type) {
     switch (type) {
-    case type_code::Byte: return type_code::SByte;
-    case type_code::Word: return type_code::SWord;
-    case type_code::DWord: return type_code::SDWord;
-    default: return type;
+    case type_code::Byte:
+        return type_code::SByte;
+    case type_code::Word:
+        return type_code::SWord;
+    case type_code::DWord:
+        return type_code::SDWord;
+    default:
+        return type;
     }
 }
 
-bool ResolveToUserType(const Types& types, uint16_t& type)
-{
+bool ResolveToUserType(const Types& types, uint16_t& type) {
     type = types.ResolveTypeChain(type);
     return !IsPointerType(type) && type > type_code::Void;
 }
 
 bool IsPowerOfTwo(int64_t value) { return value > 0 && (value & (value - 1)) == 0; }
 
-uint8_t Log2Floor(int64_t value)
-{
+uint8_t Log2Floor(int64_t value) {
     uint8_t halvings = 0;
     while (value > 1) {
         value /= 2;
@@ -409,10 +362,8 @@ uint8_t Log2Floor(int64_t value)
     return halvings;
 }
 
-bool AreTypesCompatible(uint16_t a, uint16_t b)
-{
-    if (a == b || (IsPointerType(a) && IsPointerType(b)))
-        return true;
+bool AreTypesCompatible(uint16_t a, uint16_t b) {
+    if (a == b || (IsPointerType(a) && IsPointerType(b))) return true;
     auto excluded = [](uint16_t t) { return IsSignedType(t) || t == type_code::Float || t > type_code::TwoByte; };
     return !excluded(a) && !excluded(b);
 }
@@ -425,27 +376,26 @@ bool IsConstItem(const EXPR_RECORD& record) { return IsTopPlain(record) && recor
 
 bool IsConstantExpression(const EXPR_RECORD& record) { return IsConstItem(record) && record.top == 1; }
 
-bool IsTopAddressable(const EXPR_RECORD& record)
-{
-    if (!IsTopPlain(record))
-        return false;
+bool IsTopAddressable(const EXPR_RECORD& record) {
+    if (!IsTopPlain(record)) return false;
     const uint8_t kind = record.topItem().a.kind;
     return kind == Var || kind == Addr || kind == IndirectW || kind == IndirectW2 || kind == Usa;
 }
 
-bool IsTopSimpleOperand(const EXPR_RECORD& record)
-{
-    if (!IsTopPlain(record))
-        return false;
+bool IsTopSimpleOperand(const EXPR_RECORD& record) {
+    if (!IsTopPlain(record)) return false;
     const OPERAND_RECORD& a = record.topItem().a;
     switch (a.kind) {
     case Const:
     case Var:
     case Dyn:
     case Str:
-    case VarAddress: return true;
-    case Addr: return a.value != pseudo_register::ScratchByte1;
-    default: return false;
+    case VarAddress:
+        return true;
+    case Addr:
+        return a.value != pseudo_register::ScratchByte1;
+    default:
+        return false;
     }
 }
 

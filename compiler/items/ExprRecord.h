@@ -45,10 +45,10 @@ inline constexpr uint8_t Funct = 13;       // a function used as a value; value:
 namespace pr_kind {
 inline constexpr uint8_t Nop = 0;
 inline constexpr uint8_t Move = 1;
-inline constexpr uint8_t MoveSE = 2;        // move with sign extension
+inline constexpr uint8_t MoveSE = 2;  // move with sign extension
 inline constexpr uint8_t MovePart = 3;
 inline constexpr uint8_t Not = 4;
-inline constexpr uint8_t BitTest = 5;       // B: label when false, C: label when true
+inline constexpr uint8_t BitTest = 5;  // B: label when false, C: label when true
 inline constexpr uint8_t NotBitTest = 6;
 inline constexpr uint8_t Goto = 7;
 inline constexpr uint8_t Mul = 8;
@@ -59,7 +59,7 @@ inline constexpr uint8_t Sub = 12;
 inline constexpr uint8_t ShiftRight = 13;
 inline constexpr uint8_t ShiftLeft = 14;
 inline constexpr uint8_t Less = 15;
-inline constexpr uint8_t Greater = 16;      // rewritten into Less with the sources exchanged
+inline constexpr uint8_t Greater = 16;  // rewritten into Less with the sources exchanged
 inline constexpr uint8_t LessEqual = 17;
 inline constexpr uint8_t LessSigned = 18;
 inline constexpr uint8_t LessEqualSigned = 19;
@@ -76,9 +76,9 @@ inline constexpr uint8_t Inc = 29;
 inline constexpr uint8_t Dec = 30;
 inline constexpr uint8_t IncPrel = 31;
 inline constexpr uint8_t DecPrel = 32;
-inline constexpr uint8_t Function = 33;     // A: callee's name, B: highest scratch in use, C: callee's id
+inline constexpr uint8_t Function = 33;  // A: callee's name, B: highest scratch in use, C: callee's id
 inline constexpr uint8_t EndFunc = 34;
-inline constexpr uint8_t MachCode = 35;     // B: instruction code, C: its operand
+inline constexpr uint8_t MachCode = 35;  // B: instruction code, C: its operand
 inline constexpr uint8_t Switch = 36;
 inline constexpr uint8_t Case = 37;
 inline constexpr uint8_t Default = 38;
@@ -88,8 +88,8 @@ inline constexpr uint8_t BitToNotBit = 41;
 inline constexpr uint8_t BitCompare = 42;
 inline constexpr uint8_t PendingAccess = 43;  // access to a #TYPEMOD variable not generated yet
 inline constexpr uint8_t Disp = 44;
-inline constexpr uint8_t InitBlock = 45;      // opens and closes the block of global initialisations
-inline constexpr uint8_t CodeGenState = 46;   // CGEN: B selector, C value
+inline constexpr uint8_t InitBlock = 45;     // opens and closes the block of global initialisations
+inline constexpr uint8_t CodeGenState = 46;  // CGEN: B selector, C value
 
 // A code-generation state item with this selector brackets a constant delay made two ways: value 1
 // opens the way through calls of the delay routines, 2 the way through inline loops, 0 closes both.
@@ -110,11 +110,9 @@ constexpr bool IsConditionTest(uint8_t kind) { return kind == BitTest || kind ==
 }  // namespace pr_kind
 
 // True when kind is one of kinds (item or operand kinds).
-constexpr bool IsAnyOf(uint8_t kind, std::initializer_list<uint8_t> kinds)
-{
+constexpr bool IsAnyOf(uint8_t kind, std::initializer_list<uint8_t> kinds) {
     for (uint8_t k : kinds)
-        if (kind == k)
-            return true;
+        if (kind == k) return true;
     return false;
 }
 
@@ -143,20 +141,19 @@ struct OPERAND_RECORD {
     // type says, where a constant written in the source must lie in the range of its target type.
     // It is no part of the operand's identity.
     bool foldedFromVariable = false;
-    bool operator==(const OPERAND_RECORD& other) const
-    {
+    bool operator==(const OPERAND_RECORD& other) const {
         return kind == other.kind && type == other.type && value == other.value && offset == other.offset &&
                bit == other.bit;
     }
 };
 
 struct PR_ITEM {
-    int16_t line = 0;     // source line index, set when the procedure store takes the item
-    uint16_t label = 0;   // label defined at this item, 0 none
+    int16_t line = 0;    // source line index, set when the procedure store takes the item
+    uint16_t label = 0;  // label defined at this item, 0 none
     uint8_t kind = pr_kind::Nop;
-    OPERAND_RECORD a;     // result or destination
-    OPERAND_RECORD b;     // first source
-    OPERAND_RECORD c;     // second source
+    OPERAND_RECORD a;  // result or destination
+    OPERAND_RECORD b;  // first source
+    OPERAND_RECORD c;  // second source
     bool operator==(const PR_ITEM&) const = default;
 };
 
@@ -168,9 +165,9 @@ inline constexpr uint16_t kExprRecordGrowth = 1000;
 inline constexpr uint8_t kScratchPositions = 32;
 
 struct EXPR_RECORD {
-    uint16_t top = 0;       // index of the top item, 0 when empty
-    uint8_t max = 0;        // highest scratch position ever marked
-    uint8_t fsrItem = 0;    // low byte of the item after which FSR0 holds a reusable pointer
+    uint16_t top = 0;     // index of the top item, 0 when empty
+    uint8_t max = 0;      // highest scratch position ever marked
+    uint8_t fsrItem = 0;  // low byte of the item after which FSR0 holds a reusable pointer
     std::bitset<40> scratch;
     std::vector<PR_ITEM> items = std::vector<PR_ITEM>(kExprRecordItems + 1);
 
@@ -297,8 +294,7 @@ uint16_t SignedTypeOf(uint16_t type);
 constexpr uint16_t PointerTypeTo(uint16_t type) { return type | type_code::PointerFlag; }
 constexpr uint16_t PointedType(uint16_t type) { return type & ~type_code::PointerFlag; }
 constexpr bool IsPointerType(uint16_t type) { return (type & type_code::PointerFlag) != 0; }
-constexpr bool IsSignedType(uint16_t type)
-{
+constexpr bool IsSignedType(uint16_t type) {
     return type == type_code::SByte || type == type_code::SWord || type == type_code::SDWord;
 }
 // Resolves the type; true for a structure or other user type that is not a pointer.

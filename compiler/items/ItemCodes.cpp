@@ -10,26 +10,22 @@ namespace zul::compiler {
 
 namespace {
 
-uint8_t required(const isa::InstructionSet& set, isa::Op op, isa::Dest dest = isa::Dest::W)
-{
+uint8_t required(const isa::InstructionSet& set, isa::Op op, isa::Dest dest = isa::Dest::W) {
     const std::optional<uint8_t> code = set.code(op, dest);
-    if (!code)
-        throw Ecerror(code::InternalError, std::string("no instruction code in ") + std::string(set.coreName()));
+    if (!code) throw Ecerror(code::InternalError, std::string("no instruction code in ") + std::string(set.coreName()));
     return *code;
 }
 
 }  // namespace
 
-uint8_t InstructionCodeOf(const Target& target, isa::Op op, isa::Dest dest)
-{
+uint8_t InstructionCodeOf(const Target& target, isa::Op op, isa::Dest dest) {
     const isa::InstructionSet* set = target.instructionSet();
     if (set == nullptr)
         throw Ecerror(code::InternalError, std::string("no instruction set in ") + target.constants().productName);
     return required(*set, op, dest);
 }
 
-ItemCodes ItemCodesOf(const Target& target)
-{
+ItemCodes ItemCodesOf(const Target& target) {
     const isa::InstructionSet* set = target.instructionSet();
     if (set == nullptr)
         throw Ecerror(code::InternalError, std::string("no instruction set in ") + target.constants().productName);

@@ -17,11 +17,11 @@ class Target;
 
 struct ItemCodes {
     uint8_t retlw = 0;
-    uint8_t addwfToFile = 0;              // ADDWF f,F
-    uint8_t jumpToLabel = 0;              // a jump to the label in C
-    uint8_t movphw = 0;                   // a label's program-address high byte into W
-    uint8_t movplw = 0;                   // ... its low byte
-    std::optional<uint8_t> movpuw;        // ... its upper byte (PIC18 only)
+    uint8_t addwfToFile = 0;        // ADDWF f,F
+    uint8_t jumpToLabel = 0;        // a jump to the label in C
+    uint8_t movphw = 0;             // a label's program-address high byte into W
+    uint8_t movplw = 0;             // ... its low byte
+    std::optional<uint8_t> movpuw;  // ... its upper byte (PIC18 only)
 };
 
 ItemCodes ItemCodesOf(const Target& target);

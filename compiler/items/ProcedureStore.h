@@ -40,18 +40,18 @@ inline constexpr uint8_t NotUsed = 8;
 const char* ProcKindName(uint8_t kind);
 
 struct PROC_RECORD {
-    uint16_t identifier = 0;          // user-name number of the function or table
-    uint16_t entryLabel = 0;          // code label of the first instruction ("L=")
+    uint16_t identifier = 0;  // user-name number of the function or table
+    uint16_t entryLabel = 0;  // code label of the first instruction ("L=")
     uint8_t firstKind = 0;
     uint8_t kind = 0;
-    uint16_t localsStart = 0;         // "Mem@"
+    uint16_t localsStart = 0;                 // "Mem@"
     std::array<uint16_t, 33> scratchSlots{};  // slots 1..32: data addresses of the scratch positions
-    uint16_t scratchBytes = 0;        // "Dyn="
-    uint16_t localBytes = 0;          // "Local="
-    uint16_t totalBytes = 0;          // local + parameter + scratch bytes ("Total=")
-    uint16_t parameterBytes = 0;      // "Params="
-    uint32_t firstItem = 0;           // index in the global store ("PR=")
-    uint32_t itemCount = 0;           // "PRn="
+    uint16_t scratchBytes = 0;                // "Dyn="
+    uint16_t localBytes = 0;                  // "Local="
+    uint16_t totalBytes = 0;                  // local + parameter + scratch bytes ("Total=")
+    uint16_t parameterBytes = 0;              // "Params="
+    uint32_t firstItem = 0;                   // index in the global store ("PR=")
+    uint32_t itemCount = 0;                   // "PRn="
     uint16_t callsFromMain = 0;
     uint16_t callsFromInterrupts = 0;
     uint16_t entriesFromMain = 0;
@@ -60,19 +60,19 @@ struct PROC_RECORD {
     uint8_t visited = 0;
     uint8_t placed = 0;
     uint16_t callList = 0;
-    uint8_t imageIndex = 0;           // 255 when it did not fit
+    uint8_t imageIndex = 0;  // 255 when it did not fit
     uint16_t codeWords = 0;
     uint16_t sharedTable = 0;
     uint16_t returnLabel = 0;
     uint16_t jumpedFrom = 0;
     uint16_t orgSegment = 0;
     uint16_t orgLocalsBase = 0;
-    int32_t owner = -1;               // the procedure a constant table belongs to, -1 none
+    int32_t owner = -1;  // the procedure a constant table belongs to, -1 none
     uint8_t ownsTables = 0;
     uint8_t ownedTable = 0;
     uint8_t argumentFlag = 0;
     uint8_t rtosTask = 0;
-    uint16_t tableDataLabel = 0;      // code label of a constant table's data words
+    uint16_t tableDataLabel = 0;  // code label of a constant table's data words
     uint16_t orderSlot = 0;
     // Every call takes the core's fixed-cost form (TargetLayout::EmitFixedCostCall): the procedure
     // is never entered by a jump, and reaches no RAM but the compiler's scratch bytes.
@@ -123,8 +123,8 @@ public:
     void ResetPrState();
 
     // Opens a function body. Status 57 when the name has a record already, 103 when a body is open.
-    void BeginProcedure(uint16_t name, uint16_t localBytes, uint16_t parameterBytes, uint8_t& status,
-                        bool tableFlag, uint8_t interruptSlotCode);
+    void BeginProcedure(uint16_t name, uint16_t localBytes, uint16_t parameterBytes, uint8_t& status, bool tableFlag,
+                        uint8_t interruptSlotCode);
     void StoreProcedurePr(EXPR_RECORD& record, int16_t line);
     // Inserts the record's items before position (1 .. count + 1) of the open procedure's list.
     void InsertExprIntoCurrentPr(const EXPR_RECORD& record, uint32_t position, uint8_t& status, int16_t line);
@@ -132,8 +132,8 @@ public:
     // Closes the open body. Status 36 "CLF" when none is open.
     void EndProcedure(uint16_t localBytes, uint8_t& status);
     // Defines a whole procedure or table from a record (a line of 0 takes the current line).
-    void DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t parameterCode, int16_t line,
-                         EXPR_RECORD& record, uint8_t& status, uint8_t tableKind, uint8_t interruptSlotCode);
+    void DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t parameterCode, int16_t line, EXPR_RECORD& record,
+                         uint8_t& status, uint8_t tableKind, uint8_t interruptSlotCode);
 
     // Binds procedure n to the current #org segment (nothing when none is open): the record takes
     // the segment's id and, when the segment closes, the locals base of its #org line.

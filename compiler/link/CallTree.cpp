@@ -30,21 +30,18 @@ namespace {
 // Tells the allocator which variables the program reaches through their address (in code, in
 // constant tables and in initial values; an alias's target with the alias) and whether the address
 // of a temporary is taken: those stay where one-byte pointers reach.
-void markPointerReached(CompileSession& session)
-{
+void markPointerReached(CompileSession& session) {
     IdentifierTable& ids = session.identifiers();
     std::vector<bool> reached(static_cast<size_t>(ids.count()) + 1, false);
     bool scratchAddressTaken = false;
     auto mark = [&](const OPERAND_RECORD& o) {
-        if (o.kind == operand_kind::DynAddress)
-            scratchAddressTaken = true;
+        if (o.kind == operand_kind::DynAddress) scratchAddressTaken = true;
         if (o.kind != operand_kind::VarAddress || o.value < 0 || !ids.IsDeclaredId(static_cast<uint16_t>(o.value)))
             return;
         const auto id = static_cast<uint16_t>(o.value);
         reached[id] = true;
         const ID_ENTRY& e = ids.entry(id);
-        if ((e.attributes & AttributeBit(id_attr::Al)) != 0 && ids.IsDeclaredId(e.location))
-            reached[e.location] = true;
+        if ((e.attributes & AttributeBit(id_attr::Al)) != 0 && ids.IsDeclaredId(e.location)) reached[e.location] = true;
     };
     auto markItem = [&](const PR_ITEM& item) {
         mark(item.a);
@@ -52,13 +49,11 @@ void markPointerReached(CompileSession& session)
         mark(item.c);
     };
     const PR_TYPE& store = session.procedures().store();
-    for (uint32_t i = 1; i <= store.count(); ++i)
-        markItem(store.at(i));
+    for (uint32_t i = 1; i <= store.count(); ++i) markItem(store.at(i));
     const StartupCode& startup = session.startup();
     for (const EXPR_RECORD* record :
          {&startup.globalInitRecord(), &startup.localInitRecord(), &startup.collectedStartupCode()})
-        for (uint16_t i = 1; i <= record->top; ++i)
-            markItem(record->item(i));
+        for (uint16_t i = 1; i <= record->top; ++i) markItem(record->item(i));
     session.dataMemory().SetPointerReached(std::move(reached), scratchAddressTaken);
 }
 
@@ -67,31 +62,29 @@ constexpr int kCodeAddressArrayAttribute = 19;
 constexpr int32_t kPointerCallFlag = 0x8000;
 const std::string kConstTablePrefix = "@const";
 
-uint16_t& CallsOf(PROC_RECORD& p, uint8_t rootKind)
-{
+uint16_t& CallsOf(PROC_RECORD& p, uint8_t rootKind) {
     return rootKind == root_kind::Interrupt ? p.callsFromInterrupts : p.callsFromMain;
 }
 
-uint16_t& EntriesOf(PROC_RECORD& p, uint8_t rootKind)
-{
+uint16_t& EntriesOf(PROC_RECORD& p, uint8_t rootKind) {
     return rootKind == root_kind::Interrupt ? p.entriesFromInterrupts : p.entriesFromMain;
 }
 
-uint16_t FrameBase(const PROC_RECORD& p) { return static_cast<uint16_t>(p.localsStart + p.localBytes + p.parameterBytes); }
+uint16_t FrameBase(const PROC_RECORD& p) {
+    return static_cast<uint16_t>(p.localsStart + p.localBytes + p.parameterBytes);
+}
 
 }  // namespace
 
 CallTree::CallTree(CompileSession& session) : session_(session) {}
 
-void CallTree::InitCallTree()
-{
+void CallTree::InitCallTree() {
     links_.assign(1, CallLink{});
     highestFrameTop_ = 0;
     allocating_ = kNoProcedureAllocating;
 }
 
-void CallTree::AddCallLink(uint16_t caller, uint16_t callee, uint16_t frameOffset)
-{
+void CallTree::AddCallLink(uint16_t caller, uint16_t callee, uint16_t frameOffset) {
     links_.push_back({callee, 0, frameOffset});
     const uint16_t added = LinkCount();
     PROC_RECORD& record = session_.procedures().procedure(caller);
@@ -100,29 +93,24 @@ void CallTree::AddCallLink(uint16_t caller, uint16_t callee, uint16_t frameOffse
         return;
     }
     uint16_t last = record.callList;
-    while (links_[last].next != 0)
-        last = links_[last].next;
+    while (links_[last].next != 0) last = links_[last].next;
     links_[last].next = added;
 }
 
-std::vector<uint16_t> CallTree::Callees(const PROC_RECORD& record) const
-{
+std::vector<uint16_t> CallTree::Callees(const PROC_RECORD& record) const {
     std::vector<uint16_t> callees;
-    for (uint16_t l = record.callList; l != 0; l = links_.at(l).next)
-        callees.push_back(links_[l].callee);
+    for (uint16_t l = record.callList; l != 0; l = links_.at(l).next) callees.push_back(links_[l].callee);
     return callees;
 }
 
-uint16_t CallTree::FunctionIdOfName(uint16_t name) const
-{
+uint16_t CallTree::FunctionIdOfName(uint16_t name) const {
     uint8_t status = code::NoErrors;
     return session_.identifiers().FindFunctionOrError(name, status);
 }
 
 // --- phase A --------------------------------------------------------------------------------------
 
-void CallTree::BuildCallTree(uint8_t& status)
-{
+void CallTree::BuildCallTree(uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     PrepareConstTables();
     links_.assign(1, CallLink{});
@@ -137,8 +125,7 @@ void CallTree::BuildCallTree(uint8_t& status)
         WalkCallTree(main, 0, root_kind::Main, status);
 
     for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n)
-        if (store.procedure(n).kind == proc_kind::Root)
-            WalkRoot(n, status);
+        if (store.procedure(n).kind == proc_kind::Root) WalkRoot(n, status);
 
     // A procedure placed by #org that nothing calls is entered from outside the program.
     for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
@@ -151,8 +138,7 @@ void CallTree::BuildCallTree(uint8_t& status)
 
     if (status == code::NoErrors) {
         AssignProcedureClasses(status);
-        if (status == code::NoErrors && delayChoices_)
-            ChooseDelayWays(status);
+        if (status == code::NoErrors && delayChoices_) ChooseDelayWays(status);
         return;
     }
     // The walk's own context (a function's name) is the whole detail of the report.
@@ -160,8 +146,7 @@ void CallTree::BuildCallTree(uint8_t& status)
     session_.diagnostics().ReportError(status, report::AtErrorPosition);
 }
 
-void CallTree::WalkRoot(uint16_t n, uint8_t& status)
-{
+void CallTree::WalkRoot(uint16_t n, uint8_t& status) {
     const bool handler = session_.interrupts().FindInterruptOfHandler(n) != kNoHandlerSlot;
     WalkCallTree(session_.procedures().procedure(n).identifier, highestFrameTop_,
                  handler ? root_kind::Interrupt : root_kind::Main, status);
@@ -170,22 +155,19 @@ void CallTree::WalkRoot(uint16_t n, uint8_t& status)
 // Tables of code addresses become Const-BT; a table whose elements equal an earlier one's is never
 // generated, its calls going to the earlier table. Tables of other names (the jump tables of switch
 // statements) are passed over here, so a table defined after one of them is still recognized.
-void CallTree::PrepareConstTables()
-{
+void CallTree::PrepareConstTables() {
     ProcedureStore& store = session_.procedures();
     const UserNames& names = session_.userNames();
     for (uint16_t n = 1; n <= store.count(); ++n) {
         PROC_RECORD& p = store.procedure(n);
-        if (p.kind != proc_kind::Const)
-            continue;
+        if (p.kind != proc_kind::Const) continue;
         const std::string name = names.GetUserIdName(p.identifier);
-        if (name.rfind(kConstTablePrefix, 0) != 0)
-            continue;
+        if (name.rfind(kConstTablePrefix, 0) != 0) continue;
         const std::string digits = name.substr(kConstTablePrefix.size());
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
         const unsigned long array = std::stoul(digits);
-        if (array <= kMaxId && session_.identifiers().IdHasAttribute(kCodeAddressArrayAttribute, static_cast<uint16_t>(array)))
+        if (array <= kMaxId &&
+            session_.identifiers().IdHasAttribute(kCodeAddressArrayAttribute, static_cast<uint16_t>(array)))
             p.kind = proc_kind::ConstBT;
     }
 
@@ -203,28 +185,22 @@ void CallTree::PrepareConstTables()
     };
     for (uint16_t i = 1; i <= store.count(); ++i) {
         const PROC_RECORD& first = store.procedure(i);
-        if (!IsConstTable(first) || first.sharedTable != 0)
-            continue;
+        if (!IsConstTable(first) || first.sharedTable != 0) continue;
         for (uint16_t j = 1; j <= store.count(); ++j) {
             PROC_RECORD& other = store.procedure(j);
-            if (j == i || !IsConstTable(other) || other.itemCount != first.itemCount || other.orgSegment != 0)
-                continue;
-            if (sameElements(first, other))
-                other.sharedTable = first.identifier;
+            if (j == i || !IsConstTable(other) || other.itemCount != first.itemCount || other.orgSegment != 0) continue;
+            if (sameElements(first, other)) other.sharedTable = first.identifier;
         }
     }
 }
 
-void CallTree::RaiseFrameTop(const PROC_RECORD& p, uint16_t start)
-{
+void CallTree::RaiseFrameTop(const PROC_RECORD& p, uint16_t start) {
     const uint16_t top = static_cast<uint16_t>(start + p.localBytes + p.parameterBytes + p.scratchBytes);
     highestFrameTop_ = std::max(highestFrameTop_, top);
 }
 
-void CallTree::WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void CallTree::WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind, uint8_t& status) {
+    if (status != code::NoErrors) return;
     ProcedureStore& store = session_.procedures();
     Diagnostics& diagnostics = session_.diagnostics();
     const uint16_t n = store.FindProcedure(function);
@@ -237,8 +213,7 @@ void CallTree::WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind,
         return;
     }
     PROC_RECORD& p = store.procedure(n);
-    if (p.orgLocalsBase != 0)
-        start = p.orgLocalsBase;
+    if (p.orgLocalsBase != 0) start = p.orgLocalsBase;
     RaiseFrameTop(p, start);
     ++EntriesOf(p, rootKind);
 
@@ -268,8 +243,7 @@ void CallTree::WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind,
     walked.localsStart = start;
 }
 
-void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& status)
-{
+void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     const PROC_RECORD& p = store.procedure(n);
     const uint16_t frameStart = static_cast<uint16_t>(start + p.localBytes + p.parameterBytes);
@@ -300,8 +274,7 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
                 WalkCallTree(function, taskStart, rootKind, status);
                 taskStart = highestFrameTop_;
                 highestFrameTop_ = std::max(highest, taskStart);
-                if (status == code::NoErrors)
-                    AddCallLink(n, t, 0);
+                if (status == code::NoErrors) AddCallLink(n, t, 0);
             }
         } else if (item.kind == pr_kind::Function && item.c.value >= kPointerCallFlag) {
             WalkPointerCall(n, frameStart, static_cast<uint16_t>(item.b.value), static_cast<uint32_t>(item.c.value),
@@ -316,8 +289,7 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
             }
             const uint16_t frameOffset = static_cast<uint16_t>(item.b.value);
             WalkCallTree(callee, static_cast<uint16_t>(frameStart + frameOffset), rootKind, status);
-            if (status == code::NoErrors)
-                AddCallLink(n, store.FindProcedure(callee), frameOffset);
+            if (status == code::NoErrors) AddCallLink(n, store.FindProcedure(callee), frameOffset);
         }
     }
 }
@@ -325,8 +297,7 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
 // A call through a function pointer: the routine that makes the jump is a root, and every function
 // whose address is taken and whose signature matches may be the callee.
 void CallTree::WalkPointerCall(uint16_t n, uint16_t frameStart, uint16_t frameOffset, uint32_t callValue,
-                               uint16_t routineId, uint8_t rootKind, uint8_t& status)
-{
+                               uint16_t routineId, uint8_t rootKind, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     IdentifierTable& ids = session_.identifiers();
     if (ids.IsDeclaredId(routineId)) {
@@ -346,21 +317,18 @@ void CallTree::WalkPointerCall(uint16_t n, uint16_t frameStart, uint16_t frameOf
             store.procedure(f).shared = 1;
         }
         WalkCallTree(function, static_cast<uint16_t>(frameStart + frameOffset), rootKind, status);
-        if (status == code::NoErrors)
-            AddCallLink(n, f, frameOffset);
+        if (status == code::NoErrors) AddCallLink(n, f, frameOffset);
     }
-    if (!matched && status == code::NoErrors)
-        status = code::NoFunctionPointerAssignment;
+    if (!matched && status == code::NoErrors) status = code::NoFunctionPointerAssignment;
 }
 
-void CallTree::PropagateLocalsStart(uint16_t n, uint16_t start, uint8_t rootKind)
-{
-    if (n == 0)
-        return;
+void CallTree::PropagateLocalsStart(uint16_t n, uint16_t start, uint8_t rootKind) {
+    if (n == 0) return;
     PROC_RECORD& p = session_.procedures().procedure(n);
     // Reached from an interrupt through a caller already walked: it is called from interrupts too.
     if (rootKind == root_kind::Interrupt && p.callsFromMain != 0) {
-        p.entriesFromInterrupts = static_cast<uint16_t>(p.entriesFromInterrupts + (p.callsFromMain - p.callsFromInterrupts));
+        p.entriesFromInterrupts =
+            static_cast<uint16_t>(p.entriesFromInterrupts + (p.callsFromMain - p.callsFromInterrupts));
         p.callsFromInterrupts = p.callsFromMain;
     }
     if (p.localsStart < start) {
@@ -370,8 +338,7 @@ void CallTree::PropagateLocalsStart(uint16_t n, uint16_t start, uint8_t rootKind
     }
 }
 
-void CallTree::PushCalleesDown(uint16_t n, uint8_t rootKind)
-{
+void CallTree::PushCalleesDown(uint16_t n, uint8_t rootKind) {
     for (uint16_t l = session_.procedures().procedure(n).callList; l != 0; l = links_[l].next) {
         const PROC_RECORD& p = session_.procedures().procedure(n);
         PropagateLocalsStart(links_[l].callee, static_cast<uint16_t>(links_[l].frameOffset + FrameBase(p)), rootKind);
@@ -382,20 +349,17 @@ void CallTree::PushCalleesDown(uint16_t n, uint8_t rootKind)
 
 // Both walks below remember what they found for each procedure: a procedure that calls the next one
 // twice, level after level, would otherwise be walked once per path, which doubles with every level.
-uint16_t CallTree::StackDepth(uint16_t n) const
-{
+uint16_t CallTree::StackDepth(uint16_t n) const {
     std::vector<int32_t> known(session_.procedures().count() + 1u, -1);
     return stackDepthOf(n, known, {});
 }
 
-uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known, const std::vector<uint8_t>& deeper) const
-{
-    if (n == 0)
-        return 0;
-    if (known[n] >= 0)
-        return static_cast<uint16_t>(known[n]);
+uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known, const std::vector<uint8_t>& deeper) const {
+    if (n == 0) return 0;
+    if (known[n] >= 0) return static_cast<uint16_t>(known[n]);
     const PROC_RECORD& p = session_.procedures().procedure(n);
-    const uint16_t own = static_cast<uint16_t>((p.kind == proc_kind::Inline ? 0 : 1) + (n < deeper.size() ? deeper[n] : 0));
+    const uint16_t own =
+        static_cast<uint16_t>((p.kind == proc_kind::Inline ? 0 : 1) + (n < deeper.size() ? deeper[n] : 0));
     uint16_t deepest = 0;
     for (uint16_t l = p.callList; l != 0; l = links_[l].next)
         deepest = std::max(deepest, stackDepthOf(links_[l].callee, known, deeper));
@@ -403,18 +367,14 @@ uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known, const s
     return static_cast<uint16_t>(known[n]);
 }
 
-uint16_t CallTree::CountCallsExpanded(uint16_t n) const
-{
+uint16_t CallTree::CountCallsExpanded(uint16_t n) const {
     std::vector<int32_t> known(session_.procedures().count() + 1u, -1);
     return callsExpandedOf(n, known);
 }
 
-uint16_t CallTree::callsExpandedOf(uint16_t n, std::vector<int32_t>& known) const
-{
-    if (n == 0)
-        return 0;
-    if (known[n] >= 0)
-        return static_cast<uint16_t>(known[n]);
+uint16_t CallTree::callsExpandedOf(uint16_t n, std::vector<int32_t>& known) const {
+    if (n == 0) return 0;
+    if (known[n] >= 0) return static_cast<uint16_t>(known[n]);
     const ProcedureStore& store = session_.procedures();
     uint16_t calls = 0;
     for (uint16_t l = store.procedure(n).callList; l != 0; l = links_[l].next) {
@@ -428,8 +388,7 @@ uint16_t CallTree::callsExpandedOf(uint16_t n, std::vector<int32_t>& known) cons
 
 StackDepths CallTree::GetStackDepths() const { return GetStackDepths({}); }
 
-StackDepths CallTree::GetStackDepths(const std::vector<uint8_t>& deeper) const
-{
+StackDepths CallTree::GetStackDepths(const std::vector<uint8_t>& deeper) const {
     const ProcedureStore& store = session_.procedures();
     std::vector<int32_t> known(store.count() + 1u, -1);
     StackDepths depths;
@@ -448,15 +407,13 @@ StackDepths CallTree::GetStackDepths(const std::vector<uint8_t>& deeper) const
 
 // Passes until one changes nothing: an Unknown procedure (called from interrupts, when asked) whose
 // stack depth fits the limit becomes Separate.
-void CallTree::MakeSeparateWithin(uint16_t limit, bool fromInterruptsOnly)
-{
+void CallTree::MakeSeparateWithin(uint16_t limit, bool fromInterruptsOnly) {
     ProcedureStore& store = session_.procedures();
     for (bool changed = true; changed;) {
         changed = false;
         for (uint16_t n = 1; n <= store.count(); ++n) {
             PROC_RECORD& p = store.procedure(n);
-            if (p.kind != proc_kind::Unknown || (fromInterruptsOnly && p.callsFromInterrupts == 0))
-                continue;
+            if (p.kind != proc_kind::Unknown || (fromInterruptsOnly && p.callsFromInterrupts == 0)) continue;
             if (StackDepth(n) <= limit) {
                 p.kind = proc_kind::Separate;
                 changed = true;
@@ -465,29 +422,24 @@ void CallTree::MakeSeparateWithin(uint16_t limit, bool fromInterruptsOnly)
     }
 }
 
-void CallTree::AssignProcedureClasses(uint8_t& status)
-{
+void CallTree::AssignProcedureClasses(uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     int32_t limit = session_.part().PartStackSize();
-    if (session_.interrupts().AnyInterruptHandler(true, true, true))
-        --limit;
+    if (session_.interrupts().AnyInterruptHandler(true, true, true)) --limit;
     auto clampedLimit = [&] { return static_cast<uint16_t>(std::max(limit, 0)); };
 
     for (uint16_t n = 1; n <= store.count(); ++n) {
         PROC_RECORD& p = store.procedure(n);
-        if (p.kind == proc_kind::Unknown && TotalCalls(p) == 0)
-            p.kind = proc_kind::NotUsed;
+        if (p.kind == proc_kind::Unknown && TotalCalls(p) == 0) p.kind = proc_kind::NotUsed;
     }
 
     std::vector<bool> undecided(store.count() + 1u, false);
-    for (uint16_t n = 1; n <= store.count(); ++n)
-        undecided[n] = store.procedure(n).kind == proc_kind::Unknown;
+    for (uint16_t n = 1; n <= store.count(); ++n) undecided[n] = store.procedure(n).kind == proc_kind::Unknown;
 
     MakeSeparateWithin(clampedLimit(), true);
     for (uint16_t n = 1; n <= store.count(); ++n) {
         PROC_RECORD& p = store.procedure(n);
-        if (p.kind == proc_kind::Unknown && p.callsFromInterrupts != 0)
-            p.kind = proc_kind::Inline;
+        if (p.kind == proc_kind::Unknown && p.callsFromInterrupts != 0) p.kind = proc_kind::Inline;
     }
 
     const StackDepths depths = GetStackDepths();
@@ -498,32 +450,28 @@ void CallTree::AssignProcedureClasses(uint8_t& status)
 
     MakeSeparateWithin(clampedLimit(), false);
     for (uint16_t n = 1; n <= store.count(); ++n)
-        if (store.procedure(n).kind == proc_kind::Unknown)
-            store.procedure(n).kind = proc_kind::Inline;
+        if (store.procedure(n).kind == proc_kind::Unknown) store.procedure(n).kind = proc_kind::Inline;
 
     // A procedure main calls directly is called rather than expanded while the stack allows it.
     const uint16_t mainName = session_.userNames().MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
     if (main != 0) {
         for (uint16_t callee : Callees(store.procedure(main))) {
-            if (callee == 0)
-                continue;
+            if (callee == 0) continue;
             PROC_RECORD& p = store.procedure(callee);
             if (p.firstKind == proc_kind::Unknown && p.kind == proc_kind::Inline && StackDepth(callee) < limit - 1)
                 p.kind = proc_kind::Separate;
         }
     }
 
-    if (status == code::NoErrors)
-        FitMainLineInStack(clampedLimit(), undecided, status);
+    if (status == code::NoErrors) FitMainLineInStack(clampedLimit(), undecided, status);
 
     // What an expansion that runs in several places calls is shared too.
     for (bool changed = true; changed;) {
         changed = false;
         for (uint16_t n = 1; n <= store.count(); ++n) {
             const PROC_RECORD& p = store.procedure(n);
-            if (p.kind != proc_kind::Inline || (TotalCalls(p) <= 1 && p.shared == 0))
-                continue;
+            if (p.kind != proc_kind::Inline || (TotalCalls(p) <= 1 && p.shared == 0)) continue;
             for (uint16_t callee : Callees(p)) {
                 if (callee != 0 && store.procedure(callee).shared == 0) {
                     store.procedure(callee).shared = 1;
@@ -538,25 +486,21 @@ void CallTree::AssignProcedureClasses(uint8_t& status)
 // level 0, a called procedure's one level below its deepest caller's, an expanded one's at its
 // caller's. Code reached only from an entry other than main (an interrupt, an #org entry) is taken to
 // have no level to spare.
-std::vector<int32_t> CallTree::StackLevels(int32_t limit) const
-{
+std::vector<int32_t> CallTree::StackLevels(int32_t limit) const {
     const ProcedureStore& store = session_.procedures();
     std::vector<int32_t> level(store.count() + 1u, -1);
     auto raise = [&](auto& self, uint16_t n, int32_t at) -> void {
-        if (n == 0 || level[n] >= at)
-            return;
+        if (n == 0 || level[n] >= at) return;
         level[n] = at;
         for (uint16_t l = store.procedure(n).callList; l != 0; l = links_[l].next) {
             const uint16_t callee = links_[l].callee;
-            if (callee != 0)
-                self(self, callee, at + (store.procedure(callee).kind == proc_kind::Inline ? 0 : 1));
+            if (callee != 0) self(self, callee, at + (store.procedure(callee).kind == proc_kind::Inline ? 0 : 1));
         }
     };
     const uint16_t mainName = session_.userNames().MainProcId();
     raise(raise, mainName == 0 ? 0 : store.FindProcedure(mainName), 0);
     for (uint16_t n = 1; n <= store.count(); ++n)
-        if (store.procedure(n).kind == proc_kind::Root)
-            raise(raise, n, limit);
+        if (store.procedure(n).kind == proc_kind::Root) raise(raise, n, limit);
     return level;
 }
 
@@ -566,12 +510,10 @@ std::vector<int32_t> CallTree::StackLevels(int32_t limit) const
 // vectors) that nothing else calls; the calls are then walked as the procedure's own. The other way's
 // items become Nop items without labels. The classes are chosen before, without these calls, so that
 // a program keeps the classes it has without them.
-void CallTree::ChooseDelayWays(uint8_t& status)
-{
+void CallTree::ChooseDelayWays(uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     int32_t limit = session_.part().PartStackSize();
-    if (session_.interrupts().AnyInterruptHandler(true, true, true))
-        --limit;
+    if (session_.interrupts().AnyInterruptHandler(true, true, true)) --limit;
     const std::vector<int32_t> level = StackLevels(limit);
     auto fits = [&](uint16_t n) { return level[n] >= 0 && level[n] + 1 <= limit; };
     auto isChoice = [](const PR_ITEM& item) {
@@ -583,8 +525,7 @@ void CallTree::ChooseDelayWays(uint8_t& status)
     bool largeScratch = false;
     std::vector<uint16_t> newlyCalled;
     for (uint16_t n = 1; n <= store.count(); ++n) {
-        if (!fits(n))
-            continue;
+        if (!fits(n)) continue;
         const uint32_t first = store.procedure(n).firstItem;
         int32_t way = pr_kind::DelayChoiceEnd;
         int64_t vectorWords = 0;
@@ -612,8 +553,7 @@ void CallTree::ChooseDelayWays(uint8_t& status)
         }
     }
     const bool worthIt = saved > 0;
-    if (worthIt && largeScratch)
-        session_.part().UseLargeScratch();
+    if (worthIt && largeScratch) session_.part().UseLargeScratch();
 
     for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
         const bool calls = worthIt && fits(n);
@@ -628,8 +568,7 @@ void CallTree::ChooseDelayWays(uint8_t& status)
                 item.b.value = pr_kind::DelayChoiceMade;
                 continue;
             }
-            if (way == pr_kind::DelayChoiceEnd)
-                continue;
+            if (way == pr_kind::DelayChoiceEnd) continue;
             if ((way == pr_kind::DelayChoiceCalls) != calls) {
                 // Its labels go too: only its own jumps aimed at them, and a label left behind would
                 // still make the code generator select the bank labels expect.
@@ -637,14 +576,12 @@ void CallTree::ChooseDelayWays(uint8_t& status)
                 item.label = 0;
                 continue;
             }
-            if (way != pr_kind::DelayChoiceCalls || item.kind != pr_kind::Function)
-                continue;
+            if (way != pr_kind::DelayChoiceCalls || item.kind != pr_kind::Function) continue;
             const uint16_t callee = static_cast<uint16_t>(item.a.value);
             const uint16_t frameOffset = static_cast<uint16_t>(item.b.value);
             WalkCallTree(callee, static_cast<uint16_t>(FrameBase(store.procedure(n)) + frameOffset), root_kind::Main,
                          status);
-            if (status == code::NoErrors)
-                AddCallLink(n, store.FindProcedure(callee), frameOffset);
+            if (status == code::NoErrors) AddCallLink(n, store.FindProcedure(callee), frameOffset);
         }
     }
 }
@@ -654,8 +591,7 @@ void CallTree::ChooseDelayWays(uint8_t& status)
 // then needs more levels than the part has. While main's line is too deep, the deepest procedure on
 // its deepest path that the classification made Separate is expanded in place instead; when only
 // procedures whose kind was fixed are left on that path, the program cannot run on the part.
-void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undecided, uint8_t& status)
-{
+void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undecided, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     const uint16_t mainName = session_.userNames().MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
@@ -681,7 +617,8 @@ void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undec
         }
         if (candidate == 0) {
             const uint16_t named = deepestFixed != 0 ? deepestFixed : main;
-            session_.diagnostics().SetErrorContext(session_.userNames().GetUserIdName(store.procedure(named).identifier));
+            session_.diagnostics().SetErrorContext(
+                session_.userNames().GetUserIdName(store.procedure(named).identifier));
             status = code::InterruptStackTooDeep;
             return;
         }
@@ -691,8 +628,7 @@ void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undec
 
 // --- phase B --------------------------------------------------------------------------------------
 
-void CallTree::AllocateProcedureRam()
-{
+void CallTree::AllocateProcedureRam() {
     ProcedureStore& store = session_.procedures();
     DataMemory& memory = session_.dataMemory();
     const TargetLayout* target = session_.target().layout();
@@ -706,16 +642,15 @@ void CallTree::AllocateProcedureRam()
     // addresses).
     const uint16_t count = store.count();
     std::vector<uint16_t> order(count + 1u);
-    for (uint16_t k = 1; k <= count; ++k)
-        order[k] = k;
+    for (uint16_t k = 1; k <= count; ++k) order[k] = k;
     auto startOf = [&](uint16_t slot) { return store.procedure(order[slot]).localsStart; };
     for (uint16_t gap = count / 2; gap >= 1; gap /= 2) {
         for (uint16_t b = 1; b + gap <= count; ++b)
-            for (int32_t c = b; c >= 1 && startOf(static_cast<uint16_t>(c + gap)) < startOf(static_cast<uint16_t>(c)); c -= gap)
+            for (int32_t c = b; c >= 1 && startOf(static_cast<uint16_t>(c + gap)) < startOf(static_cast<uint16_t>(c));
+                 c -= gap)
                 std::swap(order[static_cast<size_t>(c)], order[static_cast<size_t>(c + gap)]);
     }
-    for (uint16_t k = 1; k <= count; ++k)
-        store.procedure(k).orderSlot = order[k];
+    for (uint16_t k = 1; k <= count; ++k) store.procedure(k).orderSlot = order[k];
 
     // The interrupt save area, whenever the compiler's interrupt entry is generated (a source or
     // #INT_DEFAULT has a handler). Its code runs before any bank is selected: it must lie in the
@@ -725,15 +660,15 @@ void CallTree::AllocateProcedureRam()
     markPointerReached(session_);
     interruptSaveArea_ = memory.AllocateGlobalVariables(size, status);
     memory.CommitRamMap();
-    if (size != 0 && status == code::NoErrors && interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(session_)) {
+    if (size != 0 && status == code::NoErrors &&
+        interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(session_)) {
         session_.diagnostics().SetErrorContext("interrupt save area");
         status = code::NotEnoughRam;
     }
 
     for (uint16_t k = 1; k <= count && status == code::NoErrors; ++k) {
         const PROC_RECORD& p = store.procedure(order[k]);
-        if (p.kind != proc_kind::NotUsed && p.callsFromMain != 0)
-            AllocateProcedureLocals(order[k], true, status);
+        if (p.kind != proc_kind::NotUsed && p.callsFromMain != 0) AllocateProcedureLocals(order[k], true, status);
     }
     if (session_.interrupts().AnyInterruptHandler(false, true, true)) {
         for (uint16_t k = 1; k <= count; ++k) {
@@ -749,8 +684,7 @@ void CallTree::AllocateProcedureRam()
         session_.diagnostics().ReportError(status, report::AtErrorPosition);
 }
 
-void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status)
-{
+void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     allocating_ = n;
     PROC_RECORD& p = store.procedure(n);
@@ -759,16 +693,14 @@ void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& stat
     uint16_t extra = 0;
     session_.dataMemory().AllocateFunctionLocals(FunctionIdOfName(p.identifier), p.localsStart, status, extra, scratch,
                                                  slots);
-    for (uint8_t k = 0; k < slots && k < scratch.size(); ++k)
-        p.scratchSlots[k + 1u] = scratch[k];
-    if (extra == 0 || status != code::NoErrors)
-        return;
+    for (uint8_t k = 0; k < slots && k < scratch.size(); ++k) p.scratchSlots[k + 1u] = scratch[k];
+    if (extra == 0 || status != code::NoErrors) return;
     // Bytes passed over in the map: the frame and everything above it move up.
     p.localsStart = static_cast<uint16_t>(p.localsStart + extra);
     for (uint16_t l = p.callList; l != 0; l = links_[l].next)
-        PropagateLocalsStart(links_[l].callee, static_cast<uint16_t>(links_[l].frameOffset + FrameBase(store.procedure(n))), 0);
-    if (!mainLevel)
-        return;
+        PropagateLocalsStart(links_[l].callee,
+                             static_cast<uint16_t>(links_[l].frameOffset + FrameBase(store.procedure(n))), 0);
+    if (!mainLevel) return;
     for (uint16_t m = 1; m <= store.count(); ++m) {
         PROC_RECORD& other = store.procedure(m);
         if (other.callsFromInterrupts != 0 || other.kind == proc_kind::Root)
@@ -776,8 +708,7 @@ void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& stat
     }
 }
 
-RamFigures CallTree::ComputeRamUsage() const
-{
+RamFigures CallTree::ComputeRamUsage() const {
     const RamUsageCounts counts = session_.dataMemory().GetRamUsageCounts();
     const ProcedureStore& store = session_.procedures();
     const uint16_t mainName = session_.userNames().MainProcId();

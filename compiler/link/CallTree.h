@@ -37,8 +37,8 @@ inline constexpr uint8_t Interrupt = 2;
 }  // namespace root_kind
 
 struct StackDepths {
-    uint16_t main = 0;             // levels main needs (main itself is entered by a jump)
-    uint16_t worstInterrupt = 0;   // the deepest root
+    uint16_t main = 0;            // levels main needs (main itself is entered by a jump)
+    uint16_t worstInterrupt = 0;  // the deepest root
 };
 
 struct RamFigures {
@@ -92,8 +92,8 @@ private:
     void PrepareConstTables();
     void WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind, uint8_t& status);
     void WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& status);
-    void WalkPointerCall(uint16_t n, uint16_t frameStart, uint16_t frameOffset, uint32_t callValue,
-                         uint16_t routineId, uint8_t rootKind, uint8_t& status);
+    void WalkPointerCall(uint16_t n, uint16_t frameStart, uint16_t frameOffset, uint32_t callValue, uint16_t routineId,
+                         uint8_t rootKind, uint8_t& status);
     void WalkRoot(uint16_t n, uint8_t& status);
     void PropagateLocalsStart(uint16_t n, uint16_t start, uint8_t rootKind);
     void PushCalleesDown(uint16_t n, uint8_t rootKind);

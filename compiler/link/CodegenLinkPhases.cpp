@@ -27,8 +27,7 @@ CodegenLinkPhases::CodegenLinkPhases(CompileSession& session) : session_(session
 
 CodegenLinkPhases::~CodegenLinkPhases() = default;
 
-ProgramLayout& CodegenLinkPhases::layout()
-{
+ProgramLayout& CodegenLinkPhases::layout() {
     if (!layout_) {
         if (session_.target().layout() == nullptr)
             throw Ecerror(code::InternalError, "no program layout in this build");
@@ -43,12 +42,10 @@ ProgramLayout& CodegenLinkPhases::layout()
 
 // An interrupt handler that needs more stack than the part has is an error of its own: the tree is
 // otherwise sound, and the compile must not go on as if the stack sufficed.
-void CodegenLinkPhases::BuildCallTree()
-{
+void CodegenLinkPhases::BuildCallTree() {
     uint8_t status = code::NoErrors;
     session_.callTree().BuildCallTree(status);
-    if (status == code::InterruptStackTooDeep)
-        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    if (status == code::InterruptStackTooDeep) session_.diagnostics().ReportError(status, report::AtErrorPosition);
 }
 
 void CodegenLinkPhases::AllocateProcedureRam() { session_.callTree().AllocateProcedureRam(); }
@@ -61,19 +58,16 @@ void CodegenLinkPhases::PlaceImportedCode() { session_.coffImport().PlaceImporte
 
 void CodegenLinkPhases::WriteImportedCode() { session_.coffImport().WriteImportedCode(); }
 
-void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine)
-{
+void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine) {
     session_.startup().BuildCinitRoutine(static_cast<int16_t>(mainLine));
 }
 
-void CodegenLinkPhases::DumpProcedureTable()
-{
+void CodegenLinkPhases::DumpProcedureTable() {
     std::ostringstream dump;
     const CallTree& tree = session_.callTree();
     session_.procedures().DumpProcedureTable(dump, [&tree](const PROC_RECORD& p) { return tree.Callees(p); });
     std::istringstream lines(dump.str());
-    for (std::string line; std::getline(lines, line);)
-        session_.debugLog().WriteLine(line);
+    for (std::string line; std::getline(lines, line);) session_.debugLog().WriteLine(line);
 }
 
 void CodegenLinkPhases::LayoutProgram() { layout().LayoutProgram(); }
@@ -82,41 +76,33 @@ void CodegenLinkPhases::ResolveCodeLabels() { layout().ResolveCodeLabels(); }
 
 unsigned CodegenLinkPhases::ComputeRomUsage() { return session_.segmentMap().ComputeRomUsage().percent; }
 
-RamUsage CodegenLinkPhases::ComputeRamUsage()
-{
+RamUsage CodegenLinkPhases::ComputeRamUsage() {
     const RamFigures figures = session_.callTree().ComputeRamUsage();
     return {figures.mainPercent, figures.worstPercent};
 }
 
-bool CodegenLinkPhases::FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const
-{
+bool CodegenLinkPhases::FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const {
     const int64_t address = session_.programMemory().LabelImageAddress(label);
-    if (address < 0)
-        return false;
+    if (address < 0) return false;
     codeAddress = static_cast<uint32_t>(address);
     return true;
 }
 
-bool CodegenLinkPhases::FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const
-{
+bool CodegenLinkPhases::FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const {
     const IdentifierTable& ids = session_.identifiers();
-    if (!ids.IsDeclaredId(tableFunction))
-        return false;
+    if (!ids.IsDeclaredId(tableFunction)) return false;
     const ProcedureStore& store = session_.procedures();
     const uint16_t n = store.FindProcedure(ids.entry(tableFunction).name);
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     const PROC_RECORD& table = store.procedure(n);
     const int64_t data = session_.programMemory().LabelImageAddress(table.tableDataLabel);
-    if (data < 0 || table.itemCount < 2)
-        return false;
+    if (data < 0 || table.itemCount < 2) return false;
     firstDataWord = static_cast<uint32_t>(data);
     lastByte = static_cast<uint8_t>(store.store().at(table.firstItem + table.itemCount - 1).c.value & 0xFF);
     return true;
 }
 
-void CodegenLinkPhases::WriteProcedureAddressList(std::ostream& out, bool old)
-{
+void CodegenLinkPhases::WriteProcedureAddressList(std::ostream& out, bool old) {
     compiler::WriteProcedureAddressList(session_, out, old);
 }
 

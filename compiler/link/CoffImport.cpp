@@ -42,25 +42,21 @@ CoffImport::CoffImport(CompileSession& session) : session_(session) {}
 
 CoffImport::~CoffImport() = default;
 
-void CoffImport::FreeCoffImport()
-{
+void CoffImport::FreeCoffImport() {
     objects_.clear();
     codeGroups_.clear();
 }
 
-const CoffRelocator* CoffImport::RelocatorOf(const Object& object) const
-{
+const CoffRelocator* CoffImport::RelocatorOf(const Object& object) const {
     return session_.target().coffRelocator(object.coff->partRecord());
 }
 
-uint32_t CoffImport::AddressUnit(const Object& object) const
-{
+uint32_t CoffImport::AddressUnit(const Object& object) const {
     const CoffRelocator* relocator = RelocatorOf(object);
     return relocator ? relocator->PartFacts(object.coff->partRecord()).addressUnit : 1;
 }
 
-const TCoff& CoffImport::ImportedModule(size_t index) const
-{
+const TCoff& CoffImport::ImportedModule(size_t index) const {
     if (index >= objects_.size()) {
         session_.diagnostics().SetErrorContext("Out of bound access to CoffFile array");
         session_.diagnostics().ReportError(code::LinkerUnknownError, report::AtErrorPosition);
@@ -69,8 +65,7 @@ const TCoff& CoffImport::ImportedModule(size_t index) const
     return *objects_[index]->coff;
 }
 
-void CoffImport::ImportCoffFile(const std::string& path, const std::string& fileName)
-{
+void CoffImport::ImportCoffFile(const std::string& path, const std::string& fileName) {
     Diagnostics& diagnostics = session_.diagnostics();
     SelectedPart& part = session_.part();
     if (objects_.empty()) {
@@ -80,8 +75,7 @@ void CoffImport::ImportCoffFile(const std::string& path, const std::string& file
         const std::vector<uint8_t>& ram = part.BankedRamMap();
         uint32_t end = session_.dataMemory().GetRamUsageCounts().total;
         for (uint32_t a = 0; a < ram.size(); ++a)
-            if (ram[a] == 0)
-                end = std::max(end, a + 1);
+            if (ram[a] == 0) end = std::max(end, a + 1);
         ramLimit_ = static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF));
         session_.dataMemory().SetImportedRamPlacer([this](bool absolute, std::vector<uint8_t>& map) {
             absolute ? PlaceAbsoluteImportRam(map) : AllocateImportRam(map);
@@ -119,15 +113,13 @@ void CoffImport::ImportCoffFile(const std::string& path, const std::string& file
 
 // Functions of code sections get a code label of their own; any other global becomes a Byte
 // variable placed with the data sections.
-void CoffImport::CollectExports(Object& object)
-{
+void CoffImport::CollectExports(Object& object) {
     TCoff& coff = *object.coff;
     IdentifierTable& ids = session_.identifiers();
     UserNames& names = session_.userNames();
     for (uint32_t i = 0; i < coff.SymbolCount(); ++i) {
         const CoffSymbolEntry& e = coff.GetSymbol(i);
-        if (e.kind != entry_kind::Symbol || e.n_sclass() != storage_class::External || e.n_scnum() <= 0)
-            continue;
+        if (e.kind != entry_kind::Symbol || e.n_sclass() != storage_class::External || e.n_scnum() <= 0) continue;
         const std::string name = coff.GetSymbolName(e.name());
         const bool code =
             (coff.GetSection(static_cast<uint32_t>(e.n_scnum() - 1)).header.s_flags & section_flag::Code) != 0;
@@ -145,8 +137,7 @@ void CoffImport::CollectExports(Object& object)
             declared = ids.entry(id).location;
         } else {
             uint16_t number = names.FindUserId(false, name);
-            if (number == 0)
-                number = names.InternUserId(name);
+            if (number == 0) number = names.InternUserId(name);
             ID_ENTRY entry;
             entry.name = number;
             entry.type = type_code::Byte;
@@ -160,15 +151,13 @@ void CoffImport::CollectExports(Object& object)
     }
 }
 
-bool CoffImport::CollectSections(uint32_t wanted, uint32_t required, uint32_t excluded, std::vector<Group>& groups)
-{
+bool CoffImport::CollectSections(uint32_t wanted, uint32_t required, uint32_t excluded, std::vector<Group>& groups) {
     groups.clear();
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
         for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
             const coff_scnhdr& h = coff.GetSection(n).header;
-            if (!(h.s_flags & wanted) || (h.s_flags & required) != required || (h.s_flags & excluded))
-                continue;
+            if (!(h.s_flags & wanted) || (h.s_flags & required) != required || (h.s_flags & excluded)) continue;
             Item item{object.get(), n, coff.GetSymbolName(h.s_name), h.s_size};
             if ((wanted & kRamSections) && uint64_t(h.s_paddr) + h.s_size > ramLimit_) {
                 session_.diagnostics().ReportErrorFmt(code::SectionBeyondRam, {item.name, object->fileName});
@@ -198,14 +187,11 @@ bool CoffImport::CollectSections(uint32_t wanted, uint32_t required, uint32_t ex
 }
 
 // Best fit: a gap of exactly the size goes; else the smallest larger one gives its first part.
-bool CoffImport::Take(std::vector<Gap>& gaps, uint32_t size, Gap& taken)
-{
+bool CoffImport::Take(std::vector<Gap>& gaps, uint32_t size, Gap& taken) {
     auto best = gaps.end();
     for (auto g = gaps.begin(); g != gaps.end(); ++g)
-        if (g->size >= size && (best == gaps.end() || g->size < best->size))
-            best = g;
-    if (best == gaps.end())
-        return false;
+        if (g->size >= size && (best == gaps.end() || g->size < best->size)) best = g;
+    if (best == gaps.end()) return false;
     taken = {best->start, size, best->segment};
     if (best->size == size) {
         gaps.erase(best);
@@ -218,21 +204,17 @@ bool CoffImport::Take(std::vector<Gap>& gaps, uint32_t size, Gap& taken)
 
 // An absolute code section's words must lie within one gap of free program memory; they are cut
 // out of it. Error 158 when they do not.
-bool CoffImport::TakeAt(std::vector<Gap>& gaps, Item& item)
-{
+bool CoffImport::TakeAt(std::vector<Gap>& gaps, Item& item) {
     const coff_scnhdr& h = item.header();
     const uint32_t first = h.s_paddr / AddressUnit(*item.object);
     const uint32_t words = (item.size + 1) / 2;
-    if (words == 0)
-        return true;
+    if (words == 0) return true;
     for (auto g = gaps.begin(); g != gaps.end(); ++g) {
-        if (first < g->start || uint64_t(first) + words > uint64_t(g->start) + g->size)
-            continue;
+        if (first < g->start || uint64_t(first) + words > uint64_t(g->start) + g->size) continue;
         item.segment = g->segment;
         const Gap after{first + words, g->start + g->size - (first + words), g->segment};
         g->size = first - g->start;
-        if (after.size != 0)
-            gaps.push_back(after);
+        if (after.size != 0) gaps.push_back(after);
         gaps.erase(std::remove_if(gaps.begin(), gaps.end(), [](const Gap& x) { return x.size == 0; }), gaps.end());
         std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
         return true;
@@ -241,8 +223,7 @@ bool CoffImport::TakeAt(std::vector<Gap>& gaps, Item& item)
     return false;
 }
 
-std::vector<CoffImport::Gap> CoffImport::RamGaps(const std::vector<uint8_t>& map, uint32_t from, uint32_t to) const
-{
+std::vector<CoffImport::Gap> CoffImport::RamGaps(const std::vector<uint8_t>& map, uint32_t from, uint32_t to) const {
     std::vector<Gap> gaps;
     for (uint32_t a = from; a <= to && a < map.size();) {
         if (map[a] != 0) {
@@ -250,30 +231,24 @@ std::vector<CoffImport::Gap> CoffImport::RamGaps(const std::vector<uint8_t>& map
             continue;
         }
         const uint32_t start = a;
-        while (a <= to && a < map.size() && map[a] == 0)
-            ++a;
+        while (a <= to && a < map.size() && map[a] == 0) ++a;
         gaps.push_back({start, a - start, 0});
     }
     std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
     return gaps;
 }
 
-void CoffImport::HandInitialData(const Item& item)
-{
+void CoffImport::HandInitialData(const Item& item) {
     const tSectionInfo& section = item.object->coff->GetSection(item.section);
-    if (!(section.header.s_flags & section_flag::InitializedData) || section.header.s_scnptr == 0)
-        return;
+    if (!(section.header.s_flags & section_flag::InitializedData) || section.header.s_scnptr == 0) return;
     for (size_t i = 0; i < section.data.size(); ++i)
         session_.startup().AddImportedInitByte(static_cast<uint16_t>(section.header.s_paddr + i), section.data[i]);
 }
 
-bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map)
-{
-    if (objects_.empty())
-        return false;
+bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map) {
+    if (objects_.empty()) return false;
     std::vector<Group> groups;
-    if (!CollectSections(kRamSections, section_flag::Absolute, 0, groups))
-        return false;
+    if (!CollectSections(kRamSections, section_flag::Absolute, 0, groups)) return false;
     // The object's code selects the banks of its absolute sections itself, so they may also lie
     // where the program's pointers do not reach, as long as nothing else was put there.
     const std::vector<uint8_t>& variables = session_.part().RamMap();
@@ -298,28 +273,23 @@ bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map)
     return true;
 }
 
-bool CoffImport::AllocateImportRam(std::vector<uint8_t>& map)
-{
-    if (objects_.empty())
-        return false;
+bool CoffImport::AllocateImportRam(std::vector<uint8_t>& map) {
+    if (objects_.empty()) return false;
     const uint32_t last = session_.target().constants().dataAddressLimit - 2;
     std::vector<Gap> whole = RamGaps(map, 0, last);
     std::vector<Gap> shared = RamGaps(map, kSharedStart, kSharedEnd);
     std::vector<Group> groups;
-    if (!CollectSections(kRamSections, 0, section_flag::Absolute, groups))
-        return false;
+    if (!CollectSections(kRamSections, 0, section_flag::Absolute, groups)) return false;
     for (Group& group : groups) {
         Item& first = group.chain.front();
         const bool isShared = (first.header().s_flags & section_flag::Shared) != 0;
         if (isShared && !session_.part().HasSharedBankRam()) {
             session_.diagnostics().ReportErrorFmt(code::SharedWithoutSharedRam, {first.name, first.object->fileName});
-            for (Item& item : group.chain)
-                item.header().s_flags &= ~section_flag::Shared;
+            for (Item& item : group.chain) item.header().s_flags &= ~section_flag::Shared;
         }
         const bool overlay = (first.header().s_flags & section_flag::Overlay) != 0;
         uint32_t size = 0;
-        for (const Item& item : group.chain)
-            size = overlay ? std::max(size, item.size) : size + item.size;
+        for (const Item& item : group.chain) size = overlay ? std::max(size, item.size) : size + item.size;
         Gap taken;
         if (!Take(isShared && session_.part().HasSharedBankRam() ? shared : whole, size, taken)) {
             session_.diagnostics().ReportErrorFmt(code::NoMemoryForSection, {first.name, first.object->fileName});
@@ -328,17 +298,14 @@ bool CoffImport::AllocateImportRam(std::vector<uint8_t>& map)
         uint32_t address = taken.start;
         for (Item& item : group.chain) {
             item.header().s_paddr = item.header().s_vaddr = address;
-            if (!overlay)
-                address += item.size;
+            if (!overlay) address += item.size;
         }
         std::fill(map.begin() + taken.start, map.begin() + taken.start + size, uint8_t{255});
-        for (const Item& item : group.chain)
-            HandInitialData(item);
+        for (const Item& item : group.chain) HandInitialData(item);
     }
     for (const auto& object : objects_)
         for (const auto& [name, e] : object->exports) {
-            if (e.code)
-                continue;
+            if (e.code) continue;
             const CoffSymbolEntry& symbol = object->coff->GetSymbol(e.symbol);
             const coff_scnhdr& h = object->coff->GetSection(static_cast<uint32_t>(symbol.n_scnum() - 1)).header;
             const uint32_t value = symbol.n_value() + ((h.s_flags & section_flag::Absolute) ? 0 : h.s_paddr);
@@ -348,8 +315,7 @@ bool CoffImport::AllocateImportRam(std::vector<uint8_t>& map)
 }
 
 // A step of code placement; an unexpected failure (a lying object) is error 148 with its text.
-bool CoffImport::guarded(const char* step, bool (CoffImport::*work)())
-{
+bool CoffImport::guarded(const char* step, bool (CoffImport::*work)()) {
     try {
         return (this->*work)();
     } catch (const std::exception& e) {
@@ -359,31 +325,24 @@ bool CoffImport::guarded(const char* step, bool (CoffImport::*work)())
     }
 }
 
-bool CoffImport::PlaceImportedCode()
-{
-    if (objects_.empty())
-        return false;
+bool CoffImport::PlaceImportedCode() {
+    if (objects_.empty()) return false;
     std::vector<Gap> gaps;
     uint32_t address = 0, size = 0;
     for (uint16_t n = 1; session_.segmentMap().GetSegmentFree(n, address, size); ++n)
-        if (size != 0)
-            gaps.push_back({address, size, n});
+        if (size != 0) gaps.push_back({address, size, n});
     std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
     // Code at a fixed address keeps it, when it lies in free program memory; what it takes of a
     // gap leaves the rest of the gap on both sides of it.
     std::vector<Group> absolute;
-    if (!CollectSections(kCodeSections, section_flag::Absolute, 0, absolute))
-        return false;
+    if (!CollectSections(kCodeSections, section_flag::Absolute, 0, absolute)) return false;
     for (Group& group : absolute)
         for (Item& item : group.chain)
-            if (!TakeAt(gaps, item))
-                return false;
-    if (!CollectSections(kCodeSections, 0, section_flag::Absolute, codeGroups_))
-        return false;
+            if (!TakeAt(gaps, item)) return false;
+    if (!CollectSections(kCodeSections, 0, section_flag::Absolute, codeGroups_)) return false;
     for (Group& group : codeGroups_) {
         uint32_t bytes = 0;
-        for (const Item& item : group.chain)
-            bytes += item.size;
+        for (const Item& item : group.chain) bytes += item.size;
         Gap taken;
         const Item& first = group.chain.front();
         if (!Take(gaps, (bytes + 1) / 2, taken)) {
@@ -395,8 +354,7 @@ bool CoffImport::PlaceImportedCode()
             const uint32_t unit = AddressUnit(*item.object);
             tSectionInfo& section = item.object->coff->GetSection(item.section);
             section.header.s_paddr = section.header.s_vaddr = word * unit;
-            for (coff_lineno& line : section.lineNumbers)
-                line.l_paddr += section.header.s_paddr;
+            for (coff_lineno& line : section.lineNumbers) line.l_paddr += section.header.s_paddr;
             item.segment = taken.segment;
             word += (item.size + 1) / 2;
         }
@@ -409,8 +367,7 @@ bool CoffImport::PlaceImportedCode()
            guarded("RenameSections", &CoffImport::RenameSections);
 }
 
-bool CoffImport::RelocateSymbolValues()
-{
+bool CoffImport::RelocateSymbolValues() {
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
         for (uint32_t i = 0; i < coff.SymbolCount(); ++i) {
@@ -421,8 +378,7 @@ bool CoffImport::RelocateSymbolValues()
                  sclass != storage_class::Label))
                 continue;
             const coff_scnhdr& h = coff.GetSection(static_cast<uint32_t>(e.n_scnum() - 1)).header;
-            if (!(h.s_flags & section_flag::Absolute))
-                e.set_n_value(e.n_value() + h.s_paddr);
+            if (!(h.s_flags & section_flag::Absolute)) e.set_n_value(e.n_value() + h.s_paddr);
         }
     }
     return true;
@@ -430,20 +386,17 @@ bool CoffImport::RelocateSymbolValues()
 
 // An undefined external takes the value of the same name, defined with the same type by another
 // object.
-bool CoffImport::ResolveExternals()
-{
+bool CoffImport::ResolveExternals() {
     bool resolved = true;
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
         for (uint32_t i = 0; i < coff.SymbolCount(); ++i) {
             CoffSymbolEntry& e = coff.GetSymbol(i);
-            if (e.kind != entry_kind::Symbol || e.n_scnum() != 0 || e.n_sclass() != storage_class::External)
-                continue;
+            if (e.kind != entry_kind::Symbol || e.n_scnum() != 0 || e.n_sclass() != storage_class::External) continue;
             const std::string name = coff.GetSymbolName(e.name());
             bool found = false;
             for (const auto& other : objects_) {
-                if (other == object || found)
-                    continue;
+                if (other == object || found) continue;
                 const TCoff& o = *other->coff;
                 for (uint32_t j = 0; j < o.SymbolCount() && !found; ++j) {
                     const CoffSymbolEntry& d = o.GetSymbol(j);
@@ -463,8 +416,7 @@ bool CoffImport::ResolveExternals()
     return resolved;
 }
 
-bool CoffImport::ApplyRelocations()
-{
+bool CoffImport::ApplyRelocations() {
     Diagnostics& diagnostics = session_.diagnostics();
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
@@ -472,12 +424,10 @@ bool CoffImport::ApplyRelocations()
         const CoffPartFacts part = relocator ? relocator->PartFacts(coff.partRecord()) : CoffPartFacts{};
         for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
             tSectionInfo& section = coff.GetSection(n);
-            if (section.relocations.empty())
-                continue;
+            if (section.relocations.empty()) continue;
             for (const coff_reloc& r : section.relocations) {
                 const CoffSymbolEntry& symbol = coff.GetSymbol(r.r_symndx);
-                if (uint64_t(r.r_vaddr) + 2 > section.data.size())
-                    throw TCoffError("relocation outside its section");
+                if (uint64_t(r.r_vaddr) + 2 > section.data.size()) throw TCoffError("relocation outside its section");
                 uint8_t* word = section.data.data() + r.r_vaddr;
                 uint16_t w = GetU16(word);
                 const bool hasSecond = uint64_t(r.r_vaddr) + 4 <= section.data.size();
@@ -488,12 +438,12 @@ bool CoffImport::ApplyRelocations()
                                               .sectionAddress = section.header.s_paddr,
                                               .sectionSize = section.header.s_size,
                                               .place = r.r_vaddr};
-                if (!relocator)
-                    throw TCoffError("no relocator for the part family of the object");
+                if (!relocator) throw TCoffError("no relocator for the part family of the object");
                 const RelocationOutcome outcome = relocator->Apply(part, site, w, w2);
                 const std::string name = coff.GetSymbolName(symbol.name());
                 switch (outcome.result) {
-                case RelocationResult::Done: break;
+                case RelocationResult::Done:
+                    break;
                 case RelocationResult::Unsupported:
                     diagnostics.ReportErrorFmt(code::UnsupportedRelocation, {object->fileName});
                     continue;
@@ -507,11 +457,9 @@ bool CoffImport::ApplyRelocations()
                     diagnostics.ReportErrorFmt(code::MovffDestination, {object->fileName, outcome.registerName});
                     return false;
                 }
-                if (outcome.secondWord && !hasSecond)
-                    throw TCoffError("relocation outside its section");
+                if (outcome.secondWord && !hasSecond) throw TCoffError("relocation outside its section");
                 SetU16(word, w);
-                if (outcome.secondWord)
-                    SetU16(word + 2, w2);
+                if (outcome.secondWord) SetU16(word + 2, w2);
             }
             section.header.s_flags |= section_flag::Absolute;
             section.relocations.clear();
@@ -522,8 +470,7 @@ bool CoffImport::ApplyRelocations()
     return true;
 }
 
-bool CoffImport::DefineImportedFunctions()
-{
+bool CoffImport::DefineImportedFunctions() {
     for (const auto& object : objects_)
         for (const auto& [name, e] : object->exports)
             if (e.code) {
@@ -534,8 +481,7 @@ bool CoffImport::DefineImportedFunctions()
 }
 
 // ".code" of "lib/util.o" becomes ".code_util.o".
-bool CoffImport::RenameSections()
-{
+bool CoffImport::RenameSections() {
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
         const std::string file = FileNameOf(object->fileName);
@@ -547,10 +493,8 @@ bool CoffImport::RenameSections()
     return true;
 }
 
-bool CoffImport::WriteImportedCode()
-{
-    if (objects_.empty() || codeGroups_.empty())
-        return false;
+bool CoffImport::WriteImportedCode() {
+    if (objects_.empty() || codeGroups_.empty()) return false;
     ProgramMemory& memory = session_.programMemory();
     for (const Group& group : codeGroups_)
         for (const Item& item : group.chain) {

@@ -27,16 +27,16 @@ class LinkPhases : public PlacedCode {
 public:
     virtual ~LinkPhases() = default;
 
-    virtual void BuildCallTree() {}                         // A
-    virtual void AllocateProcedureRam() {}                  // B
-    virtual void PlaceReturnAndAliases() {}                 // C
-    virtual void PlaceImportedRam() {}                      // D
-    virtual void BuildCinitRoutine(unsigned mainLine) {}    // E
-    virtual void DumpProcedureTable() {}                    // F
-    virtual void LayoutProgram() {}                         // G
-    virtual void PlaceImportedCode() {}                     // I
-    virtual void WriteImportedCode() {}                     // J
-    virtual void ResolveCodeLabels() {}                     // K
+    virtual void BuildCallTree() {}                       // A
+    virtual void AllocateProcedureRam() {}                // B
+    virtual void PlaceReturnAndAliases() {}               // C
+    virtual void PlaceImportedRam() {}                    // D
+    virtual void BuildCinitRoutine(unsigned mainLine) {}  // E
+    virtual void DumpProcedureTable() {}                  // F
+    virtual void LayoutProgram() {}                       // G
+    virtual void PlaceImportedCode() {}                   // I
+    virtual void WriteImportedCode() {}                   // J
+    virtual void ResolveCodeLabels() {}                   // K
 
     virtual unsigned ComputeRomUsage() { return 0; }
     virtual RamUsage ComputeRamUsage() { return {}; }

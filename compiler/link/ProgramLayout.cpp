@@ -37,11 +37,13 @@ constexpr uint32_t kSkippedLast = 0x807;
 }  // namespace
 
 ProgramLayout::ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator)
-    : session_(session), sink_(sink), translator_(translator), segments_(session.segmentMap()),
+    : session_(session),
+      sink_(sink),
+      translator_(translator),
+      segments_(session.segmentMap()),
       memory_(session.programMemory()),
-      target_(*session.target().layout()), optimizer_(target_.MakeSizeOptimizer(*this))
-{
-}
+      target_(*session.target().layout()),
+      optimizer_(target_.MakeSizeOptimizer(*this)) {}
 
 ProgramLayout::~ProgramLayout() = default;
 
@@ -49,8 +51,7 @@ ProgramLayout::~ProgramLayout() = default;
 
 uint16_t ProgramLayout::SaveArea() const { return session_.callTree().InterruptSaveArea(); }
 
-uint16_t ProgramLayout::InterruptEnableSaveByte() const
-{
+uint16_t ProgramLayout::InterruptEnableSaveByte() const {
     return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(session_));
 }
 
@@ -60,32 +61,26 @@ bool ProgramLayout::AnyInterruptHandler() const { return session_.interrupts().A
 
 bool ProgramLayout::InterruptsHandledByGlobalRoutine() const { return session_.interrupts().HasInterruptHandler(0); }
 
-uint16_t ProgramLayout::MainProcedure() const
-{
+uint16_t ProgramLayout::MainProcedure() const {
     const uint16_t main = session_.userNames().MainProcId();
     return main == 0 ? 0 : session_.procedures().FindProcedure(main);
 }
 
-std::string ProgramLayout::ProcedureName(uint16_t n) const
-{
+std::string ProgramLayout::ProcedureName(uint16_t n) const {
     return session_.userNames().GetUserIdName(session_.procedures().procedure(n).identifier);
 }
 
-int64_t ProgramLayout::GetLabelAddress(uint16_t label) const
-{
+int64_t ProgramLayout::GetLabelAddress(uint16_t label) const {
     const int64_t inImage = memory_.LabelImageAddress(label);
-    if (inImage >= 0)
-        return inImage;
+    if (inImage >= 0) return inImage;
     const uint32_t index = sink_.list().LabelInsnIndex(label);
-    if (index != 0)
-        return int64_t{index} + procedureStart_ - 1;
+    if (index != 0) return int64_t{index} + procedureStart_ - 1;
     return -1;
 }
 
 // --- phase G --------------------------------------------------------------------------------------
 
-void ProgramLayout::LayoutProgram()
-{
+void ProgramLayout::LayoutProgram() {
     uint8_t status = code::NoErrors;
     ProcedureStore& store = session_.procedures();
     failedStatement_ = 0;
@@ -95,8 +90,7 @@ void ProgramLayout::LayoutProgram()
         optimizer_->ResetSharedSequences();
         boundHandler_ = {};
         const uint16_t main = MainProcedure();
-        if (main != 0)
-            store.procedure(main).kind = proc_kind::Main;
+        if (main != 0) store.procedure(main).kind = proc_kind::Main;
 
         if (part.HasErratum(kSkipWordsErratum)) {
             segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
@@ -108,8 +102,7 @@ void ProgramLayout::LayoutProgram()
         GenerateStartupCode(status);
         PlaceOwnedConstTables(-1, status);
 
-        if (main == 0 && status == code::NoErrors)
-            status = code::NoMainFunction;
+        if (main == 0 && status == code::NoErrors) status = code::NoMainFunction;
         for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
             const PROC_RECORD& p = store.procedure(n);
             if (p.placed == 0 && (p.kind == proc_kind::ConstBT || p.kind == proc_kind::Root))
@@ -118,24 +111,20 @@ void ProgramLayout::LayoutProgram()
         for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n)
             if (store.procedure(n).placed == 0 && store.procedure(n).kind == proc_kind::Main)
                 PlaceProcedureTree(n, status);
-        if (status == code::NoErrors)
-            FinishImagePlacement();
+        if (status == code::NoErrors) FinishImagePlacement();
     } catch (const Ecerror& error) {
         status = error.code();
-        if (*error.what() != '\0')
-            session_.diagnostics().SetErrorContext(error.what());
+        if (*error.what() != '\0') session_.diagnostics().SetErrorContext(error.what());
     } catch (const std::exception&) {
         session_.diagnostics().SetErrorContext("QO_PR");
         status = code::InternalError;
     }
-    if (status != code::NoErrors)
-        reportLayoutError(status);
+    if (status != code::NoErrors) reportLayoutError(status);
 }
 
 // An error met while a statement's code was made is reported at that statement's line (the
 // scanner has long left it); other layout errors where the source ended.
-void ProgramLayout::reportLayoutError(uint8_t status)
-{
+void ProgramLayout::reportLayoutError(uint8_t status) {
     Diagnostics& diagnostics = session_.diagnostics();
     if (failedStatement_ <= 0) {
         diagnostics.ReportError(status, report::AtErrorPosition);
@@ -158,14 +147,12 @@ void ProgramLayout::reportLayoutError(uint8_t status)
     diagnostics.ReportError(status, report::AtReportPosition);
 }
 
-void ProgramLayout::GenerateStartupCode(uint8_t& status)
-{
+void ProgramLayout::GenerateStartupCode(uint8_t& status) {
     const BUILD_CONTROL_RECORD& build = session_.buildControl();
     sink_.SetCurrentLine(0);
     sink_.ClearInsnList();
     target_.EmitResetVector(*this);
-    if (build.resetAddress != kNoVectors)
-        PlaceVectorCode(build.resetAddress, "for reset", status);
+    if (build.resetAddress != kNoVectors) PlaceVectorCode(build.resetAddress, "for reset", status);
 
     sink_.ClearInsnList();
     if (status == code::NoErrors && AnyInterruptHandler()) {
@@ -173,8 +160,7 @@ void ProgramLayout::GenerateStartupCode(uint8_t& status)
         if (status == code::NoErrors && build.resetAddress != kNoVectors)
             PlaceVectorCode(InterruptAddress(), "for ISR", status);
     }
-    if (status == code::NoErrors && InterruptsHandledByGlobalRoutine())
-        BindGlobalInterruptHandler(status);
+    if (status == code::NoErrors && InterruptsHandledByGlobalRoutine()) BindGlobalInterruptHandler(status);
 
     // Code between the reset vector and main goes to the first segment with room for it.
     sink_.ClearInsnList();
@@ -190,11 +176,9 @@ void ProgramLayout::GenerateStartupCode(uint8_t& status)
 
 // The list at a vector address: the range becomes a reserved segment holding it. An address in a
 // page above the first goes into the image of its own page.
-void ProgramLayout::PlaceVectorCode(uint32_t address, const std::string& context, uint8_t& status)
-{
+void ProgramLayout::PlaceVectorCode(uint32_t address, const std::string& context, uint8_t& status) {
     const uint32_t count = sink_.list().count();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     const uint32_t last = address + count - 1;
     if (!segments_.FindOrgSegment(address, last)) {
         status = segments_.ReportOrgOverlap(address, last, context);
@@ -208,8 +192,7 @@ void ProgramLayout::PlaceVectorCode(uint32_t address, const std::string& context
 // generated there once to learn its size, and the range is bound to it. Placement later takes that
 // same code: generated again, with more labels placed and other sequences recorded, it could need
 // more words than the range has. Its jump tables go elsewhere in the page.
-void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
-{
+void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status) {
     if (AnyInterruptHandler()) {
         status = code::DuplicateInterruptFunction;
         return;
@@ -217,16 +200,14 @@ void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
     const uint16_t handler = session_.interrupts().GetInterruptHandler(0);
     const uint32_t address = InterruptAddress();
     currentImage_ = memory_.ImageOfPage(memory_.pageOf(address));
-    if (currentImage_ < 0)
-        currentImage_ = 0;
+    if (currentImage_ < 0) currentImage_ = 0;
     const uint32_t lineRecords = memory_.LineRecordCount();
     GenerateProcedureCode(handler, address, status);
     boundHandler_ = {handler, address, sink_.list(), {}};
     for (uint32_t r = lineRecords + 1; r <= memory_.LineRecordCount(); ++r)
         boundHandler_.records.push_back(memory_.LineRecord(r));
     memory_.TruncateLineRecords(lineRecords);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint32_t last = address + std::max<uint32_t>(sink_.list().count(), 1) - 1;
     if (!segments_.FindOrgSegment(address, last)) {
         status = segments_.ReportOrgOverlap(address, last, "for ISR");
@@ -236,31 +217,26 @@ void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status)
     segments_.CloseOrgSegment();
 }
 
-void ProgramLayout::PlaceInsnsInImage(uint16_t segment)
-{
+void ProgramLayout::PlaceInsnsInImage(uint16_t segment) {
     const InsnList& list = sink_.list();
     const uint32_t start = segments_.SegmentNextFree(segment);
     std::vector<isa::InsnEntry> entries;
-    for (uint32_t i = 1; i <= list.count(); ++i)
-        entries.push_back(list.entry(i));
+    for (uint32_t i = 1; i <= list.count(); ++i) entries.push_back(list.entry(i));
     std::vector<ListLabel> labels;
     for (const InsnList::LabelPlace& place : list.labels())
         labels.push_back({place.label, static_cast<uint16_t>(place.index)});
     const int image = memory_.ImageOfPage(memory_.pageOf(start));
-    if (image < 0)
-        throw Ecerror(code::InternalError, "vector outside program memory");
+    if (image < 0) throw Ecerror(code::InternalError, "vector outside program memory");
     memory_.StoreInsnsInImage(image, memory_.withinPage(start), entries, labels);
     optimizer_->KeepSharedSequences();
     segments_.Segment(segment).used = static_cast<uint16_t>(segments_.Segment(segment).used + list.count());
 }
 
-void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status)
-{
+void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     for (uint16_t t = 1; t <= store.count() && status == code::NoErrors; ++t) {
         const PROC_RECORD& p = store.procedure(t);
-        if (!IsConstTable(p) || p.owner != owner || TotalCalls(p) == 0 || p.placed != 0)
-            continue;
+        if (!IsConstTable(p) || p.owner != owner || TotalCalls(p) == 0 || p.placed != 0) continue;
         if (owner < 0)
             PlaceProcedureTree(t, status);
         else
@@ -268,38 +244,34 @@ void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status)
     }
 }
 
-void ProgramLayout::PlaceProcedureTree(uint16_t n, uint8_t& status)
-{
+void ProgramLayout::PlaceProcedureTree(uint16_t n, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
-    if (status != code::NoErrors || store.procedure(n).placed != 0)
-        return;
+    if (status != code::NoErrors || store.procedure(n).placed != 0) return;
     if (session_.callTree().CountCallsExpanded(n) > 0 || store.procedure(n).kind == proc_kind::ConstBT) {
         for (uint16_t callee : session_.callTree().Callees(store.procedure(n)))
-            if (callee != 0 && store.procedure(callee).ownedTable == 0)
-                PlaceProcedureTree(callee, status);
+            if (callee != 0 && store.procedure(callee).ownedTable == 0) PlaceProcedureTree(callee, status);
     }
     const PROC_RECORD& p = store.procedure(n);
-    if (status != code::NoErrors || p.kind == proc_kind::Inline || p.kind == proc_kind::SeparateAsm || p.ownedTable != 0)
+    if (status != code::NoErrors || p.kind == proc_kind::Inline || p.kind == proc_kind::SeparateAsm ||
+        p.ownedTable != 0)
         return;
     PlaceProcedure(n, status);
-    if (status == code::NoErrors && store.procedure(n).ownsTables != 0)
-        PlaceOwnedConstTables(n, status);
+    if (status == code::NoErrors && store.procedure(n).ownsTables != 0) PlaceOwnedConstTables(n, status);
 }
 
-void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
-{
+void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     const PROC_RECORD& p = store.procedure(n);
     if (p.ownedTable != 0 && p.owner > 0 && store.procedure(static_cast<uint16_t>(p.owner)).imageIndex != kNoImage &&
         store.procedure(static_cast<uint16_t>(p.owner)).placed != 0) {
         const CodeImage& image = memory_.Image(store.procedure(static_cast<uint16_t>(p.owner)).imageIndex);
         currentSegment_ = segments_.FindFreeSegmentInPage(static_cast<uint8_t>(image.page));
-    } else if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount() || segments_.Segment(currentSegment_).owner != 0) {
+    } else if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount() ||
+               segments_.Segment(currentSegment_).owner != 0) {
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
     }
 
-    if (IsConstTable(p) && p.orgSegment == 0)
-        currentSegment_ = SegmentWhereTableFits(n, currentSegment_);
+    if (IsConstTable(p) && p.orgSegment == 0) currentSegment_ = SegmentWhereTableFits(n, currentSegment_);
 
     std::string segmentsTried;
     bool retry = false;
@@ -310,22 +282,20 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
     std::set<uint16_t> failedSegments;
     do {
         // Sequences the procedure shared at its last place are forgotten before it is made again.
-        if (again)
-            optimizer_->RestoreSharedSequences();
+        if (again) optimizer_->RestoreSharedSequences();
         again = true;
         memory_.TruncateLineRecords(lineRecords);
         if (store.procedure(n).orgSegment != 0)
             currentSegment_ = segments_.FindSegmentById(store.procedure(n).orgSegment);
-        if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount())
-            currentSegment_ = 1;
+        if (currentSegment_ == 0 || currentSegment_ > segments_.SegmentCount()) currentSegment_ = 1;
         currentImage_ = memory_.ImageOfPage(segments_.Segment(currentSegment_).page);
         ProduceProcedureCode(n, segments_.SegmentNextFree(currentSegment_), status);
         if (status == code::OutOfRom && store.procedure(n).orgSegment == 0 && !IsConstTable(store.procedure(n))) {
             // The page had no room left for what the code needs there besides its own words (the
             // 12-bit core's call vectors): back to where it fitted before a move down, else on to
             // the next segment with room.
-            const uint16_t next = fittedSegment != 0 ? fittedSegment
-                                                     : segments_.FindSegmentWithRoom(currentSegment_ + 1, 2);
+            const uint16_t next =
+                fittedSegment != 0 ? fittedSegment : segments_.FindSegmentWithRoom(currentSegment_ + 1, 2);
             fittedSegment = 0;
             if (next <= segments_.SegmentCount() && failedSegments.insert(currentSegment_).second &&
                 failedSegments.count(next) == 0) {
@@ -343,14 +313,12 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status)
 
     if (status == code::OutOfRom)
         session_.diagnostics().WriteErrorFileLine("  " + ProcedureName(n) + "\n" + segmentsTried);
-    if (status == code::NoErrors)
-        StoreProcedureInImage(n);
+    if (status == code::NoErrors) StoreProcedureInImage(n);
 }
 
 // A table whose words cannot all stand where the segment goes on moves to the first segment where they
 // can; when none has room, it stays.
-uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) const
-{
+uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) const {
     const PROC_RECORD& p = session_.procedures().procedure(n);
     const uint16_t count = segments_.SegmentCount();
     if (segment >= 1 && segment <= count && target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))
@@ -363,8 +331,7 @@ uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) cons
     return segment;
 }
 
-uint32_t ProgramLayout::NeededWords(uint16_t n) const
-{
+uint32_t ProgramLayout::NeededWords(uint16_t n) const {
     const ProcedureStore& store = session_.procedures();
     uint32_t words = sink_.list().count();
     if (store.procedure(n).ownsTables != 0 && n != boundHandler_.procedure)
@@ -372,26 +339,21 @@ uint32_t ProgramLayout::NeededWords(uint16_t n) const
     return words;
 }
 
-int32_t ProgramLayout::PageOfGotoTable(uint16_t n) const
-{
+int32_t ProgramLayout::PageOfGotoTable(uint16_t n) const {
     const ProcedureStore& store = session_.procedures();
     const PROC_RECORD& p = store.procedure(n);
-    if (session_.target().constants().jumpTableDataWords || p.ownedTable == 0 || p.owner <= 0)
-        return -1;
+    if (session_.target().constants().jumpTableDataWords || p.ownedTable == 0 || p.owner <= 0) return -1;
     const PROC_RECORD& owner = store.procedure(static_cast<uint16_t>(p.owner));
-    if (owner.placed == 0 || owner.imageIndex == kNoImage)
-        return -1;
+    if (owner.placed == 0 || owner.imageIndex == kNoImage) return -1;
     return static_cast<int32_t>(memory_.Image(owner.imageIndex).page);
 }
 
 // Answers whether the procedure is to be generated again at the new current segment.
-bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried)
-{
+bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried) {
     PROC_RECORD& p = session_.procedures().procedure(n);
     p.placed = 1;
     const uint32_t words = NeededWords(n);
-    if (currentSegment_ > segments_.SegmentCount())
-        currentSegment_ = 1;
+    if (currentSegment_ > segments_.SegmentCount()) currentSegment_ = 1;
     const ORG_SEGMENT& current = segments_.Segment(currentSegment_);
     const uint32_t size = uint32_t{current.end} - current.start + 1;
     const int32_t page = PageOfGotoTable(n);
@@ -399,8 +361,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
 
     if (current.used + words <= size && inPage(current)) {
         // First fit: code moves down, once, to the lowest segment with room.
-        if (movedOnce_.count(n) != 0 || p.ownedTable != 0 || IsConstTable(p) || p.orgSegment != 0)
-            return false;
+        if (movedOnce_.count(n) != 0 || p.ownedTable != 0 || IsConstTable(p) || p.orgSegment != 0) return false;
         movedOnce_.insert(n);
         const uint16_t lower = segments_.FindSegmentWithRoom(1, words);
         if (lower < currentSegment_) {
@@ -438,19 +399,18 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
     return false;
 }
 
-void ProgramLayout::StoreProcedureInImage(uint16_t n)
-{
+void ProgramLayout::StoreProcedureInImage(uint16_t n) {
     PROC_RECORD& p = session_.procedures().procedure(n);
     const InsnList& list = sink_.list();
     const uint32_t start = segments_.SegmentNextFree(currentSegment_);
     DebugLog& log = session_.debugLog();
     if (log.isOpen())
-        log.WriteLine("ID: " + std::to_string(n) + "  Page: " + std::to_string(segments_.Segment(currentSegment_).page) +
-                 "  Start: " + std::to_string(memory_.withinPage(start)) + "  Len: " + std::to_string(list.count()));
+        log.WriteLine(
+            "ID: " + std::to_string(n) + "  Page: " + std::to_string(segments_.Segment(currentSegment_).page) +
+            "  Start: " + std::to_string(memory_.withinPage(start)) + "  Len: " + std::to_string(list.count()));
     std::vector<isa::InsnEntry> entries;
     entries.reserve(list.count());
-    for (uint32_t i = 1; i <= list.count(); ++i)
-        entries.push_back(list.entry(i));
+    for (uint32_t i = 1; i <= list.count(); ++i) entries.push_back(list.entry(i));
     std::vector<ListLabel> labels;
     for (const InsnList::LabelPlace& place : list.labels())
         labels.push_back({place.label, static_cast<uint16_t>(place.index)});
@@ -463,8 +423,7 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n)
     p.codeWords = static_cast<uint16_t>(list.count());
 }
 
-void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status)
-{
+void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     procedureStart_ = start;
     generating_ = n;
@@ -474,8 +433,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     sink_.SetCurrentLine(static_cast<uint16_t>(firstLine));
     sink_.StartInsnBlock(p.entryLabel);
     target_.EmitProcedureStart(*this, n);
-    if (p.ownsTables != 0)
-        store.SetOwnedConstTablesFlag(n, static_cast<uint8_t>(currentImage_));
+    if (p.ownsTables != 0) store.SetOwnedConstTablesFlag(n, static_cast<uint8_t>(currentImage_));
 
     if (IsConstTable(p)) {
         target_.EmitTableReader(*this, n);
@@ -485,8 +443,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         if (status != code::NoErrors && failedStatement_ == 0 && index < store.store().items.size())
             failedStatement_ = store.store().at(index).line;
     }
-    if (status == code::NoErrors)
-        target_.EmitProcedureEnding(*this, n);
+    if (status == code::NoErrors) target_.EmitProcedureEnding(*this, n);
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 1)
         sink_.FoldTestedLoads();
@@ -494,8 +451,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }
 
-void ProgramLayout::ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& status)
-{
+void ProgramLayout::ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& status) {
     if (n != boundHandler_.procedure || start != boundHandler_.start) {
         GenerateProcedureCode(n, start, status);
         return;
@@ -509,8 +465,7 @@ void ProgramLayout::ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& st
     optimizer_->RestoreSharedSequences();
 }
 
-void ProgramLayout::FinishImagePlacement()
-{
+void ProgramLayout::FinishImagePlacement() {
     // The target's vector code may move a page's code: the address records are taken after it.
     target_.FinishImagePlacement(*this);
     ProcedureStore& store = session_.procedures();
@@ -524,37 +479,29 @@ void ProgramLayout::FinishImagePlacement()
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const PROC_RECORD& p = store.procedure(n);
         const uint32_t start = memory_.ProcedureImageAddress(n);
-        if (p.placed == 0 || p.kind == proc_kind::Inline || start == kNoImageAddress)
-            continue;
+        if (p.placed == 0 || p.kind == proc_kind::Inline || start == kNoImageAddress) continue;
         uint16_t reference = 0;
-        if (p.jumpedFrom != 0)
-            reference = static_cast<uint16_t>(kJumpedFromReference + functionOf(p.jumpedFrom));
-        if (p.kind == proc_kind::Root && n != main)
-            reference = static_cast<uint16_t>(reference + kOtherRootReference);
+        if (p.jumpedFrom != 0) reference = static_cast<uint16_t>(kJumpedFromReference + functionOf(p.jumpedFrom));
+        if (p.kind == proc_kind::Root && n != main) reference = static_cast<uint16_t>(reference + kOtherRootReference);
         memory_.AddLineRecord(functionOf(n), reference, start, start + p.codeWords - 1);
     }
 }
 
 // --- phase K and the symbol map ---------------------------------------------------------------------
 
-void ProgramLayout::ResolveCodeLabels()
-{
+void ProgramLayout::ResolveCodeLabels() {
     uint8_t status = code::NoErrors;
     target_.ResolveCodeLabels(session_, status);
-    if (status != code::NoErrors)
-        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    if (status != code::NoErrors) session_.diagnostics().ReportError(status, report::AtErrorPosition);
 }
 
-void WriteProcedureAddressList(CompileSession& session, std::ostream& out, bool column)
-{
-    if (!column)
-        out << "\n";
+void WriteProcedureAddressList(CompileSession& session, std::ostream& out, bool column) {
+    if (!column) out << "\n";
     const ProcedureStore& store = session.procedures();
     const ProgramMemory& memory = session.programMemory();
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const uint32_t address = memory.ProcedureImageAddress(n);
-        if (address == kNoImageAddress)
-            continue;
+        if (address == kNoImageAddress) continue;
         const uint32_t bytes = address * 2;
         const std::string text = ToHexDigits(bytes, bytes >= 0x10000 ? 6 : 4);
         const std::string name = session.userNames().GetUserIdName(store.procedure(n).identifier);

@@ -24,19 +24,27 @@ constexpr uint16_t kUntouchableFlags = flag::ModeWord | flag::DataWord | flag::R
 constexpr size_t kMostCopies = 256;
 
 // Instructions a subroutine cannot hold: they return, touch the return stack or stop the part.
-bool endsOrTouchesStack(Op op)
-{
+bool endsOrTouchesStack(Op op) {
     switch (op) {
-    case Op::Return: case Op::ReturnFast: case Op::RetFIE: case Op::RetFIEFast: case Op::RetLW: case Op::Push:
-    case Op::Pop: case Op::Reset: case Op::CallFast: case Op::Sleep: case Op::Trap: case Op::TRet:
+    case Op::Return:
+    case Op::ReturnFast:
+    case Op::RetFIE:
+    case Op::RetFIEFast:
+    case Op::RetLW:
+    case Op::Push:
+    case Op::Pop:
+    case Op::Reset:
+    case Op::CallFast:
+    case Op::Sleep:
+    case Op::Trap:
+    case Op::TRet:
         return true;
     default:
         return false;
     }
 }
 
-std::vector<uint16_t> labelsAt(const InsnList& l, uint32_t index)
-{
+std::vector<uint16_t> labelsAt(const InsnList& l, uint32_t index) {
     std::vector<uint16_t> found;
     for (const InsnList::LabelPlace& place : l.labels())
         if (place.index == index) found.push_back(place.label);
@@ -46,25 +54,20 @@ std::vector<uint16_t> labelsAt(const InsnList& l, uint32_t index)
 
 SequenceFactoring::SequenceFactoring(InstructionSink& sink, CodeLabels& labels, LabelAddress address,
                                      StackRoom stackRoom)
-    : sink_(sink), labels_(labels), address_(std::move(address)), stackRoom_(std::move(stackRoom))
-{
-}
+    : sink_(sink), labels_(labels), address_(std::move(address)), stackRoom_(std::move(stackRoom)) {}
 
-void SequenceFactoring::ResetSharedSequences()
-{
+void SequenceFactoring::ResetSharedSequences() {
     sequences_.clear();
     sharedEntries_.clear();
     keptSequences_ = keptEntries_ = 0;
 }
 
-void SequenceFactoring::KeepSharedSequences()
-{
+void SequenceFactoring::KeepSharedSequences() {
     keptSequences_ = sequences_.size();
     keptEntries_ = sharedEntries_.size();
 }
 
-void SequenceFactoring::RestoreSharedSequences()
-{
+void SequenceFactoring::RestoreSharedSequences() {
     sequences_.resize(std::min(sequences_.size(), keptSequences_));
     sharedEntries_.resize(std::min(sharedEntries_.size(), keptEntries_));
 }
@@ -73,22 +76,19 @@ void SequenceFactoring::RestoreSharedSequences()
 
 InsnList& SequenceFactoring::list() const { return sink_.list(); }
 
-Op SequenceFactoring::op(uint32_t index) const
-{
+Op SequenceFactoring::op(uint32_t index) const {
     if (index < 1 || index > list().count()) return Op::EmptySlot;
     const std::optional<isa::OpForm> f = sink_.FormOf(list().entry(index).code);
     return f ? f->op : Op::EmptySlot;
 }
 
-bool SequenceFactoring::isSkip(uint32_t index) const
-{
+bool SequenceFactoring::isSkip(uint32_t index) const {
     if (index < 1 || index > list().count()) return false;
     const std::optional<isa::OpForm> f = sink_.FormOf(list().entry(index).code);
     return f && op_class::IsSkip(*f);
 }
 
-bool SequenceFactoring::isBranch(uint32_t index) const
-{
+bool SequenceFactoring::isBranch(uint32_t index) const {
     const Op o = op(index);
     if (o == Op::JumpLabel || o == Op::GotoLabel || o == Op::RelJumpLabel) return true;
     if ((o == Op::BRA || op_class::IsConditionalBranch(o)) && (list().entry(index).flags & flag::LabelOperand))
@@ -96,14 +96,12 @@ bool SequenceFactoring::isBranch(uint32_t index) const
     return IsCoreLabelJump(index);
 }
 
-bool SequenceFactoring::isCallForm(uint32_t index) const
-{
+bool SequenceFactoring::isCallForm(uint32_t index) const {
     const Op o = op(index);
     return o == Op::CallLabel || (o == Op::RCall && (list().entry(index).flags & flag::LabelOperand));
 }
 
-uint16_t SequenceFactoring::SubroutineDepth(uint16_t label) const
-{
+uint16_t SequenceFactoring::SubroutineDepth(uint16_t label) const {
     if (subroutineLabels_.count(label) == 0) {
         for (const SharedSequence& s : sequences_)
             if (s.label == label) return s.depth;
@@ -111,12 +109,12 @@ uint16_t SequenceFactoring::SubroutineDepth(uint16_t label) const
     }
     uint16_t inner = 0;
     for (uint32_t i = list().LabelInsnIndex(label); i >= 1 && i <= list().count() && !endsOrTouchesStack(op(i)); ++i)
-        if (isCallForm(i) && list().entry(i).operand != label) inner = std::max(inner, SubroutineDepth(list().entry(i).operand));
+        if (isCallForm(i) && list().entry(i).operand != label)
+            inner = std::max(inner, SubroutineDepth(list().entry(i).operand));
     return static_cast<uint16_t>(inner + 1);
 }
 
-uint16_t SequenceFactoring::DeepestSubroutineCall() const
-{
+uint16_t SequenceFactoring::DeepestSubroutineCall() const {
     uint16_t deepest = 0;
     for (uint32_t i = 1; i <= list().count(); ++i)
         if (isCallForm(i)) deepest = std::max(deepest, SubroutineDepth(list().entry(i).operand));
@@ -125,8 +123,7 @@ uint16_t SequenceFactoring::DeepestSubroutineCall() const
 
 // Code whose words must stay where the translator put them: computed jumps, data, raw words, code
 // stored under the mode word, and branches given as numbers.
-bool SequenceFactoring::Optimizable() const
-{
+bool SequenceFactoring::Optimizable() const {
     for (uint32_t i = 1; i <= list().count(); ++i) {
         const isa::InsnEntry& e = list().entry(i);
         const Op o = op(i);
@@ -139,8 +136,7 @@ bool SequenceFactoring::Optimizable() const
     return true;
 }
 
-bool SequenceFactoring::InReach(uint16_t label, uint32_t index, int64_t words) const
-{
+bool SequenceFactoring::InReach(uint16_t label, uint32_t index, int64_t words) const {
     // Label 0 is a jump whose target is filled in later (the return jump of a procedure entered
     // by a jump): it keeps its long form.
     if (label == 0 || label == kNoLabelMark) return false;
@@ -152,23 +148,20 @@ bool SequenceFactoring::InReach(uint16_t label, uint32_t index, int64_t words) c
 
 // --- the procedure --------------------------------------------------------------------------------
 
-void SequenceFactoring::Begin(uint32_t start, bool labelsNamedElsewhere)
-{
+void SequenceFactoring::Begin(uint32_t start, bool labelsNamedElsewhere) {
     start_ = start;
     labelsNamedElsewhere_ = labelsNamedElsewhere;
     noInnerLabels_ = false;
     subroutineLabels_.clear();
 }
 
-void SequenceFactoring::LowerLevelAtClrwdt()
-{
+void SequenceFactoring::LowerLevelAtClrwdt() {
     CodeGenSettings& settings = sink_.settings();
     for (uint32_t i = 1; i <= list().count(); ++i)
         if (op(i) == Op::ClrWdt && settings.optimization > 15) settings.optimization = 15;
 }
 
-void SequenceFactoring::FactorProcedure(uint16_t level)
-{
+void SequenceFactoring::FactorProcedure(uint16_t level) {
     if (level < 15 || !stackRoom_.fits(1)) return;
 
     const InsnList before = list();
@@ -194,8 +187,7 @@ void SequenceFactoring::FactorProcedure(uint16_t level)
 
 // --- factoring ----------------------------------------------------------------------------------
 
-void SequenceFactoring::BuildDisplacements()
-{
+void SequenceFactoring::BuildDisplacements() {
     const InsnList& l = list();
     displacement_.assign(l.count() + 2, 0);
     int32_t marker = -2;
@@ -211,8 +203,7 @@ void SequenceFactoring::BuildDisplacements()
     ListChanged();
 }
 
-bool SequenceFactoring::InnerLabelsLocal(uint32_t q, uint32_t d) const
-{
+bool SequenceFactoring::InnerLabelsLocal(uint32_t q, uint32_t d) const {
     const InsnList& l = list();
     for (const InsnList::LabelPlace& place : l.labels()) {
         if (place.index <= q || place.index >= q + d) continue;
@@ -220,9 +211,9 @@ bool SequenceFactoring::InnerLabelsLocal(uint32_t q, uint32_t d) const
         bool used = false;
         for (uint32_t r = 1; r <= l.count(); ++r) {
             const isa::InsnEntry& e = l.entry(r);
-            if (e.operand != place.label || !(isBranch(r) || isCallForm(r) || (e.flags & flag::LabelOperand) ||
-                                              op(r) == Op::MovPHW || op(r) == Op::MovPLW || op(r) == Op::MovPUW ||
-                                              op(r) == Op::DataLabel))
+            if (e.operand != place.label ||
+                !(isBranch(r) || isCallForm(r) || (e.flags & flag::LabelOperand) || op(r) == Op::MovPHW ||
+                  op(r) == Op::MovPLW || op(r) == Op::MovPUW || op(r) == Op::DataLabel))
                 continue;
             if (!isBranch(r) || r < q || r >= q + d) return false;
             used = true;
@@ -232,8 +223,7 @@ bool SequenceFactoring::InnerLabelsLocal(uint32_t q, uint32_t d) const
     return true;
 }
 
-bool SequenceFactoring::ExtendCandidate(uint32_t a, uint32_t start, uint32_t& end) const
-{
+bool SequenceFactoring::ExtendCandidate(uint32_t a, uint32_t start, uint32_t& end) const {
     const InsnList& l = list();
     const isa::InsnEntry& e = l.entry(a);
     const Op o = op(a);
@@ -247,9 +237,9 @@ bool SequenceFactoring::ExtendCandidate(uint32_t a, uint32_t start, uint32_t& en
             bool used = false;
             for (uint32_t r = 1; r <= l.count(); ++r) {
                 const isa::InsnEntry& user = l.entry(r);
-                if (user.operand != label || !(isBranch(r) || isCallForm(r) || (user.flags & flag::LabelOperand) ||
-                                               op(r) == Op::MovPHW || op(r) == Op::MovPLW || op(r) == Op::MovPUW ||
-                                               op(r) == Op::DataLabel))
+                if (user.operand != label ||
+                    !(isBranch(r) || isCallForm(r) || (user.flags & flag::LabelOperand) || op(r) == Op::MovPHW ||
+                      op(r) == Op::MovPLW || op(r) == Op::MovPUW || op(r) == Op::DataLabel))
                     continue;
                 if (!isBranch(r) || r < start) return false;
                 end = std::max(end, r);
@@ -264,21 +254,20 @@ bool SequenceFactoring::ExtendCandidate(uint32_t a, uint32_t start, uint32_t& en
         if (d == 0 || static_cast<int64_t>(a) + d < start) return false;
         end = std::max(end, static_cast<uint32_t>(static_cast<int64_t>(a) + d));
     }
-    while (end <= limit_ && (isSkip(end) || (sink_.isa().isTwoWord(l.entry(end).code) && op(end + 1) == Op::SecondWord)))
+    while (end <= limit_ &&
+           (isSkip(end) || (sink_.isa().isTwoWord(l.entry(end).code) && op(end + 1) == Op::SecondWord)))
         ++end;
     return end <= limit_;
 }
 
-bool SequenceFactoring::Equal(uint32_t x, uint32_t y) const
-{
+bool SequenceFactoring::Equal(uint32_t x, uint32_t y) const {
     const isa::InsnEntry& a = list().entry(x);
     const isa::InsnEntry& b = list().entry(y);
     if (a.code != b.code || displacement_[x] != displacement_[y] || !SameContext(a, b)) return false;
     return isBranch(x) || (a.operand == b.operand && a.fileAddress == b.fileAddress);
 }
 
-SequenceFactoring::Copy SequenceFactoring::FindRepeats(uint32_t start, uint32_t end) const
-{
+SequenceFactoring::Copy SequenceFactoring::FindRepeats(uint32_t start, uint32_t end) const {
     const uint32_t d = end - start + 1;
     Copy copy;
     for (uint32_t b = end + 1; b + d - 1 <= limit_ && copy.places.size() < kMostCopies;) {
@@ -298,8 +287,7 @@ SequenceFactoring::Copy SequenceFactoring::FindRepeats(uint32_t start, uint32_t 
     return copy;
 }
 
-void SequenceFactoring::FactorRepeatedSequences(bool record)
-{
+void SequenceFactoring::FactorRepeatedSequences(bool record) {
     CodeGenSettings& settings = sink_.settings();
     BuildDisplacements();
     limit_ = list().count();
@@ -332,8 +320,7 @@ void SequenceFactoring::FactorRepeatedSequences(bool record)
     }
 }
 
-void SequenceFactoring::ReplaceWithCall(uint32_t at, uint32_t length, uint16_t label)
-{
+void SequenceFactoring::ReplaceWithCall(uint32_t at, uint32_t length, uint16_t label) {
     InsnList& l = list();
     isa::InsnEntry& call = l.entry(at);
     call.code = sink_.CodeOf(Op::CallLabel);
@@ -354,8 +341,7 @@ void SequenceFactoring::ReplaceWithCall(uint32_t at, uint32_t length, uint16_t l
     if (length > 2) l.DeleteInsnRange(at + 2, at + length - 1);
 }
 
-uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record)
-{
+uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record) {
     InsnList& l = list();
     const uint16_t subroutine = labels_.NewLabel();
     const Copy copy = FindRepeats(a, e);
@@ -385,7 +371,8 @@ uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record)
         body.push_back(entry);
     }
 
-    for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) ReplaceWithCall(*place, d, subroutine);
+    for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place)
+        ReplaceWithCall(*place, d, subroutine);
     ReplaceWithCall(a, d, subroutine);
     limit_ -= static_cast<uint32_t>(copy.places.size() + 1) * (d - CallWords());
     subroutineLabels_.insert(subroutine);
@@ -411,15 +398,13 @@ uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record)
 
 // --- reuse across procedures --------------------------------------------------------------------
 
-bool SequenceFactoring::MatchSharedSequence(const SharedSequence& sequence, uint32_t b) const
-{
+bool SequenceFactoring::MatchSharedSequence(const SharedSequence& sequence, uint32_t b) const {
     const InsnList& l = list();
     if (b + sequence.length - 1 > l.count() || afterSkip(b) || op(b) == Op::SecondWord || !SiteAllowed(b)) return false;
     for (uint32_t k = 0; k < sequence.length; ++k) {
         const SharedEntry& shared = sharedEntries_[sequence.first + k];
         const isa::InsnEntry& e = l.entry(b + k);
-        if (e.code != shared.entry.code || displacement_[b + k] != shared.displacement ||
-            !SameContext(e, shared.entry))
+        if (e.code != shared.entry.code || displacement_[b + k] != shared.displacement || !SameContext(e, shared.entry))
             return false;
         if (!isBranch(b + k) && (e.operand != shared.entry.operand || e.fileAddress != shared.entry.fileAddress))
             return false;
@@ -428,8 +413,7 @@ bool SequenceFactoring::MatchSharedSequence(const SharedSequence& sequence, uint
     return InnerLabelsLocal(b, static_cast<uint32_t>(sequence.length));
 }
 
-void SequenceFactoring::ReuseSharedSequences()
-{
+void SequenceFactoring::ReuseSharedSequences() {
     BuildDisplacements();
     for (const SharedSequence& sequence : sequences_) {
         if (!CallReaches(sequence.label)) continue;
@@ -446,8 +430,7 @@ void SequenceFactoring::ReuseSharedSequences()
 // when a subroutine calls one recorded earlier), and so does everything it calls. With those levels
 // for it and for every procedure placed so far that took some, the deepest main-line use and the
 // deepest interrupt use on top of it must fit the part's return stack.
-SequenceFactoring::StackRoom ProcedureStackRoom(ProgramLayout& layout)
-{
+SequenceFactoring::StackRoom ProcedureStackRoom(ProgramLayout& layout) {
     CompileSession& session = layout.session();
     auto deeper = std::make_shared<std::vector<uint8_t>>();
     auto with = [&layout, deeper](uint16_t extra) {

@@ -51,16 +51,13 @@ struct AsmInstruction {
 class AsmBlockReader {
 public:
     AsmBlockReader(CompileSession& session, StatementParser& statements)
-        : session_(session), statements_(statements), set_(*session.target().instructionSet())
-    {
-    }
+        : session_(session), statements_(statements), set_(*session.target().instructionSet()) {}
 
     void ParseInstruction(uint8_t& status);
     void ParseLabel(uint8_t& status);
 
 private:
-    bool nothingWritten() const
-    {
+    bool nothingWritten() const {
         const uint8_t next = peek();
         return next == token::EndAsm || next == token::Mnemonic || next == token::EndOfInput;
     }
@@ -75,8 +72,7 @@ private:
     void readBitOperand(int n, AsmInstruction& insn, uint8_t& status);
     void storeInstruction(const AsmInstruction& insn, uint8_t& status);
     uint8_t codeOf(Op op) const { return InstructionCodeOf(session_.target(), op); }
-    bool isOp(int code, Op op) const
-    {
+    bool isOp(int code, Op op) const {
         const std::optional<isa::OpForm> form = set_.operation(static_cast<uint8_t>(code));
         return form && form->op == op;
     }
@@ -88,14 +84,12 @@ private:
 
 uint8_t AsmBlockReader::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
 
-uint8_t AsmBlockReader::take(uint8_t& status)
-{
+uint8_t AsmBlockReader::take(uint8_t& status) {
     uint32_t value = 0;
     return take(value, status);
 }
 
-void AsmBlockReader::ParseLabel(uint8_t& status)
-{
+void AsmBlockReader::ParseLabel(uint8_t& status) {
     uint32_t name = 0;
     take(name, status);
     if (peek() != token::Colon) {
@@ -106,12 +100,10 @@ void AsmBlockReader::ParseLabel(uint8_t& status)
     uint16_t label = 0;
     uint16_t other = 0;
     session_.identifiers().FindOrDeclareLabel(true, static_cast<uint16_t>(name), label, other, status);
-    if (status == code::NoErrors)
-        statements_.DefineLabelHere(label, kCurrentLine);
+    if (status == code::NoErrors) statements_.DefineLabelHere(label, kCurrentLine);
 }
 
-void AsmBlockReader::ParseInstruction(uint8_t& status)
-{
+void AsmBlockReader::ParseInstruction(uint8_t& status) {
     uint32_t value = 0;
     const std::span<const isa::AsmRecord> table = set_.assemblerTable();
     if (take(value, status) != token::Mnemonic || value == 0 || value > table.size()) {
@@ -125,10 +117,8 @@ void AsmBlockReader::ParseInstruction(uint8_t& status)
         insn.code = record.code;
         insn.sets[0] = record.firstKinds;
         insn.sets[1] = record.secondKinds;
-        if (ParseAsmOperands(1, insn, status))
-            break;
-        if (status != code::NoErrors)
-            return;
+        if (ParseAsmOperands(1, insn, status)) break;
+        if (status != code::NoErrors) return;
         // The next record with the same mnemonic is its next form.
         if (insn.record >= table.size() || table[insn.record].mnemonic != record.mnemonic) {
             session_.diagnostics().SetError(status, code::ExpectingOpcode);
@@ -147,19 +137,16 @@ void AsmBlockReader::ParseInstruction(uint8_t& status)
             SkipAsmOperands(2, insn);
         }
     }
-    if (status == code::NoErrors)
-        storeInstruction(insn, status);
+    if (status == code::NoErrors) storeInstruction(insn, status);
 }
 
 // Reads operand n by the kind bits of its set; false when no form of the set fits what is written.
-bool AsmBlockReader::ParseAsmOperands(int n, AsmInstruction& insn, uint8_t& status)
-{
+bool AsmBlockReader::ParseAsmOperands(int n, AsmInstruction& insn, uint8_t& status) {
     using namespace operand_bit;
     const uint32_t sets = insn.sets[n - 1];
     OPERAND_RECORD& operand = insn.operand[n - 1];
     ExpressionParser& expressions = session_.expressions();
-    if (sets == 0)
-        return true;
+    if (sets == 0) return true;
     if (sets & TablePointerMode) {
         readTablePointerMode(insn, status);
         return true;
@@ -174,14 +161,12 @@ bool AsmBlockReader::ParseAsmOperands(int n, AsmInstruction& insn, uint8_t& stat
     }
     if (sets & FastFlag) {
         const int32_t fast = nothingWritten() ? 0 : expressions.ParseConstExpr(status);
-        if (fast == 1)
-            ++insn.code;
+        if (fast == 1) ++insn.code;
         return true;
     }
     if (sets & ConstantExpression) {
         operand = NewConstOperand(expressions.ParseConstExpr(status));
-        if ((sets & Destination) && operand.value == 1)
-            --insn.code;
+        if ((sets & Destination) && operand.value == 1) --insn.code;
         return true;
     }
     if (sets & CodeAddress) {
@@ -196,17 +181,13 @@ bool AsmBlockReader::ParseAsmOperands(int n, AsmInstruction& insn, uint8_t& stat
 }
 
 // An operand not written: an omitted destination selects F.
-void AsmBlockReader::SkipAsmOperands(int n, AsmInstruction& insn)
-{
-    if (insn.sets[n - 1] & operand_bit::Destination)
-        --insn.code;
+void AsmBlockReader::SkipAsmOperands(int n, AsmInstruction& insn) {
+    if (insn.sets[n - 1] & operand_bit::Destination) --insn.code;
 }
 
 // "*", "*+", "*-" or "+*" (or nothing): the table-pointer mode 0 to 3 added to the code.
-void AsmBlockReader::readTablePointerMode(AsmInstruction& insn, uint8_t& status)
-{
-    if (nothingWritten())
-        return;
+void AsmBlockReader::readTablePointerMode(AsmInstruction& insn, uint8_t& status) {
+    if (nothingWritten()) return;
     if (peek() == token::Plus) {
         take(status);
         if (peek() != token::Star) {
@@ -233,8 +214,7 @@ void AsmBlockReader::readTablePointerMode(AsmInstruction& insn, uint8_t& status)
 
 // A label of the function, or a program address: the label forms of CALL, GOTO and DATA become their
 // forms with a number; any other instruction needs a label.
-void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& status)
-{
+void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& status) {
     OPERAND_RECORD& operand = insn.operand[n - 1];
     if (peek() == token::Identifier) {
         uint32_t name = 0;
@@ -242,14 +222,12 @@ void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& statu
         uint16_t label = 0;
         uint16_t other = 0;
         session_.identifiers().FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
-        if (status == code::NoErrors && other != 0)
-            session_.diagnostics().SetError(status, code::BadLabel);
+        if (status == code::NoErrors && other != 0) session_.diagnostics().SetError(status, code::BadLabel);
         operand = NewLabelOperand(label);
         return;
     }
     const int32_t address = session_.expressions().ParseConstExpr(status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const bool byteAddresses = session_.target().constants().programAddressesInBytes;
     Op numbered;
     if (isOp(insn.code, Op::CallLabel)) {
@@ -269,22 +247,18 @@ void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& statu
 }
 
 // A register or variable, then "," or "." and the bit number 0 to 7; a one-bit variable needs none.
-void AsmBlockReader::readBitOperand(int n, AsmInstruction& insn, uint8_t& status)
-{
+void AsmBlockReader::readBitOperand(int n, AsmInstruction& insn, uint8_t& status) {
     OPERAND_RECORD& operand = insn.operand[n - 1];
     session_.expressions().ParseSimpleOperandExpr(operand, status);
-    if (status != code::NoErrors)
-        return;
-    if (operand.kind == ok::Var && operand.type == type_code::Bit)
-        return;
+    if (status != code::NoErrors) return;
+    if (operand.kind == ok::Var && operand.type == type_code::Bit) return;
     if (peek() != token::Comma && peek() != token::Dot) {
         session_.diagnostics().SetError(status, code::ExpectComma);
         return;
     }
     take(status);
     const int32_t bit = session_.expressions().ParseConstExpr(status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (bit < 0 || bit > 7) {
         session_.diagnostics().SetErrorContext(std::to_string(bit) + " is not 0..7");
         session_.diagnostics().SetError(status, code::ConstantOutOfRange);
@@ -300,8 +274,7 @@ void AsmBlockReader::readBitOperand(int n, AsmInstruction& insn, uint8_t& status
     }
 }
 
-void AsmBlockReader::storeInstruction(const AsmInstruction& insn, uint8_t& status)
-{
+void AsmBlockReader::storeInstruction(const AsmInstruction& insn, uint8_t& status) {
     using namespace operand_bit;
     EXPR_RECORD record;
     InitExprRecord(record);
@@ -315,8 +288,7 @@ void AsmBlockReader::storeInstruction(const AsmInstruction& insn, uint8_t& statu
     statements_.StoreStatementItems(record, kLineOfLastToken, status);
 }
 
-void StatementParser::ParseAsmBlock(uint8_t& status)
-{
+void StatementParser::ParseAsmBlock(uint8_t& status) {
     take(status);
     const bool asIs = peek() == token::IntegerConstant && session_.scanner().PeekTokenValue() == kAsisWord;
     if (asIs) {
@@ -343,10 +315,8 @@ void StatementParser::ParseAsmBlock(uint8_t& status)
     if (status != code::NoErrors) {
         // The rest of the block is passed over; the statements after it are read as usual.
         status = session_.diagnostics().ReportError(status, report::AtLastToken);
-        while (peek() != token::EndAsm && peek() != token::EndOfInput)
-            take(status);
-        if (peek() != token::EndAsm)
-            return;
+        while (peek() != token::EndAsm && peek() != token::EndOfInput) take(status);
+        if (peek() != token::EndAsm) return;
     }
     take(status);
     if (asIs) {

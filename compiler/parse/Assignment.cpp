@@ -27,20 +27,30 @@ using namespace type_code;
 namespace {
 
 // The item kind of a compound assignment operator.
-uint8_t CompoundAssignKind(uint8_t operatorToken)
-{
+uint8_t CompoundAssignKind(uint8_t operatorToken) {
     switch (operatorToken) {
-    case token::DivideAssign: return pr_kind::Div;
-    case token::MultiplyAssign: return pr_kind::Mul;
-    case token::AndAssign: return pr_kind::BitAnd;
-    case token::MinusAssign: return pr_kind::Sub;
-    case token::PlusAssign: return pr_kind::Add;
-    case token::XorAssign: return pr_kind::Xor;
-    case token::OrAssign: return pr_kind::BitOr;
-    case token::ShiftRightAssign: return pr_kind::ShiftRight;
-    case token::ShiftLeftAssign: return pr_kind::ShiftLeft;
-    case token::ModuloAssign: return pr_kind::Mod;
-    default: return pr_kind::Move;
+    case token::DivideAssign:
+        return pr_kind::Div;
+    case token::MultiplyAssign:
+        return pr_kind::Mul;
+    case token::AndAssign:
+        return pr_kind::BitAnd;
+    case token::MinusAssign:
+        return pr_kind::Sub;
+    case token::PlusAssign:
+        return pr_kind::Add;
+    case token::XorAssign:
+        return pr_kind::Xor;
+    case token::OrAssign:
+        return pr_kind::BitOr;
+    case token::ShiftRightAssign:
+        return pr_kind::ShiftRight;
+    case token::ShiftLeftAssign:
+        return pr_kind::ShiftLeft;
+    case token::ModuloAssign:
+        return pr_kind::Mod;
+    default:
+        return pr_kind::Move;
     }
 }
 
@@ -48,8 +58,7 @@ bool isPlainInteger(uint16_t type) { return type == Byte || type == Word || type
 bool isBitField(uint16_t type) { return type > Bit && type < Byte; }
 
 // The pointer a location through a pointer is reached by.
-OPERAND_RECORD pointerOf(const EXPR_RESULT& location)
-{
+OPERAND_RECORD pointerOf(const EXPR_RESULT& location) {
     OPERAND_RECORD pointer = location.operand;
     pointer.type = PointerToByteType;
     pointer.offset = 0;
@@ -59,8 +68,7 @@ OPERAND_RECORD pointerOf(const EXPR_RESULT& location)
 
 }  // namespace
 
-void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     const uint16_t indirect = session_.target().constants().indirectRegister;
     uint16_t pointerLoad = 0;
     uint16_t valueRead = 0;
@@ -74,8 +82,7 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
             // The value is read at once, while the bank bit is raised for it: the operation may
             // call a routine or loop, which lowers it.
             const uint8_t position = AllocScratch(record, session_.types(), location.operand.type, status);
-            if (status != code::NoErrors)
-                return;
+            if (status != code::NoErrors) return;
             const OPERAND_RECORD temporary = NewScratchOperandTyped(position, location.operand.type);
             PushAssign(record, temporary, value);
             valueRead = record.top;
@@ -93,14 +100,12 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
     }
     EXPR_RESULT left;
     forms_.EvalToSimpleOperand(record, left, status);
-    if (readIntoTemporary)
-        left.form = result_form::Temporary;
+    if (readIntoTemporary) left.form = result_form::Temporary;
     uint32_t ignored = 0;
     const uint8_t operatorToken = take(ignored, status);
     const uint16_t rightStart = record.top;
     ParseAssignment(record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
 
     pointerLoadItem_ = 0;
     const bool indirectRight = IsAnyOf(record.topItem().a.kind, {ok::IndirectW, ok::IndirectW2});
@@ -130,12 +135,9 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
 // names the pointed value: the operation may work on it in place only when it is one item on it with
 // a constant or a variable (no call, no loop); otherwise the value is read, worked on and stored
 // with the pointer loaded again.
-bool ExpressionParser::keepsRaisedBank(const EXPR_RECORD& record, uint8_t operatorToken) const
-{
-    if (locationBank_ == 0)
-        return true;
-    if (!IsTopPlain(record))
-        return false;
+bool ExpressionParser::keepsRaisedBank(const EXPR_RECORD& record, uint8_t operatorToken) const {
+    if (locationBank_ == 0) return true;
+    if (!IsTopPlain(record)) return false;
     const OPERAND_RECORD& right = record.topItem().a;
     const bool constant = right.kind == ok::Const;
     const bool plain = constant || IsAnyOf(right.kind, {ok::Var, ok::Addr});
@@ -144,15 +146,17 @@ bool ExpressionParser::keepsRaisedBank(const EXPR_RECORD& record, uint8_t operat
     case token::MinusAssign:
     case token::AndAssign:
     case token::OrAssign:
-    case token::XorAssign: return plain;
+    case token::XorAssign:
+        return plain;
     case token::ShiftLeftAssign:
-    case token::ShiftRightAssign: return constant;
-    default: return false;
+    case token::ShiftRightAssign:
+        return constant;
+    default:
+        return false;
     }
 }
 
-void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     if (status != code::NoErrors || record.top == 0) {
         pointerLoadItem_ = 0;
         return;
@@ -169,13 +173,10 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
         uint16_t signature = location.operand.kind == ok::Var
                                  ? types.FunctionPointerTypeOf(static_cast<uint16_t>(location.operand.value))
                                  : 0;
-        if (signature == 0)
-            signature = static_cast<uint16_t>(location.extra);
-        if (signature != 0)
-            forms_.ConvertToType(record, session_.part().RomPointerType(), signature, status);
+        if (signature == 0) signature = static_cast<uint16_t>(location.extra);
+        if (signature != 0) forms_.ConvertToType(record, session_.part().RomPointerType(), signature, status);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (type == Bit) {
         AssignBit(record, location, status);
         pointerLoadItem_ = 0;
@@ -197,8 +198,7 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
         // Only into a location of the value's size: a wider location would make the operation wider.
         if (below.a.kind == ok::W && below.a.type == valueType && below.kind != pr_kind::EndFunc &&
             !pr_kind::IsConditionTest(below.kind) && AreTypesCompatible(type, valueType) &&
-            types.TypeByteSize(type) == types.TypeByteSize(valueType) &&
-            (basicOrPointer || floatFromConstant)) {
+            types.TypeByteSize(type) == types.TypeByteSize(valueType) && (basicOrPointer || floatFromConstant)) {
             StoreDirect(record, location);
             return;
         }
@@ -208,19 +208,16 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
     // another size is stored as it is.
     if (!structure) {
         const OPERAND_RECORD& value = record.topItem().a;
-        const bool plainValue = IsTopPlain(record) && !IsAnyOf(value.kind, {ok::IndirectW, ok::IndirectW2, ok::None,
-                                                                              ok::Const});
+        const bool plainValue =
+            IsTopPlain(record) && !IsAnyOf(value.kind, {ok::IndirectW, ok::IndirectW2, ok::None, ok::Const});
         if (isBitField(type))
             forms_.ConvertToType(record, Byte, 0, status);
         else if (!(isPlainInteger(type) && plainValue && isPlainInteger(value.type)))
             forms_.ConvertToType(record, type, static_cast<uint16_t>(location.extra), status);
     }
-    if (status != code::NoErrors)
-        return;
-    if (record.topItem().a.kind == ok::Usa)
-        forms_.LoadOperandForUse(record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
+    if (record.topItem().a.kind == ok::Usa) forms_.LoadOperandForUse(record, status);
+    if (status != code::NoErrors) return;
     if (location.form == result_form::ThroughPointer) {
         StoreThroughPointer(record, location, status);
         return;
@@ -237,8 +234,7 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
 
 // The item that computed the value into W writes the location instead; the value of the assignment
 // is the location.
-void ExpressionParser::StoreDirect(EXPR_RECORD& record, const EXPR_RESULT& location)
-{
+void ExpressionParser::StoreDirect(EXPR_RECORD& record, const EXPR_RESULT& location) {
     const uint16_t label = record.topItem().label;
     RemoveItem(record, record.top);
     PR_ITEM& producer = record.topItem();
@@ -251,8 +247,7 @@ void ExpressionParser::StoreDirect(EXPR_RECORD& record, const EXPR_RESULT& locat
     record.topItem().label = label;
 }
 
-void ExpressionParser::StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     Types& types = session_.types();
     uint16_t resolved = location.operand.type;
     const bool structure = ResolveToUserType(types, resolved) && types.IsStructOrUnionType(resolved);
@@ -269,8 +264,7 @@ void ExpressionParser::StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& locat
 }
 
 // A struct or union: a constant fills it; any other value is copied as a block.
-void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     Types& types = session_.types();
     // The size in bytes in full: a structure may be longer than 255 bytes.
     const uint32_t size = (types.TypeBitSize(location.operand.type) + 7) / 8;
@@ -309,18 +303,15 @@ void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& locatio
 
 // FSR0L := the pointer of the location, unless it still holds it from the read of a compound
 // assignment.
-void ExpressionParser::loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RESULT& location)
-{
-    if (pointerLoadItem_ != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoadItem_))
-        return;
+void ExpressionParser::loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RESULT& location) {
+    if (pointerLoadItem_ != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoadItem_)) return;
     pushPointerLoad(record, location);
 }
 
 // FSR0L := the pointer of the location. A pointer kept as the low byte of an address beyond the
 // reach of one-byte pointers gets its high bits back as a constant added on the way in: that sum
 // into the pointer register sets its bank bit for the access that follows.
-void ExpressionParser::pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location)
-{
+void ExpressionParser::pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location) {
     const OPERAND_RECORD fsr = NewRegOperand(session_.target().constants().pointerRegister);
     if (locationBank_ == 0) {
         PushAssign(record, fsr, pointerOf(location));
@@ -332,8 +323,7 @@ void ExpressionParser::pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& l
 // The value goes through INDF0. A value read through FSR0, or held in W on a core whose pointer load
 // goes through W, is kept in a temporary first, so that loading FSR0L with the location's pointer
 // cannot touch it (on the PIC18 core MOVFF loads it and leaves W and the scratch bytes alone).
-void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     Types& types = session_.types();
     const uint16_t indirect = session_.target().constants().indirectRegister;
     const bool fsrKept = pointerLoadItem_ != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoadItem_);
@@ -341,14 +331,13 @@ void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESUL
     OPERAND_RECORD value = record.topItem().b;
     // W by the W convention: the register itself or the scratch bytes a wider value sits in.
     const bool inW = value.kind == ok::W || (value.kind == ok::Addr && (value.value == pseudo_register::ScratchByte0 ||
-                                                                          value.value == pseudo_register::ScratchByte1));
-    const bool throughPointer = IsAnyOf(value.kind, {ok::IndirectW, ok::IndirectW2}) ||
-                                (value.kind == ok::Addr && value.value == indirect);
+                                                                        value.value == pseudo_register::ScratchByte1));
+    const bool throughPointer =
+        IsAnyOf(value.kind, {ok::IndirectW, ok::IndirectW2}) || (value.kind == ok::Addr && value.value == indirect);
     const bool held = throughPointer || (inW && !session_.target().constants().pointerLoadKeepsW);
     if (held && !fsrKept) {
         const uint8_t position = AllocScratch(record, types, value.type, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         record.topItem().a = NewScratchOperandTyped(position, value.type);
         value = record.topItem().a;
     } else {
@@ -364,11 +353,9 @@ void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESUL
     pointerLoadItem_ = 0;
 }
 
-void ExpressionParser::AssignBit(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::AssignBit(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     forms_.FinishExpression(record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const bool throughPointer = location.form == result_form::ThroughPointer;
     if (IsConstItem(record)) {
         const OPERAND_RECORD bit = NewBitConstOperand(record.topItem().a.value != 0 ? 1 : 0);
@@ -408,8 +395,7 @@ void ExpressionParser::AssignBit(EXPR_RECORD& record, const EXPR_RESULT& locatio
 }
 
 // bit := 0 where the condition is false, bit := 1 where it is true.
-void ExpressionParser::AssignBitFromCondition(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::AssignBitFromCondition(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     const PR_ITEM test = record.topItem();
     const uint16_t end = session_.labels().NewLabel();
     PushAssign(record, location.operand, NewBitConstOperand(0));
@@ -422,8 +408,7 @@ void ExpressionParser::AssignBitFromCondition(EXPR_RECORD& record, const EXPR_RE
     (void)status;
 }
 
-void ExpressionParser::AssignBitThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status)
-{
+void ExpressionParser::AssignBitThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     const PR_ITEM test = record.topItem();
     const uint16_t end = session_.labels().NewLabel();
     OPERAND_RECORD target = NewRegOperandTyped(session_.target().constants().indirectRegister, Bit);

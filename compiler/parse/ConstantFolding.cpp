@@ -24,51 +24,56 @@ namespace {
 constexpr int64_t kLowWord = 0xFFFF;
 constexpr int64_t kLowByte = 0xFF;
 
-int64_t lowBits(int64_t value, unsigned bytes)
-{
+int64_t lowBits(int64_t value, unsigned bytes) {
     return bytes >= 8 ? value : static_cast<int64_t>(static_cast<uint64_t>(value) & ((uint64_t{1} << (8 * bytes)) - 1));
 }
 
 // The type of a folded integer: by its magnitude, or the wider operand's type when that is at
 // least as large; one- and two-byte results are signed exactly when they are negative, and so is a
 // four-byte result that no operand type asked for.
-uint16_t foldedType(const Types& types, int64_t r, uint16_t candidate)
-{
+uint16_t foldedType(const Types& types, int64_t r, uint16_t candidate) {
     // A negative value needs the signed range of its size: -200 two bytes, -63478 four.
     const uint64_t magnitude = static_cast<uint64_t>(r);
-    uint16_t type = r < 0 ? (r >= -128 ? Byte : r >= -32768 ? Word : DWord)
-                          : magnitude > kLowWord ? DWord : magnitude > kLowByte ? Word : Byte;
+    uint16_t type = r < 0                  ? (r >= -128     ? Byte
+                                              : r >= -32768 ? Word
+                                                            : DWord)
+                    : magnitude > kLowWord ? DWord
+                    : magnitude > kLowByte ? Word
+                                           : Byte;
     if (types.TypeByteSize(candidate) >= types.TypeByteSize(type))
         type = candidate;
     else if (type == DWord && r < 0)
         return SDWord;
     switch (types.TypeByteSize(type)) {
-    case 1: return r < 0 ? SByte : Byte;
-    case 2: return r < 0 ? SWord : Word;
-    default: return type;
+    case 1:
+        return r < 0 ? SByte : Byte;
+    case 2:
+        return r < 0 ? SWord : Word;
+    default:
+        return type;
     }
 }
 
-double floatValue(const OPERAND_RECORD& constant)
-{
-    if (constant.type == Float)
-        return PicFloatToFloat(static_cast<uint32_t>(constant.value));
+double floatValue(const OPERAND_RECORD& constant) {
+    if (constant.type == Float) return PicFloatToFloat(static_cast<uint32_t>(constant.value));
     return static_cast<double>(ConstantValueInItsType(constant));
 }
 
-bool isMirrorable(uint8_t kind)
-{
+bool isMirrorable(uint8_t kind) {
     return kind == pr_kind::Less || kind == pr_kind::Greater || kind == pr_kind::LessEqual ||
            kind == pr_kind::GreaterEqual;
 }
 
-uint8_t mirrored(uint8_t kind)
-{
+uint8_t mirrored(uint8_t kind) {
     switch (kind) {
-    case pr_kind::Less: return pr_kind::Greater;
-    case pr_kind::Greater: return pr_kind::Less;
-    case pr_kind::LessEqual: return pr_kind::GreaterEqual;
-    default: return pr_kind::LessEqual;
+    case pr_kind::Less:
+        return pr_kind::Greater;
+    case pr_kind::Greater:
+        return pr_kind::Less;
+    case pr_kind::LessEqual:
+        return pr_kind::GreaterEqual;
+    default:
+        return pr_kind::LessEqual;
     }
 }
 
@@ -102,14 +107,18 @@ constexpr CompareRule kCompareRules[] = {
     {pr_kind::GreaterEqual, Test::Above, Bound::Max, Action::Zero},
 };
 
-bool holds(Test test, int64_t k, int64_t bound)
-{
+bool holds(Test test, int64_t k, int64_t bound) {
     switch (test) {
-    case Test::Equal: return k == bound;
-    case Test::Below: return k < bound;
-    case Test::AtMost: return k <= bound;
-    case Test::Above: return k > bound;
-    case Test::AtLeast: return k >= bound;
+    case Test::Equal:
+        return k == bound;
+    case Test::Below:
+        return k < bound;
+    case Test::AtMost:
+        return k <= bound;
+    case Test::Above:
+        return k > bound;
+    case Test::AtLeast:
+        return k >= bound;
     }
     return false;
 }
@@ -118,6 +127,7 @@ bool holds(Test test, int64_t k, int64_t bound)
 
 ConstantFolding::ConstantFolding(CompileSession& session) : session_(session) {}
 
+// clang-format off
 void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
 {
     const Types& types = session_.types();
@@ -182,7 +192,9 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
     }
     right.type = foldedType(types, r, candidate);
 }
+// clang-format on
 
+// clang-format off
 void ConstantFolding::FoldFloatBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
 {
     OPERAND_RECORD& right = record.topItem().a;
@@ -221,9 +233,9 @@ void ConstantFolding::FoldFloatBinary(EXPR_RECORD& record, const EXPR_RESULT& le
         right = NewConstOperandTyped(static_cast<int32_t>(FloatToPicFloat(static_cast<double>(r))), Float);
     right.foldedFromVariable = folded;
 }
+// clang-format on
 
-void ConstantFolding::FoldAddressOffset(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind)
-{
+void ConstantFolding::FoldAddressOffset(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind) {
     const uint16_t constant = static_cast<uint16_t>(record.topItem().a.value);
     OPERAND_RECORD address = left.operand;
     const uint16_t step = kind == pr_kind::Add ? constant : static_cast<uint16_t>(0x10000 - constant);
@@ -231,8 +243,7 @@ void ConstantFolding::FoldAddressOffset(EXPR_RECORD& record, const EXPR_RESULT& 
     record.topItem().a = address;
 }
 
-void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& status)
-{
+void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& status) {
     const Types& types = session_.types();
     PR_ITEM& item = record.topItem();
     enum class Side { None, Left, Right } side;
@@ -256,8 +267,7 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
     }
     // The constant counts with its own value, as folded compares and the compare code take it: an
     // unsigned 200 against a signed 8-bit value stays 200, above every value of that type.
-    if (side == Side::None)
-        return;
+    if (side == Side::None) return;
 
     const bool right = side == Side::Right;
     const uint8_t kindBefore = item.kind;
@@ -266,12 +276,10 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
     enum class Outcome { Item, Zero, One, Other } outcome = Outcome::Item;
     switch (item.kind) {
     case pr_kind::Add:
-        if (k == 0)
-            outcome = Outcome::Other;
+        if (k == 0) outcome = Outcome::Other;
         break;
     case pr_kind::Sub:
-        if (k == 0 && right)
-            outcome = Outcome::Other;
+        if (k == 0 && right) outcome = Outcome::Other;
         break;
     case pr_kind::Mul:
         if (k == 0) {
@@ -280,11 +288,9 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
             outcome = Outcome::Other;
         } else if (min >= 0 && IsPowerOfTwo(k) && (types.TypeByteSize(type) >= 2 || k == 2)) {
             item.kind = pr_kind::ShiftLeft;
-            if (!right)
-                item.b = item.c;
+            if (!right) item.b = item.c;
             uint16_t countType = TypeForConstant(k);
-            if (types.TypeByteSize(countType) == 1 && types.TypeByteSize(item.a.type) == 2)
-                countType = item.a.type;
+            if (types.TypeByteSize(countType) == 1 && types.TypeByteSize(item.a.type) == 2) countType = item.a.type;
             item.c = NewConstOperandTyped(Log2Floor(k), countType);
         }
         break;
@@ -311,12 +317,10 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
     case pr_kind::Equal:
     case pr_kind::NotEqual:
         // A constant outside the other operand's range equals none of its values.
-        if (k < min || k > max)
-            outcome = item.kind == pr_kind::Equal ? Outcome::Zero : Outcome::One;
+        if (k < min || k > max) outcome = item.kind == pr_kind::Equal ? Outcome::Zero : Outcome::One;
         break;
     default:
-        if (!right || !isMirrorable(item.kind))
-            break;
+        if (!right || !isMirrorable(item.kind)) break;
         if (item.kind == pr_kind::Less && k == 1 && min == 0) {
             item.kind = pr_kind::Equal;
             item.c = NewConstOperand(0);
@@ -324,8 +328,7 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
         }
         for (const CompareRule& rule : kCompareRules) {
             const int64_t bound = rule.bound == Bound::Min ? min : max;
-            if (rule.kind != item.kind || !holds(rule.test, k, bound))
-                continue;
+            if (rule.kind != item.kind || !holds(rule.test, k, bound)) continue;
             if (rule.action == Action::Zero || rule.action == Action::One) {
                 outcome = rule.action == Action::One ? Outcome::One : Outcome::Zero;
             } else {
@@ -339,13 +342,11 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
 
     if (right && isCompareKind(kindBefore)) {
         const bool neverLess = kindBefore == pr_kind::Less && k <= min;
-        const bool neverGreater = (kindBefore == pr_kind::Greater && k >= max) ||
-                                  (kindBefore == pr_kind::GreaterEqual && k > max);
+        const bool neverGreater =
+            (kindBefore == pr_kind::Greater && k >= max) || (kindBefore == pr_kind::GreaterEqual && k > max);
         Diagnostics& diagnostics = session_.diagnostics();
-        if (neverLess)
-            diagnostics.ReportError(code::NeverLessThanZero, report::AtErrorLine);
-        if (neverGreater)
-            diagnostics.ReportError(code::NeverGreaterThanConstant, report::AtErrorLine);
+        if (neverLess) diagnostics.ReportError(code::NeverLessThanZero, report::AtErrorLine);
+        if (neverGreater) diagnostics.ReportError(code::NeverGreaterThanConstant, report::AtErrorLine);
     }
     // x + 0, x * 1 and the like are x only where x is as wide as the operation: a wider constant
     // widens x (a byte + (unsigned int16)0 is a 16-bit value).
@@ -366,25 +367,26 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
     item.a = outcome == Outcome::Other ? kept
              : arithmetic              ? NewConstOperandTyped(0, zeroType)
                                        : NewConstOperand(outcome == Outcome::One ? 1 : 0);
-    if (outcome != Outcome::Other)
-        item.a.foldedFromVariable = true;
+    if (outcome != Outcome::Other) item.a.foldedFromVariable = true;
     item.b = NewNoneOperand();
     item.c = NewNoneOperand();
 }
 
-void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint8_t& status)
-{
+void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint8_t& status) {
     const Types& types = session_.types();
     OPERAND_RECORD& a = record.topItem().a;
     const uint8_t size = types.TypeByteSize(a.type);
     switch (operatorToken) {
-    case token::Plus: return;
+    case token::Plus:
+        return;
     case token::Star: {
         const uint16_t type = IsPointerType(a.type) ? PointedType(a.type) : Byte;
         a = NewRegOperandTyped(static_cast<uint16_t>(a.value), type);
         return;
     }
-    case token::Ampersand: status = code::ExpectingIdentifier; return;
+    case token::Ampersand:
+        status = code::ExpectingIdentifier;
+        return;
     case token::Minus:
         if (a.type == Float) {
             a.value = static_cast<int32_t>(FloatToPicFloat(-PicFloatToFloat(static_cast<uint32_t>(a.value))));
@@ -408,39 +410,35 @@ void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint
         const unsigned bits = size == 1 ? 8 : size == 2 ? 16 : 32;
         int64_t inverted = lowBits(~ConstantValueInItsType(a), bits / 8);
         // A signed constant keeps its sign-extended form, as the complement of a variable reads.
-        if (IsSignedType(a.type) && bits < 32 && (inverted >> (bits - 1)) != 0)
-            inverted -= int64_t{1} << bits;
+        if (IsSignedType(a.type) && bits < 32 && (inverted >> (bits - 1)) != 0) inverted -= int64_t{1} << bits;
         a.value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(inverted)));
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
-bool ConstantFolding::AddressFitsBytePointer(uint32_t address, uint8_t& status)
-{
-    if (!session_.part().BeyondBytePointerReach(address))
-        return true;
+bool ConstantFolding::AddressFitsBytePointer(uint32_t address, uint8_t& status) {
+    if (!session_.part().BeyondBytePointerReach(address)) return true;
     session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
     status = code::ConstantOutOfRange;
     return false;
 }
 
-bool ConstantFolding::ConstantPointerFits(const OPERAND_RECORD& operand, uint8_t& status)
-{
-    if (operand.kind != operand_kind::Const || !IsPointerType(operand.type) || operand.value < 0)
-        return true;
+bool ConstantFolding::ConstantPointerFits(const OPERAND_RECORD& operand, uint8_t& status) {
+    if (operand.kind != operand_kind::Const || !IsPointerType(operand.type) || operand.value < 0) return true;
     return AddressFitsBytePointer(static_cast<uint32_t>(operand.value), status);
 }
 
-void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t resolved, uint8_t& status)
-{
+void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t resolved, uint8_t& status) {
     const Types& types = session_.types();
     OPERAND_RECORD& a = record.topItem().a;
     // Where a one-byte pointer reaches the first 256 data addresses only (the 14-bit core), a constant
     // address above them cast to a pointer stays whole: dereferenced, it names the byte at that
     // address (through its bank bits), not the one at the address mod 256.
-    if (IsPointerType(resolved) && a.value >= 0 && session_.part().BeyondBytePointerReach(static_cast<uint32_t>(a.value))) {
+    if (IsPointerType(resolved) && a.value >= 0 &&
+        session_.part().BeyondBytePointerReach(static_cast<uint32_t>(a.value))) {
         a.type = resolved;
         return;
     }
@@ -448,8 +446,7 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
     const bool toSigned = IsSignedType(resolved);
     // A signed constant keeps its sign into a wider type, as a signed variable does.
     if (!toSigned && resolved != Float && !IsSignedType(a.type)) {
-        if (ownSize == 1 || ownSize == 2)
-            a.value = static_cast<int32_t>(lowBits(a.value, ownSize));
+        if (ownSize == 1 || ownSize == 2) a.value = static_cast<int32_t>(lowBits(a.value, ownSize));
     } else if (toSigned && ownSize > types.TypeByteSize(resolved) && a.value < 0) {
         const unsigned bits = 8u * types.TypeByteSize(resolved);
         const uint32_t above = ~((uint32_t{1} << bits) - 1);
@@ -457,16 +454,14 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
             a.value = static_cast<int32_t>(lowBits(a.value, ownSize));
     }
     OperandForms(session_).ConvertToType(record, resolved, type, status);
-    if (status != code::ConstantOutOfRange)
-        return;
+    if (status != code::ConstantOutOfRange) return;
     status = code::NoErrors;
     session_.diagnostics().SetErrorContext("");
     // Constants are read in their own type: (signed int8)-200 is 56, as at run time.
     OperandForms(session_).FitConstantToType(record.topItem().a, resolved);
 }
 
-void ConstantFolding::FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
-{
+void ConstantFolding::FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status) {
     OPERAND_RECORD& right = record.topItem().a;
     const bool a = left.operand.value != 0;
     const bool b = right.value != 0;

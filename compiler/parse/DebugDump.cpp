@@ -17,11 +17,9 @@ namespace {
 
 // One line of the token dump: the kind's name, three blanks and the value; a string literal adds its
 // length and the code of each character.
-std::string tokenLine(uint8_t kind, uint32_t value, const std::string& literal)
-{
+std::string tokenLine(uint8_t kind, uint32_t value, const std::string& literal) {
     std::string line = TokenKindName(kind) + "   " + std::to_string(value);
-    if (kind != token::StringLiteral)
-        return line;
+    if (kind != token::StringLiteral) return line;
     line += "    String: L" + std::to_string(literal.size()) + "  ";
     for (unsigned char c : literal) {
         char code[8];
@@ -35,8 +33,7 @@ std::string tokenLine(uint8_t kind, uint32_t value, const std::string& literal)
 
 // #cdebug: 0 opens the log beside the main source; 1 writes every token up to the end of input or
 // an error. The other selectors dump tables of later stages and write nothing yet.
-void TopLevelParser::DebugDump(uint32_t selector, uint8_t& status)
-{
+void TopLevelParser::DebugDump(uint32_t selector, uint8_t& status) {
     Scanner& scanner = session_.scanner();
     DebugLog& log = session_.debugLog();
     uint8_t kind;
@@ -50,8 +47,7 @@ void TopLevelParser::DebugDump(uint32_t selector, uint8_t& status)
         }
         return;
     }
-    if (selector != 1)
-        return;
+    if (selector != 1) return;
     while (status == code::NoErrors && scanner.PeekTokenKind() != token::EndOfInput) {
         scanner.GetToken(kind, value, status);
         log.WriteLine(tokenLine(kind, value, scanner.GetLastStringLiteral()));

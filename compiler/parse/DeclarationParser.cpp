@@ -40,19 +40,16 @@ DeclarationParser::DeclarationParser(CompileSession& session) : session_(session
 
 // --- tokens ---------------------------------------------------------------------------------------
 
-uint8_t DeclarationParser::take(uint8_t& status)
-{
+uint8_t DeclarationParser::take(uint8_t& status) {
     uint32_t value;
     return take(status, value);
 }
 
-uint8_t DeclarationParser::take(uint8_t& status, uint32_t& value)
-{
+uint8_t DeclarationParser::take(uint8_t& status, uint32_t& value) {
     uint8_t kind;
     uint8_t taken;
     session_.scanner().GetToken(kind, value, taken);
-    if (taken != code::NoErrors && status == code::NoErrors)
-        status = taken;
+    if (taken != code::NoErrors && status == code::NoErrors) status = taken;
     return kind;
 }
 
@@ -60,38 +57,28 @@ uint8_t DeclarationParser::peek() const { return session_.scanner().PeekTokenKin
 
 uint16_t DeclarationParser::peekName() const { return static_cast<uint16_t>(session_.scanner().PeekTokenValue()); }
 
-bool DeclarationParser::accept(uint8_t kind, uint8_t& status)
-{
-    if (peek() != kind)
-        return false;
+bool DeclarationParser::accept(uint8_t kind, uint8_t& status) {
+    if (peek() != kind) return false;
     take(status);
     return true;
 }
 
-bool DeclarationParser::expect(uint8_t kind, uint8_t error, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return false;
-    if (take(status) == kind)
-        return true;
+bool DeclarationParser::expect(uint8_t kind, uint8_t error, uint8_t& status) {
+    if (status != code::NoErrors) return false;
+    if (take(status) == kind) return true;
     session_.diagnostics().SetError(status, error);
     return false;
 }
 
-bool DeclarationParser::nextInList(uint8_t endKind, uint8_t error, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return false;
+bool DeclarationParser::nextInList(uint8_t endKind, uint8_t error, uint8_t& status) {
+    if (status != code::NoErrors) return false;
     const uint8_t after = take(status);
-    if (after != endKind && after != token::Comma)
-        session_.diagnostics().SetError(status, error);
+    if (after != endKind && after != token::Comma) session_.diagnostics().SetError(status, error);
     return after == token::Comma && status == code::NoErrors;
 }
 
-int32_t DeclarationParser::constant(uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return 0;
+int32_t DeclarationParser::constant(uint8_t& status) {
+    if (status != code::NoErrors) return 0;
     if (constants_ == nullptr) {
         session_.diagnostics().SetErrorContext("no constant expressions");
         session_.diagnostics().SetError(status, code::InternalError);
@@ -100,20 +87,17 @@ int32_t DeclarationParser::constant(uint8_t& status)
     return constants_->ParseConstExpr(status);
 }
 
-void DeclarationParser::setBits(uint16_t id, uint32_t bits)
-{
+void DeclarationParser::setBits(uint16_t id, uint32_t bits) {
     ids_.entry(id).bits = static_cast<uint16_t>(bits);
     ids_.side(id).bitsHigh = static_cast<uint8_t>(bits >> 16);
 }
 
 // --- type specifiers --------------------------------------------------------------------------------
 
-uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bool& tag, bool& isChar)
-{
+uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bool& tag, bool& isChar) {
     tag = false;
     isChar = false;
-    if (status != code::NoErrors)
-        return 0;
+    if (status != code::NoErrors) return 0;
     Diagnostics& diagnostics = session_.diagnostics();
     SelectedPart& part = session_.part();
 
@@ -189,14 +173,12 @@ uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bo
         tag = true;
         return ParseEnum(status);
     case token::Identifier:
-        if (sign != Sign::None || type != 0)
-            return type;  // the declarator's name
+        if (sign != Sign::None || type != 0) return type;  // the declarator's name
         if (ids_.IsTypeName(peekName())) {
             take(status, value);
             return ids_.FindIdentifierAnyScope(static_cast<uint16_t>(value));
         }
-        if (!forward)
-            return 0;  // no type: a function without a result type, or an untyped parameter
+        if (!forward) return 0;  // no type: a function without a result type, or an untyped parameter
         take(status, value);
         if (peek() == token::Star) {
             ids_.AddPendingTypeRef(static_cast<uint16_t>(value));
@@ -211,10 +193,8 @@ uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bo
 
 // --- struct and union -------------------------------------------------------------------------------
 
-uint16_t DeclarationParser::ParseStructOrUnion(uint8_t& status, uint8_t kind, uint32_t attributes)
-{
-    if (status != code::NoErrors)
-        return 0;
+uint16_t DeclarationParser::ParseStructOrUnion(uint8_t& status, uint8_t kind, uint32_t attributes) {
+    if (status != code::NoErrors) return 0;
     Diagnostics& diagnostics = session_.diagnostics();
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
@@ -241,8 +221,7 @@ uint16_t DeclarationParser::ParseStructOrUnion(uint8_t& status, uint8_t kind, ui
     } else {
         id = ids_.DeclareIdentifier(kNoName, kind, 0, struct_, 0, attributes);
     }
-    if (!expect(token::OpenBrace, code::ExpectingOpenBrace, status))
-        return id;
+    if (!expect(token::OpenBrace, code::ExpectingOpenBrace, status)) return id;
 
     const uint16_t outer = struct_;
     const uint32_t outerSize = structSize_;
@@ -252,26 +231,22 @@ uint16_t DeclarationParser::ParseStructOrUnion(uint8_t& status, uint8_t kind, ui
     setBits(id, (structSize_ + 7) / 8 * 8);
     struct_ = outer;
     structSize_ = outerSize;
-    if (status == code::NoErrors)
-        take(status);  // the "}"
+    if (status == code::NoErrors) take(status);  // the "}"
     return id;
 }
 
-void DeclarationParser::parseMemberLines(uint16_t tag, bool isUnion, uint8_t& status)
-{
+void DeclarationParser::parseMemberLines(uint16_t tag, bool isUnion, uint8_t& status) {
     uint32_t offset = 0;
     while (status == code::NoErrors && peek() != token::CloseBrace) {
         if (peek() == token::EndOfInput) {
             session_.diagnostics().SetError(status, code::ExpectCloseBrace);
             return;
         }
-        if (isUnion)
-            offset = 0;
+        if (isUnion) offset = 0;
         bool tagged = false;
         bool isChar = false;
         const uint16_t type = ParseTypeSpecifier(status, true, tagged, isChar);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         if (type == tag && peek() != token::Star) {
             session_.diagnostics().SetError(status, code::RecursiveStructure);
             return;
@@ -288,10 +263,8 @@ void DeclarationParser::parseMemberLines(uint16_t tag, bool isUnion, uint8_t& st
 
 // --- enum ---------------------------------------------------------------------------------------------
 
-uint16_t DeclarationParser::ParseEnum(uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return 0;
+uint16_t DeclarationParser::ParseEnum(uint8_t& status) {
+    if (status != code::NoErrors) return 0;
     Diagnostics& diagnostics = session_.diagnostics();
     uint16_t id;
     if (peek() == token::Identifier) {
@@ -310,8 +283,7 @@ uint16_t DeclarationParser::ParseEnum(uint8_t& status)
     } else {
         id = ids_.DeclareIdentifier(kNoName, id_kind::Type, type_code::Byte, 0, 8, AttributeBit(id_attr::Enum));
     }
-    if (!expect(token::OpenBrace, code::ExpectingOpenBrace, status))
-        return id;
+    if (!expect(token::OpenBrace, code::ExpectingOpenBrace, status)) return id;
 
     int32_t next = 0;
     int32_t largest = 0;
@@ -327,48 +299,40 @@ uint16_t DeclarationParser::ParseEnum(uint8_t& status)
         }
         const uint16_t constantId =
             ids_.DeclareIdentifier(static_cast<uint16_t>(name), id_kind::Cons, type_code::Byte, id, 8, 0);
-        if (accept(token::Assign, status))
-            next = constant(status);
+        if (accept(token::Assign, status)) next = constant(status);
         ids_.entry(constantId).location = static_cast<uint16_t>(next);
         largest = std::max(largest, next);
         ++next;
-        if (!nextInList(token::CloseBrace, code::ExpectingCommaOrBrace, status))
-            break;
+        if (!nextInList(token::CloseBrace, code::ExpectingCommaOrBrace, status)) break;
     }
-    if (status != code::NoErrors)
-        return id;
+    if (status != code::NoErrors) return id;
     if (largest < 2) {
         ids_.entry(id).type = type_code::Bit;
         setBits(id, 1);
     }
-    if (largest > static_cast<int32_t>(kEnumLargestValue))
-        diagnostics.SetError(status, code::TooManyEnumElements);
+    if (largest > static_cast<int32_t>(kEnumLargestValue)) diagnostics.SetError(status, code::TooManyEnumElements);
     return id;
 }
 
 // --- declarators ------------------------------------------------------------------------------------
 
 void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t attributes, uint16_t& id, bool bit,
-                                        bool typedefFlag, uint16_t parent, uint16_t name, uint8_t declarationClass)
-{
+                                        bool typedefFlag, uint16_t parent, uint16_t name, uint8_t declarationClass) {
     id = 0;
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     Diagnostics& diagnostics = session_.diagnostics();
     Types& types = session_.types();
     const bool parameter = declarationClass == declaration_class::Parameter;
-    const bool member = declarationClass == declaration_class::StructMember ||
-                        declarationClass == declaration_class::UnionMember;
+    const bool member =
+        declarationClass == declaration_class::StructMember || declarationClass == declaration_class::UnionMember;
     // The locals of a Bank1 function are static; its parameters stay parameters.
-    if (functionIsBank1_ && !parameter && ids_.GetCurrentScope() != 0)
-        attributes |= AttributeBit(id_attr::Static);
+    if (functionIsBank1_ && !parameter && ids_.GetCurrentScope() != 0) attributes |= AttributeBit(id_attr::Static);
 
     // What stands before the name: a memory type, const, "*", and "&" for a parameter.
     bool reference = false;
     while (name == kNoPreReadName && status == code::NoErrors) {
         const uint8_t next = peek();
-        if (next == token::Identifier &&
-            ids_.IsTypemodName(peekName(), true)) {
+        if (next == token::Identifier && ids_.IsTypemodName(peekName(), true)) {
             take(status);
             attributes |= AttributeBit(id_attr::TypeM);
         } else if (next == token::Const) {
@@ -394,8 +358,7 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
             attributes |= AttributeBit(id_attr::Refs);
         } else {
             attributes |= AttributeBit(id_attr::Refi);
-            if (bit)
-                type = type_code::Bit;
+            if (bit) type = type_code::Bit;
             ids_.SetIdAttribute(id_attr::Inline, function);
             ids_.SetIdAttribute(id_attr::Iforced, function);
         }
@@ -434,8 +397,8 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
     const uint32_t bits = pointerSized ? session_.part().PointerSize() * 8u : types.TypeBitSize(type);
     id = ids_.DeclareIdentifier(declared, kind, type, parent, bits, attributes);
 
-    const unsigned dimensions = parseDimensions(id, ids_.GetIdBitSize(id), has(attributes, id_attr::Refi) ||
-                                                has(attributes, id_attr::Refs), status);
+    const unsigned dimensions = parseDimensions(
+        id, ids_.GetIdBitSize(id), has(attributes, id_attr::Refi) || has(attributes, id_attr::Refs), status);
     if (dimensions > kMaxDimensions && status == code::NoErrors)
         diagnostics.SetError(status, code::TooManyArraySubscripts);
     if (status == code::NoErrors && kind == id_kind::Var && has(attributes, id_attr::TypeM))
@@ -445,8 +408,7 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
 // Each "[" constant "]" sets a dimension: the first on the declared entry, each further one on a
 // dimension entry of its own after it. "[]" first makes an open array. The sizes follow: the whole
 // array on the entry, each dimension entry the part that one index of the dimension before it spans.
-unsigned DeclarationParser::parseDimensions(uint16_t id, uint32_t elementBits, bool reference, uint8_t& status)
-{
+unsigned DeclarationParser::parseDimensions(uint16_t id, uint32_t elementBits, bool reference, uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     std::vector<uint16_t> entries;  // the declared entry, then its dimension entries
     std::vector<uint32_t> sizes;
@@ -469,8 +431,7 @@ unsigned DeclarationParser::parseDimensions(uint16_t id, uint32_t elementBits, b
             break;
         }
         const int32_t size = constant(status);
-        if (status != code::NoErrors)
-            return static_cast<unsigned>(entries.size());
+        if (status != code::NoErrors) return static_cast<unsigned>(entries.size());
         if (size <= 0 || size > 0xFFFF) {
             diagnostics.SetError(status, code::SubscriptOutOfRange);
             return static_cast<unsigned>(entries.size());
@@ -488,11 +449,9 @@ unsigned DeclarationParser::parseDimensions(uint16_t id, uint32_t elementBits, b
         entries.push_back(entry);
         sizes.push_back(static_cast<uint32_t>(size));
     }
-    if (entries.empty())
-        return 0;
+    if (entries.empty()) return 0;
     uint64_t total = elementBits;
-    for (uint32_t size : sizes)
-        total *= size;
+    for (uint32_t size : sizes) total *= size;
     if (total > kLargestArrayBits) {
         diagnostics.SetError(status, code::SubscriptOutOfRange);
         return static_cast<unsigned>(entries.size());
@@ -505,8 +464,7 @@ unsigned DeclarationParser::parseDimensions(uint16_t id, uint32_t elementBits, b
     return static_cast<unsigned>(entries.size());
 }
 
-void DeclarationParser::openArrayToPointer(uint16_t id)
-{
+void DeclarationParser::openArrayToPointer(uint16_t id) {
     ID_ENTRY& e = ids_.entry(id);
     e.attributes &= ~(AttributeBit(id_attr::Array) | AttributeBit(id_attr::OpenArray));
     e.attributes |= AttributeBit(id_attr::Ptr);
@@ -518,38 +476,31 @@ void DeclarationParser::openArrayToPointer(uint16_t id)
 
 // A member's place: a bit field stays in the current byte; any other member that does not fit in the
 // rest of a byte already begun starts at the next byte. LOCATION is the bit offset in the struct.
-void DeclarationParser::placeMember(uint16_t id, bool isUnion, uint32_t& bitOffset, uint8_t& status)
-{
+void DeclarationParser::placeMember(uint16_t id, bool isUnion, uint32_t& bitOffset, uint8_t& status) {
     ID_ENTRY& e = ids_.entry(id);
     uint32_t width = ids_.GetIdBitSize(id);
     if (accept(token::Colon, status)) {
         const int32_t bits = constant(status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         if (width > 8 || bits < 1 || bits > 8 || bitOffset % 8 + static_cast<uint32_t>(bits) > 8) {
             session_.diagnostics().SetError(status, code::BitCountOutOfRange);
             return;
         }
         width = static_cast<uint32_t>(bits);
     }
-    if (bitOffset % 8 != 0 && bitOffset % 8 + width > 8)
-        bitOffset = (bitOffset + 7) / 8 * 8;
+    if (bitOffset % 8 != 0 && bitOffset % 8 + width > 8) bitOffset = (bitOffset + 7) / 8 * 8;
     e.location = static_cast<uint16_t>(bitOffset);
     setBits(id, width);
-    if (width < 8)
-        e.type = static_cast<uint16_t>(width);
+    if (width < 8) e.type = static_cast<uint16_t>(width);
     bitOffset += width;
     structSize_ = std::max(structSize_, bitOffset);
-    if (isUnion)
-        bitOffset = 0;
+    if (isUnion) bitOffset = 0;
 }
 
 void DeclarationParser::ParseDeclarationList(uint32_t attributes, uint16_t type, uint8_t& status, bool typedefFlag,
                                              uint16_t parent, uint16_t name, uint32_t& bitOffset,
-                                             uint8_t declarationClass)
-{
-    if (status != code::NoErrors)
-        return;
+                                             uint8_t declarationClass) {
+    if (status != code::NoErrors) return;
     Diagnostics& diagnostics = session_.diagnostics();
     if (has(attributes, id_attr::Void)) {
         diagnostics.SetError(status, code::CannotQualifyType);
@@ -566,15 +517,13 @@ void DeclarationParser::ParseDeclarationList(uint32_t attributes, uint16_t type,
     const bool isUnion = declarationClass == declaration_class::UnionMember;
     const bool member = isUnion || declarationClass == declaration_class::StructMember;
     while (status == code::NoErrors) {
-        if (isUnion)
-            bitOffset = 0;
+        if (isUnion) bitOffset = 0;
         uint16_t id = 0;
         ParseDeclarator(status, type, attributes, id, false, typedefFlag, parent, name, declarationClass);
         // A "*" the caller read belongs to the first declarator only.
         attributes &= ~AttributeBit(id_attr::Ptr);
         name = kNoPreReadName;
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         const uint32_t own = ids_.entry(id).attributes;
         if (declarationClass == declaration_class::Object && !typedefFlag) {
             if (peek() == token::Assign) {
@@ -583,16 +532,12 @@ void DeclarationParser::ParseDeclarationList(uint32_t attributes, uint16_t type,
             } else if (has(own, id_attr::Const)) {
                 diagnostics.SetError(status, code::ExpectingEquals);
             } else {
-                if (has(own, id_attr::OpenArray))
-                    openArrayToPointer(id);
-                if (has(own, id_attr::Static))
-                    zeroInitialize(id);
+                if (has(own, id_attr::OpenArray)) openArrayToPointer(id);
+                if (has(own, id_attr::Static)) zeroInitialize(id);
             }
         }
-        if (member)
-            placeMember(id, isUnion, bitOffset, status);
-        if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status))
-            return;
+        if (member) placeMember(id, isUnion, bitOffset, status);
+        if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status)) return;
     }
 }
 
@@ -601,8 +546,7 @@ void DeclarationParser::ParseDeclarationList(uint32_t attributes, uint16_t type,
 namespace {
 
 // The bits of the scalar (or struct, or pointer) element of an array description.
-uint32_t scalarBits(const TYPE_DESCRIPTION& description)
-{
+uint32_t scalarBits(const TYPE_DESCRIPTION& description) {
     uint64_t elements = 1;
     for (uint16_t k = 0; k < std::min<uint16_t>(description.dimensionCount, kMaxDimensions); ++k)
         elements *= description.dimensions[k] == 0xFFFF ? 1 : description.dimensions[k];
@@ -610,8 +554,7 @@ uint32_t scalarBits(const TYPE_DESCRIPTION& description)
 }
 
 // The bits of one element at a level of an array description (level 1 is the outermost dimension).
-uint32_t elementBitsAt(const TYPE_DESCRIPTION& description, unsigned level)
-{
+uint32_t elementBitsAt(const TYPE_DESCRIPTION& description, unsigned level) {
     uint64_t bits = scalarBits(description);
     for (unsigned k = level; k < std::min<unsigned>(description.dimensionCount, kMaxDimensions); ++k)
         bits *= description.dimensions[k];
@@ -620,8 +563,7 @@ uint32_t elementBitsAt(const TYPE_DESCRIPTION& description, unsigned level)
 
 }  // namespace
 
-void DeclarationParser::zeroInitialize(uint16_t id)
-{
+void DeclarationParser::zeroInitialize(uint16_t id) {
     StartupCode& startup = session_.startup();
     startup.image().FillZero((ids_.GetIdBitSize(id) + 7) / 8);
     const uint16_t scope = ids_.GetCurrentScope();
@@ -630,16 +572,13 @@ void DeclarationParser::zeroInitialize(uint16_t id)
     ids_.SetCurrentScope(scope);
 }
 
-void DeclarationParser::ParseInitializer(uint16_t id, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void DeclarationParser::ParseInitializer(uint16_t id, uint8_t& status) {
+    if (status != code::NoErrors) return;
     StartupCode& startup = session_.startup();
     InitialImage& image = startup.image();
     const TYPE_DESCRIPTION description = session_.types().DescribeType(id);
     image.Clear();
-    if (!ids_.IdHasAttribute(id_attr::OpenArray, id))
-        image.FillZero((ids_.GetIdBitSize(id) + 7) / 8);
+    if (!ids_.IdHasAttribute(id_attr::OpenArray, id)) image.FillZero((ids_.GetIdBitSize(id) + 7) / 8);
 
     if (ids_.IdHasAttribute(id_attr::Const, id)) {
         ParseInitializerValue(description, 8, 1, status);
@@ -661,10 +600,8 @@ void DeclarationParser::ParseInitializer(uint16_t id, uint8_t& status)
 }
 
 void DeclarationParser::ParseInitializerValue(const TYPE_DESCRIPTION& description, uint32_t position, unsigned level,
-                                              uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+                                              uint8_t& status) {
+    if (status != code::NoErrors) return;
     const unsigned dimensions = std::min<unsigned>(description.dimensionCount, kMaxDimensions);
     if (level > dimensions) {
         if (description.structure && !description.pointer)
@@ -685,23 +622,18 @@ void DeclarationParser::ParseInitializerValue(const TYPE_DESCRIPTION& descriptio
     } else {
         uint32_t count = 0;
         for (uint32_t i = 1; (open || i <= dimension) && status == code::NoErrors; ++i) {
-            if (open && (peek() == token::CloseBrace || peek() == token::EndOfInput))
-                break;
+            if (open && (peek() == token::CloseBrace || peek() == token::EndOfInput)) break;
             ParseInitializerValue(description, position + (i - 1) * elementBits, level + 1, status);
             ++count;
-            if (!accept(token::Comma, status) && open)
-                break;
+            if (!accept(token::Comma, status) && open) break;
         }
         // An open array holds every element given, zero bytes at its end included.
-        if (open && count > 0)
-            session_.startup().image().PadTo((position + count * elementBits - 1) / 8);
+        if (open && count > 0) session_.startup().image().PadTo((position + count * elementBits - 1) / 8);
     }
-    if (brace)
-        expect(token::CloseBrace, code::ExpectCloseBrace, status);
+    if (brace) expect(token::CloseBrace, code::ExpectCloseBrace, status);
 }
 
-void DeclarationParser::parseStringInitializer(uint32_t position, uint16_t dimension, uint8_t& status)
-{
+void DeclarationParser::parseStringInitializer(uint32_t position, uint16_t dimension, uint8_t& status) {
     take(status);
     const std::string text = session_.scanner().GetLastStringLiteral();
     if (dimension != 0xFFFF && dimension < text.size() + 1) {
@@ -717,10 +649,8 @@ void DeclarationParser::parseStringInitializer(uint32_t position, uint16_t dimen
 // A value, or "}" for a value not given (0). The address of a variable at a fixed address is that
 // constant address; any other address needs an element of a pointer's size.
 void DeclarationParser::parseScalarInitializer(const TYPE_DESCRIPTION& description, uint32_t position,
-                                               uint32_t elementBits, uint8_t& status)
-{
-    if (peek() == token::CloseBrace)
-        return;
+                                               uint32_t elementBits, uint8_t& status) {
+    if (peek() == token::CloseBrace) return;
     if (constants_ == nullptr) {
         constant(status);
         return;
@@ -729,15 +659,13 @@ void DeclarationParser::parseScalarInitializer(const TYPE_DESCRIPTION& descripti
     const unsigned width = static_cast<unsigned>(elementBits);
     if (description.isFloat && !description.pointer) {
         const uint32_t value = constants_->ParseFloatConstExpr(status);
-        if (status == code::NoErrors)
-            image.SetInitialBits(position, value, 32);
+        if (status == code::NoErrors) image.SetInitialBits(position, value, 32);
         return;
     }
     bool isAddress = false;
     int16_t offset = 0;
     const int32_t value = constants_->ParseConstOrAddressExpr(isAddress, offset, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (!isAddress) {
         image.SetInitialBits(position, static_cast<uint32_t>(value), width);
         return;
@@ -754,8 +682,8 @@ void DeclarationParser::parseScalarInitializer(const TYPE_DESCRIPTION& descripti
     image.SetInitialAddress(position, static_cast<uint16_t>(offset), target, width);
 }
 
-void DeclarationParser::parseStructInitializer(const TYPE_DESCRIPTION& description, uint32_t position, uint8_t& status)
-{
+void DeclarationParser::parseStructInitializer(const TYPE_DESCRIPTION& description, uint32_t position,
+                                               uint8_t& status) {
     const uint16_t structure = description.base;
     if (ids_.entry(structure).kind == id_kind::Unio) {
         session_.diagnostics().SetError(status, code::UnionInitialization);
@@ -766,24 +694,19 @@ void DeclarationParser::parseStructInitializer(const TYPE_DESCRIPTION& descripti
     for (uint16_t member = static_cast<uint16_t>(structure + 1); ids_.IsDeclaredId(member) && status == code::NoErrors;
          ++member) {
         const ID_ENTRY& e = ids_.entry(member);
-        if (e.parent != structure || e.kind != id_kind::Elem)
-            continue;
-        if (!first)
-            accept(token::Comma, status);
+        if (e.parent != structure || e.kind != id_kind::Elem) continue;
+        if (!first) accept(token::Comma, status);
         first = false;
         ParseInitializerValue(session_.types().DescribeType(member), position + e.location, 1, status);
     }
-    if (brace)
-        expect(token::CloseBrace, code::ExpectCloseBrace, status);
+    if (brace) expect(token::CloseBrace, code::ExpectCloseBrace, status);
 }
 
 // A const variable lives in program memory: a routine that adds W to the program counter and
 // returns the byte so chosen, one RETLW per byte of the image. An address takes one RETLW per byte
 // of a pointer.
-void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status) {
+    if (status != code::NoErrors) return;
     const InitialImage& image = session_.startup().image();
     const ItemCodes codes = ItemCodesOf(session_.target());
     EXPR_RECORD table;
@@ -791,8 +714,7 @@ void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status)
     PushPrInsn(table, codes.addwfToFile, operand_kind::Const, 0, session_.target().constants().pclRegister);
     for (uint32_t k = 1; k <= image.InitialImageLength(); ++k) {
         const ImageEntry entry = image.entry(k);
-        if (entry.id == kContinuesAddress)
-            continue;
+        if (entry.id == kContinuesAddress) continue;
         if (entry.id == 0) {
             PushPrInsn(table, codes.retlw, operand_kind::Const, 0, entry.value);
             continue;
@@ -810,14 +732,11 @@ void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status)
 
 // --- function heads -----------------------------------------------------------------------------------
 
-void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint32_t attributes, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint32_t attributes, uint8_t& status) {
+    if (status != code::NoErrors) return;
     Diagnostics& diagnostics = session_.diagnostics();
     Types& types = session_.types();
-    if (type == type_code::Bit)
-        type = type_code::Byte;
+    if (type == type_code::Bit) type = type_code::Byte;
     functionIsBank1_ = has(attributes, id_attr::Bank1);
 
     uint16_t function = ids_.FindIdentifierAnyScope(name);
@@ -844,18 +763,15 @@ void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint
     }
     ids_.SetCurrentScope(function);
 
-    if (!expect(token::OpenParen, code::ExpectingOpenParen, status))
-        return;
+    if (!expect(token::OpenParen, code::ExpectingOpenParen, status)) return;
     unsigned n = 0;
     while (status == code::NoErrors) {
-        if (n == 0 && accept(token::CloseParen, status))
-            break;
+        if (n == 0 && accept(token::CloseParen, status)) break;
         uint32_t marks = 0;
         uint16_t parameterType = 0;
         bool bit = false;
         if (accept(token::Void, status)) {
-            if (n == 0 && accept(token::CloseParen, status))
-                break;  // "(void)": no parameters
+            if (n == 0 && accept(token::CloseParen, status)) break;  // "(void)": no parameters
             if (peek() != token::Star) {
                 diagnostics.SetError(status, code::ExpectingStar);
                 return;
@@ -867,8 +783,7 @@ void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint
             bool tag = false;
             bool isChar = false;
             parameterType = ParseTypeSpecifier(status, false, tag, isChar);
-            if (isChar)
-                marks |= AttributeBit(id_attr::Char);
+            if (isChar) marks |= AttributeBit(id_attr::Char);
             if ((parameterType & type_code::PointerFlag) != 0) {
                 marks |= AttributeBit(id_attr::Ptr);
                 parameterType &= static_cast<uint16_t>(~type_code::PointerFlag);
@@ -885,11 +800,9 @@ void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint
         } else {
             ParseDeclarator(status, parameterType, marks, id, bit, false, function, kNoPreReadName,
                             declaration_class::Parameter);
-            if (status == code::NoErrors && ids_.IdHasAttribute(id_attr::OpenArray, id))
-                openArrayToPointer(id);
+            if (status == code::NoErrors && ids_.IdHasAttribute(id_attr::OpenArray, id)) openArrayToPointer(id);
         }
-        if (!nextInList(token::CloseParen, code::ExpectingCommaOrParen, status))
-            break;
+        if (!nextInList(token::CloseParen, code::ExpectingCommaOrParen, status)) break;
     }
     // A definition with fewer parameters than its prototype differs from it as well.
     if (status == code::NoErrors && prototype && nthParameter(function, n + 1) != 0)
@@ -899,27 +812,21 @@ void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint
 }
 
 // The n-th parameter of a function (from 1), dimension entries not counted; 0 when it has fewer.
-uint16_t DeclarationParser::nthParameter(uint16_t function, unsigned n) const
-{
+uint16_t DeclarationParser::nthParameter(uint16_t function, unsigned n) const {
     unsigned seen = 0;
     for (uint16_t id = static_cast<uint16_t>(function + 1); ids_.IsDeclaredId(id); ++id) {
         const ID_ENTRY& e = ids_.entry(id);
-        if (e.kind == id_kind::Subs)
-            continue;
-        if (e.kind != id_kind::Para || e.parent != function)
-            return 0;
-        if (++seen == n)
-            return id;
+        if (e.kind == id_kind::Subs) continue;
+        if (e.kind != id_kind::Para || e.parent != function) return 0;
+        if (++seen == n) return id;
     }
     return 0;
 }
 
 void DeclarationParser::CheckParameterAgainstPrototype(uint8_t& status, uint16_t type, uint32_t attributes,
-                                                       uint16_t& id, uint16_t function, unsigned n)
-{
+                                                       uint16_t& id, uint16_t function, unsigned n) {
     id = 0;
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     Diagnostics& diagnostics = session_.diagnostics();
     const bool pointer = accept(token::Star, status) || has(attributes, id_attr::Ptr);
     const bool reference = accept(token::Ampersand, status);
@@ -951,39 +858,32 @@ void DeclarationParser::CheckParameterAgainstPrototype(uint8_t& status, uint16_t
             break;
         }
         const int32_t size = constant(status);
-        if (!expect(token::CloseBracket, code::ExpectingCloseBracket, status))
-            return;
+        if (!expect(token::CloseBracket, code::ExpectingCloseBracket, status)) return;
         same = same && dimension != 0 && ids_.entry(dimension).entries == size;
         const uint16_t next = static_cast<uint16_t>(dimension + 1);
         dimension = dimension != 0 && ids_.IsDeclaredId(next) && ids_.entry(next).kind == id_kind::Subs ? next : 0;
         first = false;
     }
-    if (status != code::NoErrors)
-        return;
-    if (!openArray && dimension != 0)
-        same = false;  // the prototype has more dimensions
+    if (status != code::NoErrors) return;
+    if (!openArray && dimension != 0) same = false;  // the prototype has more dimensions
     same = same && has(p.attributes, id_attr::Ptr) == (pointer || openArray);
-    if (!same)
-        diagnostics.SetError(status, code::FunctionDefinitionDifferent);
+    if (!same) diagnostics.SetError(status, code::FunctionDefinitionDifferent);
 }
 
 // --- old-style parameter declarations -----------------------------------------------------------
 
-void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t function)
-{
+void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t function) {
     Diagnostics& diagnostics = session_.diagnostics();
     while (status == code::NoErrors && peek() != token::OpenBrace && peek() != token::EndOfInput) {
         bool tag = false;
         bool isChar = false;
         uint16_t type = ParseTypeSpecifier(status, false, tag, isChar);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         if (type == 0) {
             diagnostics.SetError(status, code::UnknownType);
             return;
         }
-        if (type == type_code::Bit)
-            type = type_code::Byte;
+        if (type == type_code::Bit) type = type_code::Byte;
         while (status == code::NoErrors) {
             const bool pointer = accept(token::Star, status);
             uint32_t name = 0;
@@ -994,10 +894,8 @@ void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t functi
             uint16_t parameter = 0;
             for (unsigned n = 1; parameter == 0; ++n) {
                 const uint16_t candidate = nthParameter(function, n);
-                if (candidate == 0)
-                    break;
-                if (ids_.entry(candidate).name == name)
-                    parameter = candidate;
+                if (candidate == 0) break;
+                if (ids_.entry(candidate).name == name) parameter = candidate;
             }
             if (parameter == 0 || ids_.entry(parameter).type != type_code::Byte ||
                 ids_.IdHasAttribute(id_attr::Refs, parameter) || ids_.IdHasAttribute(id_attr::Refi, parameter)) {
@@ -1007,31 +905,26 @@ void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t functi
             // The parameter is typed and sized as it would have been in the parameter list.
             ID_ENTRY& p = ids_.entry(parameter);
             p.type = type;
-            if (pointer)
-                p.attributes |= AttributeBit(id_attr::Ptr);
-            if (isChar)
-                p.attributes |= AttributeBit(id_attr::Char);
+            if (pointer) p.attributes |= AttributeBit(id_attr::Ptr);
+            if (isChar) p.attributes |= AttributeBit(id_attr::Char);
             setBits(parameter, pointer ? session_.part().PointerSize() * 8u
                                        : std::max<uint32_t>(session_.types().TypeBitSize(type), 8));
             parseOldStyleDimensions(parameter, status);
-            if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status))
-                break;
+            if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status)) break;
         }
     }
 }
 
 // The dimensions of an old-style parameter: the first on the parameter, each further one on a
 // dimension entry inserted right after the one before (the later parameters move up one id).
-void DeclarationParser::parseOldStyleDimensions(uint16_t parameter, uint8_t& status)
-{
+void DeclarationParser::parseOldStyleDimensions(uint16_t parameter, uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     std::vector<uint32_t> sizes;
     while (status == code::NoErrors && accept(token::OpenBracket, status)) {
         int32_t size = 1;
         if (!accept(token::CloseBracket, status)) {
             size = constant(status);
-            if (!expect(token::CloseBracket, code::ExpectingCloseBracket, status))
-                return;
+            if (!expect(token::CloseBracket, code::ExpectingCloseBracket, status)) return;
         }
         if (sizes.empty()) {
             if (ids_.entry(parameter).entries != 0) {
@@ -1052,11 +945,9 @@ void DeclarationParser::parseOldStyleDimensions(uint16_t parameter, uint8_t& sta
         }
         sizes.push_back(static_cast<uint32_t>(size));
     }
-    if (sizes.empty() || status != code::NoErrors)
-        return;
+    if (sizes.empty() || status != code::NoErrors) return;
     uint64_t part = ids_.GetIdBitSize(parameter);
-    for (uint32_t size : sizes)
-        part *= size;
+    for (uint32_t size : sizes) part *= size;
     if (part > kLargestArrayBits) {
         diagnostics.SetError(status, code::SubscriptOutOfRange);
         return;

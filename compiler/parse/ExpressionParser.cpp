@@ -59,9 +59,7 @@ constexpr LevelOperator kLevelOperators[] = {
 }  // namespace
 
 ExpressionParser::ExpressionParser(CompileSession& session)
-    : session_(session), forms_(session), operators_(session), folding_(session)
-{
-}
+    : session_(session), forms_(session), operators_(session), folding_(session) {}
 
 // --- tokens and reports ---
 
@@ -69,17 +67,14 @@ uint8_t ExpressionParser::peek() const { return session_.scanner().PeekTokenKind
 
 uint8_t ExpressionParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
 
-void ExpressionParser::take(uint8_t& status)
-{
+void ExpressionParser::take(uint8_t& status) {
     uint32_t value = 0;
     take(value, status);
 }
 
 // Takes the look-ahead when it is the kind, else sets the code (saving the position for the report).
-void ExpressionParser::expect(uint8_t kind, uint8_t code, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void ExpressionParser::expect(uint8_t kind, uint8_t code, uint8_t& status) {
+    if (status != code::NoErrors) return;
     if (peek() == kind)
         take(status);
     else
@@ -92,30 +87,25 @@ void ExpressionParser::warn(uint8_t code, int mode) { session_.diagnostics().Rep
 
 // --- entry points ---
 
-void ExpressionParser::ParseExpression(EXPR_RECORD& record, bool notParenthesized, uint8_t& status)
-{
+void ExpressionParser::ParseExpression(EXPR_RECORD& record, bool notParenthesized, uint8_t& status) {
     InitExprRecord(record);
     clearOperatorFlags();
     assignmentSeen_ = false;
     assignmentTargetType_ = 0;
     openConditionals_ = 0;
     const bool parenthesized = !notParenthesized && peek() == token::OpenParen;
-    if (parenthesized)
-        take(status);
+    if (parenthesized) take(status);
     ParseCommaExpression(record, status);
-    if (parenthesized)
-        expect(token::CloseParen, code::ExpectingCloseParen, status);
+    if (parenthesized) expect(token::CloseParen, code::ExpectingCloseParen, status);
     forms_.FinishExpression(record, status);
-    if (status != code::NoErrors)
-        return;
-    if (assignmentSeen_)
-        warn(code::AssignmentInCondition, report::AtErrorLine);
+    if (status != code::NoErrors) return;
+    if (assignmentSeen_) warn(code::AssignmentInCondition, report::AtErrorLine);
     if (record.top == 1 && IsConstItem(record))
-        warn(record.topItem().a.value != 0 ? code::ConditionAlwaysTrue : code::ConditionAlwaysFalse, report::AtErrorLine);
+        warn(record.topItem().a.value != 0 ? code::ConditionAlwaysTrue : code::ConditionAlwaysFalse,
+             report::AtErrorLine);
 }
 
-void ExpressionParser::ParseExpressionStatement(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseExpressionStatement(EXPR_RECORD& record, uint8_t& status) {
     InitExprRecord(record);
     clearOperatorFlags();
     sideEffect_ = false;
@@ -124,10 +114,8 @@ void ExpressionParser::ParseExpressionStatement(EXPR_RECORD& record, uint8_t& st
     labelAllowed_ = true;
     ParseCommaExpression(record, status);
     labelAllowed_ = false;
-    if (status != code::NoErrors || record.top == 0)
-        return;
-    if (pr_kind::IsConditionTest(record.topItem().kind))
-        forms_.LoadOperandForUse(record, status);
+    if (status != code::NoErrors || record.top == 0) return;
+    if (pr_kind::IsConditionTest(record.topItem().kind)) forms_.LoadOperandForUse(record, status);
     if (record.top >= 2 && record.topItem().kind == pr_kind::Nop) {
         // A postfix step whose old value is not used is a plain step.
         PR_ITEM& step = record.item(record.top - 1);
@@ -138,12 +126,10 @@ void ExpressionParser::ParseExpressionStatement(EXPR_RECORD& record, uint8_t& st
     }
     if (record.top == 1 && record.topItem().a.kind == ok::Funct)
         warn(code::ExpectingOpenParen, report::AtErrorPosition);
-    if (!sideEffect_)
-        warn(code::CodeHasNoEffect, report::AtErrorLine);
+    if (!sideEffect_) warn(code::CodeHasNoEffect, report::AtErrorLine);
 }
 
-bool ExpressionParser::parseWholeExpression(EXPR_RECORD& record, uint8_t& status)
-{
+bool ExpressionParser::parseWholeExpression(EXPR_RECORD& record, uint8_t& status) {
     InitExprRecord(record);
     clearOperatorFlags();
     assignmentTargetType_ = 0;
@@ -152,45 +138,35 @@ bool ExpressionParser::parseWholeExpression(EXPR_RECORD& record, uint8_t& status
     return status == code::NoErrors && record.top != 0;
 }
 
-void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status)
-{
-    if (!parseWholeExpression(record, status))
-        return;
-    if (record.topItem().a.kind == ok::IndirectW)
-        forms_.IndirectThroughFsr(record);
+void ExpressionParser::ParseExpressionOfType(EXPR_RECORD& record, uint16_t type, uint8_t& status) {
+    if (!parseWholeExpression(record, status)) return;
+    if (record.topItem().a.kind == ok::IndirectW) forms_.IndirectThroughFsr(record);
     // A value still behind a pointer is loaded even when it has the type asked for: the items that
     // take the result (a return, an initial value) cannot read through W.
     const PR_ITEM& top = record.topItem();
     const bool behindPointer = IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2});
-    if (top.a.type == type && !pr_kind::IsConditionTest(top.kind) && !behindPointer)
-        return;
+    if (top.a.type == type && !pr_kind::IsConditionTest(top.kind) && !behindPointer) return;
     forms_.LoadOperandForUse(record, status);
-    if (type != 0)
-        forms_.ConvertToType(record, type, 0, status);
+    if (type != 0) forms_.ConvertToType(record, type, 0, status);
 }
 
-void ExpressionParser::ParseAddressOfExpression(EXPR_RECORD& record, uint8_t& status)
-{
-    if (!parseWholeExpression(record, status))
-        return;
+void ExpressionParser::ParseAddressOfExpression(EXPR_RECORD& record, uint8_t& status) {
+    if (!parseWholeExpression(record, status)) return;
     if (!TakeAddressOfTop(record, status)) {
-        if (status == code::ExpectingIdentifier)
-            status = code::ExpectingLvalue;
+        if (status == code::ExpectingIdentifier) status = code::ExpectingLvalue;
         return;
     }
     record.topItem().a.type = PointerToByteType;
 }
 
-bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
-{
+bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status) {
     PR_ITEM& top = record.topItem();
     if (top.a.type < Byte) {
         status = code::BitNotPermitted;
         return false;
     }
     if (top.a.kind == ok::Var) {
-        if (!addressWithinPointerReach(top.a, status))
-            return false;
+        if (!addressWithinPointerReach(top.a, status)) return false;
         top.a.kind = ok::VarAddress;
         top.c = NewNoneOperand();
     } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
@@ -205,29 +181,24 @@ bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status)
 // Where a one-byte pointer reaches the first 256 data addresses only (the 14-bit core), the address of
 // a variable placed above them cannot be held in one; cut to its low byte it would name another
 // variable, so it is refused, as an array placed there is.
-bool ExpressionParser::addressWithinPointerReach(const OPERAND_RECORD& variable, uint8_t& status)
-{
+bool ExpressionParser::addressWithinPointerReach(const OPERAND_RECORD& variable, uint8_t& status) {
     const std::optional<uint32_t> address = placedAddress(variable);
     return !address || folding_.AddressFitsBytePointer(*address, status);
 }
 
 // The data address of a variable (plus its byte offset) when it is placed already; none for a bit
 // or a variable still to be placed.
-std::optional<uint32_t> ExpressionParser::placedAddress(const OPERAND_RECORD& variable) const
-{
+std::optional<uint32_t> ExpressionParser::placedAddress(const OPERAND_RECORD& variable) const {
     const IdentifierTable& ids = session_.identifiers();
     const auto id = static_cast<uint16_t>(variable.value);
-    if (variable.kind != ok::Var || !ids.IsDeclaredId(id) || !ids.IdHasAttribute(id_attr::All, id))
-        return std::nullopt;
+    if (variable.kind != ok::Var || !ids.IsDeclaredId(id) || !ids.IdHasAttribute(id_attr::All, id)) return std::nullopt;
     bool isBit = false;
     const uint16_t location = ids.GetIdAddress(id, isBit);
-    if (location == kNotPlaced || isBit)
-        return std::nullopt;
+    if (location == kNotPlaced || isBit) return std::nullopt;
     return uint32_t{location} + static_cast<uint16_t>(variable.offset);
 }
 
-bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status)
-{
+bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, uint8_t& status) {
     InitExprRecord(record);
     clearOperatorFlags();
     const bool outerMode = constantMode_;
@@ -240,18 +211,14 @@ bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, ui
     return status == code::NoErrors && record.top == 1 && IsTopPlain(record);
 }
 
-int32_t ExpressionParser::ParseConstExpr(uint8_t& status)
-{
+int32_t ExpressionParser::ParseConstExpr(uint8_t& status) {
     EXPR_RECORD record;
-    if (parseOwnRecord(record, true, status) && record.topItem().a.kind == ok::Const)
-        return record.topItem().a.value;
-    if (status == code::NoErrors)
-        session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (parseOwnRecord(record, true, status) && record.topItem().a.kind == ok::Const) return record.topItem().a.value;
+    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
     return 0;
 }
 
-int32_t ExpressionParser::ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status)
-{
+int32_t ExpressionParser::ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status) {
     EXPR_RECORD record;
     isAddress = false;
     offset = 0;
@@ -261,38 +228,32 @@ int32_t ExpressionParser::ParseConstOrAddressExpr(bool& isAddress, int16_t& offs
         offset = a.offset;
         return a.value;
     }
-    if (status == code::NoErrors)
-        session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
     return 0;
 }
 
-uint32_t ExpressionParser::ParseFloatConstExpr(uint8_t& status)
-{
+uint32_t ExpressionParser::ParseFloatConstExpr(uint8_t& status) {
     EXPR_RECORD record;
     if (parseOwnRecord(record, true, status) && IsAnyOf(record.topItem().a.kind, {ok::Const, ok::VarAddress})) {
         const OPERAND_RECORD& a = record.topItem().a;
-        if (a.type == Float)
-            return static_cast<uint32_t>(a.value);
+        if (a.type == Float) return static_cast<uint32_t>(a.value);
         return FloatToPicFloat(static_cast<double>(ConstantValueInItsType(a)));
     }
-    if (status == code::NoErrors)
-        session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
     return 0;
 }
 
-void ExpressionParser::ParseSimpleOperandExpr(OPERAND_RECORD& operand, uint8_t& status)
-{
+void ExpressionParser::ParseSimpleOperandExpr(OPERAND_RECORD& operand, uint8_t& status) {
     EXPR_RECORD record;
-    if (parseOwnRecord(record, false, status) && IsAnyOf(record.topItem().a.kind, {ok::Const, ok::Var, ok::VarAddress})) {
+    if (parseOwnRecord(record, false, status) &&
+        IsAnyOf(record.topItem().a.kind, {ok::Const, ok::Var, ok::VarAddress})) {
         operand = record.topItem().a;
         return;
     }
-    if (status == code::NoErrors)
-        session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
 }
 
-void ExpressionParser::ParsePrimaryOperandExpr(OPERAND_RECORD& operand, uint8_t& status)
-{
+void ExpressionParser::ParsePrimaryOperandExpr(OPERAND_RECORD& operand, uint8_t& status) {
     EXPR_RECORD record;
     InitExprRecord(record);
     ParsePrimaryWithMembers(record, status);
@@ -301,36 +262,27 @@ void ExpressionParser::ParsePrimaryOperandExpr(OPERAND_RECORD& operand, uint8_t&
         operand = record.topItem().a;
         return;
     }
-    if (status == code::NoErrors)
-        session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
 }
 
 // --- comma, assignment and ?: ---
 
-void ExpressionParser::ParseCommaExpression(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseCommaExpression(EXPR_RECORD& record, uint8_t& status) {
     const uint16_t before = record.top;
     ParseAssignment(record, status);
-    if (status != code::NoErrors || peek() != token::Comma || record.top == before)
-        return;
-    if (pr_kind::IsConditionTest(record.topItem().kind))
-        forms_.LoadOperandForUse(record, status);
+    if (status != code::NoErrors || peek() != token::Comma || record.top == before) return;
+    if (pr_kind::IsConditionTest(record.topItem().kind)) forms_.LoadOperandForUse(record, status);
     take(status);
     const uint16_t rest = record.top;
     ParseCommaExpression(record, status);
-    if (status == code::NoErrors && record.top == rest)
-        status = code::NumericExpressionExpected;
+    if (status == code::NoErrors && record.top == rest) status = code::NumericExpressionExpected;
 }
 
-void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status) {
     ParseConditional(record, status);
-    if (status != code::NoErrors)
-        return;
-    if (peek() == token::Assign)
-        assignmentSeen_ = true;
-    if (!isAssignmentOperator(peek()))
-        return;
+    if (status != code::NoErrors) return;
+    if (peek() == token::Assign) assignmentSeen_ = true;
+    if (!isAssignmentOperator(peek())) return;
     if (!IsTopAddressable(record)) {
         status = code::ExpectingLvalue;
         return;
@@ -338,8 +290,7 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
     sideEffect_ = true;
     EXPR_RESULT location;
     forms_.ExprToLvalue(record, location, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint16_t bank = keepSumBankApart(record, location);
     // A chain a = b = c ... nests one level per assignment.
     NestingDepth nesting(nesting_);
@@ -368,19 +319,15 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status)
 // with C a constant pointer or an array placed there, parenthesised or not), the sum keeps the
 // low byte there and the high bits are answered, to be added back when the pointer register is
 // loaded (which sets its bank bit). 0 for any other location.
-uint16_t ExpressionParser::keepSumBankApart(EXPR_RECORD& record, const EXPR_RESULT& location)
-{
-    if (location.form != result_form::ThroughPointer || location.item < 2)
-        return 0;
+uint16_t ExpressionParser::keepSumBankApart(EXPR_RECORD& record, const EXPR_RESULT& location) {
+    if (location.form != result_form::ThroughPointer || location.item < 2) return 0;
     uint16_t producer = static_cast<uint16_t>(location.item - 1);
     auto movesWIntoItself = [](const PR_ITEM& item) {
         return item.kind == pr_kind::Move && item.a.kind == ok::W && item.b.kind == ok::W && item.label == 0;
     };
-    while (producer > 1 && movesWIntoItself(record.item(producer)))
-        --producer;
+    while (producer > 1 && movesWIntoItself(record.item(producer))) --producer;
     PR_ITEM& sum = record.item(producer);
-    if (sum.kind != pr_kind::Add || sum.a.kind != ok::W)
-        return 0;
+    if (sum.kind != pr_kind::Add || sum.a.kind != ok::W) return 0;
     for (OPERAND_RECORD* operand : {&sum.b, &sum.c}) {
         if (operand->kind != ok::Const || operand->value < 0 ||
             !session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
@@ -393,38 +340,29 @@ uint16_t ExpressionParser::keepSumBankApart(EXPR_RECORD& record, const EXPR_RESU
 }
 
 // A branch of ?: loaded into W; converted to the type when one is given.
-void ExpressionParser::convertBranch(EXPR_RECORD& record, uint16_t type, uint8_t& status)
-{
+void ExpressionParser::convertBranch(EXPR_RECORD& record, uint16_t type, uint8_t& status) {
     forms_.LoadOperandForUse(record, status);
-    if (type != 0)
-        forms_.ConvertToType(record, type, 0, status);
+    if (type != 0) forms_.ConvertToType(record, type, 0, status);
     session_.diagnostics().SetErrorContext("");
-    if (status == code::NoErrors)
-        forms_.ResultToWorkingSlot1(record);
+    if (status == code::NoErrors) forms_.ResultToWorkingSlot1(record);
 }
 
 // The first item of a branch carries its label; an item that carries one already gets an empty
 // item in front of it.
-void ExpressionParser::labelFirstItem(EXPR_RECORD& record, uint16_t index, int32_t label)
-{
-    if (index > record.top || record.item(index).label != 0)
-        InsertEmptyItem(record, index);
+void ExpressionParser::labelFirstItem(EXPR_RECORD& record, uint16_t index, int32_t label) {
+    if (index > record.top || record.item(index).label != 0) InsertEmptyItem(record, index);
     record.item(index).label = static_cast<uint16_t>(label);
 }
 
-void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status) {
     ParseLogicalOr(record, status);
-    if (status != code::NoErrors || peek() != token::Question)
-        return;
+    if (status != code::NoErrors || peek() != token::Question) return;
     const bool inAssignment = assignmentTargetType_ != 0;
-    if (inAssignment && assignmentTargetType_ < Byte)
-        assignmentTargetType_ = Byte;
+    if (inAssignment && assignmentTargetType_ < Byte) assignmentTargetType_ = Byte;
     EXPR_RESULT condition;
     forms_.ExprToOperand(record, condition, status);
     take(status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     // A chain a ? b ? c ... nests one level per ?.
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
@@ -437,14 +375,12 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
     if (condition.form == result_form::Simple) {
         // A constant condition keeps only the chosen branch.
         ParseConditional(record, status);
-        if (condition.operand.value == 0)
-            CutBackTo(record, start);
+        if (condition.operand.value == 0) CutBackTo(record, start);
         --openConditionals_;
         expect(token::Colon, code::ExpectingColon, status);
         const uint16_t elseStart = record.top;
         ParseConditional(record, status);
-        if (condition.operand.value != 0)
-            CutBackTo(record, elseStart);
+        if (condition.operand.value != 0) CutBackTo(record, elseStart);
         return;
     }
 
@@ -455,8 +391,7 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
     ParseConditional(record, status);
     convertBranch(record, target, status);
     --openConditionals_;
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     labelFirstItem(record, condition.item + 1, test.c.value);
     const uint16_t thenMove = record.top;
     const uint16_t thenType = record.topItem().b.type;
@@ -465,19 +400,15 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
     expect(token::Colon, code::ExpectingColon, status);
     const uint16_t elseStart = record.top + 1;
     ParseConditional(record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     uint16_t type = target;
     if (!inAssignment) {
         forms_.LoadOperandForUse(record, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         const uint16_t elseType = record.topItem().a.type;
         type = thenType > elseType ? thenType : elseType;
-        if (IsPointerType(thenType) || IsPointerType(elseType))
-            type = IsPointerType(elseType) ? elseType : thenType;
-        if (type < Byte)
-            type = Byte;
+        if (IsPointerType(thenType) || IsPointerType(elseType)) type = IsPointerType(elseType) ? elseType : thenType;
+        if (type < Byte) type = Byte;
         if (type == Float && thenType != Float) {
             // Widening the then-branch below is a retyping move, which cannot make a float.
             session_.diagnostics().SetErrorContext("an integer then-branch of ?: with a float else-branch (cast it "
@@ -487,15 +418,13 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
         }
     }
     convertBranch(record, type, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (!inAssignment) {
         // The then-branch's value was moved into W in its own type: that move now widens it.
         PR_ITEM& move = record.item(thenMove);
         const uint8_t valueSize = session_.types().TypeByteSize(move.b.type);
         move.a.type = type;
-        if (IsSignedType(move.b.type) && valueSize < session_.types().TypeByteSize(type))
-            move.kind = pr_kind::MoveSE;
+        if (IsSignedType(move.b.type) && valueSize < session_.types().TypeByteSize(type)) move.kind = pr_kind::MoveSE;
     }
     labelFirstItem(record, elseStart, test.b.value);
     DupTopOperand(record);
@@ -505,8 +434,7 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status)
 
 // --- || and && ---
 
-void ExpressionParser::parseLogical(EXPR_RECORD& record, bool isOr, uint8_t& status)
-{
+void ExpressionParser::parseLogical(EXPR_RECORD& record, bool isOr, uint8_t& status) {
     auto operand = [&] {
         if (isOr)
             ParseLogicalAnd(record, status);
@@ -539,28 +467,33 @@ void ExpressionParser::ParseLogicalAnd(EXPR_RECORD& record, uint8_t& status) { p
 
 // --- binary levels ---
 
-void ExpressionParser::ParseBitOr(EXPR_RECORD& record, uint8_t& status) { parseBinaryLevel(record, Level::BitOr, status); }
-void ExpressionParser::ParseBitXor(EXPR_RECORD& record, uint8_t& status) { parseBinaryLevel(record, Level::BitXor, status); }
-void ExpressionParser::ParseBitAnd(EXPR_RECORD& record, uint8_t& status) { parseBinaryLevel(record, Level::BitAnd, status); }
-void ExpressionParser::ParseEquality(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseBitOr(EXPR_RECORD& record, uint8_t& status) {
+    parseBinaryLevel(record, Level::BitOr, status);
+}
+void ExpressionParser::ParseBitXor(EXPR_RECORD& record, uint8_t& status) {
+    parseBinaryLevel(record, Level::BitXor, status);
+}
+void ExpressionParser::ParseBitAnd(EXPR_RECORD& record, uint8_t& status) {
+    parseBinaryLevel(record, Level::BitAnd, status);
+}
+void ExpressionParser::ParseEquality(EXPR_RECORD& record, uint8_t& status) {
     parseBinaryLevel(record, Level::Equality, status);
 }
-void ExpressionParser::ParseRelational(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseRelational(EXPR_RECORD& record, uint8_t& status) {
     parseBinaryLevel(record, Level::Relational, status);
 }
-void ExpressionParser::ParseShift(EXPR_RECORD& record, uint8_t& status) { parseBinaryLevel(record, Level::Shift, status); }
-void ExpressionParser::ParseAdditive(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseShift(EXPR_RECORD& record, uint8_t& status) {
+    parseBinaryLevel(record, Level::Shift, status);
+}
+void ExpressionParser::ParseAdditive(EXPR_RECORD& record, uint8_t& status) {
     parseBinaryLevel(record, Level::Additive, status);
 }
-void ExpressionParser::ParseMultiplicative(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseMultiplicative(EXPR_RECORD& record, uint8_t& status) {
     parseBinaryLevel(record, Level::Multiplicative, status);
 }
 
 // The operand of a level: the next higher level.
+// clang-format off
 void ExpressionParser::parseLevel(EXPR_RECORD& record, Level level, uint8_t& status)
 {
     switch (level) {
@@ -574,13 +507,12 @@ void ExpressionParser::parseLevel(EXPR_RECORD& record, Level level, uint8_t& sta
     case Level::Multiplicative: ParseUnary(record, status); return;
     }
 }
+// clang-format on
 
-void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_t& status)
-{
+void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_t& status) {
     auto kindOf = [level](uint8_t t) -> uint8_t {
         for (const LevelOperator& o : kLevelOperators)
-            if (o.level == static_cast<int>(level) && o.token == t)
-                return o.kind;
+            if (o.level == static_cast<int>(level) && o.token == t) return o.kind;
         return pr_kind::Nop;
     };
     const bool bitwise = level == Level::BitOr || level == Level::BitXor || level == Level::BitAnd;
@@ -588,24 +520,20 @@ void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_
     const bool comparing = level == Level::Relational || level == Level::Equality;
 
     parseLevel(record, level, status);
-    if (level == Level::Relational && relationalStop_)
-        return;
+    if (level == Level::Relational && relationalStop_) return;
     while (status == code::NoErrors && kindOf(peek()) != pr_kind::Nop) {
         const uint8_t kind = kindOf(peek());
         if ((arithmetic && (bitwiseSeen_ || shiftSeen_)) || (comparing && bitwiseSeen_)) {
             warn(code::PrecedenceUnclear, report::AtErrorLine);
             clearOperatorFlags();
         }
-        if (bitwise)
-            bitwiseSeen_ = true;
-        if (level == Level::Shift)
-            shiftSeen_ = true;
+        if (bitwise) bitwiseSeen_ = true;
+        if (level == Level::Shift) shiftSeen_ = true;
         EXPR_RESULT left;
         forms_.EvalToSimpleOperand(record, left, status);
         take(status);
         parseLevel(record, level, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         // A 32-bit shift needs a scratch byte for its count, unless both sides are constants and it
         // folds into one (an item left behind would keep `x && (c << 7)` from seeing a constant).
         const bool folds = left.operand.kind == ok::Const && IsConstItem(record);
@@ -620,10 +548,8 @@ void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_
 
 // --- unary level ---
 
-void ExpressionParser::ParseUnary(EXPR_RECORD& record, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void ExpressionParser::ParseUnary(EXPR_RECORD& record, uint8_t& status) {
+    if (status != code::NoErrors) return;
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
         session_.diagnostics().SetError(status, code::ExpressionTooComplex);
@@ -632,7 +558,8 @@ void ExpressionParser::ParseUnary(EXPR_RECORD& record, uint8_t& status)
     const uint8_t kind = peek() & 0x7F;
     if (kind == token::Sizeof) {
         ParseSizeof(record, status);
-    } else if (IsAnyOf(kind, {token::Star, token::Minus, token::Ampersand, token::Plus, token::Not, token::Complement})) {
+    } else if (IsAnyOf(kind,
+                       {token::Star, token::Minus, token::Ampersand, token::Plus, token::Not, token::Complement})) {
         ParseUnaryOperator(record, status);
     } else if (kind == token::Increment || kind == token::Decrement) {
         ParsePreIncDec(record, status);
@@ -643,8 +570,7 @@ void ExpressionParser::ParseUnary(EXPR_RECORD& record, uint8_t& status)
     }
 }
 
-void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status) {
     labelAllowed_ = false;
     uint32_t ignored = 0;
     uint8_t op = take(ignored, status);
@@ -659,35 +585,34 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
     const uint16_t sum = operators_.beyondReachSumItem;
     operators_.allowBeyondReachSum = outerAllowed;
     operators_.beyondReachSumItem = outerSum;
-    const bool sumOnTop = sum != 0 && sum <= record.top && record.item(sum).kind == pr_kind::Add &&
-                          (sum == record.top ||
-                           (sum + 1 == record.top && IsTopPlain(record) && record.topItem().a.kind == ok::W));
+    const bool sumOnTop =
+        sum != 0 && sum <= record.top && record.item(sum).kind == pr_kind::Add &&
+        (sum == record.top || (sum + 1 == record.top && IsTopPlain(record) && record.topItem().a.kind == ok::W));
     if (status == code::NoErrors && sum != 0 && !sumOnTop) {
         folding_.AddressFitsBytePointer(operators_.beyondReachAddress, status);
         return;
     }
-    if (status != code::NoErrors || record.top == 0)
-        return;
+    if (status != code::NoErrors || record.top == 0) return;
     if (IsConstItem(record)) {
         folding_.FoldUnary(record, op, status);
         return;
     }
     const Types& types = session_.types();
-    if (op == token::Complement && record.topItem().a.type == Bit)
-        op = token::Not;
+    if (op == token::Complement && record.topItem().a.type == Bit) op = token::Not;
     switch (op) {
-    case token::Plus: return;
+    case token::Plus:
+        return;
     case token::Star: {
         OPERAND_RECORD& a = record.topItem().a;
         // A function-pointer variable: its operand is resolved to the program-address type, the
         // signature is found from the variable itself.
-        if (IsTopPlain(record) && a.kind == ok::Var && types.FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) != 0) {
+        if (IsTopPlain(record) && a.kind == ok::Var &&
+            types.FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) != 0) {
             a.type = PointerTypeTo(a.type);
             return;
         }
         forms_.LoadOperandForUse(record, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         forms_.ResultToWorkingSlot1(record);
         const uint16_t pointerType = record.topItem().b.type;
         record.topItem().a.type = PointerToByteType;
@@ -708,8 +633,7 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
     }
     case token::Minus: {
         forms_.LoadOperandForUse(record, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         forms_.ResultToWorkingSlot2(record);
         PR_ITEM& item = record.topItem();
         if (item.c.type == Float) {
@@ -726,8 +650,7 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
     }
     case token::Not: {
         forms_.FinishExpression(record, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         PR_ITEM& test = record.topItem();
         if (!pr_kind::IsConditionTest(test.kind)) {
             session_.diagnostics().SetErrorContext("NOT-E");
@@ -740,8 +663,7 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
         const int32_t trueLabel = test.c.value;
         for (uint16_t i = operandStart + 1; i < record.top; ++i) {
             PR_ITEM& inner = record.item(i);
-            if (!pr_kind::IsConditionTest(inner.kind))
-                continue;
+            if (!pr_kind::IsConditionTest(inner.kind)) continue;
             for (OPERAND_RECORD* label : {&inner.b, &inner.c})
                 if (label->kind == ok::Lab && (label->value == falseLabel || label->value == trueLabel))
                     label->value = label->value == falseLabel ? trueLabel : falseLabel;
@@ -750,18 +672,17 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status)
     }
     case token::Complement:
         forms_.LoadOperandNoFloat(record, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         forms_.ResultToWorkingSlot1(record);
         record.topItem().kind = pr_kind::Not;
         DupTopOperand(record);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
-void ExpressionParser::incrementItem(EXPR_RECORD& record, bool increment, bool postfix, uint8_t& status)
-{
+void ExpressionParser::incrementItem(EXPR_RECORD& record, bool increment, bool postfix, uint8_t& status) {
     if (!IsTopAddressable(record)) {
         status = code::ExpectingLvalue;
         return;
@@ -791,32 +712,26 @@ void ExpressionParser::incrementItem(EXPR_RECORD& record, bool increment, bool p
     item.kind = postfix ? (increment ? pr_kind::IncPrel : pr_kind::DecPrel) : (increment ? pr_kind::Inc : pr_kind::Dec);
     item.c = NewConstOperand(step);
     DupTopOperand(record);
-    if (postfix)
-        record.topItem().a.kind = ok::W;
+    if (postfix) record.topItem().a.kind = ok::W;
 }
 
-void ExpressionParser::ParsePreIncDec(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParsePreIncDec(EXPR_RECORD& record, uint8_t& status) {
     labelAllowed_ = false;
     uint32_t ignored = 0;
     const bool increment = take(ignored, status) == token::Increment;
     ParseUnary(record, status);
-    if (status == code::NoErrors)
-        incrementItem(record, increment, false, status);
+    if (status == code::NoErrors) incrementItem(record, increment, false, status);
 }
 
-void ExpressionParser::ParsePostIncDec(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParsePostIncDec(EXPR_RECORD& record, uint8_t& status) {
     uint32_t ignored = 0;
     const bool increment = take(ignored, status) == token::Increment;
-    if (status == code::NoErrors)
-        incrementItem(record, increment, true, status);
+    if (status == code::NoErrors) incrementItem(record, increment, true, status);
 }
 
 // --- sizeof ---
 
-void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status) {
     labelAllowed_ = false;
     take(status);
     const Types& types = session_.types();
@@ -829,7 +744,8 @@ void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status)
     take(status);
     const uint16_t type = ParseTypeName(status);
     IdentifierTable& ids = session_.identifiers();
-    if (peek() == token::Identifier && ids.IsTypeOrTagName(static_cast<uint16_t>(session_.scanner().PeekTokenValue()))) {
+    if (peek() == token::Identifier &&
+        ids.IsTypeOrTagName(static_cast<uint16_t>(session_.scanner().PeekTokenValue()))) {
         uint32_t name = 0;
         take(name, status);
         size = (ids.BitSizeOfName(static_cast<uint16_t>(name)) + 7) / 8;
@@ -848,16 +764,14 @@ void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status)
 
 // The size of a whole logical-or expression's value, read off its result. The operand is not
 // evaluated: its items are dropped.
-uint32_t ExpressionParser::SizeofOperand(EXPR_RECORD& record, uint8_t& status)
-{
+uint32_t ExpressionParser::SizeofOperand(EXPR_RECORD& record, uint8_t& status) {
     const Types& types = session_.types();
     const uint16_t before = record.top;
     const bool outerSizeof = sizeofOperand_;
     sizeofOperand_ = true;
     ParseLogicalOr(record, status);
     sizeofOperand_ = outerSizeof;
-    if (status != code::NoErrors || record.top == before)
-        return 0;
+    if (status != code::NoErrors || record.top == before) return 0;
     const OPERAND_RECORD a = record.topItem().a;
     uint32_t size = 0;
     if (IsAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2}))
@@ -880,12 +794,10 @@ uint32_t ExpressionParser::SizeofOperand(EXPR_RECORD& record, uint8_t& status)
 
 // --- primaries ---
 
-void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& status) {
     const bool parenthesised = peek() == token::OpenParen;
     ParsePrimary(record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint8_t next = peek();
     // (p)[i], ((int8*)0x40)[i]: a parenthesised pointer subscripted.
     if (next == token::OpenBracket && parenthesised && !session_.scanner().assemblerMode() && record.top != 0) {
@@ -902,10 +814,8 @@ void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& sta
     }
 }
 
-void ExpressionParser::ParsePrimary(EXPR_RECORD& record, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void ExpressionParser::ParsePrimary(EXPR_RECORD& record, uint8_t& status) {
+    if (status != code::NoErrors) return;
     Scanner& scanner = session_.scanner();
     const uint8_t kind = peek();
     const bool labelAllowed = labelAllowed_ && record.top == 0;
@@ -949,15 +859,22 @@ void ExpressionParser::ParsePrimary(EXPR_RECORD& record, uint8_t& status)
         record.item(PushExprItem(record)).a = literal;
         return;
     }
-    case token::OpenParen: ParseParenOrCast(record, status); return;
-    case token::OpenBracket: ParsePostfixChain(record, token::OpenBracket, 0, status); return;
-    case token::Error: take(value, status); return;
-    default: session_.diagnostics().SetError(status, code::NumericExpressionExpected); return;
+    case token::OpenParen:
+        ParseParenOrCast(record, status);
+        return;
+    case token::OpenBracket:
+        ParsePostfixChain(record, token::OpenBracket, 0, status);
+        return;
+    case token::Error:
+        take(value, status);
+        return;
+    default:
+        session_.diagnostics().SetError(status, code::NumericExpressionExpected);
+        return;
     }
 }
 
-void ExpressionParser::ParseLabelDefinition(EXPR_RECORD& record, uint16_t name, uint8_t& status)
-{
+void ExpressionParser::ParseLabelDefinition(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
     if (record.top != 0) {
         status = code::BadLabel;
         return;
@@ -965,33 +882,28 @@ void ExpressionParser::ParseLabelDefinition(EXPR_RECORD& record, uint16_t name, 
     OPERAND_RECORD label = NewLabelOperand(name);
     record.item(PushExprItem(record)).a = label;
     take(status);
-    if (status == code::NoErrors)
-        status = code::LabelDefined;
+    if (status == code::NoErrors) status = code::LabelDefined;
 }
 
 // A string literal becomes a table routine: ADDWF PCL,F, then one RETLW per character and the
 // terminating zero. Its number n names it "@const<n>".
-uint32_t ExpressionParser::MakeStringLiteralTable(uint8_t& status)
-{
+uint32_t ExpressionParser::MakeStringLiteralTable(uint8_t& status) {
     const std::string text = session_.scanner().GetLastStringLiteral() + '\0';
     const ItemCodes codes = ItemCodesOf(session_.target());
     EXPR_RECORD table;
     InitExprRecord(table);
     PushPrInsn(table, codes.addwfToFile, ok::Const, 0, session_.target().constants().pclRegister);
     if (text.size() <= 74) {
-        for (unsigned char c : text)
-            PushPrInsnOp(table, codes.retlw, NewConstOperand(c));
+        for (unsigned char c : text) PushPrInsnOp(table, codes.retlw, NewConstOperand(c));
     } else {
         status = code::StringTooLong;
     }
     const uint32_t number = kStringTableBase + session_.labels().NewLabel();
-    if (status == code::NoErrors)
-        CompileLibraryRoutine(session_, "@const" + std::to_string(number), table, status);
+    if (status == code::NoErrors) CompileLibraryRoutine(session_, "@const" + std::to_string(number), table, status);
     return number;
 }
 
-void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status)
-{
+void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status) {
     clearOperatorFlags();
     take(status);
     const uint8_t next = peek();
@@ -1006,8 +918,7 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status)
         expect(token::CloseParen, code::ExpectingCloseParen, status);
         clearOperatorFlags();
         ParseUnary(record, status);
-        if (status != code::NoErrors || record.top == 0)
-            return;
+        if (status != code::NoErrors || record.top == 0) return;
         const uint16_t resolved = session_.types().ResolveTypeChain(type);
         if (IsConstItem(record))
             folding_.FoldCast(record, type, resolved, status);
@@ -1018,11 +929,11 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status)
     ParseCommaExpression(record, status);
     expect(token::CloseParen, code::ExpectingCloseParen, status);
     clearOperatorFlags();
-    if (status != code::NoErrors || !IsTopPlain(record))
-        return;
+    if (status != code::NoErrors || !IsTopPlain(record)) return;
     const OPERAND_RECORD a = record.topItem().a;
     // (fp)(...) and (*fp)(...) call through a function-pointer variable.
-    const uint16_t signature = a.kind == ok::Var ? session_.types().FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) : 0;
+    const uint16_t signature =
+        a.kind == ok::Var ? session_.types().FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) : 0;
     if (signature != 0 && peek() == token::OpenParen)
         ParseFunctionCall(record, session_.identifiers().GetIdNameNumber(signature), status);
 }
@@ -1031,8 +942,7 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status)
 
 // Storage words and qualifiers say nothing about the type; the type itself is read by the
 // declaration parser's type routine.
-uint16_t ExpressionParser::ParseTypeName(uint8_t& status)
-{
+uint16_t ExpressionParser::ParseTypeName(uint8_t& status) {
     bool qualified = false;
     while (IsAnyOf(peek(), {token::Auto, token::Bank1, token::Register, token::Volatile, token::Extern, token::Static,
                             token::Const})) {

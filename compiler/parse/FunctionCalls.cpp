@@ -54,22 +54,20 @@ struct ExpressionParser::CallArgument {
 struct ExpressionParser::CallState {
     uint16_t name = 0;
     bool builtin = false;
-    uint16_t function = 0;     // identifier id of a function of the program
-    unsigned count = 0;        // arguments expected (most)
-    unsigned least = 0;        // arguments a built-in needs at least
+    uint16_t function = 0;  // identifier id of a function of the program
+    unsigned count = 0;     // arguments expected (most)
+    unsigned least = 0;     // arguments a built-in needs at least
     uint8_t countByte = 0;
     std::string letters;
     bool lastIsExpression = false;
     bool throughPointer = false;
-    OPERAND_RECORD pointer;    // the function-pointer variable of a call through one
+    OPERAND_RECORD pointer;  // the function-pointer variable of a call through one
     std::vector<CallArgument> arguments;
 };
 
-void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uint8_t& status)
-{
+void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
     SetSideEffect();
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     IdentifierTable& ids = session_.identifiers();
     BuiltinLibrary& builtins = session_.builtins();
     CallState call;
@@ -79,16 +77,26 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
         call.countByte = builtins.GetBuiltinTypeLetters(name, call.letters, status);
         call.count = call.countByte;
         switch (call.countByte) {
-        case builtin_count::ShiftForm: call.count = 2; call.lastIsExpression = true; break;
-        case builtin_count::LastIsExpression: call.count = 1; call.lastIsExpression = true; break;
-        case builtin_count::Label: call.count = 1; break;
-        case builtin_count::StructMember: call.count = 2; break;
-        default: break;
+        case builtin_count::ShiftForm:
+            call.count = 2;
+            call.lastIsExpression = true;
+            break;
+        case builtin_count::LastIsExpression:
+            call.count = 1;
+            call.lastIsExpression = true;
+            break;
+        case builtin_count::Label:
+            call.count = 1;
+            break;
+        case builtin_count::StructMember:
+            call.count = 2;
+            break;
+        default:
+            break;
         }
     } else {
         call.function = ids.FindFunctionOrError(name, status);
-        if (status == code::NoErrors)
-            call.count = ids.ParameterCount(name, status);
+        if (status == code::NoErrors) call.count = ids.ParameterCount(name, status);
         call.throughPointer = status == code::NoErrors && ids.IdHasAttribute(id_attr::Gate, call.function);
         if (call.throughPointer && record.top != 0) {
             // The pointer variable the parenthesized expression left on top.
@@ -96,14 +104,12 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
             RemoveItem(record, record.top);
         }
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     take(status);  // "("
     if (call.builtin && call.countByte >= 16 && call.countByte < builtin_count::StructMember) {
         call.least = call.countByte & 0x0F;
         call.count = call.countByte >> 4;
-        if (call.least == 0)
-            call.count = peek() == token::CloseParen ? 0 : 1;
+        if (call.least == 0) call.count = peek() == token::CloseParen ? 0 : 1;
     } else if (call.builtin && call.countByte == builtin_count::Variable) {
         call.count = peek() == token::CloseParen ? 0 : ~0u;
     }
@@ -124,40 +130,32 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
     } else {
         parseCallArguments(record, call, status);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (call.builtin)
         callBuiltin(record, call, status);
     else if (!stringArgument)
         pushProgramCall(record, call, status);
     if (status == code::NoErrors && peek() != token::CloseParen)
         session_.diagnostics().SetError(status, code::ExpectingCloseParen);
-    if (status == code::NoErrors)
-        take(status);
+    if (status == code::NoErrors) take(status);
 }
 
 // The arguments up to the count, each reduced to an operand that later arguments cannot overwrite.
-void ExpressionParser::parseCallArguments(EXPR_RECORD& record, CallState& call, uint8_t& status)
-{
-    if (call.count == 0)
-        return;
+void ExpressionParser::parseCallArguments(EXPR_RECORD& record, CallState& call, uint8_t& status) {
+    if (call.count == 0) return;
     const bool variableCount = call.builtin && call.countByte == builtin_count::Variable;
     const unsigned fixed = call.count;
     ParseAssignment(record, status);
     for (unsigned c = 1; status == code::NoErrors; ++c) {
         placeArgument(record, call, c, status);
-        if (status != code::NoErrors)
-            return;
-        if (call.least != 0 && c >= call.least && peek() == token::CloseParen)
-            return;
+        if (status != code::NoErrors) return;
+        if (call.least != 0 && c >= call.least && peek() == token::CloseParen) return;
         const bool more = variableCount || c < fixed;
-        if (!more || peek() != token::Comma)
-            break;
+        if (!more || peek() != token::Comma) break;
         take(status);
         ParseAssignment(record, status);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (!variableCount && call.arguments.size() < fixed) {
         session_.diagnostics().SetError(status, code::ExpectComma);
         return;
@@ -174,8 +172,7 @@ void ExpressionParser::parseCallArguments(EXPR_RECORD& record, CallState& call, 
 }
 
 // Argument c (from 1), the top of the record, becomes the operand of its item.
-void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsigned c, uint8_t& status)
-{
+void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsigned c, uint8_t& status) {
     IdentifierTable& ids = session_.identifiers();
     Types& types = session_.types();
     Diagnostics& diagnostics = session_.diagnostics();
@@ -184,12 +181,9 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
         unsigned seen = 0;
         for (uint16_t id = static_cast<uint16_t>(call.function + 1); ids.IsDeclaredId(id) && seen < c; ++id) {
             const uint8_t kind = ids.entry(id).kind;
-            if (kind == id_kind::Subs)
-                continue;
-            if (kind != id_kind::Para)
-                break;
-            if (++seen == c)
-                parameter = id;
+            if (kind == id_kind::Subs) continue;
+            if (kind != id_kind::Para) break;
+            if (++seen == c) parameter = id;
         }
     }
     const uint32_t attributes = parameter != 0 ? ids.entry(parameter).attributes : 0;
@@ -204,7 +198,8 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
         // printf(function, format, ...): the function of one parameter takes every character.
         const uint16_t function = static_cast<uint16_t>(top.value);
         std::string builtin = session_.userNames().GetUserIdName(call.name);
-        std::transform(builtin.begin(), builtin.end(), builtin.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        std::transform(builtin.begin(), builtin.end(), builtin.begin(),
+                       [](unsigned char ch) { return std::toupper(ch); });
         if (builtin != "PRINTF") {
             diagnostics.SetError(status, code::NumericExpressionExpected);
             return;
@@ -251,11 +246,10 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     } else if (readThroughPointer) {
         forms_.IndirectTopThroughFsr(record, status);
     } else {
-        const bool keptAsWritten = (call.builtin && IsAnyOf(record.topItem().a.kind, {ok::Str, ok::Lab})) || functionName ||
-                                   (parameter != 0 && record.topItem().a.type == ids.entry(parameter).type &&
-                                    record.topItem().a.type > Void);
-        if (!keptAsWritten)
-            forms_.LoadOperandForUse(record, status);
+        const bool keptAsWritten =
+            (call.builtin && IsAnyOf(record.topItem().a.kind, {ok::Str, ok::Lab})) || functionName ||
+            (parameter != 0 && record.topItem().a.type == ids.entry(parameter).type && record.topItem().a.type > Void);
+        if (!keptAsWritten) forms_.LoadOperandForUse(record, status);
     }
     if (status != code::NoErrors || (IsTopPlain(record) && !folding_.ConstantPointerFits(record.topItem().a, status)))
         return;
@@ -268,20 +262,21 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     }
     if (parameter != 0 && types.FunctionPointerTypeOf(parameter) != 0) {
         const OPERAND_RECORD& value = record.topItem().a;
-        const bool functionValue = value.kind == ok::Funct || (value.kind == ok::Var && types.FunctionPointerTypeOf(value.type) != 0);
+        const bool functionValue =
+            value.kind == ok::Funct || (value.kind == ok::Var && types.FunctionPointerTypeOf(value.type) != 0);
         if (!functionValue) {
             diagnostics.SetError(status, code::ExpectingFunctionName);
             return;
         }
         forms_.ConvertToType(record, session_.part().RomPointerType(), types.FunctionPointerTypeOf(parameter), status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
     }
     const uint8_t parameterSize = parameter != 0 ? types.TypeByteSize(parameterType) : 1;
     const OPERAND_RECORD value = record.topItem().a;
     const uint8_t valueSize = types.TypeByteSize(value.type);
-    if (parameter != 0 && ((noMemory && types.TypeByteSize(types.ResolveTypeChain(parameter)) != valueSize) ||
-                           (reference && types.TypeByteSize(ids.entry(parameter).type) != types.TypeByteSize(referencedType)))) {
+    if (parameter != 0 &&
+        ((noMemory && types.TypeByteSize(types.ResolveTypeChain(parameter)) != valueSize) ||
+         (reference && types.TypeByteSize(ids.entry(parameter).type) != types.TypeByteSize(referencedType)))) {
         diagnostics.SetError(status, code::InvalidTypeConversion);
         return;
     }
@@ -289,9 +284,9 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     CallArgument argument;
     EXPR_RESULT taken;
     const uint16_t indirect = session_.target().constants().indirectRegister;
-    const bool heldInScratch = value.kind == ok::Addr && (value.value == indirect ||
-                                                           value.value == pseudo_register::ScratchByte0 ||
-                                                           value.value == pseudo_register::ScratchByte1);
+    const bool heldInScratch =
+        value.kind == ok::Addr && (value.value == indirect || value.value == pseudo_register::ScratchByte0 ||
+                                   value.value == pseudo_register::ScratchByte1);
     if (parameterType == Float && value.type != Float) {
         forms_.ConvertToType(record, Float, 0, status);
         forms_.TopToTempOperand(record, taken, Float, status);
@@ -309,8 +304,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     } else {
         forms_.EvalToSimpleOperand(record, taken, status);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     argument.operand = taken.operand;
     if (taken.form == result_form::Temporary) {
         argument.scratch = static_cast<uint8_t>(taken.operand.value);
@@ -321,8 +315,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
 
 // A built-in's label argument: a code label of the function, or a constant table (which is kept
 // whole from then on).
-void ExpressionParser::parseLabelArgument(EXPR_RECORD& record, CallState& call, uint8_t& status)
-{
+void ExpressionParser::parseLabelArgument(EXPR_RECORD& record, CallState& call, uint8_t& status) {
     IdentifierTable& ids = session_.identifiers();
     if (peek() != token::Identifier) {
         session_.diagnostics().SetError(status, code::ExpectingIdentifier);
@@ -339,22 +332,18 @@ void ExpressionParser::parseLabelArgument(EXPR_RECORD& record, CallState& call, 
     } else {
         uint16_t other = 0;
         ids.FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
-        if (status == code::NoErrors && other != 0)
-            session_.diagnostics().SetError(status, code::BadLabel);
+        if (status == code::NoErrors && other != 0) session_.diagnostics().SetError(status, code::BadLabel);
     }
-    if (status == code::NoErrors)
-        call.arguments.push_back({NewLabelOperand(label), 0, 0});
+    if (status == code::NoErrors) call.arguments.push_back({NewLabelOperand(label), 0, 0});
     (void)record;
 }
 
 // A built-in's struct and member arguments: [struct] name "," member; the member's place in the
 // struct is what the built-in reads.
-void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call, uint8_t& status)
-{
+void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call, uint8_t& status) {
     IdentifierTable& ids = session_.identifiers();
     Diagnostics& diagnostics = session_.diagnostics();
-    if (peek() == token::Struct)
-        take(status);
+    if (peek() == token::Struct) take(status);
     uint16_t structure = 0;
     OPERAND_RECORD first = NewConstOperand(0);
     if (peek() == token::Identifier) {
@@ -379,36 +368,30 @@ void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
     }
-    const uint16_t member = session_.types().FindMember(structure, static_cast<uint16_t>(memberName), false, status, 0, true);
-    if (status != code::NoErrors)
-        return;
+    const uint16_t member =
+        session_.types().FindMember(structure, static_cast<uint16_t>(memberName), false, status, 0, true);
+    if (status != code::NoErrors) return;
     call.arguments.push_back({first, 0, 0});
     call.arguments.push_back({NewConstOperandTyped(ids.GetIdLocation(member), Word), 0, 0});
     (void)record;
 }
 
-void ExpressionParser::callBuiltin(EXPR_RECORD& record, CallState& call, uint8_t& status)
-{
+void ExpressionParser::callBuiltin(EXPR_RECORD& record, CallState& call, uint8_t& status) {
     std::vector<OPERAND_RECORD> operands;
-    for (const CallArgument& argument : call.arguments)
-        operands.push_back(argument.operand);
+    for (const CallArgument& argument : call.arguments) operands.push_back(argument.operand);
     session_.builtins().CallBuiltin(record, call.name, operands, status);
-    if (status != code::NoErrors || (record.top != 0 && record.topItem().kind == pr_kind::MovePart))
-        return;
+    if (status != code::NoErrors || (record.top != 0 && record.topItem().kind == pr_kind::MovePart)) return;
     for (const CallArgument& argument : call.arguments)
-        if (argument.scratch != 0)
-            FreeScratch(record, session_.types(), argument.scratch, argument.scratchType);
+        if (argument.scratch != 0) FreeScratch(record, session_.types(), argument.scratch, argument.scratchType);
 }
 
 // FUNCTION, one item per argument, End Func and the item that holds the value.
-void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uint8_t& status)
-{
+void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uint8_t& status) {
     IdentifierTable& ids = session_.identifiers();
     Types& types = session_.types();
     uint16_t resultType = ids.entry(call.function).type;
     // A typedef name as the result type stands for the type it names.
-    if (resultType > Void && !types.IsStructOrUnionType(resultType))
-        resultType = types.ResolveTypeChain(resultType);
+    if (resultType > Void && !types.IsStructOrUnionType(resultType)) resultType = types.ResolveTypeChain(resultType);
     if (call.throughPointer) {
         // FSR0L holds the address of the pointer variable; the jump routine reads the target there.
         OPERAND_RECORD address = call.pointer;
@@ -418,8 +401,7 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     const uint8_t resultSize = types.TypeByteSize(resultType);
     const bool returnedByAddress = resultSize > kLargestValueInW && resultType != Void;
     uint8_t highest = HighestScratchInUse(record);
-    if (returnedByAddress)
-        highest = static_cast<uint8_t>(highest + kReturnAddressScratch);
+    if (returnedByAddress) highest = static_cast<uint8_t>(highest + kReturnAddressScratch);
     PushCallStart(record, call.name, highest, call.function);
     if (call.throughPointer) {
         const uint16_t jump = forms_.MakeGotoPtrRoutine(status);
@@ -429,14 +411,13 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     }
     for (const CallArgument& argument : call.arguments) {
         record.item(PushExprItem(record)).a = argument.operand;
-        if (argument.scratch != 0)
-            FreeScratch(record, types, argument.scratch, argument.scratchType);
+        if (argument.scratch != 0) FreeScratch(record, types, argument.scratch, argument.scratchType);
     }
     PushCallEnd(record);
     record.fsrItem = static_cast<uint8_t>(record.top);
     if (returnedByAddress) {
-        PushAssign(record, NewWOperandTyped(PointerToByteType), NewRegOperandTyped(pseudo_register::ScratchByte1,
-                                                                                   PointerToByteType));
+        PushAssign(record, NewWOperandTyped(PointerToByteType),
+                   NewRegOperandTyped(pseudo_register::ScratchByte1, PointerToByteType));
         OPERAND_RECORD value = NewWOperandTyped(resultType);
         value.kind = ok::IndirectW;
         record.item(PushExprItem(record)).a = value;
@@ -446,8 +427,7 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     record.item(PushExprItem(record)).a = NewRegOperandTyped(inW, resultType);
 }
 
-void ExpressionParser::PushConstTableCall(EXPR_RECORD& record, uint32_t table, uint8_t& status)
-{
+void ExpressionParser::PushConstTableCall(EXPR_RECORD& record, uint32_t table, uint8_t& status) {
     const uint16_t name = session_.userNames().FindUserId(false, "@const" + std::to_string(table));
     const uint16_t id = session_.identifiers().FindFunctionOrError(name, status);
     PushCallStart(record, name, 0, id);

@@ -29,42 +29,32 @@ namespace {
 
 bool isBitType(uint16_t type) { return type >= Bit && type < Byte; }
 
-void setStatus(uint8_t& status, uint8_t code)
-{
-    if (status == code::NoErrors)
-        status = code;
+void setStatus(uint8_t& status, uint8_t code) {
+    if (status == code::NoErrors) status = code;
 }
 
 }  // namespace
 
-int64_t ConstantValueInItsType(const OPERAND_RECORD& constant)
-{
+int64_t ConstantValueInItsType(const OPERAND_RECORD& constant) {
     if (constant.type == Float)
         return static_cast<int64_t>(std::trunc(PicFloatToFloat(static_cast<uint32_t>(constant.value))));
-    if (IsSignedType(constant.type))
-        return constant.value;
+    if (IsSignedType(constant.type)) return constant.value;
     return static_cast<uint32_t>(constant.value);
 }
 
 OperandForms::OperandForms(CompileSession& session) : session_(session) {}
 
-OPERAND_RECORD OperandForms::fsrOperand() const
-{
-    return NewRegOperand(session_.target().constants().pointerRegister);
-}
+OPERAND_RECORD OperandForms::fsrOperand() const { return NewRegOperand(session_.target().constants().pointerRegister); }
 
-OPERAND_RECORD OperandForms::indfOperand(uint16_t type) const
-{
+OPERAND_RECORD OperandForms::indfOperand(uint16_t type) const {
     return NewRegOperandTyped(session_.target().constants().indirectRegister, type);
 }
 
-bool OperandForms::isIndf(const OPERAND_RECORD& operand) const
-{
+bool OperandForms::isIndf(const OPERAND_RECORD& operand) const {
     return operand.kind == ok::Addr && operand.value == session_.target().constants().indirectRegister;
 }
 
-void OperandForms::giveFreshLabels(PR_ITEM& item)
-{
+void OperandForms::giveFreshLabels(PR_ITEM& item) {
     CodeLabels& labels = session_.labels();
     item.b = NewLabelOperand(labels.NewLabel());
     item.c = NewLabelOperand(labels.NewLabel());
@@ -72,14 +62,12 @@ void OperandForms::giveFreshLabels(PR_ITEM& item)
 
 // --- loading ---
 
-void OperandForms::LoadOperandForUse(EXPR_RECORD& record, uint8_t& status)
-{
+void OperandForms::LoadOperandForUse(EXPR_RECORD& record, uint8_t& status) {
     if (status != code::NoErrors || record.top == 0) {
         setStatus(status, code::NumericExpressionExpected);
         return;
     }
-    if (record.topItem().kind == pr_kind::Move || record.topItem().kind == pr_kind::MovePart)
-        DupTopOperand(record);
+    if (record.topItem().kind == pr_kind::Move || record.topItem().kind == pr_kind::MovePart) DupTopOperand(record);
     PR_ITEM& top = record.topItem();
     if (top.kind == pr_kind::PendingAccess || top.a.kind == ok::Usa) {
         EmitPendingCallForUse(record, status);
@@ -98,12 +86,12 @@ void OperandForms::LoadOperandForUse(EXPR_RECORD& record, uint8_t& status)
     case ok::Const:
     case ok::W:
     case ok::VarAddress:
-    case ok::DynAddress: return;
+    case ok::DynAddress:
+        return;
     case ok::Var:
     case ok::Addr:
     case ok::Dyn:
-        if (IsPointerType(a.type) || session_.types().ReferencedType(a.type) != 0)
-            return;
+        if (IsPointerType(a.type) || session_.types().ReferencedType(a.type) != 0) return;
         if (a.type == Bit) {
             BitTestToValue(record);
         } else if (isBitType(a.type)) {
@@ -115,15 +103,20 @@ void OperandForms::LoadOperandForUse(EXPR_RECORD& record, uint8_t& status)
             status = code::NumericExpressionExpected;
         }
         return;
-    case ok::IndirectW: loadThroughPointer(record); return;
-    case ok::Str: status = code::BadExpressionSyntax; return;
-    default: status = code::NumericExpressionExpected; return;
+    case ok::IndirectW:
+        loadThroughPointer(record);
+        return;
+    case ok::Str:
+        status = code::BadExpressionSyntax;
+        return;
+    default:
+        status = code::NumericExpressionExpected;
+        return;
     }
 }
 
 // The plain "*W" on top: FSR0L := W, then W := INDF0; the value is then W.
-void OperandForms::loadThroughPointer(EXPR_RECORD& record)
-{
+void OperandForms::loadThroughPointer(EXPR_RECORD& record) {
     record.fsrItem = static_cast<uint8_t>(record.top);
     OPERAND_RECORD kept = record.topItem().a;
     RemoveItem(record, record.top);
@@ -139,17 +132,14 @@ void OperandForms::loadThroughPointer(EXPR_RECORD& record)
     record.item(PushExprItem(record)).a = kept;
 }
 
-void OperandForms::LoadOperandNoFloat(EXPR_RECORD& record, uint8_t& status)
-{
+void OperandForms::LoadOperandNoFloat(EXPR_RECORD& record, uint8_t& status) {
     LoadOperandForUse(record, status);
-    if (status == code::NoErrors && record.topItem().a.type == Float)
-        status = code::FloatNotSupported;
+    if (status == code::NoErrors && record.topItem().a.type == Float) status = code::FloatNotSupported;
 }
 
 // A condition on top becomes 0 or 1 in W: by branches when other items lead to its labels, else by
 // moving the tested bit.
-void OperandForms::ConditionToValue(EXPR_RECORD& record)
-{
+void OperandForms::ConditionToValue(EXPR_RECORD& record) {
     PR_ITEM& test = record.topItem();
     const uint16_t falseLabel = static_cast<uint16_t>(test.b.value);
     const uint16_t trueLabel = static_cast<uint16_t>(test.c.value);
@@ -185,8 +175,7 @@ void OperandForms::ConditionToValue(EXPR_RECORD& record)
     PushWorkingItem(record, Byte);
 }
 
-void OperandForms::BitTestToValue(EXPR_RECORD& record)
-{
+void OperandForms::BitTestToValue(EXPR_RECORD& record) {
     PR_ITEM& top = record.topItem();
     top.kind = pr_kind::BitTest;
     giveFreshLabels(top);
@@ -195,8 +184,7 @@ void OperandForms::BitTestToValue(EXPR_RECORD& record)
 
 // --- pending #TYPEMOD accesses ---
 
-void OperandForms::EmitPendingCallForUse(EXPR_RECORD& record, uint8_t& status)
-{
+void OperandForms::EmitPendingCallForUse(EXPR_RECORD& record, uint8_t& status) {
     if (record.top > 1 && record.topItem().kind == pr_kind::Nop &&
         record.topItem().a.kind == record.item(record.top - 1).a.kind)
         RemoveItem(record, record.top);
@@ -210,11 +198,9 @@ void OperandForms::EmitPendingCallForUse(EXPR_RECORD& record, uint8_t& status)
     pushTypemodCall(record, pending, 1, status);
 }
 
-void OperandForms::EmitPendingCall(EXPR_RECORD& record, const OPERAND_RECORD& operand, uint8_t& status)
-{
+void OperandForms::EmitPendingCall(EXPR_RECORD& record, const OPERAND_RECORD& operand, uint8_t& status) {
     ConvertToType(record, operand.type, 0, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (operand.value < 1 || operand.value > record.top || record.item(operand.value).kind != pr_kind::PendingAccess) {
         session_.diagnostics().SetErrorContext("USA");
         status = code::InternalError;
@@ -227,8 +213,7 @@ void OperandForms::EmitPendingCall(EXPR_RECORD& record, const OPERAND_RECORD& op
 // temporary of the variable's type as the buffer and the byte count; the value is that temporary.
 // A write first moves the value on top into the buffer, which is how the write function receives
 // it. The temporary stays reserved: it holds the value the expression goes on with.
-void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int which, uint8_t& status)
-{
+void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int which, uint8_t& status) {
     const Types& types = session_.types();
     const uint16_t type = pending.a.type;
     const uint8_t memoryType = static_cast<uint8_t>(static_cast<uint32_t>(pending.b.value) >> 24);
@@ -238,8 +223,7 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
     uint8_t buffer = 0;
     if (which == 0) {
         buffer = AllocScratch(record, types, type, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         ResultToWorkingSlot1(record);
         record.topItem().a = NewScratchOperandTyped(buffer, type);
     }
@@ -248,16 +232,13 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
         addressArgument.value += address;
     } else {
         const uint8_t sum = AllocScratch(record, types, Word, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         PushOp3(record, pr_kind::Add, NewScratchOperandTyped(sum, Word), NewConstOperandTyped(address, Word),
                 pending.c);
         addressArgument = record.topItem().a;
     }
-    if (which != 0)
-        buffer = AllocScratch(record, types, type, status);
-    if (status != code::NoErrors)
-        return;
+    if (which != 0) buffer = AllocScratch(record, types, type, status);
+    if (status != code::NoErrors) return;
     const uint16_t id = session_.identifiers().FindFunctionOrError(function, status);
     PushCallStart(record, function, HighestScratchInUse(record), id);
     record.item(PushExprItem(record)).a = addressArgument;
@@ -273,21 +254,16 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
 // --- conditions ---
 
 bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool zeroIsTrue,
-                                  const OPERAND_RECORD& falseExit, const OPERAND_RECORD& trueExit)
-{
+                                  const OPERAND_RECORD& falseExit, const OPERAND_RECORD& trueExit) {
     const Types& types = session_.types();
-    if (andItem < 1 || andItem > record.top)
-        return false;
+    if (andItem < 1 || andItem > record.top) return false;
     PR_ITEM& item = record.item(andItem);
-    if (item.kind != pr_kind::BitAnd)
-        return false;
+    if (item.kind != pr_kind::BitAnd) return false;
     for (uint16_t i = andItem + 1; i <= record.top; ++i)
-        if (record.item(i).label != 0)
-            return false;
+        if (record.item(i).label != 0) return false;
     OPERAND_RECORD value = item.b;
     OPERAND_RECORD mask = item.c;
-    if (value.kind == ok::Const)
-        std::swap(value, mask);
+    if (value.kind == ok::Const) std::swap(value, mask);
     const unsigned size = types.TypeByteSize(item.a.type);
     const auto integer = [](uint16_t type) { return type >= Byte && type <= SDWord; };
     if (mask.kind != ok::Const || !integer(item.a.type) || !integer(value.type) ||
@@ -296,8 +272,7 @@ bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool ze
     // A byte of a wider variable is read alone only in ordinary memory: a register pair may latch
     // one byte when the other is read, and a volatile value is read whole.
     if (size == 1) {
-        if (!IsAnyOf(value.kind, {ok::Var, ok::Addr, ok::Dyn}))
-            return false;
+        if (!IsAnyOf(value.kind, {ok::Var, ok::Addr, ok::Dyn})) return false;
     } else if (value.kind == ok::Var) {
         const IdentifierTable& identifiers = session_.identifiers();
         const uint16_t id = static_cast<uint16_t>(value.value);
@@ -308,13 +283,11 @@ bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool ze
         return false;
     }
     const uint32_t k = static_cast<uint32_t>(mask.value) & (size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1);
-    if (k == 0)
-        return false;
+    if (k == 0) return false;
     unsigned byte = 0;
     while ((k >> (8 * byte)) > 0xFF) ++byte;
     const uint32_t kb = (k >> (8 * byte)) & 0xFF;
-    if (kb == 0 || (k & ~(kb << (8 * byte))) != 0)
-        return false;
+    if (kb == 0 || (k & ~(kb << (8 * byte))) != 0) return false;
     OPERAND_RECORD part = OperandPart(value, byte);
     part.type = Byte;
     CutBackTo(record, andItem);
@@ -347,10 +320,8 @@ bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool ze
     return true;
 }
 
-void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
-{
-    if (status != code::NoErrors || record.top == 0)
-        return;
+void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status) {
+    if (status != code::NoErrors || record.top == 0) return;
     const Types& types = session_.types();
     PR_ITEM& top = record.topItem();
 
@@ -361,8 +332,7 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
             CodeLabels& labels = session_.labels();
             const OPERAND_RECORD falseExit = NewLabelOperand(labels.NewLabel());
             const OPERAND_RECORD trueExit = NewLabelOperand(labels.NewLabel());
-            if (TestMaskedByte(record, record.top - 1, false, falseExit, trueExit))
-                return;
+            if (TestMaskedByte(record, record.top - 1, false, falseExit, trueExit)) return;
         }
     }
     // A byte ANDed with a single bit: a test of that bit.
@@ -387,8 +357,7 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
         giveFreshLabels(top);
         return;
     }
-    if ((plain && top.a.kind == ok::Const) || pr_kind::IsConditionTest(top.kind))
-        return;
+    if ((plain && top.a.kind == ok::Const) || pr_kind::IsConditionTest(top.kind)) return;
 
     if (plain && IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
         const OPERAND_RECORD pointed = top.a;
@@ -410,13 +379,12 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
         next.b = indfOperand(pointed.type);
     } else {
         LoadOperandNoFloat(record, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         ResultToWorkingSlot1(record);
         PR_ITEM& move = record.topItem();
         if (types.TypeByteSize(move.b.type) == 2) {
-            OPERAND_RECORD high = move.b.kind == ok::W ? NewRegOperand(pseudo_register::ScratchByte3)
-                                                       : OperandPart(move.b, 1);
+            OPERAND_RECORD high =
+                move.b.kind == ok::W ? NewRegOperand(pseudo_register::ScratchByte3) : OperandPart(move.b, 1);
             high.type = Byte;
             move.kind = pr_kind::BitOr;
             move.a = NewWOperand();
@@ -442,12 +410,10 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status)
 
 // --- simple operands, temporaries and lvalues ---
 
-void OperandForms::ExprToOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status)
-{
+void OperandForms::ExprToOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status) {
     result = EXPR_RESULT{};
     FinishExpression(record, status);
-    if (status != code::NoErrors || record.top == 0)
-        return;
+    if (status != code::NoErrors || record.top == 0) return;
     if (record.topItem().kind != pr_kind::Nop) {
         result.form = result_form::Complex;
         result.item = record.top;
@@ -459,8 +425,7 @@ void OperandForms::ExprToOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8
     result.top = record.top;
 }
 
-void OperandForms::takeSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result)
-{
+void OperandForms::takeSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result) {
     result.form = result_form::Simple;
     result.operand = record.topItem().a;
     result.extra = static_cast<int16_t>(record.topItem().c.value);
@@ -468,15 +433,12 @@ void OperandForms::takeSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result)
     result.top = record.top;
 }
 
-void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint16_t type, uint8_t& status)
-{
-    if (status != code::NoErrors || record.top == 0)
-        return;
+void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint16_t type, uint8_t& status) {
+    if (status != code::NoErrors || record.top == 0) return;
     const uint8_t topKind = record.topItem().a.kind;
     const uint16_t allocationType = IsAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : type;
     const uint8_t position = AllocScratch(record, session_.types(), allocationType, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type);
 
     bool redirected = false;
@@ -485,11 +447,11 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
         const PR_ITEM& previous = record.item(record.top - 1);
         // Only an item that leaves the whole value takes the temporary as its destination: a
         // 2-byte remainder's move leaves its low byte, the high byte waiting where 2-byte W keeps it.
-        redirected = top.kind == pr_kind::Nop && top.label == 0 && top.a.kind == previous.a.kind &&
-                     top.a.value == previous.a.value && previous.kind != pr_kind::Nop &&
-                     session_.types().TypeByteSize(previous.a.type) == session_.types().TypeByteSize(top.a.type) &&
-                     !IsAnyOf(previous.kind, {pr_kind::Inc, pr_kind::Dec, pr_kind::IncPrel, pr_kind::DecPrel,
-                                              pr_kind::EndFunc});
+        redirected =
+            top.kind == pr_kind::Nop && top.label == 0 && top.a.kind == previous.a.kind &&
+            top.a.value == previous.a.value && previous.kind != pr_kind::Nop &&
+            session_.types().TypeByteSize(previous.a.type) == session_.types().TypeByteSize(top.a.type) &&
+            !IsAnyOf(previous.kind, {pr_kind::Inc, pr_kind::Dec, pr_kind::IncPrel, pr_kind::DecPrel, pr_kind::EndFunc});
     }
     if (redirected) {
         RemoveItem(record, record.top);
@@ -505,8 +467,7 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
         PR_ITEM& item = record.topItem();
         item.b = item.a;
         item.a = temporary;
-        if (type == Float)
-            item.c = NewConstOperand(4);
+        if (type == Float) item.c = NewConstOperand(4);
         item.b.type = type;
         item.kind = pr_kind::Move;
     }
@@ -518,26 +479,23 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
     result.extra = static_cast<int16_t>(record.topItem().c.value);
 }
 
-void OperandForms::EvalToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status)
-{
+void OperandForms::EvalToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status) {
     result = EXPR_RESULT{};
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint16_t bitItem = IsTopPlain(record) && IsAnyOf(record.topItem().a.kind, {ok::Var, ok::Addr, ok::Dyn}) &&
                                      record.topItem().a.type == Bit
                                  ? record.top
                                  : 0;
     LoadOperandForUse(record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const OPERAND_RECORD& a = record.topItem().a;
-    const bool held = a.kind == ok::W || (a.kind == ok::Addr && (isIndf(a) || a.value == pseudo_register::ScratchByte0 ||
-                                                                  a.value == pseudo_register::ScratchByte1));
+    const bool held =
+        a.kind == ok::W || (a.kind == ok::Addr && (isIndf(a) || a.value == pseudo_register::ScratchByte0 ||
+                                                   a.value == pseudo_register::ScratchByte1));
     if (IsTopPlain(record) && !held && !IsAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2})) {
         takeSimpleOperand(record, result);
     } else if (held) {
-        if (!IsTopPlain(record))
-            DupTopOperand(record);
+        if (!IsTopPlain(record)) DupTopOperand(record);
         TopToTempOperand(record, result, record.topItem().a.type, status);
     } else {
         session_.diagnostics().SetErrorContext("SLAN");
@@ -547,22 +505,18 @@ void OperandForms::EvalToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result,
     result.bitItem = bitItem;
 }
 
-void OperandForms::TopToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status)
-{
+void OperandForms::TopToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status) {
     result = EXPR_RESULT{};
-    if (status != code::NoErrors || record.top == 0)
-        return;
+    if (status != code::NoErrors || record.top == 0) return;
     OPERAND_RECORD& a = record.topItem().a;
-    const bool held = IsAnyOf(a.kind, {ok::W, ok::IndirectW, ok::IndirectW2}) ||
-                      (a.kind == ok::Addr &&
-                       (a.value == pseudo_register::ScratchByte0 || a.value == pseudo_register::ScratchByte1));
+    const bool held =
+        IsAnyOf(a.kind, {ok::W, ok::IndirectW, ok::IndirectW2}) ||
+        (a.kind == ok::Addr && (a.value == pseudo_register::ScratchByte0 || a.value == pseudo_register::ScratchByte1));
     if (IsTopPlain(record) && !held) {
         takeSimpleOperand(record, result);
     } else if (held) {
-        if (a.kind == ok::IndirectW)
-            a.kind = ok::W;
-        if (!IsTopPlain(record))
-            DupTopOperand(record);
+        if (a.kind == ok::IndirectW) a.kind = ok::W;
+        if (!IsTopPlain(record)) DupTopOperand(record);
         TopToTempOperand(record, result, record.topItem().a.type, status);
     } else {
         session_.diagnostics().SetErrorContext("SL");
@@ -570,11 +524,9 @@ void OperandForms::TopToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result, 
     }
 }
 
-void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status)
-{
+void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_t& status) {
     result = EXPR_RESULT{};
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (!IsTopPlain(record)) {
         status = code::ExpectingLvalue;
         return;
@@ -582,14 +534,15 @@ void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_
     const OPERAND_RECORD a = record.topItem().a;
     switch (a.kind) {
     case ok::Var:
-    case ok::Addr: takeSimpleOperand(record, result); return;
+    case ok::Addr:
+        takeSimpleOperand(record, result);
+        return;
     case ok::Usa: {
         result.form = result_form::Typemod;
         result.operand = a;
         RemoveItem(record, record.top);
         result.top = record.top;
-        if (a.value < 1 || a.value > record.top)
-            return;
+        if (a.value < 1 || a.value > record.top) return;
         const OPERAND_RECORD offset = record.item(a.value).c;
         if (IsAnyOf(offset.kind, {ok::W, ok::IndirectW})) {
             const uint8_t position = AllocScratch(record, session_.types(), offset.type, status);
@@ -617,16 +570,16 @@ void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_
         result.extra = static_cast<int16_t>(record.topItem().c.value);
         return;
     }
-    default: status = code::ExpectingLvalue; return;
+    default:
+        status = code::ExpectingLvalue;
+        return;
     }
 }
 
 // --- indirect access ---
 
-void OperandForms::IndirectThroughFsr(EXPR_RECORD& record)
-{
-    if (record.top == 0 || !IsAnyOf(record.topItem().b.kind, {ok::IndirectW, ok::IndirectW2}))
-        return;
+void OperandForms::IndirectThroughFsr(EXPR_RECORD& record) {
+    if (record.top == 0 || !IsAnyOf(record.topItem().b.kind, {ok::IndirectW, ok::IndirectW2})) return;
     const PR_ITEM removed = record.topItem();
     record.fsrItem = 0;
     RemoveItem(record, record.top);
@@ -640,14 +593,11 @@ void OperandForms::IndirectThroughFsr(EXPR_RECORD& record)
     access.b.bit = removed.b.bit;
 }
 
-void OperandForms::IndirectTopThroughFsr(EXPR_RECORD& record, uint8_t& status)
-{
-    if (status != code::NoErrors || record.top == 0)
-        return;
+void OperandForms::IndirectTopThroughFsr(EXPR_RECORD& record, uint8_t& status) {
+    if (status != code::NoErrors || record.top == 0) return;
     const OPERAND_RECORD a = record.topItem().a;
     if (!IsAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2})) {
-        if (!(IsTopPlain(record) && IsAnyOf(a.kind, {ok::Var, ok::Addr, ok::Usa})))
-            status = code::ExpectingLvalue;
+        if (!(IsTopPlain(record) && IsAnyOf(a.kind, {ok::Var, ok::Addr, ok::Usa}))) status = code::ExpectingLvalue;
         return;
     }
     ResultToWorkingSlot1(record);
@@ -660,20 +610,16 @@ void OperandForms::IndirectTopThroughFsr(EXPR_RECORD& record, uint8_t& status)
     record.fsrItem = 0;
 }
 
-void OperandForms::PushAssignFromPointer(EXPR_RECORD& record, OPERAND_RECORD destination, OPERAND_RECORD pointer)
-{
-    if (pointer.kind == ok::IndirectW)
-        pointer.kind = ok::W;
+void OperandForms::PushAssignFromPointer(EXPR_RECORD& record, OPERAND_RECORD destination, OPERAND_RECORD pointer) {
+    if (pointer.kind == ok::IndirectW) pointer.kind = ok::W;
     pointer.type = PointerToByteType;
     PushAssign(record, fsrOperand(), pointer);
     PushAssign(record, destination, indfOperand(PointerToByteType));
     record.topItem().a.type = PointerToByteType;
 }
 
-void OperandForms::AdjustWResultType(EXPR_RECORD& record)
-{
-    if (record.top < 2)
-        return;
+void OperandForms::AdjustWResultType(EXPR_RECORD& record) {
+    if (record.top < 2) return;
     PR_ITEM& below = record.item(record.top - 1);
     if (below.a.kind == ok::W && (below.kind == pr_kind::Move || below.kind == pr_kind::Add) &&
         session_.types().TypeByteSize(below.b.type) > 1) {
@@ -682,11 +628,9 @@ void OperandForms::AdjustWResultType(EXPR_RECORD& record)
     }
 }
 
-void OperandForms::SpillOperandToScratch(EXPR_RECORD& record, OPERAND_RECORD& operand, uint8_t& status)
-{
+void OperandForms::SpillOperandToScratch(EXPR_RECORD& record, OPERAND_RECORD& operand, uint8_t& status) {
     const uint8_t position = AllocScratch(record, session_.types(), operand.type, status);
-    if (status != code::NoErrors || record.top == 0)
-        return;
+    if (status != code::NoErrors || record.top == 0) return;
     // The operand is a source of the top item, which moves up by one: the moved item's source is
     // the one that names the temporary.
     OPERAND_RECORD PR_ITEM::*source = &operand == &record.topItem().b ? &PR_ITEM::b : &PR_ITEM::c;
@@ -703,16 +647,13 @@ void OperandForms::SpillOperandToScratch(EXPR_RECORD& record, OPERAND_RECORD& op
     record.topItem().*source = spill.a;
 }
 
-void OperandForms::ResultToWorkingSlot1(EXPR_RECORD& record)
-{
-    if (record.top == 0)
-        return;
+void OperandForms::ResultToWorkingSlot1(EXPR_RECORD& record) {
+    if (record.top == 0) return;
     if (record.topItem().kind != pr_kind::Nop) {
         const PR_ITEM operation = record.topItem();
         PR_ITEM& item = record.item(PushExprItem(record));
         item.b = operation.a;
-        if (operation.kind == pr_kind::Move)
-            item.c = operation.c;
+        if (operation.kind == pr_kind::Move) item.c = operation.c;
     } else {
         record.topItem().b = record.topItem().a;
     }
@@ -721,10 +662,8 @@ void OperandForms::ResultToWorkingSlot1(EXPR_RECORD& record)
     item.kind = pr_kind::Move;
 }
 
-void OperandForms::ResultToWorkingSlot2(EXPR_RECORD& record)
-{
-    if (record.top == 0)
-        return;
+void OperandForms::ResultToWorkingSlot2(EXPR_RECORD& record) {
+    if (record.top == 0) return;
     if (record.topItem().kind != pr_kind::Nop) {
         const OPERAND_RECORD value = record.topItem().a;
         record.item(PushExprItem(record)).c = value;
@@ -739,12 +678,10 @@ void OperandForms::ResultToWorkingSlot2(EXPR_RECORD& record)
 
 // --- compiler-made routines ---
 
-uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status)
-{
+uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status) {
     const std::string name = session_.segmentMap().GetInternalLabelPrefix() + "GOTOPTR";
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session_, name, number))
-        return number;
+    if (!LookupOrAddUserId(session_, name, number)) return number;
     IdentifierTable& ids = session_.identifiers();
     ids.DeclareGeneratedFunction(number, 0, 0, None);
     uint8_t lookup = code::NoErrors;
@@ -759,8 +696,7 @@ uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status)
 // --- conversion ---
 
 void OperandForms::functionAddressToType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType,
-                                         uint8_t& status)
-{
+                                         uint8_t& status) {
     Types& types = session_.types();
     const uint16_t name = static_cast<uint16_t>(record.topItem().a.value);
     if (type != session_.part().RomPointerType()) {
@@ -772,8 +708,7 @@ void OperandForms::functionAddressToType(EXPR_RECORD& record, uint16_t type, uin
         return;
     }
     const uint16_t label = types.TakeFunctionAddress(name, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     RemoveItem(record, record.top);
     const ItemCodes codes = ItemCodesOf(session_.target());
     auto store = [&](uint16_t scratchByte) { PushAssign(record, NewRegOperand(scratchByte), NewWOperand()); };
@@ -793,17 +728,14 @@ void OperandForms::functionAddressToType(EXPR_RECORD& record, uint16_t type, uin
     PushWorkingItem(record, type);
 }
 
-void OperandForms::resolveTopType(EXPR_RECORD& record, uint16_t structureAs)
-{
+void OperandForms::resolveTopType(EXPR_RECORD& record, uint16_t structureAs) {
     const Types& types = session_.types();
     OPERAND_RECORD& a = record.topItem().a;
     a.type = types.ResolveTypeChain(a.type);
-    if (types.IsStructOrUnionType(a.type))
-        a.type = structureAs;
+    if (types.IsStructOrUnionType(a.type)) a.type = structureAs;
 }
 
-void OperandForms::floatToInteger(EXPR_RECORD& record, uint16_t type, uint8_t& status)
-{
+void OperandForms::floatToInteger(EXPR_RECORD& record, uint16_t type, uint8_t& status) {
     OPERAND_RECORD& a = record.topItem().a;
     if (a.kind == ok::Const) {
         a.value = static_cast<int32_t>(ConstantValueInItsType(a));
@@ -812,8 +744,7 @@ void OperandForms::floatToInteger(EXPR_RECORD& record, uint16_t type, uint8_t& s
     }
     const bool toLong = session_.types().TypeByteSize(type) == 4;
     const uint16_t routine = toLong ? FloatToLongRoutine(session_, status) : FloatToIntRoutine(session_, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const OPERAND_RECORD argument = a;
     RemoveItem(record, record.top);
     CallLibraryRoutine(session_, record, routine, argument, NewNoneOperand(), NewNoneOperand());
@@ -821,8 +752,7 @@ void OperandForms::floatToInteger(EXPR_RECORD& record, uint16_t type, uint8_t& s
                                 : NewRegOperandTyped(pseudo_register::ScratchByte1, SWord);
 }
 
-void OperandForms::integerToFloat(EXPR_RECORD& record, uint8_t& status)
-{
+void OperandForms::integerToFloat(EXPR_RECORD& record, uint8_t& status) {
     OPERAND_RECORD& a = record.topItem().a;
     if (a.kind == ok::Const) {
         a.value = static_cast<int32_t>(FloatToPicFloat(static_cast<double>(ConstantValueInItsType(a))));
@@ -833,20 +763,17 @@ void OperandForms::integerToFloat(EXPR_RECORD& record, uint8_t& status)
     const bool isSigned = IsSignedType(a.type);
     const uint16_t routine =
         isLong ? LongToFloatRoutine(session_, isSigned, status) : IntToFloatRoutine(session_, isSigned, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     OPERAND_RECORD argument = a;
     const uint16_t inW = isLong ? pseudo_register::ScratchByte0 : pseudo_register::ScratchByte3;
-    if (argument.kind == ok::Addr && argument.value == inW)
-        argument = NewWOperandTyped(a.type);
+    if (argument.kind == ok::Addr && argument.value == inW) argument = NewWOperandTyped(a.type);
     RemoveItem(record, record.top);
     CallLibraryRoutine(session_, record, routine, argument, NewNoneOperand(), NewNoneOperand());
     record.topItem().a = NewWOperandTyped(Float);
 }
 
 // Widening into W (with sign extension from a signed value) or retyping in place.
-void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType, uint8_t& status)
-{
+void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType, uint8_t& status) {
     const Types& types = session_.types();
     const uint8_t targetSize = types.TypeByteSize(type);
     const OPERAND_RECORD value = record.topItem().a;
@@ -856,8 +783,7 @@ void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t fun
             status = code::InvalidTypeConversion;
             return;
         }
-        if (!IsTopPlain(record))
-            DupTopOperand(record);
+        if (!IsTopPlain(record)) DupTopOperand(record);
         // A signed value keeps its sign into every wider type.
         const bool signExtend = (value.type == SByte && targetSize >= 2) || (value.type == SWord && targetSize == 4);
         PR_ITEM& move = record.topItem();
@@ -890,26 +816,21 @@ void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t fun
             a.type = type;
         }
     }
-    if (type == 0x800F)
-        record.topItem().c.value = functionPointerType;
+    if (type == 0x800F) record.topItem().c.value = functionPointerType;
 }
 
-void OperandForms::checkConstantRange(EXPR_RECORD& record, uint16_t type, int64_t value, uint8_t& status)
-{
+void OperandForms::checkConstantRange(EXPR_RECORD& record, uint16_t type, int64_t value, uint8_t& status) {
     int64_t max = 0, min = 0;
     if (!IsTopPlain(record) || record.topItem().a.kind != ok::Const || !GetTypeRange(session_.types(), type, max, min))
         return;
-    if (value >= min && value <= max)
-        return;
+    if (value >= min && value <= max) return;
     session_.diagnostics().SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
                                            std::to_string(max));
     status = code::ConstantOutOfRange;
 }
 
-void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType, uint8_t& status)
-{
-    if (status != code::NoErrors || record.top == 0)
-        return;
+void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType, uint8_t& status) {
+    if (status != code::NoErrors || record.top == 0) return;
     if (IsTopPlain(record) && record.topItem().a.kind == ok::Funct) {
         functionAddressToType(record, type, functionPointerType, status);
         return;
@@ -929,14 +850,12 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         const uint8_t size = types.TypeByteSize(type);
         if (type == Float) {
             LoadOperandForUse(record, status);
-            if (status == code::NoErrors && record.topItem().a.type != Float)
-                integerToFloat(record, status);
+            if (status == code::NoErrors && record.topItem().a.type != Float) integerToFloat(record, status);
         } else if (size == 1 || size == 2 || size == 4) {
             if (size == 1) {
                 resolveTopType(record, Byte);
                 OPERAND_RECORD& a = record.topItem().a;
-                if (a.kind == ok::IndirectW && a.type != Float && !types.IsBitType(a.type))
-                    a.type = type;
+                if (a.kind == ok::IndirectW && a.type != Float && !types.IsBitType(a.type)) a.type = type;
             } else if (size == 2) {
                 resolveTopType(record, Word);
             } else {
@@ -954,11 +873,9 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         } else {
             LoadOperandForUse(record, status);
         }
-        if (status == code::NoErrors)
-            widenAndType(record, type, functionPointerType, status);
+        if (status == code::NoErrors) widenAndType(record, type, functionPointerType, status);
     }
-    if (status != code::NoErrors || !constant)
-        return;
+    if (status != code::NoErrors || !constant) return;
     OPERAND_RECORD& converted = record.topItem().a;
     if (converted.foldedFromVariable && converted.kind == ok::Const && type != Float)
         FitConstantToType(converted, type);
@@ -966,8 +883,7 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         checkConstantRange(record, type, value, status);
 }
 
-void OperandForms::FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const
-{
+void OperandForms::FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const {
     const unsigned s = std::clamp<unsigned>(session_.types().TypeByteSize(type), 1, 4);
     const auto value = static_cast<uint32_t>(constant.value);
     const uint32_t masked = s >= 4 ? value : value & ((uint32_t{1} << (8 * s)) - 1);

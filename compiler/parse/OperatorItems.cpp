@@ -18,40 +18,35 @@ using namespace type_code;
 namespace {
 
 // The kinds that fold as floats when an operand is a float.
-bool isFloatKind(uint8_t kind)
-{
+bool isFloatKind(uint8_t kind) {
     return IsAnyOf(kind, {pr_kind::Mul, pr_kind::Add, pr_kind::Div, pr_kind::Sub, pr_kind::Less, pr_kind::Greater,
                           pr_kind::LessEqual, pr_kind::GreaterEqual, pr_kind::Equal, pr_kind::NotEqual});
 }
 
-bool isTestedCompare(uint8_t kind)
-{
+bool isTestedCompare(uint8_t kind) {
     return IsAnyOf(kind, {pr_kind::Less, pr_kind::LessEqual, pr_kind::Equal, pr_kind::NotEqual});
 }
 
-bool isConstOperand(const EXPR_RESULT& result)
-{
+bool isConstOperand(const EXPR_RESULT& result) {
     return result.form == result_form::Simple && result.operand.kind == ok::Const;
 }
 
 // True when a source of some item names the label.
-bool labelUsed(const EXPR_RECORD& record, uint16_t label)
-{
+bool labelUsed(const EXPR_RECORD& record, uint16_t label) {
     for (uint16_t i = 1; i <= record.top; ++i)
         for (const OPERAND_RECORD* source : {&record.item(i).b, &record.item(i).c})
-            if (source->kind == operand_kind::Lab && source->value == label)
-                return true;
+            if (source->kind == operand_kind::Lab && source->value == label) return true;
     return false;
 }
 
 // True when the items from..to (no label among them) only compute into W, temporaries or the
 // pointer register (the address of a value read through a pointer).
-bool onlyTemporaries(const EXPR_RECORD& record, uint16_t from, uint16_t to, int32_t pointerRegister)
-{
+bool onlyTemporaries(const EXPR_RECORD& record, uint16_t from, uint16_t to, int32_t pointerRegister) {
     using namespace pr_kind;
     for (uint16_t i = from; i <= to; ++i) {
         const PR_ITEM& item = record.item(i);
-        const bool pure = IsAnyOf(item.kind, {Nop, Move, MoveSE, Not, Add, Sub, ShiftLeft, ShiftRight, BitAnd, Xor, BitOr});
+        const bool pure =
+            IsAnyOf(item.kind, {Nop, Move, MoveSE, Not, Add, Sub, ShiftLeft, ShiftRight, BitAnd, Xor, BitOr});
         const bool pointer = item.kind == Move && item.a.kind == operand_kind::Addr && item.a.value == pointerRegister;
         if (item.label != 0 || !pure ||
             (!pointer && !IsAnyOf(item.a.kind, {operand_kind::None, operand_kind::W, operand_kind::Dyn})))
@@ -61,8 +56,7 @@ bool onlyTemporaries(const EXPR_RECORD& record, uint16_t from, uint16_t to, int3
 }
 
 // A test item that no longer tests anything: it keeps only its label.
-void makeEmpty(PR_ITEM& item)
-{
+void makeEmpty(PR_ITEM& item) {
     const uint16_t label = item.label;
     item = PR_ITEM{};
     item.label = label;
@@ -72,8 +66,7 @@ void makeEmpty(PR_ITEM& item)
 
 OperatorItems::OperatorItems(CompileSession& session) : session_(session), forms_(session), folding_(session) {}
 
-uint16_t OperatorItems::arrayElementType(uint16_t arrayType) const
-{
+uint16_t OperatorItems::arrayElementType(uint16_t arrayType) const {
     const Types& types = session_.types();
     const uint16_t element = types.ReferencedType(arrayType);
     if (IsPointerType(element) || session_.identifiers().IdHasAttribute(id_attr::Ptr, element))
@@ -83,21 +76,16 @@ uint16_t OperatorItems::arrayElementType(uint16_t arrayType) const
 
 // The higher of two types by their codes, a pointer counting as the integer of its size; on equal
 // codes the second. A pointer type wins over any other.
-uint16_t OperatorItems::higherType(uint16_t first, uint16_t second) const
-{
+uint16_t OperatorItems::higherType(uint16_t first, uint16_t second) const {
     const uint16_t pointerAsInteger = session_.part().PointerSize() == 1 ? Byte : Word;
     auto rank = [&](uint16_t t) { return IsPointerType(t) ? pointerAsInteger : t; };
-    if (IsPointerType(second))
-        return second;
-    if (IsPointerType(first))
-        return first;
+    if (IsPointerType(second)) return second;
+    if (IsPointerType(first)) return first;
     return rank(first) > rank(second) ? first : second;
 }
 
-void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind, uint8_t& status)
-{
-    if (status != code::NoErrors || record.top == 0)
-        return;
+void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind, uint8_t& status) {
+    if (status != code::NoErrors || record.top == 0) return;
     const Types& types = session_.types();
 
     bool arraySeen = false;
@@ -141,9 +129,9 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
                session_.part().BeyondBytePointerReach(static_cast<uint32_t>(o.value));
     };
     const OPERAND_RECORD rightOperand = record.topItem().a;
-    const bool sumBeyondReach = allowBeyondReachSum && beyondReachSumItem == 0 && kind == pr_kind::Add &&
-                                ((beyondReach(left.operand) && !rightConst) ||
-                                 (beyondReach(rightOperand) && !isConstOperand(left)));
+    const bool sumBeyondReach =
+        allowBeyondReachSum && beyondReachSumItem == 0 && kind == pr_kind::Add &&
+        ((beyondReach(left.operand) && !rightConst) || (beyondReach(rightOperand) && !isConstOperand(left)));
     if (!sumBeyondReach &&
         (!folding_.ConstantPointerFits(left.operand, status) || !folding_.ConstantPointerFits(rightOperand, status)))
         return;
@@ -151,8 +139,7 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
     const bool bitEquality = (kind == pr_kind::Equal || kind == pr_kind::NotEqual) && right.type == Bit &&
                              right.kind != ok::Const && record.top == left.top + 1 && left.bitItem != 0;
     kind = bitEquality ? BuildBitEquality(record, left, kind) : BuildBinaryItem(record, left, kind, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (sumBeyondReach) {
         beyondReachSumItem = record.top;
         beyondReachAddress = static_cast<uint32_t>(beyondReach(left.operand) ? left.operand.value : rightOperand.value);
@@ -173,24 +160,19 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
     } else if (operation && IsAnyOf(kind, {pr_kind::Mul, pr_kind::Div, pr_kind::Mod})) {
         ExpandMulDivOperator(session_, record, status);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (operation && isTestedCompare(kind)) {
-        if (!floatResult)
-            AddConditionTest(record, status);
+        if (!floatResult) AddConditionTest(record, status);
     } else if (record.topItem().kind != pr_kind::Nop && kind != pr_kind::BitCompare) {
         DupTopOperand(record);
     }
-    if (arraySeen)
-        record.topItem().a.type = PointerTypeTo(elementType);
+    if (arraySeen) record.topItem().a.type = PointerTypeTo(elementType);
 }
 
-uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, uint8_t kind, uint8_t& status)
-{
+uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, uint8_t kind, uint8_t& status) {
     const Types& types = session_.types();
     forms_.LoadOperandForUse(record, status);
-    if (status != code::NoErrors)
-        return pr_kind::Nop;
+    if (status != code::NoErrors) return pr_kind::Nop;
 
     const uint8_t leftSize = types.TypeByteSize(left.operand.type);
     const uint16_t rightType = record.topItem().a.type;
@@ -200,15 +182,13 @@ uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, u
         forms_.ConvertToType(record, SWord, 0, status);
     else if (!floatOperation && leftSize == 4 && (rightType == SByte || rightType == SWord))
         forms_.ConvertToType(record, SDWord, 0, status);
-    if (status != code::NoErrors)
-        return pr_kind::Nop;
+    if (status != code::NoErrors) return pr_kind::Nop;
 
     uint16_t extendedType = 0;
     const uint16_t widenedRight = record.topItem().a.type;
     if (!floatOperation && IsSignedType(left.operand.type) && leftSize < types.TypeByteSize(widenedRight))
         signExtendLeft(record, left, widenedRight, extendedType, status);
-    if (status != code::NoErrors)
-        return pr_kind::Nop;
+    if (status != code::NoErrors) return pr_kind::Nop;
 
     forms_.ResultToWorkingSlot2(record);
     PR_ITEM& item = record.topItem();
@@ -223,24 +203,20 @@ uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, u
 
 // A temporary for a value made before the items from `first` on and read after them: it keeps
 // clear of every temporary those items use, though they have given theirs back already.
-uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, uint16_t type, uint8_t& status)
-{
+uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, uint16_t type, uint8_t& status) {
     const Types& types = session_.types();
     const auto free = record.scratch;
     for (uint16_t i = first; i <= record.top; ++i)
         for (const OPERAND_RECORD* o : {&record.item(i).a, &record.item(i).b, &record.item(i).c})
             if (o->kind == ok::Dyn)
                 for (unsigned q = o->value; q < o->value + std::max<unsigned>(types.TypeByteSize(o->type), 1); ++q)
-                    if (q < record.scratch.size())
-                        record.scratch.set(q);
+                    if (q < record.scratch.size()) record.scratch.set(q);
     const uint8_t position = AllocScratch(record, types, type, status);
     record.scratch = free;
-    if (position == 0)
-        return position;
+    if (position == 0) return position;
     const unsigned end = position + std::max<unsigned>(types.TypeByteSize(type), 1);
     for (unsigned q = position; q < end; ++q)
-        if (q < record.scratch.size())
-            record.scratch.set(q);
+        if (q < record.scratch.size()) record.scratch.set(q);
     // A call among those items was given a frame above the temporaries in use when it was made; the
     // callee's frame now starts above this one as well.
     for (uint16_t i = first; i <= record.top; ++i)
@@ -250,9 +226,8 @@ uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, u
 }
 
 // A signed left operand narrower than the right one is sign-extended to the right's size first.
-void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType,
-                                   uint16_t& extendedType, uint8_t& status)
-{
+void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType, uint16_t& extendedType,
+                                   uint8_t& status) {
     const Types& types = session_.types();
     const uint16_t extended = SignedTypeOf(rightType);
     const uint16_t index = left.top;
@@ -276,8 +251,7 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
             const uint8_t position = allocScratchBefore(record, index + 1, extended, status);
             const bool leftIsTemporary = left.operand.kind == ok::Dyn && left.operand.value == move.a.value;
             move.a.value = position;
-            if (leftIsTemporary)
-                left.operand.value = position;
+            if (leftIsTemporary) left.operand.value = position;
         }
         // The right operand keeps its own type: an unsigned right value compares as unsigned.
         move.a.type = extended;
@@ -287,8 +261,7 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
     }
     // A variable, or a value an earlier operation left in a temporary (the sum in (sb + sb) + w).
     const bool inTemporary = left.operand.kind == ok::Dyn && left.form == result_form::Temporary;
-    if (left.operand.kind != ok::Var && !inTemporary)
-        return;
+    if (left.operand.kind != ok::Var && !inTemporary) return;
     const bool rightIsOneItem = record.top == index + 1 && record.topItem().a.kind != ok::W;
     InsertEmptyItem(record, index + 1);
     OPERAND_RECORD result;
@@ -300,8 +273,7 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
         left.top = static_cast<uint16_t>(index + 1);
         left.form = result_form::Temporary;
     }
-    if (inTemporary)
-        FreeScratch(record, types, static_cast<uint8_t>(left.operand.value), left.operand.type);
+    if (inTemporary) FreeScratch(record, types, static_cast<uint8_t>(left.operand.value), left.operand.type);
     PR_ITEM& move = record.item(index + 1);
     move.kind = pr_kind::MoveSE;
     move.a = result;
@@ -312,8 +284,7 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
 
 // A one-byte left value that the item just before the operation put into a temporary is read from
 // where it came from instead.
-void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left, uint16_t extendedType)
-{
+void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left, uint16_t extendedType) {
     if (left.form != result_form::Temporary || record.top < 2 || left.top != record.top - 1 ||
         session_.types().TypeByteSize(left.operand.type) != 1)
         return;
@@ -333,8 +304,7 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
         // read as its low byte, which only a variable or register holds at its own address.
         OPERAND_RECORD source = previous.b;
         if (session_.types().TypeByteSize(source.type) != 1) {
-            if (source.kind != ok::Var && source.kind != ok::Addr && source.kind != ok::Dyn)
-                return;
+            if (source.kind != ok::Var && source.kind != ok::Addr && source.kind != ok::Dyn) return;
             source.type = left.operand.type;
         }
         operation.b = source;
@@ -348,15 +318,12 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
 
 // The item at index reads the pointed value right after a load of the pointer register that raises
 // its bank bit (a sum with an address beyond the reach of one-byte pointers).
-bool OperatorItems::readsRaisedBank(const EXPR_RECORD& record, uint16_t index) const
-{
+bool OperatorItems::readsRaisedBank(const EXPR_RECORD& record, uint16_t index) const {
     const TargetConstants& constants = session_.target().constants();
     const PR_ITEM& read = record.item(index);
-    if (index < 2 || read.b.kind != ok::Addr || read.b.value != constants.indirectRegister)
-        return false;
+    if (index < 2 || read.b.kind != ok::Addr || read.b.value != constants.indirectRegister) return false;
     const PR_ITEM& load = record.item(index - 1);
-    if (load.kind != pr_kind::Add || load.a.kind != ok::Addr || load.a.value != constants.pointerRegister)
-        return false;
+    if (load.kind != pr_kind::Add || load.a.kind != ok::Addr || load.a.value != constants.pointerRegister) return false;
     for (const OPERAND_RECORD* operand : {&load.b, &load.c})
         if (operand->kind == ok::Const && operand->value >= 0 &&
             session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
@@ -364,20 +331,17 @@ bool OperatorItems::readsRaisedBank(const EXPR_RECORD& record, uint16_t index) c
     return false;
 }
 
-void OperatorItems::MirrorGreaterCompare(PR_ITEM& item)
-{
+void OperatorItems::MirrorGreaterCompare(PR_ITEM& item) {
     std::swap(item.b, item.c);
     item.kind = item.kind == pr_kind::Greater ? pr_kind::Less : pr_kind::LessEqual;
 }
 
-void OperatorItems::AddConditionTest(EXPR_RECORD& record, uint8_t& status)
-{
+void OperatorItems::AddConditionTest(EXPR_RECORD& record, uint8_t& status) {
     CodeLabels& labels = session_.labels();
     const uint16_t falseLabel = labels.NewLabel();
     const uint16_t trueLabel = labels.NewLabel();
     PushOp3(record, pr_kind::BitTest, NewNoneOperand(), NewLabelOperand(falseLabel), NewLabelOperand(trueLabel));
-    if (record.top < 2)
-        return;
+    if (record.top < 2) return;
     PR_ITEM& compare = record.item(record.top - 1);
     if (IsSignedType(compare.b.type) || IsSignedType(compare.c.type)) {
         if (compare.kind == pr_kind::Less)
@@ -398,16 +362,13 @@ void OperatorItems::AddConditionTest(EXPR_RECORD& record, uint8_t& status)
             return;
     }
     for (OPERAND_RECORD* source : {&compare.b, &compare.c})
-        if (IsPointerType(source->type))
-            source->type = PointerToByteType;
-    if (compare.b.type == Float)
-        ExpandFloatCompare(record, status);
+        if (IsPointerType(source->type)) source->type = PointerToByteType;
+    if (compare.b.type == Float) ExpandFloatCompare(record, status);
 }
 
 // == or <> of two float values whose item is typed as a pointer: four byte compares, each with its
 // own test, chained so that == holds when every byte is equal and <> when any differs.
-void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status)
-{
+void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status) {
     const Types& types = session_.types();
     const PR_ITEM compare = record.item(record.top - 1);
     const PR_ITEM test = record.topItem();
@@ -418,8 +379,7 @@ void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status)
     CutBackTo(record, record.top - 2);
     std::vector<uint8_t> temporaries;
     auto fromMemory = [&](OPERAND_RECORD operand) {
-        if (operand.kind != ok::W)
-            return operand;
+        if (operand.kind != ok::W) return operand;
         const uint8_t position = AllocScratch(record, types, Float, status);
         temporaries.push_back(position);
         const OPERAND_RECORD temporary = NewScratchOperandTyped(position, Float);
@@ -428,8 +388,7 @@ void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status)
     };
     const OPERAND_RECORD b = fromMemory(compare.b);
     const OPERAND_RECORD c = fromMemory(compare.c);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const bool equal = compare.kind == pr_kind::Equal;
     uint16_t nextLabel = 0;
     for (unsigned byte = 0; byte < 4; ++byte) {
@@ -437,8 +396,7 @@ void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status)
         OPERAND_RECORD cByte = OperandPart(c, byte);
         bByte.type = cByte.type = Byte;
         PushOp3(record, compare.kind, NewWOperand(), bByte, cByte);
-        if (nextLabel != 0)
-            SetItemLabel(record, nextLabel);
+        if (nextLabel != 0) SetItemLabel(record, nextLabel);
         if (byte == 3) {
             PushOp3(record, pr_kind::BitTest, NewNoneOperand(), test.b, test.c);
             break;
@@ -447,15 +405,12 @@ void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status)
         const OPERAND_RECORD next = NewLabelOperand(nextLabel);
         PushOp3(record, pr_kind::BitTest, NewNoneOperand(), equal ? test.b : next, equal ? next : test.c);
     }
-    for (uint8_t position : temporaries)
-        FreeScratch(record, types, position, Float);
+    for (uint8_t position : temporaries) FreeScratch(record, types, position, Float);
 }
 
-uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind)
-{
+uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind) {
     const PR_ITEM right = record.topItem();
-    if (right.kind == pr_kind::NotBitTest)
-        kind = kind == pr_kind::Equal ? pr_kind::NotEqual : pr_kind::Equal;
+    if (right.kind == pr_kind::NotBitTest) kind = kind == pr_kind::Equal ? pr_kind::NotEqual : pr_kind::Equal;
     PR_ITEM& comparison = record.item(left.bitItem);
     comparison.kind = pr_kind::BitCompare;
     comparison.a = NewNoneOperand();
@@ -471,13 +426,11 @@ uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& 
 
 // --- + and - with pointers ---
 
-uint8_t OperatorItems::elementSize(OPERAND_RECORD& operand) const
-{
+uint8_t OperatorItems::elementSize(OPERAND_RECORD& operand) const {
     const Types& types = session_.types();
     // A constant address cast to a pointer steps by its elements too: (int16*)0x30 + i is 0x30 + 2i.
     const bool constantPointer = operand.kind == ok::Const && IsPointerType(operand.type);
-    if (operand.kind != ok::Var && operand.kind != ok::VarAddress && !constantPointer)
-        return 1;
+    if (operand.kind != ok::Var && operand.kind != ok::VarAddress && !constantPointer) return 1;
     if (operand.kind == ok::VarAddress && types.IsArrayType(PointedType(operand.type))) {
         const uint16_t array = PointedType(operand.type);
         const uint16_t element = arrayElementType(array);
@@ -485,15 +438,12 @@ uint8_t OperatorItems::elementSize(OPERAND_RECORD& operand) const
         return static_cast<uint8_t>(types.ElementBitSize(array) / 8);
     }
     const uint16_t pointed = types.ReferencedType(operand.type);
-    if (pointed == 0)
-        return 1;
+    if (pointed == 0) return 1;
     return static_cast<uint8_t>((types.TypeBitSize(pointed) + 7) / 8);
 }
 
-void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT left, uint8_t& status)
-{
-    if (status != code::NoErrors || record.top == 0)
-        return;
+void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT left, uint8_t& status) {
+    if (status != code::NoErrors || record.top == 0) return;
     const uint8_t rightSize = elementSize(record.topItem().a);
     const uint8_t leftSize = elementSize(left.operand);
     if (rightSize > 1 && leftSize == 1) {
@@ -514,25 +464,20 @@ void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT 
         forms_.EvalToSimpleOperand(record, difference, status);
         SetConstOperandSlot(record, 3, leftSize, Byte);
         BinaryOp(record, difference, pr_kind::Div, status);
-        if (status == code::NoErrors)
-            record.topItem().a.type = session_.part().PointerSize() == 2 ? Word : Byte;
+        if (status == code::NoErrors) record.topItem().a.type = session_.part().PointerSize() == 2 ? Word : Byte;
     }
 }
 
 // --- && and || ---
 
-void OperatorItems::RenameLabel(EXPR_RECORD& record, uint16_t oldLabel, uint16_t newLabel)
-{
+void OperatorItems::RenameLabel(EXPR_RECORD& record, uint16_t oldLabel, uint16_t newLabel) {
     for (uint16_t i = 1; i <= record.top; ++i)
         for (OPERAND_RECORD* source : {&record.item(i).b, &record.item(i).c})
-            if (source->kind == ok::Lab && source->value == oldLabel)
-                source->value = newLabel;
+            if (source->kind == ok::Lab && source->value == oldLabel) source->value = newLabel;
 }
 
-void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
-{
-    if (status != code::NoErrors || record.top == 0)
-        return;
+void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status) {
+    if (status != code::NoErrors || record.top == 0) return;
     const bool leftConst = isConstOperand(left);
     const bool rightConst = IsConstItem(record);
     if (leftConst && rightConst) {
@@ -552,8 +497,8 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
             const PR_ITEM test = record.item(left.item);
             makeEmpty(record.item(left.item));
             const uint16_t before = left.item - 1;
-            if (before >= 1 && (pr_kind::IsCompare(record.item(before).kind) ||
-                                record.item(before).kind == pr_kind::BitCompare))
+            if (before >= 1 &&
+                (pr_kind::IsCompare(record.item(before).kind) || record.item(before).kind == pr_kind::BitCompare))
                 makeEmpty(record.item(before));
             // Inner tests of a left side such as (a || b) still jump to the dropped test's exits:
             // both exits are placed where the dropped test was.
@@ -576,8 +521,7 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
         const OPERAND_RECORD& rightTest = isOr ? record.topItem().c : record.topItem().b;
         RenameLabel(record, static_cast<uint16_t>(rightTest.value),
                     static_cast<uint16_t>(isOr ? leftTest.c.value : leftTest.b.value));
-        if (record.item(t + 1).label != 0)
-            InsertEmptyItem(record, t + 1);
+        if (record.item(t + 1).label != 0) InsertEmptyItem(record, t + 1);
         record.item(t + 1).label = static_cast<uint16_t>(isOr ? leftTest.b.value : leftTest.c.value);
     };
     if (pr_kind::IsConditionTest(record.topItem().kind)) {
@@ -589,8 +533,7 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
     // dropped when it only wrote temporaries, so the test stays next to its compare.
     if (t + 1 < record.top &&
         onlyTemporaries(record, t + 1, record.top - 1, session_.target().constants().pointerRegister))
-        while (record.top > t + 1)
-            RemoveItem(record, t + 1);
+        while (record.top > t + 1) RemoveItem(record, t + 1);
     if (t == record.top - 1) {
         RemoveItem(record, record.top);
         return;
@@ -605,8 +548,7 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
     constant.b = NewConstOperand(truth ? 1 : 0);
     constant.c = NewConstOperand(0);
     AddConditionTest(record, status);
-    if (status == code::NoErrors)
-        joinRightTest();
+    if (status == code::NoErrors) joinRightTest();
 }
 
 }  // namespace zul::compiler

@@ -35,8 +35,7 @@ namespace {
 constexpr uint32_t kLargestBit = 15;
 
 // A dotted number n.b: the byte n and the bit b, from the value and its count of fraction digits.
-void SplitDottedNumber(double x, uint8_t fractionDigits, uint32_t& byte, uint32_t& bit)
-{
+void SplitDottedNumber(double x, uint8_t fractionDigits, uint32_t& byte, uint32_t& bit) {
     byte = static_cast<uint32_t>(std::trunc(x + 0.06));
     if (fractionDigits == 2)
         bit = static_cast<uint32_t>(std::trunc((x - std::trunc(x + 0.006) + 0.006) * 100));
@@ -45,8 +44,7 @@ void SplitDottedNumber(double x, uint8_t fractionDigits, uint32_t& byte, uint32_
 }
 
 // An error about what has just been read: reported at the token last taken.
-void setErrorAtLastToken(CompileSession& session, uint8_t& status, uint8_t code)
-{
+void setErrorAtLastToken(CompileSession& session, uint8_t& status, uint8_t code) {
     session.diagnostics().SetError(status, code);
     session.scanner().setErrorPositionToLastTaken();
 }
@@ -65,8 +63,7 @@ struct TopLevelParser::Place {
 
 // The look-ahead's value and fraction digits belong to the look-ahead token: they are read before it
 // is taken.
-void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status)
-{
+void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status) {
     Scanner& scanner = session_.scanner();
     auto takeDotted = [&](uint32_t& byte) {
         const double x = PicFloatToFloat(scanner.PeekTokenValue());
@@ -77,7 +74,9 @@ void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status)
     };
     uint32_t value = 0;
     switch (peek()) {
-    case token::FloatConstant: takeDotted(place.address); break;
+    case token::FloatConstant:
+        takeDotted(place.address);
+        break;
     case token::Identifier:
         take(value, status);
         place.target = static_cast<uint16_t>(value);
@@ -102,8 +101,7 @@ void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status)
             return;
         }
     }
-    if (status != code::NoErrors || !isBit || place.bitKnown)
-        return;
+    if (status != code::NoErrors || !isBit || place.bitKnown) return;
     // The bit of an address written in hexadecimal comes as a number of its own: ".3".
     if (peek() != token::FloatConstant && peek() != token::IntegerConstant) {
         session_.diagnostics().SetError(status, code::ExpectingDot);
@@ -118,8 +116,7 @@ void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status)
     place.bitKnown = true;
 }
 
-void TopLevelParser::HandleLocateDirective(uint8_t& status)
-{
+void TopLevelParser::HandleLocateDirective(uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     const uint8_t directive = take(status);
     const bool isBit = directive == token::Bit;
@@ -129,12 +126,10 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     }
     uint32_t name = 0;
     take(name, status);
-    if (!expectToken(token::Assign, code::ExpectingAssign, status))
-        return;
+    if (!expectToken(token::Assign, code::ExpectingAssign, status)) return;
     Place place;
     readPlace(isBit, place, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     uint32_t value = place.target != 0 ? place.offset : place.address;
     if (isBit) {
         if (place.bit > kLargestBit) {
@@ -145,13 +140,11 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
     }
     const uint16_t size =
         session_.dataMemory().DeclareLocatedVariable(isBit, static_cast<uint16_t>(name), place.target, status, value);
-    if (status != code::NoErrors || directive != token::Locate || place.target != 0 || size == 0)
-        return;
+    if (status != code::NoErrors || directive != token::Locate || place.target != 0 || size == 0) return;
     const uint64_t last = place.address + uint64_t{size} - 1u;
     IdentifierTable& ids = session_.identifiers();
     const uint16_t id = ids.FindIdentifier(static_cast<uint16_t>(name), true, 0, true);
-    if (id != 0 && ids.IdHasAttribute(id_attr::Array, id) && !reachableByPointers(place.address, last, status))
-        return;
+    if (id != 0 && ids.IdHasAttribute(id_attr::Array, id) && !reachableByPointers(place.address, last, status)) return;
     reserveRamRange(place.address, last, status);
 }
 
@@ -159,8 +152,7 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status)
 // through the pointer register and its bank bit, which one access cannot change: an array placed
 // across the 256-byte boundary would be read and written partly at its address mod 256. An array
 // wholly above it is reached with the bank bit raised.
-bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t& status)
-{
+bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t& status) {
     constexpr uint64_t kBytePointerReach = 0x100;
     SelectedPart& part = session_.part();
     if (!part.PlacedArraysWithinBytePointerReach() || part.PointerSize() != 1 || last < kBytePointerReach ||
@@ -175,16 +167,13 @@ bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t&
 // Each address is kept from the allocator; one that cannot be is named with the reason.
 // The range is counted in 64 bits, so a range that ends at or past 0xFFFFFFFF ends too; past the
 // data addresses every byte fails alike and the first one is reported.
-void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& status)
-{
+void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& status) {
     SelectedPart& part = session_.part();
     const uint32_t limit = session_.target().constants().dataAddressLimit;
     for (uint64_t address64 = first; address64 <= last; ++address64) {
         const uint32_t address = static_cast<uint32_t>(address64);
-        if (part.ReserveRamByte(address) == ram_reserve::Done)
-            continue;
-        if (address >= limit)
-            last = address64;
+        if (part.ReserveRamByte(address) == ram_reserve::Done) continue;
+        if (address >= limit) last = address64;
         const char* reason = part.IsIcdReservedRam(address) ? " is reserved by the ICD"
                              : address >= limit             ? " is out of the RAM range"
                                                             : " is reserved by the compiler";
@@ -193,21 +182,18 @@ void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& sta
     }
 }
 
-void TopLevelParser::HandleReserveDirective(uint8_t& status)
-{
+void TopLevelParser::HandleReserveDirective(uint8_t& status) {
     ExpressionParser& expressions = session_.expressions();
     take(status);
     do {
-        if (peek() == token::Comma)
-            take(status);
+        if (peek() == token::Comma) take(status);
         const int32_t start = expressions.ParseConstExpr(status);
         int32_t end = start;
         if (status == code::NoErrors && peek() == token::Colon) {
             take(status);
             end = expressions.ParseConstExpr(status);
         }
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         if (end < start || start < 0) {
             session_.diagnostics().SetErrorContext(std::to_string(start) + " is not less than " + std::to_string(end));
             setErrorAtLastToken(session_, status, code::ConstantOutOfRange);
@@ -217,8 +203,7 @@ void TopLevelParser::HandleReserveDirective(uint8_t& status)
     } while (status == code::NoErrors && peek() == token::Comma);
 }
 
-void TopLevelParser::HandleOrgDirective(uint8_t& status)
-{
+void TopLevelParser::HandleOrgDirective(uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     ExpressionParser& expressions = session_.expressions();
     SegmentMap& segments = session_.segmentMap();
@@ -231,8 +216,7 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     // Program addresses are written as byte addresses on some cores; the others count words.
     const uint32_t perWord = session_.target().constants().programAddressUnit();
     const uint32_t start = static_cast<uint32_t>(expressions.ParseConstExpr(status)) / perWord;
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint32_t reset = session_.buildControl().resetAddress;
     const bool inResetVector = start >= reset && start <= reset + 2;
 
@@ -255,8 +239,7 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     }
     take(status);
     const uint32_t end = static_cast<uint32_t>(expressions.ParseConstExpr(status)) / perWord;
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (inResetVector || end < start || !segments.FindOrgSegment(start, end)) {
         session_.scanner().setErrorPositionToLastTaken();
         status = segments.ReportOrgOverlap(start, end, "for #org");
@@ -264,11 +247,9 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     }
     if (peek() == token::Auto) {
         take(status);
-        if (!expectToken(token::Assign, code::ExpectingAssign, status))
-            return;
+        if (!expectToken(token::Assign, code::ExpectingAssign, status)) return;
         const int32_t base = expressions.ParseConstExpr(status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         segments.SetOrgLocalsBase(static_cast<uint16_t>(base + 1));
     }
     if (peek() == token::Default) {
@@ -277,8 +258,7 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
     }
     if (peek() == token::OpenBrace) {
         take(status);
-        if (expectToken(token::CloseBrace, code::ExpectCloseBrace, status))
-            segments.CloseOrgSegment();
+        if (expectToken(token::CloseBrace, code::ExpectCloseBrace, status)) segments.CloseOrgSegment();
     }
 }
 
@@ -287,19 +267,16 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status)
 // #rom [int8] address = { values }: each string puts its characters and a zero, each other value one
 // byte (int8) or two, low byte first. PIC18 addresses are byte addresses; the other cores write word
 // addresses and put one word per value, a string's characters one to a word.
-void TopLevelParser::HandleRomDirective(uint8_t& status)
-{
+void TopLevelParser::HandleRomDirective(uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     ExpressionParser& expressions = session_.expressions();
     Scanner& scanner = session_.scanner();
     take(status);
     const bool bytes = peek() == token::Int8 || peek() == token::Int8Word;
-    if (bytes)
-        take(status);
+    if (bytes) take(status);
     const bool wordAddresses = !session_.target().constants().programAddressesInBytes;
     const int32_t written = expressions.ParseConstExpr(status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (!expectToken(token::Assign, code::ExpectingAssign, status) ||
         !expectToken(token::OpenBrace, code::ExpectingOpenBrace, status))
         return;
@@ -310,43 +287,35 @@ void TopLevelParser::HandleRomDirective(uint8_t& status)
             const std::string text = scanner.GetLastStringLiteral();
             for (size_t k = 0; k <= text.size(); ++k) {
                 data.push_back(k < text.size() ? static_cast<uint8_t>(text[k]) : 0);
-                if (wordAddresses)
-                    data.push_back(0);
+                if (wordAddresses) data.push_back(0);
             }
         } else {
             const int32_t value = expressions.ParseConstExpr(status);
             data.push_back(static_cast<uint8_t>(value));
-            if (!bytes)
-                data.push_back(static_cast<uint8_t>(value >> 8));
+            if (!bytes) data.push_back(static_cast<uint8_t>(value >> 8));
         }
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         more = peek() == token::Comma;
         if (more)
             take(status);
         else if (peek() != token::CloseBrace)
             diagnostics.SetError(status, code::ExpectComma);
     }
-    if (status != code::NoErrors)
-        return;
-    if (wordAddresses && data.size() % 2 != 0)
-        data.push_back(0);
+    if (status != code::NoErrors) return;
+    if (wordAddresses && data.size() % 2 != 0) data.push_back(0);
     // A claim that fails is reported at the "}".
     scanner.setErrorPositionToCurrent();
     const uint32_t address = static_cast<uint32_t>(written) * (wordAddresses ? 2 : 1);
-    if (!data.empty())
-        claimRomWords(address / 2, (address + static_cast<uint32_t>(data.size()) - 1) / 2, status);
+    if (!data.empty()) claimRomWords(address / 2, (address + static_cast<uint32_t>(data.size()) - 1) / 2, status);
     for (size_t k = 0; k < data.size() && status == code::NoErrors; ++k)
         session_.romData().AddRomDataByte(address + static_cast<uint32_t>(k), data[k], status);
-    if (status == code::NoErrors)
-        take(status);
+    if (status == code::NoErrors) take(status);
 }
 
 // The program words that #rom data fills are taken from the segments so no code is placed over them.
 // Data over words that hold code or other data already is an error; data outside program memory
 // (configuration, ID and EEPROM data) takes no words.
-void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& status)
-{
+void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& status) {
     SegmentMap& segments = session_.segmentMap();
     const uint16_t current = segments.CurrentOrgSegment();
     const uint16_t currentId = current != 0 ? segments.Segment(current).id : 0;
@@ -370,12 +339,10 @@ void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& statu
     }
 }
 
-void TopLevelParser::HandleFillRomDirective(uint8_t& status)
-{
+void TopLevelParser::HandleFillRomDirective(uint8_t& status) {
     take(status);
     const int32_t value = session_.expressions().ParseConstExpr(status);
-    if (status == code::NoErrors)
-        session_.romData().SetRomFillValue(value);
+    if (status == code::NoErrors) session_.romData().SetRomFillValue(value);
 }
 
 }  // namespace zul::compiler

@@ -45,7 +45,7 @@ constexpr uint32_t kLargeObjectBits = 2048;
 
 struct ExpressionParser::PostfixChain {
     struct Dimension {
-        uint16_t entry = 0;   // the identifier that stands for this and the later dimensions
+        uint16_t entry = 0;  // the identifier that stands for this and the later dimensions
         uint16_t size = 0;
         uint32_t stride = 0;  // bytes between two elements of this dimension
     };
@@ -66,8 +66,7 @@ struct ExpressionParser::PostfixChain {
 
 // The type reached becomes t (an identifier or a type code): its dimensions, its element type and its
 // shape. Every dimension of a chain of array types is recorded, however many there are.
-void ExpressionParser::setChainType(PostfixChain& chain, uint16_t t, uint16_t id)
-{
+void ExpressionParser::setChainType(PostfixChain& chain, uint16_t t, uint16_t id) {
     Types& types = session_.types();
     IdentifierTable& ids = session_.identifiers();
     chain.dimensions.clear();
@@ -75,7 +74,8 @@ void ExpressionParser::setChainType(PostfixChain& chain, uint16_t t, uint16_t id
     chain.type = id != 0 ? types.ResolveTypeChain(id) : t;
     chain.elementType = chain.type;
     uint16_t c = id != 0 && ids.IdHasAttribute(id_attr::Array, id) ? id : chain.type;
-    for (unsigned steps = 0; !IsPointerType(c) && ids.IdHasAttribute(id_attr::Array, c) && steps <= ids.count(); ++steps) {
+    for (unsigned steps = 0; !IsPointerType(c) && ids.IdHasAttribute(id_attr::Array, c) && steps <= ids.count();
+         ++steps) {
         chain.dimensions.push_back({c, ids.entry(c).entries, 0});
         for (uint16_t s = static_cast<uint16_t>(c + 1); ids.IsDeclaredId(s) && ids.entry(s).kind == id_kind::Subs; ++s)
             chain.dimensions.push_back({s, ids.entry(s).entries, 0});
@@ -104,10 +104,8 @@ void ExpressionParser::setChainType(PostfixChain& chain, uint16_t t, uint16_t id
         chain.mode = BaseMode::ThroughPointer;
 }
 
-void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uint16_t name, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uint16_t name, uint8_t& status) {
+    if (status != code::NoErrors) return;
     IdentifierTable& ids = session_.identifiers();
     PostfixChain chain;
     if (token == token::Identifier) {
@@ -122,8 +120,7 @@ void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uin
             record.item(PushExprItem(record)).a = value;
             return;
         }
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         chain.baseId = id;
         chain.base = NewVarOperandTyped(id, session_.types().ResolveTypeChain(id));
         if (ids.IsNamedConstant(id))
@@ -141,24 +138,20 @@ void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uin
     const bool assembler = session_.scanner().assemblerMode();
     while (status == code::NoErrors && !chain.stopped) {
         const uint8_t next = peek();
-        if (next != token::OpenBracket && next != token::Dot && next != token::Arrow)
-            break;
+        if (next != token::OpenBracket && next != token::Dot && next != token::Arrow) break;
         // In an assembler block "x.3" names bit 3 of x.
-        if (next == token::Dot && assembler && chain.shape != Shape::Structure)
-            break;
+        if (next == token::Dot && assembler && chain.shape != Shape::Structure) break;
         take(status);
         if (next == token::OpenBracket)
             ApplySubscript(record, chain, status);
         else
             ApplyMember(record, chain, next, status);
     }
-    if (status == code::NoErrors)
-        FinishPostfixChain(record, chain, status);
+    if (status == code::NoErrors) FinishPostfixChain(record, chain, status);
 }
 
 // [ . or -> after a value of the record: the value is the base.
-void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status)
-{
+void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status) {
     if (record.top == 0) {
         session_.diagnostics().SetError(status, code::ExpectingIdentifier);
         return;
@@ -174,8 +167,7 @@ void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chai
     } else if (IsTopPlain(record) && top.a.kind == ok::IndirectW) {
         const uint16_t accessType = top.a.type;
         const uint8_t position = AllocScratch(record, session_.types(), PointerToByteType, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         PR_ITEM& store = record.topItem();
         store.kind = pr_kind::Move;
         store.a = NewScratchOperandTyped(position, PointerToByteType);
@@ -185,8 +177,7 @@ void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chai
     }
     EXPR_RESULT base;
     forms_.TopToSimpleOperand(record, base, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint16_t type = base.operand.type;
     if ((token == token::Dot || token == token::Arrow) &&
         !session_.types().IsStructOrUnionType(PointedType(session_.types().ResolveTypeChain(type)))) {
@@ -201,11 +192,9 @@ void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chai
 }
 
 // The chain so far gives a pointer value, which becomes the base of what follows.
-void ExpressionParser::rebaseOnPointerValue(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)
-{
+void ExpressionParser::rebaseOnPointerValue(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
     FinishPostfixChain(record, chain, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint16_t pointer = record.topItem().a.type;
     if (!IsPointerType(pointer)) {
         session_.diagnostics().SetError(status, code::ExpectingPointer);
@@ -214,8 +203,7 @@ void ExpressionParser::rebaseOnPointerValue(EXPR_RECORD& record, PostfixChain& c
     forms_.LoadOperandForUse(record, status);
     EXPR_RESULT value;
     forms_.TopToSimpleOperand(record, value, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     chain.base = value.operand;
     chain.baseId = 0;
     chain.storage = Storage::Ram;
@@ -225,8 +213,7 @@ void ExpressionParser::rebaseOnPointerValue(EXPR_RECORD& record, PostfixChain& c
     SetConstOperandSlot(record, 3, 0, Byte);
 }
 
-void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)
-{
+void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     Types& types = session_.types();
     // Every dimension subscripted already: only a pointer element can take one more.
@@ -234,14 +221,12 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
         diagnostics.SetError(status, code::TooManySubscripts);
         return;
     }
-    if (chain.mode != BaseMode::Direct && chain.shape == Shape::Scalar)
-        rebaseOnPointerValue(record, chain, status);
+    if (chain.mode != BaseMode::Direct && chain.shape == Shape::Scalar) rebaseOnPointerValue(record, chain, status);
     EXPR_RESULT offset;
     forms_.EvalToSimpleOperand(record, offset, status);
     const uint16_t before = record.top;
     ParseAssignment(record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     ++chain.subscripts;
     uint32_t elementSize = 0;
     if (chain.dimensions.empty()) {
@@ -267,37 +252,33 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
         }
         if (chain.subscripts == chain.dimensions.size()) {
             chain.type = chain.elementType;
-            chain.shape = !IsPointerType(chain.type) && types.IsStructOrUnionType(chain.type) ? Shape::Structure
-                                                                                              : Shape::Scalar;
+            chain.shape =
+                !IsPointerType(chain.type) && types.IsStructOrUnionType(chain.type) ? Shape::Structure : Shape::Scalar;
         }
-        if (chain.mode != BaseMode::ThroughPointer)
-            chain.mode = BaseMode::Indexed;
+        if (chain.mode != BaseMode::ThroughPointer) chain.mode = BaseMode::Indexed;
         elementSize = dimension.stride;
     }
     // A signed byte index is widened to the address width before it is scaled: an element offset
     // of 128 bytes or more is no negative byte.
     const uint16_t indexType = record.topItem().a.type;
-    const bool widened = !chain.large && elementSize > 1 && types.TypeByteSize(indexType) == 1 && IsSignedType(indexType);
-    if (widened && status == code::NoErrors)
-        forms_.ConvertToType(record, SWord, 0, status);
+    const bool widened =
+        !chain.large && elementSize > 1 && types.TypeByteSize(indexType) == 1 && IsSignedType(indexType);
+    if (widened && status == code::NoErrors) forms_.ConvertToType(record, SWord, 0, status);
     EXPR_RESULT index;
     forms_.EvalToSimpleOperand(record, index, status);
     SetConstOperandSlot(record, 3, static_cast<int32_t>(elementSize), chain.large || widened ? Word : Byte);
     operators_.BinaryOp(record, index, pr_kind::Mul, status);
     // The offset of a small object is added to its address in the address's width: where every data
     // address and pointer is one byte, a byte offset makes no wide value.
-    if (!chain.large && !session_.target().constants().byteDataAddresses)
-        forms_.ConvertToType(record, Word, 0, status);
+    if (!chain.large && !session_.target().constants().byteDataAddresses) forms_.ConvertToType(record, Word, 0, status);
     operators_.BinaryOp(record, offset, pr_kind::Add, status);
     if (status == code::NoErrors && peek() != token::CloseBracket)
         diagnostics.SetError(status, code::ExpectingCloseBracket);
-    if (status == code::NoErrors)
-        take(status);
+    if (status == code::NoErrors) take(status);
     chain.lastToken = token::OpenBracket;
 }
 
-void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status)
-{
+void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     IdentifierTable& ids = session_.identifiers();
     Types& types = session_.types();
@@ -312,10 +293,8 @@ void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uin
     if (throughPointer) {
         // Only a pointer held as it is can be followed at once; a pointer reached by an offset is
         // read first.
-        if (chain.mode != BaseMode::Direct)
-            rebaseOnPointerValue(record, chain, status);
-        if (status != code::NoErrors)
-            return;
+        if (chain.mode != BaseMode::Direct) rebaseOnPointerValue(record, chain, status);
+        if (status != code::NoErrors) return;
         if (!IsPointerType(chain.type) && !reference) {
             diagnostics.SetError(status, code::ExpectingPointer);
             return;
@@ -329,11 +308,9 @@ void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uin
         return;
     }
     const uint16_t member = types.FindMember(chain.type, static_cast<uint16_t>(name), false, status, 0, false);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint16_t memberType = ids.entry(member).type;
-    if (memberType >= Bit && memberType < Byte)
-        chain.stopped = true;
+    if (memberType >= Bit && memberType < Byte) chain.stopped = true;
 
     EXPR_RESULT offset;
     forms_.EvalToSimpleOperand(record, offset, status);
@@ -341,10 +318,8 @@ void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uin
     SetConstOperandSlot(record, 3, place / 8, chain.large ? Word : Byte);
     operators_.BinaryOp(record, offset, pr_kind::Add, status);
     chain.bitOffset = static_cast<uint8_t>(place % 8);
-    if (chain.bitOffset != 0)
-        chain.stopped = true;
-    if (chain.mode == BaseMode::Direct)
-        chain.mode = BaseMode::Indexed;
+    if (chain.bitOffset != 0) chain.stopped = true;
+    if (chain.mode == BaseMode::Direct) chain.mode = BaseMode::Indexed;
     const BaseMode mode = chain.mode;
     const bool large = chain.large;
     setChainType(chain, 0, member);
@@ -353,8 +328,7 @@ void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uin
     chain.lastToken = token;
 }
 
-void ExpressionParser::FinishPostfixChain(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)
-{
+void ExpressionParser::FinishPostfixChain(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
     IdentifierTable& ids = session_.identifiers();
     switch (chain.storage) {
     case Storage::UserMemory: {
@@ -373,8 +347,11 @@ void ExpressionParser::FinishPostfixChain(EXPR_RECORD& record, PostfixChain& cha
         DupTopOperand(record);
         return;
     }
-    case Storage::ConstTable: finishConstTable(record, chain, status); return;
-    default: break;
+    case Storage::ConstTable:
+        finishConstTable(record, chain, status);
+        return;
+    default:
+        break;
     }
     finishRam(record, chain, status);
     if (status == code::NoErrors && chain.baseId != 0 && ids.IdHasAttribute(id_attr::Refs, chain.baseId) &&
@@ -390,8 +367,7 @@ void ExpressionParser::FinishPostfixChain(EXPR_RECORD& record, PostfixChain& cha
     }
 }
 
-void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)
-{
+void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
     PR_ITEM& top = record.topItem();
     const bool constantOffset = IsConstItem(record);
     const bool partly = chain.subscripts < chain.dimensions.size();
@@ -407,8 +383,7 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     std::optional<uint32_t> placedBeyondReach;
     if (chain.mode != BaseMode::ThroughPointer && chain.baseId != 0) {
         placedBeyondReach = placedAddress(chain.base);
-        if (placedBeyondReach && !session_.part().BeyondBytePointerReach(*placedBeyondReach))
-            placedBeyondReach.reset();
+        if (placedBeyondReach && !session_.part().BeyondBytePointerReach(*placedBeyondReach)) placedBeyondReach.reset();
     }
     if (placedBeyondReach && partly && !sizeofOperand_) {
         folding_.AddressFitsBytePointer(*placedBeyondReach, status);
@@ -416,8 +391,7 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     }
     if (chain.mode == BaseMode::Direct || (chain.mode == BaseMode::Indexed && constantOffset)) {
         OPERAND_RECORD result = chain.base;
-        if (chain.mode == BaseMode::Indexed)
-            result.offset = static_cast<int16_t>(result.offset + top.a.value);
+        if (chain.mode == BaseMode::Indexed) result.offset = static_cast<int16_t>(result.offset + top.a.value);
         if (partly) {
             result.kind = ok::VarAddress;
             result.type = remaining;
@@ -470,8 +444,7 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     result.bit = chain.bitOffset;
 }
 
-void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)
-{
+void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     Types& types = session_.types();
     const uint32_t table = chain.baseId;
@@ -506,8 +479,7 @@ void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain
     if (partly) {
         const uint16_t type = chain.large ? Word : Byte;
         const uint8_t position = AllocScratch(record, types, type, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         forms_.ResultToWorkingSlot1(record);
         record.topItem().a = NewScratchOperandTyped(position, type);
         tableReference(record.top);
@@ -521,38 +493,36 @@ void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain
 }
 
 // The element's bytes as the table holds them, low byte first, with the operand kind stored for it.
-void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixChain& chain, int32_t offset)
-{
+void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixChain& chain, int32_t offset) {
     const ProcedureStore& store = session_.procedures();
     const uint32_t table = chain.baseId;
     const uint16_t type = chain.type;
     const uint8_t size = session_.types().TypeByteSize(type);
     uint32_t value = 0;
     for (uint8_t b = 0; b < size; ++b)
-        value |= static_cast<uint32_t>(store.GetConstTableValue(table, static_cast<uint32_t>(offset) + b) & 0xFF) << (8 * b);
+        value |= static_cast<uint32_t>(store.GetConstTableValue(table, static_cast<uint32_t>(offset) + b) & 0xFF)
+                 << (8 * b);
     int32_t signedValue = static_cast<int32_t>(value);
     if (type == SByte)
         signedValue = static_cast<int8_t>(value);
     else if (type == SWord)
         signedValue = static_cast<int16_t>(value);
-    if (type >= Bit && type < Byte)
-        signedValue = static_cast<int32_t>((value >> chain.bitOffset) & BitFieldMask(type));
+    if (type >= Bit && type < Byte) signedValue = static_cast<int32_t>((value >> chain.bitOffset) & BitFieldMask(type));
     OPERAND_RECORD element;
     element.kind = store.GetConstTableElementKind(table, static_cast<uint32_t>(offset));
-    if (element.kind == ok::None)
-        element.kind = ok::Const;
+    if (element.kind == ok::None) element.kind = ok::Const;
     element.type = type;
     element.value = signedValue;
     record.topItem().a = element;
 }
 
 // A run-time read of a table element, in the core's own instructions.
-void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status)
-{
+void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
     const Target& target = session_.target();
     const TargetSequences* sequences = target.sequences();
     if (sequences == nullptr) {
-        session_.diagnostics().SetErrorContext(std::string("a constant table read in ") + target.constants().productName);
+        session_.diagnostics().SetErrorContext(std::string("a constant table read in ") +
+                                               target.constants().productName);
         status = code::InternalError;
         return;
     }

@@ -26,11 +26,9 @@ namespace {
 
 // An initialisation move carries its declaration's source line in C only until it is grouped: stored
 // with it, the translator would read the line as a byte count and copy that many bytes.
-void dropInitialisationLines(EXPR_RECORD& record)
-{
+void dropInitialisationLines(EXPR_RECORD& record) {
     for (uint16_t i = 1; i <= record.top; ++i)
-        if (record.item(i).kind == pr_kind::Move)
-            record.item(i).c = NewNoneOperand();
+        if (record.item(i).kind == pr_kind::Move) record.item(i).c = NewNoneOperand();
 }
 
 // A never-used run of at least this many bytes becomes a free block of dynamic memory.
@@ -42,15 +40,13 @@ constexpr uint8_t kDynamicMemoryState = 1;
 
 }  // namespace
 
-StartupCode::StartupCode(CompileSession& session) : session_(session)
-{
+StartupCode::StartupCode(CompileSession& session) : session_(session) {
     InitExprRecord(localInit_);
     InitExprRecord(collected_);
     InitExprRecord(globalInit_);
 }
 
-void StartupCode::InitGlobalAllocation()
-{
+void StartupCode::InitGlobalAllocation() {
     IdentifierTable& ids = session_.identifiers();
     ids.Reset();
     session_.types().Reset();
@@ -70,8 +66,7 @@ void StartupCode::InitGlobalAllocation()
     ids.DeclareFileLevelIdentifier(name, id_kind::Var, type_code::Byte, 8, AttributeBit(id_attr::Al));
 }
 
-const TargetSequences& StartupCode::targetSequences() const
-{
+const TargetSequences& StartupCode::targetSequences() const {
     const TargetSequences* sequences = session_.target().sequences();
     if (sequences == nullptr)
         throw Ecerror(code::InternalError, std::string("start-up code without an instruction in ") +
@@ -79,8 +74,7 @@ const TargetSequences& StartupCode::targetSequences() const
     return *sequences;
 }
 
-uint8_t StartupCode::code(isa::Op op, isa::Dest dest) const
-{
+uint8_t StartupCode::code(isa::Op op, isa::Dest dest) const {
     const isa::InstructionSet* set = session_.target().instructionSet();
     const std::optional<uint8_t> found = set != nullptr ? set->code(op, dest) : std::nullopt;
     if (!found)
@@ -91,11 +85,9 @@ uint8_t StartupCode::code(isa::Op op, isa::Dest dest) const
 
 // --- initial values ---------------------------------------------------------------------------------
 
-void StartupCode::SizeOpenArrayFromInitializer(uint16_t id)
-{
+void StartupCode::SizeOpenArrayFromInitializer(uint16_t id) {
     IdentifierTable& ids = session_.identifiers();
-    if (!ids.IdHasAttribute(id_attr::OpenArray, id))
-        return;
+    if (!ids.IdHasAttribute(id_attr::OpenArray, id)) return;
     ID_ENTRY& e = ids.entry(id);
     const uint32_t bits = image_.InitialImageLength() * 8;
     const uint32_t element = std::max<uint32_t>(session_.types().ElementBitSize(id), 1);
@@ -106,8 +98,7 @@ void StartupCode::SizeOpenArrayFromInitializer(uint16_t id)
     e.attributes |= AttributeBit(id_attr::Array);
 }
 
-void StartupCode::GenerateVariableInit(uint16_t id)
-{
+void StartupCode::GenerateVariableInit(uint16_t id) {
     IdentifierTable& ids = session_.identifiers();
     EXPR_RECORD& record = ids.GetCurrentScope() == 0 ? globalInit_ : localInit_;
     const uint32_t bits = ids.GetIdBitSize(id);
@@ -120,12 +111,9 @@ void StartupCode::GenerateVariableInit(uint16_t id)
 }
 
 void StartupCode::PushInitialByteMove(EXPR_RECORD& record, uint16_t id, int16_t offset, uint16_t type,
-                                      const ImageEntry& entry)
-{
-    if (entry.id == kContinuesAddress)
-        return;
-    if (type == type_code::Void || session_.types().TypeByteSize(type) > 1)
-        type = type_code::Byte;
+                                      const ImageEntry& entry) {
+    if (entry.id == kContinuesAddress) return;
+    if (type == type_code::Void || session_.types().TypeByteSize(type) > 1) type = type_code::Byte;
     OPERAND_RECORD source;
     if (entry.id == 0) {
         source = NewConstOperandTyped(entry.value, type);
@@ -137,59 +125,47 @@ void StartupCode::PushInitialByteMove(EXPR_RECORD& record, uint16_t id, int16_t 
     PushOp3(record, pr_kind::Move, NewVarOperand(id, offset, type), source, line);
 }
 
-void StartupCode::AppendToGlobalExprRecord(const EXPR_RECORD& record)
-{
-    for (uint16_t i = 1; i <= record.top; ++i)
-        collected_.item(PushExprItem(collected_)) = record.item(i);
+void StartupCode::AppendToGlobalExprRecord(const EXPR_RECORD& record) {
+    for (uint16_t i = 1; i <= record.top; ++i) collected_.item(PushExprItem(collected_)) = record.item(i);
 }
 
-void StartupCode::AddImportedInitByte(uint16_t address, uint8_t value)
-{
+void StartupCode::AddImportedInitByte(uint16_t address, uint8_t value) {
     PushAssign(collected_, NewRegOperand(address), NewConstOperand(value));
 }
 
 // Items go to the procedure in groups: each group ends before the first move whose source line
 // differs from the group's first item.
-void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status)
-{
+void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status) {
     storeGroupedByLine(record, defaultLine, status, false);
 }
 
-void StartupCode::storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status,
-                                     bool initialisations)
-{
+void StartupCode::storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations) {
     ProcedureStore& store = session_.procedures();
     uint16_t first = 1;
     while (first <= record.top && status == code::NoErrors) {
         const int32_t groupLine = record.item(first).c.value;
         uint16_t end = static_cast<uint16_t>(first + 1);
-        while (end <= record.top &&
-               !(record.item(end).kind == pr_kind::Move && record.item(end).c.value != groupLine))
+        while (end <= record.top && !(record.item(end).kind == pr_kind::Move && record.item(end).c.value != groupLine))
             ++end;
         EXPR_RECORD group;
         InitExprRecordLarge(group, static_cast<uint16_t>(end - first));
-        for (uint16_t i = first; i < end; ++i)
-            group.item(PushExprItem(group)) = record.item(i);
+        for (uint16_t i = first; i < end; ++i) group.item(PushExprItem(group)) = record.item(i);
         group.max = record.max;
-        if (initialisations)
-            dropInitialisationLines(group);
+        if (initialisations) dropInitialisationLines(group);
         store.StoreProcedurePr(group, static_cast<int16_t>(groupLine != 0 ? groupLine : defaultLine));
         first = end;
     }
 }
 
-void StartupCode::FlushPendingInitCode(int16_t defaultLine, uint8_t& status)
-{
-    if (localInit_.top == 0)
-        return;
+void StartupCode::FlushPendingInitCode(int16_t defaultLine, uint8_t& status) {
+    if (localInit_.top == 0) return;
     storeGroupedByLine(localInit_, defaultLine, status, true);
     InitExprRecord(localInit_);
 }
 
 // --- dynamic memory ---------------------------------------------------------------------------------
 
-void StartupCode::DeclareDynamicHead()
-{
+void StartupCode::DeclareDynamicHead() {
     IdentifierTable& ids = session_.identifiers();
     const uint16_t name = session_.userNames().InternUserId("__DYNAMIC_HEAD");
     if (ids.FindIdentifierForward(name, true) == 0) {
@@ -200,16 +176,14 @@ void StartupCode::DeclareDynamicHead()
     dynamicMemory_ = true;
 }
 
-void StartupCode::pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t file)
-{
+void StartupCode::pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t file) {
     PushPrInsn(record, code(isa::Op::MovLW), operand_kind::Const, 0, value);
     PushPrInsn(record, code(isa::Op::MovWF), operand_kind::Addr, 0, file);
 }
 
 // Every run of at least 8 bytes that no allocation ever used becomes a free block; each block's
 // header holds its length less the header and the address of the next block (0 for the last).
-void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record)
-{
+void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record) {
     IdentifierTable& ids = session_.identifiers();
     const std::vector<uint8_t>& map = session_.dataMemory().everUsedMap();
     const uint16_t head = ids.FindIdentifierForward(session_.userNames().InternUserId("__DYNAMIC_HEAD"), true);
@@ -224,16 +198,15 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record)
             continue;
         }
         uint32_t j = i;
-        while (j + 1 < map.size() && map[j + 1] == 0)
-            ++j;
-        if (j - i + 1 >= kSmallestFreeBlock)
-            blocks.push_back({i, j - i + 1});
+        while (j + 1 < map.size() && map[j + 1] == 0) ++j;
+        if (j - i + 1 >= kSmallestFreeBlock) blocks.push_back({i, j - i + 1});
         i = j + 1;
     }
     const TargetConstants& constants = session_.target().constants();
     const uint8_t headType = constants.heapLinkBytes == 1 ? type_code::Byte : type_code::Word;
     const uint32_t firstAddress = blocks.empty() ? 0 : blocks.front().address;
-    PushAssign(record, NewVarOperand(head, 0, headType), NewConstOperandTyped(static_cast<int32_t>(firstAddress), headType));
+    PushAssign(record, NewVarOperand(head, 0, headType),
+               NewConstOperandTyped(static_cast<int32_t>(firstAddress), headType));
     for (size_t k = 0; k < blocks.size(); ++k) {
         const uint32_t next = k + 1 < blocks.size() ? blocks[k + 1].address : 0;
         const uint32_t size = blocks[k].length - constants.heapSizeBytes - constants.heapLinkBytes;
@@ -250,8 +223,7 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record)
 // --- the routine ------------------------------------------------------------------------------------
 
 // Every maximal run of RAM the part has, less the two counter bytes of the clear itself.
-void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& record)
-{
+void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& record) {
     const std::vector<uint8_t>& map = session_.part().RamMap();
     const uint32_t counter = session_.part().ScratchAddress();
     auto clearable = [&](uint32_t a) { return map[a] == 0 && a != counter && a != counter + 1; };
@@ -261,15 +233,13 @@ void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& rec
             continue;
         }
         uint32_t j = i;
-        while (j + 1 < map.size() && clearable(j + 1))
-            ++j;
+        while (j + 1 < map.size() && clearable(j + 1)) ++j;
         sequences.PushClearRamRange(session_, record, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
         i = j + 1;
     }
 }
 
-void StartupCode::BuildCinitRoutine(int16_t line)
-{
+void StartupCode::BuildCinitRoutine(int16_t line) {
     uint8_t status = code::NoErrors;
     IdentifierTable& ids = session_.identifiers();
     ProcedureStore& store = session_.procedures();
@@ -316,10 +286,8 @@ void StartupCode::BuildCinitRoutine(int16_t line)
     dropInitialisationLines(globalInit_);
     store.StoreProcedurePr(globalInit_, line);
 
-    if (status == code::NoErrors)
-        store.EndProcedure(0, status);
-    if (status != code::NoErrors)
-        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    if (status == code::NoErrors) store.EndProcedure(0, status);
+    if (status != code::NoErrors) session_.diagnostics().ReportError(status, report::AtErrorPosition);
 }
 
 }  // namespace zul::compiler

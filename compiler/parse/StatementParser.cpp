@@ -31,18 +31,16 @@ uint8_t StatementParser::peek() const { return session_.scanner().PeekTokenKind(
 
 uint8_t StatementParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
 
-uint8_t StatementParser::take(uint8_t& status)
-{
+uint8_t StatementParser::take(uint8_t& status) {
     uint32_t value = 0;
     return take(value, status);
 }
 
 uint16_t StatementParser::newLabel() { return session_.labels().NewLabel(); }
 
-void StatementParser::skipToStatementEnd()
-{
-    for (uint8_t kind = peek(); kind != token::OpenBrace && kind != token::CloseBrace && kind != token::Semicolon &&
-                                kind != token::EndOfInput;
+void StatementParser::skipToStatementEnd() {
+    for (uint8_t kind = peek();
+         kind != token::OpenBrace && kind != token::CloseBrace && kind != token::Semicolon && kind != token::EndOfInput;
          kind = peek()) {
         uint8_t ignored = code::NoErrors;
         take(ignored);
@@ -50,8 +48,7 @@ void StatementParser::skipToStatementEnd()
 }
 
 // Up to the ";" or "}" that ends the statement at the look-ahead, over every block inside it.
-void StatementParser::skipBalancedStatement()
-{
+void StatementParser::skipBalancedStatement() {
     unsigned open = 0;
     for (uint8_t kind = peek(); kind != token::EndOfInput; kind = peek()) {
         uint8_t ignored = code::NoErrors;
@@ -60,15 +57,12 @@ void StatementParser::skipBalancedStatement()
             ++open;
         else if (kind == token::CloseBrace && open > 0)
             --open;
-        if (open == 0 && (kind == token::Semicolon || kind == token::CloseBrace))
-            return;
+        if (open == 0 && (kind == token::Semicolon || kind == token::CloseBrace)) return;
     }
 }
 
-void StatementParser::ExpectSemicolon(uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void StatementParser::ExpectSemicolon(uint8_t& status) {
+    if (status != code::NoErrors) return;
     if (peek() == token::Semicolon)
         take(status);
     else
@@ -77,8 +71,7 @@ void StatementParser::ExpectSemicolon(uint8_t& status)
 
 // --- the function ---
 
-void StatementParser::BeginFunction(bool isVoid, uint16_t resultType)
-{
+void StatementParser::BeginFunction(bool isVoid, uint16_t resultType) {
     emission_ = true;
     codeStored_ = false;
     continueLabel_ = 0;
@@ -90,10 +83,8 @@ void StatementParser::BeginFunction(bool isVoid, uint16_t resultType)
     exitLabel_ = newLabel();
 }
 
-bool StatementParser::ReportMissingCloseBrace(uint8_t& status)
-{
-    if (endOfInputReported_)
-        return false;
+bool StatementParser::ReportMissingCloseBrace(uint8_t& status) {
+    if (endOfInputReported_) return false;
     endOfInputReported_ = true;
     session_.diagnostics().SetError(status, code::ExpectCloseBrace);
     return true;
@@ -101,63 +92,50 @@ bool StatementParser::ReportMissingCloseBrace(uint8_t& status)
 
 // --- storing ---
 
-int16_t StatementParser::lineOf(int32_t line) const
-{
+int16_t StatementParser::lineOf(int32_t line) const {
     const Scanner& scanner = session_.scanner();
-    if (line == kLineOfLastToken)
-        return static_cast<int16_t>(scanner.TokenLineIndex());
-    if (line == kCurrentLine)
-        return static_cast<int16_t>(scanner.CurrentLineIndex());
+    if (line == kLineOfLastToken) return static_cast<int16_t>(scanner.TokenLineIndex());
+    if (line == kCurrentLine) return static_cast<int16_t>(scanner.CurrentLineIndex());
     return static_cast<int16_t>(line);
 }
 
-void StatementParser::StoreStatementItems(EXPR_RECORD& record, int32_t line, uint8_t& status)
-{
-    if (status != code::NoErrors || !emission_)
-        return;
+void StatementParser::StoreStatementItems(EXPR_RECORD& record, int32_t line, uint8_t& status) {
+    if (status != code::NoErrors || !emission_) return;
     session_.procedures().StoreProcedurePr(record, lineOf(line));
     codeStored_ = true;
 }
 
 // A label is no code of its own: a loop whose body only defines labels still counts as empty.
-void StatementParser::DefineLabelHere(uint16_t label, int32_t line)
-{
-    if (!emission_)
-        return;
+void StatementParser::DefineLabelHere(uint16_t label, int32_t line) {
+    if (!emission_) return;
     InitExprRecord(statementRecord_);
     PushExprItem(statementRecord_);
     statementRecord_.topItem().label = label;
     session_.procedures().StoreProcedurePr(statementRecord_, lineOf(line));
 }
 
-void StatementParser::EmitJumpToLabel(uint16_t label, int32_t line)
-{
+void StatementParser::EmitJumpToLabel(uint16_t label, int32_t line) {
     InitExprRecord(statementRecord_);
     PushOp3(statementRecord_, pr_kind::Goto, NewLabelOperand(label), NewNoneOperand(), NewNoneOperand());
     uint8_t status = code::NoErrors;
     StoreStatementItems(statementRecord_, line, status);
 }
 
-void StatementParser::RetargetLabel(EXPR_RECORD& record, uint16_t oldLabel, uint16_t newLabel)
-{
+void StatementParser::RetargetLabel(EXPR_RECORD& record, uint16_t oldLabel, uint16_t newLabel) {
     for (uint16_t i = 1; i <= record.top; ++i)
         for (OPERAND_RECORD* source : {&record.item(i).b, &record.item(i).c})
-            if (source->kind == ok::Lab && source->value == oldLabel)
-                source->value = newLabel;
+            if (source->kind == ok::Lab && source->value == oldLabel) source->value = newLabel;
 }
 
 // --- statements ---
 
-void StatementParser::ParseStatement(uint8_t& status, bool emit, uint16_t continueLabel, uint16_t breakLabel)
-{
+void StatementParser::ParseStatement(uint8_t& status, bool emit, uint16_t continueLabel, uint16_t breakLabel) {
     session_.reader().countStatement();
     const uint16_t savedContinue = continueLabel_;
     const uint16_t savedBreak = breakLabel_;
     const bool savedEmission = emission_;
-    if (continueLabel != 0)
-        continueLabel_ = continueLabel;
-    if (breakLabel != 0)
-        breakLabel_ = breakLabel;
+    if (continueLabel != 0) continueLabel_ = continueLabel;
+    if (breakLabel != 0) breakLabel_ = breakLabel;
     emission_ = emission_ && emit;
 
     NestingDepth nesting(nesting_);
@@ -187,6 +165,7 @@ void StatementParser::ParseStatement(uint8_t& status, bool emit, uint16_t contin
     breakLabel_ = savedBreak;
 }
 
+// clang-format off
 void StatementParser::dispatchStatement(uint8_t& status)
 {
     switch (peek()) {
@@ -207,24 +186,21 @@ void StatementParser::dispatchStatement(uint8_t& status)
     default: ParseLabeledOrExpressionStatement(status, emission_, 0, 0); return;
     }
 }
+// clang-format on
 
-void StatementParser::ParseBlockDeclarations(uint8_t& status)
-{
+void StatementParser::ParseBlockDeclarations(uint8_t& status) {
     TopLevelParser& declarations = session_.topLevel();
     for (;;) {
         declarations.ParseDeclarations(status);
-        if (status == code::NoErrors)
-            return;
+        if (status == code::NoErrors) return;
         status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
         skipToStatementEnd();
-        if (peek() != token::Semicolon)
-            return;
+        if (peek() != token::Semicolon) return;
         take(status);
     }
 }
 
-void StatementParser::ParseCompoundStatement(uint8_t& status)
-{
+void StatementParser::ParseCompoundStatement(uint8_t& status) {
     take(status);
     IdentifierTable& ids = session_.identifiers();
     uint16_t mark = 0;
@@ -247,13 +223,11 @@ void StatementParser::ParseCompoundStatement(uint8_t& status)
             ParseStatement(status, emission_, 0, 0);
         }
     }
-    if (status == code::NoErrors && !closed)
-        ReportMissingCloseBrace(status);
+    if (status == code::NoErrors && !closed) ReportMissingCloseBrace(status);
     ids.EnterOrLeaveBlock(false, mark);
 }
 
-bool StatementParser::parseCondition(EXPR_RECORD& record, uint8_t& status)
-{
+bool StatementParser::parseCondition(EXPR_RECORD& record, uint8_t& status) {
     if (peek() != token::OpenParen) {
         session_.diagnostics().SetError(status, code::ExpectingOpenParen);
         return false;
@@ -262,12 +236,10 @@ bool StatementParser::parseCondition(EXPR_RECORD& record, uint8_t& status)
     return status == code::NoErrors;
 }
 
-void StatementParser::ParseIf(uint8_t& status)
-{
+void StatementParser::ParseIf(uint8_t& status) {
     take(status);
     EXPR_RECORD record;
-    if (!parseCondition(record, status))
-        return;
+    if (!parseCondition(record, status)) return;
     if (IsConstItem(record)) {
         const bool value = record.topItem().a.value != 0;
         ParseStatement(status, value, 0, 0);
@@ -294,21 +266,17 @@ void StatementParser::ParseIf(uint8_t& status)
     }
 }
 
-void StatementParser::ParseWhile(uint8_t& status)
-{
+void StatementParser::ParseWhile(uint8_t& status) {
     take(status);
     EXPR_RECORD record;
-    if (!parseCondition(record, status))
-        return;
+    if (!parseCondition(record, status)) return;
     if (IsConstItem(record)) {
         const bool value = record.topItem().a.value != 0;
         const uint16_t top = newLabel();
         const uint16_t exit = newLabel();
-        if (value)
-            DefineLabelHere(top, kCurrentLine);
+        if (value) DefineLabelHere(top, kCurrentLine);
         ParseStatement(status, value, top, exit);
-        if (value && status == code::NoErrors)
-            EmitJumpToLabel(top, kLineOfLastToken);
+        if (value && status == code::NoErrors) EmitJumpToLabel(top, kLineOfLastToken);
         DefineLabelHere(exit, kCurrentLine);
         return;
     }
@@ -334,8 +302,7 @@ void StatementParser::ParseWhile(uint8_t& status)
     DefineLabelHere(exit, kCurrentLine);
 }
 
-void StatementParser::ParseDoWhile(uint8_t& status)
-{
+void StatementParser::ParseDoWhile(uint8_t& status) {
     const uint16_t top = newLabel();
     const uint16_t next = newLabel();
     const uint16_t exit = newLabel();
@@ -343,21 +310,16 @@ void StatementParser::ParseDoWhile(uint8_t& status)
     DefineLabelHere(top, kCurrentLine);
     ParseStatement(status, true, next, exit);
     DefineLabelHere(next, kCurrentLine);
-    if (status == code::NoErrors && peek() != token::While)
-        session_.diagnostics().SetError(status, code::ExpectWhile);
-    if (status != code::NoErrors)
-        return;
+    if (status == code::NoErrors && peek() != token::While) session_.diagnostics().SetError(status, code::ExpectWhile);
+    if (status != code::NoErrors) return;
     take(status);
     EXPR_RECORD record;
-    if (!parseCondition(record, status))
-        return;
+    if (!parseCondition(record, status)) return;
     const int16_t line = lineOf(kCurrentLine);
     ExpectSemicolon(status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (IsConstItem(record)) {
-        if (record.topItem().a.value != 0)
-            EmitJumpToLabel(top, kCurrentLine);
+        if (record.topItem().a.value != 0) EmitJumpToLabel(top, kCurrentLine);
     } else {
         RetargetLabel(record, static_cast<uint16_t>(record.topItem().b.value), exit);
         RetargetLabel(record, static_cast<uint16_t>(record.topItem().c.value), top);
@@ -366,8 +328,7 @@ void StatementParser::ParseDoWhile(uint8_t& status)
     DefineLabelHere(exit, kCurrentLine);
 }
 
-void StatementParser::ParseFor(uint8_t& status)
-{
+void StatementParser::ParseFor(uint8_t& status) {
     take(status);
     if (peek() != token::OpenParen) {
         session_.diagnostics().SetError(status, code::ExpectingOpenParen);
@@ -393,11 +354,9 @@ void StatementParser::ParseFor(uint8_t& status)
     } else {
         expressions.ParseExpression(record, true, status);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (IsConstItem(record)) {
-        if (record.topItem().a.value == 0)
-            EmitJumpToLabel(exit, kCurrentLine);
+        if (record.topItem().a.value == 0) EmitJumpToLabel(exit, kCurrentLine);
     } else {
         RetargetLabel(record, static_cast<uint16_t>(record.topItem().b.value), exit);
         RetargetLabel(record, static_cast<uint16_t>(record.topItem().c.value), body);
@@ -409,24 +368,20 @@ void StatementParser::ParseFor(uint8_t& status)
     EXPR_RECORD step;
     InitExprRecord(step);
     const bool hasStep = status == code::NoErrors && peek() != token::CloseParen;
-    if (hasStep)
-        expressions.ParseExpressionStatement(step, status);
+    if (hasStep) expressions.ParseExpressionStatement(step, status);
     if (status == code::NoErrors && peek() != token::CloseParen)
         session_.diagnostics().SetError(status, code::ExpectingCloseParen);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     take(status);
 
     ParseStatement(status, true, increment, exit);
     DefineLabelHere(increment, kCurrentLine);
-    if (hasStep)
-        StoreStatementItems(step, kLineOfLastToken, status);
+    if (hasStep) StoreStatementItems(step, kLineOfLastToken, status);
     EmitJumpToLabel(top, kLineOfLastToken);
     DefineLabelHere(exit, kCurrentLine);
 }
 
-void StatementParser::ParseReturn(uint8_t& status)
-{
+void StatementParser::ParseReturn(uint8_t& status) {
     take(status);
     EXPR_RECORD record;
     InitExprRecord(record);
@@ -461,8 +416,7 @@ void StatementParser::ParseReturn(uint8_t& status)
     returnSeen_ = true;
 }
 
-void StatementParser::ParseGoto(uint8_t& status)
-{
+void StatementParser::ParseGoto(uint8_t& status) {
     take(status);
     if (peek() != token::Identifier) {
         session_.diagnostics().SetError(status, code::ExpectingIdentifier);
@@ -473,8 +427,7 @@ void StatementParser::ParseGoto(uint8_t& status)
     uint16_t label = 0;
     uint16_t other = 0;
     session_.identifiers().FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (other != 0) {
         session_.diagnostics().SetError(status, code::BadLabel);
         return;
@@ -485,8 +438,7 @@ void StatementParser::ParseGoto(uint8_t& status)
 
 // A break or continue with nothing to leave or continue has no place to jump to: an error, not a
 // statement that silently does nothing.
-void StatementParser::ParseBreakOrContinue(bool isBreak, uint8_t& status)
-{
+void StatementParser::ParseBreakOrContinue(bool isBreak, uint8_t& status) {
     take(status);
     const uint16_t target = isBreak ? breakLabel_ : continueLabel_;
     if (target == 0) {
@@ -500,8 +452,7 @@ void StatementParser::ParseBreakOrContinue(bool isBreak, uint8_t& status)
 }
 
 void StatementParser::ParseLabeledOrExpressionStatement(uint8_t& status, bool emit, uint16_t continueLabel,
-                                                        uint16_t breakLabel)
-{
+                                                        uint16_t breakLabel) {
     EXPR_RECORD record;
     session_.expressions().ParseExpressionStatement(record, status);
     if (status == code::LabelDefined) {
@@ -510,15 +461,13 @@ void StatementParser::ParseLabeledOrExpressionStatement(uint8_t& status, bool em
         uint16_t other = 0;
         const uint16_t name = static_cast<uint16_t>(record.item(1).a.value);
         const uint16_t id = session_.identifiers().FindOrDeclareLabel(true, name, label, other, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         session_.reader().AppendLineMarker("L" + std::to_string(id));
         DefineLabelHere(label, kCurrentLine);
         ParseStatement(status, emit, continueLabel, breakLabel);
         return;
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const bool condition = record.top != 0 && pr_kind::IsConditionTest(record.topItem().kind);
     const PR_ITEM last = record.top != 0 ? record.topItem() : PR_ITEM{};
     StoreStatementItems(record, kCurrentLine, status);

@@ -73,8 +73,7 @@ private:
     void ParseGoto(uint8_t& status);
     void ParseBreakOrContinue(bool isBreak, uint8_t& status);
     void skipBalancedStatement();
-    void ParseLabeledOrExpressionStatement(uint8_t& status, bool emit, uint16_t continueLabel,
-                                           uint16_t breakLabel);
+    void ParseLabeledOrExpressionStatement(uint8_t& status, bool emit, uint16_t continueLabel, uint16_t breakLabel);
     // "(" condition ")" of if, while and do; status 40 when "(" is missing.
     bool parseCondition(EXPR_RECORD& record, uint8_t& status);
 

@@ -39,8 +39,7 @@ constexpr uint8_t kBankZeroInForce = 5;
 // Jump tables serve at most this range of case values.
 constexpr uint16_t kJumpTableRange = 250;
 
-void pushCaseBankState(EXPR_RECORD& record, uint8_t selector)
-{
+void pushCaseBankState(EXPR_RECORD& record, uint8_t selector) {
     PushCodeGenState(record, selector, 0);
     record.topItem().a = NewWOperand();
 }
@@ -62,8 +61,7 @@ struct StatementParser::SwitchState {
     unsigned cases = 0;
 };
 
-void StatementParser::ParseSwitch(uint8_t& status)
-{
+void StatementParser::ParseSwitch(uint8_t& status) {
     SwitchState sw;
     sw.exit = newLabel();
     sw.nomatch = newLabel();
@@ -74,8 +72,7 @@ void StatementParser::ParseSwitch(uint8_t& status)
     }
     session_.expressions().ParseExpressionOfType(sw.record, 0, status);
     sw.line = lineOf(kCurrentLine);
-    if (status != code::NoErrors || sw.record.top == 0)
-        return;
+    if (status != code::NoErrors || sw.record.top == 0) return;
     if (IsConstItem(sw.record)) {
         ParseConstantSwitch(sw.record, sw.exit, status);
         return;
@@ -94,8 +91,7 @@ void StatementParser::ParseSwitch(uint8_t& status)
     }
     take(status);
     parseSwitchBody(sw, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (peek() != token::CloseBrace) {
         ReportMissingCloseBrace(status);
         return;
@@ -111,8 +107,7 @@ void StatementParser::ParseSwitch(uint8_t& status)
         DefineLabelHere(sw.nomatch, kCurrentLine);
         EXPR_RECORD entry;
         InitExprRecord(entry);
-        if (!sw.lastWasBreak)
-            pushCaseBankState(entry, kSelectBankZero);
+        if (!sw.lastWasBreak) pushCaseBankState(entry, kSelectBankZero);
         pushCaseBankState(entry, kBankZeroInForce);
         PushExprItem(entry);
         StoreStatementItems(entry, kCurrentLine, status);
@@ -128,8 +123,7 @@ void StatementParser::ParseSwitch(uint8_t& status)
 
 // The body: case and default labels and statements up to "}". A wrong label is reported here and
 // the body goes on, so the switch keeps its shape.
-void StatementParser::parseSwitchBody(SwitchState& sw, uint8_t& status)
-{
+void StatementParser::parseSwitchBody(SwitchState& sw, uint8_t& status) {
     while (status == code::NoErrors && peek() != token::CloseBrace && peek() != token::EndOfInput) {
         if (peek() == token::Case) {
             parseCaseLabel(sw, status);
@@ -146,12 +140,10 @@ void StatementParser::parseSwitchBody(SwitchState& sw, uint8_t& status)
     }
 }
 
-void StatementParser::parseCaseLabel(SwitchState& sw, uint8_t& status)
-{
+void StatementParser::parseCaseLabel(SwitchState& sw, uint8_t& status) {
     take(status);
     const int32_t value = session_.expressions().ParseConstExpr(status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     for (uint16_t i = sw.switchItem + 1; i <= sw.record.top; ++i) {
         const PR_ITEM& item = sw.record.item(i);
         if (item.kind == pr_kind::Case && item.a.value == value) {
@@ -178,8 +170,7 @@ void StatementParser::parseCaseLabel(SwitchState& sw, uint8_t& status)
     DefineLabelHere(label, kCurrentLine);
 }
 
-void StatementParser::parseDefaultLabel(SwitchState& sw, uint8_t& status)
-{
+void StatementParser::parseDefaultLabel(SwitchState& sw, uint8_t& status) {
     take(status);
     if (sw.defaultSeen) {
         session_.diagnostics().SetError(status, code::DuplicateDefault);
@@ -197,26 +188,22 @@ void StatementParser::parseDefaultLabel(SwitchState& sw, uint8_t& status)
     DefineLabelHere(label, kCurrentLine);
 }
 
-bool StatementParser::usesJumpTable(const SwitchState& sw) const
-{
-    if (sw.cases == 0 || sw.defaultSeen)
-        return false;
+bool StatementParser::usesJumpTable(const SwitchState& sw) const {
+    if (sw.cases == 0 || sw.defaultSeen) return false;
     const uint32_t range = static_cast<uint32_t>(sw.largest - sw.smallest);
     const uint8_t kind = session_.procedures().CurrentProcedureKind();
     const bool kindAllows = IsAnyOf(kind, {proc_kind::Unknown, proc_kind::Separate, proc_kind::Root, proc_kind::Main});
     const uint16_t valueType = sw.record.item(sw.switchItem).b.type;
-    return range + 10 < 4 * sw.cases && range < kJumpTableRange && kindAllows && session_.target().constants().switchJumpTables &&
-           session_.types().TypeByteSize(valueType) == 1;
+    return range + 10 < 4 * sw.cases && range < kJumpTableRange && kindAllows &&
+           session_.target().constants().switchJumpTables && session_.types().TypeByteSize(valueType) == 1;
 }
 
 // The table routine "@goto<n>": a computed jump into one entry per value of the range, each leading
 // to its case or to nomatch. The switch record becomes the index into W, a range check that leaves
 // through exit, and the call of the table.
-void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status)
-{
+void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
-    if (store.CurrentProcedureKind() == proc_kind::Unknown)
-        store.SetCurrentProcedureKind(proc_kind::Separate);
+    if (store.CurrentProcedureKind() == proc_kind::Unknown) store.SetCurrentProcedureKind(proc_kind::Separate);
     const Target& target = session_.target();
     const ItemCodes codes = ItemCodesOf(target);
     const uint16_t range = static_cast<uint16_t>(sw.largest - sw.smallest);
@@ -228,18 +215,16 @@ void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status)
     InitExprRecordLarge(table, target.constants().largeRecordItems);
     PushPrInsn(table, codes.addwfToFile, ok::Const, 0, target.constants().pclRegister);
     const uint16_t first = static_cast<uint16_t>(table.top + 1);
-    for (uint32_t k = 0; k <= range; ++k)
-        PushPrInsnOp(table, entryCode, NewLabelOperand(sw.nomatch));
+    for (uint32_t k = 0; k <= range; ++k) PushPrInsnOp(table, entryCode, NewLabelOperand(sw.nomatch));
     for (uint16_t i = sw.switchItem + 1; i <= sw.record.top; ++i) {
         const PR_ITEM& item = sw.record.item(i);
         if (item.kind == pr_kind::Case)
             table.item(first + static_cast<uint16_t>(static_cast<uint16_t>(item.a.value) - sw.smallest)).c = item.b;
     }
-    const std::string name = session_.segmentMap().GetInternalLabelPrefix() + "goto" +
-                             std::to_string(session_.labels().NewLabel() + 10000u);
+    const std::string name =
+        session_.segmentMap().GetInternalLabelPrefix() + "goto" + std::to_string(session_.labels().NewLabel() + 10000u);
     CompileLibraryRoutine(session_, name, table, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
 
     CutBackTo(sw.record, sw.switchItem);
     PR_ITEM& index = sw.record.topItem();
@@ -272,8 +257,7 @@ void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status)
 // matches (or up to default when no case before it matched) and stays on from there, so cases that
 // follow without a break run on as in C. A case that matches after default has switched emission on
 // gets a jump to it at the start of default's code.
-void StatementParser::ParseConstantSwitch(EXPR_RECORD& record, uint16_t exit, uint8_t& status)
-{
+void StatementParser::ParseConstantSwitch(EXPR_RECORD& record, uint16_t exit, uint8_t& status) {
     const int32_t value = record.topItem().a.value;
     StoreStatementItems(record, kCurrentLine, status);
     if (peek() != token::OpenBrace) {

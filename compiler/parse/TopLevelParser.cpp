@@ -43,16 +43,13 @@ uint8_t TopLevelParser::peek() const { return session_.scanner().PeekTokenKind()
 
 uint8_t TopLevelParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
 
-uint8_t TopLevelParser::take(uint8_t& status)
-{
+uint8_t TopLevelParser::take(uint8_t& status) {
     uint32_t value = 0;
     return take(value, status);
 }
 
-bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return false;
+bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status) {
+    if (status != code::NoErrors) return false;
     if (peek() != kind) {
         session_.diagnostics().SetError(status, error);
         return false;
@@ -63,8 +60,7 @@ bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status)
 
 // --- the top-level loop ---
 
-void TopLevelParser::CompileTopLevel()
-{
+void TopLevelParser::CompileTopLevel() {
     Diagnostics& diagnostics = session_.diagnostics();
     uint8_t status = code::NoErrors;
     bool end = false;
@@ -83,8 +79,7 @@ void TopLevelParser::CompileTopLevel()
     }
 }
 
-void TopLevelParser::topLevelStep(uint8_t& status, bool& end)
-{
+void TopLevelParser::topLevelStep(uint8_t& status, bool& end) {
     const uint8_t kind = peek();
     if (kind == token::Error || kind == token::Nothing)
         take(status);
@@ -109,6 +104,7 @@ void TopLevelParser::topLevelStep(uint8_t& status, bool& end)
 
 // One storage word: extern, static, inline, separate, an interrupt directive, auto, register or
 // volatile.
+// clang-format off
 uint32_t TopLevelParser::readStorageClass(uint8_t& interrupt, uint8_t& status)
 {
     uint32_t value = 0;
@@ -127,11 +123,10 @@ uint32_t TopLevelParser::readStorageClass(uint8_t& interrupt, uint8_t& status)
     default: return 0;
     }
 }
+// clang-format on
 
-void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
-{
-    if (status != code::NoErrors)
-        return;
+void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag) {
+    if (status != code::NoErrors) return;
     IdentifierTable& ids = session_.identifiers();
     Scanner& scanner = session_.scanner();
     uint32_t attributes = 0;
@@ -165,15 +160,13 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
     if (type == 0 && status == code::NoErrors) {
         bool isChar = false;
         type = session_.declarations().ParseTypeSpecifier(status, typedefFlag, tag, isChar);
-        if (isChar)
-            attributes |= AttributeBit(id_attr::Char);
+        if (isChar) attributes |= AttributeBit(id_attr::Char);
         if (status == code::NoErrors && peek() == token::Star) {
             take(status);
             attributes |= AttributeBit(id_attr::Ptr);
         }
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
 
     DeclarationParser& declarations = session_.declarations();
     uint32_t bitOffset = 0;
@@ -208,12 +201,10 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
 }
 
 // "(" "*" name ")" parameter-list: a variable or a type of a function-pointer signature.
-void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, uint8_t& status, bool typedefFlag)
-{
+void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, uint8_t& status, bool typedefFlag) {
     Diagnostics& diagnostics = session_.diagnostics();
     take(status);
-    if (!expectToken(token::Star, code::ExpectingStar, status))
-        return;
+    if (!expectToken(token::Star, code::ExpectingStar, status)) return;
     if (peek() != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
@@ -222,15 +213,12 @@ void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, ui
     take(name, status);
     UserNames& names = session_.userNames();
     const uint16_t signatureName = names.InternUserId("*" + names.GetUserIdName(static_cast<uint16_t>(name)));
-    if (!expectToken(token::CloseParen, code::ExpectingCloseParen, status))
-        return;
+    if (!expectToken(token::CloseParen, code::ExpectingCloseParen, status)) return;
     ParseFunctionDefinition(attributes, type, status, true, 0, signatureName);
-    if (status == code::NoErrors)
-        session_.types().DeclareFunctionPointer(static_cast<uint16_t>(name), typedefFlag);
+    if (status == code::NoErrors) session_.types().DeclareFunctionPointer(static_cast<uint16_t>(name), typedefFlag);
 }
 
-void TopLevelParser::ParseTypedefDeclaration(uint8_t& status)
-{
+void TopLevelParser::ParseTypedefDeclaration(uint8_t& status) {
     take(status);
     const uint8_t next = peek();
     if (next == token::Identifier || (next >= token::Auto && next <= token::Void))
@@ -239,13 +227,12 @@ void TopLevelParser::ParseTypedefDeclaration(uint8_t& status)
         session_.diagnostics().SetError(status, code::UnknownType);
 }
 
-void TopLevelParser::ParseDeclarations(uint8_t& status)
-{
+void TopLevelParser::ParseDeclarations(uint8_t& status) {
     Scanner& scanner = session_.scanner();
     while (status == code::NoErrors) {
         const uint8_t next = peek();
-        const bool typeName =
-            next == token::Identifier && session_.identifiers().IsTypeName(static_cast<uint16_t>(scanner.PeekTokenValue()));
+        const bool typeName = next == token::Identifier &&
+                              session_.identifiers().IsTypeName(static_cast<uint16_t>(scanner.PeekTokenValue()));
         if (typeName || (next >= token::Auto && next <= token::Void))
             ParseTopLevelDeclaration(status, false);
         else if (next == token::Typemod)
@@ -259,8 +246,7 @@ void TopLevelParser::ParseDeclarations(uint8_t& status)
 
 // #bit, #byte, #locate, #rom, #fill_rom and #reserve, which may stand among declarations anywhere;
 // false when the token is none of them.
-bool TopLevelParser::HandlePlacementDirective(uint8_t kind, uint8_t& status)
-{
+bool TopLevelParser::HandlePlacementDirective(uint8_t kind, uint8_t& status) {
     if (kind >= token::Bit && kind <= token::Locate)
         HandleLocateDirective(status);
     else if (kind == token::Rom)
@@ -275,15 +261,12 @@ bool TopLevelParser::HandlePlacementDirective(uint8_t kind, uint8_t& status)
 }
 
 // typemod "<" kind "," read "," write "," start "," length "," ... ">" name ";"
-void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
-{
+void TopLevelParser::ParseTypemodDeclaration(uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
     ExpressionParser& expressions = session_.expressions();
     take(status);
-    if (peek() == token::Identifier)
-        take(status);
-    if (!expectToken(token::Less, code::ExpectingLess, status))
-        return;
+    if (peek() == token::Identifier) take(status);
+    if (!expectToken(token::Less, code::ExpectingLess, status)) return;
     MEMORY_TYPE_RECORD record;
     if (peek() == token::Comma) {
         take(status);
@@ -292,8 +275,7 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
         expectToken(token::Comma, code::ExpectComma, status);
     }
     for (uint16_t* function : {&record.readFunction, &record.writeFunction}) {
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
         if (peek() == token::Comma) {
             take(status);
             continue;
@@ -320,15 +302,12 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
         expectToken(token::Comma, code::ExpectComma, status);
         range.length = static_cast<uint32_t>(expressions.ParseConstExpr(status));
         // The comma after the last range may be left out; without it the list ends.
-        if (status != code::NoErrors || peek() != token::Comma)
-            break;
+        if (status != code::NoErrors || peek() != token::Comma) break;
         take(status);
     }
     expressions.SetRelationalStop(false);
-    if (status != code::NoErrors)
-        return;
-    if (!expectToken(token::Greater, code::ExpectingGreater, status))
-        return;
+    if (status != code::NoErrors) return;
+    if (!expectToken(token::Greater, code::ExpectingGreater, status)) return;
     if (peek() != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
@@ -336,8 +315,7 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
     uint32_t name = 0;
     take(name, status);
     session_.dataMemory().DeclareTypemod(static_cast<uint16_t>(name), record, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (peek() != token::Semicolon)
         diagnostics.SetError(status, code::ExpectSemicolon);
     else
@@ -347,16 +325,13 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status)
 // --- functions ---
 
 void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resultType, uint8_t& status,
-                                             bool prototypeOnly, uint8_t interrupt, uint16_t name)
-{
+                                             bool prototypeOnly, uint8_t interrupt, uint16_t name) {
     Diagnostics& diagnostics = session_.diagnostics();
     SourceReader& reader = session_.reader();
     IdentifierTable& ids = session_.identifiers();
     reader.AppendLineMarker("f" + std::to_string(name));
-    if (session_.segmentMap().InOrgSegment())
-        attributes |= AttributeBit(id_attr::Separate);
-    if (resultType == 0)
-        resultType = type_code::Byte;
+    if (session_.segmentMap().InOrgSegment()) attributes |= AttributeBit(id_attr::Separate);
+    if (resultType == 0) resultType = type_code::Byte;
     if (peek() != token::OpenParen) {
         diagnostics.SetError(status, code::ExpectingOpenParen);
         return;
@@ -371,12 +346,10 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
     if (status == code::NoErrors) {
         const uint16_t entry = session_.labels().NewLabel();
         const uint8_t next = peek();
-        if (next == token::Semicolon)
-            reader.AppendLineMarker("P" + std::to_string(name));
+        if (next == token::Semicolon) reader.AppendLineMarker("P" + std::to_string(name));
         take(status);
         const int16_t braceLine = static_cast<int16_t>(session_.scanner().TokenLineIndex());
-        if (next == token::OpenBrace)
-            reader.AppendLineMarker("{" + std::to_string(entry));
+        if (next == token::OpenBrace) reader.AppendLineMarker("{" + std::to_string(entry));
         if (prototypeOnly) {
             if (next != token::Semicolon) {
                 diagnostics.SetError(status, code::ExpectSemicolon);
@@ -398,13 +371,11 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
 }
 
 // main runs the start-up routine "@cinit" first.
-void TopLevelParser::callCinit(int16_t line, uint8_t& status)
-{
+void TopLevelParser::callCinit(int16_t line, uint8_t& status) {
     IdentifierTable& ids = session_.identifiers();
     const uint16_t cinit = session_.userNames().InternUserId("@cinit");
     uint16_t id = ids.FindIdentifierForward(cinit, true);
-    if (!ids.IsFunctionId(id))
-        id = ids.DeclareGeneratedFunction(cinit, generated_kind::Inline, 0, type_code::Byte);
+    if (!ids.IsFunctionId(id)) id = ids.DeclareGeneratedFunction(cinit, generated_kind::Inline, 0, type_code::Byte);
     EXPR_RECORD record;
     InitExprRecord(record);
     PushCallStart(record, cinit, 0, id);
@@ -414,8 +385,7 @@ void TopLevelParser::callCinit(int16_t line, uint8_t& status)
 }
 
 void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool nonVoid, uint8_t& status,
-                                       int16_t braceLine, uint16_t entryLabel)
-{
+                                       int16_t braceLine, uint16_t entryLabel) {
     IdentifierTable& ids = session_.identifiers();
     ProcedureStore& store = session_.procedures();
     Diagnostics& diagnostics = session_.diagnostics();
@@ -426,8 +396,7 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
     const uint16_t function = ids.FindFunctionOrError(name, lookup);
     statements_.BeginFunction(!nonVoid, function != 0 ? ids.entry(function).type : type_code::Byte);
     const bool isMain = name == session_.userNames().MainProcId();
-    if (isMain)
-        mainLine_ = static_cast<unsigned>(braceLine);
+    if (isMain) mainLine_ = static_cast<unsigned>(braceLine);
 
     statements_.ParseBlockDeclarations(status);
     store.BeginProcedure(name, static_cast<uint16_t>(ids.LocalVariableBytes()),
@@ -440,8 +409,7 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
         statements_.DisableEmission();
     }
     statements_.DefineLabelHere(entryLabel, braceLine);
-    if (isMain)
-        callCinit(braceLine, status);
+    if (isMain) callCinit(braceLine, status);
     session_.startup().FlushPendingInitCode(braceLine, status);
 
     bool closed = false;
@@ -456,23 +424,20 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
             statements_.ParseStatement(status, true, 0, 0);
         }
     }
-    if (status == code::NoErrors && !closed)
-        statements_.ReportMissingCloseBrace(status);
+    if (status == code::NoErrors && !closed) statements_.ReportMissingCloseBrace(status);
     statements_.DefineLabelHere(statements_.exitLabel(), kCurrentLine);
     // Reported at the closing brace, where it is found.
     if (status == code::NoErrors && ids.CheckUndefinedLabels())
         diagnostics.ReportError(code::UndefinedGotoLabel, report::AtLastToken);
     session_.builtins().AttachTaskFunction(0);
-    if (opened)
-        session_.procedures().AttachProcedureToOrg(store.currentProcedure());
+    if (opened) session_.procedures().AttachProcedureToOrg(store.currentProcedure());
     if (status == code::NoErrors && nonVoid && !statements_.returnSeen())
         diagnostics.ReportError(code::FunctionDoesNotReturnValue, report::AtLastToken);
     // The procedure is closed even after an error, so the next function opens its own.
     if (opened) {
         uint8_t closing = code::NoErrors;
         store.EndProcedure(static_cast<uint16_t>(ids.LocalVariableBytes()), closing);
-        if (status == code::NoErrors)
-            status = closing;
+        if (status == code::NoErrors) status = closing;
     }
     inBody_ = false;
 }

@@ -20,10 +20,8 @@ inline constexpr uint16_t kLastLabel = 0xFFFE;
 class CodeLabels {
 public:
     void ResetLabelCounter() { next_ = 1; }
-    uint16_t NewLabel()
-    {
-        if (next_ > kLastLabel)
-            throw Ecerror(code::CompilerLimitReached, "too many code labels");
+    uint16_t NewLabel() {
+        if (next_ > kLastLabel) throw Ecerror(code::CompilerLimitReached, "too many code labels");
         return static_cast<uint16_t>(next_++);
     }
 

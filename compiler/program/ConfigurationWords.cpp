@@ -15,37 +15,30 @@
 
 namespace zul::compiler {
 
-bool NextListItem(std::string& item, std::string& text)
-{
+bool NextListItem(std::string& item, std::string& text) {
     size_t start = 0;
-    while (start < text.size() && static_cast<unsigned char>(text[start]) <= 32)
-        ++start;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= 32) ++start;
     text.erase(0, start);
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     const size_t comma = text.find(',');
     const std::string raw = text.substr(0, comma);
     text.erase(0, comma == std::string::npos ? std::string::npos : comma + 1);
     item.clear();
     for (char c : raw)
-        if (c >= '!' && c <= '~')
-            item += c;
+        if (c >= '!' && c <= '~') item += c;
     item = zul::UpperCaseAscii(item);
     return true;
 }
 
-bool ParseNumberText(const std::string& text, int32_t& value)
-{
+bool ParseNumberText(const std::string& text, int32_t& value) {
     const bool hex = text.size() > 2 && (text.rfind("0X", 0) == 0 || text.rfind("0x", 0) == 0);
     const char* first = text.data() + (hex ? 2 : 0);
     const char* last = text.data() + text.size();
-    if (first == last)
-        return false;
+    if (first == last) return false;
     if (hex) {
         uint32_t unsignedValue = 0;
         auto [end, error] = std::from_chars(first, last, unsignedValue, 16);
-        if (error != std::errc() || end != last)
-            return false;
+        if (error != std::errc() || end != last) return false;
         value = static_cast<int32_t>(unsignedValue);
         return true;
     }
@@ -53,8 +46,7 @@ bool ParseNumberText(const std::string& text, int32_t& value)
     return error == std::errc() && end == last;
 }
 
-void ConfigurationWords::InitFuseWords()
-{
+void ConfigurationWords::InitFuseWords() {
     const SelectedPart& part = session_.part();
     idMode_ = IdMode::None;
     fuseWords_.fill(0);
@@ -64,27 +56,22 @@ void ConfigurationWords::InitFuseWords()
     fusesGiven_ = swap_ = par_ = false;
 }
 
-void ConfigurationWords::applyKeyword(uint16_t mask, uint16_t value, uint8_t word)
-{
-    if (word < 1 || word > kMaxFuseWords)
-        return;
+void ConfigurationWords::applyKeyword(uint16_t mask, uint16_t value, uint8_t word) {
+    if (word < 1 || word > kMaxFuseWords) return;
     uint16_t& fuse = fuseWords_[word - 1];
     fuse = static_cast<uint16_t>((fuse & ~mask) + (value & mask));
 }
 
 // A part with a debugger has its DEBUG fuse forced: clear in debugger mode (debugging on), set
 // otherwise.
-void ConfigurationWords::forceDebugFuse()
-{
+void ConfigurationWords::forceDebugFuse() {
     const SelectedPart& part = session_.part();
     const TargetConstants& target = session_.target().constants();
     uint16_t mask = target.debugFuseBit;
     uint16_t value = target.debugFuseBit;
     uint8_t word = target.debugFuseWord;
-    if (FuseKeywordState("DEBUG") > 0)
-        part.FindFuseKeyword("DEBUG", mask, value, word);
-    if (word < 1 || word > kMaxFuseWords)
-        return;
+    if (FuseKeywordState("DEBUG") > 0) part.FindFuseKeyword("DEBUG", mask, value, word);
+    if (word < 1 || word > kMaxFuseWords) return;
     uint16_t& fuse = fuseWords_[word - 1];
     if (part.IcdMode())
         fuse = static_cast<uint16_t>(fuse & ~mask);
@@ -92,12 +79,10 @@ void ConfigurationWords::forceDebugFuse()
         fuse = static_cast<uint16_t>(fuse | value);
 }
 
-void ConfigurationWords::ParseFusesDirective(const std::string& list, uint8_t& status)
-{
+void ConfigurationWords::ParseFusesDirective(const std::string& list, uint8_t& status) {
     const SelectedPart& part = session_.part();
     fusesGiven_ = true;
-    if (part.PartHasIcd())
-        forceDebugFuse();
+    if (part.PartHasIcd()) forceDebugFuse();
     std::string text = list;
     std::string item;
     while (NextListItem(item, text)) {
@@ -114,33 +99,27 @@ void ConfigurationWords::ParseFusesDirective(const std::string& list, uint8_t& s
     }
 }
 
-uint8_t ConfigurationWords::FuseKeywordState(const std::string& keyword) const
-{
+uint8_t ConfigurationWords::FuseKeywordState(const std::string& keyword) const {
     uint16_t mask, value;
     uint8_t word;
-    if (!session_.part().FindFuseKeyword(keyword, mask, value, word) || word < 1 || word > kMaxFuseWords)
-        return 0;
+    if (!session_.part().FindFuseKeyword(keyword, mask, value, word) || word < 1 || word > kMaxFuseWords) return 0;
     return (fuseWords_[word - 1] & mask) == (value & mask) ? 2 : 1;
 }
 
-uint16_t ConfigurationWords::IdWordValue() const
-{
+uint16_t ConfigurationWords::IdWordValue() const {
     return static_cast<uint16_t>(ids_[0] * 0x1000 + ids_[1] * 0x100 + ids_[2] * 0x10 + ids_[3]);
 }
 
-void ConfigurationWords::splitIntoDigits(int32_t number)
-{
+void ConfigurationWords::splitIntoDigits(int32_t number) {
     const uint32_t v = static_cast<uint32_t>(number);
     ids_ = {static_cast<uint16_t>((v >> 12) & 0xF), static_cast<uint16_t>((v >> 8) & 0xF),
             static_cast<uint16_t>((v >> 4) & 0xF), static_cast<uint16_t>(v & 0xF)};
 }
 
-void ConfigurationWords::ParseIdDirective(const std::string& list, uint8_t& status)
-{
+void ConfigurationWords::ParseIdDirective(const std::string& list, uint8_t& status) {
     std::string text = list;
     std::string item;
-    if (!NextListItem(item, text))
-        return;
+    if (!NextListItem(item, text)) return;
     if (item == "CHECKSUM_PROGRAM") {
         idMode_ = IdMode::ChecksumProgram;
         return;
@@ -180,8 +159,7 @@ void ConfigurationWords::ParseIdDirective(const std::string& list, uint8_t& stat
         return;
     }
     for (size_t k = 0; k < ids_.size(); ++k) {
-        if (k > 0 && !NextListItem(item, text))
-            break;
+        if (k > 0 && !NextListItem(item, text)) break;
         if (!ParseNumberText(item, number)) {
             status = code::NumericExpressionExpected;
             continue;

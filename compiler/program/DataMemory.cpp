@@ -29,8 +29,7 @@ constexpr uint16_t kLargeCore14Reserved[] = {0x7F, 0xFF, 0x17F, 0x1FF};
 
 bool has(const ID_ENTRY& e, int bit) { return (e.attributes & AttributeBit(bit)) != 0; }
 
-unsigned countFree(const std::vector<uint8_t>& map)
-{
+unsigned countFree(const std::vector<uint8_t>& map) {
     return static_cast<unsigned>(std::count(map.begin(), map.end(), kFree));
 }
 
@@ -38,8 +37,7 @@ unsigned countFree(const std::vector<uint8_t>& map)
 
 DataMemory::DataMemory(CompileSession& session) : session_(session) { Reset(); }
 
-void DataMemory::Reset()
-{
+void DataMemory::Reset() {
     const size_t size = UsedRamExtent();
     working_.assign(size, kUsedByte);
     committed_ = working_;
@@ -66,46 +64,37 @@ uint16_t DataMemory::bank1Start() const { return session_.target().constants().b
 
 // Bytes beyond the pointers' reach never raise it either: the locals start where the pointers still
 // reach, and their first-fit search comes to those banks after the free bytes below.
-void DataMemory::raiseHighMark(uint16_t address, uint16_t start)
-{
-    if (start != kNoMarkStart && address > highMark_ && !isBanked(address))
-        highMark_ = address;
+void DataMemory::raiseHighMark(uint16_t address, uint16_t start) {
+    if (start != kNoMarkStart && address > highMark_ && !isBanked(address)) highMark_ = address;
 }
 
-uint32_t DataMemory::AllocateBit(uint16_t start, uint16_t end, uint8_t& status)
-{
+uint32_t DataMemory::AllocateBit(uint16_t start, uint16_t end, uint8_t& status) {
     const uint32_t last = std::min<uint32_t>(end, static_cast<uint32_t>(working_.size()) - 1);
     uint32_t address = start;
-    while (address <= last && working_[address] == kUsedByte)
-        ++address;
+    while (address <= last && working_[address] == kUsedByte) ++address;
     if (address > last) {
         status = code::NotEnoughRam;
         return 0;
     }
     uint8_t& byte = working_[address];
     int bit = 0;
-    while ((byte >> bit & 1) != 0)
-        ++bit;
+    while ((byte >> bit & 1) != 0) ++bit;
     byte = static_cast<uint8_t>(byte | 1u << bit);
-    if (address > highMark_ && !isBanked(address))
-        highMark_ = static_cast<uint16_t>(address);
+    if (address > highMark_ && !isBanked(address)) highMark_ = static_cast<uint16_t>(address);
     return address * 8 + static_cast<uint32_t>(bit);
 }
 
 // Candidates from start upward; each candidate that has some free bytes but not enough counts as one
 // skip. After a run of n free bytes that was too short, the n candidates inside it fail as well and
 // count n skips, so the search goes on past the run at once.
-uint16_t DataMemory::AllocateBytes(uint16_t start, uint16_t end, uint16_t count, uint8_t& status, uint16_t& skips)
-{
-    if (count == 0)
-        return 0;
+uint16_t DataMemory::AllocateBytes(uint16_t start, uint16_t end, uint16_t count, uint8_t& status, uint16_t& skips) {
+    if (count == 0) return 0;
     const uint32_t last = std::min<uint32_t>(end, static_cast<uint32_t>(working_.size()) - 1);
     uint32_t localSkips = 0;
     uint32_t found = UINT32_MAX;
     for (uint32_t i = start; i <= last && found == UINT32_MAX; ++i) {
         uint32_t run = 0;
-        while (run < count && i + run <= last && working_[i + run] == kFree)
-            ++run;
+        while (run < count && i + run <= last && working_[i + run] == kFree) ++run;
         if (run == count) {
             found = i;
         } else {
@@ -123,15 +112,13 @@ uint16_t DataMemory::AllocateBytes(uint16_t start, uint16_t end, uint16_t count,
     return static_cast<uint16_t>(found);
 }
 
-void DataMemory::CommitRamMap()
-{
+void DataMemory::CommitRamMap() {
     committed_ = working_;
     committedMark_ = highMark_;
     UnionUsedMap();
 }
 
-void DataMemory::UnionUsedMap()
-{
+void DataMemory::UnionUsedMap() {
     for (size_t a = 0; a < everUsed_.size() && a < working_.size(); ++a)
         everUsed_[a] = static_cast<uint8_t>(everUsed_[a] | working_[a]);
 }
@@ -139,8 +126,7 @@ void DataMemory::UnionUsedMap()
 // One variable at the first place from start: a bit when it is one bit wide, else whole bytes.
 // A variable without room is marked so; the status keeps the failure, but the variables after it
 // are placed on their own merits.
-void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips, bool report)
-{
+void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips, bool report) {
     IdentifierTable& ids = session_.identifiers();
     const uint32_t bits = ids.GetIdBitSize(id);
     const uint16_t end = lastAddressFor(mustStayInPointerReach(id));
@@ -149,22 +135,21 @@ void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uin
     if (bits == 1)
         location = AllocateBit(start, end, placed);
     else
-        location = AllocateBytes(start, end, static_cast<uint16_t>(std::min<uint32_t>((bits + 7) / 8, 0xFFFF)), placed,
-                                 skips);
+        location =
+            AllocateBytes(start, end, static_cast<uint16_t>(std::min<uint32_t>((bits + 7) / 8, 0xFFFF)), placed, skips);
     ID_ENTRY& e = ids.entry(id);
     if (placed != code::NoErrors) {
         e.attributes |= AttributeBit(id_attr::NoRoom);
         e.location = 0;
         if (status == code::NoErrors) {
             status = placed;
-            if (!report)
-                return;
+            if (!report) return;
             // The error names the first variable that found no room, as the symbol map names it.
             const UserNames& names = session_.userNames();
-            const std::string name =
-                e.name != kNoName      ? ids.ScopePrefixOfId(e.scope) + names.GetUserIdName(e.name)
-                : e.kind == id_kind::Para ? "a parameter of " + names.GetUserIdName(ids.ParameterOwnerName(id))
-                                          : std::string("?");
+            const std::string name = e.name != kNoName ? ids.ScopePrefixOfId(e.scope) + names.GetUserIdName(e.name)
+                                     : e.kind == id_kind::Para
+                                         ? "a parameter of " + names.GetUserIdName(ids.ParameterOwnerName(id))
+                                         : std::string("?");
             const uint32_t bytes = (bits + 7) / 8;
             session_.diagnostics().SetErrorContext(
                 name + " (" +
@@ -178,30 +163,24 @@ void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uin
 // The variables in id order, each at the first place from its start. Where banks lie beyond the
 // pointers' reach and that order leaves some variable without room, the variables start over: first
 // those the pointers must reach, where they reach, then the rest wherever there is room.
-void DataMemory::placeAll(const std::vector<Placement>& list, uint8_t& status, uint16_t& skips)
-{
+void DataMemory::placeAll(const std::vector<Placement>& list, uint8_t& status, uint16_t& skips) {
     if (banked_.empty() || !pointerReachKnown_) {
-        for (const Placement& p : list)
-            placeVariable(p.id, p.start, status, skips);
+        for (const Placement& p : list) placeVariable(p.id, p.start, status, skips);
         return;
     }
     const std::vector<uint8_t> before = working_;
     const uint16_t markBefore = highMark_, skipsBefore = skips;
     uint8_t trial = code::NoErrors;
-    for (const Placement& p : list)
-        placeVariable(p.id, p.start, trial, skips, false);
-    if (trial == code::NoErrors)
-        return;
+    for (const Placement& p : list) placeVariable(p.id, p.start, trial, skips, false);
+    if (trial == code::NoErrors) return;
     working_ = before;
     highMark_ = markBefore;
     skips = skipsBefore;
     IdentifierTable& ids = session_.identifiers();
-    for (const Placement& p : list)
-        ids.entry(p.id).attributes &= ~AttributeBit(id_attr::NoRoom);
+    for (const Placement& p : list) ids.entry(p.id).attributes &= ~AttributeBit(id_attr::NoRoom);
     for (const bool reached : {true, false})
         for (const Placement& p : list)
-            if (mustStayInPointerReach(p.id) == reached)
-                placeVariable(p.id, p.start, status, skips);
+            if (mustStayInPointerReach(p.id) == reached) placeVariable(p.id, p.start, status, skips);
 }
 
 // --- the file-level pass ---------------------------------------------------------------------------
@@ -209,8 +188,7 @@ void DataMemory::placeAll(const std::vector<Placement>& list, uint8_t& status, u
 // File-level and static variables, and Bank1 ones wherever declared. Variables placed by the
 // directives, aliases, constants and variables of a #TYPEMOD memory type with access functions (whose
 // LOCATION is an address in that memory) are not placed here.
-bool DataMemory::allocatedByGlobals(uint16_t id) const
-{
+bool DataMemory::allocatedByGlobals(uint16_t id) const {
     const ID_ENTRY& e = session_.identifiers().entry(id);
     if (e.kind != id_kind::Var || has(e, id_attr::All) || has(e, id_attr::Al) || has(e, id_attr::Const) ||
         has(e, id_attr::TypeM))
@@ -218,8 +196,7 @@ bool DataMemory::allocatedByGlobals(uint16_t id) const
     return e.scope == 0 || has(e, id_attr::Static) || has(e, id_attr::Bank1);
 }
 
-uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& status)
-{
+uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& status) {
     SelectedPart& part = session_.part();
     interruptAddress_ = 0;
     interruptSize_ = 0;
@@ -231,21 +208,18 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
     banked_.clear();
     const std::vector<uint8_t>& banked = part.BankedRamMap();
     for (uint32_t a = 0; a < working_.size() && a < banked.size(); ++a) {
-        if (working_[a] != kUsedByte || banked[a] != kFree || !part.BeyondBytePointerReach(a))
-            continue;
+        if (working_[a] != kUsedByte || banked[a] != kFree || !part.BeyondBytePointerReach(a)) continue;
         if (banked_.empty()) {
             banked_.assign(working_.size(), false);
             pointerReachEnd_ = static_cast<uint16_t>(a - 1);
-            while (pointerReachEnd_ > 0 && part.BeyondBytePointerReach(pointerReachEnd_))
-                --pointerReachEnd_;
+            while (pointerReachEnd_ > 0 && part.BeyondBytePointerReach(pointerReachEnd_)) --pointerReachEnd_;
         }
         banked_[a] = true;
         working_[a] = kFree;
     }
 
     top_ = static_cast<uint16_t>(working_.size() - 1);
-    while (top_ > 0 && working_[top_] == kUsedByte)
-        --top_;
+    while (top_ > 0 && working_[top_] == kUsedByte) --top_;
     for (uint32_t a = part.ScratchAddress(); a < part.ScratchAddress() + part.ScratchSize() && a < working_.size(); ++a)
         working_[a] = kUsedByte;
     // The interrupt entry of a part of three or more pages, with special registers in 0x100..0x1FF
@@ -255,8 +229,7 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
         interruptSize > 0 && (part.record().get(device_field::has_high_sfr) != 0 || part.HasSharedBankRam() != 0);
     if (part.KeepsBankEnds() || (session_.target().constants().largePartsKeepBankEnds && wKeptAtBankEnds))
         for (uint16_t a : kLargeCore14Reserved)
-            if (a < working_.size())
-                working_[a] = kUsedByte;
+            if (a < working_.size()) working_[a] = kUsedByte;
     PlaceImportedRam(true);
 
     highMark_ = top_;
@@ -298,25 +271,20 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
 
 // The function's own locals and parameters that get memory here (not static, Bank1, placed, aliased,
 // constant or of an accessed memory type; no reference parameter without memory).
-bool DataMemory::allocatedWithLocals(uint16_t id, uint16_t function) const
-{
+bool DataMemory::allocatedWithLocals(uint16_t id, uint16_t function) const {
     const IdentifierTable& ids = session_.identifiers();
     const ID_ENTRY& e = ids.entry(id);
-    if (e.kind != id_kind::Var && e.kind != id_kind::Para)
-        return false;
+    if (e.kind != id_kind::Var && e.kind != id_kind::Para) return false;
     const uint16_t owner = ids.entry(function).entries;
     const bool ownScope = (e.scope & ~(kInnerBlockScope | kClosedBlockScope)) == owner;
-    if (!ownScope && !(e.parent == function && e.scope == 0))
-        return false;
+    if (!ownScope && !(e.parent == function && e.scope == 0)) return false;
     for (int bit : {id_attr::Static, id_attr::Bank1, id_attr::All, id_attr::Al, id_attr::Const, id_attr::TypeM})
-        if (has(e, bit))
-            return false;
+        if (has(e, bit)) return false;
     return !(e.kind == id_kind::Para && has(e, id_attr::Refi));
 }
 
 void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, uint8_t& status, uint16_t& skips,
-                                        std::vector<uint16_t>& scratch, uint8_t n)
-{
+                                        std::vector<uint16_t>& scratch, uint8_t n) {
     skips = 0;
     uint16_t start;
     if (skipCount == kLocalsFromSavedMap) {
@@ -333,23 +301,20 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
             uint8_t placed = code::NoErrors;
             const uint16_t address = AllocateBytes(start, top_, 1, placed, unreported);
             if (placed != code::NoErrors) {
-                if (status == code::NoErrors)
-                    status = placed;
+                if (status == code::NoErrors) status = placed;
                 break;
             }
             last = address;
             taken = true;
         }
-        if (taken)
-            start = static_cast<uint16_t>(last + 1);
+        if (taken) start = static_cast<uint16_t>(last + 1);
     }
 
     IdentifierTable& ids = session_.identifiers();
     const bool clean = status == code::NoErrors;
     std::vector<Placement> locals;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
-        if (!allocatedWithLocals(id, function))
-            continue;
+        if (!allocatedWithLocals(id, function)) continue;
         if (clean) {
             locals.push_back({id, start});
         } else {
@@ -369,39 +334,33 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
     const uint16_t scratchEnd = lastAddressFor(scratchAddressTaken_ || !pointerReachKnown_);
     if (n > 0 && session_.part().LargeScratchUsed()) {
         const uint16_t address = AllocateBytes(start, scratchEnd, n, status, skips);
-        for (uint8_t k = 0; k < n; ++k)
-            scratch[k] = static_cast<uint16_t>(address + k);
+        for (uint8_t k = 0; k < n; ++k) scratch[k] = static_cast<uint16_t>(address + k);
     } else {
         uint8_t placed = code::NoErrors;
         std::vector<uint16_t> taken;
         for (uint8_t k = 0; k < n; ++k) {
             uint16_t unreported = 0;
             scratch[k] = AllocateBytes(start, lastAddressFor(true), 1, placed, unreported);
-            if (placed == code::NoErrors)
-                taken.push_back(scratch[k]);
+            if (placed == code::NoErrors) taken.push_back(scratch[k]);
         }
         if (placed != code::NoErrors && scratchEnd != lastAddressFor(true)) {
-            for (uint16_t address : taken)
-                working_[address] = kFree;
+            for (uint16_t address : taken) working_[address] = kFree;
             placed = code::NoErrors;
             const uint16_t address = AllocateBytes(start, scratchEnd, n, placed, skips);
             for (uint8_t k = 0; k < n; ++k)
                 scratch[k] = placed == code::NoErrors ? static_cast<uint16_t>(address + k) : 0;
         }
-        if (placed != code::NoErrors)
-            status = placed;
+        if (placed != code::NoErrors) status = placed;
     }
     if (placedBefore && status != code::NoErrors)
-        session_.diagnostics().SetErrorContext(
-            std::to_string(n) + " bytes of temporaries of " +
-            session_.userNames().GetUserIdName(ids.entry(function).name));
+        session_.diagnostics().SetErrorContext(std::to_string(n) + " bytes of temporaries of " +
+                                               session_.userNames().GetUserIdName(ids.entry(function).name));
     UnionUsedMap();
 }
 
 // --- banks beyond the pointers' reach -------------------------------------------------------------
 
-void DataMemory::SetPointerReached(std::vector<bool> reached, bool scratchAddressTaken)
-{
+void DataMemory::SetPointerReached(std::vector<bool> reached, bool scratchAddressTaken) {
     pointerReached_ = std::move(reached);
     scratchAddressTaken_ = scratchAddressTaken;
     pointerReachKnown_ = true;
@@ -409,32 +368,26 @@ void DataMemory::SetPointerReached(std::vector<bool> reached, bool scratchAddres
 
 // What a pointer or an index may reach: arrays, structures and unions (copied and indexed through
 // the pointer register), anything wider than four bytes, and every variable whose address is taken.
-bool DataMemory::mustStayInPointerReach(uint16_t id) const
-{
-    if (banked_.empty() || !pointerReachKnown_)
-        return true;
+bool DataMemory::mustStayInPointerReach(uint16_t id) const {
+    if (banked_.empty() || !pointerReachKnown_) return true;
     const IdentifierTable& ids = session_.identifiers();
     const ID_ENTRY& e = ids.entry(id);
     const Types& types = session_.types();
-    return has(e, id_attr::Array) || has(e, id_attr::Bank1) || has(e, id_attr::Refs) ||
-           ids.GetIdBitSize(id) > 32 || types.IsArrayType(e.type) || types.IsStructOrUnionType(e.type) ||
+    return has(e, id_attr::Array) || has(e, id_attr::Bank1) || has(e, id_attr::Refs) || ids.GetIdBitSize(id) > 32 ||
+           types.IsArrayType(e.type) || types.IsStructOrUnionType(e.type) ||
            (id < pointerReached_.size() && pointerReached_[id]);
 }
 
-uint16_t DataMemory::lastAddressFor(bool reachedThroughPointer) const
-{
+uint16_t DataMemory::lastAddressFor(bool reachedThroughPointer) const {
     return reachedThroughPointer && !banked_.empty() ? std::min(top_, pointerReachEnd_) : top_;
 }
 
-void DataMemory::hideFreeBanked(std::vector<uint8_t>& map) const
-{
+void DataMemory::hideFreeBanked(std::vector<uint8_t>& map) const {
     for (size_t a = 0; a < banked_.size() && a < map.size(); ++a)
-        if (banked_[a] && map[a] == kFree)
-            map[a] = kUsedByte;
+        if (banked_[a] && map[a] == kFree) map[a] = kUsedByte;
 }
 
-std::vector<uint8_t> DataMemory::everUsedMap() const
-{
+std::vector<uint8_t> DataMemory::everUsedMap() const {
     std::vector<uint8_t> map = everUsed_;
     hideFreeBanked(map);
     return map;
@@ -442,8 +395,7 @@ std::vector<uint8_t> DataMemory::everUsedMap() const
 
 // --- fixed addresses and aliases -------------------------------------------------------------------
 
-uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t target, uint8_t& status, uint32_t value)
-{
+uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t target, uint8_t& status, uint32_t value) {
     IdentifierTable& ids = session_.identifiers();
     Diagnostics& diagnostics = session_.diagnostics();
     uint16_t targetId = 0;
@@ -479,8 +431,7 @@ uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t ta
         e.location = static_cast<uint16_t>(value);
         e.attributes |= AttributeBit(id_attr::All);
         e.attributes &= ~AttributeBit(id_attr::Al);  // at a fixed address now, no longer an alias
-        if (e.bits >= 2 && e.bits <= 7 && ids.side(id).bitsHigh == 0)
-            e.bits = 8;
+        if (e.bits >= 2 && e.bits <= 7 && ids.side(id).bitsHigh == 0) e.bits = 8;
         return static_cast<uint16_t>((ids.GetIdBitSize(id) + 7) / 8);
     }
     if (id == 0) {
@@ -507,34 +458,28 @@ uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t ta
 // The address an alias stands for: its target's (times 8 for a one-bit alias) plus its offset. A
 // target that is itself an alias not yet placed is placed first; a circle of aliases, or a target
 // without memory, leaves the alias without memory.
-uint16_t DataMemory::aliasLocation(uint16_t id, unsigned depth) const
-{
+uint16_t DataMemory::aliasLocation(uint16_t id, unsigned depth) const {
     const IdentifierTable& ids = session_.identifiers();
     const ID_ENTRY& e = ids.entry(id);
     const ID_ENTRY& target = ids.entry(e.location);
     uint32_t base = target.location;
     if (has(target, id_attr::Al) && ids.IsDeclaredId(target.location) &&
         (target.kind == id_kind::Var || target.kind == id_kind::Para)) {
-        if (depth > ids.count())
-            return kNotPlaced;
+        if (depth > ids.count()) return kNotPlaced;
         base = aliasLocation(e.location, depth + 1);
     }
-    if (base == kNotPlaced || has(target, id_attr::NoRoom))
-        return kNotPlaced;
-    if (ids.GetIdBitSize(id) == 1)
-        base *= 8;
+    if (base == kNotPlaced || has(target, id_attr::NoRoom)) return kNotPlaced;
+    if (ids.GetIdBitSize(id) == 1) base *= 8;
     return static_cast<uint16_t>(base + ids.side(id).aliasOffset);
 }
 
-void DataMemory::PlaceReturnAndAliases()
-{
+void DataMemory::PlaceReturnAndAliases() {
     IdentifierTable& ids = session_.identifiers();
     UserNames& names = session_.userNames();
     uint16_t returnId = 0;
     for (const char* spelling : {"_RETURN_", "_return_"}) {
         const uint16_t name = names.FindUserId(false, spelling);
-        if (returnId == 0 && name != 0)
-            returnId = ids.FindIdentifierForward(name, true);
+        if (returnId == 0 && name != 0) returnId = ids.FindIdentifierForward(name, true);
     }
     if (returnId != 0) {
         ID_ENTRY& e = ids.entry(returnId);
@@ -562,39 +507,31 @@ void DataMemory::PlaceReturnAndAliases()
 
 // --- imported data ---------------------------------------------------------------------------------
 
-void DataMemory::PlaceImportedRam(bool absolute)
-{
-    if (!importedRamPlacer_)
-        return;
+void DataMemory::PlaceImportedRam(bool absolute) {
+    if (!importedRamPlacer_) return;
     // Relocatable imported data may be reached through pointers.
-    if (!absolute)
-        hideFreeBanked(working_);
+    if (!absolute) hideFreeBanked(working_);
     importedRamPlacer_(absolute, working_);
 }
 
-void DataMemory::SetImportedSymbolAddress(uint16_t id, uint16_t address)
-{
+void DataMemory::SetImportedSymbolAddress(uint16_t id, uint16_t address) {
     IdentifierTable& ids = session_.identifiers();
-    if (ids.IsDeclaredId(id))
-        ids.entry(id).location = address;
+    if (ids.IsDeclaredId(id)) ids.entry(id).location = address;
 }
 
 // --- #TYPEMOD ---------------------------------------------------------------------------------------
 
 namespace {
 
-bool rangesOverlap(const MEMORY_TYPE_RECORD::Range& a, const MEMORY_TYPE_RECORD::Range& b)
-{
+bool rangesOverlap(const MEMORY_TYPE_RECORD::Range& a, const MEMORY_TYPE_RECORD::Range& b) {
     // Two ranges that start at the same address overlap as well.
     return b.start >= a.start && b.start <= a.start + a.length;
 }
 
 }  // namespace
 
-void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_t& status) {
+    if (status != code::NoErrors) return;
     IdentifierTable& ids = session_.identifiers();
     Diagnostics& diagnostics = session_.diagnostics();
     record.name = name;
@@ -610,17 +547,14 @@ void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_
             if (i != j && rangesOverlap(record.ranges[i], record.ranges[j]))
                 diagnostics.SetError(status, code::TypemodRangeInvalid);
     for (uint16_t function : {record.readFunction, record.writeFunction}) {
-        if (function == 0)
-            continue;
+        if (function == 0) continue;
         const uint16_t id = ids.FindIdentifier(function, true, 0, false);
         bool takesThree = ids.IsFunctionId(id);
         for (uint16_t k = 1; takesThree && k <= 3; ++k)
             takesThree = ids.IsDeclaredId(static_cast<uint16_t>(id + k)) && ids.entry(id + k).kind == id_kind::Para;
-        if (!takesThree)
-            diagnostics.SetError(status, code::TypemodRangeInvalid);
+        if (!takesThree) diagnostics.SetError(status, code::TypemodRangeInvalid);
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     if (ids.FindIdentifier(name, true, 0, true) != 0) {
         diagnostics.SetError(status, code::IdentifierAlreadyUsed);
         return;
@@ -628,8 +562,7 @@ void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_
     const uint16_t id = ids.DeclareIdentifier(name, id_kind::TypeM, 0, 0, 0, 0);
     ids.entry(id).location = index;
 
-    if (record.readFunction != 0 || record.writeFunction != 0)
-        return;
+    if (record.readFunction != 0 || record.writeFunction != 0) return;
     // Ordinary RAM: the allocator must not use it for anything else.
     bool failed = false;
     for (uint8_t r = 0; r < record.rangeCount && !failed; ++r) {
@@ -637,12 +570,10 @@ void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_
         for (uint32_t k = 0; k < range.length && !failed; ++k)
             failed = session_.part().ReserveRamByte(range.start + k) != ram_reserve::Done;
     }
-    if (failed)
-        diagnostics.ReportError(code::MemoryNotAvailable, report::AtErrorPosition);
+    if (failed) diagnostics.ReportError(code::MemoryNotAvailable, report::AtErrorPosition);
 }
 
-void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status)
-{
+void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status) {
     IdentifierTable& ids = session_.identifiers();
     const uint8_t index = ids.CurrentMemoryType();
     ID_ENTRY& e = ids.entry(id);
@@ -654,8 +585,7 @@ void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status)
         const uint32_t bytes = (bits + 7) / 8;
         for (uint8_t r = 0; r < record.rangeCount && !found; ++r) {
             MEMORY_TYPE_RECORD::Range& range = record.ranges[r];
-            if (range.length - range.used < bytes)
-                continue;
+            if (range.length - range.used < bytes) continue;
             const uint32_t address = range.start + range.used;
             e.location = static_cast<uint16_t>(bits == 1 ? address * 8 : address);
             range.used += bytes;
@@ -675,8 +605,7 @@ void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status)
 
 // --- counts ----------------------------------------------------------------------------------------
 
-RamUsageCounts DataMemory::GetRamUsageCounts() const
-{
+RamUsageCounts DataMemory::GetRamUsageCounts() const {
     const SelectedPart& part = session_.part();
     RamUsageCounts counts;
     // Banks beyond the pointers' reach count as far as they were used.

@@ -133,10 +133,10 @@ private:
     uint16_t interruptSize_ = 0;
     // Addresses beyond the pointers' reach that only direct accesses use (empty: no such banks).
     std::vector<bool> banked_;
-    uint16_t pointerReachEnd_ = 0;        // the last address a one-byte pointer reaches
-    std::vector<bool> pointerReached_;    // by id: the address is taken somewhere
-    bool scratchAddressTaken_ = false;    // some temporary's address is taken (a #TYPEMOD read)
-    bool pointerReachKnown_ = false;      // SetPointerReached ran: without it everything stays within
+    uint16_t pointerReachEnd_ = 0;      // the last address a one-byte pointer reaches
+    std::vector<bool> pointerReached_;  // by id: the address is taken somewhere
+    bool scratchAddressTaken_ = false;  // some temporary's address is taken (a #TYPEMOD read)
+    bool pointerReachKnown_ = false;    // SetPointerReached ran: without it everything stays within
     ImportedRamPlacer importedRamPlacer_;
 };
 

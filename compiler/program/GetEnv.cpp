@@ -42,66 +42,44 @@ std::string number(uint64_t value) { return std::to_string(value); }
 
 }  // namespace
 
-std::string GetEnv::GetEnvValue(const std::string& name) const
-{
+std::string GetEnv::GetEnvValue(const std::string& name) const {
     const SelectedPart& part = session_.part();
     const ConfigurationWords& configuration = session_.configurationWords();
     const TargetConstants& build = session_.target().constants();
 
-    if (startsWith(name, "FUSE_SET:"))
-        return number(configuration.FuseKeywordState(name.substr(9)) == 2);
-    if (startsWith(name, "FUSE_VALID:"))
-        return number(configuration.FuseKeywordState(name.substr(11)) != 0);
+    if (startsWith(name, "FUSE_SET:")) return number(configuration.FuseKeywordState(name.substr(9)) == 2);
+    if (startsWith(name, "FUSE_VALID:")) return number(configuration.FuseKeywordState(name.substr(11)) != 0);
     if (startsWith(name, "INT:"))
         return number(session_.interrupts().FindInterrupt(name.substr(4), part.GetInterruptSet()) != kNoInterrupt);
     if (startsWith(name, "PIN:")) {
-        const bool wellFormed = name.size() == 6 && name[4] >= 'A' && name[4] <= 'K' && name[5] >= '0' && name[5] <= '7';
+        const bool wellFormed =
+            name.size() == 6 && name[4] >= 'A' && name[4] <= 'K' && name[5] >= '0' && name[5] <= '7';
         return number(wellFormed && part.PinExists(part.PortAddressOfLetter(name[4]), name[5] - '0'));
     }
     if (startsWith(name, "CCP") && name.size() == 4 && name[3] >= '1' && name[3] <= '9')
         return number(part.HasCcp(static_cast<uint8_t>(name[3] - '0')));
     for (const PeripheralName& peripheral : kPeripherals)
-        if (name == peripheral.name)
-            return number((part.*peripheral.count)() & 0x7F);
+        if (name == peripheral.name) return number((part.*peripheral.count)() & 0x7F);
 
-    if (name == "ID")
-        return number(configuration.IdWordValue());
-    if (name == "DEVICE")
-        return "\"" + part.DeviceName() + "\"";
-    if (name == "CLOCK")
-        return number(part.Clock());
-    if (name == "SCRATCH")
-        return number(part.ScratchAddress());
-    if (name == "STACK")
-        return number(part.PartStackSize());
-    if (name == "PROGRAM_MEMORY")
-        return number(build.programAddressesInBytes ? part.RomSize() * 2 : part.RomSize());
-    if (name == "DATA_EEPROM")
-        return number(part.DataEepromSize() * 16u);
-    if (name == "COMP")
-        return number(part.ComparatorType() != 0);
-    if (name == "UART")
-        return number((part.UartCount() & 0x7F) + (part.SecondUartCount() & 0x7F));
-    if (name == "ICD")
-        return number(part.IcdMode());
-    if (name == "TIMER0")
-        return "1";
-    if (name == "ADC_CHANNELS")
-        return number(part.AdcChannels());
-    if (name == "ADC_RESOLUTION")
-        return number(part.AdcResultBits());
-    if (name == "FLASH_WRITE_SIZE")
-        return number(part.FlashWriteSize());
-    if (name == "FLASH_ERASE_SIZE")
-        return number(part.FlashEraseSize());
-    if (name == "BYTES_PER_ADDRESS")
-        return number(build.programAddressesInBytes ? 1 : 2);
-    if (name == "BITS_PER_INSTRUCTION")
-        return number(build.instructionBits);
-    if (name == "VERSION")
-        return kCompilerVersion;
-    if (name == "VERSION_STRING")
-        return std::string("\"") + kCompilerVersion + "\"";
+    if (name == "ID") return number(configuration.IdWordValue());
+    if (name == "DEVICE") return "\"" + part.DeviceName() + "\"";
+    if (name == "CLOCK") return number(part.Clock());
+    if (name == "SCRATCH") return number(part.ScratchAddress());
+    if (name == "STACK") return number(part.PartStackSize());
+    if (name == "PROGRAM_MEMORY") return number(build.programAddressesInBytes ? part.RomSize() * 2 : part.RomSize());
+    if (name == "DATA_EEPROM") return number(part.DataEepromSize() * 16u);
+    if (name == "COMP") return number(part.ComparatorType() != 0);
+    if (name == "UART") return number((part.UartCount() & 0x7F) + (part.SecondUartCount() & 0x7F));
+    if (name == "ICD") return number(part.IcdMode());
+    if (name == "TIMER0") return "1";
+    if (name == "ADC_CHANNELS") return number(part.AdcChannels());
+    if (name == "ADC_RESOLUTION") return number(part.AdcResultBits());
+    if (name == "FLASH_WRITE_SIZE") return number(part.FlashWriteSize());
+    if (name == "FLASH_ERASE_SIZE") return number(part.FlashEraseSize());
+    if (name == "BYTES_PER_ADDRESS") return number(build.programAddressesInBytes ? 1 : 2);
+    if (name == "BITS_PER_INSTRUCTION") return number(build.instructionBits);
+    if (name == "VERSION") return kCompilerVersion;
+    if (name == "VERSION_STRING") return std::string("\"") + kCompilerVersion + "\"";
     return "0";
 }
 

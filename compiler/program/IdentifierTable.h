@@ -49,45 +49,45 @@ inline constexpr bool IsFieldType(uint16_t type) { return type >= Bit && type <=
 // ID_KIND.
 namespace id_kind {
 inline constexpr uint8_t None = 0;
-inline constexpr uint8_t Type = 1;   // typedef name, enumeration type or function-pointer type
+inline constexpr uint8_t Type = 1;  // typedef name, enumeration type or function-pointer type
 inline constexpr uint8_t Var = 2;
-inline constexpr uint8_t Cons = 3;   // enumeration or named constant
-inline constexpr uint8_t Proc = 4;   // function
-inline constexpr uint8_t Elem = 5;   // struct or union member
-inline constexpr uint8_t Para = 6;   // parameter
-inline constexpr uint8_t Subs = 7;   // further dimension of an array
-inline constexpr uint8_t Stru = 8;   // struct tag
-inline constexpr uint8_t Unio = 9;   // union tag
-inline constexpr uint8_t Labe = 10;  // goto label
-inline constexpr uint8_t TypeM = 11; // #TYPEMOD memory type
+inline constexpr uint8_t Cons = 3;    // enumeration or named constant
+inline constexpr uint8_t Proc = 4;    // function
+inline constexpr uint8_t Elem = 5;    // struct or union member
+inline constexpr uint8_t Para = 6;    // parameter
+inline constexpr uint8_t Subs = 7;    // further dimension of an array
+inline constexpr uint8_t Stru = 8;    // struct tag
+inline constexpr uint8_t Unio = 9;    // union tag
+inline constexpr uint8_t Labe = 10;   // goto label
+inline constexpr uint8_t TypeM = 11;  // #TYPEMOD memory type
 }  // namespace id_kind
 
 // Attribute bit numbers.
 namespace id_attr {
 inline constexpr int Static = 0;
 inline constexpr int Extern = 1;
-inline constexpr int NoProc = 2;    // auto, register or volatile
+inline constexpr int NoProc = 2;  // auto, register or volatile
 inline constexpr int Ptr = 3;
-inline constexpr int Const = 4;     // kept in program memory
+inline constexpr int Const = 4;  // kept in program memory
 inline constexpr int Void = 5;
 inline constexpr int Array = 6;
 inline constexpr int Enum = 7;
 inline constexpr int Inline = 8;
 inline constexpr int Separate = 9;
-inline constexpr int Refs = 10;     // reference parameter, handled as a pointer
-inline constexpr int Refi = 11;     // parameter without data memory
+inline constexpr int Refs = 10;  // reference parameter, handled as a pointer
+inline constexpr int Refi = 11;  // parameter without data memory
 inline constexpr int Bank1 = 12;
 inline constexpr int Iforced = 13;
 inline constexpr int Char = 14;
-inline constexpr int All = 15;      // placed at a fixed address or by the compiler
-inline constexpr int Al = 16;       // alias of another identifier
-inline constexpr int Intp = 17;     // function declared after an interrupt directive
+inline constexpr int All = 15;   // placed at a fixed address or by the compiler
+inline constexpr int Al = 16;    // alias of another identifier
+inline constexpr int Intp = 17;  // function declared after an interrupt directive
 inline constexpr int OpenArray = 18;
 inline constexpr int Vol = 19;
-inline constexpr int Gate = 20;     // function-pointer signature
-inline constexpr int TypeM = 21;    // variable of a #TYPEMOD memory type
-inline constexpr int UGate = 22;    // function whose address is taken
-inline constexpr int NoRoom = 23;   // did not fit into data memory
+inline constexpr int Gate = 20;    // function-pointer signature
+inline constexpr int TypeM = 21;   // variable of a #TYPEMOD memory type
+inline constexpr int UGate = 22;   // function whose address is taken
+inline constexpr int NoRoom = 23;  // did not fit into data memory
 }  // namespace id_attr
 
 constexpr uint32_t AttributeBit(int bit) { return 1u << bit; }
@@ -266,7 +266,7 @@ private:
     auto atFileLevel(F f);
 
     CompileSession& session_;
-    std::vector<ID_ENTRY> entries_;        // index = id; 0 to 16 unused
+    std::vector<ID_ENTRY> entries_;  // index = id; 0 to 16 unused
     std::vector<ID_SIDE_FIELDS> sides_;
     struct PendingTypeRef {
         uint16_t id;

@@ -3,19 +3,15 @@
 
 namespace zul::compiler {
 
-ImageEntry& InitialImage::at(uint32_t k)
-{
-    if (entries_.size() < k)
-        entries_.resize(k);
+ImageEntry& InitialImage::at(uint32_t k) {
+    if (entries_.size() < k) entries_.resize(k);
     return entries_[k - 1];
 }
 
-void InitialImage::SetInitialBits(uint32_t position, uint32_t value, unsigned width)
-{
+void InitialImage::SetInitialBits(uint32_t position, uint32_t value, unsigned width) {
     const uint32_t k = position / 8;
     const unsigned shift = position % 8;
-    if (k == 0)
-        return;
+    if (k == 0) return;
     ImageEntry& first = at(k);
     if (width >= 8) {
         first.value = static_cast<uint8_t>(value << shift);
@@ -25,18 +21,14 @@ void InitialImage::SetInitialBits(uint32_t position, uint32_t value, unsigned wi
     }
     first.id = 0;
     const unsigned bytes = width > 15 ? width / 8 : 1;
-    for (unsigned n = 1; n < bytes; ++n)
-        at(k + n) = ImageEntry{static_cast<uint8_t>(value >> (8 * n)), 0};
+    for (unsigned n = 1; n < bytes; ++n) at(k + n) = ImageEntry{static_cast<uint8_t>(value >> (8 * n)), 0};
 }
 
-void InitialImage::SetInitialAddress(uint32_t position, uint16_t offset, uint16_t id, unsigned bits)
-{
+void InitialImage::SetInitialAddress(uint32_t position, uint16_t offset, uint16_t id, unsigned bits) {
     const uint32_t k = position / 8;
-    if (k == 0)
-        return;
+    if (k == 0) return;
     at(k) = ImageEntry{offset, id};
-    for (unsigned n = 1; n < bits / 8; ++n)
-        at(k + n) = ImageEntry{0, kContinuesAddress};
+    for (unsigned n = 1; n < bits / 8; ++n) at(k + n) = ImageEntry{0, kContinuesAddress};
 }
 
 }  // namespace zul::compiler

@@ -35,10 +35,8 @@ public:
     void SetInitialAddress(uint32_t position, uint16_t offset, uint16_t id, unsigned bits);
 
     // Zero entries up to this many bytes.
-    void PadTo(uint32_t bytes)
-    {
-        if (entries_.size() < bytes)
-            entries_.resize(bytes);
+    void PadTo(uint32_t bytes) {
+        if (entries_.size() < bytes) entries_.resize(bytes);
     }
 
     uint32_t InitialImageLength() const { return static_cast<uint32_t>(entries_.size()); }

@@ -12,9 +12,9 @@
 
 namespace zul::compiler {
 
-using zul::InterruptListOfFamily;
 using zul::InterruptList;
 using zul::InterruptListEntry;
+using zul::InterruptListOfFamily;
 using zul::kInterruptPositions;
 using zul::kLastMatchablePosition;
 

@@ -40,9 +40,9 @@ struct ORG_SEGMENT {
 
 // What binding a procedure to the current #org segment gives its record.
 struct OrgBinding {
-    bool bound = false;        // false: no segment was open
-    uint16_t segmentId = 0;    // the segment's id
-    bool closed = false;       // outside a DEFAULT block the segment closes and gives the locals base
+    bool bound = false;      // false: no segment was open
+    uint16_t segmentId = 0;  // the segment's id
+    bool closed = false;     // outside a DEFAULT block the segment closes and gives the locals base
     uint16_t localsBase = 0;
 };
 

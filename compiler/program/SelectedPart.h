@@ -43,8 +43,8 @@ struct TARGET_OPTIONS {
 // What ReserveRamByte answers.
 namespace ram_reserve {
 inline constexpr uint8_t Done = 0;
-inline constexpr uint8_t OutOfRange = 2;   // past the map, or inside the scratch area
-inline constexpr uint8_t IcdReserved = 10; // a debugger address (marked all the same)
+inline constexpr uint8_t OutOfRange = 2;    // past the map, or inside the scratch area
+inline constexpr uint8_t IcdReserved = 10;  // a debugger address (marked all the same)
 }  // namespace ram_reserve
 
 class SelectedPart {

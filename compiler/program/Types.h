@@ -29,7 +29,7 @@ struct TYPE_DESCRIPTION {
     bool pointer = false;
     bool structure = false;  // a struct or union
     bool isFloat = false;
-    uint16_t base = 0;       // the last id of the walk, or the basic code itself
+    uint16_t base = 0;  // the last id of the walk, or the basic code itself
 };
 
 class Types {

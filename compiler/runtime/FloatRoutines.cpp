@@ -46,8 +46,7 @@ constexpr uint8_t kZero = 2;
 
 using Bytes = std::vector<OPERAND_RECORD>;
 
-OPERAND_RECORD s(int n)
-{
+OPERAND_RECORD s(int n) {
     static const uint16_t kScratch[] = {kMulDivS1, kMulDivS2, kMulDivS3, kMulDivS4};
     return RoutineWriter::reg(kScratch[n - 1]);
 }
@@ -63,25 +62,20 @@ void clearCarry(RoutineWriter& w) { w.bit(Op::BCF, statusRegister(w), kCarry); }
 void setCarry(RoutineWriter& w) { w.bit(Op::BSF, statusRegister(w), kCarry); }
 
 // The core's rotation of a byte through C: RLCF/RRCF, or RLF/RRF.
-Op rotation(const RoutineWriter& w, bool left)
-{
-    if (w.has(Op::RLCF))
-        return left ? Op::RLCF : Op::RRCF;
+Op rotation(const RoutineWriter& w, bool left) {
+    if (w.has(Op::RLCF)) return left ? Op::RLCF : Op::RRCF;
     return left ? Op::RLF : Op::RRF;
 }
 
 // Every byte through C, the first byte first.
-void rotate(RoutineWriter& w, bool left, const Bytes& bytes)
-{
+void rotate(RoutineWriter& w, bool left, const Bytes& bytes) {
     const Op op = rotation(w, left);
-    for (const OPERAND_RECORD& b : bytes)
-        w.fileF(op, b);
+    for (const OPERAND_RECORD& b : bytes) w.fileF(op, b);
 }
 
 // into += from + C, C the carry out: ADDWFC, or MOVF from,W; BTFSC C; INCFSZ from,W; ADDWF into,F
 // (a carry into a byte of 0xFF skips the add and keeps C).
-void addWithCarry(RoutineWriter& w, const OPERAND_RECORD& from, const OPERAND_RECORD& into)
-{
+void addWithCarry(RoutineWriter& w, const OPERAND_RECORD& from, const OPERAND_RECORD& into) {
     w.file(Op::MovF, from);
     if (w.has(Op::AddWFC)) {
         w.fileF(Op::AddWFC, into);
@@ -94,8 +88,7 @@ void addWithCarry(RoutineWriter& w, const OPERAND_RECORD& from, const OPERAND_RE
 
 // into -= from + a borrow (C clear), C clear when it borrowed: SUBWFB, or the skip form of
 // addWithCarry.
-void subtractWithBorrow(RoutineWriter& w, const OPERAND_RECORD& from, const OPERAND_RECORD& into)
-{
+void subtractWithBorrow(RoutineWriter& w, const OPERAND_RECORD& from, const OPERAND_RECORD& into) {
     w.file(Op::MovF, from);
     if (w.has(Op::SubWFB)) {
         w.fileF(Op::SubWFB, into);
@@ -107,8 +100,7 @@ void subtractWithBorrow(RoutineWriter& w, const OPERAND_RECORD& from, const OPER
 }
 
 // into += C, C the carry out.
-void addCarry(RoutineWriter& w, const OPERAND_RECORD& into)
-{
+void addCarry(RoutineWriter& w, const OPERAND_RECORD& into) {
     if (w.has(Op::AddWFC)) {
         w.literal(Op::MovLW, 0);
         w.fileF(Op::AddWFC, into);
@@ -120,8 +112,7 @@ void addCarry(RoutineWriter& w, const OPERAND_RECORD& into)
 }
 
 // into -= a borrow (C clear), C clear when it borrowed.
-void subtractBorrow(RoutineWriter& w, const OPERAND_RECORD& into)
-{
+void subtractBorrow(RoutineWriter& w, const OPERAND_RECORD& into) {
     if (w.has(Op::SubWFB)) {
         w.literal(Op::MovLW, 0);
         w.fileF(Op::SubWFB, into);
@@ -133,8 +124,7 @@ void subtractBorrow(RoutineWriter& w, const OPERAND_RECORD& into)
 }
 
 // Goes to `label` when the byte is not 0 (TSTFSZ, or MOVF f,F and a test of Z).
-void jumpWhenNotZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_t label)
-{
+void jumpWhenNotZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_t label) {
     if (w.has(Op::TstFSZ)) {
         w.file(Op::TstFSZ, byte);
     } else {
@@ -145,8 +135,7 @@ void jumpWhenNotZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_t labe
 }
 
 // Decrements the byte and goes to `label` when it reached 0 (DCFSNZ, or DECF and a test of Z).
-void decrementJumpWhenZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_t label)
-{
+void decrementJumpWhenZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_t label) {
     if (w.has(Op::DcFSNZ)) {
         w.fileF(Op::DcFSNZ, byte);
     } else {
@@ -157,8 +146,7 @@ void decrementJumpWhenZero(RoutineWriter& w, const OPERAND_RECORD& byte, uint16_
 }
 
 // high:...:low += the 24-bit mantissa in m (high byte first); C is the carry out.
-void addMantissa(RoutineWriter& w, const Bytes& into, const Bytes& m)
-{
+void addMantissa(RoutineWriter& w, const Bytes& into, const Bytes& m) {
     w.file(Op::MovF, m[2]);
     w.fileF(Op::AddWF, into[2]);
     addWithCarry(w, m[1], into[1]);
@@ -167,8 +155,7 @@ void addMantissa(RoutineWriter& w, const Bytes& into, const Bytes& m)
 
 // Increments the bytes (high byte first) with the carry running up; falls through to the next
 // instruction only when the highest byte wrapped to 0, else goes to `done`.
-void incrementOrWrap(RoutineWriter& w, const Bytes& bytes, uint16_t done)
-{
+void incrementOrWrap(RoutineWriter& w, const Bytes& bytes, uint16_t done) {
     w.fileF(Op::IncF, bytes[2]);
     ifNotZero(w);
     w.jump(done);
@@ -181,26 +168,22 @@ void incrementOrWrap(RoutineWriter& w, const Bytes& bytes, uint16_t done)
 }
 
 // The result's sign: bit 7 of S2 := bit 7 of `sign`.
-void writeSign(RoutineWriter& w, const OPERAND_RECORD& sign)
-{
+void writeSign(RoutineWriter& w, const OPERAND_RECORD& sign) {
     w.bit(Op::BCF, s(2), 7);
     w.bit(Op::BTFSC, sign, 7);
     w.bit(Op::BSF, s(2), 7);
 }
 
 // The zero result, S1..S4 all 0, at `zero`; `end` after it.
-void writeZeroExit(RoutineWriter& w, uint16_t zero, uint16_t end)
-{
+void writeZeroExit(RoutineWriter& w, uint16_t zero, uint16_t end) {
     w.jump(end);
     w.mark(zero);
-    for (int n = 1; n <= 4; ++n)
-        w.file(Op::ClrF, s(n));
+    for (int n = 1; n <= 4; ++n) w.file(Op::ClrF, s(n));
     w.mark(end);
 }
 
 // Goes to `zero` when the parameter's exponent byte is 0.
-void zeroWhenExponentZero(RoutineWriter& w, const OPERAND_RECORD& exponent, uint16_t zero)
-{
+void zeroWhenExponentZero(RoutineWriter& w, const OPERAND_RECORD& exponent, uint16_t zero) {
     w.file(Op::MovF, exponent);
     ifZero(w);
     w.jump(zero);
@@ -208,8 +191,7 @@ void zeroWhenExponentZero(RoutineWriter& w, const OPERAND_RECORD& exponent, uint
 
 // ITOF / SITOF: S1 := 142, S2:S3 := x (its magnitude when signed), shifted left until S2 bit 7 is
 // set, S1 counting the shifts down.
-void writeIntToFloat(RoutineWriter& w, bool isSigned, uint8_t&)
-{
+void writeIntToFloat(RoutineWriter& w, bool isSigned, uint8_t&) {
     const uint16_t normalise = w.newLabel(), sign = w.newLabel(), end = w.newLabel();
     w.literal(Op::MovLW, 142);
     w.file(Op::MovWF, s(1));
@@ -249,14 +231,12 @@ void writeIntToFloat(RoutineWriter& w, bool isSigned, uint8_t&)
 
 // DTOF / SDTOF: S1 := 182; x (its magnitude when signed) shifted left through S4, S3, S2 until S2
 // bit 7 is set, S1 counting the shifts down; the bits left in x are dropped.
-void writeLongToFloat(RoutineWriter& w, bool isSigned, uint8_t& status)
-{
+void writeLongToFloat(RoutineWriter& w, bool isSigned, uint8_t& status) {
     const uint16_t loop = w.newLabel(), done = w.newLabel(), end = w.newLabel();
     const OPERAND_RECORD negative = isSigned ? w.temporary(status) : OPERAND_RECORD{};
     w.literal(Op::MovLW, 182);
     w.file(Op::MovWF, s(1));
-    for (int n = 2; n <= 4; ++n)
-        w.file(Op::ClrF, s(n));
+    for (int n = 2; n <= 4; ++n) w.file(Op::ClrF, s(n));
     if (isSigned) {
         const uint16_t positive = w.newLabel();
         w.copy(w.x(3), negative);
@@ -266,8 +246,7 @@ void writeLongToFloat(RoutineWriter& w, bool isSigned, uint8_t& status)
         w.mark(positive);
     }
     w.file(Op::MovF, w.x(0));
-    for (int n = 1; n <= 3; ++n)
-        w.file(Op::IorWF, w.x(n));
+    for (int n = 1; n <= 3; ++n) w.file(Op::IorWF, w.x(n));
     ifNotZero(w);
     w.jump(loop);
     w.file(Op::ClrF, s(1));
@@ -290,8 +269,7 @@ void writeLongToFloat(RoutineWriter& w, bool isSigned, uint8_t& status)
 
 // SFTOI: S3:S2 := the top 16 mantissa bits, shifted right 142 - x0 times (or until nothing is left),
 // negated when x is negative.
-void writeFloatToInt(RoutineWriter& w, uint8_t&)
-{
+void writeFloatToInt(RoutineWriter& w, uint8_t&) {
     const uint16_t loop = w.newLabel(), sign = w.newLabel(), end = w.newLabel();
     // The count first: without SUBLW the subtraction passes W through a scratch byte.
     w.file(Op::MovF, w.x(0));
@@ -322,15 +300,13 @@ void writeFloatToInt(RoutineWriter& w, uint8_t&)
 
 // FTOSD: the mantissa shifted right 182 - x0 times through S4, S3, S2, S1 (cleared first, so that a
 // magnitude of 2^32 or more gives its low bits), negated when x is negative.
-void writeFloatToLong(RoutineWriter& w, uint8_t& status)
-{
+void writeFloatToLong(RoutineWriter& w, uint8_t& status) {
     const OPERAND_RECORD sign = w.temporary(status);
     const uint16_t loop = w.newLabel(), end = w.newLabel();
     w.file(Op::MovF, w.x(0));
     w.subtractFromLiteral(182);
     w.file(Op::MovWF, w.x(0));
-    for (int n = 1; n <= 4; ++n)
-        w.file(Op::ClrF, s(n));
+    for (int n = 1; n <= 4; ++n) w.file(Op::ClrF, s(n));
     w.copy(w.x(1), sign);
     w.bit(Op::BSF, w.x(1), 7);
     w.mark(loop);
@@ -349,17 +325,15 @@ void writeFloatToLong(RoutineWriter& w, uint8_t& status)
 // keeps the last bit shifted out; for unlike signs M:G is negated, x's mantissa added and the
 // result shifted left until it is normal; for like signs a carry shifts it right and the guard bit
 // rounds it.
-void writeAddFloat(RoutineWriter& w, uint8_t& status)
-{
+void writeAddFloat(RoutineWriter& w, uint8_t& status) {
     const OPERAND_RECORD d = w.temporary(status), g = w.temporary(status), differ = w.temporary(status),
                          sign = w.temporary(status);
     const Bytes m = {w.temporary(status), w.temporary(status), w.temporary(status)};  // M2, M1, M0
     const Bytes xm = {w.x(1), w.x(2), w.x(3)};
     const uint16_t xNonZero = w.newLabel(), tidy = w.newLabel(), both = w.newLabel(), ordered = w.newLabel(),
-                   align = w.newLabel(), addAligned = w.newLabel(), round = w.newLabel(),
-                   normalise = w.newLabel(), store = w.newLabel(), equal = w.newLabel(),
-                   equalDiffer = w.newLabel(), nonNegative = w.newLabel(), zero = w.newLabel(),
-                   end = w.newLabel(), carryShift = w.newLabel();
+                   align = w.newLabel(), addAligned = w.newLabel(), round = w.newLabel(), normalise = w.newLabel(),
+                   store = w.newLabel(), equal = w.newLabel(), equalDiffer = w.newLabel(), nonNegative = w.newLabel(),
+                   zero = w.newLabel(), end = w.newLabel(), carryShift = w.newLabel();
     w.literal(Op::MovLW, 0x80);
     w.bit(Op::BTFSC, statusRegister(w), kDigitCarry);
     w.fileF(Op::XorWF, w.y(1));
@@ -368,15 +342,13 @@ void writeAddFloat(RoutineWriter& w, uint8_t& status)
     w.file(Op::MovF, w.x(0));
     ifNotZero(w);
     w.jump(xNonZero);
-    for (int n = 0; n < 4; ++n)
-        w.copy(w.y(n), s(n + 1));
+    for (int n = 0; n < 4; ++n) w.copy(w.y(n), s(n + 1));
     w.jump(tidy);
     w.mark(xNonZero);
     w.file(Op::MovF, w.y(0));
     ifNotZero(w);
     w.jump(both);
-    for (int n = 0; n < 4; ++n)
-        w.copy(w.x(n), s(n + 1));
+    for (int n = 0; n < 4; ++n) w.copy(w.x(n), s(n + 1));
     w.jump(end);
     w.mark(tidy);
     w.file(Op::MovF, s(1));
@@ -487,8 +459,7 @@ void writeAddFloat(RoutineWriter& w, uint8_t& status)
 // high: the second step's carry is an overflow; otherwise its borrow or a 0 is an underflow, both
 // giving 0); S2..S4 := 0 and both mantissas get their leading 1.
 OPERAND_RECORD writeExponentAndSign(RoutineWriter& w, const OPERAND_RECORD& e, bool product, uint16_t zero,
-                                    uint8_t& status)
-{
+                                    uint8_t& status) {
     const uint16_t low = w.newLabel(), done = w.newLabel();
     zeroWhenExponentZero(w, w.x(0), zero);
     zeroWhenExponentZero(w, w.y(0), zero);
@@ -515,8 +486,7 @@ OPERAND_RECORD writeExponentAndSign(RoutineWriter& w, const OPERAND_RECORD& e, b
     w.jump(zero);
     w.mark(done);
     w.copy(e, s(1));
-    for (int n = 2; n <= 4; ++n)
-        w.file(Op::ClrF, s(n));
+    for (int n = 2; n <= 4; ++n) w.file(Op::ClrF, s(n));
     w.bit(Op::BSF, w.x(1), 7);
     w.bit(Op::BSF, w.y(1), 7);
     return sign;
@@ -524,8 +494,7 @@ OPERAND_RECORD writeExponentAndSign(RoutineWriter& w, const OPERAND_RECORD& e, b
 
 // Rounding up S2:S3:S4; a mantissa that wraps becomes 1.0 with the exponent S1 one higher (0 when
 // S1 wraps). Goes to `done` after it.
-void roundUp(RoutineWriter& w, uint16_t done, uint16_t zero)
-{
+void roundUp(RoutineWriter& w, uint16_t done, uint16_t zero) {
     incrementOrWrap(w, {s(2), s(3), s(4)}, done);
     w.bit(Op::BSF, s(2), 7);
     w.fileF(Op::IncF, s(1));
@@ -536,8 +505,7 @@ void roundUp(RoutineWriter& w, uint16_t done, uint16_t zero)
 
 // MULFF: the 48-bit product of the mantissas by shift and add, x's mantissa the multiplier; S2:S3:S4
 // its top, normalised, rounded on the next bit.
-void writeMulFloat(RoutineWriter& w, uint8_t& status)
-{
+void writeMulFloat(RoutineWriter& w, uint8_t& status) {
     const OPERAND_RECORD e = w.temporary(status), cf = w.temporary(status);
     const uint16_t zero = w.newLabel(), end = w.newLabel(), loop = w.newLabel(), shift = w.newLabel(),
                    round = w.newLabel(), sign = w.newLabel();
@@ -575,8 +543,7 @@ void writeMulFloat(RoutineWriter& w, uint8_t& status)
 }
 
 // N3:x1:x2:x3 -= y's mantissa; C clear when it borrowed.
-void subtractDivisor(RoutineWriter& w, const OPERAND_RECORD& n3)
-{
+void subtractDivisor(RoutineWriter& w, const OPERAND_RECORD& n3) {
     w.file(Op::MovF, w.y(3));
     w.fileF(Op::SubWF, w.x(3));
     subtractWithBorrow(w, w.y(2), w.x(2));
@@ -587,8 +554,7 @@ void subtractDivisor(RoutineWriter& w, const OPERAND_RECORD& n3)
 // DIVFF: 25 quotient bits of the mantissas by restoring trial subtraction, x's mantissa (with the
 // extension byte N3) the dividend; the quotient in Q bit 0 : S2 : S3 : S4 is normalised and rounded
 // on the next bit.
-void writeDivFloat(RoutineWriter& w, uint8_t& status)
-{
+void writeDivFloat(RoutineWriter& w, uint8_t& status) {
     const OPERAND_RECORD e = w.temporary(status), n3 = w.temporary(status), q = w.temporary(status);
     const uint16_t zero = w.newLabel(), end = w.newLabel(), loop = w.newLabel(), fits = w.newLabel(),
                    next = w.newLabel(), done = w.newLabel(), below = w.newLabel(), trial = w.newLabel(),
@@ -643,8 +609,7 @@ void writeDivFloat(RoutineWriter& w, uint8_t& status)
 
 // FLT: STATUS.C := x < y, STATUS.Z := x == y. A zero (exponent byte 0) is made four zero bytes
 // first, so that any two zeros are equal.
-void writeFlt(RoutineWriter& w, uint8_t&)
-{
+void writeFlt(RoutineWriter& w, uint8_t&) {
     const uint16_t same = w.newLabel(), differ = w.newLabel(), end = w.newLabel();
     for (bool first : {true, false}) {
         w.file(Op::MovF, first ? w.x(0) : w.y(0));
@@ -699,19 +664,16 @@ constexpr uint8_t kOneFourByte = 65;
 constexpr uint8_t kTwoFourByte = 66;
 
 uint16_t floatRoutine(CompileSession& session, const char* name, void (*write)(RoutineWriter&, uint8_t&),
-                      uint8_t& status)
-{
+                      uint8_t& status) {
     return RoutineNumber(session, name, type_code::Float, kTwoFourByte, write, status);
 }
 
 // A float operand of the operation: a constant converted at compile time, any other integer by the
 // routine of its own type (into a float temporary, since every call returns in S1..S4).
 void operandToFloat(CompileSession& session, EXPR_RECORD& record, OPERAND_RECORD PR_ITEM::*source,
-                    std::vector<uint8_t>& temporaries, uint8_t& status)
-{
+                    std::vector<uint8_t>& temporaries, uint8_t& status) {
     OPERAND_RECORD& operand = record.topItem().*source;
-    if (operand.type == type_code::Float)
-        return;
+    if (operand.type == type_code::Float) return;
     if (operand.kind == operand_kind::Const) {
         operand.value = static_cast<int32_t>(FloatToPicFloat(static_cast<double>(ConstantValueInItsType(operand))));
         operand.type = type_code::Float;
@@ -721,11 +683,9 @@ void operandToFloat(CompileSession& session, EXPR_RECORD& record, OPERAND_RECORD
     RemoveItem(record, record.top);
     record.item(PushExprItem(record)).a = operation.*source;
     OperandForms(session).ConvertToType(record, type_code::Float, 0, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint8_t position = AllocScratch(record, session.types(), type_code::Float, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     temporaries.push_back(position);
     const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type_code::Float);
     PushOp3(record, pr_kind::Move, temporary, record.topItem().a, NewNoneOperand());
@@ -736,16 +696,14 @@ void operandToFloat(CompileSession& session, EXPR_RECORD& record, OPERAND_RECORD
 
 // A value in W or the scratch bytes, or one reached through a pointer: it waits in a temporary, so
 // that the routine calls (which return in S1..S4) and the argument moves leave it alone.
-bool mustWait(const OPERAND_RECORD& operand)
-{
+bool mustWait(const OPERAND_RECORD& operand) {
     if (operand.kind == operand_kind::Addr)
         return operand.value >= pseudo_register::ScratchByte0 && operand.value <= pseudo_register::ScratchByte3;
     return operand.kind != operand_kind::Const && operand.kind != operand_kind::Var &&
            operand.kind != operand_kind::Dyn;
 }
 
-OPERAND_RECORD statusFlag(uint16_t bitAddress)
-{
+OPERAND_RECORD statusFlag(uint16_t bitAddress) {
     OPERAND_RECORD flag = NewRegOperandTyped(static_cast<uint16_t>(bitAddress / 8), type_code::Bit);
     flag.offset = static_cast<int16_t>(bitAddress % 8);
     flag.bit = kBitInOffset;
@@ -754,21 +712,24 @@ OPERAND_RECORD statusFlag(uint16_t bitAddress)
 
 }  // namespace
 
-uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conversion, uint8_t& status)
-{
+uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conversion, uint8_t& status) {
     switch (conversion) {
     case FloatConversion::IntToFloat:
-        return RoutineNumber(session, "ITOF", type_code::Word, kOneWord,
-                             [](RoutineWriter& w, uint8_t& s) { writeIntToFloat(w, false, s); }, status, 1);
+        return RoutineNumber(
+            session, "ITOF", type_code::Word, kOneWord,
+            [](RoutineWriter& w, uint8_t& s) { writeIntToFloat(w, false, s); }, status, 1);
     case FloatConversion::SignedIntToFloat:
-        return RoutineNumber(session, "SITOF", type_code::SWord, kOneWord,
-                             [](RoutineWriter& w, uint8_t& s) { writeIntToFloat(w, true, s); }, status, 1);
+        return RoutineNumber(
+            session, "SITOF", type_code::SWord, kOneWord,
+            [](RoutineWriter& w, uint8_t& s) { writeIntToFloat(w, true, s); }, status, 1);
     case FloatConversion::LongToFloat:
-        return RoutineNumber(session, "DTOF", type_code::DWord, kOneFourByte,
-                             [](RoutineWriter& w, uint8_t& s) { writeLongToFloat(w, false, s); }, status, 1);
+        return RoutineNumber(
+            session, "DTOF", type_code::DWord, kOneFourByte,
+            [](RoutineWriter& w, uint8_t& s) { writeLongToFloat(w, false, s); }, status, 1);
     case FloatConversion::SignedLongToFloat:
-        return RoutineNumber(session, "SDTOF", type_code::SDWord, kOneFourByte,
-                             [](RoutineWriter& w, uint8_t& s) { writeLongToFloat(w, true, s); }, status, 1);
+        return RoutineNumber(
+            session, "SDTOF", type_code::SDWord, kOneFourByte,
+            [](RoutineWriter& w, uint8_t& s) { writeLongToFloat(w, true, s); }, status, 1);
     case FloatConversion::FloatToInt:
         return RoutineNumber(session, "SFTOI", type_code::Float, kOneFourByte, writeFloatToInt, status, 1);
     case FloatConversion::FloatToLong:
@@ -777,8 +738,7 @@ uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conve
     return 0;
 }
 
-void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
-{
+void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
     const uint16_t first = record.top;
     const uint16_t label = record.topItem().label;
     record.topItem().label = 0;
@@ -787,14 +747,12 @@ void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t&
     for (OPERAND_RECORD PR_ITEM::*source : {&PR_ITEM::b, &PR_ITEM::c})
         if (mustWait(record.topItem().*source)) {
             forms.SpillOperandToScratch(record, record.topItem().*source, status);
-            if (status != code::NoErrors)
-                return;
+            if (status != code::NoErrors) return;
         }
     std::vector<uint8_t> temporaries;
     for (OPERAND_RECORD PR_ITEM::*source : {&PR_ITEM::b, &PR_ITEM::c}) {
         operandToFloat(session, record, source, temporaries, status);
-        if (status != code::NoErrors)
-            return;
+        if (status != code::NoErrors) return;
     }
     const PR_ITEM operation = record.topItem();
     RemoveItem(record, record.top);
@@ -807,12 +765,17 @@ void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t&
                       kDigitCarry);
         routine = floatRoutine(session, "ADDFF", writeAddFloat, status);
         break;
-    case pr_kind::Mul: routine = floatRoutine(session, "MULFF", writeMulFloat, status); break;
-    case pr_kind::Div: routine = floatRoutine(session, "DIVFF", writeDivFloat, status); break;
-    default: routine = floatRoutine(session, "FLT", writeFlt, status); break;
+    case pr_kind::Mul:
+        routine = floatRoutine(session, "MULFF", writeMulFloat, status);
+        break;
+    case pr_kind::Div:
+        routine = floatRoutine(session, "DIVFF", writeDivFloat, status);
+        break;
+    default:
+        routine = floatRoutine(session, "FLT", writeFlt, status);
+        break;
     }
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     CallLibraryRoutine(session, record, routine, operation.b, NewNoneOperand(), operation.c);
     const Target& target = session.target();
     const OPERAND_RECORD carry = statusFlag(target.constants().statusCarryBit);
@@ -834,12 +797,12 @@ void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t&
         SetItemLabel(record, orEqual);
         break;
     }
-    default: record.topItem().a = NewWOperandTyped(type_code::Float); break;
+    default:
+        record.topItem().a = NewWOperandTyped(type_code::Float);
+        break;
     }
-    for (uint8_t position : temporaries)
-        FreeScratch(record, session.types(), position, type_code::Float);
-    if (label != 0)
-        record.item(first).label = label;
+    for (uint8_t position : temporaries) FreeScratch(record, session.types(), position, type_code::Float);
+    if (label != 0) record.item(first).label = label;
 }
 
 }  // namespace zul::compiler

@@ -43,9 +43,7 @@ class RoutineWriter {
 public:
     // forms: what the multiply and divide routines need of the core (the other routines need none).
     RoutineWriter(CompileSession& session, EXPR_RECORD& record, uint16_t routineId, const MulDivForms* forms = nullptr)
-        : session_(session), record_(record), routineId_(routineId), forms_(forms)
-    {
-    }
+        : session_(session), record_(record), routineId_(routineId), forms_(forms) {}
 
     const MulDivForms& forms() const { return *forms_; }
     // Whether the core has the operation.
@@ -74,8 +72,7 @@ public:
     void copy(const OPERAND_RECORD& from, const OPERAND_RECORD& to);
 
 private:
-    OPERAND_RECORD parameterByte(int which, int n) const
-    {
+    OPERAND_RECORD parameterByte(int which, int n) const {
         return NewVarOperand(static_cast<uint16_t>(routineId_ + which), static_cast<int16_t>(n), type_code::Byte);
     }
     void placeLabel();
@@ -86,7 +83,6 @@ private:
     const MulDivForms* forms_;
     uint16_t pendingLabel_ = 0;
 };
-
 
 // COMF of every byte, then INCF of the low byte and of each higher byte while the bytes below are 0.
 void NegateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes);

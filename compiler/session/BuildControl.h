@@ -8,9 +8,9 @@
 namespace zul::compiler {
 
 struct BUILD_CONTROL_RECORD {
-    uint8_t exportMode = 0;         // 0 normal compile and write; 1 #export; 2 #export(COFF)
-    std::string file;               // FILE= of #export: the output file the compile writes
-    uint8_t symbolListMode = 2;     // 2 none, 0 ONLY=, 1 EXCEPT=
+    uint8_t exportMode = 0;      // 0 normal compile and write; 1 #export; 2 #export(COFF)
+    std::string file;            // FILE= of #export: the output file the compile writes
+    uint8_t symbolListMode = 2;  // 2 none, 0 ONLY=, 1 EXCEPT=
     std::vector<std::string> symbolList;
     uint32_t resetAddress = 0;
     uint32_t interruptAddress = 4;

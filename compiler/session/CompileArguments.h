@@ -9,20 +9,20 @@
 namespace zul::compiler {
 
 struct CompileArguments {
-    std::string sourcePath;          //  1
-    std::string compilerDirectory;   //  2
-    std::string includeDirectories;  //  3
+    std::string sourcePath;                 //  1
+    std::string compilerDirectory;          //  2
+    std::string includeDirectories;         //  3
     std::string defaultIncludeDirectories;  // 4
-    std::string defines;             //  5 NAME=value entries, each ended by a TAB
-    uint8_t debugKind = 5;           //  6 1 COD, 2 MAP, 3 expanded COD, 4 COFF, else none
-    uint16_t hexKind = 0;            //  7 0 INHX32, 1 INHX16, 2 binary, 255 none
-    uint16_t listingFormat = 255;    //  8 0..3, 255 none
-    uint16_t errorFormat = 0;        //  9 as passed: line style, bit 14 warnings, bit 15 all errors
-    uint16_t optimization = 5;       // 10
-    uint16_t outputFlags = 0;        // 11
-    std::string hexExtension;        // 12 without the dot
-    std::string listingExtension;    // 13 without the dot
-    uint16_t protocolWord = 0;       // 18 on entry
+    std::string defines;                    //  5 NAME=value entries, each ended by a TAB
+    uint8_t debugKind = 5;                  //  6 1 COD, 2 MAP, 3 expanded COD, 4 COFF, else none
+    uint16_t hexKind = 0;                   //  7 0 INHX32, 1 INHX16, 2 binary, 255 none
+    uint16_t listingFormat = 255;           //  8 0..3, 255 none
+    uint16_t errorFormat = 0;               //  9 as passed: line style, bit 14 warnings, bit 15 all errors
+    uint16_t optimization = 5;              // 10
+    uint16_t outputFlags = 0;               // 11
+    std::string hexExtension;               // 12 without the dot
+    std::string listingExtension;           // 13 without the dot
+    uint16_t protocolWord = 0;              // 18 on entry
 };
 
 namespace output_flag {

@@ -12,8 +12,7 @@ namespace zul::compiler {
 
 class CompilerPaths {
 public:
-    void SetCompilerPaths(const std::string& base, const std::string& includes,
-                          const std::string& defaultIncludes);
+    void SetCompilerPaths(const std::string& base, const std::string& includes, const std::string& defaultIncludes);
     // Puts the project file's include list in front of the include search path.
     void PrependProjectIncludes(std::string projectIncludes);
 
@@ -28,7 +27,7 @@ private:
 };
 
 struct MplabSettings {
-    std::string mplabPath;               // empty when the IDE has no record of MPLAB
+    std::string mplabPath;  // empty when the IDE has no record of MPLAB
     std::string developmentMode = "2";
 };
 

@@ -9,16 +9,14 @@
 
 namespace zul::compiler {
 
-inline std::string ToHexDigits(uint32_t value, size_t minimumDigits)
-{
+inline std::string ToHexDigits(uint32_t value, size_t minimumDigits) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string text;
     do {
         text.insert(text.begin(), kDigits[value & 0xF]);
         value >>= 4;
     } while (value != 0);
-    if (text.size() < minimumDigits)
-        text.insert(0, minimumDigits - text.size(), '0');
+    if (text.size() < minimumDigits) text.insert(0, minimumDigits - text.size(), '0');
     return text;
 }
 

@@ -47,22 +47,16 @@ public:
 
     bool reportsOn() const { return on_; }
     // Sent on every compile.
-    void send(uint32_t show, const std::string& text, uint32_t code) const
-    {
-        if (callback_)
-            callback_(show, text.c_str(), code);
+    void send(uint32_t show, const std::string& text, uint32_t code) const {
+        if (callback_) callback_(show, text.c_str(), code);
     }
     // Sent only while progress reports are on.
-    void sendWhenOn(uint32_t show, const std::string& text, uint32_t code) const
-    {
-        if (on_)
-            send(show, text, code);
+    void sendWhenOn(uint32_t show, const std::string& text, uint32_t code) const {
+        if (on_) send(show, text, code);
     }
     // A notification without text (code 213), only while progress reports are on.
-    void notifyWhenOn(uint32_t code) const
-    {
-        if (on_ && callback_)
-            callback_(kShowNothing, nullptr, code);
+    void notifyWhenOn(uint32_t code) const {
+        if (on_ && callback_) callback_(kShowNothing, nullptr, code);
     }
 
 private:

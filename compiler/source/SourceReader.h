@@ -121,9 +121,9 @@ public:
 private:
     struct IncludeSlot {
         std::string name;
-        std::string bytes;       // the whole file, read when it was opened
-        size_t consumed = 0;     // bytes taken so far
-        uint8_t columns = 0;     // characters of code 0x20 and above since the last line end
+        std::string bytes;    // the whole file, read when it was opened
+        size_t consumed = 0;  // bytes taken so far
+        uint8_t columns = 0;  // characters of code 0x20 and above since the last line end
         uint8_t fileNumber = 0;
         uint16_t savedLine = 0;  // the including file's state when this slot included the next file
         uint8_t savedFile = 0;

@@ -14,10 +14,10 @@ namespace zul::compiler {
 
 // The timer, watchdog and CCP registers of one part, each 0 where the part has none.
 struct PartTimerRegisters {
-    uint16_t t2con;   // PR2 and TMR2 follow it
-    uint16_t t3con;   // TMR3L and TMR3H follow it
+    uint16_t t2con;  // PR2 and TMR2 follow it
+    uint16_t t3con;  // TMR3L and TMR3H follow it
     uint16_t t4con, pr4, tmr4;
-    uint16_t wdtcon;  // bit 0 SWDTEN
+    uint16_t wdtcon;                 // bit 0 SWDTEN
     std::array<uint16_t, 5> ccpcon;  // CCP1CON to CCP5CON
     std::array<uint16_t, 5> ccprl;   // CCPR1L to CCPR5L (CCPRxH follows each)
     // The CCP timer choice in T3CON: 2 both T3CCP2 (bit 6) and T3CCP1 (bit 3); 1 T3CCP1 alone (the one

@@ -9,8 +9,7 @@
 
 namespace zul::compiler {
 
-CodeGenerator& CompileSession::codeGenerator()
-{
+CodeGenerator& CompileSession::codeGenerator() {
     if (!codeGenerator_) {
         codeGenerator_ = target_.MakeCodeGenerator(*this);
         if (!codeGenerator_) throw Ecerror(code::InternalError, "no code generator in this build");

@@ -33,17 +33,17 @@ struct UartRegisterSet {
 
 struct BuiltinRegisters {
     uint16_t status;
-    uint16_t intcon;      // bit 7 the global enable, bit 6 the peripheral (low-priority) enable
-    uint16_t intcon2;     // bit 7 the port-B pull-up disable, bits 6, 5, 4 the external edges
-                          // (14-bit: OPTION_REG, bit 6 the one edge)
+    uint16_t intcon;   // bit 7 the global enable, bit 6 the peripheral (low-priority) enable
+    uint16_t intcon2;  // bit 7 the port-B pull-up disable, bits 6, 5, 4 the external edges
+                       // (14-bit: OPTION_REG, bit 6 the one edge)
     uint16_t rcon;
     uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;  // the last three 0: no auto-increment
     uint16_t fsr1l, fsr1h, indf1, postinc1;
     uint16_t tablat, tblptrh;
-    uint16_t wreg;        // W as a file register; 0: W has no file address
+    uint16_t wreg;                 // W as a file register; 0: W has no file address
     uint16_t pcl, pclath, pclatu;  // a write of PCL jumps to PCLATU:PCLATH:W
-    uint16_t sfrBase;     // an interrupt constant's register byte names an address from here
-    uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
+    uint16_t sfrBase;              // an interrupt constant's register byte names an address from here
+    uint16_t sfrBaseOfZeroByte;    // where an interrupt constant whose register byte is 0 points
     // The peripheral built-ins' registers.
     uint16_t adcon2;
     uint16_t tmr1l, tmr1h;
@@ -52,15 +52,15 @@ struct BuiltinRegisters {
     uint16_t memcon;
     uint16_t sspcon1, sspstat, sspbuf;
     uint16_t osccon;
-    uint16_t wpu = 0;     // weak pull-ups and interrupt-on-change enables of parts that have them
-    uint16_t ioc = 0;     // (0: the core has no such registers)
-    bool edgeSourceSelectsBit = true;  // EXT_INT_EDGE's source picks the edge bit; else only checked
-    bool nopBeforeGlobalClear = false; // "NOP after GIE=0" also puts one before the GIE clear loop
+    uint16_t wpu = 0;                   // weak pull-ups and interrupt-on-change enables of parts that have them
+    uint16_t ioc = 0;                   // (0: the core has no such registers)
+    bool edgeSourceSelectsBit = true;   // EXT_INT_EDGE's source picks the edge bit; else only checked
+    bool nopBeforeGlobalClear = false;  // "NOP after GIE=0" also puts one before the GIE clear loop
     uint16_t sspcon2 = 0, sspadd = 0, pir1 = 0, pir2 = 0;  // the MSSP's I2C master (0: not used)
-    uint16_t fsr0h = 0;   // the pointer register's high byte; 0: the pointer is one byte (IRP banks)
+    uint16_t fsr0h = 0;  // the pointer register's high byte; 0: the pointer is one byte (IRP banks)
     UartRegisterSet uart1{};
-    UartRegisterSet uart2{};  // the second UART of parts that have one
-    uint16_t prodl = 0;   // the multiplier's product (PRODH follows); 0: the core has none
+    UartRegisterSet uart2{};      // the second UART of parts that have one
+    uint16_t prodl = 0;           // the multiplier's product (PRODH follows); 0: the core has none
     int8_t ccpconFromCcprl = -1;  // where a CCP unit's control register lies from its CCPRxL
     // The cycles a call of a delay routine costs besides its loop passes, when the core's routine
     // takes that fixed figure off the count and works on the count itself; 0: the routine reaches
@@ -91,8 +91,17 @@ struct ScratchLayout {
 };
 
 // The special registers whose address the rules give.
-enum class PartRegister : uint8_t { Cvrcon, Cmcon, Adcon0, Adcon1, Adresl, Adresh, PspControl, AnalogSelect,
-                                     Timer1Low };  // TMR1H follows TMR1L
+enum class PartRegister : uint8_t {
+    Cvrcon,
+    Cmcon,
+    Adcon0,
+    Adcon1,
+    Adresl,
+    Adresh,
+    PspControl,
+    AnalogSelect,
+    Timer1Low
+};  // TMR1H follows TMR1L
 
 class PartModelRules {
 public:
@@ -124,8 +133,7 @@ public:
     // of that many bits.
     virtual bool ClearsPointerRecordBytes(uint8_t pointerBits) const { return false; }
     // The scratch area of a part: large, the large scratch is in use.
-    virtual ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const
-    {
+    virtual ScratchLayout Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const {
         return {static_cast<uint8_t>(large ? 5 : 2)};
     }
 

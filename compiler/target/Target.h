@@ -30,50 +30,50 @@ class TargetLayout;
 class TargetSequences;
 
 struct TargetConstants {
-    const char* productName;      // "QOI", "QOE", "QOA"
-    const char* coreName;         // how messages name the core: "the PIC18 core", "the 14-bit core" ...
-    const char* versionMacro;     // predefined version name: "__QOI__", "__QOE__", "__QOA__"
-    char compilerOptionLetter;    // the letter after "+F" in the project's option text: H, M, B
-    uint8_t family;               // DEVICE_FAMILY this build compiles: 3 PIC18, 1 14-bit, 0 12-bit
-                                  // (its parts' interrupt sources are that family's list)
-    uint16_t statusCarryBit;      // bit address of STATUS.C
-    uint16_t statusZeroBit;       // bit address of STATUS.Z
-    uint16_t indirectRegister;    // INDF0 / INDF
-    uint16_t pointerRegister;     // FSR0L / FSR
-    uint16_t pclRegister;         // PCL
-    uint16_t dataAddressLimit;    // data addresses lie below this
-    uint32_t pageWords;           // program-memory page size in words
-    uint16_t largeRecordItems;    // items of a large expression record
-    uint8_t emptyWordCode;        // instruction code of an empty program-memory word
-    uint8_t instructionBits;      // bits of a program word: 16, 14, 12
-    bool programAddressesInBytes; // program addresses in the source (#org, #rom, #build, #asm) and in
-                                  // GETENV count bytes, two to a word; otherwise words
-    bool jumpTableDataWords;      // a switch's jump table holds its targets as data words, else GOTOs
-    uint16_t bank1Start;          // where Bank1 variables start
-    bool largePartsKeepBankEnds;  // the large parts keep the last byte of each of the first four banks
-    bool trisReadable;            // a port's direction register reads back, so it is changed in place;
-                                  // else the TRIS instruction writes it whole from a RAM shadow
-    bool switchJumpTables;        // a dense switch on a byte may become a computed jump into a table
-    uint8_t debugFuseWord;        // the DEBUG fuse when the part's fuse table does not name it: its
-    uint16_t debugFuseBit;        // configuration word (from 1) and its bit
-    bool writesConfigurationData; // the configuration, PAR and ID words go into the image (RomData)
+    const char* productName;            // "QOI", "QOE", "QOA"
+    const char* coreName;               // how messages name the core: "the PIC18 core", "the 14-bit core" ...
+    const char* versionMacro;           // predefined version name: "__QOI__", "__QOE__", "__QOA__"
+    char compilerOptionLetter;          // the letter after "+F" in the project's option text: H, M, B
+    uint8_t family;                     // DEVICE_FAMILY this build compiles: 3 PIC18, 1 14-bit, 0 12-bit
+                                        // (its parts' interrupt sources are that family's list)
+    uint16_t statusCarryBit;            // bit address of STATUS.C
+    uint16_t statusZeroBit;             // bit address of STATUS.Z
+    uint16_t indirectRegister;          // INDF0 / INDF
+    uint16_t pointerRegister;           // FSR0L / FSR
+    uint16_t pclRegister;               // PCL
+    uint16_t dataAddressLimit;          // data addresses lie below this
+    uint32_t pageWords;                 // program-memory page size in words
+    uint16_t largeRecordItems;          // items of a large expression record
+    uint8_t emptyWordCode;              // instruction code of an empty program-memory word
+    uint8_t instructionBits;            // bits of a program word: 16, 14, 12
+    bool programAddressesInBytes;       // program addresses in the source (#org, #rom, #build, #asm) and in
+                                        // GETENV count bytes, two to a word; otherwise words
+    bool jumpTableDataWords;            // a switch's jump table holds its targets as data words, else GOTOs
+    uint16_t bank1Start;                // where Bank1 variables start
+    bool largePartsKeepBankEnds;        // the large parts keep the last byte of each of the first four banks
+    bool trisReadable;                  // a port's direction register reads back, so it is changed in place;
+                                        // else the TRIS instruction writes it whole from a RAM shadow
+    bool switchJumpTables;              // a dense switch on a byte may become a computed jump into a table
+    uint8_t debugFuseWord;              // the DEBUG fuse when the part's fuse table does not name it: its
+    uint16_t debugFuseBit;              // configuration word (from 1) and its bit
+    bool writesConfigurationData;       // the configuration, PAR and ID words go into the image (RomData)
     uint32_t configurationByteAddress;  // where the configuration words go in the HEX file
-    uint32_t idByteAddress;       // where the ID words go; 0: twice the part's ID-location address
-    uint16_t idChecksumMark;      // ORed into each ID word of a checksum
-    bool hexExtendedAddresses;    // HEX files carry extended linear address records (kind 0 is INHX32);
-                                  // else kind 0 is INHX8 and no form has them: 16-bit record
-                                  // addresses reach every byte the build writes
-    uint8_t coffRomWidthBits;     // the .cof optional header's program and data memory widths
+    uint32_t idByteAddress;             // where the ID words go; 0: twice the part's ID-location address
+    uint16_t idChecksumMark;            // ORed into each ID word of a checksum
+    bool hexExtendedAddresses;          // HEX files carry extended linear address records (kind 0 is INHX32);
+                                        // else kind 0 is INHX8 and no form has them: 16-bit record
+                                        // addresses reach every byte the build writes
+    uint8_t coffRomWidthBits;           // the .cof optional header's program and data memory widths
     uint8_t coffRamWidthBits;
     std::optional<uint32_t> coffLastSectionAddress;  // a .cof section header written after the others
-    bool peripheralSequences = false;  // the delay, timer, CCP and serial built-ins have this core's sequences
-    bool kernelSequences = false;      // the #use rtos dispatcher, task records and cycle wait have them too
-                                       // (a core's built-in set names those of its rows still without them)
-    uint8_t timer0Bits = 16;           // the width of Timer0's count as the kernel runs it
-    bool kernelTimer0Only = false;     // timer 0 is the only timer: the kernel's default and its one choice
-    bool pointerLoadKeepsW = false;  // loading the pointer register from a variable leaves W and
-                                     // the scratch bytes alone (MOVFF), so a value held there need
-                                     // not be kept aside for a store through a pointer
+    bool peripheralSequences = false;        // the delay, timer, CCP and serial built-ins have this core's sequences
+    bool kernelSequences = false;            // the #use rtos dispatcher, task records and cycle wait have them too
+                                             // (a core's built-in set names those of its rows still without them)
+    uint8_t timer0Bits = 16;                 // the width of Timer0's count as the kernel runs it
+    bool kernelTimer0Only = false;           // timer 0 is the only timer: the kernel's default and its one choice
+    bool pointerLoadKeepsW = false;          // loading the pointer register from a variable leaves W and
+                                             // the scratch bytes alone (MOVFF), so a value held there need
+                                             // not be kept aside for a store through a pointer
     std::optional<uint16_t> fuseWordsStart;  // every configuration word before #fuses; else the part's default
     // A free block of dynamic memory starts with its length less the header, in this many bytes,
     // then the address of the next free block in `heapLinkBytes` bytes (low byte first); the head

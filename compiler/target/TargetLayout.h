@@ -73,8 +73,7 @@ public:
     virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;
 
     // The optimizer of finished procedure lists for one layout (one that does nothing by default).
-    virtual std::unique_ptr<SizeOptimizer> MakeSizeOptimizer(ProgramLayout& layout) const
-    {
+    virtual std::unique_ptr<SizeOptimizer> MakeSizeOptimizer(ProgramLayout& layout) const {
         return std::make_unique<SizeOptimizer>();
     }
 
@@ -93,8 +92,7 @@ public:
     // The last word of a source line's instructions stored in program words start..end: data words
     // after them and the words the core writes after an instruction (a second word, a filler) are
     // not part of the line's range. By default the range ends where it was stored.
-    virtual uint32_t LastInstructionWord(const ProgramMemory& memory, uint32_t start, uint32_t end) const
-    {
+    virtual uint32_t LastInstructionWord(const ProgramMemory& memory, uint32_t start, uint32_t end) const {
         return end;
     }
 
@@ -110,14 +108,12 @@ public:
     // The CALL of a procedure from code in `page` (calleePage: -1 while the callee is not placed);
     // false when the plain CALL with EmitCallPageSelect around it does.
     virtual bool EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
-                                   const OPERAND_RECORD& target) const
-    {
+                                   const OPERAND_RECORD& target) const {
         return false;
     }
     // The call of a procedure brought in as object code, whose page is known only once labels are
     // resolved, from code in `page`; false when the plain call (flagged as such) does.
-    virtual bool EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const OPERAND_RECORD& target) const
-    {
+    virtual bool EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const OPERAND_RECORD& target) const {
         return false;
     }
     // The call form of a procedure marked fixedCostCalls (never entered by a jump): its cost does
@@ -126,8 +122,7 @@ public:
     virtual std::optional<FixedCostCall> FixedCostCallForm(CompileSession& session) const { return std::nullopt; }
     // That call from code in `page` (bank 0 in force at the CALL); false leaves it to the plain call.
     virtual bool EmitFixedCostCall(CompileSession& session, InstructionSink& sink, uint32_t page,
-                                   const OPERAND_RECORD& target) const
-    {
+                                   const OPERAND_RECORD& target) const {
         return false;
     }
     // A computed jump (DISP) to the code address in the item's operand on a core without PCLATH;
@@ -139,8 +134,7 @@ public:
     // next item), with the operand MachCodeOperand gave; true when done, the index then on the
     // last item used. False leaves it to the plain instruction.
     virtual bool GenCoreMachCode(Translator& translator, uint8_t code, const OPERAND_RECORD& operand,
-                                 uint32_t& index) const
-    {
+                                 uint32_t& index) const {
         return false;
     }
     // The block of global initial values (opening item at index, above optimization level 10): a

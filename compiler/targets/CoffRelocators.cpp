@@ -6,11 +6,9 @@
 
 namespace zul::compiler {
 
-const CoffRelocator* CoffRelocatorOfPart(const DeviceFileRecord& part)
-{
+const CoffRelocator* CoffRelocatorOfPart(const DeviceFileRecord& part) {
     for (const CoffRelocator* relocator : kCoreRelocators)
-        if (relocator->Relocates(part))
-            return relocator;
+        if (relocator->Relocates(part)) return relocator;
     return nullptr;
 }
 

@@ -31,6 +31,7 @@ inline constexpr uint16_t SWord = 11;
 inline constexpr uint16_t DWord = 12;
 inline constexpr uint16_t SDWord = 13;
 
+// clang-format off
 enum class Op { Add, Sub, Mul, Div, Mod, ShiftLeft, ShiftRight, And, Or, Xor, Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
 
 struct Typed {
@@ -38,14 +39,14 @@ struct Typed {
     int64_t value = 0;  // the value in its type's range
     bool operator==(const Typed&) const = default;
 };
+// clang-format on
 
 constexpr unsigned ByteSize(uint16_t type) { return type <= SByte ? 1 : type <= SWord ? 2 : 4; }
 constexpr bool IsSigned(uint16_t type) { return type == SByte || type == SWord || type == SDWord; }
 constexpr unsigned BitWidth(uint16_t type) { return 8 * ByteSize(type); }
 
 // The value brought into the type: its low bits kept, read signed or unsigned by the type.
-constexpr int64_t Wrap(uint16_t type, int64_t value)
-{
+constexpr int64_t Wrap(uint16_t type, int64_t value) {
     const unsigned bits = BitWidth(type);
     const uint64_t mask = (uint64_t{1} << bits) - 1;
     const uint64_t pattern = static_cast<uint64_t>(value) & mask;
@@ -57,8 +58,7 @@ constexpr int64_t Wrap(uint16_t type, int64_t value)
 // True when the value is one of the type's values.
 constexpr bool Fits(uint16_t type, int64_t value) { return Wrap(type, value) == value; }
 
-constexpr uint16_t OperationType(uint16_t a, uint16_t b)
-{
+constexpr uint16_t OperationType(uint16_t a, uint16_t b) {
     const unsigned size = ByteSize(a) > ByteSize(b) ? ByteSize(a) : ByteSize(b);
     const bool isSigned = IsSigned(a) || IsSigned(b);
     const uint16_t unsignedType = size == 1 ? Byte : size == 2 ? Word : DWord;
@@ -67,8 +67,7 @@ constexpr uint16_t OperationType(uint16_t a, uint16_t b)
 
 constexpr bool IsCompare(Op op) { return op >= Op::Less; }
 
-inline std::optional<Typed> Evaluate(Op op, Typed a, Typed b)
-{
+inline std::optional<Typed> Evaluate(Op op, Typed a, Typed b) {
     const uint16_t type = OperationType(a.type, b.type);
     const int64_t x = Wrap(type, a.value);
     const int64_t y = Wrap(type, b.value);
@@ -79,30 +78,41 @@ inline std::optional<Typed> Evaluate(Op op, Typed a, Typed b)
     const int64_t u = Wrap(a.type, a.value);  // the compared values, each in its own type
     const int64_t v = Wrap(b.type, b.value);
     switch (op) {
-    case Op::Add: return typed(x + y);
-    case Op::Sub: return typed(x - y);
-    case Op::Mul: return typed(static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y)));
+    case Op::Add:
+        return typed(x + y);
+    case Op::Sub:
+        return typed(x - y);
+    case Op::Mul:
+        return typed(static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y)));
     case Op::Div:
-        if (y == 0)
-            return std::nullopt;
+        if (y == 0) return std::nullopt;
         return typed(x / y);
     case Op::Mod:
-        if (y == 0)
-            return std::nullopt;
+        if (y == 0) return std::nullopt;
         return typed(x % y);
     case Op::ShiftLeft:
         return typed(static_cast<uint64_t>(y) >= bits ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) << y));
     case Op::ShiftRight:
-        return typed(static_cast<uint64_t>(y) >= bits ? 0 : static_cast<int64_t>((static_cast<uint64_t>(x) & mask) >> y));
-    case Op::And: return typed(x & y);
-    case Op::Or: return typed(x | y);
-    case Op::Xor: return typed(x ^ y);
-    case Op::Less: return truth(u < v);
-    case Op::LessEqual: return truth(u <= v);
-    case Op::Greater: return truth(u > v);
-    case Op::GreaterEqual: return truth(u >= v);
-    case Op::Equal: return truth(u == v);
-    case Op::NotEqual: return truth(u != v);
+        return typed(static_cast<uint64_t>(y) >= bits ? 0
+                                                      : static_cast<int64_t>((static_cast<uint64_t>(x) & mask) >> y));
+    case Op::And:
+        return typed(x & y);
+    case Op::Or:
+        return typed(x | y);
+    case Op::Xor:
+        return typed(x ^ y);
+    case Op::Less:
+        return truth(u < v);
+    case Op::LessEqual:
+        return truth(u <= v);
+    case Op::Greater:
+        return truth(u > v);
+    case Op::GreaterEqual:
+        return truth(u >= v);
+    case Op::Equal:
+        return truth(u == v);
+    case Op::NotEqual:
+        return truth(u != v);
     }
     return std::nullopt;
 }

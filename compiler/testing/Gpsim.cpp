@@ -50,9 +50,12 @@ bool parseDumpRow(const std::string& line, uint16_t& rowAddress, std::array<int,
         while (at < line.size() && line[at] == ' ') ++at;
         if (at + 2 > line.size()) return false;
         std::string cell = line.substr(at, 2);
-        if (cell == "--") cells[k] = -1;
-        else if (isHex(cell[0]) && isHex(cell[1])) cells[k] = static_cast<int>(std::stoul(cell, nullptr, 16));
-        else return false;
+        if (cell == "--")
+            cells[k] = -1;
+        else if (isHex(cell[0]) && isHex(cell[1]))
+            cells[k] = static_cast<int>(std::stoul(cell, nullptr, 16));
+        else
+            return false;
         at += 2;
     }
     return true;
@@ -62,9 +65,9 @@ bool parseDumpRow(const std::string& line, uint16_t& rowAddress, std::array<int,
 // .cod file names is tried as written ("p18F452 is not a valid processor") and then in lower case:
 // there only the second refusal counts, "unrecognized processor in the program file".
 std::optional<std::string> loadFailure(const std::string& output, bool codFile) {
-    static const char* const kFailures[] = {"No cpu has been selected", "Need a colon", "Colon missing",
-                                            "failed to open program file", "unknown processor",
-                                            "unrecognized processor"};
+    static const char* const kFailures[] = {
+        "No cpu has been selected",    "Need a colon",      "Colon missing",
+        "failed to open program file", "unknown processor", "unrecognized processor"};
     std::istringstream in(output);
     std::string line;
     while (std::getline(in, line)) {
@@ -120,8 +123,8 @@ SimResult runImage(const ScratchFolder& folder, std::vector<std::string> argv, c
     }
     for (size_t k = 0; k < options.voltages.size(); ++k) {
         const PinVoltage& voltage = options.voltages[k];
-        script << "module load pullup volt" << k << "\nvolt" << k << ".voltage = " << voltage.volts << "\nnode nvolt" << k
-               << "\nattach nvolt" << k << " volt" << k << ".pin " << voltage.pin << "\n";
+        script << "module load pullup volt" << k << "\nvolt" << k << ".voltage = " << voltage.volts << "\nnode nvolt"
+               << k << "\nattach nvolt" << k << " volt" << k << ".pin " << voltage.pin << "\n";
     }
     for (size_t k = 0; k < options.joinedPins.size(); ++k) {
         if (pullUps) script << "module load pullup joinup" << k << "\n";
@@ -213,7 +216,8 @@ SimResult SimResult::parse(const std::string& simulatorOutput, const std::string
     bool inI2cEeprom = false;
     std::vector<std::array<unsigned, 3>> runs;
     while (std::getline(out, line)) {
-        if (line.find(kI2cEepromMarker) != std::string::npos && line.find("echo") == std::string::npos) inI2cEeprom = true;
+        if (line.find(kI2cEepromMarker) != std::string::npos && line.find("echo") == std::string::npos)
+            inI2cEeprom = true;
         unsigned first = 0, last = 0, value = 0;
         if (inI2cEeprom && parseEeDataRun(line, first, last, value)) {
             runs.push_back({first, last, value});

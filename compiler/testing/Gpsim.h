@@ -60,8 +60,8 @@ struct SimOptions {
     std::vector<PinStimulus> stimuli;
     std::vector<PinVoltage> voltages;
     std::vector<std::vector<std::string>> joinedPins;  // pins wired together, each group on one node
-    bool pullUpJoinedPins = false;  // each group of joined pins also pulled up (an I2C line)
-    bool dumpEeprom = false;  // also read the data EEPROM ("dump e") at the end
+    bool pullUpJoinedPins = false;                     // each group of joined pins also pulled up (an I2C line)
+    bool dumpEeprom = false;                           // also read the data EEPROM ("dump e") at the end
     // More registers whose writes are logged with their cycles ("latc", "trisb"); captureUart on.
     std::vector<std::string> loggedRegisters;
     std::optional<I2cEepromModule> i2cEeprom;

@@ -80,13 +80,11 @@ std::vector<DisassembledWord> disassembleWithGpdasm(const fs::path& hexPath, con
     return words;
 }
 
-std::map<uint32_t, std::string> gpdasmMnemonics(const std::filesystem::path& hexPath, const std::string& part)
-{
+std::map<uint32_t, std::string> gpdasmMnemonics(const std::filesystem::path& hexPath, const std::string& part) {
     std::map<uint32_t, std::string> mnemonics;
     for (const DisassembledWord& w : disassembleWithGpdasm(hexPath, part)) {
         std::string mnemonic = w.text.substr(0, w.text.find(' '));
-        for (char& c : mnemonic)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : mnemonic) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         mnemonics[w.byteAddress] = mnemonic;
     }
     return mnemonics;

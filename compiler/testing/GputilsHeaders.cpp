@@ -11,8 +11,7 @@
 
 namespace zul::testing {
 
-std::vector<HeaderEquate> headerEquates(const std::string& gputilsName)
-{
+std::vector<HeaderEquate> headerEquates(const std::string& gputilsName) {
     std::ifstream in("/usr/share/gputils/header/" + gputilsName + ".inc");
     std::vector<HeaderEquate> equates;
     // The register list runs from its heading to the first heading of a register's bits.
@@ -33,8 +32,7 @@ std::vector<HeaderEquate> headerEquates(const std::string& gputilsName)
     return equates;
 }
 
-std::map<std::string, uint16_t> headerRegisters(const std::string& partName)
-{
+std::map<std::string, uint16_t> headerRegisters(const std::string& partName) {
     std::string lower = partName.substr(3);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     std::map<std::string, uint16_t> registers;
@@ -43,18 +41,16 @@ std::map<std::string, uint16_t> headerRegisters(const std::string& partName)
     return registers;
 }
 
-int forEachPartWithHeader(const std::string& devicesDat, DEVICE_FAMILY family,
-                          const std::function<void(const DEVICE_RECORD&, const std::map<std::string, uint16_t>&)>& check)
-{
+int forEachPartWithHeader(
+    const std::string& devicesDat, DEVICE_FAMILY family,
+    const std::function<void(const DEVICE_RECORD&, const std::map<std::string, uint16_t>&)>& check) {
     DeviceDatabase database(devicesDat);
     int parts = 0;
     database.ForEachDeviceRecord(
         [&](const DEVICE_RECORD& record) {
-            if (record.family() != family)
-                return true;
+            if (record.family() != family) return true;
             const std::map<std::string, uint16_t> header = headerRegisters(record.name());
-            if (header.empty())
-                return true;  // gputils has no header for it
+            if (header.empty()) return true;  // gputils has no header for it
             ++parts;
             SCOPED_TRACE(record.name());
             check(record, header);

@@ -31,7 +31,8 @@ std::map<std::string, uint16_t> headerRegisters(const std::string& partName);
 
 // Calls `check` with every part of `family` in `devicesDat` that gputils has a header for, and the
 // header's values by name (as headerRegisters); answers how many parts there were.
-int forEachPartWithHeader(const std::string& devicesDat, DEVICE_FAMILY family,
-                          const std::function<void(const DEVICE_RECORD&, const std::map<std::string, uint16_t>&)>& check);
+int forEachPartWithHeader(
+    const std::string& devicesDat, DEVICE_FAMILY family,
+    const std::function<void(const DEVICE_RECORD&, const std::map<std::string, uint16_t>&)>& check);
 
 }  // namespace zul::testing

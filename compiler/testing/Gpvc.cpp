@@ -15,14 +15,11 @@
 namespace zul::testing {
 namespace fs = std::filesystem;
 
-GpvcDump readCodWithGpvc(const fs::path& codPath)
-{
-    if (!fs::exists(codPath))
-        throw ToolError("no .cod file at " + codPath.string());
+GpvcDump readCodWithGpvc(const fs::path& codPath) {
+    if (!fs::exists(codPath)) throw ToolError("no .cod file at " + codPath.string());
     const fs::path folder = codPath.parent_path().empty() ? fs::current_path() : codPath.parent_path();
     const ToolRun run = runTool({"gpvc", "-a", codPath.string()}, folder, std::chrono::milliseconds(120000));
-    if (run.exitStatus != 0)
-        throw ToolError("gpvc failed on " + codPath.string() + ":\n" + run.output);
+    if (run.exitStatus != 0) throw ToolError("gpvc failed on " + codPath.string() + ":\n" + run.output);
 
     static const std::regex field(R"(^[0-9a-f,]+ - ([^:]+):\s*(.*?)\s*$)");
     static const std::regex code(R"(^([0-9a-f]{6}):((?:\s+[0-9a-f]{4})+)\s*$)");
@@ -37,8 +34,10 @@ GpvcDump readCodWithGpvc(const fs::path& codPath)
     bool inFiles = false;
     while (std::getline(in, text)) {
         if (inFiles) {
-            if (text.empty()) inFiles = false;
-            else if (text.find_first_not_of('-') != std::string::npos) dump.files.push_back(text);
+            if (text.empty())
+                inFiles = false;
+            else if (text.find_first_not_of('-') != std::string::npos)
+                dump.files.push_back(text);
             continue;
         }
         if (text.rfind("Source File Information:", 0) == 0) {

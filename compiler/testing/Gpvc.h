@@ -35,8 +35,9 @@ struct GpvcDump {
     std::multimap<std::string, uint32_t> symbols;
     std::map<std::string, std::string> symbolTypes;
     std::vector<GpvcLine> lines;  // line numbers, in table order (word addresses on the cores other than PIC18)
-    std::vector<std::pair<uint32_t, uint32_t>> romRanges;  // "using ROM first to last", as gpvc shows them (words on the cores other than PIC18)
-    std::vector<std::string> files;                 // the source file names, in table order
+    std::vector<std::pair<uint32_t, uint32_t>>
+        romRanges;  // "using ROM first to last", as gpvc shows them (words on the cores other than PIC18)
+    std::vector<std::string> files;  // the source file names, in table order
     std::string output;
 };
 

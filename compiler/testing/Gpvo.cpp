@@ -10,14 +10,10 @@ namespace zul::testing {
 
 namespace {
 
-uint32_t number(const std::string& text)
-{
-    return static_cast<uint32_t>(std::stoul(text, nullptr, 0));
-}
+uint32_t number(const std::string& text) { return static_cast<uint32_t>(std::stoul(text, nullptr, 0)); }
 
 // Storage classes by the names gpvo prints; another class shows as a signed byte.
-uint8_t storageClass(const std::string& text)
-{
+uint8_t storageClass(const std::string& text) {
     static const std::map<std::string, uint8_t> kClasses = {
         {"C_NULL", 0},    {"C_AUTO", 1},     {"C_EXT", 2},    {"C_STAT", 3},    {"C_REG", 4},
         {"C_LABEL", 6},   {"C_MOS", 8},      {"C_ARG", 9},    {"C_STRTAG", 10}, {"C_MOU", 11},
@@ -30,11 +26,9 @@ uint8_t storageClass(const std::string& text)
 
 }  // namespace
 
-GpvoDump readCoffWithGpvo(const std::filesystem::path& coffPath)
-{
+GpvoDump readCoffWithGpvo(const std::filesystem::path& coffPath) {
     const ToolRun run = runTool({"gpvo", coffPath.string()}, coffPath.parent_path(), std::chrono::seconds(60));
-    if (run.exitStatus != 0)
-        throw ToolError("gpvo failed on " + coffPath.string() + ":\n" + run.output);
+    if (run.exitStatus != 0) throw ToolError("gpvo failed on " + coffPath.string() + ":\n" + run.output);
     GpvoDump dump;
     dump.output = run.output;
     static const std::regex field("^([A-Za-z ]+?) {2,}(\\S.*)$");

@@ -97,9 +97,7 @@ std::string inhx32Text(const HexImage& image) {
     return text + hexRecordLine(0, 1, {});
 }
 
-void writeInhx32(const std::filesystem::path& path, const HexImage& image) {
-    writeTextFile(path, inhx32Text(image));
-}
+void writeInhx32(const std::filesystem::path& path, const HexImage& image) { writeTextFile(path, inhx32Text(image)); }
 
 HexImage readHex(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -24,16 +24,15 @@ struct TypeFacts {
 };
 
 const TypeFacts kTypes[] = {
-    {"u8", "unsigned int8", 1, false},  {"s8", "signed int8", 1, true},    {"u16", "unsigned int16", 2, false},
-    {"s16", "signed int16", 2, true},   {"u32", "unsigned int32", 4, false}, {"s32", "signed int32", 4, true},
+    {"u8", "unsigned int8", 1, false}, {"s8", "signed int8", 1, true},      {"u16", "unsigned int16", 2, false},
+    {"s16", "signed int16", 2, true},  {"u32", "unsigned int32", 4, false}, {"s32", "signed int32", 4, true},
 };
 
 const TypeFacts& facts(Ty t) { return kTypes[t]; }
 unsigned bytesOf(Ty t) { return facts(t).bytes; }
 unsigned bitsOf(Ty t) { return 8 * bytesOf(t); }
 bool isSigned(Ty t) { return facts(t).isSigned; }
-Ty typeOf(unsigned bytes, bool isSignedType)
-{
+Ty typeOf(unsigned bytes, bool isSignedType) {
     const Ty base = bytes == 1 ? U8 : bytes == 2 ? U16 : U32;
     return static_cast<Ty>(base + (isSignedType ? 1 : 0));
 }
@@ -47,8 +46,7 @@ int64_t maxOf(Ty t) { return isSigned(t) ? (int64_t{1} << (bitsOf(t) - 1)) - 1 :
 class Rng {
 public:
     explicit Rng(uint64_t seed) : state_(seed) {}
-    uint64_t next()
-    {
+    uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -56,7 +54,10 @@ public:
     }
     unsigned below(unsigned n) { return n == 0 ? 0 : static_cast<unsigned>(next() % n); }
     bool percent(unsigned p) { return below(100) < p; }
-    template <typename T> const T& pick(const std::vector<T>& items) { return items[below(static_cast<unsigned>(items.size()))]; }
+    template <typename T>
+    const T& pick(const std::vector<T>& items) {
+        return items[below(static_cast<unsigned>(items.size()))];
+    }
 
 private:
     uint64_t state_;
@@ -74,8 +75,7 @@ struct Expr {
 struct StructType {
     std::string name;
     std::vector<std::pair<std::string, Ty>> members;
-    unsigned bytes() const
-    {
+    unsigned bytes() const {
         unsigned n = 0;
         for (const auto& m : members) n += bytesOf(m.second);
         return n;
@@ -97,9 +97,9 @@ struct Function {
     bool hasResult = false;
     Ty result = U8;
     std::vector<std::pair<std::string, Ty>> params;
-    int pointerParam = -1;  // index of the one parameter that is a pointer to `params[i].second`
-    bool pure = true;       // writes no global and nothing through a pointer
-    unsigned loopDepth = 0; // deepest nesting of loops it runs, callees included
+    int pointerParam = -1;   // index of the one parameter that is a pointer to `params[i].second`
+    bool pure = true;        // writes no global and nothing through a pointer
+    unsigned loopDepth = 0;  // deepest nesting of loops it runs, callees included
 };
 
 constexpr unsigned kMaxLoopDepth = 3;
@@ -110,9 +110,7 @@ constexpr unsigned kMaxExprDepth = 3;
 class Generator {
 public:
     Generator(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes)
-        : rng_(seed), target_(target), shapes_(shapes)
-    {
-    }
+        : rng_(seed), target_(target), shapes_(shapes) {}
     std::string program();
 
 private:
@@ -188,34 +186,39 @@ private:
     std::vector<Variable> globals_;
     std::vector<Variable> locals_;  // of the function being written, parameters first
     std::vector<Function> functions_;
-    unsigned ramBytes_ = 0;  // of the arrays declared so far
-    Function* current_ = nullptr;   // null in main
-    size_t currentIndex_ = 0;       // functions before it may be called
+    unsigned ramBytes_ = 0;        // of the arrays declared so far
+    Function* current_ = nullptr;  // null in main
+    size_t currentIndex_ = 0;      // functions before it may be called
     unsigned loopDepth_ = 0;
     std::vector<std::pair<std::string, unsigned>> loopCounters_;  // in scope: name and bound
     unsigned counterCount_ = 0;
     unsigned deepest_ = 0;  // deepest loop nesting the function being written reaches, callees included
 };
 
-int64_t Generator::valueOf(Ty t)
-{
+int64_t Generator::valueOf(Ty t) {
     const int64_t lo = minOf(t), hi = maxOf(t);
     switch (rng_.below(8)) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return hi;
-    case 3: return isSigned(t) ? lo : hi - 1;
-    case 4: return isSigned(t) ? -1 : 0x80ll << (bitsOf(t) - 8);
-    case 5: return static_cast<int64_t>(rng_.below(16));
-    default: return lo + static_cast<int64_t>(rng_.next() % static_cast<uint64_t>(hi - lo + 1));
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 2:
+        return hi;
+    case 3:
+        return isSigned(t) ? lo : hi - 1;
+    case 4:
+        return isSigned(t) ? -1 : 0x80ll << (bitsOf(t) - 8);
+    case 5:
+        return static_cast<int64_t>(rng_.below(16));
+    default:
+        return lo + static_cast<int64_t>(rng_.next() % static_cast<uint64_t>(hi - lo + 1));
     }
 }
 
 // The value as a C literal that the host and the dialect both read as that value: a negative value
 // is the negation of a positive literal of the same byte size in the dialect (so -200 and -40000
 // are spelt through a cast of their own), and the most negative 32-bit value has no literal.
-std::string Generator::literal(int64_t value, Ty t)
-{
+std::string Generator::literal(int64_t value, Ty t) {
     if (value >= 0)
         return rng_.percent(30) ? ([&] {
             std::ostringstream hex;
@@ -226,15 +229,13 @@ std::string Generator::literal(int64_t value, Ty t)
     const int64_t magnitude = -value;
     const bool sameSize = magnitude <= 0x80 || (magnitude >= 0x100 && magnitude <= 0x8000) ||
                           (magnitude >= 0x10000 && magnitude <= 0x7FFFFFFF);
-    if (sameSize)
-        return "-" + std::to_string(magnitude);
+    if (sameSize) return "-" + std::to_string(magnitude);
     // A pattern of the type's own width, cast to the type.
     const uint64_t pattern = static_cast<uint64_t>(value) & ((uint64_t{1} << bitsOf(t)) - 1);
     return "(" + std::string(facts(t).alias) + ")" + std::to_string(pattern);
 }
 
-Expr Generator::constant(Ty t)
-{
+Expr Generator::constant(Ty t) {
     const int64_t v = valueOf(t);
     if (v >= 0 && rng_.percent(50)) {
         // A bare literal: the dialect types it by magnitude.
@@ -242,98 +243,91 @@ Expr Generator::constant(Ty t)
         return {literal(v, bare), bare, true, false, true};
     }
     std::string text = literal(v, t);
-    if (text[0] != '(')
-        text = "(" + spell(t) + ")" + (text[0] == '-' ? "(" + text + ")" : text);
+    if (text[0] != '(') text = "(" + spell(t) + ")" + (text[0] == '-' ? "(" + text + ")" : text);
     return {text, t, true, false, true};
 }
 
-std::string Generator::initialValue(Ty t)
-{
+std::string Generator::initialValue(Ty t) {
     const int64_t v = valueOf(t);
     return literal(v, t);
 }
 
-Expr Generator::exact(Expr e)
-{
-    if (e.exact)
-        return e;
+Expr Generator::exact(Expr e) {
+    if (e.exact) return e;
     return {"(" + spell(e.type) + ")" + e.text, e.type, true, false, e.constant};
 }
 
 // The expression brought into type t: a cast that widens needs the whole value.
-Expr Generator::castTo(Ty t, Expr e)
-{
-    if (bytesOf(t) > bytesOf(e.type))
-        e = exact(e);
+Expr Generator::castTo(Ty t, Expr e) {
+    if (bytesOf(t) > bytesOf(e.type)) e = exact(e);
     return {"(" + spell(t) + ")" + e.text, t, true, false, e.constant};
 }
 
 // An expression to be stored into (or passed as) a value of type t: a narrower one must be exact.
 // The dialect refuses a constant that its target cannot hold, where C converts it: a constant is
 // cast to the target's type.
-std::string Generator::convertedTo(Ty t, unsigned depth)
-{
+std::string Generator::convertedTo(Ty t, unsigned depth) {
     Expr e = expr(depth);
-    if (e.constant)
-        return castTo(t, e).text;
-    if (bytesOf(e.type) < bytesOf(t))
-        e = exact(e);
+    if (e.constant) return castTo(t, e).text;
+    if (bytesOf(e.type) < bytesOf(t)) e = exact(e);
     return e.text;
 }
 
-Expr Generator::expr(unsigned depth)
-{
-    if (depth >= kMaxExprDepth || rng_.percent(25 + 10 * depth))
-        return leaf(depth);
+Expr Generator::expr(unsigned depth) {
+    if (depth >= kMaxExprDepth || rng_.percent(25 + 10 * depth)) return leaf(depth);
     Expr e = operation(depth);
     // A cast of any width around the operator's result (a one-bit result is left as it is).
-    if (shapes_.wide && !e.oneBit && rng_.percent(15))
-        e = castTo(anyType(), e);
+    if (shapes_.wide && !e.oneBit && rng_.percent(15)) e = castTo(anyType(), e);
     return e;
 }
 
-Expr Generator::operation(unsigned depth)
-{
+Expr Generator::operation(unsigned depth) {
     switch (rng_.below(20)) {
     case 0:
     case 1: {
         Expr e = expr(depth + 1);
         // `~` of a one-bit value is its logical not in the dialect: such a value is widened first.
         const bool complement = rng_.percent(50);
-        if (complement && e.oneBit)
-            e.text = "(" + spell(U8) + ")" + e.text;
+        if (complement && e.oneBit) e.text = "(" + spell(U8) + ")" + e.text;
         Expr result{std::string(complement ? "(~" : "(-") + e.text + ")", e.type, false, false, e.constant};
         // A folded constant takes the type its value needs (-254, not a byte): back into the type.
         return e.constant ? castTo(e.type, result) : result;
     }
     case 2:
-    case 3: return castTo(anyType(), expr(depth + 1));
-    case 4: return divide(depth);
+    case 3:
+        return castTo(anyType(), expr(depth + 1));
+    case 4:
+        return divide(depth);
     case 5:
-    case 6: return shift(depth);
+    case 6:
+        return shift(depth);
     case 7:
     case 8:
-    case 9: return compare(depth);
+    case 9:
+        return compare(depth);
     case 10: {
         // The dialect decides || and && at compile time by one constant side (1 || x is the
         // constant 1): such an expression counts as a constant.
         Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
-        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")", U8, true, false, a.constant || b.constant,
+        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")",
+                U8,
+                true,
+                false,
+                a.constant || b.constant,
                 true};
     }
     case 11: {
         const Expr e = exactExpr(depth + 1);
         return {"(!" + e.text + ")", U8, true, false, e.constant, true};
     }
-    default: return binary(depth);
+    default:
+        return binary(depth);
     }
 }
 
-Expr Generator::leaf(unsigned depth)
-{
+Expr Generator::leaf(unsigned depth) {
     const unsigned r = rng_.below(100);
-    if (r < 25)
-        return constant(anyType());
+    if (r < 25) return constant(anyType());
     if (r < 35 && depth < kMaxExprDepth) {
         const std::vector<const Function*> functions = callable(true);
         if (!functions.empty()) {
@@ -345,16 +339,13 @@ Expr Generator::leaf(unsigned depth)
     return {p.text, p.type, true, true};
 }
 
-Expr Generator::binary(unsigned depth)
-{
+Expr Generator::binary(unsigned depth) {
     static const char* const kOps[] = {" + ", " - ", " * ", " & ", " | ", " ^ "};
     const unsigned op = rng_.below(6);
     Expr a = expr(depth + 1), b = expr(depth + 1);
     const Ty t = operationType(a.type, b.type);
-    if (bytesOf(a.type) < bytesOf(t))
-        a = exact(a);
-    if (bytesOf(b.type) < bytesOf(t))
-        b = exact(b);
+    if (bytesOf(a.type) < bytesOf(t)) a = exact(a);
+    if (bytesOf(b.type) < bytesOf(t)) b = exact(b);
     const bool stays = op >= 3 && a.exact && b.exact && a.type == b.type;
     // The dialect folds a product with 0 into a constant: a product with a constant side counts as
     // one.
@@ -364,22 +355,18 @@ Expr Generator::binary(unsigned depth)
 
 // A divisor of type t that is never 0 and never -1: a constant, or a value with bit 1 set and bit 0
 // clear.
-Expr Generator::divisor(Ty t, unsigned depth)
-{
+Expr Generator::divisor(Ty t, unsigned depth) {
     if (rng_.percent(40)) {
         int64_t v = valueOf(t);
-        if (v == 0 || v == -1)
-            v = 3;
+        if (v == 0 || v == -1) v = 3;
         return castTo(t, {literal(v, t), t, true, false, true});
     }
     Expr e = expr(depth + 1);
-    if (bytesOf(e.type) < bytesOf(t))
-        e = exact(e);  // the cast widens it
+    if (bytesOf(e.type) < bytesOf(t)) e = exact(e);  // the cast widens it
     return {"(" + spell(t) + ")((" + spell(t) + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
 }
 
-Expr Generator::divide(unsigned depth)
-{
+Expr Generator::divide(unsigned depth) {
     Expr a = expr(depth + 1);
     const Ty t = operationType(a.type, anyType());
     const std::string op = rng_.percent(50) ? " / " : " % ";
@@ -389,12 +376,12 @@ Expr Generator::divide(unsigned depth)
 }
 
 // A shift count of type unsigned int8 below the width of t.
-Expr Generator::shiftCount(Ty t, unsigned depth)
-{
+Expr Generator::shiftCount(Ty t, unsigned depth) {
     const std::string mask = std::to_string(bitsOf(t) - 1);
     const Expr fixed{std::to_string(rng_.below(bitsOf(t))), U8, true, false, true};
     switch (rng_.below(3)) {
-    case 0: return fixed;
+    case 0:
+        return fixed;
     case 1: {
         const Expr e = expr(depth + 1);
         return {"(" + spell(U8) + ")(" + e.text + " & " + mask + ")", U8, true, false, e.constant};
@@ -402,16 +389,14 @@ Expr Generator::shiftCount(Ty t, unsigned depth)
     default: {
         for (int tries = 0; tries < 4; ++tries) {
             const Place p = place(false, depth + 1);
-            if (p.type == U8)
-                return {"(" + p.text + " & " + mask + ")", U8};
+            if (p.type == U8) return {"(" + p.text + " & " + mask + ")", U8};
         }
         return fixed;
     }
     }
 }
 
-Expr Generator::shift(unsigned depth)
-{
+Expr Generator::shift(unsigned depth) {
     Expr a = expr(depth + 1);
     const Ty t = unsignedOf(a.type);
     // The shifted value is unsigned and whole, in C's int (or unsigned int for 32 bits).
@@ -421,15 +406,12 @@ Expr Generator::shift(unsigned depth)
     return {"(" + value + (left ? " << " : " >> ") + count.text + ")", t, !left, false, a.constant && count.constant};
 }
 
-Expr Generator::compare(unsigned depth)
-{
+Expr Generator::compare(unsigned depth) {
     static const char* const kOps[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
     Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
     // An operand cast to another width or signedness first ((s8)(x % d) < 0).
-    if (shapes_.wide && !a.oneBit && rng_.percent(30))
-        a = castTo(anyType(), a);
-    if (shapes_.wide && !b.oneBit && rng_.percent(15))
-        b = castTo(anyType(), b);
+    if (shapes_.wide && !a.oneBit && rng_.percent(30)) a = castTo(anyType(), a);
+    if (shapes_.wide && !b.oneBit && rng_.percent(15)) b = castTo(anyType(), b);
     if (isSigned(a.type) != isSigned(b.type) && std::max(bytesOf(a.type), bytesOf(b.type)) == 4) {
         // C would compare them as unsigned: both in one type instead.
         const Ty t = rng_.percent(50) ? a.type : b.type;
@@ -441,58 +423,50 @@ Expr Generator::compare(unsigned depth)
     return {"(" + a.text + kOps[rng_.below(6)] + b.text + ")", U8, true, false, a.constant || b.constant};
 }
 
-std::string Generator::index(unsigned length, unsigned depth)
-{
+std::string Generator::index(unsigned length, unsigned depth) {
     const unsigned r = rng_.below(10);
-    if (r < 3)
-        return std::to_string(rng_.below(length));
+    if (r < 3) return std::to_string(rng_.below(length));
     if (r < 6) {
         std::vector<std::string> counters;
         for (const auto& [name, bound] : loopCounters_)
-            if (bound <= length)
-                counters.push_back(name);
-        if (!counters.empty())
-            return rng_.pick(counters);
+            if (bound <= length) counters.push_back(name);
+        if (!counters.empty()) return rng_.pick(counters);
     }
     // Any value: its low bits agree in both builds. Past the deepest expression an index is a
     // constant, so indices do not nest without end through the elements they read.
-    if (depth >= kMaxExprDepth)
-        return std::to_string(rng_.below(length));
+    if (depth >= kMaxExprDepth) return std::to_string(rng_.below(length));
     const std::string masked = expr(depth + 1).text + " & " + std::to_string(length - 1);
     // The index held in a value of any width, signed or unsigned (the mask keeps it below 128).
-    if (shapes_.wide && rng_.percent(40))
-        return "(" + spell(anyType()) + ")(" + masked + ")";
+    if (shapes_.wide && rng_.percent(40)) return "(" + spell(anyType()) + ")(" + masked + ")";
     return masked;
 }
 
-std::vector<const Variable*> Generator::visible(bool writing) const
-{
+std::vector<const Variable*> Generator::visible(bool writing) const {
     std::vector<const Variable*> all;
     for (const Variable& v : globals_)
-        if (!(writing && current_ && current_->pure))
-            all.push_back(&v);
+        if (!(writing && current_ && current_->pure)) all.push_back(&v);
     for (const Variable& v : locals_)
-        if (!(writing && v.kind == Variable::Pointer && current_ && current_->pure))
-            all.push_back(&v);
+        if (!(writing && v.kind == Variable::Pointer && current_ && current_->pure)) all.push_back(&v);
     return all;
 }
 
-Generator::Place Generator::place(bool writing, unsigned depth)
-{
+Generator::Place Generator::place(bool writing, unsigned depth) {
     const std::vector<const Variable*> vars = visible(writing);
     const Variable& v = *rng_.pick(vars);
     switch (v.kind) {
-    case Variable::Scalar: return {v.name, v.type};
-    case Variable::Array: return {v.name + "[" + index(v.length, depth) + "]", v.type};
-    case Variable::Pointer: return {"*" + v.name, v.type};
+    case Variable::Scalar:
+        return {v.name, v.type};
+    case Variable::Array:
+        return {v.name + "[" + index(v.length, depth) + "]", v.type};
+    case Variable::Pointer:
+        return {"*" + v.name, v.type};
     case Variable::Struct:
     case Variable::StructArray:
     case Variable::StructPointer: {
         const StructType& s = structs_[v.structType];
         const auto& member = s.members[rng_.below(static_cast<unsigned>(s.members.size()))];
         std::string base = v.name;
-        if (v.kind == Variable::StructArray)
-            base += "[" + index(v.length, depth) + "]";
+        if (v.kind == Variable::StructArray) base += "[" + index(v.length, depth) + "]";
         return {base + (v.kind == Variable::StructPointer ? "->" : ".") + member.first, member.second};
     }
     }
@@ -500,12 +474,10 @@ Generator::Place Generator::place(bool writing, unsigned depth)
 }
 
 // The address of a global scalar or array element of type t, if there is one.
-std::string Generator::addressOf(Ty t)
-{
+std::string Generator::addressOf(Ty t) {
     std::vector<std::string> addresses;
     for (const Variable& v : globals_) {
-        if (v.type != t)
-            continue;
+        if (v.type != t) continue;
         if (v.kind == Variable::Scalar)
             addresses.push_back("&" + v.name);
         else if (v.kind == Variable::Array)
@@ -514,37 +486,30 @@ std::string Generator::addressOf(Ty t)
     return addresses.empty() ? std::string() : rng_.pick(addresses);
 }
 
-std::vector<const Function*> Generator::callable(bool inExpression) const
-{
+std::vector<const Function*> Generator::callable(bool inExpression) const {
     std::vector<const Function*> list;
     const size_t end = current_ ? currentIndex_ : functions_.size();
     for (size_t i = 0; i < end; ++i) {
         const Function& f = functions_[i];
-        if (inExpression && (!f.pure || !f.hasResult))
-            continue;
-        if (current_ && current_->pure && !f.pure)
-            continue;
-        if (loopDepth_ + f.loopDepth > kMaxLoopDepth)
-            continue;
+        if (inExpression && (!f.pure || !f.hasResult)) continue;
+        if (current_ && current_->pure && !f.pure) continue;
+        if (loopDepth_ + f.loopDepth > kMaxLoopDepth) continue;
         list.push_back(&f);
     }
     return list;
 }
 
 // One of the functions, whose loops now nest inside the loops around the call.
-const Function& Generator::chooseCall(const std::vector<const Function*>& functions)
-{
+const Function& Generator::chooseCall(const std::vector<const Function*>& functions) {
     const Function& f = *rng_.pick(functions);
     deepest_ = std::max(deepest_, loopDepth_ + f.loopDepth);
     return f;
 }
 
-std::string Generator::argumentsOf(const Function& f, unsigned depth)
-{
+std::string Generator::argumentsOf(const Function& f, unsigned depth) {
     std::string text;
     for (size_t i = 0; i < f.params.size(); ++i) {
-        if (i)
-            text += ", ";
+        if (i) text += ", ";
         if (static_cast<int>(i) == f.pointerParam)
             text += addressOf(f.params[i].second);
         else
@@ -553,19 +518,18 @@ std::string Generator::argumentsOf(const Function& f, unsigned depth)
     return text;
 }
 
-void Generator::assignment(unsigned depth)
-{
+void Generator::assignment(unsigned depth) {
     const Place p = place(true, 1);
     if (rng_.percent(10)) {
         const Expr c = compare(2);
-        line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + castTo(p.type, expr(2)).text + ";");
+        line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + castTo(p.type, expr(2)).text +
+             ";");
         return;
     }
     line(p.text + " = " + convertedTo(p.type, 0) + ";");
 }
 
-void Generator::compoundAssignment(unsigned depth)
-{
+void Generator::compoundAssignment(unsigned depth) {
     const Place p = place(true, 1);
     const unsigned r = rng_.below(12);
     if (r < 6) {
@@ -573,10 +537,8 @@ void Generator::compoundAssignment(unsigned depth)
         if (shapes_.wide && bytesOf(p.type) >= 2 && rng_.percent(30)) {
             // A constant whose low byte is 0 (0x8000, 0x100): the code starts on a higher byte.
             int64_t v = valueOf(p.type) & ~int64_t{0xFF};
-            if (v == 0)
-                v = int64_t{1 + rng_.below(255)} << (8 * (1 + rng_.below(bytesOf(p.type) - 1)));
-            if (v > maxOf(p.type))
-                v = 0x100;
+            if (v == 0) v = int64_t{1 + rng_.below(255)} << (8 * (1 + rng_.below(bytesOf(p.type) - 1)));
+            if (v > maxOf(p.type)) v = 0x100;
             line(p.text + kOps[r] + castTo(p.type, {literal(v, p.type), p.type, true, false, true}).text + ";");
             return;
         }
@@ -594,8 +556,7 @@ void Generator::compoundAssignment(unsigned depth)
     }
 }
 
-void Generator::callStatement(unsigned depth)
-{
+void Generator::callStatement(unsigned depth) {
     const std::vector<const Function*> functions = callable(false);
     if (functions.empty()) {
         assignment(depth);
@@ -606,8 +567,7 @@ void Generator::callStatement(unsigned depth)
     // A result goes to a local, which the callee cannot change behind the caller's back.
     std::vector<const Variable*> targets;
     for (const Variable& v : locals_)
-        if (v.kind == Variable::Scalar)
-            targets.push_back(&v);
+        if (v.kind == Variable::Scalar) targets.push_back(&v);
     if (f.hasResult && !targets.empty() && rng_.percent(70)) {
         const Variable& v = *rng_.pick(targets);
         line(v.name + " = " + call + ";");
@@ -616,8 +576,7 @@ void Generator::callStatement(unsigned depth)
     line(call + ";");
 }
 
-void Generator::ifStatement(unsigned depth)
-{
+void Generator::ifStatement(unsigned depth) {
     line("if (" + (rng_.percent(70) ? compare(1) : exactExpr(1)).text + ") {");
     ++indent_;
     // A long body: its branch reaches past a conditional branch, sometimes past BRA.
@@ -633,8 +592,7 @@ void Generator::ifStatement(unsigned depth)
     line("}");
 }
 
-void Generator::loop(unsigned depth)
-{
+void Generator::loop(unsigned depth) {
     const std::string counter = "i" + std::to_string(counterCount_++);
     const unsigned bound = 1 + rng_.below(4);
     // The counter is declared at the top of the function; the body may index with it but never
@@ -654,18 +612,15 @@ void Generator::loop(unsigned depth)
     ++indent_;
     loopCounters_.push_back({counter, bound});
     block(depth + 1, 1 + rng_.below(3));
-    if (form == 0 && rng_.percent(20))
-        line("if (" + compare(2).text + ") break;");
-    if (form != 0)
-        line(counter + "++;");
+    if (form == 0 && rng_.percent(20)) line("if (" + compare(2).text + ") break;");
+    if (form != 0) line(counter + "++;");
     loopCounters_.pop_back();
     --indent_;
     line(form == 2 ? "} while (" + counter + " < " + std::to_string(bound) + ");" : "}");
     --loopDepth_;
 }
 
-void Generator::switchStatement(unsigned depth)
-{
+void Generator::switchStatement(unsigned depth) {
     Expr e = exactExpr(1);
     const bool whole32 = bytesOf(e.type) == 4 && shapes_.wide && rng_.percent(70);
     if (whole32 && rng_.percent(30)) {
@@ -680,8 +635,7 @@ void Generator::switchStatement(unsigned depth)
     const unsigned cases = 1 + rng_.below(whole32 ? 4 : 3);
     for (unsigned i = 0; i < cases; ++i) {
         int64_t v = valueOf(e.type);
-        if (rng_.percent(50))
-            v = static_cast<int64_t>(rng_.below(4));
+        if (rng_.percent(50)) v = static_cast<int64_t>(rng_.below(4));
         if (whole32 && rng_.percent(40)) {
             // A small value in the low byte and more above it: equal to the value in its low byte
             // only.
@@ -690,14 +644,12 @@ void Generator::switchStatement(unsigned depth)
             v = isSigned(e.type) ? static_cast<int64_t>(static_cast<int32_t>(pattern)) : static_cast<int64_t>(pattern);
         }
         // The most negative 32-bit value has no literal.
-        if (v == minOf(S32) || std::find(used.begin(), used.end(), v) != used.end())
-            continue;
+        if (v == minOf(S32) || std::find(used.begin(), used.end(), v) != used.end()) continue;
         used.push_back(v);
         line("case " + std::to_string(v) + ":");
         ++indent_;
         block(depth + 1, 1 + rng_.below(2));
-        if (rng_.percent(80))
-            line("break;");
+        if (rng_.percent(80)) line("break;");
         --indent_;
     }
     if (rng_.percent(60)) {
@@ -709,8 +661,7 @@ void Generator::switchStatement(unsigned depth)
     line("}");
 }
 
-void Generator::statement(unsigned depth)
-{
+void Generator::statement(unsigned depth) {
     const unsigned r = rng_.below(100);
     if (r < 30)
         assignment(depth);
@@ -730,23 +681,19 @@ void Generator::statement(unsigned depth)
         assignment(depth);
 }
 
-void Generator::block(unsigned depth, unsigned count)
-{
-    for (unsigned i = 0; i < count; ++i)
-        statement(depth);
+void Generator::block(unsigned depth, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) statement(depth);
     // The same assignment three times running: a sequence the size optimizer factors.
     if (shapes_.optimizer && rng_.percent(60)) {
         std::ostringstream once;
         once.swap(out_);
         rng_.percent(50) ? assignment(depth) : compoundAssignment(depth);
         once.swap(out_);
-        for (int k = 0; k < 3; ++k)
-            out_ << once.str();
+        for (int k = 0; k < 3; ++k) out_ << once.str();
     }
 }
 
-void Generator::declareTypes()
-{
+void Generator::declareTypes() {
     const unsigned count = target_.smallRam ? 0 : rng_.below(3);
     for (unsigned i = 0; i < count; ++i) {
         StructType s;
@@ -754,18 +701,15 @@ void Generator::declareTypes()
         // Large structures (up to 14 members): an array of them passes 127 and 255 bytes of offset.
         const bool large = shapes_.wide && target_.largeArrays && rng_.percent(35);
         const unsigned members = large ? 6 + rng_.below(9) : 1 + rng_.below(4);
-        for (unsigned m = 0; m < members; ++m)
-            s.members.push_back({"m" + std::to_string(m), anyType()});
+        for (unsigned m = 0; m < members; ++m) s.members.push_back({"m" + std::to_string(m), anyType()});
         structs_.push_back(s);
         out_ << "struct " << s.name << " {";
-        for (const auto& [name, type] : s.members)
-            out_ << " " << spell(type) << " " << name << ";";
+        for (const auto& [name, type] : s.members) out_ << " " << spell(type) << " " << name << ";";
         out_ << " };\n";
     }
 }
 
-void Generator::declareGlobals()
-{
+void Generator::declareGlobals() {
     const unsigned count = target_.smallRam ? 1 + rng_.below(3) : 4 + rng_.below(8);
     for (unsigned i = 0; i < count; ++i) {
         Variable v;
@@ -784,13 +728,11 @@ void Generator::declareGlobals()
                 // index positive).
                 const unsigned most = std::min(128u, 256u / bytesOf(v.type));
                 v.length = std::max(v.length, most >> rng_.below(3));
-                if (!fitsRam(v.length * bytesOf(v.type)))
-                    v.length = 2u << rng_.below(3);
+                if (!fitsRam(v.length * bytesOf(v.type))) v.length = 2u << rng_.below(3);
             }
             ramBytes_ += v.length * bytesOf(v.type);
             out_ << spell(v.type) << " " << v.name << "[" << v.length << "] = {";
-            for (unsigned k = 0; k < v.length; ++k)
-                out_ << (k ? ", " : "") << initialValue(v.type);
+            for (unsigned k = 0; k < v.length; ++k) out_ << (k ? ", " : "") << initialValue(v.type);
             out_ << "};\n";
         } else if (!structs_.empty()) {
             v.structType = static_cast<int>(rng_.below(static_cast<unsigned>(structs_.size())));
@@ -802,8 +744,7 @@ void Generator::declareGlobals()
             if (array && wideArrays() && rng_.percent(50)) {
                 // Up to 16 elements and 640 bytes.
                 unsigned length = 16;
-                while (length > v.length && (length * s.bytes() > 640 || !fitsRam(length * s.bytes())))
-                    length /= 2;
+                while (length > v.length && (length * s.bytes() > 640 || !fitsRam(length * s.bytes()))) length /= 2;
                 v.length = length;
             }
             ramBytes_ += v.length * s.bytes();
@@ -816,8 +757,7 @@ void Generator::declareGlobals()
             out_ << "struct " << s.name << " " << v.name;
             if (array) {
                 out_ << "[" << v.length << "] = {";
-                for (unsigned k = 0; k < v.length; ++k)
-                    out_ << (k ? ", " : "") << one();
+                for (unsigned k = 0; k < v.length; ++k) out_ << (k ? ", " : "") << one();
                 out_ << "};\n";
             } else {
                 out_ << " = " << one() << ";\n";
@@ -833,8 +773,7 @@ void Generator::declareGlobals()
     const size_t scalars = globals_.size();
     for (size_t i = 0; i < scalars; ++i) {
         const Variable target = globals_[i];
-        if (!rng_.percent(target_.smallRam ? 15 : 30))
-            continue;
+        if (!rng_.percent(target_.smallRam ? 15 : 30)) continue;
         Variable p;
         p.name = "p" + std::to_string(i);
         p.type = target.type;
@@ -856,8 +795,7 @@ void Generator::declareGlobals()
 
 // One to three scalar locals with initial values, added to the variables in scope; their
 // declarations come back as text (the body is written into a fresh buffer after them).
-std::string Generator::declareLocals(const std::string& prefix)
-{
+std::string Generator::declareLocals(const std::string& prefix) {
     const unsigned count = 1 + rng_.below(target_.smallRam ? 2 : 3);
     for (unsigned i = 0; i < count; ++i) {
         Variable v;
@@ -871,8 +809,7 @@ std::string Generator::declareLocals(const std::string& prefix)
     return declarations;
 }
 
-void Generator::defineFunction(size_t index)
-{
+void Generator::defineFunction(size_t index) {
     Function& f = functions_[index];
     current_ = &f;
     currentIndex_ = index;
@@ -887,8 +824,7 @@ void Generator::defineFunction(size_t index)
         header << (i ? ", " : "") << spell(type) << (static_cast<int>(i) == f.pointerParam ? " *" : " ") << name;
         locals_.push_back({static_cast<int>(i) == f.pointerParam ? Variable::Pointer : Variable::Scalar, name, type});
     }
-    if (f.params.empty())
-        header << "void";
+    if (f.params.empty()) header << "void";
     header << ")";
 
     // The body is written first so that its loop counters can be declared above it.
@@ -897,35 +833,32 @@ void Generator::defineFunction(size_t index)
     indent_ = 1;
     const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
     block(0, 2 + rng_.below(target_.smallRam ? 3 : 5));
-    if (f.hasResult)
-        line("return " + convertedTo(f.result, 0) + ";");
+    if (f.hasResult) line("return " + convertedTo(f.result, 0) + ";");
     const std::string body = out_.str();
     out_.swap(saved);
     f.loopDepth = deepest_;
 
     out_ << header.str() << "\n{\n";
-    for (unsigned i = 0; i < counterCount_; ++i)
-        out_ << "   u8 i" << i << ";\n";
+    for (unsigned i = 0; i < counterCount_; ++i) out_ << "   u8 i" << i << ";\n";
     out_ << declarations << body << "}\n\n";
     current_ = nullptr;
 }
 
 // NAME+OFFSET:BYTES and the C value of every global the checksum folds in, as the dialect lays out
 // structures (members in order, no padding).
-std::vector<std::pair<std::string, std::string>> Generator::checkedValues() const
-{
+std::vector<std::pair<std::string, std::string>> Generator::checkedValues() const {
     std::vector<std::pair<std::string, std::string>> values;
     auto add = [&](const std::string& name, unsigned offset, Ty t, const std::string& value) {
         std::string where = name;
-        if (offset)
-            where += "+" + std::to_string(offset);
-        if (bytesOf(t) > 1)
-            where += ":" + std::to_string(bytesOf(t));
+        if (offset) where += "+" + std::to_string(offset);
+        if (bytesOf(t) > 1) where += ":" + std::to_string(bytesOf(t));
         values.push_back({where, value});
     };
     for (const Variable& v : globals_) {
         switch (v.kind) {
-        case Variable::Scalar: add(v.name, 0, v.type, v.name); break;
+        case Variable::Scalar:
+            add(v.name, 0, v.type, v.name);
+            break;
         case Variable::Array:
             for (unsigned k = 0; k < v.length; ++k)
                 add(v.name, k * bytesOf(v.type), v.type, v.name + "[" + std::to_string(k) + "]");
@@ -943,14 +876,14 @@ std::vector<std::pair<std::string, std::string>> Generator::checkedValues() cons
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return values;
 }
 
-void Generator::defineMain()
-{
+void Generator::defineMain() {
     currentIndex_ = functions_.size();
     locals_.clear();
     counterCount_ = 0;
@@ -960,24 +893,25 @@ void Generator::defineMain()
     const std::string declarations = declareLocals("m");
     block(0, target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8));
     const std::vector<std::pair<std::string, std::string>> values = checkedValues();
-    for (const auto& [where, value] : values)
-        line("mix(" + value + ");");
+    for (const auto& [where, value] : values) line("mix(" + value + ");");
     line("done = 0xA5;");
     const std::string body = out_.str();
     out_.swap(saved);
 
     out_ << "void main()\n{\n";
-    for (unsigned i = 0; i < counterCount_; ++i)
-        out_ << "   u8 i" << i << ";\n";
+    for (unsigned i = 0; i < counterCount_; ++i) out_ << "   u8 i" << i << ";\n";
     out_ << declarations << body;
     out_ << "#ifdef " << target_.compilerMacro << "\n   while (1) ;\n#else\n";
     auto print = [&](const std::string& where, const std::string& value, unsigned bytes) {
-        const std::string mask = bytes == 1 ? "(unsigned long)(u8)" : bytes == 2 ? "(unsigned long)(u16)" : "(unsigned long)(u32)";
+        const std::string mask = bytes == 1   ? "(unsigned long)(u8)"
+                                 : bytes == 2 ? "(unsigned long)(u16)"
+                                              : "(unsigned long)(u32)";
         out_ << "   printf(\"// expect " << where << " %lu\\n\", " << mask << "(" << value << "));\n";
     };
     for (const auto& [where, value] : values) {
         const size_t colon = where.find(':');
-        print(where, value, colon == std::string::npos ? 1 : static_cast<unsigned>(std::stoul(where.substr(colon + 1))));
+        print(where, value,
+              colon == std::string::npos ? 1 : static_cast<unsigned>(std::stoul(where.substr(colon + 1))));
     }
     if (target_.smallRam)
         print("crc:2", "crc", 2);
@@ -987,12 +921,10 @@ void Generator::defineMain()
     out_ << "#endif\n}\n";
 }
 
-std::string Generator::program()
-{
+std::string Generator::program() {
     out_ << "#ifdef " << target_.compilerMacro << "\n#device " << target_.device << "\n#fuses " << target_.fuses
          << "\n#else\n#include <stdio.h>\n#define int8 char\n#define int16 short\n#define int32 int\n#endif\n";
-    for (const TypeFacts& t : kTypes)
-        out_ << "typedef " << t.spelled << " " << t.alias << ";\n";
+    for (const TypeFacts& t : kTypes) out_ << "typedef " << t.spelled << " " << t.alias << ";\n";
     out_ << "\n";
     declareTypes();
     declareGlobals();
@@ -1013,22 +945,20 @@ std::string Generator::program()
             const int k = static_cast<int>(rng_.below(static_cast<unsigned>(f.params.size())));
             bool addressable = false;
             for (const Variable& v : globals_)
-                addressable |= (v.kind == Variable::Scalar || v.kind == Variable::Array) && v.type == f.params[k].second;
-            if (addressable)
-                f.pointerParam = k;
+                addressable |=
+                    (v.kind == Variable::Scalar || v.kind == Variable::Array) && v.type == f.params[k].second;
+            if (addressable) f.pointerParam = k;
         }
         functions_.push_back(f);
     }
-    for (size_t i = 0; i < functions_.size(); ++i)
-        defineFunction(i);
+    for (size_t i = 0; i < functions_.size(); ++i) defineFunction(i);
     defineMain();
     return out_.str();
 }
 
 }  // namespace
 
-std::string generateRandomProgram(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes)
-{
+std::string generateRandomProgram(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes) {
     return Generator(seed, target, shapes).program();
 }
 

@@ -41,7 +41,7 @@ struct RandomProgramTarget {
     std::string compilerMacro = "__QOI__";  // defined by the compiler, not by the host's
     std::string compilerFamily = "+FH";     // the zulc option of the compiler that builds for the part
     std::string gpsimPart = "p18f452";      // the part gpsim runs
-    bool smallRam = false;  // a part of a few dozen bytes: fewer and smaller globals, functions, locals
+    bool smallRam = false;                  // a part of a few dozen bytes: fewer and smaller globals, functions, locals
     // Arrays and arrays of structures of up to 640 bytes (element offsets past 127 and 255 bytes);
     // a part whose arrays must fit a bank of 80 or 96 bytes keeps them to 32 bytes.
     bool largeArrays = true;

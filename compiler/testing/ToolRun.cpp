@@ -32,16 +32,17 @@ std::optional<int> waitWithLimit(pid_t pid, std::chrono::milliseconds timeLimit)
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (pidfd >= 0) {
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd child{pidfd, POLLIN, 0};
-            const int ready = left.count() > 0 ? poll(&child, 1, static_cast<int>(std::min<long long>(left.count(), 60000) + 1)) : 0;
+            const int ready =
+                left.count() > 0 ? poll(&child, 1, static_cast<int>(std::min<long long>(left.count(), 60000) + 1)) : 0;
             if (ready < 0 && errno == EINTR) continue;
             if (ready > 0 || ready < 0) break;
             if (std::chrono::steady_clock::now() >= deadline) {
                 kill(pid, SIGKILL);
                 int status = 0;
-                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                }
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
                 close(pidfd);
                 return std::nullopt;
             }
@@ -60,8 +61,7 @@ std::optional<int> waitWithLimit(pid_t pid, std::chrono::milliseconds timeLimit)
         if (done < 0 && errno != EINTR) return status;
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             return std::nullopt;
         }
         std::this_thread::sleep_for(pause);
@@ -90,8 +90,7 @@ std::optional<fs::path> findProgram(const std::string& name) {
 ToolRun runTool(const std::vector<std::string>& argv, const fs::path& workDir, std::chrono::milliseconds timeLimit) {
     if (argv.empty()) throw ToolError("no program to run");
     std::optional<fs::path> program = findProgram(argv[0]);
-    if (!program)
-        throw ToolError(argv[0] + " is not installed (not found on PATH); the test needs it as an oracle");
+    if (!program) throw ToolError(argv[0] + " is not installed (not found on PATH); the test needs it as an oracle");
 
     fs::path outputPath = workDir / ("." + fs::path(argv[0]).filename().string() + ".output");
     posix_spawn_file_actions_t actions;
@@ -140,7 +139,8 @@ void writeTextFile(const fs::path& path, const std::string& text) {
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (fs::temp_directory_path() / "zul-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw ToolError("cannot create a temporary folder: " + std::string(std::strerror(errno)));
+    if (!mkdtemp(pattern.data()))
+        throw ToolError("cannot create a temporary folder: " + std::string(std::strerror(errno)));
     path_ = pattern;
 }
 

@@ -30,8 +30,7 @@ struct TypeInfo {
     std::vector<int64_t> samples;  // values of the type that reach every carry, borrow and sign case
 };
 
-const std::map<uint16_t, TypeInfo>& types()
-{
+const std::map<uint16_t, TypeInfo>& types() {
     static const std::map<uint16_t, TypeInfo> table = {
         {dialect::Byte, {dialect::Byte, "unsigned int8", {0, 1, 0x7F, 0x80, 0xFF}}},
         {dialect::SByte, {dialect::SByte, "signed int8", {0, 1, 127, -128, -1}}},
@@ -51,36 +50,34 @@ struct OperatorInfo {
 };
 
 const OperatorInfo kArithmetic[] = {{Op::Add, "+"}, {Op::Sub, "-"}, {Op::And, "&"}, {Op::Or, "|"}, {Op::Xor, "^"}};
-const OperatorInfo kCompares[] = {{Op::Less, "<"},         {Op::LessEqual, "<="}, {Op::Greater, ">"},
+const OperatorInfo kCompares[] = {{Op::Less, "<"},          {Op::LessEqual, "<="}, {Op::Greater, ">"},
                                   {Op::GreaterEqual, ">="}, {Op::Equal, "=="},     {Op::NotEqual, "!="}};
 
-std::string literal(int64_t value)
-{
+std::string literal(int64_t value) {
     // The most negative 32-bit value has no positive literal of its own.
     if (value == -0x7FFFFFFF - 1) return "(-2147483647 - 1)";
     return std::to_string(value);
 }
 
-std::string constant(const Typed& v) { return "((" + std::string(typeOf(v.type).declaration) + ")" + literal(v.value) + ")"; }
+std::string constant(const Typed& v) {
+    return "((" + std::string(typeOf(v.type).declaration) + ")" + literal(v.value) + ")";
+}
 
 unsigned byteSize(uint16_t type) { return dialect::ByteSize(type); }
 
-uint32_t bitsOf(int64_t value, unsigned bytes)
-{
+uint32_t bitsOf(int64_t value, unsigned bytes) {
     const uint64_t mask = bytes >= 4 ? 0xFFFFFFFFull : (uint64_t{1} << (8 * bytes)) - 1;
     return static_cast<uint32_t>(static_cast<uint64_t>(value) & mask);
 }
 
-const char* unsignedOf(unsigned bytes)
-{
+const char* unsignedOf(unsigned bytes) {
     return bytes == 1 ? "unsigned int8" : bytes == 2 ? "unsigned int16" : "unsigned int32";
 }
 
 // One generated program: its cases, each setting its operands and storing one result.
 class Program {
 public:
-    void operand(const Typed& v, char which)
-    {
+    void operand(const Typed& v, char which) {
         const std::string name = std::string(1, which) + std::to_string(v.type);
         declared_[name] = typeOf(v.type).declaration;
         body_ << "   " << name << " = " << literal(v.value) << ";\n";
@@ -88,14 +85,12 @@ public:
     static std::string variable(const Typed& v, char which) { return std::string(1, which) + std::to_string(v.type); }
 
     // Stores `expression` into a new result of `bytes` bytes that must hold `expected`.
-    void value(const std::string& expression, unsigned bytes, int64_t expected, const std::string& what)
-    {
+    void value(const std::string& expression, unsigned bytes, int64_t expected, const std::string& what) {
         const std::string r = next(bytes, bitsOf(expected, bytes), what);
         body_ << "   " << r << " = " << expression << ";\n";
     }
     // Stores 1 or 0 by an if/else over `condition`.
-    void truth(const std::string& condition, bool expected, const std::string& what)
-    {
+    void truth(const std::string& condition, bool expected, const std::string& what) {
         const std::string r = next(1, expected ? 1 : 0, what);
         body_ << "   if (" << condition << ") " << r << " = 1; else " << r << " = 0;\n";
     }
@@ -103,8 +98,7 @@ public:
     // A line after the operands' declarations (pointers, placements).
     void declaration(const std::string& text) { extraDeclarations_ << text << "\n"; }
 
-    std::string source() const
-    {
+    std::string source() const {
         std::ostringstream out;
         out << "#device PIC18F452\n#fuses HS,NOWDT,NOLVP\n\n";
         for (const auto& [name, declaration] : declared_) out << declaration << " " << name << ";\n";
@@ -123,8 +117,7 @@ public:
     const std::vector<Result>& results() const { return results_; }
 
 private:
-    std::string next(unsigned bytes, uint32_t expected, const std::string& what)
-    {
+    std::string next(unsigned bytes, uint32_t expected, const std::string& what) {
         results_.push_back({"r" + std::to_string(results_.size()), bytes, expected, what});
         return results_.back().name;
     }
@@ -135,8 +128,7 @@ private:
     std::ostringstream extraDeclarations_;
 };
 
-std::string describe(const Typed& a, const char* op, const Typed& b, const char* form)
-{
+std::string describe(const Typed& a, const char* op, const Typed& b, const char* form) {
     return std::string(form) + ": (" + typeOf(a.type).declaration + ")" + std::to_string(a.value) + " " + op + " (" +
            typeOf(b.type).declaration + ")" + std::to_string(b.value);
 }
@@ -145,8 +137,7 @@ std::string describe(const Typed& a, const char* op, const Typed& b, const char*
 // asked for.
 enum class Form { Variables, ConstantRight, ConstantLeft, Folded, ThroughPointers };
 
-void addBinaryCases(Program& program, uint16_t leftType, uint16_t rightType, Form form)
-{
+void addBinaryCases(Program& program, uint16_t leftType, uint16_t rightType, Form form) {
     static const char* const kFormNames[] = {"var op var", "var op const", "const op var", "const op const",
                                              "*ptr op *ptr"};
     const char* formName = kFormNames[static_cast<int>(form)];
@@ -166,8 +157,7 @@ void addBinaryCases(Program& program, uint16_t leftType, uint16_t rightType, For
     for (size_t i = 0; i < xs.size(); ++i)
         for (size_t j = 0; j < ys.size(); ++j) {
             // Code through pointers is long: half of the pairs keep a program within one segment.
-            if (form == Form::ThroughPointers && (i + j) % 2 == 1)
-                continue;
+            if (form == Form::ThroughPointers && (i + j) % 2 == 1) continue;
             const Typed a{leftType, xs[i]};
             const Typed b{rightType, ys[j]};
             const bool leftConstant = form == Form::ConstantLeft || form == Form::Folded;
@@ -185,8 +175,8 @@ void addBinaryCases(Program& program, uint16_t leftType, uint16_t rightType, For
             // the result as a run-time value would.
             const std::string cast = form == Form::Folded ? std::string("(") + unsignedOf(bytes) + ")" : "";
             for (const OperatorInfo& o : kArithmetic)
-                program.value(cast + "(" + left + " " + o.text + " " + right + ")", bytes, dialect::Evaluate(o.op, a, b)->value,
-                              describe(a, o.text, b, formName));
+                program.value(cast + "(" + left + " " + o.text + " " + right + ")", bytes,
+                              dialect::Evaluate(o.op, a, b)->value, describe(a, o.text, b, formName));
             for (const OperatorInfo& o : kCompares)
                 program.truth(left + " " + o.text + " " + right, dialect::Evaluate(o.op, a, b)->value != 0,
                               describe(a, o.text, b, formName));
@@ -195,8 +185,7 @@ void addBinaryCases(Program& program, uint16_t leftType, uint16_t rightType, For
 
 // Shifts by constant counts and by a count in a variable, and the increments and decrements, on
 // every sample of one type.
-void addShiftAndStepCases(Program& program, uint16_t type)
-{
+void addShiftAndStepCases(Program& program, uint16_t type) {
     const unsigned width = 8 * byteSize(type);
     std::vector<int64_t> counts = {0, 1, 3, 4, 7, 8, 9};
     if (width > 8) counts.insert(counts.end(), {12, 15, 16, 17});
@@ -233,8 +222,9 @@ void addShiftAndStepCases(Program& program, uint16_t type)
             for (const std::string& target : {name, std::string("(*pa)")}) {
                 program.operand(a, 'a');
                 program.statement(target + s.statement + ";");
-                program.value(name, byteSize(type), dialect::Evaluate(s.op, a, {type, s.step})->value,
-                              describe(a, s.statement, {type, s.step}, target == name ? "step" : "step through a pointer"));
+                program.value(
+                    name, byteSize(type), dialect::Evaluate(s.op, a, {type, s.step})->value,
+                    describe(a, s.statement, {type, s.step}, target == name ? "step" : "step through a pointer"));
             }
         // gpsim 0.31 takes the value of the previous indirect access for an ADDWF on POSTINC0, and
         // the post forms of wider values read the high byte just before their ADDWF: on the chip
@@ -256,14 +246,14 @@ void addShiftAndStepCases(Program& program, uint16_t type)
 }
 
 // Compiles the program at each level, runs it and checks every result.
-void runOnTheChip(const Program& program)
-{
+void runOnTheChip(const Program& program) {
     for (const char* level : {"+Y0", "+Y5", "+Y9", "+Y=10"}) {
         SCOPED_TRACE(level);
         TempFolder folder;
         const std::string source = folder.write("arith.c", program.source());
-        ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out")), 0)
-            << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("arith.err")) << "\n" << program.source();
+        ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out")), 0) << readFile(folder.file("zulc.out")) << "\n"
+                                                                        << readFile(folder.file("arith.err")) << "\n"
+                                                                        << program.source();
         const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("arith.sym"));
         const zul::testing::SimResult run = zul::testing::runHex(folder.file("arith.hex"), "p18f452", 400000);
         unsigned wrong = 0;
@@ -284,34 +274,40 @@ struct BinarySuite {
     Form form;
 };
 
-std::vector<BinarySuite> binarySuites()
-{
+std::vector<BinarySuite> binarySuites() {
     std::vector<BinarySuite> suites;
     const std::pair<uint16_t, uint16_t> pairs[] = {
-        {dialect::Byte, dialect::Byte},   {dialect::SByte, dialect::SByte}, {dialect::Word, dialect::Word},
-        {dialect::SWord, dialect::SWord}, {dialect::DWord, dialect::DWord}, {dialect::SDWord, dialect::SDWord},
+        {dialect::Byte, dialect::Byte},
+        {dialect::SByte, dialect::SByte},
+        {dialect::Word, dialect::Word},
+        {dialect::SWord, dialect::SWord},
+        {dialect::DWord, dialect::DWord},
+        {dialect::SDWord, dialect::SDWord},
         // Mixed signedness and mixed sizes.
-        {dialect::Byte, dialect::SByte},  {dialect::SByte, dialect::Word},  {dialect::Word, dialect::SWord},
-        {dialect::SWord, dialect::Byte},  {dialect::DWord, dialect::SWord}, {dialect::SByte, dialect::SDWord},
+        {dialect::Byte, dialect::SByte},
+        {dialect::SByte, dialect::Word},
+        {dialect::Word, dialect::SWord},
+        {dialect::SWord, dialect::Byte},
+        {dialect::DWord, dialect::SWord},
+        {dialect::SByte, dialect::SDWord},
         {dialect::Word, dialect::DWord},
     };
     for (const auto& [left, right] : pairs)
-        for (Form form : {Form::Variables, Form::ConstantRight, Form::ConstantLeft, Form::Folded, Form::ThroughPointers})
+        for (Form form :
+             {Form::Variables, Form::ConstantRight, Form::ConstantLeft, Form::Folded, Form::ThroughPointers})
             suites.push_back({left, right, form});
     return suites;
 }
 
 class BinaryOperatorsOnTheChip : public ::testing::TestWithParam<BinarySuite> {};
 
-TEST_P(BinaryOperatorsOnTheChip, GiveTheDialectsResults)
-{
+TEST_P(BinaryOperatorsOnTheChip, GiveTheDialectsResults) {
     Program program;
     addBinaryCases(program, GetParam().left, GetParam().right, GetParam().form);
     runOnTheChip(program);
 }
 
-std::string suiteName(const ::testing::TestParamInfo<BinarySuite>& info)
-{
+std::string suiteName(const ::testing::TestParamInfo<BinarySuite>& info) {
     static const char* const kForms[] = {"Variables", "ConstantRight", "ConstantLeft", "Folded", "ThroughPointers"};
     auto name = [](uint16_t type) {
         std::string text = typeOf(type).declaration;
@@ -325,8 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BinaryOperatorsOnTheChip, ::testing::ValuesIn(bi
 
 class ShiftsAndStepsOnTheChip : public ::testing::TestWithParam<uint16_t> {};
 
-TEST_P(ShiftsAndStepsOnTheChip, GiveTheDialectsResults)
-{
+TEST_P(ShiftsAndStepsOnTheChip, GiveTheDialectsResults) {
     Program program;
     addShiftAndStepCases(program, GetParam());
     runOnTheChip(program);

@@ -30,10 +30,8 @@ namespace {
 // COMPILE's callback has no context pointer: the events of the compile in progress go here.
 thread_local std::vector<ProgressEvent>* recordingTo = nullptr;
 
-void recordProgress(uint32_t show, const char* text, uint32_t code)
-{
-    if (!recordingTo)
-        return;
+void recordProgress(uint32_t show, const char* text, uint32_t code) {
+    if (!recordingTo) return;
     ProgressEvent event;
     event.show = show;
     event.hasText = text != nullptr;
@@ -43,52 +41,40 @@ void recordProgress(uint32_t show, const char* text, uint32_t code)
 }
 
 template <typename F>
-F bindEntry(void* handle, const char* name, const std::string& path)
-{
+F bindEntry(void* handle, const char* name, const std::string& path) {
     void* symbol = dlsym(handle, name);
-    if (!symbol)
-        throw std::runtime_error(path + " has no entry " + name);
+    if (!symbol) throw std::runtime_error(path + " has no entry " + name);
     return reinterpret_cast<F>(symbol);
 }
 
 }  // namespace
 
-std::vector<uint32_t> CompileReply::progressCodes() const
-{
+std::vector<uint32_t> CompileReply::progressCodes() const {
     std::vector<uint32_t> codes;
-    for (const ProgressEvent& event : progress)
-        codes.push_back(event.code);
+    for (const ProgressEvent& event : progress) codes.push_back(event.code);
     return codes;
 }
 
-
-std::string stageDirectory()
-{
+std::string stageDirectory() {
     const char* fromEnvironment = std::getenv("ZUL_STAGE_DIR");
     std::string folder = fromEnvironment && *fromEnvironment ? fromEnvironment : ZUL_STAGE_DIR;
-    if (folder.back() != '/')
-        folder += '/';
+    if (folder.back() != '/') folder += '/';
     return folder;
 }
 
-CompilerLibrary::CompilerLibrary(const std::string& name) : path_(stageDirectory() + "dll/" + name + ".so")
-{
+CompilerLibrary::CompilerLibrary(const std::string& name) : path_(stageDirectory() + "dll/" + name + ".so") {
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_)
-        throw std::runtime_error(dlerror());
+    if (!handle_) throw std::runtime_error(dlerror());
     compile_ = bindEntry<COMPILE_FN>(handle_, "COMPILE", path_);
     getLines_ = bindEntry<GET_LINES_FN>(handle_, "GET_LINES", path_);
     getVersion_ = bindEntry<GET_VERSION32_FN>(handle_, "GET_VERSION32", path_);
 }
 
-CompilerLibrary::~CompilerLibrary()
-{
-    if (handle_)
-        dlclose(handle_);
+CompilerLibrary::~CompilerLibrary() {
+    if (handle_) dlclose(handle_);
 }
 
-CompileReply CompilerLibrary::compile(const CompileRequest& request) const
-{
+CompileReply CompilerLibrary::compile(const CompileRequest& request) const {
     CompileReply reply;
     char text[ZUL_COMPILE_TEXT_BUFFER] = {};
     char file[ZUL_COMPILE_TEXT_BUFFER] = {};
@@ -110,31 +96,26 @@ CompileReply CompilerLibrary::compile(const CompileRequest& request) const
 
 uint16_t CompilerLibrary::lines() const { return getLines_(); }
 
-std::string CompilerLibrary::version() const
-{
+std::string CompilerLibrary::version() const {
     char buffer[ZUL_COMPILE_VERSION_BUFFER] = {};
     getVersion_(buffer);
     return buffer;
 }
 
-TempFolder::TempFolder()
-{
+TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zulc-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
 }
 
-TempFolder::~TempFolder()
-{
+TempFolder::~TempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
 
 std::string TempFolder::file(const std::string& name) const { return (path_ / name).string(); }
 
-std::string TempFolder::write(const std::string& name, const std::string& bytes) const
-{
+std::string TempFolder::write(const std::string& name, const std::string& bytes) const {
     const std::filesystem::path full = path_ / name;
     std::filesystem::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
@@ -142,26 +123,22 @@ std::string TempFolder::write(const std::string& name, const std::string& bytes)
     return full.string();
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::vector<std::string> readLines(const std::string& path)
-{
+std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
     std::istringstream text(readFile(path));
     std::string line;
-    while (std::getline(text, line))
-        lines.push_back(line);
+    while (std::getline(text, line)) lines.push_back(line);
     return lines;
 }
 
-std::string listedWordsUnder(const std::string& listingPath, const std::string& marker)
-{
+std::string listedWordsUnder(const std::string& listingPath, const std::string& marker) {
     static const std::regex word(R"(^[0-9A-F]{4}:\s+(\S+)(?:\s+(\S+))?\s*$)");
     std::string listed;
     bool under = false;
@@ -177,17 +154,14 @@ std::string listedWordsUnder(const std::string& listingPath, const std::string& 
     return listed;
 }
 
-std::string shellQuote(const std::string& text)
-{
+std::string shellQuote(const std::string& text) {
     std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
 int runZulc(const std::string& source, const std::vector<std::string>& options, const std::string& transcript,
-            const std::string& family)
-{
+            const std::string& family) {
     // Started straight, without a shell: the many compiles of a test's programs then cost zulc's
     // own time only.
     const std::string zulc = stageDirectory() + "zulc/zulc";
@@ -195,8 +169,7 @@ int runZulc(const std::string& source, const std::vector<std::string>& options, 
     words.insert(words.end(), options.begin(), options.end());
     words.push_back(source);
     std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -206,29 +179,23 @@ int runZulc(const std::string& source, const std::vector<std::string>& options, 
     pid_t pid = 0;
     const int error = posix_spawn(&pid, zulc.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return -1;
+    if (error != 0) return -1;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
+        if (errno != EINTR) return -1;
     return status;
 }
 
-HexText readHex(const std::string& path, bool wordAddressed)
-{
+HexText readHex(const std::string& path, bool wordAddressed) {
     HexText hex;
     for (const std::string& line : readLines(path)) {
-        if (line.empty() || line[0] != ':')
-            continue;
+        if (line.empty() || line[0] != ':') continue;
         hex.records.push_back(line);
         const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
         const uint32_t address = std::stoul(line.substr(3, 4), nullptr, 16);
         const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
-        if (type == 4)
-            hex.extendedAddress = true;
-        if (type != 0)
-            continue;
+        if (type == 4) hex.extendedAddress = true;
+        if (type != 0) continue;
         // INHX16 counts words and writes each one high byte first at its word address.
         for (unsigned k = 0; k < (wordAddressed ? 2 * count : count); ++k) {
             const uint8_t byte = static_cast<uint8_t>(std::stoul(line.substr(9 + 2 * k, 2), nullptr, 16));
@@ -239,30 +206,23 @@ HexText readHex(const std::string& path, bool wordAddressed)
     return hex;
 }
 
-uint16_t wordAt(const HexText& hex, uint32_t word)
-{
+uint16_t wordAt(const HexText& hex, uint32_t word) {
     auto byte = [&](uint32_t a) { return hex.bytes.count(a) ? hex.bytes.at(a) : uint8_t(0xFF); };
     return static_cast<uint16_t>(byte(2 * word) | byte(2 * word + 1) << 8);
 }
 
-std::string compilerFamilyOfPart(const std::string& part)
-{
+std::string compilerFamilyOfPart(const std::string& part) {
     std::string upper;
-    for (char c : part)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper.rfind("PIC", 0) == 0)
-        upper = upper.substr(3);
-    if (upper.rfind("18", 0) == 0)
-        return "+FH";
+    for (char c : part) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.rfind("PIC", 0) == 0) upper = upper.substr(3);
+    if (upper.rfind("18", 0) == 0) return "+FH";
     // The 12-bit (baseline) parts: 10F2xx, 12C5xx, 12F5xx and the 16C5x/16F5x families.
     for (const char* prefix : {"10F2", "12C5", "12F5", "16C5", "16F5"})
-        if (upper.rfind(prefix, 0) == 0)
-            return "+FB";
+        if (upper.rfind(prefix, 0) == 0) return "+FB";
     return "+FM";
 }
 
-std::string partOfSourceLine(const std::string& line)
-{
+std::string partOfSourceLine(const std::string& line) {
     if (line.rfind("#device ", 0) == 0) {
         std::istringstream words(line.substr(8));
         std::string part;
@@ -272,49 +232,38 @@ std::string partOfSourceLine(const std::string& line)
     // A part header: "#include <18F4520.h>".
     if (line.rfind("#include <", 0) == 0 && line.size() > 10 && std::isdigit(static_cast<unsigned char>(line[10]))) {
         const size_t end = line.find(".h>");
-        if (end != std::string::npos)
-            return "PIC" + line.substr(10, end - 10);
+        if (end != std::string::npos) return "PIC" + line.substr(10, end - 10);
     }
     return "";
 }
 
-std::string partOfProgramText(const std::string& text)
-{
+std::string partOfProgramText(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (std::string part = partOfSourceLine(line); !part.empty())
-            return part;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (std::string part = partOfSourceLine(line); !part.empty()) return part;
     }
     return "PIC18F452";
 }
 
-std::string partOfProgram(const std::filesystem::path& path)
-{
-    return partOfProgramText(readFile(path.string()));
-}
+std::string partOfProgram(const std::filesystem::path& path) { return partOfProgramText(readFile(path.string())); }
 
-std::string compilerFamilyOfProgram(const std::filesystem::path& path)
-{
+std::string compilerFamilyOfProgram(const std::filesystem::path& path) {
     return compilerFamilyOfPart(partOfProgram(path));
 }
 
-std::vector<std::string> partsOfProgramText(const std::string& text)
-{
+std::vector<std::string> partsOfProgramText(const std::string& text) {
     std::vector<std::string> parts;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("// parts ", 0) == 0) {
             std::istringstream words(line.substr(9));
-            for (std::string part; words >> part;)
-                parts.push_back(part);
+            for (std::string part; words >> part;) parts.push_back(part);
         }
     return parts;
 }
 
-std::string withDevicePart(const std::string& text, const std::string& part)
-{
+std::string withDevicePart(const std::string& text, const std::string& part) {
     std::string out;
     bool replaced = false;
     std::istringstream lines(text);
@@ -330,33 +279,27 @@ std::string withDevicePart(const std::string& text, const std::string& part)
             }
         }
         out += line;
-        if (!lines.eof())
-            out += '\n';
+        if (!lines.eof()) out += '\n';
     }
-    if (!replaced)
-        throw std::runtime_error("a program of a parts line has no #device line naming a part");
+    if (!replaced) throw std::runtime_error("a program of a parts line has no #device line naming a part");
     return out;
 }
 
-std::string corpusRunText(const CorpusRun& run)
-{
+std::string corpusRunText(const CorpusRun& run) {
     const std::string text = readFile(run.path.string());
     return run.part.empty() ? text : withDevicePart(text, run.part);
 }
 
-std::string corpusRunName(const CorpusRun& run)
-{
+std::string corpusRunName(const CorpusRun& run) {
     const std::string stem = run.path.stem().string();
     return run.part.empty() ? stem : stem + "_" + run.part;
 }
 
-std::vector<CorpusRun> corpusRuns(const std::string& compilerFamily)
-{
+std::vector<CorpusRun> corpusRuns(const std::string& compilerFamily) {
     std::vector<std::filesystem::path> files;
     const std::filesystem::path folder = std::filesystem::path(ZUL_SOURCE_DIR) / "compiler/tests/programs";
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".c")
-            files.push_back(entry.path());
+        if (entry.path().extension() == ".c") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::vector<CorpusRun> runs;
     for (const std::filesystem::path& file : files) {
@@ -368,31 +311,26 @@ std::vector<CorpusRun> corpusRuns(const std::string& compilerFamily)
             continue;
         }
         for (const std::string& part : parts)
-            if (compilerFamily.empty() || compilerFamilyOfPart(part) == compilerFamily)
-                runs.push_back({file, part});
+            if (compilerFamily.empty() || compilerFamilyOfPart(part) == compilerFamily) runs.push_back({file, part});
     }
     return runs;
 }
 
-std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily)
-{
+std::vector<std::filesystem::path> corpusPrograms(const std::string& compilerFamily) {
     std::vector<std::filesystem::path> files;
     for (const CorpusRun& run : corpusRuns(compilerFamily))
-        if (files.empty() || files.back() != run.path)
-            files.push_back(run.path);
+        if (files.empty() || files.back() != run.path) files.push_back(run.path);
     return files;
 }
 
-std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
-{
+std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath) {
     std::map<std::string, uint16_t> addresses;
     std::ifstream in(symPath);
     std::string line;
     while (std::getline(in, line) && !line.empty() && line != "\r") {
         std::istringstream words(line);
         std::string address, name;
-        if (!(words >> address >> name))
-            continue;
+        if (!(words >> address >> name)) continue;
         address.resize(std::min(address.find_first_of("-."), address.size()));
         if (!address.empty() && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
             addresses.emplace(name, static_cast<uint16_t>(std::stoul(address, nullptr, 16)));
@@ -400,8 +338,7 @@ std::map<std::string, uint16_t> readSymbolAddresses(const std::string& symPath)
     return addresses;
 }
 
-const std::vector<TestPart>& testParts()
-{
+const std::vector<TestPart>& testParts() {
     static const std::vector<TestPart> parts = {
         {"PIC18F452", 3, 452, 0x452A, 0},
         {"PIC16F877A", 1, 877, 0x877A, 0},
@@ -410,8 +347,7 @@ const std::vector<TestPart>& testParts()
     return parts;
 }
 
-std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts, bool stagedKeywords)
-{
+std::string writeInstallFolder(const std::string& folder, const std::vector<TestPart>& parts, bool stagedKeywords) {
     std::filesystem::create_directories(folder + "/utils");
     DeviceFileImage image = DeviceFileImage::newDatabase("test devices.dat");
     DeviceDatabase staged(stageDirectory() + "utils/devices.dat");
@@ -423,16 +359,14 @@ std::string writeInstallFolder(const std::string& folder, const std::vector<Test
     for (const TestPart& part : parts) {
         // The staged part's memory and registers, so its programs link; the test's own facts on top.
         DEVICE_RECORD record;
-        if (!staged.FindDeviceRecord(part.name, record))
-            record = DEVICE_RECORD{};
+        if (!staged.FindDeviceRecord(part.name, record)) record = DEVICE_RECORD{};
         record.setName(part.name);
         record.set(device_field::family, part.family);
         record.set(device_field::device_base, part.deviceNumber);
         record.set(device_field::mplabn, part.processorId);
         record.set(device_field::icd_type, part.debuggerType);
         record.setInterruptSources(part.interruptSources);
-        if (part.edit)
-            part.edit(record);
+        if (part.edit) part.edit(record);
         image.writeRecord(image.recordCount(), record);
     }
     image.save(folder + "/utils/devices.dat");
@@ -440,14 +374,12 @@ std::string writeInstallFolder(const std::string& folder, const std::vector<Test
 }
 
 void UseEditedPart(const TempFolder& folder, CompileRequest& request, const std::string& part,
-                   const std::function<void(DEVICE_RECORD&)>& change)
-{
+                   const std::function<void(DEVICE_RECORD&)>& change) {
     std::filesystem::create_directories(folder.file("utils"));
     std::filesystem::copy_file(stageDirectory() + "utils/devices.dat", folder.file("utils/devices.dat"));
     DeviceDatabase database(folder.file("utils/devices.dat"));
     DEVICE_RECORD record;
-    if (!database.FindDeviceRecord(part, record))
-        throw std::runtime_error(part + " not in the staged devices.dat");
+    if (!database.FindDeviceRecord(part, record)) throw std::runtime_error(part + " not in the staged devices.dat");
     change(record);
     database.RewriteFoundRecord(record);
     request.compilerDirectory = folder.path().string() + "/";

@@ -126,7 +126,6 @@ HexText readHex(const std::string& path, bool wordAddressed);
 // The little-endian word at a word address (0xFFFF where the file holds nothing).
 uint16_t wordAt(const HexText& hex, uint32_t word);
 
-
 // The text in single quotes, safe as one word of a shell command.
 std::string shellQuote(const std::string& text);
 // Runs the staged zulc for PIC18 ("+FH", so with its default files), the options, then the source; what
@@ -174,7 +173,7 @@ struct TestPart {
     uint16_t deviceNumber;
     uint16_t processorId;
     uint8_t debuggerType = 0;
-    uint64_t interruptSources = 0;  // bit p: the part has interrupt source p of its family's list
+    uint64_t interruptSources = 0;                  // bit p: the part has interrupt source p of its family's list
     std::function<void(DEVICE_RECORD&)> edit = {};  // more facts of the test's own, set last
 };
 // The parts the library tests compile for: PIC18F452 (PIC18), PIC16F877A (14-bit), PIC12F509 (12-bit).

@@ -13,8 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string unescape(const std::string& text)
-{
+std::string unescape(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {
@@ -27,21 +26,18 @@ std::string unescape(const std::string& text)
     return out;
 }
 
-uint32_t parseValue(const std::string& word, unsigned bytes)
-{
+uint32_t parseValue(const std::string& word, unsigned bytes) {
     const int64_t value = std::stoll(word, nullptr, 0);
     const uint64_t mask = bytes >= 4 ? 0xFFFFFFFFull : (1ull << (8 * bytes)) - 1;
     return static_cast<uint32_t>(static_cast<uint64_t>(value) & mask);
 }
 
-Expectation parseExpectation(std::istringstream& words, const std::string& line)
-{
+Expectation parseExpectation(std::istringstream& words, const std::string& line) {
     Expectation e;
     e.line = line;
     std::string target, value;
     words >> target >> value;
-    if (target.empty() || value.empty())
-        throw std::runtime_error("malformed expect line: " + line);
+    if (target.empty() || value.empty()) throw std::runtime_error("malformed expect line: " + line);
     const size_t colon = target.find(':');
     if (colon != std::string::npos) {
         e.bytes = static_cast<unsigned>(std::stoul(target.substr(colon + 1)));
@@ -57,27 +53,21 @@ Expectation parseExpectation(std::istringstream& words, const std::string& line)
     return e;
 }
 
-CorpusProgram parseProgramLines(std::istream& in)
-{
+CorpusProgram parseProgramLines(std::istream& in) {
     CorpusProgram program;
     std::string partOverride;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (const std::string name = partOfSourceLine(line); !name.empty()) {
             std::string lower;
-            for (char c : name)
-                lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower.rfind("pic", 0) == 0)
-                lower = lower.substr(3);
-            if (partOverride.empty())
-                program.part = "p" + lower;
+            for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.rfind("pic", 0) == 0) lower = lower.substr(3);
+            if (partOverride.empty()) program.part = "p" + lower;
             program.compilerFamily = compilerFamilyOfPart(lower);
             continue;
         }
-        if (line.rfind("// ", 0) != 0)
-            continue;
+        if (line.rfind("// ", 0) != 0) continue;
         std::istringstream words(line.substr(3));
         std::string keyword;
         words >> keyword;
@@ -89,8 +79,7 @@ CorpusProgram parseProgramLines(std::istream& in)
         } else if (keyword == "cycles") {
             words >> program.cycles;
         } else if (keyword == "options") {
-            for (std::string option; words >> option;)
-                program.options.push_back(option);
+            for (std::string option; words >> option;) program.options.push_back(option);
         } else if (keyword == "gpsim") {
             words >> partOverride;
             program.part = partOverride;
@@ -101,8 +90,7 @@ CorpusProgram parseProgramLines(std::istream& in)
             words >> stimulus.pin;
             uint64_t cycle = 0;
             int level = 0;
-            while (words >> cycle >> level)
-                stimulus.levels.emplace_back(cycle, level != 0);
+            while (words >> cycle >> level) stimulus.levels.emplace_back(cycle, level != 0);
             if (stimulus.pin.empty() || stimulus.levels.empty() || !words.eof())
                 throw std::runtime_error("malformed stimulus line: " + line);
             program.stimuli.push_back(stimulus);
@@ -113,33 +101,25 @@ CorpusProgram parseProgramLines(std::istream& in)
             program.voltages.push_back(voltage);
         } else if (keyword == "join") {
             std::vector<std::string> pins;
-            for (std::string pin; words >> pin;)
-                pins.push_back(pin);
-            if (pins.size() < 2)
-                throw std::runtime_error("malformed join line: " + line);
+            for (std::string pin; words >> pin;) pins.push_back(pin);
+            if (pins.size() < 2) throw std::runtime_error("malformed join line: " + line);
             program.joins.push_back(pins);
         }
     }
-    if (program.levels.empty())
-        program.levels.push_back("");
+    if (program.levels.empty()) program.levels.push_back("");
     return program;
 }
 
 }  // namespace
 
-CorpusProgram parseCorpusProgram(const std::string& text)
-{
+CorpusProgram parseCorpusProgram(const std::string& text) {
     std::istringstream in(text);
     return parseProgramLines(in);
 }
 
-CorpusProgram readCorpusProgram(const fs::path& path)
-{
-    return readCorpusProgram(CorpusRun{path, ""});
-}
+CorpusProgram readCorpusProgram(const fs::path& path) { return readCorpusProgram(CorpusRun{path, ""}); }
 
-CorpusProgram readCorpusProgram(const CorpusRun& run)
-{
+CorpusProgram readCorpusProgram(const CorpusRun& run) {
     const std::string text = corpusRunText(run);
     CorpusProgram program = parseCorpusProgram(text);
     program.path = run.path;
@@ -149,8 +129,7 @@ CorpusProgram readCorpusProgram(const CorpusRun& run)
 
 std::vector<std::string> unmetExpectations(const std::vector<Expectation>& expectations,
                                            const std::map<std::string, uint16_t>& addresses,
-                                           const zul::testing::SimResult& run)
-{
+                                           const zul::testing::SimResult& run) {
     std::vector<std::string> unmet;
     for (const Expectation& e : expectations) {
         if (e.name == kEepromExpectation) {
@@ -177,15 +156,13 @@ std::vector<std::string> unmetExpectations(const std::vector<Expectation>& expec
     return unmet;
 }
 
-zul::testing::SimOptions simOptionsOf(const CorpusProgram& program)
-{
+zul::testing::SimOptions simOptionsOf(const CorpusProgram& program) {
     zul::testing::SimOptions options;
     options.stimuli = program.stimuli;
     options.voltages = program.voltages;
     options.joinedPins = program.joins;
     for (const Expectation& e : program.expectations)
-        if (e.name == kEepromExpectation)
-            options.dumpEeprom = true;
+        if (e.name == kEepromExpectation) options.dumpEeprom = true;
     return options;
 }
 

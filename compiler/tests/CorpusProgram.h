@@ -32,11 +32,11 @@ struct CorpusProgram {
     std::vector<std::string> options;
     uint64_t cycles = 200000;
     std::optional<std::string> uart;
-    std::string part = "p18f452";      // gpsim's name of the part: from #device, or "// gpsim PART"
+    std::string part = "p18f452";        // gpsim's name of the part: from #device, or "// gpsim PART"
     std::string compilerFamily = "+FH";  // the compiler that builds for the part
     std::vector<zul::testing::PinStimulus> stimuli;
     std::vector<zul::testing::PinVoltage> voltages;  // "// voltage PIN VOLTS"
-    std::vector<std::vector<std::string>> joins;       // "// join PIN PIN ...": pins wired together
+    std::vector<std::vector<std::string>> joins;     // "// join PIN PIN ...": pins wired together
 };
 
 // An expectation on this name reads the data EEPROM at its offset ("// expect eeprom+3 0x12").

@@ -15,67 +15,56 @@ namespace zul::compiler::test {
 
 namespace {
 
-uint8_t take(CompileSession& session, uint32_t& value, uint8_t& status)
-{
+uint8_t take(CompileSession& session, uint32_t& value, uint8_t& status) {
     uint8_t kind, taken;
     session.scanner().GetToken(kind, value, taken);
-    if (taken != code::NoErrors && status == code::NoErrors)
-        status = taken;
+    if (taken != code::NoErrors && status == code::NoErrors) status = taken;
     return kind;
 }
 
 }  // namespace
 
-int32_t SingleTokenConstants::ParseConstExpr(uint8_t& status)
-{
+int32_t SingleTokenConstants::ParseConstExpr(uint8_t& status) {
     bool isAddress = false;
     int16_t offset = 0;
     const int32_t value = ParseConstOrAddressExpr(isAddress, offset, status);
-    if (isAddress && status == code::NoErrors)
-        status = code::MustBeConstant;
+    if (isAddress && status == code::NoErrors) status = code::MustBeConstant;
     return value;
 }
 
-int32_t SingleTokenConstants::ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status)
-{
+int32_t SingleTokenConstants::ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status) {
     isAddress = false;
     offset = 0;
     uint32_t value = 0;
     IdentifierTable& ids = session_.identifiers();
     uint8_t kind = take(session_, value, status);
     const bool negative = kind == token::Minus;
-    if (negative)
-        kind = take(session_, value, status);
+    if (negative) kind = take(session_, value, status);
     if (kind == token::IntegerConstant || kind == token::FloatConstant)
         return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
     if (kind == token::Identifier) {
         const uint16_t id = ids.FindIdentifierAnyScope(static_cast<uint16_t>(value));
-        if (ids.IsNamedConstant(id))
-            return ids.GetIdLocation(id);
+        if (ids.IsNamedConstant(id)) return ids.GetIdLocation(id);
     }
     if (kind == token::Ampersand && take(session_, value, status) == token::Identifier) {
         isAddress = true;
         return ids.FindIdentifierAnyScope(static_cast<uint16_t>(value));
     }
-    if (status == code::NoErrors)
-        status = code::MustBeConstant;
+    if (status == code::NoErrors) status = code::MustBeConstant;
     return 0;
 }
 
-uint32_t SingleTokenConstants::ParseFloatConstExpr(uint8_t& status)
-{
+uint32_t SingleTokenConstants::ParseFloatConstExpr(uint8_t& status) {
     return static_cast<uint32_t>(ParseConstExpr(status));
 }
 
 uint16_t DeclarationHarness::name(const std::string& text) { return session().userNames().InternUserId(text); }
 
-uint16_t DeclarationHarness::id(const std::string& text)
-{
+uint16_t DeclarationHarness::id(const std::string& text) {
     return session().identifiers().FindIdentifierForward(name(text), true);
 }
 
-uint8_t DeclarationHarness::parse(const std::string& source)
-{
+uint8_t DeclarationHarness::parse(const std::string& source) {
     CompileSession& session = harness_.prepare(source);
     constants_ = std::make_unique<SingleTokenConstants>(session);
     session.declarations().setConstantExpressions(constants_.get());
@@ -94,8 +83,7 @@ uint8_t DeclarationHarness::parse(const std::string& source)
             parseDeclaration(status);
         }
         if (status != code::NoErrors) {
-            if (first == code::NoErrors)
-                first = status;
+            if (first == code::NoErrors) first = status;
             session.diagnostics().ReportError(status, report::AtErrorPosition);
             uint32_t value;
             uint8_t skipped = code::NoErrors;
@@ -106,8 +94,7 @@ uint8_t DeclarationHarness::parse(const std::string& source)
     return first;
 }
 
-void DeclarationHarness::parseDeclaration(uint8_t& status)
-{
+void DeclarationHarness::parseDeclaration(uint8_t& status) {
     CompileSession& session = harness_.session();
     Scanner& scanner = session.scanner();
     DeclarationParser& parser = session.declarations();
@@ -115,18 +102,25 @@ void DeclarationHarness::parseDeclaration(uint8_t& status)
     uint32_t value;
     for (bool more = true; more;) {
         switch (scanner.PeekTokenKind()) {
-        case token::Static: attributes |= AttributeBit(id_attr::Static); break;
-        case token::Const: attributes |= AttributeBit(id_attr::Const); break;
-        case token::Bank1: attributes |= AttributeBit(id_attr::Bank1); break;
-        default: more = false; continue;
+        case token::Static:
+            attributes |= AttributeBit(id_attr::Static);
+            break;
+        case token::Const:
+            attributes |= AttributeBit(id_attr::Const);
+            break;
+        case token::Bank1:
+            attributes |= AttributeBit(id_attr::Bank1);
+            break;
+        default:
+            more = false;
+            continue;
         }
         take(session, value, status);
     }
     bool tag = false;
     bool isChar = false;
     const uint16_t type = parser.ParseTypeSpecifier(status, false, tag, isChar);
-    if (isChar)
-        attributes |= AttributeBit(id_attr::Char);
+    if (isChar) attributes |= AttributeBit(id_attr::Char);
     if (status == code::NoErrors && tag && scanner.PeekTokenKind() == token::Semicolon) {
         take(session, value, status);
         return;
@@ -137,8 +131,7 @@ void DeclarationHarness::parseDeclaration(uint8_t& status)
     }
     uint32_t name = 0;
     if (status != code::NoErrors || take(session, name, status) != token::Identifier) {
-        if (status == code::NoErrors)
-            status = code::ExpectingIdentifier;
+        if (status == code::NoErrors) status = code::ExpectingIdentifier;
         return;
     }
     if (scanner.PeekTokenKind() != token::OpenParen) {
@@ -159,8 +152,7 @@ void DeclarationHarness::parseDeclaration(uint8_t& status)
 }
 
 // "#byte name = number" or "#bit name = number" (a bit address), or "= other" or "= other + number".
-void DeclarationHarness::parseLocated(uint8_t& status)
-{
+void DeclarationHarness::parseLocated(uint8_t& status) {
     CompileSession& session = harness_.session();
     uint32_t value = 0;
     const bool bit = take(session, value, status) == token::Bit;

@@ -15,8 +15,7 @@ namespace zul::compiler::test {
 
 ExpressionHarness::ExpressionHarness(uint16_t errorFormat) { scan_.setErrorFormat(errorFormat); }
 
-void ExpressionHarness::declareVariables()
-{
+void ExpressionHarness::declareVariables() {
     IdentifierTable& ids = session().identifiers();
     UserNames& names = session().userNames();
     auto declare = [&](const std::string& name, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes = 0) {
@@ -45,19 +44,16 @@ void ExpressionHarness::declareVariables()
     names_[function] = "fn";
 }
 
-void ExpressionHarness::open(const std::string& body)
-{
+void ExpressionHarness::open(const std::string& body) {
     scan_.prepare("#device PIC18F452\n" + body);
     declareVariables();
     Scanner& scanner = session().scanner();
     uint8_t kind, status;
     uint32_t value;
-    while (scanner.PeekTokenKind() == token::Nothing)
-        scanner.GetToken(kind, value, status);
+    while (scanner.PeekTokenKind() == token::Nothing) scanner.GetToken(kind, value, status);
 }
 
-ParsedExpression ExpressionHarness::next(const Parse& parse)
-{
+ParsedExpression ExpressionHarness::next(const Parse& parse) {
     ParsedExpression parsed;
     parsed.status = code::NoErrors;
     if (parse) {
@@ -72,21 +68,18 @@ ParsedExpression ExpressionHarness::next(const Parse& parse)
     uint32_t value;
     while (scanner.PeekTokenKind() != token::Semicolon && scanner.PeekTokenKind() != token::EndOfInput)
         scanner.GetToken(kind, value, status);
-    if (scanner.PeekTokenKind() == token::Semicolon)
-        scanner.GetToken(kind, value, status);
+    if (scanner.PeekTokenKind() == token::Semicolon) scanner.GetToken(kind, value, status);
     return parsed;
 }
 
-ParsedExpression ExpressionHarness::parseOne(const std::string& expression, const Parse& parse)
-{
+ParsedExpression ExpressionHarness::parseOne(const std::string& expression, const Parse& parse) {
     open(expression + ";\n");
     ParsedExpression parsed = next(parse);
     finish();
     return parsed;
 }
 
-std::string ExpressionHarness::compact(const EXPR_RECORD& record) const
-{
+std::string ExpressionHarness::compact(const EXPR_RECORD& record) const {
     ItemNames names;
     names.identifier = [this](uint16_t id) {
         const auto name = names_.find(id);

@@ -58,8 +58,7 @@ private:
 };
 
 // A routine call's name number follows the names the part's built-ins took: "FUNCTION n/".
-inline std::string withRoutineNumberHidden(const std::string& items)
-{
+inline std::string withRoutineNumberHidden(const std::string& items) {
     return std::regex_replace(items, std::regex("FUNCTION [0-9]+/"), "FUNCTION n/");
 }
 

@@ -34,15 +34,13 @@ namespace {
 
 using namespace zul::picfloat;
 
-std::string hex(uint32_t value)
-{
+std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
     return text;
 }
 
-std::string describeFloat(uint32_t f)
-{
+std::string describeFloat(uint32_t f) {
     char text[48];
     std::snprintf(text, sizeof text, "%s (%g)", hex(f).c_str(), static_cast<double>(ToIeee(f)));
     return text;
@@ -50,11 +48,11 @@ std::string describeFloat(uint32_t f)
 
 // The chip a program is compiled for and run on.
 struct Chip {
-    const char* device;      // the #device and #fuses lines
+    const char* device;  // the #device and #fuses lines
     const char* gpsimPart;
-    const char* family;      // zulc's compiler option
-    size_t tableBytes;       // the bytes of a routine program's operand table per compile (they fit the chip's ROM)
-    size_t functionLines;    // an expression program's statements per function (each fits a page); 0: all in main
+    const char* family;    // zulc's compiler option
+    size_t tableBytes;     // the bytes of a routine program's operand table per compile (they fit the chip's ROM)
+    size_t functionLines;  // an expression program's statements per function (each fits a page); 0: all in main
 };
 
 constexpr Chip kPic18{"#device PIC18F452\n#fuses HS,NOWDT,NOLVP", "p18f452", "+FH", 960, 0};
@@ -65,11 +63,12 @@ constexpr Chip kPic14{"#include <16F877A.h>\n#device *=16\n#fuses HS,NOWDT,NOLVP
 constexpr Chip kPic12{"#include <16F505.h>\n#device *=8\n#fuses HS,NOWDT,NOMCLR", "p16f505", "+FB", 64, 1};
 constexpr Chip kPic12F509{"#include <12F509.h>\n#device *=8\n#fuses INTRC,NOWDT,NOMCLR", "p12f509", "+FB", 64, 1};
 
-uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) { return Pack(exponent, negative, mantissa | 0x800000); }
+uint32_t pack(uint8_t exponent, bool negative, uint32_t mantissa) {
+    return Pack(exponent, negative, mantissa | 0x800000);
+}
 
 // Operand pairs of a two-float routine.
-std::vector<std::pair<uint32_t, uint32_t>> floatPairs(unsigned seed)
-{
+std::vector<std::pair<uint32_t, uint32_t>> floatPairs(unsigned seed) {
     std::mt19937 random(seed);
     auto mantissa = [&] { return static_cast<uint32_t>(random() & 0x7FFFFF); };
     auto sign = [&] { return (random() & 1) != 0; };
@@ -115,7 +114,8 @@ std::vector<std::pair<uint32_t, uint32_t>> floatPairs(unsigned seed)
         pairs.emplace_back(pack(static_cast<uint8_t>(2 + n), sign(), mantissa()),
                            pack(static_cast<uint8_t>(250 + n % 6), sign(), mantissa()));
     }
-    for (uint32_t a : {pack(1, false, 0), pack(255, false, 0x7FFFFF), pack(255, true, 0x7FFFFF), pack(1, true, 0x7FFFFF)})
+    for (uint32_t a :
+         {pack(1, false, 0), pack(255, false, 0x7FFFFF), pack(255, true, 0x7FFFFF), pack(1, true, 0x7FFFFF)})
         for (uint32_t b : {pack(1, false, 0), pack(255, true, 0x7FFFFF), pack(127, false, 0), pack(128, true, 0)})
             pairs.emplace_back(a, b);
     // Random values: nearby exponents and the whole range.
@@ -128,24 +128,21 @@ std::vector<std::pair<uint32_t, uint32_t>> floatPairs(unsigned seed)
 }
 
 // Integers given to a conversion routine (as their bit patterns, `bytes` wide).
-std::vector<uint32_t> integerOperands(unsigned bytes, unsigned seed)
-{
+std::vector<uint32_t> integerOperands(unsigned bytes, unsigned seed) {
     std::mt19937 random(seed);
     const uint32_t mask = bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
     std::vector<uint32_t> values = {0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0x8001, 0xFFFF, 0xFFFE};
     if (bytes == 4)
         values.insert(values.end(), {0x10000, 0xFFFFFF, 0x1000000, 0x1000001, 0x7FFFFFFF, 0x80000000, 0x80000001,
                                      0xFFFFFFFF, 0xFFFFFF00, 0xFF000001, 0x12345678});
-    for (unsigned n = 0; n < 32 && n < 8 * bytes; ++n)
-        values.push_back(1u << n);
-    while (values.size() < 240)
-        values.push_back((random() >> (random() % (8 * bytes))) & mask);
-    for (uint32_t& v : values)
-        v &= mask;
+    for (unsigned n = 0; n < 32 && n < 8 * bytes; ++n) values.push_back(1u << n);
+    while (values.size() < 240) values.push_back((random() >> (random() % (8 * bytes))) & mask);
+    for (uint32_t& v : values) v &= mask;
     return values;
 }
 
 // Floats given to a float-to-integer routine: in and beyond the integer ranges, fractions, zeros.
+// clang-format off
 std::vector<uint32_t> floatOperands(unsigned seed)
 {
     std::mt19937 random(seed);
@@ -160,11 +157,12 @@ std::vector<uint32_t> floatOperands(unsigned seed)
                               static_cast<uint32_t>(random() & 0x7FFFFF)));
     return values;
 }
+// clang-format on
 
 // One routine program: tables of first (and second) operands, the statement that makes `r` of the
 // loop's operands `a` and `b`, and the expected result of each entry.
 struct RoutineProgram {
-    std::string operandType;  // of the tables: "unsigned int32" or "unsigned int16"
+    std::string operandType;   // of the tables: "unsigned int32" or "unsigned int16"
     std::string aDeclaration;  // the variables the table entries are stored into
     std::string bDeclaration;
     std::string resultDeclaration;
@@ -174,8 +172,7 @@ struct RoutineProgram {
     std::vector<uint32_t> expected;
     std::vector<std::string> what;
 
-    std::string source(const Chip& chip, size_t first, size_t count) const
-    {
+    std::string source(const Chip& chip, size_t first, size_t count) const {
         std::ostringstream out;
         out << chip.device << "\n\n";
         auto table = [&](const char* name, const std::vector<uint32_t>& values) {
@@ -185,20 +182,19 @@ struct RoutineProgram {
             out << "};\n";
         };
         table("xs", xs);
-        if (!ys.empty())
-            table("ys", ys);
+        if (!ys.empty()) table("ys", ys);
         out << aDeclaration << " a;\n" << (ys.empty() ? "" : bDeclaration + " b;\n") << resultDeclaration << " c;\n";
         out << operandType << " *pa;\n" << (ys.empty() ? "" : operandType + " *pb;\n");
-        const char* rawResult = resultBytes == 4 ? "unsigned int32" : resultBytes == 2 ? "unsigned int16" : "unsigned int8";
+        const char* rawResult = resultBytes == 4   ? "unsigned int32"
+                                : resultBytes == 2 ? "unsigned int16"
+                                                   : "unsigned int8";
         out << rawResult << " *pc;\n" << rawResult << " r;\nunsigned int8 slot;\nunsigned int8 done;\n\n";
         out << "void main() {\n   unsigned int16 i;\n   done = 0;\n";
         out << "   pa = (" << operandType << "*)&a;\n";
-        if (!ys.empty())
-            out << "   pb = (" << operandType << "*)&b;\n";
+        if (!ys.empty()) out << "   pb = (" << operandType << "*)&b;\n";
         out << "   pc = (" << rawResult << "*)&c;\n";
         out << "   for (i = 0; i < " << count << "; i++) {\n      *pa = xs[i];\n";
-        if (!ys.empty())
-            out << "      *pb = ys[i];\n";
+        if (!ys.empty()) out << "      *pb = ys[i];\n";
         out << "      " << statement << "\n      r = *pc;\n      slot = i;\n   }\n   done = 1;\n   while (1) ;\n}\n";
         return out.str();
     }
@@ -215,8 +211,7 @@ struct LoggedVariable {
 // the chip's ROM or RAM sets it and is not run.
 void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string& text, const char* level,
                    std::map<std::string, uint16_t>& addresses, zul::testing::SimResult& run, bool* doesNotFit = nullptr,
-                   const std::vector<LoggedVariable>& logged = {})
-{
+                   const std::vector<LoggedVariable>& logged = {}) {
     const std::string source = folder.write("prog.c", text);
     const int status = runZulc(source, {level}, folder.file("zulc.out"), chip.family);
     const std::string errors = status != 0 ? readFile(folder.file("prog.err")) : "";
@@ -225,7 +220,9 @@ void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string
         *doesNotFit = true;
         return;
     }
-    ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
+    ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n"
+                         << readFile(folder.file("prog.err")) << "\n"
+                         << text;
     addresses = readSymbolAddresses(folder.file("prog.sym"));
     zul::testing::SimOptions options;
     options.stopRegister = addresses.at("done");
@@ -240,8 +237,7 @@ void compileAndRun(const Chip& chip, const TempFolder& folder, const std::string
 
 // Compiles the program in batches, runs each in gpsim and compares every result; on each chip at
 // level 9, and on the 12-bit one (whose routines are new) at levels 0 and 10 as well.
-void runRoutineProgram(const RoutineProgram& program)
-{
+void runRoutineProgram(const RoutineProgram& program) {
     const struct {
         const Chip& chip;
         const char* level;
@@ -256,8 +252,7 @@ void runRoutineProgram(const RoutineProgram& program)
             zul::testing::SimResult run;
             compileAndRun(chip, folder, program.source(chip, first, count), level, addresses, run, nullptr,
                           {{"r", program.resultBytes}, {"slot", 1}});
-            if (::testing::Test::HasFatalFailure())
-                return;
+            if (::testing::Test::HasFatalFailure()) return;
             // The result of an entry: r as it stands at the write of the entry's number.
             const uint16_t r = addresses.at("r"), slot = addresses.at("slot");
             std::map<uint16_t, uint8_t> bytes;
@@ -270,7 +265,8 @@ void runRoutineProgram(const RoutineProgram& program)
                 ASSERT_EQ(write.value, static_cast<uint8_t>(results.size())) << "entry numbers out of order";
                 uint32_t value = 0;
                 for (unsigned b = program.resultBytes; b-- > 0;) {
-                    ASSERT_TRUE(bytes.count(static_cast<uint16_t>(r + b))) << "r not written before entry " << results.size();
+                    ASSERT_TRUE(bytes.count(static_cast<uint16_t>(r + b)))
+                        << "r not written before entry " << results.size();
                     value = value << 8 | bytes[static_cast<uint16_t>(r + b)];
                 }
                 results.push_back(value);
@@ -280,16 +276,14 @@ void runRoutineProgram(const RoutineProgram& program)
             for (size_t k = 0; k < count; ++k) {
                 const uint32_t got = results[k];
                 EXPECT_EQ(hex(got), hex(program.expected[first + k])) << program.what[first + k];
-                if (got != program.expected[first + k] && ++wrong == 10)
-                    FAIL() << "more wrong results not shown";
+                if (got != program.expected[first + k] && ++wrong == 10) FAIL() << "more wrong results not shown";
             }
         }
     }
 }
 
 RoutineProgram binaryProgram(const std::string& statement, const std::function<uint32_t(uint32_t, uint32_t)>& model,
-                             const char* op, unsigned seed)
-{
+                             const char* op, unsigned seed) {
     RoutineProgram p{"unsigned int32", "float", "float", "float", 4, statement, {}, {}, {}, {}};
     for (const auto& [x, y] : floatPairs(seed)) {
         p.xs.push_back(x);
@@ -300,29 +294,22 @@ RoutineProgram binaryProgram(const std::string& statement, const std::function<u
     return p;
 }
 
-TEST(FloatRoutinesOnTheChip, AddMatchesTheModel)
-{
-    runRoutineProgram(binaryProgram("c = a + b;", [](uint32_t x, uint32_t y) { return AddFF(x, y, false); }, "+", 1));
+TEST(FloatRoutinesOnTheChip, AddMatchesTheModel) {
+    runRoutineProgram(binaryProgram(
+        "c = a + b;", [](uint32_t x, uint32_t y) { return AddFF(x, y, false); }, "+", 1));
 }
 
-TEST(FloatRoutinesOnTheChip, SubtractMatchesTheModel)
-{
-    runRoutineProgram(binaryProgram("c = a - b;", [](uint32_t x, uint32_t y) { return AddFF(x, y, true); }, "-", 2));
+TEST(FloatRoutinesOnTheChip, SubtractMatchesTheModel) {
+    runRoutineProgram(binaryProgram(
+        "c = a - b;", [](uint32_t x, uint32_t y) { return AddFF(x, y, true); }, "-", 2));
 }
 
-TEST(FloatRoutinesOnTheChip, MultiplyMatchesTheModel)
-{
-    runRoutineProgram(binaryProgram("c = a * b;", MulFF, "*", 3));
-}
+TEST(FloatRoutinesOnTheChip, MultiplyMatchesTheModel) { runRoutineProgram(binaryProgram("c = a * b;", MulFF, "*", 3)); }
 
-TEST(FloatRoutinesOnTheChip, DivideMatchesTheModel)
-{
-    runRoutineProgram(binaryProgram("c = a / b;", DivFF, "/", 4));
-}
+TEST(FloatRoutinesOnTheChip, DivideMatchesTheModel) { runRoutineProgram(binaryProgram("c = a / b;", DivFF, "/", 4)); }
 
 // The six compares, each bit of the result one of them.
-TEST(FloatRoutinesOnTheChip, ComparesMatchTheModel)
-{
+TEST(FloatRoutinesOnTheChip, ComparesMatchTheModel) {
     RoutineProgram p = binaryProgram(
         "c = 0; if (a < b) c |= 1; if (a == b) c |= 2; if (a <= b) c |= 4; if (a > b) c |= 8; "
         "if (a >= b) c |= 16; if (a != b) c |= 32;",
@@ -337,8 +324,7 @@ TEST(FloatRoutinesOnTheChip, ComparesMatchTheModel)
     runRoutineProgram(p);
 }
 
-RoutineProgram conversionToFloat(const char* type, unsigned bytes, const std::function<uint32_t(uint32_t)>& model)
-{
+RoutineProgram conversionToFloat(const char* type, unsigned bytes, const std::function<uint32_t(uint32_t)>& model) {
     RoutineProgram p{bytes == 2 ? "unsigned int16" : "unsigned int32", type, "", "float", 4, "c = a;", {}, {}, {}, {}};
     for (uint32_t x : integerOperands(bytes, bytes * 7)) {
         p.xs.push_back(x);
@@ -349,31 +335,36 @@ RoutineProgram conversionToFloat(const char* type, unsigned bytes, const std::fu
 }
 
 // One test per conversion, so that ctest spreads them.
-TEST(FloatRoutinesOnTheChip, UnsignedInt16ToFloatMatchesTheModel)
-{
-    runRoutineProgram(conversionToFloat("unsigned int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), false); }));
+TEST(FloatRoutinesOnTheChip, UnsignedInt16ToFloatMatchesTheModel) {
+    runRoutineProgram(
+        conversionToFloat("unsigned int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), false); }));
 }
 
-TEST(FloatRoutinesOnTheChip, SignedInt16ToFloatMatchesTheModel)
-{
-    runRoutineProgram(conversionToFloat("signed int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), true); }));
+TEST(FloatRoutinesOnTheChip, SignedInt16ToFloatMatchesTheModel) {
+    runRoutineProgram(
+        conversionToFloat("signed int16", 2, [](uint32_t x) { return ItoF(static_cast<uint16_t>(x), true); }));
 }
 
-TEST(FloatRoutinesOnTheChip, UnsignedInt32ToFloatMatchesTheModel)
-{
+TEST(FloatRoutinesOnTheChip, UnsignedInt32ToFloatMatchesTheModel) {
     runRoutineProgram(conversionToFloat("unsigned int32", 4, [](uint32_t x) { return DtoF(x, false); }));
 }
 
-TEST(FloatRoutinesOnTheChip, SignedInt32ToFloatMatchesTheModel)
-{
+TEST(FloatRoutinesOnTheChip, SignedInt32ToFloatMatchesTheModel) {
     runRoutineProgram(conversionToFloat("signed int32", 4, [](uint32_t x) { return DtoF(x, true); }));
 }
 
-TEST(FloatRoutinesOnTheChip, FloatToIntegerMatchesTheModel)
-{
+TEST(FloatRoutinesOnTheChip, FloatToIntegerMatchesTheModel) {
     for (const bool wide : {false, true}) {
-        RoutineProgram p{"unsigned int32", "float", "", wide ? "signed int32" : "signed int16", wide ? 4u : 2u,
-                         "c = a;", {}, {}, {}, {}};
+        RoutineProgram p{"unsigned int32",
+                         "float",
+                         "",
+                         wide ? "signed int32" : "signed int16",
+                         wide ? 4u : 2u,
+                         "c = a;",
+                         {},
+                         {},
+                         {},
+                         {}};
         for (uint32_t x : floatOperands(wide ? 11 : 12)) {
             p.xs.push_back(x);
             p.expected.push_back(wide ? FtoSD(x) : SFtoI(x));
@@ -391,13 +382,12 @@ TEST(FloatRoutinesOnTheChip, FloatToIntegerMatchesTheModel)
 class ExpressionProgram {
 public:
     void statement(const std::string& text) { lines_.push_back({text, kNoResult}); }
-    void value(const char* type, unsigned bytes, const std::string& expression, uint32_t expected)
-    {
+    void value(const char* type, unsigned bytes, const std::string& expression, uint32_t expected) {
         lines_.push_back({"@ = " + expression + ";", next(type, bytes, expected, expression)});
     }
-    void truth(const std::string& condition, bool expected)
-    {
-        lines_.push_back({"if (" + condition + ") @ = 1; else @ = 0;", next("unsigned int8", 1, expected ? 1 : 0, condition)});
+    void truth(const std::string& condition, bool expected) {
+        lines_.push_back(
+            {"if (" + condition + ") @ = 1; else @ = 0;", next("unsigned int8", 1, expected ? 1 : 0, condition)});
     }
     // The part result n falls in: the results in order, in `parts` runs of (nearly) equal length, so
     // that a part's results read much the same variables.
@@ -405,8 +395,7 @@ public:
     // The program of the results of part `part`, with the statements that set what they read (a
     // statement is kept when it writes a name a later kept line names; the names it names are then
     // needed as well) and only the variables the kept lines name.
-    std::string source(const Chip& chip, size_t part = 0, size_t parts = 1) const
-    {
+    std::string source(const Chip& chip, size_t part = 0, size_t parts = 1) const {
         std::vector<bool> kept(lines_.size(), false);
         std::set<std::string> needed;  // read by a kept line after the one looked at
         for (size_t n = lines_.size(); n-- > 0;) {
@@ -415,7 +404,8 @@ public:
                 kept[n] = partOf(line.result, parts) == part;
             } else {
                 const std::set<std::string> written = writtenNames(line.text);
-                kept[n] = std::any_of(written.begin(), written.end(), [&](const std::string& w) { return needed.count(w) != 0; });
+                kept[n] = std::any_of(written.begin(), written.end(),
+                                      [&](const std::string& w) { return needed.count(w) != 0; });
             }
             if (kept[n]) {
                 const std::set<std::string> read = names(line.text);
@@ -424,16 +414,13 @@ public:
         }
         std::ostringstream declarations, functions, body;
         for (const Variable& v : kVariables)
-            if (needed.count(v.name) != 0)
-                declarations << v.declaration << "\n";
+            if (needed.count(v.name) != 0) declarations << v.declaration << "\n";
         for (size_t n = 0; n < results_.size(); ++n)
-            if (partOf(n, parts) == part)
-                declarations << results_[n].type << " " << results_[n].name << ";\n";
+            if (partOf(n, parts) == part) declarations << results_[n].type << " " << results_[n].name << ";\n";
         size_t written = 0;
         for (size_t n = 0; n < lines_.size(); ++n) {
             const Line& line = lines_[n];
-            if (!kept[n])
-                continue;
+            if (!kept[n]) continue;
             if (chip.functionLines != 0 && written % chip.functionLines == 0) {
                 const std::string name = "part" + std::to_string(written / chip.functionLines);
                 functions << (written == 0 ? "" : "}\n") << "void " << name << "() {\n";
@@ -446,8 +433,7 @@ public:
                     text.replace(at, 1, results_[line.result].name);
             (chip.functionLines != 0 ? functions : body) << "   " << text << "\n";
         }
-        if (chip.functionLines != 0 && written != 0)
-            functions << "}\n";
+        if (chip.functionLines != 0 && written != 0) functions << "}\n";
         return std::string(chip.device) + "\n\n" + declarations.str() + "unsigned int8 done;\n\n" +
                (needed.count("twice") != 0 ? "float twice(float x) { return x + x; }\n\n" : "") + functions.str() +
                "\nvoid main() {\n" + body.str() + "   done = 1;\n   while (1) ;\n}\n";
@@ -468,17 +454,17 @@ private:
         const char* declaration;
     };
     static constexpr Variable kVariables[] = {
-        {"fa", "float fa;"},   {"fb", "float fb;"},     {"fc", "float fc;"},       {"fzero", "float fzero;"},
-        {"fz", "float fz;"},   {"f70k", "float f70k;"}, {"fm27", "float fm27;"},   {"f40k", "float f40k;"},
-        {"fbig", "float fbig;"}, {"sb", "signed int8 sb;"}, {"ub", "unsigned int8 ub;"}, {"sw", "signed int16 sw;"},
-        {"uw", "unsigned int16 uw;"}, {"sl", "signed int32 sl;"}, {"ul", "unsigned int32 ul;"},
-        {"arr", "float arr[4];"}, {"pf", "float *pf;"},  {"acc", "float acc;"},    {"i", "unsigned int8 i;"},
-        {"k", "unsigned int8 k;"}, {"twice", ""},
+        {"fa", "float fa;"},          {"fb", "float fb;"},         {"fc", "float fc;"},
+        {"fzero", "float fzero;"},    {"fz", "float fz;"},         {"f70k", "float f70k;"},
+        {"fm27", "float fm27;"},      {"f40k", "float f40k;"},     {"fbig", "float fbig;"},
+        {"sb", "signed int8 sb;"},    {"ub", "unsigned int8 ub;"}, {"sw", "signed int16 sw;"},
+        {"uw", "unsigned int16 uw;"}, {"sl", "signed int32 sl;"},  {"ul", "unsigned int32 ul;"},
+        {"arr", "float arr[4];"},     {"pf", "float *pf;"},        {"acc", "float acc;"},
+        {"i", "unsigned int8 i;"},    {"k", "unsigned int8 k;"},   {"twice", ""},
     };
     // The variables (and the function) a line names, each with the position after it; naming pf
     // names arr as well.
-    static std::vector<std::pair<std::string, size_t>> occurrences(const std::string& text)
-    {
+    static std::vector<std::pair<std::string, size_t>> occurrences(const std::string& text) {
         std::vector<std::pair<std::string, size_t>> found;
         auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
         for (size_t at = 0; at < text.size();) {
@@ -487,29 +473,24 @@ private:
                 continue;
             }
             size_t end = at;
-            while (end < text.size() && word(text[end]))
-                ++end;
+            while (end < text.size() && word(text[end])) ++end;
             const std::string name = text.substr(at, end - at);
             for (const Variable& v : kVariables)
-                if (name == v.name)
-                    found.emplace_back(name, end);
+                if (name == v.name) found.emplace_back(name, end);
             at = end;
         }
         return found;
     }
-    static std::set<std::string> names(const std::string& text)
-    {
+    static std::set<std::string> names(const std::string& text) {
         std::set<std::string> result;
         for (const auto& [name, end] : occurrences(text)) {
             result.insert(name);
-            if (name == "pf")
-                result.insert("arr");  // what it points at
+            if (name == "pf") result.insert("arr");  // what it points at
         }
         return result;
     }
     // The names an assignment, compound assignment or ++/-- writes (`*p = ` counts as writing p).
-    static std::set<std::string> writtenNames(const std::string& text)
-    {
+    static std::set<std::string> writtenNames(const std::string& text) {
         std::set<std::string> result;
         for (auto [name, at] : occurrences(text)) {
             int depth = 0;
@@ -528,8 +509,7 @@ private:
         std::string text;  // "@" stands for the result
         size_t result;
     };
-    size_t next(const char* type, unsigned bytes, uint32_t expected, const std::string& what)
-    {
+    size_t next(const char* type, unsigned bytes, uint32_t expected, const std::string& what) {
         const std::string name = "r" + std::to_string(results_.size());
         const uint32_t mask = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
         results_.push_back({name, type, bytes, expected & mask, what});
@@ -541,6 +521,7 @@ private:
 
 uint32_t constant(double value) { return FromIeee(static_cast<float>(value)); }
 
+// clang-format off
 ExpressionProgram expressionProgram()
 {
     ExpressionProgram p;
@@ -668,6 +649,7 @@ ExpressionProgram expressionProgram()
     p.value("float", 4, "-(fc - fc)", 0);
     return p;
 }
+// clang-format on
 
 class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {};
 
@@ -676,8 +658,7 @@ class FloatExpressionsOnTheChip : public ::testing::TestWithParam<const char*> {
 // run (`batch` a program), and only a batch that does not fit runs each of its results in a program
 // of its own, so that every result is run wherever its own program fits.
 void runExpressionProgram(const Chip& chip, size_t parts, const char* level, const char* subtractFlagTest,
-                          std::vector<std::string>* tooLarge = nullptr, size_t batch = 1)
-{
+                          std::vector<std::string>* tooLarge = nullptr, size_t batch = 1) {
     SCOPED_TRACE(chip.gpsimPart);
     const ExpressionProgram program = expressionProgram();
     const size_t results = program.results().size();
@@ -690,11 +671,9 @@ void runExpressionProgram(const Chip& chip, size_t parts, const char* level, con
         const std::string text = program.source(chip, part, of);
         bool doesNotFit = false;
         compileAndRun(chip, folder, text, level, addresses, run, tooLarge != nullptr ? &doesNotFit : nullptr);
-        if (::testing::Test::HasFatalFailure() || doesNotFit)
-            return !doesNotFit;
+        if (::testing::Test::HasFatalFailure() || doesNotFit) return !doesNotFit;
         for (size_t n = 0; n < results; ++n) {
-            if (program.partOf(n, of) != part)
-                continue;
+            if (program.partOf(n, of) != part) continue;
             const ExpressionProgram::Result& r = program.results()[n];
             const uint32_t got = run.ramValue(addresses.at(r.name), r.bytes);
             EXPECT_EQ(hex(got), hex(r.expected)) << r.name << ": " << r.what << "\n" << text;
@@ -715,42 +694,32 @@ void runExpressionProgram(const Chip& chip, size_t parts, const char* level, con
         // with partOf(n, batches) == part); a batch that does not fit, one program per result.
         const size_t batches = (results + batch - 1) / batch;
         for (size_t part = 0; part < batches; ++part) {
-            if (runPart(part, batches))
-                continue;
-            if (::testing::Test::HasFatalFailure())
-                return;
+            if (runPart(part, batches)) continue;
+            if (::testing::Test::HasFatalFailure()) return;
             for (size_t n = 0; n < results; ++n) {
-                if (program.partOf(n, batches) != part)
-                    continue;
-                if (batches != results && runPart(n, results))
-                    continue;
-                if (::testing::Test::HasFatalFailure())
-                    return;
+                if (program.partOf(n, batches) != part) continue;
+                if (batches != results && runPart(n, results)) continue;
+                if (::testing::Test::HasFatalFailure()) return;
                 tooLarge->push_back(program.results()[n].what);
             }
         }
     } else {
         for (size_t part = 0; part < parts; ++part) {
-            if (runPart(part, parts))
-                continue;
-            if (::testing::Test::HasFatalFailure())
-                return;
+            if (runPart(part, parts)) continue;
+            if (::testing::Test::HasFatalFailure()) return;
             for (size_t n = 0; n < results; ++n)
-                if (program.partOf(n, parts) == part)
-                    tooLarge->push_back(program.results()[n].what);
+                if (program.partOf(n, parts) == part) tooLarge->push_back(program.results()[n].what);
         }
     }
     EXPECT_TRUE(someAdder);
 }
 
-TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults)
-{
+TEST_P(FloatExpressionsOnTheChip, GiveTheModelsResults) {
     runExpressionProgram(kPic18, 1, GetParam(), "FD8.1");
     runExpressionProgram(kPic14, 4, GetParam(), "03.1");
 }
 
-std::string levelName(const ::testing::TestParamInfo<const char*>& info)
-{
+std::string levelName(const ::testing::TestParamInfo<const char*>& info) {
     return std::string("Level") + (info.param + (info.param[2] == '=' ? 3 : 2));
 }
 
@@ -768,8 +737,7 @@ constexpr size_t kPic12Batch = 4;
 // multiply, add and compare routines and an index computation exceed its 1K words; seven today); on
 // the 12F509 (41 bytes of RAM) at every level those with the array and two or more arithmetic
 // routines (fifteen today). Every other result is run and compared.
-TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults)
-{
+TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults) {
     const bool optimized = std::string(GetParam()) != "+Y0";
     const struct {
         const Chip& chip;
@@ -779,8 +747,7 @@ TEST_P(Pic12FloatExpressionsOnTheChip, GiveTheModelsResults)
         std::vector<std::string> tooLarge;
         runExpressionProgram(c.chip, 0, GetParam(), "03.1", &tooLarge, kPic12Batch);
         std::string names;
-        for (const std::string& what : tooLarge)
-            names += " [" + what + "]";
+        for (const std::string& what : tooLarge) names += " [" + what + "]";
         EXPECT_LE(tooLarge.size(), c.mayNotFit) << c.chip.gpsimPart << " programs too large:" << names;
     }
 }

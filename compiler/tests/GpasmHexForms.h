@@ -19,8 +19,7 @@ namespace zul::compiler::test {
 // files must hold its record lines (in any order: configuration and ID records come elsewhere).
 inline void ExpectHexFormsAsGpasmWrites(TempFolder& folder, const std::string& inhx8, const std::string& inhx16,
                                         const std::string& part, uint32_t programWords, uint32_t configWord,
-                                        const std::string& idlocs)
-{
+                                        const std::string& idlocs) {
     const HexText bytes8 = readHex(inhx8, false);
     std::ostringstream source;
     for (const auto& [address, byte] : bytes8.bytes)

@@ -16,18 +16,14 @@ namespace zul::compiler::test {
 
 using coff::TCoff;
 
-std::string devicesDat()
-{
-    return stageDirectory() + "utils/devices.dat";
-}
+std::string devicesDat() { return stageDirectory() + "utils/devices.dat"; }
 
 namespace {
 
 // A 14-bit or 12-bit object: "fn" with the instructions of `body` and one byte "var".
-std::string wordCoreSource(const std::string& part, const std::string& body)
-{
-    return "        list p=" + part + "\n        global  fn, var\n        udata\nvar     res 1\n        code\nfn:\n" + body +
-           "        end\n";
+std::string wordCoreSource(const std::string& part, const std::string& body) {
+    return "        list p=" + part + "\n        global  fn, var\n        udata\nvar     res 1\n        code\nfn:\n" +
+           body + "        end\n";
 }
 
 const std::vector<GplinkObject> kObjects = {
@@ -95,21 +91,16 @@ const std::vector<GplinkObject> kObjects = {
 
 }  // namespace
 
-const std::vector<GplinkObject>& gplinkObjects()
-{
-    return kObjects;
-}
+const std::vector<GplinkObject>& gplinkObjects() { return kObjects; }
 
-void assembleObject(const TempFolder& folder, const std::string& name, const std::string& source)
-{
+void assembleObject(const TempFolder& folder, const std::string& name, const std::string& source) {
     testing::writeTextFile(folder.file(name + ".asm"), source);
     const testing::ToolRun gpasm =
         testing::runTool({"gpasm", "-c", "-C", name + ".asm"}, folder.path(), std::chrono::seconds(60));
     ASSERT_EQ(gpasm.exitStatus, 0) << gpasm.output;
 }
 
-void assembleAndLink(const TempFolder& folder, const GplinkObject& object)
-{
+void assembleAndLink(const TempFolder& folder, const GplinkObject& object) {
     ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "obj", object.source));
     testing::writeTextFile(folder.file("script.lkr"), object.script);
     const testing::ToolRun gplink = testing::runTool({"gplink", "-c", "-s", "script.lkr", "-o", "linked.hex", "obj.o"},
@@ -119,8 +110,7 @@ void assembleAndLink(const TempFolder& folder, const GplinkObject& object)
 
 namespace {
 
-void expectWordsOfOneObject(const CoffRelocator& relocator, const DEVICE_RECORD& record, const GplinkObject& object)
-{
+void expectWordsOfOneObject(const CoffRelocator& relocator, const DEVICE_RECORD& record, const GplinkObject& object) {
     TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(assembleAndLink(folder, object));
     const CoffPartFacts part = relocator.PartFacts(record);
@@ -134,13 +124,11 @@ void expectWordsOfOneObject(const CoffRelocator& relocator, const DEVICE_RECORD&
     unsigned relocated = 0;
     for (uint32_t n = 0; n < obj.SectionCount(); ++n) {
         coff::tSectionInfo& s = obj.GetSection(n);
-        if (s.relocations.empty())
-            continue;
+        if (s.relocations.empty()) continue;
         const std::string name = obj.GetSymbolName(s.header.s_name);
         const coff::tSectionInfo* target = nullptr;
         for (uint32_t m = 0; m < linked.SectionCount(); ++m)
-            if (linked.GetSymbolName(linked.GetSection(m).header.s_name) == name)
-                target = &linked.GetSection(m);
+            if (linked.GetSymbolName(linked.GetSection(m).header.s_name) == name) target = &linked.GetSection(m);
         ASSERT_NE(target, nullptr) << name;
         for (const coff::coff_reloc& r : s.relocations) {
             const std::string symbol = obj.GetSymbolName(obj.GetSymbol(r.r_symndx).name());
@@ -155,8 +143,7 @@ void expectWordsOfOneObject(const CoffRelocator& relocator, const DEVICE_RECORD&
             const RelocationOutcome outcome = relocator.Apply(part, site, w, w2);
             ASSERT_EQ(outcome.result, RelocationResult::Done) << "type " << r.r_type;
             coff::SetU16(&s.data[r.r_vaddr], w);
-            if (outcome.secondWord)
-                coff::SetU16(&s.data[r.r_vaddr + 2], w2);
+            if (outcome.secondWord) coff::SetU16(&s.data[r.r_vaddr + 2], w2);
             ++relocated;
         }
         EXPECT_EQ(s.data, target->data) << name;
@@ -166,15 +153,13 @@ void expectWordsOfOneObject(const CoffRelocator& relocator, const DEVICE_RECORD&
 
 }  // namespace
 
-unsigned expectRelocatorWritesGplinkWords(const CoffRelocator& relocator)
-{
+unsigned expectRelocatorWritesGplinkWords(const CoffRelocator& relocator) {
     DeviceDatabase database(devicesDat());
     unsigned checked = 0;
     for (const GplinkObject& object : gplinkObjects()) {
         DEVICE_RECORD record;
         EXPECT_TRUE(database.FindDeviceRecord(object.partName, record)) << object.partName;
-        if (!relocator.Relocates(record))
-            continue;
+        if (!relocator.Relocates(record)) continue;
         SCOPED_TRACE(object.part);
         expectWordsOfOneObject(relocator, record, object);
         ++checked;

@@ -10,8 +10,7 @@
 
 namespace zul::compiler::test {
 
-testing::HexImage ImagesAsHex(CompileSession& session)
-{
+testing::HexImage ImagesAsHex(CompileSession& session) {
     const ProgramMemory& memory = session.programMemory();
     const isa::InstructionSet& isa = *session.target().instructionSet();
     isa::EncodeContext context;
@@ -19,14 +18,12 @@ testing::HexImage ImagesAsHex(CompileSession& session)
     testing::HexImage hex;
     for (int image = 0; image < memory.ImageCount(); ++image) {
         const CodeImage& held = memory.Image(image);
-        if (held.page < 0 || held.used == 0)
-            continue;
+        if (held.page < 0 || held.used == 0) continue;
         const uint32_t first = memory.fullAddress(static_cast<uint32_t>(held.page), 0);
         std::vector<isa::InsnEntry> entries(held.slots.begin(), held.slots.begin() + held.used);
         const std::vector<uint16_t> words = isa::encodeProgramWords(isa, entries, first, context);
         for (uint32_t k = 0; k < words.size(); ++k) {
-            if (entries[k].code == session.target().constants().emptyWordCode)
-                continue;
+            if (entries[k].code == session.target().constants().emptyWordCode) continue;
             hex[(first + k) * 2] = static_cast<uint8_t>(words[k]);
             hex[(first + k) * 2 + 1] = static_cast<uint8_t>(words[k] >> 8);
         }
@@ -34,17 +31,14 @@ testing::HexImage ImagesAsHex(CompileSession& session)
     return hex;
 }
 
-std::filesystem::path WriteImagesAsHex(CompileSession& session, const std::filesystem::path& path)
-{
+std::filesystem::path WriteImagesAsHex(CompileSession& session, const std::filesystem::path& path) {
     testing::writeInhx32(path, ImagesAsHex(session));
     return path;
 }
 
-std::string DisassembledAt(const std::vector<testing::DisassembledWord>& words, uint32_t byteAddress)
-{
+std::string DisassembledAt(const std::vector<testing::DisassembledWord>& words, uint32_t byteAddress) {
     for (const testing::DisassembledWord& word : words)
-        if (word.byteAddress == byteAddress)
-            return word.text;
+        if (word.byteAddress == byteAddress) return word.text;
     return {};
 }
 

@@ -11,8 +11,7 @@ namespace {
 
 // Every match of the pattern replaced by what the function makes of it.
 std::string replaceEach(const std::string& text, const std::regex& pattern,
-                        const std::function<std::string(const std::smatch&)>& replacement)
-{
+                        const std::function<std::string(const std::smatch&)>& replacement) {
     std::string out;
     std::string rest = text;
     std::smatch m;
@@ -25,8 +24,7 @@ std::string replaceEach(const std::string& text, const std::regex& pattern,
 
 }  // namespace
 
-std::string CompactItems(const EXPR_RECORD& record, const ItemNames& names)
-{
+std::string CompactItems(const EXPR_RECORD& record, const ItemNames& names) {
     std::ostringstream dump;
     DumpExprRecord(dump, record);
     std::istringstream lines(dump.str());
@@ -52,7 +50,8 @@ std::string CompactItems(const EXPR_RECORD& record, const ItemNames& names)
         }
         line = replaceEach(line, label, [&](const std::smatch& found) { return "Lab(" + labelName(found[1]) + ")"; });
         line = replaceEach(line, variable, [&](const std::smatch& found) {
-            const std::string name = names.identifier ? names.identifier(static_cast<uint16_t>(std::stoi(found[2]))) : "";
+            const std::string name =
+                names.identifier ? names.identifier(static_cast<uint16_t>(std::stoi(found[2]))) : "";
             return found[1].str() + "(" + (name.empty() ? found[2].str() : name);
         });
         if (names.userName)
@@ -61,10 +60,8 @@ std::string CompactItems(const EXPR_RECORD& record, const ItemNames& names)
             });
         text += line;
         text = std::regex_replace(text, blanks, " ");
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        while (!text.empty() && text.front() == ' ')
-            text.erase(text.begin());
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        while (!text.empty() && text.front() == ' ') text.erase(text.begin());
         out += (out.empty() ? "" : " | ") + text;
     }
     return out;

@@ -15,8 +15,8 @@
 namespace zul::compiler::test {
 
 struct ItemNames {
-    std::function<std::string(uint16_t id)> identifier;       // empty text: the number is kept
-    std::function<std::string(uint16_t number)> userName;     // may be empty
+    std::function<std::string(uint16_t id)> identifier;    // empty text: the number is kept
+    std::function<std::string(uint16_t number)> userName;  // may be empty
 };
 
 std::string CompactItems(const EXPR_RECORD& record, const ItemNames& names);

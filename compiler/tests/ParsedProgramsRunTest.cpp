@@ -23,13 +23,11 @@ constexpr uint8_t kWatchdogOff = 0x0E;
 
 class ParsedProgram {
 public:
-    explicit ParsedProgram(const std::string& source) : harness_(0x8002)
-    {
+    explicit ParsedProgram(const std::string& source) : harness_(0x8002) {
         harness_.parse(source);
         EXPECT_EQ(harness_.diagnostics(), std::vector<std::string>{});
         CompileSession& session = harness_.session();
-        if (session.part().PointerSize() == 2)
-            session.part().UseLargeScratch();
+        if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
         CodegenLinkPhases phases(session);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
@@ -42,8 +40,7 @@ public:
     }
 
     // The value of a file-level variable after the run (its bytes low first).
-    uint32_t value(const std::string& name, unsigned bytes = 1)
-    {
+    uint32_t value(const std::string& name, unsigned bytes = 1) {
         if (!result_) {
             zul::testing::HexImage hex = ImagesAsHex(harness_.session());
             hex[kConfig2H] = kWatchdogOff;
@@ -60,8 +57,7 @@ private:
     std::optional<zul::testing::SimResult> result_;
 };
 
-TEST(ParsedProgramsRun, LoopsConditionsAndJumps)
-{
+TEST(ParsedProgramsRun, LoopsConditionsAndJumps) {
     ParsedProgram program(R"(int x, y, z, i, sum;
 void main() {
    sum = 0;
@@ -86,8 +82,7 @@ skip:
     EXPECT_EQ(program.value("i"), 3u);
 }
 
-TEST(ParsedProgramsRun, ArraysMembersPointersAndBits)
-{
+TEST(ParsedProgramsRun, ArraysMembersPointersAndBits) {
     ParsedProgram program(R"(int a[5]; long la[3]; int i, sum, x, h, m2; long w, v; int *p; int1 b, c;
 int m[3][4];
 struct pt { int h; long v; int1 f; int g:3; } s, *ps;
@@ -113,8 +108,7 @@ void main() {
     EXPECT_EQ(program.value("m2"), 9u);
 }
 
-TEST(ParsedProgramsRun, CallsSwitchesAndConstantTables)
-{
+TEST(ParsedProgramsRun, CallsSwitchesAndConstantTables) {
     ParsedProgram program(R"(int r1, r2, r3, r4, r5, i; long lr;
 const int squares[6] = {0, 1, 4, 9, 16, 25};
 int add(int a, int b) { return a + b; }
@@ -158,8 +152,7 @@ void main() {
     EXPECT_EQ(program.value("r5"), 5u);
 }
 
-TEST(ParsedProgramsRun, FunctionPointersReferencesAndInlineAssembler)
-{
+TEST(ParsedProgramsRun, FunctionPointersReferencesAndInlineAssembler) {
     ParsedProgram program(R"(int r1, r2, r3, r4, n;
 int inc(int v) { return v + 1; }
 int dbl(int v) { return v + v; }

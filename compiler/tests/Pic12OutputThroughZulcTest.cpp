@@ -41,15 +41,15 @@ void main() {
 
 // Configuration at word 0xFFF; execution starts at the last word: GOTO 0 without INTRC.
 INSTANTIATE_TEST_SUITE_P(Pic12, HexForms,
-                         ::testing::Values(HexFormsCase{"PIC12F509", "+FB", "p12f509", kPic12SmallProgram, 0x400, 0xFFF,
-                                                        {{0x3FF, 0x0A00}}}),
+                         ::testing::Values(HexFormsCase{
+                             "PIC12F509", "+FB", "p12f509", kPic12SmallProgram, 0x400, 0xFFF, {{0x3FF, 0x0A00}}}),
                          caseName<HexFormsCase>);
 
 // Functions bound to pages 1, 2 and 3 of a four-page part, each called twice from main: their
 // vectors in page 0 set both page bits, and both are set back after each call.
-std::string fourPageProgram(const std::string& part)
-{
-    return "#device " + part + " *=8\n#fuses XT,NOWDT\nint a, b, c;\nint big[12];\n"
+std::string fourPageProgram(const std::string& part) {
+    return "#device " + part +
+           " *=8\n#fuses XT,NOWDT\nint a, b, c;\nint big[12];\n"
            "#org 0x200, 0x2FF\nint f1(int v) { return v + 1; }\n"
            "#org 0x400, 0x4FF\nint f2(int v) { return v + 2; }\n"
            "#org 0x600, 0x6FF\nint f3(int v) { big[v & 7] = v; return v + 3; }\n"
@@ -61,10 +61,11 @@ INSTANTIATE_TEST_SUITE_P(Pic12, Listing,
                          ::testing::Values(ListingCase{"PIC12F509", "+FB", "p12f509", kPic12SmallProgram, 20},
                                            ListingCase{"PIC16F57", "+FB", "p16f57", fourPageProgram("PIC16F57"), 20},
                                            ListingCase{"PIC16F59", "+FB", "p16f59", fourPageProgram("PIC16F59"), 20},
-                                           ListingCase{"PIC12F509ComparesAndSumsInW", "+FB", "p12f509",
-                                                       readFile(std::string(ZUL_SOURCE_DIR) +
-                                                                "/compiler/tests/programs/pic12_compares_and_sums_in_w_509.c"),
-                                                       20}),
+                                           ListingCase{
+                                               "PIC12F509ComparesAndSumsInW", "+FB", "p12f509",
+                                               readFile(std::string(ZUL_SOURCE_DIR) +
+                                                        "/compiler/tests/programs/pic12_compares_and_sums_in_w_509.c"),
+                                               20}),
                          caseName<ListingCase>);
 
 // The symbolic listing names the registers of the part compiled for, as gputils' header of that part
@@ -72,9 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Pic12, Listing,
 // 12F509 and 10F200 and PORTB on the others, 0x07 PORTC on the 16F57 and 16F505; an address the
 // part has no register at keeps its number.
 RegisterNamesCase pic12Registers(const char* part, const std::string& writes, std::vector<const char*> present,
-                                 std::vector<const char*> absent)
-{
-    return {part, "+FB", std::string("#include <") + part + ".h>\nint a;\n" + writes + "   a = restart_cause();\n   while (1) ;\n}\n",
+                                 std::vector<const char*> absent) {
+    return {part, "+FB",
+            std::string("#include <") + part + ".h>\nint a;\n" + writes +
+                "   a = restart_cause();\n   while (1) ;\n}\n",
             std::move(present), std::move(absent)};
 }
 
@@ -84,9 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         pic12Registers("12F509", "#byte R06 = 0x06\nvoid main() {\n   R06 = 2;\n   output_high(PIN_B1);\n",
                        {"MOVWF  OSCCAL", "CLRF   FSR", "MOVWF  GPIO", "BSF    GPIO.1", "MOVF   STATUS,W"},
                        {"PORTA", "PORTB", "PORTC"}),
-        pic12Registers("16F57",
-                       "#byte R05 = 0x05\n#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R05 = 1;\n   R06 = 2;\n   R07 = 3;\n",
-                       {"MOVWF  PORTA", "MOVWF  PORTB", "MOVWF  PORTC", "CLRF   FSR"}, {"GPIO", "OSCCAL"}),
+        pic12Registers(
+            "16F57",
+            "#byte R05 = 0x05\n#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R05 = 1;\n   R06 = 2;\n   R07 = 3;\n",
+            {"MOVWF  PORTA", "MOVWF  PORTB", "MOVWF  PORTC", "CLRF   FSR"}, {"GPIO", "OSCCAL"}),
         pic12Registers("10F200", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
                        {"MOVWF  OSCCAL", "MOVWF  GPIO", "MOVWF  07"}, {"PORTA", "PORTB", "PORTC"}),
         pic12Registers("16F505", "#byte R06 = 0x06\n#byte R07 = 0x07\nvoid main() {\n   R06 = 2;\n   R07 = 3;\n",
@@ -97,8 +100,7 @@ const char* const kSetA = "int a;\nvoid main() { a = 1; }\n";
 
 // Words of the image read from the HEX file, program memory searched up to the four-page parts' end.
 LayoutCase pic12Layout(const char* name, const std::string& source, std::vector<std::pair<uint32_t, uint16_t>> words,
-                       std::vector<uint16_t> sequence = {})
-{
+                       std::vector<uint16_t> sequence = {}) {
     return {name, "+FB", 0x800, source, std::move(words), std::move(sequence), {}};
 }
 
@@ -117,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         pic12Layout("IntrcIoKeepsTheLastWord", std::string("#device PIC16F505\n#fuses INTRC_IO,NOWDT\n") + kSetA,
                     {{0, 0x025}, {0x3FF, 0xFFFF}}),
         // main placed in page 1: BSF STATUS,PA0; GOTO main.
-        pic12Layout("MainInPageOne", "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x200, 0x2FF\nvoid main() { a = 1; }\n",
+        pic12Layout("MainInPageOne",
+                    "#device PIC12F509\n#fuses XT,NOWDT\nint a;\n#org 0x200, 0x2FF\nvoid main() { a = 1; }\n",
                     {{0, 0x025}, {1, 0x5A3}, {2, 0xA00}}),
         // Code bound to 0x100 stays there when page 0's vector block moves the code below it; its
         // vector is GOTO 0x100.
@@ -143,10 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 // they, the compiler's scratch bytes and main's temporaries all fit the 25 bytes (0x07 to 0x1F) that
 // 5-bit pointers reach, at every level, no two of them on one byte, and the symbol map names the
 // scratch bytes (the program's and main's) as before. The corpus program of the same name runs it.
-TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach)
-{
-    const std::string source = readFile(std::string(ZUL_SOURCE_DIR) +
-                                        "/compiler/tests/programs/pic12_loop_fills_array_18_bytes_509.c");
+TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach) {
+    const std::string source =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_loop_fills_array_18_bytes_509.c");
     ASSERT_FALSE(source.empty());
     const std::regex symbolLine("^([0-9A-F]{3})(?:-([0-9A-F]{3}))?\\s+(\\S+)\\s*$");
     for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
@@ -156,13 +158,11 @@ TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach)
         unsigned variableBytes = 0, programScratch = 0, mainScratch = 0;
         for (const std::string& line : readLines(base + ".sym")) {
             std::smatch m;
-            if (!std::regex_match(line, m, symbolLine))
-                continue;
+            if (!std::regex_match(line, m, symbolLine)) continue;
             const std::string name = m[3].str();
             const uint32_t first = std::stoul(m[1].str(), nullptr, 16);
             const uint32_t last = m[2].matched ? std::stoul(m[2].str(), nullptr, 16) : first;
-            if (name == "_RETURN_")
-                continue;  // an alias of a scratch byte
+            if (name == "_RETURN_") continue;  // an alias of a scratch byte
             for (uint32_t a = first; a <= last; ++a) {
                 EXPECT_GE(a, 0x07u) << line;
                 EXPECT_LE(a, 0x1Fu) << line;
@@ -188,8 +188,7 @@ TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach)
 // a carry test; FSR is cleared once and bank 0 is known after it (an initialised variable at 0x10
 // is written without bank bits); an element beside the index folds the 1 into the array's address;
 // i * 2 + 1 adds the 1 by INCF of the doubled value's byte.
-TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms)
-{
+TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms) {
     const std::string source = "#device PIC12F509\n"
                                "unsigned int8 p[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};\n"
                                "unsigned int8 i, s;\n"
@@ -203,15 +202,13 @@ TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms)
     const std::regex codeLine("^[0-9A-F]{4}:  (\\S+)\\s*(\\S*).*$");
     for (const std::string& line : readLines(base + ".lst")) {
         std::smatch m;
-        if (std::regex_match(line, m, codeLine))
-            code.push_back(m[1].str() + " " + m[2].str());
+        if (std::regex_match(line, m, codeLine)) code.push_back(m[1].str() + " " + m[2].str());
     }
     auto has = [&](const std::vector<std::string>& run) {
         return std::search(code.begin(), code.end(), run.begin(), run.end()) != code.end();
     };
     std::string listing;
-    for (const std::string& line : code)
-        listing += line + "\n";
+    for (const std::string& line : code) listing += line + "\n";
     // The symbol map says where i and p lie.
     std::string iAddress, pAddress, sAddress;
     for (const std::string& line : readLines(base + ".sym")) {
@@ -235,17 +232,16 @@ TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms)
 
 // What the layout refuses: a constant table a computed jump cannot reach all of in any page (its
 // elements must lie below word 256 of a page; a smaller table moves to a page where they do).
-TEST_F(Pic12Output, TableBeyondTheReachOfAComputedJumpIsRefused)
-{
+TEST_F(Pic12Output, TableBeyondTheReachOfAComputedJumpIsRefused) {
     std::ostringstream elements;
-    for (int k = 0; k < 255; ++k)
-        elements << (k ? ", " : "") << k;
+    for (int k = 0; k < 255; ++k) elements << (k ? ", " : "") << k;
     int status = 0;
     tryCompile("#device PIC12F509\nconst int tab[255] = {" + elements.str() +
                    "};\nint a, i;\nvoid main() { for (i = 0; i < 200; i++) a += tab[i]; }\n",
                {}, status);
     EXPECT_NE(status, 0);
-    EXPECT_NE(readFile(folder.file("prog.err")).find("Out of ROM"), std::string::npos) << readFile(folder.file("prog.err"));
+    EXPECT_NE(readFile(folder.file("prog.err")).find("Out of ROM"), std::string::npos)
+        << readFile(folder.file("prog.err"));
 }
 
 }  // namespace

@@ -46,23 +46,25 @@ void main() {
 
 // Configuration at word 0x2007, the ID words at 0x2000.
 INSTANTIATE_TEST_SUITE_P(Pic14, HexForms,
-                         ::testing::Values(HexFormsCase{"PIC16F877A", "+FM", "p16f877a", kPic14SmallProgram, 0x2000, 0x2007, {}}),
+                         ::testing::Values(HexFormsCase{
+                             "PIC16F877A", "+FM", "p16f877a", kPic14SmallProgram, 0x2000, 0x2007, {}}),
                          caseName<HexFormsCase>);
 
 // Word addresses: the listed words run without gaps of one.
 INSTANTIATE_TEST_SUITE_P(Pic14, Listing,
-                         ::testing::Values(ListingCase{"PIC16F877A", "+FM", "p16f877a", kPic14SmallProgram, 30, 0x2000}),
+                         ::testing::Values(ListingCase{"PIC16F877A", "+FM", "p16f877a", kPic14SmallProgram, 30,
+                                                       0x2000}),
                          caseName<ListingCase>);
 
 // The symbolic listing names a special register by its bank and row (STATUS, FSR, EEDATA in bank 2)
 // and general RAM by the variable there; the numeric listing shows the file field.
-TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables)
-{
+TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables) {
     const std::string source = "#device PIC16F877A\n#byte EEDAT = 0x10C\nint a;\n"
                                "void main() {\n   a = 5;\n   EEDAT = a;\n   while (1) ;\n}\n";
     compile(source, {"+LY"});
     const std::string symbolic = readFile(folder.file("prog.lst"));
-    for (const char* text : {"CLRF   FSR", "ANDWF  STATUS,F", "MOVWF  a", "MOVF   a,W", "BSF    STATUS.6", "MOVWF  EEDATA"})
+    for (const char* text :
+         {"CLRF   FSR", "ANDWF  STATUS,F", "MOVWF  a", "MOVF   a,W", "BSF    STATUS.6", "MOVWF  EEDATA"})
         EXPECT_NE(symbolic.find(text), std::string::npos) << text << "\n" << symbolic;
     compile(source);
     const std::string numeric = readFile(folder.file("prog.lst"));
@@ -73,8 +75,7 @@ TEST_F(Pic14Output, SymbolicListingNamesRegistersAndVariables)
 // The symbolic listing names the registers of the part compiled for, as gputils' header of that part
 // does: 0x1F is CMCON on the 16F628A (ADCON0 on the 16F877A), 0x05 GPIO on the 12F675, 0x9F VRCON
 // on the 16F628A and ANSEL on the 12F675; an address the part has no register at keeps its number.
-RegisterNamesCase pic14Registers(const char* part, std::vector<const char*> present, std::vector<const char*> absent)
-{
+RegisterNamesCase pic14Registers(const char* part, std::vector<const char*> present, std::vector<const char*> absent) {
     return {part, "+FM",
             std::string("#device PIC") + part +
                 "\n#byte R1F = 0x1F\n#byte R9F = 0x9F\n#byte R05 = 0x05\n#byte R0D = 0x0D\n"
@@ -85,20 +86,20 @@ RegisterNamesCase pic14Registers(const char* part, std::vector<const char*> pres
 
 INSTANTIATE_TEST_SUITE_P(
     Pic14, RegisterNames,
-    ::testing::Values(pic14Registers("16F628A", {"MOVWF  CMCON", "MOVWF  VRCON", "MOVWF  PORTA", "MOVWF  0D", "MOVWF  EECON2"},
-                                     {"ADCON0", "ADCON1", "PIR2"}),
-                      pic14Registers("16F877A", {"MOVWF  ADCON0", "MOVWF  ADCON1", "MOVWF  PORTA", "MOVWF  PIR2", "MOVWF  CVRCON"}, {}),
-                      pic14Registers("12F675", {"MOVWF  ADCON0", "MOVWF  ANSEL", "MOVWF  GPIO", "MOVWF  0D", "MOVWF  EECON2"},
-                                     {"PORTA", "ADCON1", "CVRCON"})),
+    ::testing::Values(
+        pic14Registers("16F628A", {"MOVWF  CMCON", "MOVWF  VRCON", "MOVWF  PORTA", "MOVWF  0D", "MOVWF  EECON2"},
+                       {"ADCON0", "ADCON1", "PIR2"}),
+        pic14Registers("16F877A", {"MOVWF  ADCON0", "MOVWF  ADCON1", "MOVWF  PORTA", "MOVWF  PIR2", "MOVWF  CVRCON"},
+                       {}),
+        pic14Registers("12F675", {"MOVWF  ADCON0", "MOVWF  ANSEL", "MOVWF  GPIO", "MOVWF  0D", "MOVWF  EECON2"},
+                       {"PORTA", "ADCON1", "CVRCON"})),
     caseName<RegisterNamesCase>);
-
 
 // A 1-byte pointer reaches data addresses 0..0xFF only: an element of an array located above them
 // at a computed index is reached through FSR with IRP raised for the access, the array's address as
 // a pointer value is refused, and so is an array across 0x100 (one access cannot change IRP); with
 // 2-byte pointers the array is reached through IRP from the pointer's high byte.
-TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
-{
+TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers) {
     const std::string body = "int8 i;\nvoid main() { i = 2; arr[i] = 7; arr[0] = 5; while (1) ; }\n";
     struct Case {
         const char* declaration;
@@ -188,8 +189,7 @@ TEST_F(Pic14Output, LocatedVariablesOutOfTheReachOfBytePointers)
 // find no room there go to banks 2 and 3 (the corpus program pic14_ram_beyond_byte_pointers runs
 // such a program). What does not fit is named in the error with its size: a variable, a local
 // array that the pointers must reach while banks 2 and 3 have room, or a function's temporaries.
-TEST_F(Pic14Output, VariablesBeyondTheReachOfBytePointersAndWhatDoesNotFit)
-{
+TEST_F(Pic14Output, VariablesBeyondTheReachOfBytePointersAndWhatDoesNotFit) {
     const std::string base = compile(R"(#device PIC16F877A
 unsigned int8 fill0[76], fill1[60];
 struct pair { unsigned int8 lo; unsigned int16 hi; } pr;
@@ -210,11 +210,9 @@ void main() { p = &target; *p = 1; pr.hi = 2; s8 = f(s6, s7) + s1 + s2 + s3 + s4
 
     auto manyLongs = [](int count, const std::string& more, const std::string& call) {
         std::string source = "#device PIC16F877A\n";
-        for (int k = 0; k < count; ++k)
-            source += "unsigned int32 v" + std::to_string(k) + ";\n";
+        for (int k = 0; k < count; ++k) source += "unsigned int32 v" + std::to_string(k) + ";\n";
         source += more + "void main() {\n";
-        for (int k = 1; k < count; ++k)
-            source += "v" + std::to_string(k) + " = v" + std::to_string(k - 1) + " + 1;\n";
+        for (int k = 1; k < count; ++k) source += "v" + std::to_string(k) + " = v" + std::to_string(k - 1) + " + 1;\n";
         return source + call + "while (1) ;\n}\n";
     };
     struct Case {
@@ -223,9 +221,10 @@ void main() { p = &target; *p = 1; pr.hi = 2; s8 = f(s6, s7) + s1 + s2 + s3 + s4
     } const cases[] = {
         // 90 longs fill banks 0 to 3 (360 of their 362 bytes).
         {manyLongs(92, "", ""), "v90 (4 bytes)"},
-        {manyLongs(88,
-                   "unsigned int32 f(unsigned int32 a, unsigned int32 b) { return (a * b) / (a - b) + (a % b) * (b / 3); }\n",
-                   "v0 = f(v1, v2);\n"),
+        {manyLongs(
+             88,
+             "unsigned int32 f(unsigned int32 a, unsigned int32 b) { return (a * b) / (a - b) + (a % b) * (b / 3); }\n",
+             "v0 = f(v1, v2);\n"),
          "12 bytes of temporaries of f"},
         {"#device PIC16F877A\nunsigned int8 fill0[80], fill1[80], x;\n"
          "unsigned int8 g(unsigned int8 n) { unsigned int8 buf[12]; buf[n & 3] = n; return buf[1]; }\n"
@@ -238,7 +237,8 @@ void main() { p = &target; *p = 1; pr.hi = 2; s8 = f(s6, s7) + s1 + s2 + s3 + s4
         const std::string errors = readFile(folder.file("prog.err"));
         EXPECT_NE(status, 0) << errors;
         EXPECT_NE(errors.find(std::string("Not enough RAM for all variables  ") + c.error), std::string::npos)
-            << c.error << "\n" << errors;
+            << c.error << "\n"
+            << errors;
     }
 }
 
@@ -246,8 +246,7 @@ void main() { p = &target; *p = 1; pr.hi = 2; s8 = f(s6, s7) + s1 + s2 + s3 + s4
 // is refused at the line of its statement, whether the parser finds it or the code generator does
 // (the scanner has long left the statement then), in the main source or an include; so is the
 // address of an array placed there, and an element of one placed only after a function indexed it.
-TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
-{
+TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine) {
     folder.write("inc.h", "// helpers\n\nvoid h() {\n   p = &((int8*)0x1A0)[i];\n}\nint8 arr[4], late[4];\n"
                           "void l() {\n   late[i] = 1;\n}\n#locate arr = 0x1A0\n#locate late = 0x1B0\n");
     struct Case {
@@ -267,10 +266,10 @@ TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
-        const std::string path = folder.write(
-            "prog.c", std::string("#device PIC16F877A\nint8 i, r;\nint8 *p;\n#include \"inc.h\"\n"
-                                  "void g(int8 *q) { *q = 1; }\nvoid main() {\n   ") +
-                          c.statement + "\n   r = 2;\n   while (1) ;\n}\n");
+        const std::string path =
+            folder.write("prog.c", std::string("#device PIC16F877A\nint8 i, r;\nint8 *p;\n#include \"inc.h\"\n"
+                                               "void g(int8 *q) { *q = 1; }\nvoid main() {\n   ") +
+                                       c.statement + "\n   r = 2;\n   while (1) ;\n}\n");
         EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
         const std::string errors = readFile(folder.file("prog.err"));
         EXPECT_NE(errors.find("Error[103]"), std::string::npos) << errors;
@@ -282,8 +281,7 @@ TEST_F(Pic14Output, RefusedSumsBeyondBytePointersReportTheirOwnLine)
 // only (the compare's two ways here): not at the labels of the kernel's dispatcher, of loops doing
 // arithmetic with constants above 0xFF or of delay loops, in that procedure or any other, where a
 // BCF STATUS,7 would cost a word and, in a timed loop, a cycle a pass.
-TEST_F(Pic14Output, IrpIsClearedOnlyWhereABranchLeavesItRaised)
-{
+TEST_F(Pic14Output, IrpIsClearedOnlyWhereABranchLeavesItRaised) {
     const std::string common = R"(#device PIC16F877A
 #fuses HS,NOWDT,NOLVP
 #use delay(clock=20000000)
@@ -302,13 +300,15 @@ void main() {
         size_t clears;
     } const cases[] = {
         {"no sum", "   rtos_run();\n}\n", 0},
-        {"a compare through a bank-2 sum", "   i = 1;\n   if (*((int8*)0x1A0 + i) > 100) hits++;\n   rtos_run();\n}\n", 2},
+        {"a compare through a bank-2 sum", "   i = 1;\n   if (*((int8*)0x1A0 + i) > 100) hits++;\n   rtos_run();\n}\n",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = compile(common + c.body);
         size_t clears = 0;
-        for (const zul::testing::DisassembledWord& line : zul::testing::disassembleWithGpdasm(base + ".hex", "p16f877a"))
+        for (const zul::testing::DisassembledWord& line :
+             zul::testing::disassembleWithGpdasm(base + ".hex", "p16f877a"))
             if (line.word == 0x1383 && line.byteAddress < 0x2000) ++clears;  // BCF STATUS,7
         EXPECT_EQ(clears, c.clears);
     }
@@ -317,8 +317,7 @@ void main() {
 // A peripheral interrupt through the part header's INT_TIMER2 and an #int_timer2 handler: the enable
 // bit is set in the part's own PIE1 (0x0D on the 10F320, 0x8C on most 14-bit parts) and the
 // dispatcher tests it there, so the handler runs once for the flag that main sets in PIR1.
-TEST_F(Pic14Output, PeripheralInterruptsUseThePartsOwnEnableRegister)
-{
+TEST_F(Pic14Output, PeripheralInterruptsUseThePartsOwnEnableRegister) {
     struct Case {
         const char* part;
         const char* simulated;
@@ -330,7 +329,8 @@ TEST_F(Pic14Output, PeripheralInterruptsUseThePartsOwnEnableRegister)
     constexpr uint16_t kTicks = 0x50;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        const std::string base = compile(std::string("#include <") + c.part + ".h>\n"
+        const std::string base = compile(std::string("#include <") + c.part +
+                                         ".h>\n"
                                          "#fuses NOWDT\n"
                                          "int ticks;\n"
                                          "#locate ticks = 0x50\n"
@@ -351,8 +351,7 @@ TEST_F(Pic14Output, PeripheralInterruptsUseThePartsOwnEnableRegister)
 // A constant table of 20 elements read whole in gpsim wherever it starts: a short entry (PCLATH<2:0>
 // and ADDWF PCL,F) while the data stay within one 256-word block, the carry entry otherwise, after
 // NOPs that move an entry which would end just short of a block end past it.
-TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart)
-{
+TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart) {
     constexpr uint16_t kNop = 0x0000;
     constexpr uint16_t kAddwfPcl = 0x0782;
     constexpr uint16_t kMovwfPcl = 0x0082;
@@ -361,7 +360,7 @@ TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart)
         unsigned nops;
         bool shortEntry;
     } const cases[] = {
-        {0x0E8, 0, true}, {0x0E9, 0, false}, {0x0F7, 0, false}, {0x0F8, 3, false}, {0x0F9, 2, false},
+        {0x0E8, 0, true},  {0x0E9, 0, false}, {0x0F7, 0, false}, {0x0F8, 3, false}, {0x0F9, 2, false},
         {0x0FA, 1, false}, {0x0FB, 0, false}, {0x100, 0, true},  {0x1E8, 0, true},  {0x1E9, 0, false},
     };
     for (const Case& c : cases) {
@@ -378,8 +377,7 @@ TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart)
                   "}\n";
         const std::string base = compile(source.str());
         const HexText hex = readHex(base + ".hex", false);
-        for (unsigned k = 0; k < c.nops; ++k)
-            EXPECT_EQ(wordAt(hex, c.start + k), kNop) << k;
+        for (unsigned k = 0; k < c.nops; ++k) EXPECT_EQ(wordAt(hex, c.start + k), kNop) << k;
         const uint32_t entry = c.start + c.nops;
         if (c.shortEntry) {
             EXPECT_EQ(wordAt(hex, entry + 3), kAddwfPcl);
@@ -401,8 +399,7 @@ TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart)
 // A switch's jump table holds GOTOs, which reach their own page only: it stands in the page of its
 // function (which #org binds to page 1 here, leaving 48 words of the page free), where it runs; with
 // 16 words left there the program is out of ROM rather than a table in page 0 jumping into it.
-TEST_F(Pic14Output, SwitchJumpTableStaysInItsFunctionsPage)
-{
+TEST_F(Pic14Output, SwitchJumpTableStaysInItsFunctionsPage) {
     std::string cases;
     for (int k = 0; k < 20; ++k)
         cases += "   case " + std::to_string(k) + ": x = " + std::to_string(3 * k + 1) + "; break;\n";
@@ -428,14 +425,14 @@ TEST_F(Pic14Output, SwitchJumpTableStaysInItsFunctionsPage)
 
     const std::string path = folder.write("full.c", program("0x810, 0xFFF"));
     EXPECT_NE(runZulc(path, {}, folder.file("full.out"), "+FM"), 0);
-    EXPECT_NE(readFile(folder.file("full.err")).find("Out of ROM"), std::string::npos) << readFile(folder.file("full.err"));
+    EXPECT_NE(readFile(folder.file("full.err")).find("Out of ROM"), std::string::npos)
+        << readFile(folder.file("full.err"));
 }
 
 // Under the debugger: the reset vector starts with a NOP, main ends in a loop instead of SLEEP, no
 // code reaches the debugger's last 256 words, the scratch area keeps off the byte 0x70 the debugger
 // keeps, the DEBUG fuse is on (bit 11 clear) and the forced NOLVP holds; the program still runs.
-TEST_F(Pic14Output, DebuggerBuildLeavesTheDebuggerItsWordsRamAndFuse)
-{
+TEST_F(Pic14Output, DebuggerBuildLeavesTheDebuggerItsWordsRamAndFuse) {
     const std::string base = compile("#device PIC16F877A ICD=TRUE\n#fuses HS,NOWDT\n"
                                      "int a, b[10];\nlong c;\n"
                                      "void main() {\n   a = 3; c = a * 300; b[a] = 4;\n   while (1) ;\n}\n");
@@ -448,12 +445,10 @@ TEST_F(Pic14Output, DebuggerBuildLeavesTheDebuggerItsWordsRamAndFuse)
     EXPECT_EQ(config & 0x0080, 0) << std::hex << config;
     for (uint32_t a = 0; a < 0x2000; ++a) {
         EXPECT_NE(wordAt(hex, a), 0x0063) << "SLEEP at " << a;
-        if (a >= 0x1F00)
-            EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+        if (a >= 0x1F00) EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
     }
     const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
-    for (const auto& [name, address] : at)
-        EXPECT_NE(address, 0x70) << name;
+    for (const auto& [name, address] : at) EXPECT_NE(address, 0x70) << name;
     const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 20000);
     EXPECT_EQ(run.ramValue(at.at("c"), 2), 900u) << run.simulatorOutput();
     EXPECT_EQ(run.ram(at.at("b") + 3), 4);
@@ -462,16 +457,13 @@ TEST_F(Pic14Output, DebuggerBuildLeavesTheDebuggerItsWordsRamAndFuse)
 // --- the PIC14000 -------------------------------------------------------------------------------
 
 // The program words of a HEX image from 0 to the end of a part of `words` words.
-std::vector<uint16_t> programWords(const HexText& hex, uint32_t words)
-{
+std::vector<uint16_t> programWords(const HexText& hex, uint32_t words) {
     std::vector<uint16_t> program;
-    for (uint32_t a = 0; a < words; ++a)
-        program.push_back(wordAt(hex, a));
+    for (uint32_t a = 0; a < words; ++a) program.push_back(wordAt(hex, a));
     return program;
 }
 
-bool holdsRun(const std::vector<uint16_t>& program, const std::vector<uint16_t>& run)
-{
+bool holdsRun(const std::vector<uint16_t>& program, const std::vector<uint16_t>& run) {
     return std::search(program.begin(), program.end(), run.begin(), run.end()) != program.end();
 }
 
@@ -479,8 +471,7 @@ bool holdsRun(const std::vector<uint16_t>& program, const std::vector<uint16_t>&
 // ADDWF PCL,F the layout puts at 0xFBF, and so returns the RETLW at 0xFC0 + n; the calibration words
 // hold no code. Run in gpsim as a 16F873, whose two pages, PCLATH and RAM are laid out alike, with
 // a #rom line as the calibration extraction writes it in place of the factory calibration.
-TEST_F(Pic14Output, Pic14000ReadsItsCalibrationWords)
-{
+TEST_F(Pic14Output, Pic14000ReadsItsCalibrationWords) {
     const std::string base = compile("#include <14000.h>\n#fuses HS,NOWDT\n"
                                      "#rom 0x0FC0={0x3412,0x3456,0x3478,0x349A} // Kref= 1.2345678E+00\n"
                                      "int a, b, i;\n"
@@ -489,8 +480,7 @@ TEST_F(Pic14Output, Pic14000ReadsItsCalibrationWords)
     const HexText hex = readHex(base + ".hex", false);
     EXPECT_EQ(wordAt(hex, 0xFBF), 0x0782);  // ADDWF PCL,F
     EXPECT_EQ(wordAt(hex, 0xFC1), 0x3456);
-    for (uint32_t a = 0xFC4; a < 0x1000; ++a)
-        EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+    for (uint32_t a = 0xFC4; a < 0x1000; ++a) EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
     // MOVF PCLATH,W; MOVWF S1; MOVLW 0x0F; MOVWF PCLATH; MOVLW 1; CALL 0x7BF; MOVWF S2; MOVF S1,W;
     // MOVWF PCLATH; MOVF S2,W.
     const std::vector<uint16_t> program = programWords(hex, 0x1000);
@@ -505,35 +495,36 @@ TEST_F(Pic14Output, Pic14000ReadsItsCalibrationWords)
 // the low and high nibbles of ADCON1 (0x9F), SET_ADC_CHANNEL into ADCON0's bits 7:4, READ_ADC
 // discharges, waits 250 us, lets the capacitor charge and takes ADCAPH:ADCAPL (0xFFFF on an
 // overflow of the A/D timer). The listing holds what gpdasm reads for the part.
-TEST_F(Pic14Output, Pic14000AnalogBuiltinsDriveTheSlopeConverter)
-{
-    const std::string base = compile("#include <14000.h>\n#fuses HS,NOWDT\n#use delay(clock=4000000)\n"
-                                     "int16 v;\nint c;\n"
-                                     "void main() {\n   setup_adc_ports(5);\n   setup_adc(0x30);\n"
-                                     "   set_adc_channel(3);\n   set_adc_channel(c);\n   v = read_adc();\n   while (1) ;\n}\n");
+TEST_F(Pic14Output, Pic14000AnalogBuiltinsDriveTheSlopeConverter) {
+    const std::string base =
+        compile("#include <14000.h>\n#fuses HS,NOWDT\n#use delay(clock=4000000)\n"
+                "int16 v;\nint c;\n"
+                "void main() {\n   setup_adc_ports(5);\n   setup_adc(0x30);\n"
+                "   set_adc_channel(3);\n   set_adc_channel(c);\n   v = read_adc();\n   while (1) ;\n}\n");
     const std::vector<uint16_t> program = programWords(readHex(base + ".hex", false), 0x1000);
-    EXPECT_TRUE(holdsRun(program, {0x081F, 0x39F0, 0x3805, 0x009F}));          // ADCON1 := ADCON1 & 0xF0 | 5
-    EXPECT_TRUE(holdsRun(program, {0x081F, 0x390F, 0x3830, 0x009F}));          // ADCON1 := ADCON1 & 0x0F | 0x30
+    EXPECT_TRUE(holdsRun(program, {0x081F, 0x39F0, 0x3805, 0x009F}));  // ADCON1 := ADCON1 & 0xF0 | 5
+    EXPECT_TRUE(holdsRun(program, {0x081F, 0x390F, 0x3830, 0x009F}));  // ADCON1 := ADCON1 & 0x0F | 0x30
     // MOVLW 3 << 4; BCF STATUS,RP0; MOVWF S2; ADCON0 := ADCON0 & 0x0F | S2.
     EXPECT_TRUE(holdsRun(program, {0x3030, 0x1283, 0x00A1, 0x081F, 0x390F, 0x0421, 0x009F}));
-    EXPECT_TRUE(holdsRun(program, {0x128F, 0x100F}));                          // BCF SLPCON,REFOFF; BCF SLPCON,ADOFF
-    EXPECT_TRUE(holdsRun(program, {0x100C, 0x108C}));                          // BCF PIR1,OVFIF; BCF PIR1,ADCIF
-    EXPECT_TRUE(holdsRun(program, {0x109F, 0x180C}));                          // BCF ADCON0,ADRST; BTFSC PIR1,OVFIF
-    EXPECT_TRUE(holdsRun(program, {0x1C8C}));                                  // BTFSS PIR1,ADCIF
-    EXPECT_TRUE(holdsRun(program, {0x0815}));                                  // MOVF ADCAPL,W
+    EXPECT_TRUE(holdsRun(program, {0x128F, 0x100F}));  // BCF SLPCON,REFOFF; BCF SLPCON,ADOFF
+    EXPECT_TRUE(holdsRun(program, {0x100C, 0x108C}));  // BCF PIR1,OVFIF; BCF PIR1,ADCIF
+    EXPECT_TRUE(holdsRun(program, {0x109F, 0x180C}));  // BCF ADCON0,ADRST; BTFSC PIR1,OVFIF
+    EXPECT_TRUE(holdsRun(program, {0x1C8C}));          // BTFSS PIR1,ADCIF
+    EXPECT_TRUE(holdsRun(program, {0x0815}));          // MOVF ADCAPL,W
     EXPECT_GT(expectListingAsGpdasmReads(base, zul::testing::gpdasmMnemonics(base + ".hex", "p14000")).first, 40u);
 
     // Without #use delay the 250 us wait cannot be made.
-    const std::string path = folder.write("prog.c", "#include <14000.h>\nint16 v;\nvoid main() {\n   v = read_adc();\n}\n");
+    const std::string path =
+        folder.write("prog.c", "#include <14000.h>\nint16 v;\nvoid main() {\n   v = read_adc();\n}\n");
     EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
-    EXPECT_NE(readFile(folder.file("prog.err")).find("#USE DELAY"), std::string::npos) << readFile(folder.file("prog.err"));
+    EXPECT_NE(readFile(folder.file("prog.err")).find("#USE DELAY"), std::string::npos)
+        << readFile(folder.file("prog.err"));
 }
 
 // The PIC14000's I2C unit has two pin pairs, chosen by MISC (0x9E) bit 4: set for SCL on D0 and SDA on
 // D1, clear for C6 and C7; its slave takes the pair at start-up (BSF/BCF 0x1E,4 in bank 1). C3/C4,
 // the other parts' pair, is no hardware pair of its.
-TEST_F(Pic14Output, Pic14000SelectsItsI2cPinPair)
-{
+TEST_F(Pic14Output, Pic14000SelectsItsI2cPinPair) {
     struct Case {
         const char* pins;
         std::vector<uint16_t> absent, present;
@@ -548,17 +539,15 @@ TEST_F(Pic14Output, Pic14000SelectsItsI2cPinPair)
                                                      "#use i2c(slave, address=0xA0, ") +
                                          c.pins + ")\nint v;\nvoid main() {\n   v = i2c_read();\n   while (1) ;\n}\n");
         const std::vector<uint16_t> program = programWords(readHex(base + ".hex", false), 0x1000);
-        for (uint16_t word : c.present)
-            EXPECT_TRUE(holdsRun(program, {word})) << std::hex << word;
-        for (uint16_t word : c.absent)
-            EXPECT_FALSE(holdsRun(program, {word})) << std::hex << word;
+        for (uint16_t word : c.present) EXPECT_TRUE(holdsRun(program, {word})) << std::hex << word;
+        for (uint16_t word : c.absent) EXPECT_FALSE(holdsRun(program, {word})) << std::hex << word;
     }
 }
 
 // READ_CALIBRATION is the PIC14000's alone: on another part it is an unknown function.
-TEST_F(Pic14Output, ReadCalibrationIsUnknownOnOtherParts)
-{
-    const std::string path = folder.write("prog.c", "#device PIC16F877A\nint a;\nvoid main() {\n   a = read_calibration(1);\n}\n");
+TEST_F(Pic14Output, ReadCalibrationIsUnknownOnOtherParts) {
+    const std::string path =
+        folder.write("prog.c", "#device PIC16F877A\nint a;\nvoid main() {\n   a = read_calibration(1);\n}\n");
     EXPECT_NE(runZulc(path, {"-D"}, folder.file("zulc.out"), "+FM"), 0);
     const std::string errors = readFile(folder.file("prog.err"));
     EXPECT_NE(errors.find("Undefined identifier   read_calibration"), std::string::npos) << errors;
@@ -569,8 +558,7 @@ TEST_F(Pic14Output, ReadCalibrationIsUnknownOnOtherParts)
 // two pages on its internal oscillator loads its calibration on the way from reset to main.
 class Pic14PartFacts : public Pic14Output {
 protected:
-    std::string compileFor(const TestPart& part, const std::string& source)
-    {
+    std::string compileFor(const TestPart& part, const std::string& source) {
         CompileRequest request;
         request.compilerDirectory = writeInstallFolder(folder.file("install"), {part}, true);
         request.source = folder.write("facts.c", source);
@@ -581,23 +569,20 @@ protected:
     }
 };
 
-TEST_F(Pic14PartFacts, SkippedWordsOfTheErratumHoldNoCode)
-{
+TEST_F(Pic14PartFacts, SkippedWordsOfTheErratumHoldNoCode) {
     TestPart part{"PIC16F877A", 1, 877, 0x877A};
     part.edit = [](DEVICE_RECORD& record) { record.set(device_field::errata, 1u << 7); };
     const std::string base = compileFor(part, "#device PIC16F877A\n#org 0x004, 0x7FF {}\n"
                                               "int a;\nvoid main() {\n   a = 0x5A;\n   while (1) ;\n}\n");
     const HexText hex = readHex(base + ".hex", false);
-    for (uint32_t a = 0x800; a <= 0x807; ++a)
-        EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+    for (uint32_t a = 0x800; a <= 0x807; ++a) EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
     EXPECT_NE(wordAt(hex, 0x808), 0xFFFF);
     EXPECT_EQ(wordAt(hex, 0), 0x3008) << "main in page 1";
     const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 2000);
     EXPECT_EQ(run.ram(readSymbolAddresses(base + ".sym").at("a")), 0x5A) << run.simulatorOutput();
 }
 
-TEST_F(Pic14PartFacts, Device14000GetsItsTwoRomBytes)
-{
+TEST_F(Pic14PartFacts, Device14000GetsItsTwoRomBytes) {
     const std::string program = "#device PIC16F877A\nint a;\nvoid main() {\n   a = 7;\n   while (1) ;\n}\n";
     const HexText plain = readHex(compileFor({"PIC16F877A", 1, 877, 0x877A}, program) + ".hex", false);
     EXPECT_EQ(plain.bytes.count(8062), 0u);
@@ -609,17 +594,16 @@ TEST_F(Pic14PartFacts, Device14000GetsItsTwoRomBytes)
     EXPECT_EQ(run.ram(readSymbolAddresses(base + ".sym").at("a")), 7) << run.simulatorOutput();
 }
 
-TEST_F(Pic14PartFacts, TwoPagePartLoadsItsCalibrationBeforeMain)
-{
+TEST_F(Pic14PartFacts, TwoPagePartLoadsItsCalibrationBeforeMain) {
     TestPart part{"PIC16F88", 1, 88, 0x088A};
     part.edit = [](DEVICE_RECORD& record) { record.set(device_field::osccal_location, 0x90); };
-    const std::string base = compileFor(part, "#device PIC16F88\n#fuses INTRC_IO,NOWDT,NOLVP\n"
-                                              "#rom 0xFFF = {0x3425}\n"
-                                              "int a;\n#org 0x800, 0x8FF\nvoid main() {\n   a = 9;\n   while (1) ;\n}\n");
+    const std::string base =
+        compileFor(part, "#device PIC16F88\n#fuses INTRC_IO,NOWDT,NOLVP\n"
+                         "#rom 0xFFF = {0x3425}\n"
+                         "int a;\n#org 0x800, 0x8FF\nvoid main() {\n   a = 9;\n   while (1) ;\n}\n");
     const HexText hex = readHex(base + ".hex", false);
     std::vector<uint16_t> program;
-    for (uint32_t a = 0; a < 0x1000; ++a)
-        program.push_back(wordAt(hex, a));
+    for (uint32_t a = 0; a < 0x1000; ++a) program.push_back(wordAt(hex, a));
     // MOVLW 0x0F; MOVWF PCLATH; CALL 0x7FF; BSF STATUS,RP0; MOVWF OSCCAL; BCF STATUS,RP0; MOVLW 8;
     // MOVWF PCLATH; GOTO main.
     const std::vector<uint16_t> calibration{0x300F, 0x008A, 0x27FF, 0x1683, 0x0090, 0x1283, 0x3008, 0x008A, 0x2800};
@@ -632,8 +616,7 @@ TEST_F(Pic14PartFacts, TwoPagePartLoadsItsCalibrationBeforeMain)
 
 // The reset vector and the page bits of calls, read from the image.
 LayoutCase pic14Layout(const char* name, const std::string& source, std::vector<std::pair<uint32_t, uint16_t>> words,
-                       std::vector<uint16_t> sequence = {}, std::vector<uint16_t> absent = {})
-{
+                       std::vector<uint16_t> sequence = {}, std::vector<uint16_t> absent = {}) {
     return {name, "+FM", 0x2000, source, std::move(words), std::move(sequence), std::move(absent)};
 }
 
@@ -648,18 +631,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0, 0x3008}, {2, 0x2800}}),
         // A call from page 0 to page 1 of a two-page part: BSF PCLATH,3; CALL f; BCF PCLATH,3.
         pic14Layout("CallToPageOne",
-                    "#device PIC16F648A\nint a;\n#org 0x800, 0x8FF\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n", {},
-                    {0x158A, 0x2000, 0x118A}),
+                    "#device PIC16F648A\nint a;\n#org 0x800, 0x8FF\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n",
+                    {}, {0x158A, 0x2000, 0x118A}),
         // A call within the page sets no page bit.
-        pic14Layout("CallWithinPage", "#device PIC16F648A\nint a;\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n", {}, {},
-                    {0x158A, 0x118A, 0x160A, 0x120A}),
+        pic14Layout("CallWithinPage", "#device PIC16F648A\nint a;\nvoid f() { a = 2; }\nvoid main() { f(); f(); }\n",
+                    {}, {}, {0x158A, 0x118A, 0x160A, 0x120A}),
         // A timer-0 handler clears T0IF (BCF INTCON,2) before its jump to the exit; with NOCLEAR it
         // does not.
-        pic14Layout("HandlerClearsItsFlag", "#device PIC16F877A\nint a;\n#int_timer0\nvoid t() { a++; }\nvoid main() { a = 1; }\n",
-                    {}, {0x110B}),
-        pic14Layout("NoclearHandlerLeavesItsFlag",
-                    "#device PIC16F877A\nint a;\n#int_timer0 NOCLEAR\nvoid t() { a++; }\nvoid main() { a = 1; }\n", {}, {},
+        pic14Layout("HandlerClearsItsFlag",
+                    "#device PIC16F877A\nint a;\n#int_timer0\nvoid t() { a++; }\nvoid main() { a = 1; }\n", {},
                     {0x110B}),
+        pic14Layout("NoclearHandlerLeavesItsFlag",
+                    "#device PIC16F877A\nint a;\n#int_timer0 NOCLEAR\nvoid t() { a++; }\nvoid main() { a = 1; }\n", {},
+                    {}, {0x110B}),
         // #rom data at word addresses: two bytes a value, a string one word a character.
         pic14Layout("RomWords", "#device PIC16F877A\n#rom 0x100 = {\"AB\"}\n#rom 0x2100 = {1, 2}\nvoid main() {}\n",
                     {{0x100, 0x0041}, {0x101, 0x0042}, {0x102, 0x0000}, {0x2100, 0x0001}, {0x2101, 0x0002}})),

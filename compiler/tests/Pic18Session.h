@@ -13,8 +13,7 @@
 namespace zul::compiler::test {
 
 struct Pic18Session {
-    Pic18Session()
-    {
+    Pic18Session() {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         session.part().ResetTargetOptions();
         if (!session.part().SelectDevice("PIC18F452"))

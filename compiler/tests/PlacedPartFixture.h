@@ -22,21 +22,18 @@ namespace zul::compiler::test {
 
 class PlacedPart : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
         ASSERT_EQ(session.part().ScratchAddress(), 0);
     }
     uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
-    uint16_t var(const std::string& text, uint32_t bits, uint32_t attributes = 0)
-    {
+    uint16_t var(const std::string& text, uint32_t bits, uint32_t attributes = 0) {
         const uint16_t type = bits == 1 ? type_code::Bit : bits == 16 ? type_code::Word : type_code::Byte;
         return ids.DeclareIdentifier(name(text), id_kind::Var, type, 0, bits, attributes);
     }
-    uint16_t function(const std::string& text)
-    {
+    uint16_t function(const std::string& text) {
         ids.SetCurrentScope(0);
         const uint16_t f = ids.DeclareIdentifier(name(text), id_kind::Proc, type_code::Byte, 0, 8, 0);
         ids.entry(f).entries = f;
@@ -50,14 +47,12 @@ protected:
         uint16_t skips = 0;
         std::vector<uint16_t> scratch;
     };
-    Locals locals(uint16_t function, uint16_t skipCount = 0, uint8_t scratchBytes = 0)
-    {
+    Locals locals(uint16_t function, uint16_t skipCount = 0, uint8_t scratchBytes = 0) {
         Locals result;
         memory.AllocateFunctionLocals(function, skipCount, status, result.skips, result.scratch, scratchBytes);
         return result;
     }
-    uint16_t globals(uint16_t interruptSize = 0)
-    {
+    uint16_t globals(uint16_t interruptSize = 0) {
         ids.SetCurrentScope(0);
         return memory.AllocateGlobalVariables(interruptSize, status);
     }

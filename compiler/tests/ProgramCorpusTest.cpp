@@ -51,11 +51,9 @@
 namespace zul::compiler::test {
 
 // How a failing test names its program: the file, and the part of a run of a parts line.
-void PrintTo(const CorpusRun& run, std::ostream* out)
-{
+void PrintTo(const CorpusRun& run, std::ostream* out) {
     *out << run.path.string();
-    if (!run.part.empty())
-        *out << " for " << run.part;
+    if (!run.part.empty()) *out << " for " << run.part;
 }
 
 namespace {
@@ -66,25 +64,20 @@ class ProgramCorpus : public ::testing::TestWithParam<CorpusRun> {};
 // in the folder; answers the path of its output files without the extension, or nothing when zulc
 // failed.
 std::optional<std::string> compile(const CorpusProgram& program, const std::string& level, const std::string& debugFile,
-                                   TempFolder& folder)
-{
+                                   TempFolder& folder) {
     const std::string source = folder.write(program.path.filename().string(), program.text);
     std::vector<std::string> options = program.options;
-    if (!level.empty())
-        options.insert(options.begin(), level);
-    if (!debugFile.empty())
-        options.push_back(debugFile);
+    if (!level.empty()) options.insert(options.begin(), level);
+    if (!debugFile.empty()) options.push_back(debugFile);
     const int status = runZulc(source, options, folder.file("zulc.out"), program.compilerFamily);
     const std::string base = folder.file(program.path.stem().string());
     EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(base + ".err");
-    if (status != 0)
-        return std::nullopt;
+    if (status != 0) return std::nullopt;
     return base;
 }
 
 // Runs the compiled program in gpsim and checks its expect and uart lines.
-void run(const CorpusProgram& program, const std::string& base)
-{
+void run(const CorpusProgram& program, const std::string& base) {
     const std::map<std::string, uint16_t> addresses = readSymbolAddresses(base + ".sym");
     const zul::testing::SimOptions simOptions = simOptionsOf(program);
     const zul::testing::SimResult result =
@@ -97,25 +90,23 @@ void run(const CorpusProgram& program, const std::string& base)
     }
 }
 
-std::vector<std::string> sweepLevels()
-{
+std::vector<std::string> sweepLevels() {
     const char* chosen = std::getenv("ZUL_CORPUS_LEVELS");
     std::istringstream in(chosen != nullptr && *chosen != '\0' ? chosen : "0,5,9,10,15,16");
     std::vector<std::string> levels;
     for (std::string level; std::getline(in, level, ',');)
-        if (!level.empty())
-            levels.push_back(level);
+        if (!level.empty()) levels.push_back(level);
     return levels;
 }
 
 // The listing's instruction lines ("0004:  CLRF   FF8"): byte address and mnemonic.
-std::map<uint32_t, std::string> listedMnemonics(const std::string& listingPath)
-{
+std::map<uint32_t, std::string> listedMnemonics(const std::string& listingPath) {
     std::map<uint32_t, std::string> listed;
     for (const std::string& line : readLines(listingPath)) {
         const size_t colon = line.find(':');
         if (colon == 0 || colon == std::string::npos || colon > 6 || line.compare(colon, 3, ":  ") != 0 ||
-            !std::all_of(line.begin(), line.begin() + static_cast<long>(colon), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            !std::all_of(line.begin(), line.begin() + static_cast<long>(colon),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             continue;
         std::istringstream words(line.substr(colon + 1));
         std::string mnemonic;
@@ -131,26 +122,22 @@ std::map<uint32_t, std::string> listedMnemonics(const std::string& listingPath)
 std::string levelWord(const std::string& level) { return level.size() == 1 ? "+Y" + level : "+Y=" + level; }
 
 // The levels a program names, then the sweep's levels it does not name, each once.
-std::vector<std::string> levelWordsOf(const CorpusProgram& program)
-{
+std::vector<std::string> levelWordsOf(const CorpusProgram& program) {
     std::vector<std::string> words = program.levels;
     for (const std::string& level : sweepLevels())
-        if (std::find(words.begin(), words.end(), levelWord(level)) == words.end())
-            words.push_back(levelWord(level));
+        if (std::find(words.begin(), words.end(), levelWord(level)) == words.end()) words.push_back(levelWord(level));
     return words;
 }
 
 // Each instruction the listing shows disassembles with gpdasm to the same mnemonic.
-void expectGpdasmReadsTheListedMnemonics(const CorpusProgram& program, const std::string& base)
-{
+void expectGpdasmReadsTheListedMnemonics(const CorpusProgram& program, const std::string& base) {
     const std::map<uint32_t, std::string> listed = listedMnemonics(base + ".lst");
     EXPECT_FALSE(listed.empty());
     const std::map<uint32_t, std::string> disassembled = zul::testing::gpdasmMnemonics(base + ".hex", program.part);
     for (const auto& [address, mnemonic] : listed) {
         const auto it = disassembled.find(address);
         // gpdasm leaves out the first word after a gap in the image (an #org range).
-        if (it == disassembled.end() && disassembled.count(address - 2) == 0)
-            continue;
+        if (it == disassembled.end() && disassembled.count(address - 2) == 0) continue;
         if (it == disassembled.end() || it->second != mnemonic) {
             ADD_FAILURE() << "listed " << mnemonic << " at " << std::hex << address << ", gpdasm reads "
                           << (it == disassembled.end() ? std::string("nothing") : it->second);
@@ -159,8 +146,7 @@ void expectGpdasmReadsTheListedMnemonics(const CorpusProgram& program, const std
     }
 }
 
-TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles)
-{
+TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles) {
     const CorpusProgram program = readCorpusProgram(GetParam());
     ASSERT_FALSE(program.expectations.empty() && !program.uart) << "a corpus program expects nothing";
     const std::vector<std::string> levels = levelWordsOf(program);
@@ -177,16 +163,14 @@ TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles)
         SCOPED_TRACE(level.empty() ? std::string("default level") : level);
         TempFolder folder;
         const std::optional<std::string> compiled = compile(program, level, at == cofAt ? "+DF" : "", folder);
-        if (!compiled)
-            continue;
+        if (!compiled) continue;
         const std::string& base = *compiled;
         run(program, base);
         expectGpdasmReadsTheListedMnemonics(program, base);
         if (at == codAt)
             expectCodDescribesTheProgram(base, folder.file(program.path.filename().string()), part,
                                          program.compilerFamily);
-        if (at == cofAt)
-            expectCoffDescribesTheProgram(base, program.compilerFamily);
+        if (at == cofAt) expectCoffDescribesTheProgram(base, program.compilerFamily);
     }
     if (cofAt == levels.size()) {
         SCOPED_TRACE("+DF " + levels[codAt]);
@@ -198,8 +182,7 @@ TEST_P(ProgramCorpus, RunsRightAtEachLevelAndGputilsReadsItsFiles)
 
 // A parts line's run rewrites only the part of the first #device line that names one, keeping the
 // line's options; a program of a parts line without such a line is refused.
-TEST(CorpusParts, EachPartReplacesThePartOfTheDeviceLine)
-{
+TEST(CorpusParts, EachPartReplacesThePartOfTheDeviceLine) {
     const std::string text = "// parts PIC18F452 PIC16F877A\n#device ADC=10\n#device PIC18F452 *=16\nint a;\n";
     EXPECT_EQ(partsOfProgramText(text), (std::vector<std::string>{"PIC18F452", "PIC16F877A"}));
     EXPECT_EQ(withDevicePart(text, "PIC16F877A"),
@@ -211,8 +194,7 @@ TEST(CorpusParts, EachPartReplacesThePartOfTheDeviceLine)
 }
 
 // Every part a program's parts line names is one run of the corpus, named after it.
-TEST(CorpusParts, CorpusHasOneRunForEachPartOfAPartsLine)
-{
+TEST(CorpusParts, CorpusHasOneRunForEachPartOfAPartsLine) {
     std::map<std::string, std::vector<std::string>> runsOf;
     for (const CorpusRun& run : corpusRuns()) {
         runsOf[run.path.string()].push_back(run.part);
@@ -228,10 +210,10 @@ TEST(CorpusParts, CorpusHasOneRunForEachPartOfAPartsLine)
     EXPECT_EQ(corpusRuns("+FM").size() + corpusRuns("+FH").size() + corpusRuns("+FB").size(), corpusRuns().size());
 }
 
-std::string testName(const ::testing::TestParamInfo<CorpusRun>& info)
-{
+std::string testName(const ::testing::TestParamInfo<CorpusRun>& info) {
     std::string name = corpusRunName(info.param);
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 

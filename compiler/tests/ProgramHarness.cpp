@@ -20,8 +20,7 @@ namespace zul::compiler::test {
 
 ProgramHarness::ProgramHarness(uint16_t errorFormat) { scan_.setErrorFormat(errorFormat); }
 
-void ProgramHarness::parse(const std::string& body)
-{
+void ProgramHarness::parse(const std::string& body) {
     CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
     session.startup().InitGlobalAllocation();
     session.labels().ResetLabelCounter();
@@ -32,64 +31,54 @@ void ProgramHarness::parse(const std::string& body)
         uint32_t value;
         scanner.GetToken(kind, value, status);
     }
-    if (afterDevice_)
-        afterDevice_(session);
+    if (afterDevice_) afterDevice_(session);
     session.topLevel().CompileTopLevel();
     scan_.finish();
 }
 
 uint16_t ProgramHarness::name(const std::string& text) { return session().userNames().FindUserId(false, text); }
 
-uint16_t ProgramHarness::id(const std::string& text)
-{
+uint16_t ProgramHarness::id(const std::string& text) {
     const uint16_t number = name(text);
     return number == 0 ? 0 : session().identifiers().FindIdentifierForward(number, true);
 }
 
-const PROC_RECORD* ProgramHarness::procedure(const std::string& text)
-{
+const PROC_RECORD* ProgramHarness::procedure(const std::string& text) {
     const uint16_t number = name(text);
     const uint16_t n = number == 0 ? 0 : session().procedures().FindProcedure(number);
     return n == 0 ? nullptr : &session().procedures().procedure(n);
 }
 
-std::string ProgramHarness::items(const std::string& text)
-{
+std::string ProgramHarness::items(const std::string& text) {
     const PROC_RECORD* record = procedure(text);
     return record == nullptr ? "" : compact(*record, 0, record->itemCount);
 }
 
-std::string ProgramHarness::bodyItems(const std::string& function)
-{
+std::string ProgramHarness::bodyItems(const std::string& function) {
     const PROC_RECORD* record = procedure(function);
-    if (record == nullptr)
-        return "";
+    if (record == nullptr) return "";
     const uint32_t front = function == "main" ? 3 : 1;
     return record->itemCount < front + 2 ? "" : compact(*record, front, record->itemCount - 2);
 }
 
 // Items first .. last - 1 of the procedure (counted from 0).
-std::string ProgramHarness::compact(const PROC_RECORD& record, uint32_t first, uint32_t last)
-{
+std::string ProgramHarness::compact(const PROC_RECORD& record, uint32_t first, uint32_t last) {
     const ProcedureStore& store = session().procedures();
     EXPR_RECORD items;
     InitExprRecord(items);
-    for (uint32_t k = first; k < last; ++k)
-        items.item(PushExprItem(items)) = store.store().at(record.firstItem + k);
+    for (uint32_t k = first; k < last; ++k) items.item(PushExprItem(items)) = store.store().at(record.firstItem + k);
     CompileSession& s = session();
     ItemNames names;
     names.identifier = [&s](uint16_t id) {
         const IdentifierTable& ids = s.identifiers();
-        if (!ids.IsDeclaredId(id) || ids.entry(id).name == kNoName)
-            return std::string();
+        if (!ids.IsDeclaredId(id) || ids.entry(id).name == kNoName) return std::string();
         return s.userNames().GetUserIdName(ids.entry(id).name);
     };
     names.userName = [&s](uint16_t number) { return s.userNames().GetUserIdName(number); };
     return CompactItems(items, names);
 }
 
-std::vector<std::string> ProgramHarness::diagnostics() const
-{
+std::vector<std::string> ProgramHarness::diagnostics() const {
     std::vector<std::string> out;
     const std::regex line(R"(Line (\d+)\([^)]*\): (.*)$)");
     for (const std::string& text : scan_.errors()) {
@@ -102,8 +91,7 @@ std::vector<std::string> ProgramHarness::diagnostics() const
     return out;
 }
 
-std::string ProgramHarness::firstError()
-{
+std::string ProgramHarness::firstError() {
     const FirstError& first = session().diagnostics().GetFirstError();
     return first.code == code::NoErrors ? "" : first.message;
 }

@@ -28,8 +28,7 @@ struct SymbolPlace {
 
 class ProgramsOnTheChip : public ::testing::Test {
 protected:
-    CompileReply compile(const std::string& source, uint32_t optimization = 5)
-    {
+    CompileReply compile(const std::string& source, uint32_t optimization = 5) {
         CompileRequest request;
         request.source = folder.write("prog.c", source);
         request.hexKind = 0;
@@ -39,12 +38,10 @@ protected:
 
     // Each name's places in the order the file lists them (a name placed twice, such as a
     // procedure's scratch bytes, keeps every place).
-    std::multimap<std::string, SymbolPlace> symbols() const
-    {
+    std::multimap<std::string, SymbolPlace> symbols() const {
         std::multimap<std::string, SymbolPlace> places;
         for (const std::string& line : readLines(folder.file("prog.sym"))) {
-            if (line.empty())
-                break;
+            if (line.empty()) break;
             std::istringstream words(line);
             std::string address, name;
             words >> address >> name;
@@ -52,23 +49,19 @@ protected:
             place.first = place.last = static_cast<uint16_t>(std::stoul(address.substr(0, 3), nullptr, 16));
             if (address.size() > 4 && address[3] == '-')
                 place.last = static_cast<uint16_t>(std::stoul(address.substr(4), nullptr, 16));
-            if (address.size() > 4 && address[3] == '.')
-                place.bit = address[4] - '0';
+            if (address.size() > 4 && address[3] == '.') place.bit = address[4] - '0';
             places.emplace(name, place);
         }
         return places;
     }
-    SymbolPlace place(const std::string& name) const
-    {
+    SymbolPlace place(const std::string& name) const {
         const auto all = symbols();
         const auto found = all.find(name);
-        if (found == all.end())
-            ADD_FAILURE() << name << " is not in the symbol file";
+        if (found == all.end()) ADD_FAILURE() << name << " is not in the symbol file";
         return found == all.end() ? SymbolPlace{} : found->second;
     }
     // The byte address the symbol file's procedure list gives a function ("HHHH  name").
-    uint32_t procedureAddress(const std::string& name) const
-    {
+    uint32_t procedureAddress(const std::string& name) const {
         for (const std::string& line : readLines(folder.file("prog.sym"))) {
             std::istringstream words(line);
             std::string address, word;
@@ -79,13 +72,11 @@ protected:
         ADD_FAILURE() << name << " has no address in the symbol file";
         return 0;
     }
-    std::vector<zul::testing::DisassembledWord> disassembly() const
-    {
+    std::vector<zul::testing::DisassembledWord> disassembly() const {
         return zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f452");
     }
     // The byte addresses the calls in a function's words (up to its first return) go to.
-    std::vector<uint32_t> callsFrom(const std::string& name) const
-    {
+    std::vector<uint32_t> callsFrom(const std::string& name) const {
         const uint32_t start = procedureAddress(name);
         std::vector<uint32_t> targets;
         for (const auto& word : disassembly()) {
@@ -103,11 +94,9 @@ protected:
     TempFolder folder;
 };
 
-std::string textAt(const std::vector<zul::testing::DisassembledWord>& words, uint32_t byteAddress)
-{
+std::string textAt(const std::vector<zul::testing::DisassembledWord>& words, uint32_t byteAddress) {
     for (const auto& word : words)
-        if (word.byteAddress == byteAddress)
-            return word.text;
+        if (word.byteAddress == byteAddress) return word.text;
     return "(no word at " + std::to_string(byteAddress) + ")";
 }
 
@@ -138,8 +127,7 @@ void main() {
 }
 )";
 
-TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
-{
+TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem) {
     const CompileReply reply = compile(kData);
     ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
 
@@ -192,8 +180,7 @@ TEST_F(ProgramsOnTheChip, GlobalsAndLocalsSitWhereTheAllocationRulesPutThem)
         EXPECT_FALSE(where.last >= 0x20 && where.first <= 0x27) << name << " lies in the reserved bytes";
 }
 
-TEST_F(ProgramsOnTheChip, OrgRomAndReservePlaceCodeAndDataInTheImage)
-{
+TEST_F(ProgramsOnTheChip, OrgRomAndReservePlaceCodeAndDataInTheImage) {
     const CompileReply reply = compile(R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
 #reserve 0x02:0x0F
@@ -219,14 +206,12 @@ void main() { a = placed(4); b = after(5); b = after(b); }
         EXPECT_EQ(image.count(address), 0u) << "code in the segment kept empty, at " << address;
     EXPECT_LT(procedureAddress("after"), 0x1000u);
     bool callsPlaced = false;
-    for (const auto& word : disassembly())
-        callsPlaced = callsPlaced || word.text == "call 0x001000, 0x0";
+    for (const auto& word : disassembly()) callsPlaced = callsPlaced || word.text == "call 0x001000, 0x0";
     EXPECT_TRUE(callsPlaced);
     EXPECT_EQ(place("a").first, 0x10);
 }
 
-TEST_F(ProgramsOnTheChip, AnOrgDefaultBlockTakesEveryFunctionUpToItsEnd)
-{
+TEST_F(ProgramsOnTheChip, AnOrgDefaultBlockTakesEveryFunctionUpToItsEnd) {
     const std::string program = readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_org_default.c");
     const CompileReply reply = compile(program);
     ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
@@ -239,16 +224,14 @@ TEST_F(ProgramsOnTheChip, AnOrgDefaultBlockTakesEveryFunctionUpToItsEnd)
     EXPECT_EQ(place("f4.v").first, place("c").first + 1 + 0x41);
 }
 
-TEST_F(ProgramsOnTheChip, ManyInitialValuesAreReadFromAPackedTableAboveLevel10)
-{
+TEST_F(ProgramsOnTheChip, ManyInitialValuesAreReadFromAPackedTableAboveLevel10) {
     const std::string program =
         readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/data_packed_initial_values.c");
     auto tableReads = [&](uint32_t level) {
         const CompileReply reply = compile(program, level);
         EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
         int reads = 0;
-        for (const auto& word : disassembly())
-            reads += word.text == "tblrd*+";
+        for (const auto& word : disassembly()) reads += word.text == "tblrd*+";
         return reads;
     };
     EXPECT_EQ(tableReads(10), 0);
@@ -258,8 +241,7 @@ TEST_F(ProgramsOnTheChip, ManyInitialValuesAreReadFromAPackedTableAboveLevel10)
 // The corpus program runs in gpsim at levels 15 and 16; here its image shows what level 16 adds:
 // the second function calls the subroutine the first one's repeats became, unless a CLRWDT in the
 // first one stopped the recording.
-TEST_F(ProgramsOnTheChip, Level16CallsASubroutineRecordedInAnEarlierProcedure)
-{
+TEST_F(ProgramsOnTheChip, Level16CallsASubroutineRecordedInAnEarlierProcedure) {
     const std::string program =
         readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_shared_sequences.c");
     std::string watched = program;
@@ -289,17 +271,15 @@ TEST_F(ProgramsOnTheChip, Level16CallsASubroutineRecordedInAnEarlierProcedure)
 
 // The corpus program fills the return stack and runs in gpsim at levels 0 to 16; here its image shows
 // that only the function with room for one more level calls a subroutine of its own.
-TEST_F(ProgramsOnTheChip, OnlyAProcedureWithRoomOnTheReturnStackIsFactored)
-{
-    const CompileReply reply = compile(
-        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_factoring_stack_depth.c"), 15);
+TEST_F(ProgramsOnTheChip, OnlyAProcedureWithRoomOnTheReturnStackIsFactored) {
+    const CompileReply reply =
+        compile(readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/layout_factoring_stack_depth.c"), 15);
     ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
     EXPECT_EQ(callsFrom("c31").size(), 0u);
     EXPECT_EQ(callsFrom("shallow").size(), 3u);
 }
 
-TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps)
-{
+TEST_F(ProgramsOnTheChip, ACalleeWithOneCallIsEnteredAndLeftByJumps) {
     const CompileReply reply = compile(R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
 int once, twice;
@@ -321,8 +301,7 @@ void main() { single(); both(); both(); }
     EXPECT_EQ(callsOfBoth, 2);
 }
 
-TEST_F(ProgramsOnTheChip, TheInterruptEntrySavesTheContextIntoTheSaveArea)
-{
+TEST_F(ProgramsOnTheChip, TheInterruptEntrySavesTheContextIntoTheSaveArea) {
     const CompileReply reply = compile(R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
 int ticks;
@@ -343,8 +322,7 @@ void main() { while (1) ; }
     EXPECT_TRUE(handlerReturnsThroughTheExit);
 }
 
-TEST_F(ProgramsOnTheChip, VariablesThatDoNotFitAreError63AndListedAsNotPlaced)
-{
+TEST_F(ProgramsOnTheChip, VariablesThatDoNotFitAreError63AndListedAsNotPlaced) {
     const CompileReply reply = compile(R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
 int a;
@@ -369,8 +347,7 @@ struct LinkErrorCase {
     const char* text;
 };
 
-TEST_F(ProgramsOnTheChip, LinkErrorsComeBackWithTheirTexts)
-{
+TEST_F(ProgramsOnTheChip, LinkErrorsComeBackWithTheirTexts) {
     std::string deep = "int n;\n";
     for (int k = 32; k >= 1; --k)
         deep += "#separate\nvoid f" + std::to_string(k) + "(void) { n++; " +
@@ -393,8 +370,7 @@ TEST_F(ProgramsOnTheChip, LinkErrorsComeBackWithTheirTexts)
     }
 }
 
-TEST_F(ProgramsOnTheChip, AProcedureThatFitsNoSegmentListsTheSegmentsTried)
-{
+TEST_F(ProgramsOnTheChip, AProcedureThatFitsNoSegmentListsTheSegmentsTried) {
     const CompileReply reply = compile(R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
 int a, b;

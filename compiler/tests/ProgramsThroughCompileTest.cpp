@@ -56,14 +56,12 @@ struct LinkView {
 class ViewingLink : public LinkPhases {
 public:
     ViewingLink(LinkView& view, CompileSession& session) : view_(view), session_(session) {}
-    void BuildCallTree() override
-    {
+    void BuildCallTree() override {
         const ProcedureStore& store = session_.procedures();
         for (uint16_t n = 1; n <= store.count(); ++n) {
             const std::string name = session_.userNames().GetUserIdName(store.procedure(n).identifier);
             view_.procedures.push_back(name);
-            if (name == "main")
-                view_.mainItems = store.procedure(n).itemCount;
+            if (name == "main") view_.mainItems = store.procedure(n).itemCount;
         }
     }
     void BuildCinitRoutine(unsigned mainLine) override { view_.cinitLine = mainLine; }
@@ -73,8 +71,7 @@ private:
     CompileSession& session_;
 };
 
-TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases)
-{
+TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases) {
     TempFolder folder;
     CompileArguments arguments;
     arguments.sourcePath = folder.write("prog.c", kProgram);
@@ -95,8 +92,7 @@ TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases)
     EXPECT_NE(view.cinitLine, 1u);
 }
 
-TEST(ProgramsThroughCompile, TheFirstErrorComesBack)
-{
+TEST(ProgramsThroughCompile, TheFirstErrorComesBack) {
     TempFolder folder;
     CompileRequest request;
     request.source = folder.write("prog.c", std::string(kProgram) + "void late(void) { x = ; }\n");

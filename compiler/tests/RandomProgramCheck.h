@@ -22,7 +22,16 @@ namespace zul::compiler::test {
 // SimulatorFault: a wrong value from a PIC18 image that has an ADDWF on an indirect register, which
 // gpsim 0.31 executes on the byte of the previous indirect access and, with W as destination,
 // without stepping the pointer (README); such a program is reported but is no disagreement.
-enum class Outcome { Agree, WrongResult, InternalError, Refused, CompilerFailed, DidNotFinish, HostFailed, SimulatorFault };
+enum class Outcome {
+    Agree,
+    WrongResult,
+    InternalError,
+    Refused,
+    CompilerFailed,
+    DidNotFinish,
+    HostFailed,
+    SimulatorFault
+};
 
 const char* outcomeName(Outcome outcome);
 

@@ -9,8 +9,7 @@
 namespace zul::compiler::test {
 namespace {
 
-zul::testing::RandomProgramShapes plainShapes()
-{
+zul::testing::RandomProgramShapes plainShapes() {
     zul::testing::RandomProgramShapes shapes;
     shapes.wide = false;
     return shapes;
@@ -18,8 +17,7 @@ zul::testing::RandomProgramShapes plainShapes()
 
 class RandomPrograms : public ::testing::TestWithParam<uint64_t> {};
 
-TEST_P(RandomPrograms, AgreeWithTheHost)
-{
+TEST_P(RandomPrograms, AgreeWithTheHost) {
     const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16});
     EXPECT_TRUE(check.agrees()) << check.report();
 }
@@ -30,13 +28,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomPrograms, ::testing::Range<uint64_t>(1, 34
 // the compiler or of the generator), with the programs they had then.
 class RandomPlainPrograms : public ::testing::TestWithParam<uint64_t> {};
 
-TEST_P(RandomPlainPrograms, AgreeWithTheHost)
-{
+TEST_P(RandomPlainPrograms, AgreeWithTheHost) {
     const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16}, {}, plainShapes());
     EXPECT_TRUE(check.agrees()) << check.report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Found, RandomPlainPrograms, ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 429, 538, 2160, 2277, 2466, 2677, 2784, 2807, 2908));
+INSTANTIATE_TEST_SUITE_P(Found, RandomPlainPrograms,
+                         ::testing::Values<uint64_t>(45, 58, 173, 196, 224, 364, 382, 429, 538, 2160, 2277, 2466, 2677,
+                                                     2784, 2807, 2908));
 
 // A sample on the 14-bit (16F877A) and 12-bit (16F505) cores at levels 0, 9 and 16; the bulk runs
 // are bench/random-programs.sh with their part.
@@ -47,9 +46,9 @@ struct PartSeed {
 
 class RandomProgramsOnSmallCores : public ::testing::TestWithParam<PartSeed> {};
 
-TEST_P(RandomProgramsOnSmallCores, AgreeWithTheHost)
-{
-    const RandomProgramCheck check = checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part));
+TEST_P(RandomProgramsOnSmallCores, AgreeWithTheHost) {
+    const RandomProgramCheck check =
+        checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part));
     EXPECT_TRUE(check.agrees()) << GetParam().part << "\n" << check.report();
 }
 
@@ -62,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomProgramsOnSmallCores,
 
 // A statement whose expression needs more than the dialect's 32 bytes of temporaries (error 50 at
 // every level) is left out, and the rest of its program is checked.
-TEST(RandomProgramsOverTheTemporaryLimit, RunWithoutTheStatement)
-{
+TEST(RandomProgramsOverTheTemporaryLimit, RunWithoutTheStatement) {
     for (const uint64_t seed : {285, 1842}) {
         const RandomProgramCheck check = checkRandomProgram(seed, {0, 10}, {}, plainShapes());
         EXPECT_EQ(check.overTemporaryLimit.size(), 1u) << seed;
@@ -75,8 +73,7 @@ TEST(RandomProgramsOverTheTemporaryLimit, RunWithoutTheStatement)
 // functions) at the levels around it, without the wide shapes.
 class RandomOptimizerShapes : public ::testing::TestWithParam<uint64_t> {};
 
-TEST_P(RandomOptimizerShapes, AgreeWithTheHost)
-{
+TEST_P(RandomOptimizerShapes, AgreeWithTheHost) {
     zul::testing::RandomProgramShapes shapes = plainShapes();
     shapes.optimizer = true;
     const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 10, 15, 16}, {}, shapes);

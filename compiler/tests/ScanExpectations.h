@@ -17,16 +17,13 @@ namespace zul::compiler::test {
 
 struct ScanCase {
     ScanCase(std::string source, std::vector<std::string> messages, std::optional<std::string> tokens = std::nullopt)
-        : source(std::move(source)), messages(std::move(messages)), tokens(std::move(tokens))
-    {
-    }
+        : source(std::move(source)), messages(std::move(messages)), tokens(std::move(tokens)) {}
     std::string source;
     std::vector<std::string> messages;
     std::optional<std::string> tokens;  // not checked when empty
 };
 
-inline void ExpectScans(ScanHarness& harness, const std::vector<ScanCase>& cases)
-{
+inline void ExpectScans(ScanHarness& harness, const std::vector<ScanCase>& cases) {
     for (const ScanCase& c : cases) {
         const std::string tokens = TokenText(harness.scan(c.source + "\n"));
         EXPECT_EQ(harness.messages(), c.messages) << c.source.substr(0, 80);

@@ -19,12 +19,9 @@ const Pic18Target kTarget;
 }
 
 ScanHarness::ScanHarness(std::string compilerDirectory)
-    : compilerDirectory_(compilerDirectory.empty() ? stageDirectory() : std::move(compilerDirectory))
-{
-}
+    : compilerDirectory_(compilerDirectory.empty() ? stageDirectory() : std::move(compilerDirectory)) {}
 
-CompileSession& ScanHarness::prepare(const std::string& source, const std::string& defines)
-{
+CompileSession& ScanHarness::prepare(const std::string& source, const std::string& defines) {
     const std::string path = folder_.write("prog.c", source);
     arguments_ = CompileArguments{};
     arguments_.sourcePath = path;
@@ -48,25 +45,21 @@ CompileSession& ScanHarness::prepare(const std::string& source, const std::strin
     session.preprocessor().Reset(defines);
     session.reader().OpenIntermediateFile(base + ".$$$");
     session.userNames().markSourceStart();
-    if (beforeScan_)
-        beforeScan_(session);
+    if (beforeScan_) beforeScan_(session);
     return session;
 }
 
-void ScanHarness::finish()
-{
+void ScanHarness::finish() {
     const std::string base = folder_.file("prog");
     session_->reader().CloseSourceFiles();
     session_->reader().CloseIntermediateFile(false);
     session_->diagnostics().CloseDiagnostics(false);
     intermediate_ = readLines(base + ".$$$");
     errors_ = readLines(base + ".err");
-    if (!errors_.empty() && errors_.back().find(" Errors,  ") != std::string::npos)
-        errors_.pop_back();
+    if (!errors_.empty() && errors_.back().find(" Errors,  ") != std::string::npos) errors_.pop_back();
 }
 
-std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std::string& defines)
-{
+std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std::string& defines) {
     CompileSession& session = prepare(source, defines);
     std::vector<ScannedToken> tokens;
     Scanner& scanner = session.scanner();
@@ -77,23 +70,18 @@ std::vector<ScannedToken> ScanHarness::scan(const std::string& source, const std
         uint8_t kind, status;
         uint32_t value;
         scanner.GetToken(kind, value, status);
-        if (kind == token::EndOfInput)
-            break;
-        if (kind == token::Nothing)
-            continue;
+        if (kind == token::EndOfInput) break;
+        if (kind == token::Nothing) continue;
         ScannedToken scanned{kind, value, width, {}};
-        if (kind == token::StringLiteral)
-            scanned.text = scanner.GetLastStringLiteral();
-        if (kind == token::Identifier)
-            scanned.text = session.userNames().GetUserIdName(static_cast<uint16_t>(value));
+        if (kind == token::StringLiteral) scanned.text = scanner.GetLastStringLiteral();
+        if (kind == token::Identifier) scanned.text = session.userNames().GetUserIdName(static_cast<uint16_t>(value));
         tokens.push_back(scanned);
     }
     finish();
     return tokens;
 }
 
-std::vector<std::string> ScanHarness::messages() const
-{
+std::vector<std::string> ScanHarness::messages() const {
     std::vector<std::string> texts;
     for (const std::string& line : errors_) {
         const size_t colon = line.find("): ");

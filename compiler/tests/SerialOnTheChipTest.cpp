@@ -52,8 +52,7 @@ struct FormatField {
     char conversion = 0;
 };
 
-FormatField parseFormat(const std::string& format)
-{
+FormatField parseFormat(const std::string& format) {
     FormatField field;
     size_t k = 1;
     if (format[k] == '0') {
@@ -75,18 +74,17 @@ FormatField parseFormat(const std::string& format)
     return field;
 }
 
-std::string modelInteger(const std::string& format, int64_t value, int bytes)
-{
+std::string modelInteger(const std::string& format, int64_t value, int bytes) {
     const FormatField field = parseFormat(format);
     const bool zero = field.zero, longFlag = field.longFlag;
     const int width = field.width;
     const char conversion = field.conversion;
     const uint64_t mask = bytes == 4 ? 0xFFFFFFFFull : (1ull << (8 * bytes)) - 1;
     auto pad = [](std::string text, int w, char fill) {
-        return w > static_cast<int>(text.size()) ? std::string(static_cast<size_t>(w) - text.size(), fill) + text : text;
+        return w > static_cast<int>(text.size()) ? std::string(static_cast<size_t>(w) - text.size(), fill) + text
+                                                 : text;
     };
-    if (conversion == 'c')
-        return pad(std::string(1, static_cast<char>(value)), width, ' ');
+    if (conversion == 'c') return pad(std::string(1, static_cast<char>(value)), width, ' ');
     if (conversion == 'x' || conversion == 'X') {
         const int shown = longFlag ? std::max(bytes, 2) : 1;
         const uint64_t v = static_cast<uint64_t>(value) & (shown == 4 ? 0xFFFFFFFFull : (1ull << (8 * shown)) - 1);
@@ -94,14 +92,11 @@ std::string modelInteger(const std::string& format, int64_t value, int bytes)
         std::snprintf(text, sizeof text, conversion == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(v));
         return pad(text, width < 0 ? 2 * shown : width, '0');
     }
-    if (conversion == 'u')
-        return pad(std::to_string(static_cast<uint64_t>(value) & mask), width, zero ? '0' : ' ');
+    if (conversion == 'u') return pad(std::to_string(static_cast<uint64_t>(value) & mask), width, zero ? '0' : ' ');
     const bool negative = value < 0;
     const std::string digits = std::to_string(negative ? -value : value);
-    if (!negative)
-        return pad(digits, width, zero ? '0' : ' ');
-    if (zero)
-        return "-" + pad(digits, width - 1, ' ');
+    if (!negative) return pad(digits, width, zero ? '0' : ' ');
+    if (zero) return "-" + pad(digits, width - 1, ' ');
     return pad("-" + digits, width, ' ');
 }
 
@@ -112,13 +107,11 @@ struct PrintfCase {
     int64_t value;
 };
 
-std::vector<PrintfCase> printfCases()
-{
+std::vector<PrintfCase> printfCases() {
     std::vector<PrintfCase> cases;
     auto add = [&](const std::string& type, int bytes, std::vector<std::string> formats, std::vector<int64_t> values) {
         for (const std::string& f : formats)
-            for (int64_t v : values)
-                cases.push_back({f, type, bytes, v});
+            for (int64_t v : values) cases.push_back({f, type, bytes, v});
     };
     add("unsigned int8", 1, {"%u", "%3u", "%03u", "%1u", "%5u", "%x", "%X", "%1X", "%3x", "%c", "%3c"},
         {0, 5, 10, 58, 100, 255});
@@ -132,11 +125,9 @@ std::vector<PrintfCase> printfCases()
     return cases;
 }
 
-std::string cString(const std::string& text)
-{
+std::string cString(const std::string& text) {
     std::string out;
-    for (char c : text)
-        out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    for (char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
     return out;
 }
 
@@ -155,14 +146,14 @@ struct RunOn {
 
 // Compiles the program and runs it until it sets "done" (or the cycle count).
 std::optional<ChipRun> compileAndRun(TempFolder& folder, const std::string& text, uint64_t cycles,
-                                 const std::vector<zul::testing::PinStimulus>& stimuli = {}, const char* level = "+Y9",
-                                 const RunOn& on = {})
-{
+                                     const std::vector<zul::testing::PinStimulus>& stimuli = {},
+                                     const char* level = "+Y9", const RunOn& on = {}) {
     const std::string source = folder.write("prog.c", text);
     const int status = runZulc(source, {level}, folder.file("zulc.out"), on.family);
-    EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n" << readFile(folder.file("prog.err")) << "\n" << text;
-    if (status != 0)
-        return std::nullopt;
+    EXPECT_EQ(status, 0) << readFile(folder.file("zulc.out")) << "\n"
+                         << readFile(folder.file("prog.err")) << "\n"
+                         << text;
+    if (status != 0) return std::nullopt;
     ChipRun run;
     run.addresses = readSymbolAddresses(folder.file("prog.sym"));
     zul::testing::SimOptions options;
@@ -180,8 +171,7 @@ class PrintfOnTheChip : public ::testing::TestWithParam<const char*> {};
 
 // Each case goes out through printf, then through sprintf into RAM and printf's %s; the last
 // sprintf's text is read back from RAM as well.
-TEST_P(PrintfOnTheChip, TextEqualsTheModel)
-{
+TEST_P(PrintfOnTheChip, TextEqualsTheModel) {
     const std::vector<PrintfCase> cases = printfCases();
     constexpr size_t kBatch = 60;
     for (size_t first = 0; first < cases.size(); first += kBatch) {
@@ -189,8 +179,7 @@ TEST_P(PrintfOnTheChip, TextEqualsTheModel)
         std::ostringstream program, expected;
         program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7)\n";
         program << "char buf[24];\nunsigned int8 done;\n";
-        for (size_t k = 0; k < count; ++k)
-            program << cases[first + k].type << " v" << k << ";\n";
+        for (size_t k = 0; k < count; ++k) program << cases[first + k].type << " v" << k << ";\n";
         program << "void main() {\n";
         std::string last;
         for (size_t k = 0; k < count; ++k) {
@@ -206,8 +195,7 @@ TEST_P(PrintfOnTheChip, TextEqualsTheModel)
         program << "   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 20000000, {}, GetParam());
-        if (!run)
-            return;
+        if (!run) return;
         std::string got = run->sim.uartText();
         // Case by case, so that a failure names its format and value.
         std::istringstream gotParts(got), wantParts(expected.str());
@@ -226,15 +214,15 @@ TEST_P(PrintfOnTheChip, TextEqualsTheModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PrintfOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=16"),
-                         [](const auto& info) { return std::string("Level") + (info.index == 0 ? "0" : info.index == 1 ? "9" : "16"); });
+INSTANTIATE_TEST_SUITE_P(Levels, PrintfOnTheChip, ::testing::Values("+Y0", "+Y9", "+Y=16"), [](const auto& info) {
+    return std::string("Level") + (info.index == 0 ? "0" : info.index == 1 ? "9" : "16");
+});
 
 // Literal text: short and long runs, runs of one character (the format's table is read again by a
 // second use of the same literal), %%, a format given as a RAM string, PUTS, PUTCHAR, a string
 // literal to a function of the program, and FPRINTF on a second
 // stream that leaves printf on STDOUT.
-TEST(PrintfOnTheChip, LiteralTextRunsAndOutputs)
-{
+TEST(PrintfOnTheChip, LiteralTextRunsAndOutputs) {
     std::ostringstream program;
     program << kHeader << "#use delay(clock=20000000)\n"
             << "#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7, stream=HOST)\n"
@@ -256,26 +244,25 @@ TEST(PrintfOnTheChip, LiteralTextRunsAndOutputs)
             << "   done = 1;\n   while (1) ;\n}\n";
     TempFolder folder;
     const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 2000000);
-    if (!run)
-        return;
+    if (!run) return;
     // "C" goes out on the 7-bit stream with even parity in bit 7 (three ones: 0xC3), then printf
     // writes "C" to STDOUT, the first stream, which FPRINTF did not change.
-    EXPECT_EQ(run->sim.uartText(), "ab<====x====xHello, world! %7%ram%uline\r\n>[e]\xC3" "C");
+    EXPECT_EQ(run->sim.uartText(), "ab<====x====xHello, world! %7%ram%uline\r\n>[e]\xC3"
+                                   "C");
     EXPECT_EQ(run->sim.ram(run->addresses.at("echoes")), 3);
 }
 
 // Seven-bit frames with parity: bit 7 carries the parity of the seven data bits, whatever bit 7 of
 // the character was.
-TEST(PrintfOnTheChip, SevenBitParityReplacesBitSeven)
-{
+TEST(PrintfOnTheChip, SevenBitParityReplacesBitSeven) {
     std::ostringstream program;
-    program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7, parity=E, bits=7)\n"
+    program << kHeader
+            << "#use delay(clock=20000000)\n#use rs232(baud=115200, xmit=PIN_C6, rcv=PIN_C7, parity=E, bits=7)\n"
             << "unsigned int8 done;\nvoid main() {\n   putchar(0x41); putchar(0xC1); putchar(0x43); putchar(0x07);\n"
             << "   done = 1;\n   while (1) ;\n}\n";
     TempFolder folder;
     const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 2000000);
-    if (!run)
-        return;
+    if (!run) return;
     EXPECT_EQ(run->sim.uartText(), std::string("\x41\x41\xC3\x87"));
 }
 
@@ -286,28 +273,24 @@ struct BaudSetting {
     int txsta;
 };
 
-std::optional<BaudSetting> dataSheetSetting(double f, double b)
-{
+std::optional<BaudSetting> dataSheetSetting(double f, double b) {
     std::optional<BaudSetting> best;
     double bestError = 1e9;
     for (int high = 0; high <= 1; ++high) {
         const double divisor = high ? 16 : 64;
         const long s = std::lround(f / (divisor * b) - 1);
-        if (s < 0 || s > 255)
-            continue;
+        if (s < 0 || s > 255) continue;
         const double error = std::fabs(f / (divisor * (s + 1)) - b) / b;
         if (error < bestError - 1e-12) {
             bestError = error;
             best = BaudSetting{static_cast<int>(s), high ? 0x26 : 0x22};
         }
     }
-    if (!best || bestError > 0.03)
-        return std::nullopt;
+    if (!best || bestError > 0.03) return std::nullopt;
     return best;
 }
 
-TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed)
-{
+TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed) {
     for (long clock : {4000000L, 20000000L, 40000000L})
         for (long baud : {9600L, 19200L, 115200L}) {
             SCOPED_TRACE(std::to_string(clock) + " Hz, " + std::to_string(baud) + " baud");
@@ -317,7 +300,8 @@ TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed)
                     << "unsigned int8 sp, tx, rc, done;\nvoid main() {\n   sp = SPBRG; tx = TXSTA; rc = RCSTA;\n"
                     << "   done = 1;\n   while (1) ;\n}\n";
             TempFolder folder;
-            const std::optional<BaudSetting> want = dataSheetSetting(static_cast<double>(clock), static_cast<double>(baud));
+            const std::optional<BaudSetting> want =
+                dataSheetSetting(static_cast<double>(clock), static_cast<double>(baud));
             if (!want) {
                 const std::string source = folder.write("prog.c", program.str());
                 EXPECT_NE(runZulc(source, {}, folder.file("zulc.out")), 0);
@@ -325,8 +309,7 @@ TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed)
                 continue;
             }
             const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 100000);
-            if (!run)
-                continue;
+            if (!run) continue;
             EXPECT_EQ(run->sim.ram(run->addresses.at("sp")), want->spbrg);
             EXPECT_EQ(run->sim.ram(run->addresses.at("tx")), want->txsta);
             EXPECT_EQ(run->sim.ram(run->addresses.at("rc")), 0x90);
@@ -335,17 +318,16 @@ TEST(UartSetupOnTheChip, SpbrgAndTxstaReadBackAsComputed)
 
 // SET_UART_SPEED sets a new rate the way the directive does; SETUP_UART(0) and (1) turn the UART off
 // and on (SPEN and CREN).
-TEST(UartSetupOnTheChip, SetUartSpeedAndSetupUart)
-{
+TEST(UartSetupOnTheChip, SetUartSpeedAndSetupUart) {
     std::ostringstream program;
-    program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n"
-            << "#byte SPBRG = 0xFAF\n#byte TXSTA = 0xFAC\n#byte RCSTA = 0xFAB\n"
-            << "unsigned int8 sp, tx, off, on, done;\nvoid main() {\n   set_uart_speed(19200);\n   sp = SPBRG; tx = TXSTA;\n"
-            << "   setup_uart(0);\n   off = RCSTA;\n   setup_uart(1);\n   on = RCSTA;\n   done = 1;\n   while (1) ;\n}\n";
+    program
+        << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n"
+        << "#byte SPBRG = 0xFAF\n#byte TXSTA = 0xFAC\n#byte RCSTA = 0xFAB\n"
+        << "unsigned int8 sp, tx, off, on, done;\nvoid main() {\n   set_uart_speed(19200);\n   sp = SPBRG; tx = TXSTA;\n"
+        << "   setup_uart(0);\n   off = RCSTA;\n   setup_uart(1);\n   on = RCSTA;\n   done = 1;\n   while (1) ;\n}\n";
     TempFolder folder;
     const std::optional<ChipRun> run = compileAndRun(folder, program.str(), 100000);
-    if (!run)
-        return;
+    if (!run) return;
     const std::optional<BaudSetting> want = dataSheetSetting(20000000.0, 19200.0);
     ASSERT_TRUE(want);
     EXPECT_EQ(run->sim.ram(run->addresses.at("sp")), want->spbrg);
@@ -357,8 +339,7 @@ TEST(UartSetupOnTheChip, SetUartSpeedAndSetupUart)
 // The receive pin driven with frames at the baud rate's bit time (idle high, a start bit, eight data
 // bits from bit 0, a stop bit), one character after another.
 zul::testing::PinStimulus framesOn(const std::string& pin, const std::string& text, double bitCycles, uint64_t start,
-                                   bool inverted = false)
-{
+                                   bool inverted = false) {
     zul::testing::PinStimulus stimulus{pin, {{1, !inverted}}};
     double t = static_cast<double>(start);
     for (unsigned char c : text) {
@@ -374,12 +355,12 @@ zul::testing::PinStimulus framesOn(const std::string& pin, const std::string& te
 
 // GETCH, GETS into an array (stores at most its size - 1 characters and reads on to the carriage
 // return), GETS with a limit, and KBHIT before and after a character arrives.
-TEST(UartReceiveOnTheChip, GetchGetsAndKbhitReadInjectedCharacters)
-{
+TEST(UartReceiveOnTheChip, GetchGetsAndKbhitReadInjectedCharacters) {
     for (const char* options : {"", ", errors", ", disable_ints"}) {
         SCOPED_TRACE(options);
         std::ostringstream program;
-        program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7" << options << ")\n"
+        program << kHeader << "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7" << options
+                << ")\n"
                 << "unsigned int8 k0, k1, c1, c2, c3, done;\nchar line[6];\nchar guard;\nchar other[10];\n"
                 << "void main() {\n   guard = 0x55;\n   k0 = kbhit();\n   c1 = getch();\n   c2 = getch();\n"
                 << "   gets(line);\n   gets(other, 3, STDIN);\n   while (!kbhit()) ;\n   k1 = 1;\n   c3 = getch();\n"
@@ -388,8 +369,7 @@ TEST(UartReceiveOnTheChip, GetchGetsAndKbhitReadInjectedCharacters)
         TempFolder folder;
         const std::optional<ChipRun> run =
             compileAndRun(folder, program.str(), 2000000, {framesOn("portc7", "XYhello world\rabcd\rZ", bit, 20000)});
-        if (!run)
-            continue;
+        if (!run) continue;
         auto at = [&](const std::string& name, int offset = 0) {
             return run->sim.ram(static_cast<uint16_t>(run->addresses.at(name) + offset));
         };
@@ -397,10 +377,8 @@ TEST(UartReceiveOnTheChip, GetchGetsAndKbhitReadInjectedCharacters)
         EXPECT_EQ(at("c1"), 'X');
         EXPECT_EQ(at("c2"), 'Y');
         std::string line, other;
-        for (int k = 0; k < 6 && at("line", k) != 0; ++k)
-            line += static_cast<char>(at("line", k));
-        for (int k = 0; k < 10 && at("other", k) != 0; ++k)
-            other += static_cast<char>(at("other", k));
+        for (int k = 0; k < 6 && at("line", k) != 0; ++k) line += static_cast<char>(at("line", k));
+        for (int k = 0; k < 10 && at("other", k) != 0; ++k) other += static_cast<char>(at("other", k));
         EXPECT_EQ(line, "hello");
         EXPECT_EQ(other, "ab");
         EXPECT_EQ(at("guard"), 0x55);
@@ -412,8 +390,7 @@ TEST(UartReceiveOnTheChip, GetchGetsAndKbhitReadInjectedCharacters)
 // --- %f and %e ---
 
 // Decimal digits (most significant first) times a small factor.
-std::string timesSmall(const std::string& digits, int factor)
-{
+std::string timesSmall(const std::string& digits, int factor) {
     std::string out(digits.size(), '0');
     int carry = 0;
     for (size_t k = digits.size(); k-- > 0;) {
@@ -430,24 +407,20 @@ std::string timesSmall(const std::string& digits, int factor)
 
 // The exact decimal value of a target float: its integer digits ("" below 1) and every digit of
 // its fraction.
-std::pair<std::string, std::string> exactDecimal(uint32_t f)
-{
+std::pair<std::string, std::string> exactDecimal(uint32_t f) {
     const int exponent = static_cast<int>(f & 0xFF) - 150;
     const uint32_t mantissa = 0x800000u | ((f >> 8) & 0x7F) << 16 | ((f >> 16) & 0xFF) << 8 | (f >> 24);
-    if ((f & 0xFF) == 0)
-        return {"", ""};
+    if ((f & 0xFF) == 0) return {"", ""};
     if (exponent >= 0) {
         std::string digits = std::to_string(mantissa);
-        for (int k = 0; k < exponent; ++k)
-            digits = timesSmall(digits, 2);
+        for (int k = 0; k < exponent; ++k) digits = timesSmall(digits, 2);
         return {digits, ""};
     }
     const int k = -exponent;
     const uint64_t whole = k >= 32 ? 0 : mantissa >> k;
     const uint64_t rest = k >= 32 ? mantissa : mantissa & ((1ull << k) - 1);
     std::string fraction = std::to_string(rest);
-    for (int n = 0; n < k; ++n)
-        fraction = timesSmall(fraction, 5);
+    for (int n = 0; n < k; ++n) fraction = timesSmall(fraction, 5);
     fraction = std::string(static_cast<size_t>(k) - std::min(fraction.size(), static_cast<size_t>(k)), '0') + fraction;
     return {whole == 0 ? "" : std::to_string(whole), fraction};
 }
@@ -455,8 +428,7 @@ std::pair<std::string, std::string> exactDecimal(uint32_t f)
 // The dialect's %f and %e: the exact digits cut after the precision; %f right-aligns the integer
 // digits in the width less the precision and the point (1 without a width), a value below 1 has no
 // integer digit; %e always shows the point, 'E' and a signed two-digit exponent (zero: E00).
-std::string modelFloat(const std::string& format, uint32_t f)
-{
+std::string modelFloat(const std::string& format, uint32_t f) {
     const FormatField field = parseFormat(format);
     const bool zero = field.zero;
     const int width = field.width, precision = field.precision < 0 ? 6 : field.precision;
@@ -466,22 +438,19 @@ std::string modelFloat(const std::string& format, uint32_t f)
     std::string out;
     if (field.conversion == 'f') {
         int integerWidth = width < 0 ? 1 : width - (precision + 1);
-        if (integerWidth <= 0 || integerWidth >= 128)
-            integerWidth = 1;
+        if (integerWidth <= 0 || integerWidth >= 128) integerWidth = 1;
         const int pad = std::max(0, integerWidth - static_cast<int>(whole.size()) - (negative ? 1 : 0));
         out = zero ? std::string(negative ? "-" : "") + std::string(static_cast<size_t>(pad), '0')
                    : std::string(static_cast<size_t>(pad), ' ') + (negative ? "-" : "");
         out += whole;
         if (precision > 0) {
             out += '.';
-            for (int n = 0; n < precision; ++n)
-                out += fractionDigit(static_cast<size_t>(n));
+            for (int n = 0; n < precision; ++n) out += fractionDigit(static_cast<size_t>(n));
         }
         return out;
     }
     out = negative ? "-" : "";
-    if ((f & 0xFF) == 0)
-        return out + "0." + std::string(static_cast<size_t>(precision), '0') + "E00";
+    if ((f & 0xFF) == 0) return out + "0." + std::string(static_cast<size_t>(precision), '0') + "E00";
     std::string digits;
     int exponent;
     if (!whole.empty()) {
@@ -498,32 +467,31 @@ std::string modelFloat(const std::string& format, uint32_t f)
     return out + digits.substr(0, 1) + "." + digits.substr(1) + tail;
 }
 
-std::string hex32(uint32_t value)
-{
+std::string hex32(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
 }
 
-uint32_t targetFloat(float value)
-{
+uint32_t targetFloat(float value) {
     uint32_t ieee;
     std::memcpy(&ieee, &value, sizeof ieee);
-    if ((ieee & 0x7FFFFFFF) == 0)
-        return 0;
+    if ((ieee & 0x7FFFFFFF) == 0) return 0;
     const uint32_t exponent = (ieee >> 23) & 0xFF, sign = ieee >> 31, mantissa = ieee & 0x7FFFFF;
-    return exponent | (sign << 15) | ((mantissa >> 16) << 8) | (((mantissa >> 8) & 0xFF) << 16) | ((mantissa & 0xFF) << 24);
+    return exponent | (sign << 15) | ((mantissa >> 16) << 8) | (((mantissa >> 8) & 0xFF) << 16) |
+           ((mantissa & 0xFF) << 24);
 }
 
 // %f and %e of every kind of value, through printf and sprintf, on the PIC18 and on the 16F877A (no
 // multiplier, one pointer register: the same digits made by shifts and adds). The 14-bit program
 // puts each value's lines in a function of its own, so that each fits a page.
-TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
-{
-    const std::vector<float> values = {12.5f, 10.0f, 1000.0f, 3.14159f, 0.5f, -0.5f, 0.1f, 1e-7f, 0.0f, -12.5f, 1e30f,
-                                       1.5e-30f, 123456.789f, 4294967296.0f, 1.17549435e-38f, 3.4e38f, 99.999f,
-                                       0.001f, 7.0f, -1234.5678f};
-    const std::vector<std::string> formats = {"%f", "%e", "%5.2f", "%.2f", "%08.3f", "%.0f", "%.0e", "%.9f", "%12f", "%3.1e"};
+TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits) {
+    const std::vector<float> values = {12.5f,   10.0f,    1000.0f,     3.14159f,      0.5f,
+                                       -0.5f,   0.1f,     1e-7f,       0.0f,          -12.5f,
+                                       1e30f,   1.5e-30f, 123456.789f, 4294967296.0f, 1.17549435e-38f,
+                                       3.4e38f, 99.999f,  0.001f,      7.0f,          -1234.5678f};
+    const std::vector<std::string> formats = {"%f",   "%e",   "%5.2f", "%.2f", "%08.3f",
+                                              "%.0f", "%.0e", "%.9f",  "%12f", "%3.1e"};
     for (const SerialChip* chip : kSoftwareStreamChips) {
         const bool pic14 = chip == &kPic14Chip;
         // The 16F877A runs the values five to a program (the text of all of them does not fit its ROM).
@@ -554,16 +522,14 @@ TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
                     what.push_back(format + " of " + std::to_string(values[n]));
                     what.push_back(format + " of " + std::to_string(values[n]) + " through sprintf");
                 }
-                if (pic14)
-                    functions << "}\n";
+                if (pic14) functions << "}\n";
             }
             body << "   done = 1;\n   while (1) ;\n}\n";
             program << functions.str() << body.str();
             TempFolder folder;
-            const std::optional<ChipRun> run =
-                compileAndRun(folder, program.str(), pic14 ? 200000000 : 60000000, {}, GetParam(), RunOn{chip->family, chip->part});
-            if (!run)
-                continue;
+            const std::optional<ChipRun> run = compileAndRun(folder, program.str(), pic14 ? 200000000 : 60000000, {},
+                                                             GetParam(), RunOn{chip->family, chip->part});
+            if (!run) continue;
             std::istringstream gotParts(run->sim.uartText()), wantParts(expected.str());
             std::string g, w;
             for (const std::string& name : what) {
@@ -581,14 +547,12 @@ TEST_P(PrintfOnTheChip, FloatTextEqualsTheExactDigits)
 // (the pin's bit, complemented when inverted); a frame starts where the line leaves its idle level and
 // takes one write per bit: start, the data bits, the extra (ninth or parity) bit, stop. Every bit lasts
 // exactly `bitCycles`; each frame is its data bits and, in bit 8, the extra bit.
-std::vector<uint32_t> decodeFrames(const zul::testing::SimResult& run, const std::string& reg, uint8_t bit, bool inverted,
-                                   int dataBits, bool extra, uint64_t bitCycles, std::vector<uint64_t>* starts = nullptr,
-                                   std::vector<uint64_t>* stops = nullptr)
-{
+std::vector<uint32_t> decodeFrames(const zul::testing::SimResult& run, const std::string& reg, uint8_t bit,
+                                   bool inverted, int dataBits, bool extra, uint64_t bitCycles,
+                                   std::vector<uint64_t>* starts = nullptr, std::vector<uint64_t>* stops = nullptr) {
     std::vector<std::pair<uint64_t, bool>> line;
     for (const zul::testing::RegisterWrite& w : run.writes())
-        if (w.name == reg)
-            line.push_back({w.cycle, inverted != (((w.value >> bit) & 1) != 0)});
+        if (w.name == reg) line.push_back({w.cycle, inverted != (((w.value >> bit) & 1) != 0)});
     const size_t slots = 1 + static_cast<size_t>(dataBits) + (extra ? 1 : 0) + 1;
     std::vector<uint32_t> frames;
     for (size_t k = 0; k < line.size();) {
@@ -604,25 +568,20 @@ std::vector<uint32_t> decodeFrames(const zul::testing::SimResult& run, const std
         for (size_t n = 1; n < slots; ++n) {
             EXPECT_EQ(line[k + n].first - line[k + n - 1].first, bitCycles)
                 << "bit " << n - 1 << " of the frame at cycle " << line[k].first;
-            if (n < slots - 1 && line[k + n].second)
-                value |= 1u << (n - 1 < static_cast<size_t>(dataBits) ? n - 1 : 8);
+            if (n < slots - 1 && line[k + n].second) value |= 1u << (n - 1 < static_cast<size_t>(dataBits) ? n - 1 : 8);
         }
         EXPECT_TRUE(line[k + slots - 1].second) << "the stop bit of the frame at cycle " << line[k].first;
-        if (starts)
-            starts->push_back(line[k].first);
-        if (stops)
-            stops->push_back(line[k + slots - 1].first);
+        if (starts) starts->push_back(line[k].first);
+        if (stops) stops->push_back(line[k + slots - 1].first);
         frames.push_back(value);
         k += slots;
     }
     return frames;
 }
 
-uint32_t parityBit(uint32_t value, int bits, char parity)
-{
+uint32_t parityBit(uint32_t value, int bits, char parity) {
     int ones = 0;
-    for (int k = 0; k < bits; ++k)
-        ones += (value >> k) & 1;
+    for (int k = 0; k < bits; ++k) ones += (value >> k) & 1;
     return static_cast<uint32_t>((ones & 1) ^ (parity == 'O' ? 1 : 0));
 }
 
@@ -640,8 +599,7 @@ struct SoftwareVariant {
 // Frames on PIN_B0 decoded from gpsim's log of LATB (PORTB on the 16F877A, TRISB with FLOAT_HIGH),
 // for each option the transmitter has; the enable pin (PIN_D1) is high from before the first start
 // bit to after the last stop bit.
-TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
-{
+TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime) {
     const std::vector<SoftwareVariant> variants = {
         {20000000, 9600, "", 8, 'N', false, false, {'H', 'i', 0x00, 0xFF, 0xA5}},
         {4000000, 19200, "", 8, 'N', false, false, {'O', 'k', 0x5A}},
@@ -656,58 +614,60 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
         {20000000, 9600, ", disable_ints", 8, 'N', false, false, {'D', 'i'}},
     };
     for (const SerialChip* chip : kSoftwareStreamChips)
-    for (const SoftwareVariant& v : variants) {
-        SCOPED_TRACE(std::string(chip->part) + ", " + std::to_string(v.clock) + " Hz, " + std::to_string(v.baud) +
-                     " baud" + v.options);
-        std::ostringstream program;
-        program << chip->header << "#use delay(clock=" << v.clock
-                << ")\n#use rs232(baud=" << v.baud << ", xmit=PIN_B0, rcv=PIN_B1" << v.options << ")\n"
-                << "unsigned int8 done;\nvoid main() {\n";
-        for (uint32_t c : v.sent)
-            program << "   putchar(" << c << ");\n";
-        program << "   done = 1;\n   while (1) ;\n}\n";
-        TempFolder folder;
-        const std::string source = folder.write("prog.c", program.str());
-        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
-        const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
-        zul::testing::SimOptions options;
-        options.stopRegister = addresses.at("done");
-        options.stopValue = 1;
-        options.loggedRegisters = {chip->portB, "trisb", chip->portD};
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
-        ASSERT_TRUE(run.stoppedOnWrite());
-        const uint64_t bit = static_cast<uint64_t>(std::nearbyint(v.clock / 4.0 / v.baud));
-        std::vector<uint64_t> starts, stops;
-        const std::vector<uint32_t> frames = decodeFrames(run, v.floatHigh ? "trisb" : chip->portB, 0, v.inverted,
-                                                          v.parity == '9' ? 8 : v.bits, v.parity != 'N', bit, &starts, &stops);
-        ASSERT_EQ(frames.size(), v.sent.size());
-        for (size_t k = 0; k < frames.size(); ++k) {
-            uint32_t want = v.sent[k] & ((1u << v.bits) - 1);
-            if (v.parity == '9')
-                want = v.sent[k] & 0x1FF;
-            else if (v.parity != 'N')
-                want |= parityBit(want, v.bits, v.parity) << 8;
-            EXPECT_EQ(frames[k], want) << "frame " << k;
-        }
-        if (v.options.find("enable") != std::string::npos) {
-            std::vector<std::pair<uint64_t, bool>> enable;
-            for (const auto& w : run.writes())
-                if (w.name == chip->portD)
-                    enable.push_back({w.cycle, ((w.value >> 1) & 1) != 0});
-            ASSERT_GE(enable.size(), 2 * frames.size());
+        for (const SoftwareVariant& v : variants) {
+            SCOPED_TRACE(std::string(chip->part) + ", " + std::to_string(v.clock) + " Hz, " + std::to_string(v.baud) +
+                         " baud" + v.options);
+            std::ostringstream program;
+            program << chip->header << "#use delay(clock=" << v.clock << ")\n#use rs232(baud=" << v.baud
+                    << ", xmit=PIN_B0, rcv=PIN_B1" << v.options << ")\n"
+                    << "unsigned int8 done;\nvoid main() {\n";
+            for (uint32_t c : v.sent) program << "   putchar(" << c << ");\n";
+            program << "   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program.str());
+            ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0)
+                << readFile(folder.file("prog.err"));
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            options.loggedRegisters = {chip->portB, "trisb", chip->portD};
+            const zul::testing::SimResult run =
+                zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
+            ASSERT_TRUE(run.stoppedOnWrite());
+            const uint64_t bit = static_cast<uint64_t>(std::nearbyint(v.clock / 4.0 / v.baud));
+            std::vector<uint64_t> starts, stops;
+            const std::vector<uint32_t> frames =
+                decodeFrames(run, v.floatHigh ? "trisb" : chip->portB, 0, v.inverted, v.parity == '9' ? 8 : v.bits,
+                             v.parity != 'N', bit, &starts, &stops);
+            ASSERT_EQ(frames.size(), v.sent.size());
             for (size_t k = 0; k < frames.size(); ++k) {
-                // Low from reset; then high before each start bit and low after its stop bit.
-                const auto high = std::find_if(enable.begin(), enable.end(), [&](const auto& e) {
-                    return e.second && e.first < starts[k] && (k == 0 || e.first > stops[k - 1]);
-                });
-                EXPECT_NE(high, enable.end()) << "enable before frame " << k;
-                const auto low = std::find_if(enable.begin(), enable.end(), [&](const auto& e) {
-                    return !e.second && e.first >= stops[k] + bit - 1 && (k + 1 == frames.size() || e.first < starts[k + 1]);
-                });
-                EXPECT_NE(low, enable.end()) << "enable after frame " << k;
+                uint32_t want = v.sent[k] & ((1u << v.bits) - 1);
+                if (v.parity == '9')
+                    want = v.sent[k] & 0x1FF;
+                else if (v.parity != 'N')
+                    want |= parityBit(want, v.bits, v.parity) << 8;
+                EXPECT_EQ(frames[k], want) << "frame " << k;
+            }
+            if (v.options.find("enable") != std::string::npos) {
+                std::vector<std::pair<uint64_t, bool>> enable;
+                for (const auto& w : run.writes())
+                    if (w.name == chip->portD) enable.push_back({w.cycle, ((w.value >> 1) & 1) != 0});
+                ASSERT_GE(enable.size(), 2 * frames.size());
+                for (size_t k = 0; k < frames.size(); ++k) {
+                    // Low from reset; then high before each start bit and low after its stop bit.
+                    const auto high = std::find_if(enable.begin(), enable.end(), [&](const auto& e) {
+                        return e.second && e.first < starts[k] && (k == 0 || e.first > stops[k - 1]);
+                    });
+                    EXPECT_NE(high, enable.end()) << "enable before frame " << k;
+                    const auto low = std::find_if(enable.begin(), enable.end(), [&](const auto& e) {
+                        return !e.second && e.first >= stops[k] + bit - 1 &&
+                               (k + 1 == frames.size() || e.first < starts[k + 1]);
+                    });
+                    EXPECT_NE(low, enable.end()) << "enable after frame " << k;
+                }
             }
         }
-    }
 }
 
 // On the 16F74, whose banks share no RAM, a FLOAT_HIGH or MBUS5 stream writes TRISB through the
@@ -715,16 +675,16 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime)
 // TRISB are the characters and every bit lasts its time, at every level, also for printf's %s of a
 // RAM string (walked with the same pointer register, kept across each character); MBUS5 on a
 // pulled-up line reads every 1 back.
-TEST(SoftwareUartOnTheChip, FloatHighOnAPartWhoseBanksShareNoRam)
-{
+TEST(SoftwareUartOnTheChip, FloatHighOnAPartWhoseBanksShareNoRam) {
     for (const bool mbus5 : {false, true})
         for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
             SCOPED_TRACE(std::string(mbus5 ? "mbus5 " : "float_high ") + level);
-            const std::string program = std::string("#include <16F74.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n") +
-                                        "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, " + (mbus5 ? "mbus5" : "float_high") +
-                                        ")\nchar s[4];\nunsigned int8 b, errs, done;\nvoid main() {\n   strcpy(s, \"ab\");\n"
-                                        "   b = 7;\n   putchar('F');\n   putchar(0x81);\n   printf(\"%u%s\", b, s);\n" +
-                                        (mbus5 ? "   errs = MBUS_ERROR;\n" : "") + "   done = 1;\n   while (1) ;\n}\n";
+            const std::string program =
+                std::string("#include <16F74.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n") +
+                "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, " + (mbus5 ? "mbus5" : "float_high") +
+                ")\nchar s[4];\nunsigned int8 b, errs, done;\nvoid main() {\n   strcpy(s, \"ab\");\n"
+                "   b = 7;\n   putchar('F');\n   putchar(0x81);\n   printf(\"%u%s\", b, s);\n" +
+                (mbus5 ? "   errs = MBUS_ERROR;\n" : "") + "   done = 1;\n   while (1) ;\n}\n";
             TempFolder folder;
             const std::string source = folder.write("prog.c", program);
             ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), "+FM"), 0) << readFile(folder.file("prog.err"));
@@ -733,38 +693,38 @@ TEST(SoftwareUartOnTheChip, FloatHighOnAPartWhoseBanksShareNoRam)
             options.stopRegister = addresses.at("done");
             options.stopValue = 1;
             options.loggedRegisters = {"trisb"};
-            if (mbus5)
-                options.voltages = {{"portb0", 5.0}};
-            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p16f74", 20000000, options);
+            if (mbus5) options.voltages = {{"portb0", 5.0}};
+            const zul::testing::SimResult run =
+                zul::testing::runHex(folder.file("prog.hex"), "p16f74", 20000000, options);
             ASSERT_TRUE(run.stoppedOnWrite());
             const std::vector<uint32_t> frames = decodeFrames(run, "trisb", 0, false, 8, false, 521);
             EXPECT_EQ(frames, (std::vector<uint32_t>{'F', 0x81, '7', 'a', 'b'}));
-            if (mbus5)
-                EXPECT_EQ(run.ram(addresses.at("errs")), 0);
+            if (mbus5) EXPECT_EQ(run.ram(addresses.at("errs")), 0);
         }
 }
 
 // PUTS and printf send their text through the software stream's put routine: the decoded frames
 // are the text, every bit timed.
-TEST(SoftwareUartOnTheChip, PutsAndPrintfSendTheirTextAsFrames)
-{
+TEST(SoftwareUartOnTheChip, PutsAndPrintfSendTheirTextAsFrames) {
     for (const SerialChip* chip : kSoftwareStreamChips)
         for (const char* level : {"+Y0", "+Y9"}) {
             SCOPED_TRACE(std::string(chip->part) + " " + level);
-            const std::string program = chip->header +
-                                        "#use delay(clock=20000000)\n#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
-                                        "unsigned int8 b, done;\nsigned int16 w;\nvoid main() {\n   b = 7;\n   w = -300;\n"
-                                        "   puts(\"Hi\");\n   printf(\"%u:%ld:%x%s\", b, w, 0xA5, \"!\");\n"
-                                        "   done = 1;\n   while (1) ;\n}\n";
+            const std::string program =
+                chip->header + "#use delay(clock=20000000)\n#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
+                               "unsigned int8 b, done;\nsigned int16 w;\nvoid main() {\n   b = 7;\n   w = -300;\n"
+                               "   puts(\"Hi\");\n   printf(\"%u:%ld:%x%s\", b, w, 0xA5, \"!\");\n"
+                               "   done = 1;\n   while (1) ;\n}\n";
             TempFolder folder;
             const std::string source = folder.write("prog.c", program);
-            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), chip->family), 0)
+                << readFile(folder.file("prog.err"));
             const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
             zul::testing::SimOptions options;
             options.stopRegister = addresses.at("done");
             options.stopValue = 1;
             options.loggedRegisters = {chip->portB};
-            const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
+            const zul::testing::SimResult run =
+                zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
             ASSERT_TRUE(run.stoppedOnWrite());
             std::string text;
             for (uint32_t frame : decodeFrames(run, chip->portB, 0, false, 8, false, 260))
@@ -776,44 +736,46 @@ TEST(SoftwareUartOnTheChip, PutsAndPrintfSendTheirTextAsFrames)
 // MULTI_MASTER reads each 1 it sends back on the receive pin. Wired to the transmit pin the frames
 // go out whole and exactly timed, and rs232_errors stays 0; held low by another sender, the first 1
 // (bit 0 of 0x01) ends the character, rs232_errors bit 6 is set and the next character is not sent.
-TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
-{
+TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision) {
     for (const SerialChip* chip : kSoftwareStreamChips)
-    for (const bool collision : {false, true}) {
-        SCOPED_TRACE(std::string(chip->part) + (collision ? ", receive pin held low" : ", receive pin joined to the transmit pin"));
-        std::ostringstream program;
-        program << chip->header << "#use delay(clock=20000000)\n"
-                << "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1, multi_master)\n"
-                << "unsigned int8 errs, done;\nvoid main() {\n   putchar(0x01);\n   putchar(0x55);\n"
-                << "   errs = rs232_errors;\n   done = 1;\n   while (1) ;\n}\n";
-        TempFolder folder;
-        const std::string source = folder.write("prog.c", program.str());
-        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0) << readFile(folder.file("prog.err"));
-        const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
-        zul::testing::SimOptions options;
-        options.stopRegister = addresses.at("done");
-        options.stopValue = 1;
-        options.loggedRegisters = {chip->portB};
-        if (collision)
-            options.stimuli = {{"portb1", {{1, false}}}};
-        else
-            options.joinedPins = {{"portb0", "portb1"}};
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), chip->part, 2000000, options);
-        ASSERT_TRUE(run.stoppedOnWrite());
-        const uint16_t errs = addresses.at("errs");
-        if (!collision) {
-            const std::vector<uint32_t> frames = decodeFrames(run, chip->portB, 0, false, 8, false, 260);
-            EXPECT_EQ(frames, (std::vector<uint32_t>{0x01, 0x55}));
-            EXPECT_EQ(run.ram(errs), 0);
-            continue;
+        for (const bool collision : {false, true}) {
+            SCOPED_TRACE(std::string(chip->part) +
+                         (collision ? ", receive pin held low" : ", receive pin joined to the transmit pin"));
+            std::ostringstream program;
+            program << chip->header << "#use delay(clock=20000000)\n"
+                    << "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1, multi_master)\n"
+                    << "unsigned int8 errs, done;\nvoid main() {\n   putchar(0x01);\n   putchar(0x55);\n"
+                    << "   errs = rs232_errors;\n   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::string source = folder.write("prog.c", program.str());
+            ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0)
+                << readFile(folder.file("prog.err"));
+            const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("done");
+            options.stopValue = 1;
+            options.loggedRegisters = {chip->portB};
+            if (collision)
+                options.stimuli = {{"portb1", {{1, false}}}};
+            else
+                options.joinedPins = {{"portb0", "portb1"}};
+            const zul::testing::SimResult run =
+                zul::testing::runHex(folder.file("prog.hex"), chip->part, 2000000, options);
+            ASSERT_TRUE(run.stoppedOnWrite());
+            const uint16_t errs = addresses.at("errs");
+            if (!collision) {
+                const std::vector<uint32_t> frames = decodeFrames(run, chip->portB, 0, false, 8, false, 260);
+                EXPECT_EQ(frames, (std::vector<uint32_t>{0x01, 0x55}));
+                EXPECT_EQ(run.ram(errs), 0);
+                continue;
+            }
+            std::vector<bool> levels;  // LATB bit 0 from the first start bit on
+            for (const zul::testing::RegisterWrite& w : run.writes())
+                if (w.name == chip->portB && (!levels.empty() || (w.value & 1) == 0))
+                    levels.push_back((w.value & 1) != 0);
+            EXPECT_EQ(levels, (std::vector<bool>{false, true})) << "the start bit and bit 0, then nothing";
+            EXPECT_EQ(run.ram(errs), 0x40);
         }
-        std::vector<bool> levels;  // LATB bit 0 from the first start bit on
-        for (const zul::testing::RegisterWrite& w : run.writes())
-            if (w.name == chip->portB && (!levels.empty() || (w.value & 1) == 0))
-                levels.push_back((w.value & 1) != 0);
-        EXPECT_EQ(levels, (std::vector<bool>{false, true})) << "the start bit and bit 0, then nothing";
-        EXPECT_EQ(run.ram(errs), 0x40);
-    }
 }
 
 // MBUS5 drives a 0 low and lets the line go for a 1 (TRISB bit 0 is the line), then reads each 1
@@ -821,15 +783,13 @@ TEST(SoftwareUartOnTheChip, MultiMasterEndsTheCharacterAtACollision)
 // exactly timed and MBUS_ERROR stays 0. Held low, every character ends at its first 1 with the line
 // let go and one count in MBUS_ERROR. A line that rises 100 cycles after the release reads back as
 // sent; one that rises only after 140 cycles does not.
-TEST(SoftwareUartOnTheChip, Mbus5ReadsEachOneBackAndCountsWhatItMisses)
-{
+TEST(SoftwareUartOnTheChip, Mbus5ReadsEachOneBackAndCountsWhatItMisses) {
     auto run = [](const std::vector<uint32_t>& sent, const zul::testing::SimOptions& pins, uint16_t* errs) {
         std::ostringstream program;
         program << kHeader << "#define PIN_B1 31753\n#use delay(clock=20000000)\n"
                 << "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5)\n"
                 << "unsigned int8 errs, done;\nvoid main() {\n";
-        for (uint32_t c : sent)
-            program << "   putchar(" << c << ");\n";
+        for (uint32_t c : sent) program << "   putchar(" << c << ");\n";
         program << "   errs = MBUS_ERROR;\n   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::string source = folder.write("prog.c", program.str());
@@ -863,8 +823,7 @@ TEST(SoftwareUartOnTheChip, Mbus5ReadsEachOneBackAndCountsWhatItMisses)
     heldLow.stimuli = {{"portb0", {{1, false}}}};
     const zul::testing::SimResult cut = run({0xFF, 0x01, 0xA5}, heldLow, &errs);
     std::vector<bool> levels;
-    for (const auto& level : lineLevels(cut))
-        levels.push_back(level.second);
+    for (const auto& level : lineLevels(cut)) levels.push_back(level.second);
     EXPECT_EQ(levels, (std::vector<bool>{false, true, true, false, true, true, false, true, true}))
         << "each frame: the start bit, bit 0 let go, let go again at the miss";
     EXPECT_EQ(cut.ram(errs), 3);
@@ -883,8 +842,7 @@ TEST(SoftwareUartOnTheChip, Mbus5ReadsEachOneBackAndCountsWhatItMisses)
 
 // What a program that waits for a start bit ("seen"), then reads "Xab\x80\rY" with GETCH, GETS into
 // line[4] and GETCH, left in RAM.
-void expectReadLine(const ChipRun& run)
-{
+void expectReadLine(const ChipRun& run) {
     auto at = [&](const std::string& name, int offset = 0) {
         return run.sim.ram(static_cast<uint16_t>(run.addresses.at(name) + offset));
     };
@@ -899,70 +857,66 @@ void expectReadLine(const ChipRun& run)
 
 // GETCH and GETS on a software stream read frames driven into PIN_B1 at the stream's bit time, with
 // normal and inverted levels; KBHIT sees the start bit.
-TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames)
-{
+TEST(SoftwareUartOnTheChip, GetchAndGetsReadInjectedFrames) {
     for (const SerialChip* chip : kSoftwareStreamChips)
-    for (const bool inverted : {false, true}) {
-        for (const long baud : {9600L, 19200L}) {
-            SCOPED_TRACE(std::string(chip->part) + (inverted ? ", inverted, " : ", ") + std::to_string(baud) + " baud");
-            std::ostringstream program;
-            program << chip->header << "#use delay(clock=20000000)\n#use rs232(baud=" << baud
-                    << ", xmit=PIN_B0, rcv=PIN_B1" << (inverted ? ", invert" : "") << ")\n"
-                    << "unsigned int8 c1, c2, seen, done;\nchar line[8];\nvoid main() {\n"
-                    << "   while (!kbhit()) ;\n   seen = 1;\n   c1 = getch();\n   gets(line);\n   c2 = getch();\n"
-                    << "   done = 1;\n   while (1) ;\n}\n";
-            const double bit = 20000000.0 / 4 / baud;
-            TempFolder folder;
-            const std::optional<ChipRun> run = compileAndRun(
-                folder, program.str(), 2000000, {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)},
-                "+Y9", RunOn{chip->family, chip->part});
-            if (!run)
-                continue;
-            expectReadLine(*run);
+        for (const bool inverted : {false, true}) {
+            for (const long baud : {9600L, 19200L}) {
+                SCOPED_TRACE(std::string(chip->part) + (inverted ? ", inverted, " : ", ") + std::to_string(baud) +
+                             " baud");
+                std::ostringstream program;
+                program << chip->header << "#use delay(clock=20000000)\n#use rs232(baud=" << baud
+                        << ", xmit=PIN_B0, rcv=PIN_B1" << (inverted ? ", invert" : "") << ")\n"
+                        << "unsigned int8 c1, c2, seen, done;\nchar line[8];\nvoid main() {\n"
+                        << "   while (!kbhit()) ;\n   seen = 1;\n   c1 = getch();\n   gets(line);\n   c2 = getch();\n"
+                        << "   done = 1;\n   while (1) ;\n}\n";
+                const double bit = 20000000.0 / 4 / baud;
+                TempFolder folder;
+                const std::optional<ChipRun> run =
+                    compileAndRun(folder, program.str(), 2000000,
+                                  {framesOn("portb1", "Xab\x80\rY", std::nearbyint(bit), 60000, inverted)}, "+Y9",
+                                  RunOn{chip->family, chip->part});
+                if (!run) continue;
+                expectReadLine(*run);
+            }
         }
-    }
 }
 
 // GETCH inside an expression that still reads through FSR0 (FSR; the target of `*p +=`, loaded before
 // the call): the get routines time their bits on the scratch bytes and leave the pointer alone, so
 // the sum lands in the byte p points at.
-TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads)
-{
+TEST(SoftwareUartOnTheChip, GetchKeepsAPointerTheExpressionStillReads) {
     for (const SerialChip* chip : kSoftwareStreamChips)
-    for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
-        SCOPED_TRACE(std::string(chip->part) + " " + level);
-        const std::string program = chip->header +
-                                    "#use delay(clock=20000000)\n"
-                                    "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
-                                    "unsigned int8 buf[4];\nunsigned int8 *p;\nunsigned int8 done;\nvoid main() {\n"
-                                    "   buf[1] = 5;\n   p = &buf[1];\n   *p += getch();\n   done = 1;\n   while (1) ;\n}\n";
-        TempFolder folder;
-        const std::optional<ChipRun> run =
-            compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level,
-                          RunOn{chip->family, chip->part});
-        if (!run)
-            continue;
-        const uint16_t buf = run->addresses.at("buf");
-        EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 1)), 5 + 'X');
-        EXPECT_EQ(run->sim.ram(buf), 0);
-        EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 2)), 0);
-    }
+        for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
+            SCOPED_TRACE(std::string(chip->part) + " " + level);
+            const std::string program =
+                chip->header + "#use delay(clock=20000000)\n"
+                               "#use rs232(baud=19200, xmit=PIN_B0, rcv=PIN_B1)\n"
+                               "unsigned int8 buf[4];\nunsigned int8 *p;\nunsigned int8 done;\nvoid main() {\n"
+                               "   buf[1] = 5;\n   p = &buf[1];\n   *p += getch();\n   done = 1;\n   while (1) ;\n}\n";
+            TempFolder folder;
+            const std::optional<ChipRun> run =
+                compileAndRun(folder, program, 2000000, {framesOn("portb1", "X", 260, 60000, false)}, level,
+                              RunOn{chip->family, chip->part});
+            if (!run) continue;
+            const uint16_t buf = run->addresses.at("buf");
+            EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 1)), 5 + 'X');
+            EXPECT_EQ(run->sim.ram(buf), 0);
+            EXPECT_EQ(run->sim.ram(static_cast<uint16_t>(buf + 2)), 0);
+        }
 }
 
 // --- the 12-bit core's software streams (and its reset cause) ---
 
 // A 12-bit program run from its .cod file at 4 MHz, with the writes of GPIO logged.
 std::optional<ChipRun> runTwelveBit(TempFolder& folder, const std::string& text, const char* level,
-                                    const std::vector<zul::testing::PinStimulus>& stimuli = {})
-{
+                                    const std::vector<zul::testing::PinStimulus>& stimuli = {}) {
     return compileAndRun(folder, text, 4000000, stimuli, level, {"+FB", "", {"gpio"}});
 }
 
 // PUTCHAR, PUTS and printf's arguments (8- and 16-bit, signed, unsigned and hexadecimal, through
 // the 16-bit decimal routines without ADDLW; %c, %s of a RAM and a constant string) on the 12-bit core's software stream: the frames on
 // GP0 read back from gpsim's log of GPIO writes, every bit exactly round(f / 4 / baud) cycles long.
-TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
-{
+TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames) {
     struct Case {
         const char* header;
         const char* gpsimPart;
@@ -987,19 +941,17 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
     for (const Case& c : cases) {
         for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
             SCOPED_TRACE(std::string(c.gpsimPart) + ", " + std::to_string(c.baud) + " baud, " + level);
-            const std::string program = std::string(c.header) + "#use delay(clock=4000000)\n#use rs232(baud=" +
-                                        std::to_string(c.baud) + ", xmit=PIN_B0, rcv=PIN_B1)\nunsigned int8 done;\n" +
-                                        c.declarations +
+            const std::string program = std::string(c.header) +
+                                        "#use delay(clock=4000000)\n#use rs232(baud=" + std::to_string(c.baud) +
+                                        ", xmit=PIN_B0, rcv=PIN_B1)\nunsigned int8 done;\n" + c.declarations +
                                         "void main() {\n" + c.body + "   done = 1;\n   while (1) ;\n}\n";
             TempFolder folder;
             const std::optional<ChipRun> run = runTwelveBit(folder, program, level);
-            if (!run)
-                continue;
+            if (!run) continue;
             const uint64_t bit = static_cast<uint64_t>(std::nearbyint(1000000.0 / static_cast<double>(c.baud)));
             const std::vector<uint32_t> frames = decodeFrames(run->sim, "gpio", 0, false, 8, false, bit);
             std::string text;
-            for (uint32_t frame : frames)
-                text += static_cast<char>(frame);
+            for (uint32_t frame : frames) text += static_cast<char>(frame);
             EXPECT_EQ(text, c.sent);
         }
     }
@@ -1014,13 +966,12 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreSendsExactFrames)
 // of another bank, and the stream's routine runs in the bank of its parameter.) Each program holds a
 // few values and the calls of one routine, so that it fits the 1K words; unoptimized, a routine
 // outgrows its 512-word page, which is "Out of ROM".
-TEST(PrintfOnTheChip, TwelveBitCorePrintsFloatsAsTheOtherCores)
-{
+TEST(PrintfOnTheChip, TwelveBitCorePrintsFloatsAsTheOtherCores) {
     const std::vector<uint32_t> values = {
-        targetFloat(0.0f),        0x8000u /* -0 */,       targetFloat(-1.0f),      targetFloat(0.001f),
-        targetFloat(123.456f),    targetFloat(9.9995f),   targetFloat(-0.5f),      targetFloat(1e30f),
+        targetFloat(0.0f),        0x8000u /* -0 */,        targetFloat(-1.0f),           targetFloat(0.001f),
+        targetFloat(123.456f),    targetFloat(9.9995f),    targetFloat(-0.5f),           targetFloat(1e30f),
         targetFloat(3.4e38f),     0xFFFF7FFFu /* e 255 */, targetFloat(1.17549435e-38f), targetFloat(12.5f),
-        targetFloat(-1234.5678f), targetFloat(0.1f),      targetFloat(4294967296.0f), targetFloat(99.999f)};
+        targetFloat(-1234.5678f), targetFloat(0.1f),       targetFloat(4294967296.0f),   targetFloat(99.999f)};
     constexpr size_t kGroup = 4;
     const std::vector<std::vector<std::string>> formatSets = {
         {"%f", "%.3f", "%08.3f"}, {"%.0f", "%12.9f", "%5.2f"}, {"%e", "%.0e"}, {"%3.1e", "%.9e"}};
@@ -1043,15 +994,15 @@ TEST(PrintfOnTheChip, TwelveBitCorePrintsFloatsAsTheOtherCores)
                         what.push_back(format + " of " + hex32(values[n]));
                     }
                 }
-                for (const std::string& format : formats)
-                    program << "      printf(out, \"" << format << "|\", v);\n";
+                for (const std::string& format : formats) program << "      printf(out, \"" << format << "|\", v);\n";
                 program << "   }\n   done = 1;\n   while (1) ;\n}\n";
                 TempFolder folder;
                 const std::string source = folder.write("prog.c", program.str());
                 if (runZulc(source, {level}, folder.file("zulc.out"), "+FB") != 0) {
                     const std::string errors = readFile(folder.file("prog.err"));
                     EXPECT_TRUE(std::string(level) == "+Y0" && errors.find("Out of ROM") != std::string::npos)
-                        << errors << "\n" << program.str();
+                        << errors << "\n"
+                        << program.str();
                     continue;
                 }
                 const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
@@ -1081,8 +1032,7 @@ TEST(PrintfOnTheChip, TwelveBitCorePrintsFloatsAsTheOtherCores)
 // stream's routines) or functions kept Separate by their attribute. A program that compiles says
 // "Stack: 2 locations" at most and finishes with the right value at every level; one whose fixed
 // calls need a third level is refused, naming the procedure at the bottom of the chain.
-TEST(TwelveBitStackOnTheChip, CallsBelowMainFitTheTwoLevelsOrAreRefused)
-{
+TEST(TwelveBitStackOnTheChip, CallsBelowMainFitTheTwoLevelsOrAreRefused) {
     struct Case {
         const char* declarations;
         const char* functions;
@@ -1108,8 +1058,9 @@ TEST(TwelveBitStackOnTheChip, CallsBelowMainFitTheTwoLevelsOrAreRefused)
          "   w = 1234;\n   f(1);\n   f(2);\n", "w", 1237 & 0xFF, ""},
         {"unsigned int16 a, b;\n", "#separate\nvoid g() { a = a * b; }\n#separate\nvoid f() { g(); }\n",
          "   a = 300; b = 7;\n   f();\n", nullptr, 0, "@MUL1616"},
-        {"unsigned int8 r;\n", "#separate\nvoid h() { r++; }\n#separate\nvoid g() { h(); }\n#separate\nvoid f() { g(); }\n",
-         "   f();\n", nullptr, 0, "h"},
+        {"unsigned int8 r;\n",
+         "#separate\nvoid h() { r++; }\n#separate\nvoid g() { h(); }\n#separate\nvoid f() { g(); }\n", "   f();\n",
+         nullptr, 0, "h"},
     };
     for (const Case& c : cases)
         for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
@@ -1144,13 +1095,14 @@ TEST(TwelveBitStackOnTheChip, CallsBelowMainFitTheTwoLevelsOrAreRefused)
 
 // KBHIT, GETCH and GETS on the 12-bit core: frames driven into GP1 at 9600 and 2400 baud; the
 // direction of GP1 goes through the TRIS shadow, so GP0 keeps driving its idle level.
-TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
-{
+TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames) {
     for (const long baud : {9600L, 2400L}) {
         for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
             SCOPED_TRACE(std::to_string(baud) + " baud, " + level);
             const std::string program = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n"
-                                        "#use rs232(baud=" + std::to_string(baud) + ", xmit=PIN_B0, rcv=PIN_B1)\n"
+                                        "#use rs232(baud=" +
+                                        std::to_string(baud) +
+                                        ", xmit=PIN_B0, rcv=PIN_B1)\n"
                                         "unsigned int8 k0, seen, c1, c2, done;\nchar line[4];\nvoid main() {\n"
                                         "   k0 = kbhit();\n   while (!kbhit()) ;\n   seen = 1;\n   c1 = getch();\n"
                                         "   gets(line);\n   c2 = getch();\n   done = 1;\n   while (1) ;\n}\n";
@@ -1158,8 +1110,7 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
             TempFolder folder;
             const std::optional<ChipRun> run =
                 runTwelveBit(folder, program, level, {framesOn("gpio1", "Xab\x80\rY", bit, 20000)});
-            if (!run)
-                continue;
+            if (!run) continue;
             EXPECT_EQ(run->sim.ram(run->addresses.at("k0")), 0);
             expectReadLine(*run);
         }
@@ -1168,16 +1119,14 @@ TEST(SoftwareUartOnTheChip, TwelveBitCoreReadsInjectedFrames)
 
 // RESTART_CAUSE on the 12-bit core reads STATUS's time-out and power-down bits: 0x18 after power-up
 // (the 0x08 of a watchdog reset: below).
-TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
-{
+TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp) {
     for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
         SCOPED_TRACE(level);
         const std::string program = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\nunsigned int8 cause, done;\n"
                                     "void main() {\n   cause = restart_cause();\n   done = 1;\n   while (1) ;\n}\n";
         TempFolder folder;
         const std::optional<ChipRun> run = runTwelveBit(folder, program, level);
-        if (!run)
-            continue;
+        if (!run) continue;
         EXPECT_EQ(run->sim.ram(run->addresses.at("cause")), 0x18);
     }
 }
@@ -1188,8 +1137,7 @@ TEST(RestartCauseOnTheChip, TwelveBitCoreReadsPowerUp)
 // then WDT_TIMEOUT. The 12-bit core reads TO and PD alone: 0x18, then 0x08 (TO clear, PD set). gpsim
 // sets the 12-bit parts' TO and PD at power-up and at the time-out only when it loads the .cod file
 // (from a HEX image they read 0 either way), so those parts run from their .cod.
-TEST(RestartCauseOnTheChip, WatchdogTimeOutReadsItsBits)
-{
+TEST(RestartCauseOnTheChip, WatchdogTimeOutReadsItsBits) {
     struct Case {
         const char* family;
         const char* header;
@@ -1206,13 +1154,15 @@ TEST(RestartCauseOnTheChip, WatchdogTimeOutReadsItsBits)
     for (const Case& c : cases)
         for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
             SCOPED_TRACE(std::string(c.header) + level);
-            const std::string program = std::string(c.header) +
-                                        "unsigned int8 cause, first, done;\nvoid main() {\n   cause = restart_cause();\n"
-                                        "   if (first == 0)\n      first = cause;\n   else\n      done = 1;\n"
-                                        "   while (1) ;\n}\n";
+            const std::string program =
+                std::string(c.header) +
+                "unsigned int8 cause, first, done;\nvoid main() {\n   cause = restart_cause();\n"
+                "   if (first == 0)\n      first = cause;\n   else\n      done = 1;\n"
+                "   while (1) ;\n}\n";
             TempFolder folder;
             const std::string source = folder.write("prog.c", program);
-            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), c.family), 0) << readFile(folder.file("prog.err"));
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), c.family), 0)
+                << readFile(folder.file("prog.err"));
             const auto addresses = readSymbolAddresses(folder.file("prog.sym"));
             zul::testing::SimOptions options;
             options.stopRegister = addresses.at("done");
@@ -1230,8 +1180,7 @@ TEST(RestartCauseOnTheChip, WatchdogTimeOutReadsItsBits)
 
 // The .cod file's compiler record names the code address + 1 of the debugger stream's put and get
 // routines (the symbol file's addresses).
-TEST(DebuggerStream, CodRecordHoldsTheRoutineAddresses)
-{
+TEST(DebuggerStream, CodRecordHoldsTheRoutineAddresses) {
     std::ostringstream program;
     program << kHeader << "#use delay(clock=20000000)\n#use rs232(debugger)\nunsigned int8 c, done;\n"
             << "void main() {\n   putchar('a');\n   c = getch();\n   done = 1;\n   while (1) ;\n}\n";
@@ -1251,8 +1200,7 @@ TEST(DebuggerStream, CodRecordHoldsTheRoutineAddresses)
     ASSERT_NE(at, std::string::npos);
     auto word = [&](size_t offset) {
         uint32_t v = 0;
-        for (int k = 3; k >= 0; --k)
-            v = v << 8 | static_cast<uint8_t>(cod[at + 16 + offset + static_cast<size_t>(k)]);
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(cod[at + 16 + offset + static_cast<size_t>(k)]);
         return v;
     };
     EXPECT_EQ(word(0), code["@PUTCHAR_1_"] + 1);
@@ -1266,30 +1214,35 @@ struct ErrorCase {
     std::string message;
 };
 
-TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
-{
+TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors) {
     const std::string delay = "#use delay(clock=20000000)\n";
     const std::string uart = delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n";
     std::string fortyOne = delay;
-    for (int k = 0; k < 41; ++k)
-        fortyOne += "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n";
+    for (int k = 0; k < 41; ++k) fortyOne += "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n";
     const std::vector<ErrorCase> cases = {
-        {"#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\nvoid main() {}\n", "Must have a #USE DELAY before a #USE RS232"},
+        {"#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\nvoid main() {}\n",
+         "Must have a #USE DELAY before a #USE RS232"},
         {delay + "#use rs232(baud=0, xmit=PIN_C6, rcv=PIN_C7)\nvoid main() {}\n", "Baud rate out of range"},
         {delay + "#use rs232(baud=300, xmit=PIN_C6, rcv=PIN_C7)\nvoid main() {}\n", "Baud rate out of range"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, parity=EVEN)\nvoid main() {}\n", "Bad Parity: EVEN"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, bits=10)\nvoid main() {}\n", "Too many bits"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, bits=9, parity=O)\nvoid main() {}\n", "Too many bits"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, fast)\nvoid main() {}\n", "\"FAST\""},
-        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, invert)\nvoid main() {}\n", "H/W USART can not invert"},
-        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, float_high)\nvoid main() {}\n", "H/W USART can not float"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, invert)\nvoid main() {}\n",
+         "H/W USART can not invert"},
+        {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, float_high)\nvoid main() {}\n",
+         "H/W USART can not float"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7, multi_master)\nvoid main() {}\n",
          "H/W USART can not multi master"},
         {delay + "#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7) x\nvoid main() {}\n", "Extra characters"},
-        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, invert)\nvoid main() {}\n", "MBUS5 can not invert"},
-        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, multi_master)\nvoid main() {}\n",
+        {"#define PIN_B1 31753\n" + delay +
+             "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, invert)\nvoid main() {}\n",
+         "MBUS5 can not invert"},
+        {"#define PIN_B1 31753\n" + delay +
+             "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1, mbus5, multi_master)\nvoid main() {}\n",
          "MBUS5 can not multi master"},
-        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=38400, xmit=PIN_B0, rcv=PIN_B1, mbus5)\nvoid main() {}\n", "Baud rate out of range"},
+        {"#define PIN_B1 31753\n" + delay + "#use rs232(baud=38400, xmit=PIN_B0, rcv=PIN_B1, mbus5)\nvoid main() {}\n",
+         "Baud rate out of range"},
         {fortyOne + "void main() {}\n", "USE parameter value is out of range"},
         {uart + "void main() { putchar('a', 2); }\n", "Stream must be a constant in the valid range"},
         {uart + "int s;\nvoid main() { fprintf(s, \"a\"); }\n", "Stream must be a constant in the valid range"},
@@ -1315,8 +1268,7 @@ TEST(SerialErrors, DirectivesAndBuiltinsReportTheirErrors)
 
 // A software bit of the 14-bit core's streams lasts at most 99,072 cycles (the waits keep to two
 // loop counters).
-TEST(SerialErrors, FourteenBitSoftwareBitHasALimit)
-{
+TEST(SerialErrors, FourteenBitSoftwareBitHasALimit) {
     const ErrorCase cases[] = {
         {"#device PIC16F877A\n#use delay(clock=20000000)\n#use rs232(baud=50, xmit=48, rcv=49)\n"
          "void main() { putchar(1); }\n",
@@ -1327,7 +1279,8 @@ TEST(SerialErrors, FourteenBitSoftwareBitHasALimit)
         const std::string source = folder.write("prog.c", c.lines);
         EXPECT_NE(runZulc(source, {}, folder.file("zulc.out"), "+FM"), 0) << c.lines;
         EXPECT_NE(readFile(folder.file("prog.err")).find(c.message), std::string::npos)
-            << c.lines << "\n" << readFile(folder.file("prog.err"));
+            << c.lines << "\n"
+            << readFile(folder.file("prog.err"));
     }
 }
 

@@ -45,11 +45,12 @@ struct Frame {
 
 class TestProgram {
 public:
-    explicit TestProgram(const std::string& part = "PIC18F452", uint8_t stackDepth = 0) { selectPart(part, stackDepth); }
+    explicit TestProgram(const std::string& part = "PIC18F452", uint8_t stackDepth = 0) {
+        selectPart(part, stackDepth);
+    }
 
     // The part as the staged database has it, or with another hardware stack depth.
-    void selectPart(const std::string& part, uint8_t stackDepth = 0)
-    {
+    void selectPart(const std::string& part, uint8_t stackDepth = 0) {
         std::string database = std::string(ZUL_STAGE_DIR) + "/utils/devices.dat";
         if (stackDepth != 0) {
             DeviceDatabase staged(database);
@@ -72,27 +73,23 @@ public:
     uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
 
     // Declares a function the way the declaration parser does; answers its user-name number.
-    uint16_t declare(const std::string& function, uint32_t attributes = 0)
-    {
+    uint16_t declare(const std::string& function, uint32_t attributes = 0) {
         const uint16_t number = name(function);
         IdentifierTable& ids = session.identifiers();
-        if (uint8_t status = code::NoErrors; ids.FindFunctionOrError(number, status) != 0)
-            return number;
+        if (uint8_t status = code::NoErrors; ids.FindFunctionOrError(number, status) != 0) return number;
         ids.SetCurrentScope(0);
         const uint16_t id = ids.DeclareIdentifier(number, id_kind::Proc, type_code::Byte, 0, 8, attributes);
         ids.entry(id).entries = id;
         ids.entry(id).location = session.labels().NewLabel();
         return number;
     }
-    uint16_t functionId(const std::string& function)
-    {
+    uint16_t functionId(const std::string& function) {
         uint8_t status = code::NoErrors;
         return session.identifiers().FindFunctionOrError(name(function), status);
     }
 
     // A local variable of the function (declare the function first); answers its id.
-    uint16_t local(const std::string& function, const std::string& variable, uint32_t bits = 8)
-    {
+    uint16_t local(const std::string& function, const std::string& variable, uint32_t bits = 8) {
         IdentifierTable& ids = session.identifiers();
         ids.SetCurrentScope(functionId(function));
         const uint16_t type = bits == 32 ? type_code::DWord : bits == 16 ? type_code::Word : type_code::Byte;
@@ -103,8 +100,7 @@ public:
     uint16_t location(uint16_t id) { return session.identifiers().entry(id).location; }
 
     // A FUNCTION item calling the function and its End Func.
-    void pushCall(EXPR_RECORD& record, const Call& call)
-    {
+    void pushCall(EXPR_RECORD& record, const Call& call) {
         const uint16_t callee = declare(call.callee);
         PushOp3(record, pr_kind::Function, NewConstOperand(callee), NewConstOperand(call.frameOffset),
                 NewConstOperand(functionId(call.callee)));
@@ -114,13 +110,11 @@ public:
     // Defines a procedure whose items make the calls; answers its procedure index. An interrupt
     // slot code above 0 makes it an interrupt handler.
     uint16_t define(const std::string& function, const std::vector<Call>& calls, Frame frame = {},
-                    uint8_t interruptSlotCode = 0)
-    {
+                    uint8_t interruptSlotCode = 0) {
         const uint16_t number = declare(function);
         EXPR_RECORD record;
         InitExprRecord(record);
-        for (const Call& call : calls)
-            pushCall(record, call);
+        for (const Call& call : calls) pushCall(record, call);
         PushOp3(record, pr_kind::Return, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
         record.max = frame.scratchBytes;
         uint8_t status = code::NoErrors;
@@ -131,14 +125,12 @@ public:
     }
 
     // A constant table "@const<array>" of RETLW elements (an owned table when owned is set).
-    uint16_t table(uint32_t array, const std::vector<int32_t>& elements, bool owned = false)
-    {
+    uint16_t table(uint32_t array, const std::vector<int32_t>& elements, bool owned = false) {
         const uint16_t number = declare("@const" + std::to_string(array));
         EXPR_RECORD record;
         InitExprRecord(record);
         PushPrInsn(record, 2, operand_kind::Const, 0, 0xFF9);
-        for (int32_t element : elements)
-            PushPrInsnOp(record, kRetlw, NewConstOperand(element));
+        for (int32_t element : elements) PushPrInsnOp(record, kRetlw, NewConstOperand(element));
         uint8_t status = code::NoErrors;
         session.procedures().DefineProcedure(number, 0, 0, 1, record, status,
                                              owned ? table_kind::OwnedTable : table_kind::ConstTable, 0);
@@ -147,38 +139,37 @@ public:
     }
 
     // A variable at file level; answers its id.
-    uint16_t global(const std::string& variable, uint16_t type = type_code::Byte)
-    {
+    uint16_t global(const std::string& variable, uint16_t type = type_code::Byte) {
         IdentifierTable& ids = session.identifiers();
         ids.SetCurrentScope(0);
         const uint32_t bits = type == type_code::Bit ? 1 : session.types().TypeByteSize(type) * 8u;
         return ids.DeclareIdentifier(name(variable), id_kind::Var, type, 0, bits, 0);
     }
     // A function with parameters of these types (named p1, p2 ... in its scope); its name number.
-    uint16_t function(const std::string& function, const std::vector<uint16_t>& parameters = {}, uint32_t attributes = 0)
-    {
+    uint16_t function(const std::string& function, const std::vector<uint16_t>& parameters = {},
+                      uint32_t attributes = 0) {
         const uint16_t number = declare(function, attributes);
         IdentifierTable& ids = session.identifiers();
         const uint16_t f = functionId(function);
         ids.SetCurrentScope(f);
         for (size_t k = 0; k < parameters.size(); ++k) {
-            const uint32_t bits = parameters[k] == type_code::Bit ? 1 : session.types().TypeByteSize(parameters[k]) * 8u;
-            ids.DeclareIdentifier(name(function + ".p" + std::to_string(k + 1)), id_kind::Para, parameters[k], 0, bits, 0);
+            const uint32_t bits =
+                parameters[k] == type_code::Bit ? 1 : session.types().TypeByteSize(parameters[k]) * 8u;
+            ids.DeclareIdentifier(name(function + ".p" + std::to_string(k + 1)), id_kind::Para, parameters[k], 0, bits,
+                                  0);
         }
         ids.SetCurrentScope(0);
         return number;
     }
     // Parameter k (from 1) of a function, as an operand.
-    OPERAND_RECORD parameter(const std::string& function, uint16_t k)
-    {
+    OPERAND_RECORD parameter(const std::string& function, uint16_t k) {
         const uint16_t id = static_cast<uint16_t>(functionId(function) + k);
         return NewVarOperandTyped(id, session.identifiers().entry(id).type);
     }
     OPERAND_RECORD var(uint16_t id) { return NewVarOperandTyped(id, session.identifiers().entry(id).type); }
 
     PROC_RECORD& proc(uint16_t n) { return session.procedures().procedure(n); }
-    PROC_RECORD& proc(const std::string& function)
-    {
+    PROC_RECORD& proc(const std::string& function) {
         return session.procedures().procedure(session.procedures().FindProcedure(name(function)));
     }
     uint16_t index(const std::string& function) { return session.procedures().FindProcedure(name(function)); }
@@ -200,8 +191,7 @@ public:
 class ProcedureBuilder {
 public:
     ProcedureBuilder(TestProgram& program, const std::string& function, uint8_t interruptSlotCode = 0)
-        : program_(program), function_(program.declare(function))
-    {
+        : program_(program), function_(program.declare(function)) {
         uint8_t status = code::NoErrors;
         IdentifierTable& ids = program.session.identifiers();
         ids.SetCurrentScope(program.functionId(function));
@@ -214,27 +204,23 @@ public:
     }
 
     // One statement of its own items.
-    ProcedureBuilder& Statement(const std::function<void(EXPR_RECORD&)>& build)
-    {
+    ProcedureBuilder& Statement(const std::function<void(EXPR_RECORD&)>& build) {
         EXPR_RECORD record;
         InitExprRecord(record);
         build(record);
         program_.session.procedures().StoreProcedurePr(record, program_.nextLine++);
         return *this;
     }
-    ProcedureBuilder& Move(const OPERAND_RECORD& destination, const OPERAND_RECORD& source)
-    {
+    ProcedureBuilder& Move(const OPERAND_RECORD& destination, const OPERAND_RECORD& source) {
         return Statement([&](EXPR_RECORD& r) { PushAssign(r, destination, source); });
     }
-    ProcedureBuilder& Op(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c)
-    {
+    ProcedureBuilder& Op(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c) {
         return Statement([&](EXPR_RECORD& r) { PushOp3(r, kind, a, b, c); });
     }
     // A call with its arguments; the result (scratch byte 1 on, of the result type) moved into
     // `result` when it is given.
     ProcedureBuilder& Call(const std::string& callee, const std::vector<OPERAND_RECORD>& arguments = {},
-                           const OPERAND_RECORD& result = NewNoneOperand(), uint16_t frameOffset = 0)
-    {
+                           const OPERAND_RECORD& result = NewNoneOperand(), uint16_t frameOffset = 0) {
         const uint16_t number = program_.declare(callee);
         const uint16_t id = program_.functionId(callee);
         return Statement([&](EXPR_RECORD& r) {
@@ -250,24 +236,23 @@ public:
             }
         });
     }
-    ProcedureBuilder& Return(const OPERAND_RECORD& value = NewNoneOperand())
-    {
-        return Statement([&](EXPR_RECORD& r) { PushOp3(r, pr_kind::Return, value, NewLabelOperand(exit_), NewNoneOperand()); });
+    ProcedureBuilder& Return(const OPERAND_RECORD& value = NewNoneOperand()) {
+        return Statement(
+            [&](EXPR_RECORD& r) { PushOp3(r, pr_kind::Return, value, NewLabelOperand(exit_), NewNoneOperand()); });
     }
-    ProcedureBuilder& Label(uint16_t label)
-    {
+    ProcedureBuilder& Label(uint16_t label) {
         return Statement([&](EXPR_RECORD& r) {
             PushExprItem(r);
             SetItemLabel(r, label);
         });
     }
-    ProcedureBuilder& Jump(uint16_t label)
-    {
-        return Statement([&](EXPR_RECORD& r) { PushOp3(r, pr_kind::Goto, NewLabelOperand(label), NewNoneOperand(), NewNoneOperand()); });
+    ProcedureBuilder& Jump(uint16_t label) {
+        return Statement([&](EXPR_RECORD& r) {
+            PushOp3(r, pr_kind::Goto, NewLabelOperand(label), NewNoneOperand(), NewNoneOperand());
+        });
     }
     // Closes the procedure; answers its index.
-    uint16_t Done()
-    {
+    uint16_t Done() {
         Label(exit_);
         IdentifierTable& ids = program_.session.identifiers();
         ids.SetCurrentScope(program_.functionId(functionName_));

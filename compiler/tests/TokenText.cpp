@@ -6,12 +6,10 @@
 
 namespace zul::compiler::test {
 
-std::string TokenText(const std::vector<ScannedToken>& tokens)
-{
+std::string TokenText(const std::vector<ScannedToken>& tokens) {
     std::string text;
     for (const ScannedToken& t : tokens) {
-        if (!text.empty())
-            text += ' ';
+        if (!text.empty()) text += ' ';
         if (t.kind == token::IntegerConstant)
             text += std::to_string(t.value);
         else if (t.kind == token::Identifier)

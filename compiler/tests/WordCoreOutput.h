@@ -47,7 +47,7 @@ struct HexFormsCase {
     const char* name;
     std::string family;
     std::string gpsimPart;
-    std::string source;  // with "#id 0x1234" and a table whose elements start 1, 2, 3, 4
+    std::string source;     // with "#id 0x1234" and a table whose elements start 1, 2, 3, 4
     uint32_t programWords;  // the ID words follow program memory
     uint32_t configWord;
     std::vector<std::pair<uint32_t, uint16_t>> words;  // more words of the image (word address, word)
@@ -58,8 +58,8 @@ struct ListingCase {
     std::string family;
     std::string gpsimPart;
     std::string source;
-    unsigned minimumLines;        // code lines the listing shows at least
-    uint32_t wordsRunUpTo = 0;    // not 0: the listed words run without gaps up to this word address
+    unsigned minimumLines;      // code lines the listing shows at least
+    uint32_t wordsRunUpTo = 0;  // not 0: the listed words run without gaps up to this word address
 };
 
 struct RegisterNamesCase {
@@ -93,8 +93,7 @@ using Layout = WordCoreOutput<LayoutCase>;
 
 // The name of a case in the test's name.
 template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
-{
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     if constexpr (std::is_same_v<Case, RegisterNamesCase>)
         return info.param.part;
     else

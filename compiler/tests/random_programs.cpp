@@ -33,8 +33,7 @@
 
 using namespace zul::compiler::test;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     uint64_t first = 1, count = 1000;
     std::vector<unsigned> levels = {0, 9, 10};
     unsigned jobs = 6;
@@ -44,14 +43,22 @@ int main(int argc, char** argv)
     std::string part;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
-        if (option == "--first") first = std::stoull(value);
-        else if (option == "--count") count = std::stoull(value);
-        else if (option == "--jobs") jobs = static_cast<unsigned>(std::stoul(value));
-        else if (option == "--save") save = value;
-        else if (option == "--check") checkFile = value;
-        else if (option == "--part") part = value;
-        else if (option == "--shapes" && value == "optimizer") shapes.optimizer = true;
-        else if (option == "--shapes" && value == "plain") shapes.wide = false;
+        if (option == "--first")
+            first = std::stoull(value);
+        else if (option == "--count")
+            count = std::stoull(value);
+        else if (option == "--jobs")
+            jobs = static_cast<unsigned>(std::stoul(value));
+        else if (option == "--save")
+            save = value;
+        else if (option == "--check")
+            checkFile = value;
+        else if (option == "--part")
+            part = value;
+        else if (option == "--shapes" && value == "optimizer")
+            shapes.optimizer = true;
+        else if (option == "--shapes" && value == "plain")
+            shapes.wide = false;
         else if (option == "--levels") {
             levels.clear();
             std::istringstream words(value);
@@ -87,41 +94,36 @@ int main(int argc, char** argv)
         for (uint64_t seed; (seed = next++) < first + count;) {
             const RandomProgramCheck check = checkRandomProgram(seed, levels, target, shapes);
             std::lock_guard<std::mutex> hold(lock);
-            if (!check.overTemporaryLimit.empty())
-                trimmed.push_back(seed);
+            if (!check.overTemporaryLimit.empty()) trimmed.push_back(seed);
             std::string summary;
             for (const LevelOutcome& o : check.outcomes) {
                 ++table[o.level][o.kind];
-                if (o.kind != Outcome::Agree)
-                    summary += " " + std::to_string(o.level) + ":" + outcomeName(o.kind);
+                if (o.kind != Outcome::Agree) summary += " " + std::to_string(o.level) + ":" + outcomeName(o.kind);
             }
             if (!summary.empty()) {
                 disagreeing += check.agrees() ? 0 : 1;
                 const std::string file = save + "/seed-" + std::to_string(seed) + ".c";
                 std::ofstream(file) << check.report();
-                std::printf("seed %llu:%s -> %s\n", static_cast<unsigned long long>(seed), summary.c_str(), file.c_str());
+                std::printf("seed %llu:%s -> %s\n", static_cast<unsigned long long>(seed), summary.c_str(),
+                            file.c_str());
                 std::fflush(stdout);
             }
         }
     };
     std::vector<std::thread> threads;
-    for (unsigned j = 0; j < jobs; ++j)
-        threads.emplace_back(worker);
-    for (std::thread& t : threads)
-        t.join();
+    for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(worker);
+    for (std::thread& t : threads) t.join();
     std::printf("%llu programs from seed %llu; %u disagree\n", static_cast<unsigned long long>(count),
                 static_cast<unsigned long long>(first), disagreeing);
     if (!trimmed.empty()) {
         std::sort(trimmed.begin(), trimmed.end());
         std::printf("%zu programs ran with a statement left out over the 32-byte temporary limit:", trimmed.size());
-        for (uint64_t seed : trimmed)
-            std::printf(" %llu", static_cast<unsigned long long>(seed));
+        for (uint64_t seed : trimmed) std::printf(" %llu", static_cast<unsigned long long>(seed));
         std::printf("\n");
     }
     for (const auto& [level, outcomes] : table) {
         std::printf("level %2u:", level);
-        for (const auto& [kind, n] : outcomes)
-            std::printf("  %s %u", outcomeName(kind), n);
+        for (const auto& [kind, n] : outcomes) std::printf("  %s %u", outcomeName(kind), n);
         std::printf("\n");
     }
     return disagreeing == 0 ? 0 : 1;

@@ -21,19 +21,16 @@
 
 namespace zul::compiler {
 
-void Preprocessor::HandleIfDirective()
-{
+void Preprocessor::HandleIfDirective() {
     bool value = false;
     evaluateIfLine(value);
     ++depth_;
-    if (!value)
-        skipSection(SkipFrom::FalseSection);
+    if (!value) skipSection(SkipFrom::FalseSection);
 }
 
 // The line's tokens are scanned while the reader answers the end character at the line end; the
 // tokens the parser had before the line are kept aside and put back.
-void Preprocessor::evaluateIfLine(bool& value)
-{
+void Preprocessor::evaluateIfLine(bool& value) {
     Scanner& scanner = session_.scanner();
     SourceReader& reader = session_.reader();
     const Scanner::TokenState saved = scanner.SaveTokenState();
@@ -42,14 +39,12 @@ void Preprocessor::evaluateIfLine(bool& value)
     scanner.ScanToken();
     uint8_t status = code::NoErrors;
     value = IfExpression(session_).Evaluate(status) != 0;
-    if (status == code::NoErrors && scanner.PeekTokenKind() != token::EndOfInput)
-        status = code::ExtraCharacters;
+    if (status == code::NoErrors && scanner.PeekTokenKind() != token::EndOfInput) status = code::ExtraCharacters;
     if (status != code::NoErrors) {
         session_.diagnostics().ReportError(status, report::AtScannedToken);
         value = false;
     }
-    while (reader.PeekChar() != kEndOfInput)
-        reader.ReadChar();
+    while (reader.PeekChar() != kEndOfInput) reader.ReadChar();
     ifLine_ = false;
     reader.setStopAtLineEnd(false);
     reader.setCurrentChar(kLineEnd);
@@ -58,12 +53,10 @@ void Preprocessor::evaluateIfLine(bool& value)
 
 // The name after "#ifdef" or "#ifndef": a macro (#define name or both) or not. The rest of the line
 // must be empty.
-static bool nameIsMacro(CompileSession& session)
-{
+static bool nameIsMacro(CompileSession& session) {
     const std::string text = TrimBlanks(session.directiveHandler().ReadDirectiveText(false));
     size_t end = 0;
-    while (end < text.size() && IsNameChar(static_cast<unsigned char>(text[end])))
-        ++end;
+    while (end < text.size() && IsNameChar(static_cast<unsigned char>(text[end]))) ++end;
     const std::string name = text.substr(0, end);
     Diagnostics& diagnostics = session.diagnostics();
     if (name.empty() || IsDigit(static_cast<unsigned char>(name[0]))) {
@@ -77,67 +70,52 @@ static bool nameIsMacro(CompileSession& session)
     return number != 0 && names.kind(number) != K_C_ID;
 }
 
-void Preprocessor::HandleIfdefDirective()
-{
+void Preprocessor::HandleIfdefDirective() {
     const bool value = nameIsMacro(session_);
     ++depth_;
-    if (!value)
-        skipSection(SkipFrom::FalseSection);
+    if (!value) skipSection(SkipFrom::FalseSection);
 }
 
-void Preprocessor::HandleIfndefDirective()
-{
+void Preprocessor::HandleIfndefDirective() {
     const bool value = !nameIsMacro(session_);
     ++depth_;
-    if (!value)
-        skipSection(SkipFrom::FalseSection);
+    if (!value) skipSection(SkipFrom::FalseSection);
 }
 
 // #else or #elif after a true section: the rest of the chain is skipped.
-void Preprocessor::HandleElseDirective(bool isElif)
-{
+void Preprocessor::HandleElseDirective(bool isElif) {
     session_.directiveHandler().ReadDirectiveText(false);
-    if (depth_ == 0)
-        return report(code::ElseWithoutIf);
+    if (depth_ == 0) return report(code::ElseWithoutIf);
     skipSection(isElif ? SkipFrom::Elif : SkipFrom::Else);
 }
 
-void Preprocessor::HandleEndifDirective()
-{
+void Preprocessor::HandleEndifDirective() {
     session_.directiveHandler().ReadDirectiveText(false);
-    if (depth_ == 0)
-        return report(code::EndifWithoutIf);
+    if (depth_ == 0) return report(code::EndifWithoutIf);
     --depth_;
 }
 
-void Preprocessor::CheckEndOfInput()
-{
-    if (depth_ == 0)
-        return;
+void Preprocessor::CheckEndOfInput() {
+    if (depth_ == 0) return;
     depth_ = 0;
     report(code::MissingEndif);
 }
 
 // Reads up to the next "#" outside comments and quoted text (a quote ends at the line end too);
 // false at the end of input.
-bool Preprocessor::skipToNextDirective()
-{
+bool Preprocessor::skipToNextDirective() {
     SourceReader& reader = session_.reader();
     for (;;) {
         const unsigned char c = reader.ReadCharT();
-        if (c == kEndOfInput)
-            return false;
-        if (c == '#')
-            return true;
+        if (c == kEndOfInput) return false;
+        if (c == '#') return true;
         if (c == '/' && reader.PeekChar() == '/') {
-            while (reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput)
-                reader.ReadChar();
+            while (reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput) reader.ReadChar();
         } else if (c == '/' && reader.PeekChar() == '*') {
             reader.ReadChar();
             for (;;) {
                 const unsigned char inComment = reader.ReadChar();
-                if (inComment == kEndOfInput)
-                    return false;
+                if (inComment == kEndOfInput) return false;
                 if (inComment == '*' && reader.PeekChar() == '/') {
                     reader.ReadChar();
                     break;
@@ -145,22 +123,18 @@ bool Preprocessor::skipToNextDirective()
             }
         } else if (c == '"' || c == '\'') {
             while (reader.PeekChar() != c && reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput) {
-                if (reader.ReadChar() == '\\' && reader.PeekChar() != kLineEnd)
-                    reader.ReadChar();
+                if (reader.ReadChar() == '\\' && reader.PeekChar() != kLineEnd) reader.ReadChar();
             }
-            if (reader.PeekChar() == c)
-                reader.ReadChar();
+            if (reader.PeekChar() == c) reader.ReadChar();
         }
     }
 }
 
-std::string Preprocessor::readDirectiveName()
-{
+std::string Preprocessor::readDirectiveName() {
     SourceReader& reader = session_.reader();
     reader.SkipBlanks();
     std::string name;
-    while (IsNameChar(reader.PeekChar()))
-        name += static_cast<char>(reader.ReadCharT());
+    while (IsNameChar(reader.PeekChar())) name += static_cast<char>(reader.ReadCharT());
     return zul::UpperCaseAscii(name);
 }
 
@@ -170,12 +144,10 @@ static bool opensChain(const std::string& name) { return name == "IF" || name ==
 // #elif of this chain ends the skipping (its section is compiled). After a compiled section (an
 // #else or #elif met), everything up to the chain's #endif is skipped; another #else after an #else
 // is error 10. The chain's #endif ends it.
-void Preprocessor::skipSection(SkipFrom from)
-{
+void Preprocessor::skipSection(SkipFrom from) {
     unsigned level = 1;
     for (;;) {
-        if (!skipToNextDirective())
-            return CheckEndOfInput();
+        if (!skipToNextDirective()) return CheckEndOfInput();
         const std::string name = readDirectiveName();
         if (opensChain(name)) {
             ++level;
@@ -186,8 +158,7 @@ void Preprocessor::skipSection(SkipFrom from)
             --depth_;
             return;
         }
-        if (level != 1)
-            continue;
+        if (level != 1) continue;
         if (from == SkipFrom::FalseSection && name == "ELSE") {
             session_.directiveHandler().ReadDirectiveText(false);
             return;
@@ -195,8 +166,7 @@ void Preprocessor::skipSection(SkipFrom from)
         if (from == SkipFrom::FalseSection && name == "ELIF") {
             bool value = false;
             evaluateIfLine(value);
-            if (value)
-                return;
+            if (value) return;
         }
         if (from == SkipFrom::Else && name == "ELSE")
             session_.diagnostics().ReportError(code::ElseWithoutIf, report::AtScannedToken);

@@ -18,6 +18,7 @@ struct BinaryOperator {
     int level;  // 0 binds least
 };
 
+// clang-format off
 const std::array<BinaryOperator, 18> kBinaryOperators = {{
     {token::LogicalOr, 0},    {token::LogicalAnd, 1},  {token::Or, 2},          {token::Xor, 3},
     {token::Ampersand, 4},    {token::Equal, 5},       {token::NotEqual, 5},    {token::Less, 6},
@@ -25,13 +26,12 @@ const std::array<BinaryOperator, 18> kBinaryOperators = {{
     {token::ShiftRight, 7},   {token::Plus, 8},        {token::Minus, 8},       {token::Star, 9},
     {token::Divide, 9},       {token::Modulo, 9},
 }};
+// clang-format on
 constexpr int kHighestLevel = 9;
 
-int levelOf(uint8_t kind)
-{
+int levelOf(uint8_t kind) {
     for (const BinaryOperator& op : kBinaryOperators)
-        if (op.kind == kind)
-            return op.level;
+        if (op.kind == kind) return op.level;
     return -1;
 }
 
@@ -40,23 +40,19 @@ int64_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t
 
 }  // namespace
 
-int32_t IfExpression::Evaluate(uint8_t& status)
-{
+int32_t IfExpression::Evaluate(uint8_t& status) {
     status = code::NoErrors;
     return static_cast<int32_t>(conditional(status));
 }
 
-void IfExpression::take()
-{
+void IfExpression::take() {
     uint8_t kind, status;
     uint32_t value;
     session_.scanner().GetToken(kind, value, status);
 }
 
-void IfExpression::expect(uint8_t kind, uint8_t code, uint8_t& status)
-{
-    if (status != code::NoErrors)
-        return;
+void IfExpression::expect(uint8_t kind, uint8_t code, uint8_t& status) {
+    if (status != code::NoErrors) return;
     if (session_.scanner().PeekTokenKind() != kind) {
         status = code;
         return;
@@ -64,28 +60,23 @@ void IfExpression::expect(uint8_t kind, uint8_t code, uint8_t& status)
     take();
 }
 
-int64_t IfExpression::conditional(uint8_t& status)
-{
+int64_t IfExpression::conditional(uint8_t& status) {
     const int64_t condition = binary(0, status);
-    if (status != code::NoErrors || session_.scanner().PeekTokenKind() != token::Question)
-        return condition;
+    if (status != code::NoErrors || session_.scanner().PeekTokenKind() != token::Question) return condition;
     take();
     unused_ += condition == 0;
     const int64_t whenTrue = conditional(status);
     unused_ -= condition == 0;
     expect(token::Colon, code::ExpectingColon, status);
-    if (status != code::NoErrors)
-        return 0;
+    if (status != code::NoErrors) return 0;
     unused_ += condition != 0;
     const int64_t whenFalse = conditional(status);
     unused_ -= condition != 0;
     return condition != 0 ? whenTrue : whenFalse;
 }
 
-int64_t IfExpression::binary(int level, uint8_t& status)
-{
-    if (level > kHighestLevel)
-        return unary(status);
+int64_t IfExpression::binary(int level, uint8_t& status) {
+    if (level > kHighestLevel) return unary(status);
     int64_t left = binary(level + 1, status);
     Scanner& scanner = session_.scanner();
     while (status == code::NoErrors && levelOf(scanner.PeekTokenKind()) == level) {
@@ -95,12 +86,12 @@ int64_t IfExpression::binary(int level, uint8_t& status)
         unused_ += rightUnused;
         const int64_t right = binary(level + 1, status);
         unused_ -= rightUnused;
-        if (status == code::NoErrors)
-            left = apply(op, left, right, status);
+        if (status == code::NoErrors) left = apply(op, left, right, status);
     }
     return left;
 }
 
+// clang-format off
 int64_t IfExpression::apply(uint8_t op, int64_t left, int64_t right, uint8_t& status) const
 {
     switch (op) {
@@ -129,24 +120,27 @@ int64_t IfExpression::apply(uint8_t op, int64_t left, int64_t right, uint8_t& st
     }
     return wrap32(op == token::Divide ? left / right : left % right);
 }
+// clang-format on
 
-int64_t IfExpression::unary(uint8_t& status)
-{
+int64_t IfExpression::unary(uint8_t& status) {
     const uint8_t kind = session_.scanner().PeekTokenKind();
     if (kind != token::Minus && kind != token::Plus && kind != token::Not && kind != token::Complement)
         return primary(status);
     take();
     const int64_t operand = unary(status);
     switch (kind) {
-    case token::Minus: return wrap32(-operand);
-    case token::Not: return operand == 0;
-    case token::Complement: return wrap32(~operand);
-    default: return operand;
+    case token::Minus:
+        return wrap32(-operand);
+    case token::Not:
+        return operand == 0;
+    case token::Complement:
+        return wrap32(~operand);
+    default:
+        return operand;
     }
 }
 
-int64_t IfExpression::primary(uint8_t& status)
-{
+int64_t IfExpression::primary(uint8_t& status) {
     Scanner& scanner = session_.scanner();
     const uint8_t kind = scanner.PeekTokenKind();
     const uint32_t value = scanner.PeekTokenValue();

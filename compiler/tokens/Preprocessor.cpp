@@ -26,8 +26,7 @@ constexpr size_t kMaxCommandLineName = 40;
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // "dd-mmm-yy" and "hh:nn:ss" of the moment the compile began.
-std::string compileDate(const std::tm& now)
-{
+std::string compileDate(const std::tm& now) {
     static const std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char text[16];
@@ -36,8 +35,7 @@ std::string compileDate(const std::tm& now)
     return text;
 }
 
-std::string compileTime(const std::tm& now)
-{
+std::string compileTime(const std::tm& now) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
     return text;
@@ -47,8 +45,7 @@ std::string compileTime(const std::tm& now)
 
 Preprocessor::Preprocessor(CompileSession& session) : session_(session) {}
 
-void Preprocessor::Reset(const std::string& commandLineDefines)
-{
+void Preprocessor::Reset(const std::string& commandLineDefines) {
     table_.clear();
     commandLineTexts_.clear();
     depth_ = 0;
@@ -59,8 +56,7 @@ void Preprocessor::Reset(const std::string& commandLineDefines)
 }
 
 // User names 1 to 7, all #define names; the table holds the first five.
-void Preprocessor::registerPredefinedNames()
-{
+void Preprocessor::registerPredefinedNames() {
     UserNames& names = session_.userNames();
     std::time_t seconds = std::time(nullptr);
     std::tm now{};
@@ -79,33 +75,27 @@ void Preprocessor::registerPredefinedNames()
     };
     for (const auto& predefinedName : kNames) {
         const uint16_t number = names.append(predefinedName.name, K_DEFINE);
-        if (number <= predefined::File)
-            table_.push_back({number, predefinedName.text});
+        if (number <= predefined::File) table_.push_back({number, predefinedName.text});
     }
 }
 
 // Entries NAME=value separated by TABs; the value without a leading double quote and without one
 // trailing double quote, ending at a TAB or "=".
-void Preprocessor::registerCommandLineDefines(const std::string& defines)
-{
+void Preprocessor::registerCommandLineDefines(const std::string& defines) {
     Scanner& scanner = session_.scanner();
     size_t start = 0;
     while (start < defines.size()) {
         size_t end = defines.find('\t', start);
-        if (end == std::string::npos)
-            end = defines.size();
+        if (end == std::string::npos) end = defines.size();
         const std::string entry = defines.substr(start, end - start);
         start = end + 1;
         const size_t equals = entry.find('=');
-        if (equals == std::string::npos || equals == 0)
-            continue;
+        if (equals == std::string::npos || equals == 0) continue;
         const std::string name = entry.substr(0, std::min(equals, kMaxCommandLineName));
         std::string value = entry.substr(equals + 1);
-        if (!value.empty() && value.front() == '"')
-            value.erase(0, 1);
+        if (!value.empty() && value.front() == '"') value.erase(0, 1);
         value = value.substr(0, value.find('='));
-        if (!value.empty() && value.back() == '"')
-            value.pop_back();
+        if (!value.empty() && value.back() == '"') value.pop_back();
         scanner.RegisterName(name, true, true);
         table_.push_back({static_cast<uint16_t>(scanner.PeekTokenValue()), value});
         commandLineTexts_.push_back("#define " + name + " " + value);
@@ -113,44 +103,35 @@ void Preprocessor::registerCommandLineDefines(const std::string& defines)
     scanner.SetLookAhead(token::Nothing);
 }
 
-DefineEntry* Preprocessor::findEntry(uint16_t name)
-{
+DefineEntry* Preprocessor::findEntry(uint16_t name) {
     auto found = std::find_if(table_.begin(), table_.end(), [name](const DefineEntry& e) { return e.name == name; });
     return found == table_.end() ? nullptr : &*found;
 }
 
-const DefineEntry* Preprocessor::findEntry(uint16_t name) const
-{
+const DefineEntry* Preprocessor::findEntry(uint16_t name) const {
     return const_cast<Preprocessor*>(this)->findEntry(name);
 }
 
-void Preprocessor::removeEntry(uint16_t name)
-{
+void Preprocessor::removeEntry(uint16_t name) {
     std::erase_if(table_, [name](const DefineEntry& e) { return e.name == name; });
 }
 
-void Preprocessor::SetDeviceText(const std::string& text)
-{
-    if (DefineEntry* entry = findEntry(predefined::Device))
-        entry->text = text;
+void Preprocessor::SetDeviceText(const std::string& text) {
+    if (DefineEntry* entry = findEntry(predefined::Device)) entry->text = text;
 }
 
-std::string Preprocessor::GetDefineText(size_t entry) const
-{
-    if (entry < 1 || entry > table_.size())
-        return {};
+std::string Preprocessor::GetDefineText(size_t entry) const {
+    if (entry < 1 || entry > table_.size()) return {};
     const DefineEntry& e = table_[entry - 1];
     return session_.userNames().GetUserIdName(e.name) + " " + e.text;
 }
 
-bool Preprocessor::isMacro(uint16_t name) const
-{
+bool Preprocessor::isMacro(uint16_t name) const {
     const UserNames& names = session_.userNames();
     return name >= 1 && name <= names.count() && names.kind(name) != K_C_ID;
 }
 
-bool Preprocessor::isFunctionLike(uint16_t name) const
-{
+bool Preprocessor::isFunctionLike(uint16_t name) const {
     const DefineEntry* entry = findEntry(name);
     return entry && !entry->text.empty() && entry->text.front() == '(';
 }
@@ -158,51 +139,40 @@ bool Preprocessor::isFunctionLike(uint16_t name) const
 void Preprocessor::report(uint8_t code) { session_.diagnostics().ReportDirectiveError(code, report::AtScannedToken); }
 
 // A name of the directive line: letters, digits and "_" after blanks and tabs, at most 64 kept.
-static std::string readName(SourceReader& reader)
-{
+static std::string readName(SourceReader& reader) {
     reader.SkipBlanks();
     std::string name;
-    if (!IsLetter(reader.PeekChar()) && reader.PeekChar() != '_')
-        return name;
+    if (!IsLetter(reader.PeekChar()) && reader.PeekChar() != '_') return name;
     while (IsNameChar(reader.PeekChar())) {
         const unsigned char c = reader.ReadCharT();
-        if (name.size() < kMaxNameLength)
-            name += static_cast<char>(c);
+        if (name.size() < kMaxNameLength) name += static_cast<char>(c);
     }
     return name;
 }
 
 // Each parameter: blanks and tabs, a name, blanks and tabs, then "," or ")"; "()" has none.
-bool Preprocessor::checkParameterList(const std::string& text) const
-{
+bool Preprocessor::checkParameterList(const std::string& text) const {
     const size_t close = text.find(')');
-    if (close == std::string::npos)
-        return false;
+    if (close == std::string::npos) return false;
     const std::string list = text.substr(1, close - 1);
-    if (list.find_first_not_of(" \t") == std::string::npos)
-        return true;
+    if (list.find_first_not_of(" \t") == std::string::npos) return true;
     size_t start = 0;
     for (;;) {
         size_t end = list.find(',', start);
         const std::string parameter = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const size_t first = parameter.find_first_not_of(" \t");
-        if (first == std::string::npos)
-            return false;
+        if (first == std::string::npos) return false;
         const size_t last = parameter.find_last_not_of(" \t");
         const unsigned char lead = static_cast<unsigned char>(parameter[first]);
-        if (!IsLetter(lead) && lead != '_')
-            return false;
+        if (!IsLetter(lead) && lead != '_') return false;
         for (size_t i = first; i <= last; ++i)
-            if (!IsNameChar(static_cast<unsigned char>(parameter[i])))
-                return false;
-        if (end == std::string::npos)
-            return true;
+            if (!IsNameChar(static_cast<unsigned char>(parameter[i]))) return false;
+        if (end == std::string::npos) return true;
         start = end + 1;
     }
 }
 
-void Preprocessor::HandleDefineDirective()
-{
+void Preprocessor::HandleDefineDirective() {
     SourceReader& reader = session_.reader();
     Scanner& scanner = session_.scanner();
     UserNames& names = session_.userNames();
@@ -217,8 +187,7 @@ void Preprocessor::HandleDefineDirective()
     const auto number = static_cast<uint16_t>(scanner.PeekTokenValue());
     scanner.SetLookAhead(token::Nothing);
     std::string text = directives.ReadDirectiveText(false);
-    if (!created)
-        return report(code::DuplicateDefine);
+    if (!created) return report(code::DuplicateDefine);
     if (!text.empty() && text.front() == '(') {
         if (!checkParameterList(text)) {
             // The name is what it was before this directive.
@@ -231,8 +200,7 @@ void Preprocessor::HandleDefineDirective()
     } else {
         const size_t first = text.find_first_not_of(" \t");
         text.erase(0, first == std::string::npos ? text.size() : first);
-        if (!text.empty() && text.front() == '(')
-            text = " " + text;
+        if (!text.empty() && text.front() == '(') text = " " + text;
     }
     if (DefineEntry* entry = findEntry(number))
         entry->text = text;
@@ -242,18 +210,15 @@ void Preprocessor::HandleDefineDirective()
 
 // A #define name that is no C name is never found again; a name that is both becomes a C name
 // only; a name that is no macro stays as it is.
-void Preprocessor::HandleUndefDirective()
-{
+void Preprocessor::HandleUndefDirective() {
     SourceReader& reader = session_.reader();
     UserNames& names = session_.userNames();
     const std::string name = readName(reader);
     session_.directiveHandler().ReadDirectiveText(false);
     session_.scanner().SetLookAhead(token::Nothing);
-    if (name.empty())
-        return report(code::ExpectingIdentifier);
+    if (name.empty()) return report(code::ExpectingIdentifier);
     const uint16_t number = names.FindUserId(false, name);
-    if (number == 0 || names.kind(number) == K_C_ID)
-        return;
+    if (number == 0 || names.kind(number) == K_C_ID) return;
     if (names.kind(number) == K_BOTH)
         names.setKind(number, K_C_ID);
     else

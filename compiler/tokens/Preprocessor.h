@@ -102,8 +102,7 @@ private:
 
     // ExpandMacro: the replacement text of one use of a macro. Returns the error code (147 none);
     // the text holds what was produced so far.
-    uint8_t ExpandMacro(uint16_t name, std::string& text, ArgumentSource& source,
-                        const std::vector<uint16_t>& active);
+    uint8_t ExpandMacro(uint16_t name, std::string& text, ArgumentSource& source, const std::vector<uint16_t>& active);
     uint8_t expandGetenv(ArgumentSource& source, std::string& text) const;
     uint8_t readArguments(ArgumentSource& source, size_t parameterCount, std::vector<std::string>& arguments) const;
     uint8_t substituteParameters(const std::string& body, const std::vector<std::string>& parameters,

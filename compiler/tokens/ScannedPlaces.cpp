@@ -10,8 +10,7 @@ namespace zul::compiler {
 
 void ScannedPlaces::MarkErrorPosition() { session_.scanner().setErrorPositionToCurrent(); }
 
-SourcePosition ScannedPlaces::ScannedTokenPosition()
-{
+SourcePosition ScannedPlaces::ScannedTokenPosition() {
     Scanner& scanner = session_.scanner();
     scanner.EndTokenPosition();
     return scanner.currentPosition();
@@ -27,8 +26,7 @@ const std::string& ScannedPlaces::MainSourcePath() const { return session_.reade
 
 bool ScannedPlaces::OnSourceLine() const { return session_.reader().fileLine() < kNoValidLine; }
 
-void ScannedPlaces::TraceIncludeSearch(std::string name, char delimiter, const TraceWriter& trace)
-{
+void ScannedPlaces::TraceIncludeSearch(std::string name, char delimiter, const TraceWriter& trace) {
     session_.reader().ResolveIncludeFile(name, delimiter, &trace);
 }
 

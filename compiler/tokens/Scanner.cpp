@@ -29,13 +29,13 @@ struct KeywordEntry {
 };
 
 const std::vector<KeywordEntry> kKeywords = {
-    {"INT", 9},       {"CHAR", 16},    {"FLOAT", 17},    {"DOUBLE", 18},  {"STRUCT", 19},   {"UNION", 20},
-    {"LONG", 10},     {"SHORT", 11},   {"UNSIGNED", 21}, {"SIGNED", 22},  {"AUTO", 2},      {"EXTERN", 6},
-    {"CONST", 8},     {"ENUM", 23},    {"VOID", 24},     {"REGISTER", 4}, {"VOLATILE", 5},  {"TYPEMOD", 25},
-    {"TYPEDEF", 26},  {"STATIC", 7},   {"GOTO", 27},     {"RETURN", 28},  {"SIZEOF", 29},   {"BREAK", 30},
-    {"CONTINUE", 31}, {"IF", 32},      {"ELSE", 33},     {"FOR", 34},     {"DO", 35},       {"WHILE", 36},
-    {"SWITCH", 37},   {"CASE", 38},    {"DEFAULT", 39},  {"ENTRY", 40},   {"INLINE", 91},   {"SEPARATE", 92},
-    {"INT1", 12},     {"INT8", 13},    {"INT16", 14},    {"INT32", 15},
+    {"INT", 9},       {"CHAR", 16},  {"FLOAT", 17},    {"DOUBLE", 18},  {"STRUCT", 19},  {"UNION", 20},
+    {"LONG", 10},     {"SHORT", 11}, {"UNSIGNED", 21}, {"SIGNED", 22},  {"AUTO", 2},     {"EXTERN", 6},
+    {"CONST", 8},     {"ENUM", 23},  {"VOID", 24},     {"REGISTER", 4}, {"VOLATILE", 5}, {"TYPEMOD", 25},
+    {"TYPEDEF", 26},  {"STATIC", 7}, {"GOTO", 27},     {"RETURN", 28},  {"SIZEOF", 29},  {"BREAK", 30},
+    {"CONTINUE", 31}, {"IF", 32},    {"ELSE", 33},     {"FOR", 34},     {"DO", 35},      {"WHILE", 36},
+    {"SWITCH", 37},   {"CASE", 38},  {"DEFAULT", 39},  {"ENTRY", 40},   {"INLINE", 91},  {"SEPARATE", 92},
+    {"INT1", 12},     {"INT8", 13},  {"INT16", 14},    {"INT32", 15},
 };
 
 struct OperatorEntry {
@@ -45,16 +45,14 @@ struct OperatorEntry {
 
 // Longest first, so the first match is the longest one.
 const std::vector<OperatorEntry> kOperators = {
-    {">>=", 52}, {"<<=", 53}, {"!=", 66}, {"%=", 54}, {"&&", 58}, {"&=", 47}, {"*=", 46}, {"++", 63},
-    {"+=", 49},  {"--", 59},  {"-=", 48}, {"->", 62}, {"<=", 74}, {"<<", 78}, {"==", 68}, {">=", 72},
-    {">>", 77},  {"^=", 50},  {"|=", 51}, {"||", 70}, {"/=", 45}, {"!", 65},  {"%", 67},  {"&", 61},
-    {"*", 57},   {"/", 56},   {"+", 64},  {"-", 60},  {"<", 75},  {"=", 55},  {">", 73},  {"^", 69},
-    {"|", 71},   {"(", 79},   {")", 80},  {"[", 81},  {"]", 82},  {"{", 83},  {"}", 84},  {"~", 76},
-    {"?", 85},   {":", 86},   {",", 87},  {".", 88},  {";", 89},
+    {">>=", 52}, {"<<=", 53}, {"!=", 66}, {"%=", 54}, {"&&", 58}, {"&=", 47}, {"*=", 46}, {"++", 63}, {"+=", 49},
+    {"--", 59},  {"-=", 48},  {"->", 62}, {"<=", 74}, {"<<", 78}, {"==", 68}, {">=", 72}, {">>", 77}, {"^=", 50},
+    {"|=", 51},  {"||", 70},  {"/=", 45}, {"!", 65},  {"%", 67},  {"&", 61},  {"*", 57},  {"/", 56},  {"+", 64},
+    {"-", 60},   {"<", 75},   {"=", 55},  {">", 73},  {"^", 69},  {"|", 71},  {"(", 79},  {")", 80},  {"[", 81},
+    {"]", 82},   {"{", 83},   {"}", 84},  {"~", 76},  {"?", 85},  {":", 86},  {",", 87},  {".", 88},  {";", 89},
 };
 
-std::string hex2(unsigned char c)
-{
+std::string hex2(unsigned char c) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", c);
     return text;
@@ -62,34 +60,37 @@ std::string hex2(unsigned char c)
 
 }  // namespace
 
-std::string TokenKindName(uint8_t kind)
-{
+std::string TokenKindName(uint8_t kind) {
     switch (kind) {
-    case token::Error: return "Error";
-    case token::Nothing: return "Nothing";
-    case token::Identifier: return "Id";
-    case token::IntegerConstant: return "Number:";
-    case token::StringLiteral: return "String:";
-    case token::EndOfInput: return "Eof";
-    default: break;
+    case token::Error:
+        return "Error";
+    case token::Nothing:
+        return "Nothing";
+    case token::Identifier:
+        return "Id";
+    case token::IntegerConstant:
+        return "Number:";
+    case token::StringLiteral:
+        return "String:";
+    case token::EndOfInput:
+        return "Eof";
+    default:
+        break;
     }
     const bool keyword = kind == token::Auto || (kind >= token::Register && kind <= token::Int1) ||
                          (kind >= token::Char && kind <= token::Entry);
     if (keyword)
         for (const KeywordEntry& entry : kKeywords)
-            if (entry.kind == kind)
-                return entry.name;
+            if (entry.kind == kind) return entry.name;
     if (kind >= token::DivideAssign && kind <= token::Semicolon)
         for (const OperatorEntry& op : kOperators)
-            if (op.kind == kind)
-                return std::string(op.text);
+            if (op.kind == kind) return std::string(op.text);
     return "? Unknown token";
 }
 
 Scanner::Scanner(CompileSession& session) : session_(session) {}
 
-void Scanner::Reset()
-{
+void Scanner::Reset() {
     lookAheadKind_ = token::Nothing;
     lookAheadValue_ = 0;
     width_ = 0;
@@ -102,14 +103,12 @@ void Scanner::Reset()
     typeCodes_ = TypeCodes{};
 }
 
-Scanner::TokenState Scanner::SaveTokenState() const
-{
-    return TokenState{lookAheadKind_, lastTakenKind_, width_, fractionDigits_, lookAheadValue_, lastStringLiteral_,
-                      current_, error_, lastTaken_, positionOpen_};
+Scanner::TokenState Scanner::SaveTokenState() const {
+    return TokenState{lookAheadKind_,     lastTakenKind_, width_, fractionDigits_, lookAheadValue_,
+                      lastStringLiteral_, current_,       error_, lastTaken_,      positionOpen_};
 }
 
-void Scanner::RestoreTokenState(const TokenState& state)
-{
+void Scanner::RestoreTokenState(const TokenState& state) {
     lookAheadKind_ = state.kind;
     lastTakenKind_ = state.lastTakenKind;
     width_ = state.width;
@@ -122,24 +121,20 @@ void Scanner::RestoreTokenState(const TokenState& state)
     positionOpen_ = state.positionOpen;
 }
 
-void Scanner::SetLookAhead(uint8_t kind, uint32_t value)
-{
+void Scanner::SetLookAhead(uint8_t kind, uint32_t value) {
     lookAheadKind_ = kind;
     lookAheadValue_ = value;
 }
 
-uint8_t Scanner::TakeToken(uint32_t& value, uint8_t& status)
-{
+uint8_t Scanner::TakeToken(uint32_t& value, uint8_t& status) {
     uint8_t kind = 0;
     uint8_t taken = code::NoErrors;
     GetToken(kind, value, taken);
-    if (taken != code::NoErrors && status == code::NoErrors)
-        status = taken;
+    if (taken != code::NoErrors && status == code::NoErrors) status = taken;
     return kind;
 }
 
-void Scanner::GetToken(uint8_t& kind, uint32_t& value, uint8_t& status)
-{
+void Scanner::GetToken(uint8_t& kind, uint32_t& value, uint8_t& status) {
     lastTaken_ = current_;
     error_ = lastTaken_;
     kind = lookAheadKind_;
@@ -149,8 +144,7 @@ void Scanner::GetToken(uint8_t& kind, uint32_t& value, uint8_t& status)
     ScanToken();
 }
 
-void Scanner::ScanToken()
-{
+void Scanner::ScanToken() {
     bool produced;
     do {
         SaveAndBeginTokenPosition();
@@ -162,8 +156,7 @@ void Scanner::ScanToken()
 }
 
 // One step of ScanToken: true when it produced a token (possibly "nothing").
-bool Scanner::scanStep()
-{
+bool Scanner::scanStep() {
     SourceReader& reader = session_.reader();
     const unsigned char c = reader.ReadCharT();
     const unsigned char next = reader.PeekChar();
@@ -175,8 +168,7 @@ bool Scanner::scanStep()
         BeginTokenPosition();
         return false;
     case kEndOfInput:
-        if (!session_.preprocessor().readingIfLine())
-            session_.preprocessor().CheckEndOfInput();
+        if (!session_.preprocessor().readingIfLine()) session_.preprocessor().CheckEndOfInput();
         lookAheadKind_ = token::EndOfInput;
         return true;
     case '#':
@@ -223,36 +215,30 @@ bool Scanner::scanStep()
         scanNumber(c);
         return true;
     }
-    if (scanOperator(c))
-        return true;
+    if (scanOperator(c)) return true;
     scanError(code::IllegalCharacter, "0x" + hex2(c));
     return true;
 }
 
-void Scanner::scanIdentifier(unsigned char first)
-{
+void Scanner::scanIdentifier(unsigned char first) {
     SourceReader& reader = session_.reader();
     std::string name(1, static_cast<char>(first));
     while (IsNameChar(reader.PeekChar())) {
         const unsigned char c = reader.ReadCharT();
-        if (name.size() < kMaxNameLength)
-            name += static_cast<char>(c);
+        if (name.size() < kMaxNameLength) name += static_cast<char>(c);
     }
     if (session_.preprocessor().readingIfLine() && zul::equalsNoCase(name, "defined")) {
         scanDefinedOperator();
         return;
     }
-    if (assemblerMode_ && scanAssemblerWord(zul::UpperCaseAscii(name)))
-        return;
-    if (LookupKeyword(name))
-        return;
+    if (assemblerMode_ && scanAssemblerWord(zul::UpperCaseAscii(name))) return;
+    if (LookupKeyword(name)) return;
     RegisterName(name, false, true);
 }
 
 // In a #if line: "defined name" or "defined(name)" is the constant 1 when the name is in the
 // user-name table, of any kind, and 0 otherwise.
-void Scanner::scanDefinedOperator()
-{
+void Scanner::scanDefinedOperator() {
     SourceReader& reader = session_.reader();
     reader.SkipBlanks();
     const bool parenthesized = reader.PeekChar() == '(';
@@ -261,14 +247,11 @@ void Scanner::scanDefinedOperator()
         reader.SkipBlanks();
     }
     std::string name;
-    while (IsNameChar(reader.PeekChar()))
-        name += static_cast<char>(reader.ReadCharT());
-    if (name.empty() || IsDigit(static_cast<unsigned char>(name[0])))
-        return scanError(code::ExpectingIdentifier, "");
+    while (IsNameChar(reader.PeekChar())) name += static_cast<char>(reader.ReadCharT());
+    if (name.empty() || IsDigit(static_cast<unsigned char>(name[0]))) return scanError(code::ExpectingIdentifier, "");
     if (parenthesized) {
         reader.SkipBlanks();
-        if (reader.PeekChar() != ')')
-            return scanError(code::ExpectingCloseParen, "");
+        if (reader.PeekChar() != ')') return scanError(code::ExpectingCloseParen, "");
         reader.ReadChar();
     }
     lookAheadKind_ = token::IntegerConstant;
@@ -278,28 +261,24 @@ void Scanner::scanDefinedOperator()
 
 // The words of the assembler: ASIS (0x8010), W (0) and F (1), constants of 16 bits, and the
 // mnemonics of the core's assembler table (kind 97, the record's number from 1).
-bool Scanner::scanAssemblerWord(const std::string& name)
-{
+bool Scanner::scanAssemblerWord(const std::string& name) {
     struct AssemblerWord {
         const char* name;
         uint32_t value;
     };
     static const AssemblerWord kWords[] = {{"ASIS", 0x8010}, {"W", 0}, {"F", 1}};
     for (const AssemblerWord& word : kWords) {
-        if (name != word.name)
-            continue;
+        if (name != word.name) continue;
         lookAheadKind_ = token::IntegerConstant;
         lookAheadValue_ = word.value;
         width_ = 16;
         return true;
     }
     const isa::InstructionSet* instructions = session_.target().instructionSet();
-    if (!instructions)
-        return false;
+    if (!instructions) return false;
     const std::span<const isa::AsmRecord> table = instructions->assemblerTable();
     for (size_t n = 0; n < table.size(); ++n) {
-        if (table[n].mnemonic != name)
-            continue;
+        if (table[n].mnemonic != name) continue;
         lookAheadKind_ = token::Mnemonic;
         lookAheadValue_ = static_cast<uint32_t>(n + 1);
         return true;
@@ -307,13 +286,12 @@ bool Scanner::scanAssemblerWord(const std::string& name)
     return false;
 }
 
-bool Scanner::LookupKeyword(const std::string& name)
-{
+bool Scanner::LookupKeyword(const std::string& name) {
     const bool caseSensitive = session_.userNames().caseSensitive();
     for (const KeywordEntry& keyword : kKeywords) {
-        const bool matches = caseSensitive ? name == zul::LowerCaseAscii(keyword.name) : zul::equalsNoCase(name, keyword.name);
-        if (!matches)
-            continue;
+        const bool matches =
+            caseSensitive ? name == zul::LowerCaseAscii(keyword.name) : zul::equalsNoCase(name, keyword.name);
+        if (!matches) continue;
         uint8_t kind = keyword.kind;
         if (kind == token::Int8)
             kind = typeCodes_.intCode;
@@ -333,8 +311,7 @@ bool Scanner::LookupKeyword(const std::string& name)
     return false;
 }
 
-bool Scanner::RegisterName(const std::string& name, bool defineFlag, bool createFlag)
-{
+bool Scanner::RegisterName(const std::string& name, bool defineFlag, bool createFlag) {
     UserNames& names = session_.userNames();
     uint16_t number = names.FindUserId(false, name);
     bool created = false;
@@ -360,26 +337,20 @@ bool Scanner::RegisterName(const std::string& name, bool defineFlag, bool create
     return created;
 }
 
-static uint8_t operatorKind(std::string_view text)
-{
+static uint8_t operatorKind(std::string_view text) {
     for (const OperatorEntry& op : kOperators)
-        if (op.text == text)
-            return op.kind;
+        if (op.text == text) return op.kind;
     return token::Nothing;
 }
 
 // The longest operator that begins with c. For ">>=" and "<<=" the second character is taken first;
 // the third then decides between them and ">>" or "<<".
-bool Scanner::scanOperator(unsigned char c)
-{
+bool Scanner::scanOperator(unsigned char c) {
     SourceReader& reader = session_.reader();
     for (const OperatorEntry& op : kOperators) {
-        if (static_cast<unsigned char>(op.text[0]) != c)
-            continue;
-        if (op.text.size() >= 2 && static_cast<unsigned char>(op.text[1]) != reader.PeekChar())
-            continue;
-        if (op.text.size() >= 2)
-            reader.ReadChar();
+        if (static_cast<unsigned char>(op.text[0]) != c) continue;
+        if (op.text.size() >= 2 && static_cast<unsigned char>(op.text[1]) != reader.PeekChar()) continue;
+        if (op.text.size() >= 2) reader.ReadChar();
         lookAheadKind_ = op.kind;
         if (op.text.size() == 3) {
             if (reader.PeekChar() == static_cast<unsigned char>(op.text[2]))
@@ -392,8 +363,7 @@ bool Scanner::scanOperator(unsigned char c)
     return false;
 }
 
-void Scanner::skipBlockComment()
-{
+void Scanner::skipBlockComment() {
     SourceReader& reader = session_.reader();
     reader.ReadChar();  // the "*" of "/*"
     for (;;) {
@@ -409,16 +379,13 @@ void Scanner::skipBlockComment()
     }
 }
 
-void Scanner::skipLineComment()
-{
+void Scanner::skipLineComment() {
     SourceReader& reader = session_.reader();
-    while (reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput)
-        reader.ReadChar();
+    while (reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput) reader.ReadChar();
 }
 
 // A backslash before a line end continues the line; anything else after it is an illegal character.
-void Scanner::scanBackslash()
-{
+void Scanner::scanBackslash() {
     SourceReader& reader = session_.reader();
     reader.SkipBlanks();
     if (reader.PeekChar() == kLineEnd) {
@@ -430,8 +397,7 @@ void Scanner::scanBackslash()
 }
 
 // Errors found while scanning are reported at once at the scanned token, which becomes "nothing".
-void Scanner::scanError(uint8_t code, const std::string& context)
-{
+void Scanner::scanError(uint8_t code, const std::string& context) {
     Diagnostics& diagnostics = session_.diagnostics();
     diagnostics.SetErrorContext(context);
     diagnostics.ReportError(code, report::AtScannedToken);
@@ -439,29 +405,24 @@ void Scanner::scanError(uint8_t code, const std::string& context)
     lookAheadValue_ = code;
 }
 
-void Scanner::BeginTokenPosition()
-{
+void Scanner::BeginTokenPosition() {
     const SourceReader& reader = session_.reader();
     current_.line = reader.fileLine();
     current_.globalLine = reader.globalLine();
     current_.file = reader.currentFile();
-    if (reader.columnCounter() > 0)
-        current_.column = static_cast<uint8_t>(reader.columnCounter() - 1);
+    if (reader.columnCounter() > 0) current_.column = static_cast<uint8_t>(reader.columnCounter() - 1);
     current_.length = 1;
     session_.reader().setHighestColumn(current_.column);
     positionOpen_ = true;
 }
 
-void Scanner::SaveAndBeginTokenPosition()
-{
+void Scanner::SaveAndBeginTokenPosition() {
     error_ = current_;
     BeginTokenPosition();
 }
 
-void Scanner::EndTokenPosition()
-{
-    if (!positionOpen_)
-        return;
+void Scanner::EndTokenPosition() {
+    if (!positionOpen_) return;
     const SourceReader& reader = session_.reader();
     int length = reader.fileLine() == current_.line ? reader.highestColumn() + 1 - current_.column
                                                     : int(reader.columnCounter()) - current_.column;

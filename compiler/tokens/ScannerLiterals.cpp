@@ -24,8 +24,7 @@ constexpr uint64_t kLargest32 = 0xFFFFFFFF;
 const char* const kFloatRange = "Real must be 1.5E-45 to 3.4E38";
 
 // The value of c as a digit of the base, or -1.
-int digitValue(unsigned char c, unsigned base)
-{
+int digitValue(unsigned char c, unsigned base) {
     int value = -1;
     if (IsDigit(c))
         value = c - '0';
@@ -41,16 +40,13 @@ bool isOneOf(unsigned char c, char upper) { return c == upper || c == upper - 'A
 }  // namespace
 
 // After an error the rest of the malformed number goes too, so it does not come back as a token.
-void Scanner::numberError(uint8_t code, const std::string& context)
-{
+void Scanner::numberError(uint8_t code, const std::string& context) {
     SourceReader& reader = session_.reader();
-    while (IsNameChar(reader.PeekChar()))
-        reader.ReadCharT();
+    while (IsNameChar(reader.PeekChar())) reader.ReadCharT();
     scanError(code, context);
 }
 
-void Scanner::scanNumber(unsigned char first)
-{
+void Scanner::scanNumber(unsigned char first) {
     SourceReader& reader = session_.reader();
     fractionDigits_ = 0;
     const unsigned char next = reader.PeekChar();
@@ -63,14 +59,12 @@ void Scanner::scanNumber(unsigned char first)
     }
 
     std::string text(1, static_cast<char>(first));
-    if (base != 10)
-        text.clear();
+    if (base != 10) text.clear();
     uint64_t value = base == 8 ? 0 : (first == '.' ? 0 : static_cast<uint64_t>(first - '0'));
     bool tooLarge = false;
     while (digitValue(reader.PeekChar(), base) >= 0) {
         const unsigned char digit = reader.ReadCharT();
-        if (first == '.')
-            ++fractionDigits_;
+        if (first == '.') ++fractionDigits_;
         text += static_cast<char>(digit);
         value = value * base + static_cast<unsigned>(digitValue(digit, base));
         if (value > kLargest32) {
@@ -78,16 +72,14 @@ void Scanner::scanNumber(unsigned char first)
             value = kLargest32;
         }
     }
-    if ((base == 16 || base == 2) && text.empty())
-        return numberError(code::NumericExpressionExpected, "");
+    if ((base == 16 || base == 2) && text.empty()) return numberError(code::NumericExpressionExpected, "");
     if (base == 8 && (reader.PeekChar() == '8' || reader.PeekChar() == '9'))
         return numberError(code::NumericExpressionExpected, "");
 
     bool floating = first == '.';
     if (base == 10 && !assemblerMode_ && (first == '.' || reader.PeekChar() == '.')) {
         floating = true;
-        if (first != '.')
-            text += static_cast<char>(reader.ReadChar());
+        if (first != '.') text += static_cast<char>(reader.ReadChar());
         while (IsDigit(reader.PeekChar())) {
             text += static_cast<char>(reader.ReadCharT());
             ++fractionDigits_;
@@ -96,31 +88,23 @@ void Scanner::scanNumber(unsigned char first)
     if (base == 10 && isOneOf(reader.PeekChar(), 'E')) {
         floating = true;
         text += static_cast<char>(reader.ReadChar());
-        if (reader.PeekChar() == '+' || reader.PeekChar() == '-')
-            text += static_cast<char>(reader.ReadChar());
-        if (!IsDigit(reader.PeekChar()))
-            return numberError(code::NumericExpressionExpected, "");
-        while (IsDigit(reader.PeekChar()))
-            text += static_cast<char>(reader.ReadCharT());
+        if (reader.PeekChar() == '+' || reader.PeekChar() == '-') text += static_cast<char>(reader.ReadChar());
+        if (!IsDigit(reader.PeekChar())) return numberError(code::NumericExpressionExpected, "");
+        while (IsDigit(reader.PeekChar())) text += static_cast<char>(reader.ReadCharT());
     }
     if (isOneOf(reader.PeekChar(), 'F')) {
         reader.ReadChar();
-        if (!floating)
-            text = std::to_string(value);
+        if (!floating) text = std::to_string(value);
         floating = true;
     }
-    if (floating)
-        return scanFloat(text);
-    if (tooLarge)
-        return numberError(code::ConstantOutOfRange, "");
+    if (floating) return scanFloat(text);
+    if (tooLarge) return numberError(code::ConstantOutOfRange, "");
     scanIntegerSuffixes(value);
 }
 
-void Scanner::scanFloat(const std::string& digits)
-{
+void Scanner::scanFloat(const std::string& digits) {
     SourceReader& reader = session_.reader();
-    if (isOneOf(reader.PeekChar(), 'F') || isOneOf(reader.PeekChar(), 'L'))
-        reader.ReadChar();
+    if (isOneOf(reader.PeekChar(), 'F') || isOneOf(reader.PeekChar(), 'L')) reader.ReadChar();
     double value = 0;
     const std::string text = digits.front() == '.' ? "0" + digits : digits;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -134,40 +118,42 @@ void Scanner::scanFloat(const std::string& digits)
 
 // Suffixes, any case: an optional U, then an optional L and an optional U after it. With L a value
 // below 0x100 is a 16-bit constant.
-void Scanner::scanIntegerSuffixes(uint64_t value)
-{
+void Scanner::scanIntegerSuffixes(uint64_t value) {
     SourceReader& reader = session_.reader();
     lookAheadKind_ = token::IntegerConstant;
     lookAheadValue_ = static_cast<uint32_t>(value);
     width_ = value < 0x100 ? 8 : (value < 0x10000 ? 16 : 32);
-    if (isOneOf(reader.PeekChar(), 'U'))
-        reader.ReadChar();
+    if (isOneOf(reader.PeekChar(), 'U')) reader.ReadChar();
     if (isOneOf(reader.PeekChar(), 'L')) {
         reader.ReadChar();
-        if (width_ == 8)
-            width_ = 16;
-        if (isOneOf(reader.PeekChar(), 'U'))
-            reader.ReadChar();
+        if (width_ == 8) width_ = 16;
+        if (isOneOf(reader.PeekChar(), 'U')) reader.ReadChar();
     }
 }
 
-std::optional<unsigned char> Scanner::readEscape()
-{
+std::optional<unsigned char> Scanner::readEscape() {
     SourceReader& reader = session_.reader();
     const unsigned char c = reader.ReadCharT();
     switch (c) {
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'a': return 7;
-    case 'b': return 8;
-    case 'f': return 12;
-    case 'v': return 11;
+    case 'n':
+        return 10;
+    case 'r':
+        return 13;
+    case 't':
+        return 9;
+    case 'a':
+        return 7;
+    case 'b':
+        return 8;
+    case 'f':
+        return 12;
+    case 'v':
+        return 11;
     case kLineEnd:
-        if (reader.PeekChar() == kLineEnd)
-            reader.ReadChar();
+        if (reader.PeekChar() == kLineEnd) reader.ReadChar();
         return std::nullopt;
-    default: break;
+    default:
+        break;
     }
     if (isOneOf(c, 'X')) {
         unsigned value = 0;
@@ -184,12 +170,10 @@ std::optional<unsigned char> Scanner::readEscape()
     return c;  // a backslash, quotes, "?" and any other character stand for themselves
 }
 
-void Scanner::scanCharacterConstant()
-{
+void Scanner::scanCharacterConstant() {
     SourceReader& reader = session_.reader();
     unsigned char c = reader.ReadCharT();
-    if (c == kLineEnd || c == kEndOfInput)
-        return scanError(code::CharacterConstantIncorrect, "");
+    if (c == kLineEnd || c == kEndOfInput) return scanError(code::CharacterConstantIncorrect, "");
     if (c == '\\') {
         const std::optional<unsigned char> escaped = readEscape();
         c = escaped ? *escaped : reader.ReadCharT();
@@ -198,8 +182,7 @@ void Scanner::scanCharacterConstant()
         // The rest of the constant up to its closing quote on this line goes with the error.
         while (reader.PeekChar() != '\'' && reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput)
             reader.ReadChar();
-        if (reader.PeekChar() == '\'')
-            reader.ReadChar();
+        if (reader.PeekChar() == '\'') reader.ReadChar();
         return scanError(code::CharacterConstantIncorrect, "");
     }
     reader.ReadChar();
@@ -211,18 +194,15 @@ void Scanner::scanCharacterConstant()
 // Characters up to the closing double quote (or the end of input); white space and line ends after
 // it are passed over, and a further double quote continues the same literal. A literal that follows
 // a string literal the parser has just taken is added to that one's text.
-void Scanner::scanStringLiteral()
-{
+void Scanner::scanStringLiteral() {
     SourceReader& reader = session_.reader();
     std::string text;
     for (;;) {
         const unsigned char c = reader.PeekChar();
-        if (c == kEndOfInput)
-            break;
+        if (c == kEndOfInput) break;
         reader.ReadCharT();
         if (c == '\\') {
-            if (const std::optional<unsigned char> escaped = readEscape())
-                text += static_cast<char>(*escaped);
+            if (const std::optional<unsigned char> escaped = readEscape()) text += static_cast<char>(*escaped);
             continue;
         }
         if (c != '"') {
@@ -231,8 +211,7 @@ void Scanner::scanStringLiteral()
         }
         while (reader.PeekChar() == ' ' || reader.PeekChar() == '\t' || reader.PeekChar() == kLineEnd)
             reader.ReadChar();
-        if (reader.PeekChar() != '"')
-            break;
+        if (reader.PeekChar() != '"') break;
         reader.ReadChar();
     }
     if (lastTakenKind_ == token::StringLiteral) {

@@ -5,7 +5,7 @@
 
 namespace zul::compiler::token {
 
-inline constexpr uint8_t Error = 0;  // value: the internal error code
+inline constexpr uint8_t Error = 0;    // value: the internal error code
 inline constexpr uint8_t Nothing = 1;  // skipped by the parser
 inline constexpr uint8_t Auto = 2;
 inline constexpr uint8_t Bank1 = 3;  // #bank1
@@ -14,9 +14,9 @@ inline constexpr uint8_t Volatile = 5;
 inline constexpr uint8_t Extern = 6;
 inline constexpr uint8_t Static = 7;
 inline constexpr uint8_t Const = 8;
-inline constexpr uint8_t Int8 = 9;    // int, int8, or short/long made 8-bit by #type
-inline constexpr uint8_t Int16 = 10;  // long, int16, or as set by #type
-inline constexpr uint8_t Int1 = 11;   // short, int1, or as set by #type
+inline constexpr uint8_t Int8 = 9;        // int, int8, or short/long made 8-bit by #type
+inline constexpr uint8_t Int16 = 10;      // long, int16, or as set by #type
+inline constexpr uint8_t Int1 = 11;       // short, int1, or as set by #type
 inline constexpr uint8_t Int1Word = 12;   // the keyword int1, before #type mapping
 inline constexpr uint8_t Int8Word = 13;   // the keyword int8, before #type mapping
 inline constexpr uint8_t Int16Word = 14;  // the keyword int16, before #type mapping
@@ -95,13 +95,13 @@ inline constexpr uint8_t Colon = 86;
 inline constexpr uint8_t Comma = 87;
 inline constexpr uint8_t Dot = 88;
 inline constexpr uint8_t Semicolon = 89;
-inline constexpr uint8_t Cdebug = 90;    // #cdebug + digit; value: the digit ("9" gives 8)
+inline constexpr uint8_t Cdebug = 90;  // #cdebug + digit; value: the digit ("9" gives 8)
 inline constexpr uint8_t Inline = 91;
 inline constexpr uint8_t Separate = 92;
 inline constexpr uint8_t Interrupt = 93;  // #int_...; value: the interrupt number
 inline constexpr uint8_t Asm = 95;
 inline constexpr uint8_t EndAsm = 96;
-inline constexpr uint8_t Mnemonic = 97;   // only between #asm and #endasm
+inline constexpr uint8_t Mnemonic = 97;  // only between #asm and #endasm
 inline constexpr uint8_t Bit = 98;
 inline constexpr uint8_t Byte = 99;
 inline constexpr uint8_t Locate = 100;

@@ -130,7 +130,10 @@ TEST(DebuggerForm, ANewNameIsAStyleNoOtherRecordHas) {
     DebuggerForm form(StyleRecord("@ICDF"), kKeywords, {});
     const std::vector<std::string> others = {"@ICDC", "@ICDG"};
     EXPECT_TRUE(form.Problems(others).empty());
-    struct Case { const char* name; const char* problem; };
+    struct Case {
+        const char* name;
+        const char* problem;
+    };
     const Case cases[] = {
         {"icdh", nullptr},
         {"ICDC", "The style ICDC is already defined (ICDC)."},
@@ -211,7 +214,8 @@ TEST(ExecutiveLoader, GpasmWordsAtTheEndOfA14BitPartLoadIntoTheWindow) {
 
 TEST(ExecutiveLoader, ExtendedAddressesPlaceBytesAndTheWindowEndsAt640Bytes) {
     DEBUGGER_RECORD record = StyleRecord("@ICDF");
-    std::string hex = "; a comment line\n" + hexRecordLine(0, 0x04, {0x00, 0x01}) + hexRecordLine(0x0000, 0x00, {1, 2, 3, 4});
+    std::string hex =
+        "; a comment line\n" + hexRecordLine(0, 0x04, {0x00, 0x01}) + hexRecordLine(0x0000, 0x00, {1, 2, 3, 4});
     std::vector<uint8_t> block(16);
     for (int k = 0; k < 48; ++k) {  // 768 bytes from 0x10000: only 640 fit
         for (int i = 0; i < 16; ++i) block[size_t(i)] = uint8_t(k * 16 + i);

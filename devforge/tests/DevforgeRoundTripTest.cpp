@@ -40,7 +40,8 @@ int RunShell(const std::string& command, std::string* output = nullptr) {
 std::map<std::string, std::string> Files(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = readFile(entry.path().string());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path().string());
     return files;
 }
 
@@ -142,7 +143,8 @@ TEST(DevforgeRoundTrip, AnEditOfPic18F452ChangesOnlyItsFieldsAndReachesTheCompil
         if (after[file] != text) changedFiles.push_back(file);
     EXPECT_EQ(changedFiles, (std::vector<std::string>{"keywords.txt", "parts/PIC18F452.part"}));
     EXPECT_EQ(after["keywords.txt"], before["keywords.txt"] + "HS_FAST\n");
-    const std::vector<std::string> was = Lines(before["parts/PIC18F452.part"]), is = Lines(after["parts/PIC18F452.part"]);
+    const std::vector<std::string> was = Lines(before["parts/PIC18F452.part"]),
+                                   is = Lines(after["parts/PIC18F452.part"]);
     ASSERT_EQ(was.size(), is.size());
     std::vector<std::string> differences;
     for (size_t k = 0; k < was.size(); ++k)
@@ -154,7 +156,8 @@ TEST(DevforgeRoundTrip, AnEditOfPic18F452ChangesOnlyItsFieldsAndReachesTheCompil
     // zulc reads the new values: the new keyword is a fuse, and a program past 64 words is too large.
     std::string program = "#device PIC18F452\n#fuses HS_FAST,NOWDT\n#byte PORTB = 0xF81\nvoid main() {\n";
     for (int k = 0; k < 80; ++k) program += "   PORTB = " + std::to_string(k) + ";\n";
-    const std::string small = tree.writeFile("src/small.c", "#device PIC18F452\n#fuses HS_FAST,NOWDT\nvoid main() {}\n");
+    const std::string small =
+        tree.writeFile("src/small.c", "#device PIC18F452\n#fuses HS_FAST,NOWDT\nvoid main() {}\n");
     const std::string large = tree.writeFile("src/large.c", program + "}\n");
     const std::string zulc = "cd " + Quoted(tree / "src") + " && XDG_CONFIG_HOME=" + Quoted(tree.path()) + " " +
                              Quoted(tree / "zulc/zulc") + " +FH ";

@@ -75,9 +75,7 @@ protected:
 };
 
 // Clicks a check box or radio button on its indicator (its middle may lie past its text).
-void Click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
+void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
 
 QStringList Items(const QListWidget* list) {
     QStringList items;
@@ -97,7 +95,8 @@ TEST_F(DevforgeWindowsTest, TheMainWindowListsTheRecordsOfEachMode) {
     SaveGrab(main, QStringLiteral("devforge-main-parts"));
 
     Click(main.modeButton(ListMode::DebuggerStyles));
-    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDG")}));
+    EXPECT_EQ(Items(main.list()),
+              (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDG")}));
     SaveGrab(main, QStringLiteral("devforge-main-icd"));
     Click(main.modeButton(ListMode::MemoryDevices));
     EXPECT_EQ(main.list()->count(), 0);
@@ -122,7 +121,8 @@ TEST_F(DevforgeWindowsTest, CopyInIcdStylesWithTheAnswerDStoresIcdd) {
     });
     QTest::mouseClick(main.copyButton(), Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("ICD Information "));
-    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDG"), QStringLiteral("ICDD")}));
+    EXPECT_EQ(Items(main.list()), (QStringList{QStringLiteral("ICDC"), QStringLiteral("ICDF"), QStringLiteral("ICDG"),
+                                               QStringLiteral("ICDD")}));
     DeviceFileRecord copy = record("@ICDD");
     copy.setName("@ICDC");
     EXPECT_EQ(copy, record("@ICDC"));
@@ -233,7 +233,8 @@ TEST_F(DevforgeWindowsTest, EditDeviceShowsAMidRangePartWithItsScratchCellsAndSa
     if (auto* area = dialog.findChild<QScrollArea*>()) area->ensureWidgetVisible(dialog.ramTable(), 0, 0);
     const QImage grab = SaveGrab(dialog, QStringLiteral("devforge-edit-device-16f877a"));
     const QTableWidget* ram = dialog.ramTable();
-    const QPoint redCell = ram->viewport()->mapTo(&dialog, ram->visualItemRect(ram->item(scratch / 16, scratch % 16)).center());
+    const QPoint redCell =
+        ram->viewport()->mapTo(&dialog, ram->visualItemRect(ram->item(scratch / 16, scratch % 16)).center());
     EXPECT_EQ(QColor(grab.pixel(redCell.x() + 8, redCell.y())), QColor(Qt::red));
 
     // A new keyword typed into an empty slot with a mask, and a typed program size.
@@ -286,8 +287,7 @@ TEST_F(DevforgeWindowsTest, EditDeviceShowsAPic18PartWithItsBanks) {
     EXPECT_TRUE(dialog.bankTable()->isVisible());
     EXPECT_EQ(dialog.legend()->text(), QStringLiteral("Check indicates 256 byte RAM bank exists"));
     EXPECT_FALSE(dialog.slotTable()->isRowHidden(79));
-    for (int b = 0; b < 16; ++b)
-        EXPECT_EQ(dialog.bankTable()->item(0, b)->checkState() == Qt::Checked, b < 6) << b;
+    for (int b = 0; b < 16; ++b) EXPECT_EQ(dialog.bankTable()->item(0, b)->checkState() == Qt::Checked, b < 6) << b;
     SaveGrab(dialog, QStringLiteral("devforge-edit-device-18f452"));
 
     // The SX layout: no A/D group, Emul #, only Timer1 of the features.
@@ -455,8 +455,8 @@ TEST_F(DevforgeWindowsTest, ThePartListsKeepTheirSelectionAndScrollPositionAfter
         ASSERT_EQ(modal, &dialog);
         dialog.maxCodeSizeField()->setFocus();
         dialog.maxCodeSizeField()->selectAll();
-        QTest::keyClicks(dialog.maxCodeSizeField(), romBefore == QLatin1String("12288") ? QStringLiteral("20480")
-                                                                                       : QStringLiteral("12288"));
+        QTest::keyClicks(dialog.maxCodeSizeField(),
+                         romBefore == QLatin1String("12288") ? QStringLiteral("20480") : QStringLiteral("12288"));
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
     });
     const QRect cell = table->visualItemRect(table->item(target, 0));

@@ -50,7 +50,8 @@ protected:
 // Record names in file order, from record 2 on.
 std::vector<std::string> RecordNames(const std::string& bytes) {
     std::vector<std::string> names;
-    for (size_t k = 2; k < bytes.size() / 1024; ++k) names.push_back(bytes.substr(k * 1024 + 513, uint8_t(bytes[k * 1024 + 512])));
+    for (size_t k = 2; k < bytes.size() / 1024; ++k)
+        names.push_back(bytes.substr(k * 1024 + 513, uint8_t(bytes[k * 1024 + 512])));
     return names;
 }
 
@@ -68,8 +69,9 @@ TEST_F(DeviceTableEditorTest, AMissingOrDamagedFileIsReportedAndListsWhatCanBeRe
     db.folder.writeFile("devices.dat", bytes);
     EXPECT_EQ(editor.List(ListMode::Parts), (std::vector<std::string>{"PIC16F84A"}));
     ASSERT_EQ(presenter.messages.size(), 1u);
-    EXPECT_EQ(presenter.messages[0], "Error: " + db.path + ": record 5 has a name of 200 characters, more than 15; "
-                                     "the device database is damaged");
+    EXPECT_EQ(presenter.messages[0], "Error: " + db.path +
+                                         ": record 5 has a name of 200 characters, more than 15; "
+                                         "the device database is damaged");
 
     DeviceTableEditor missing(db.folder / "nothing.dat", presenter, dialogs);
     EXPECT_TRUE(missing.List(ListMode::DebuggerStyles).empty());
@@ -113,13 +115,18 @@ TEST_F(DeviceTableEditorTest, ACommandOnARecordThatIsGoneSaysSoAndWritesNothing)
 }
 
 TEST_F(DeviceTableEditorTest, CopyInIcdStylesNamesTheNewStyleIcdAndTheLetter) {
-    struct Case { const char* answer; std::optional<std::string> added; };
-    const Case cases[] = {{"d", "ICDD"}, {"icde", "ICDE"}, {"@ICDG", "ICDG"}, {"c", std::nullopt}, {"icdfx", std::nullopt}};
+    struct Case {
+        const char* answer;
+        std::optional<std::string> added;
+    };
+    const Case cases[] = {
+        {"d", "ICDD"}, {"icde", "ICDE"}, {"@ICDG", "ICDG"}, {"c", std::nullopt}, {"icdfx", std::nullopt}};
     for (const Case& c : cases) {
         presenter.texts = {std::string(c.answer)};
         EXPECT_EQ(editor.Copy(ListMode::DebuggerStyles, "ICDC"), c.added) << c.answer;
     }
-    EXPECT_EQ(editor.List(ListMode::DebuggerStyles), (std::vector<std::string>{"ICDC", "ICDF", "ICDD", "ICDE", "ICDG"}));
+    EXPECT_EQ(editor.List(ListMode::DebuggerStyles),
+              (std::vector<std::string>{"ICDC", "ICDF", "ICDD", "ICDE", "ICDG"}));
     EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"style @ICDD", "style @ICDE", "style @ICDG"}));
     EXPECT_EQ(presenter.messages.back(), "Make New Device: That device is already defined.");
     DEBUGGER_RECORD copy = db.style("@ICDD");

@@ -58,12 +58,12 @@ TEST(PartForm, AnEditOfOneFieldKeepsEveryByteTheControlsCannotShow) {
 
             PartForm form(record, kKeywords);
             form.values.field("device_base") = record.get(f::device_base) ^ 1;
-            EXPECT_EQ(Differences(Applied(form), record), (std::vector<int>{528}))
-                << int(family) << " " << seed;
+            EXPECT_EQ(Differences(Applied(form), record), (std::vector<int>{528})) << int(family) << " " << seed;
         }
     }
 }
 
+// clang-format off
 TEST(PartForm, ChangedControlsLandInTheirBytes) {
     DEVICE_RECORD record = PartRecord("PIC16F877A", Family14Bit);
     record.set(f::HAS_TIMER1, 2);  // a count the check box shows as checked
@@ -126,6 +126,7 @@ TEST(PartForm, ChangedControlsLandInTheirBytes) {
         c.check(written);
     }
 }
+// clang-format on
 
 TEST(PartForm, Pic18KeepsTheIdLocationInTheAccessSplitAndTheBanksAsFlags) {
     DEVICE_RECORD record = PartRecord("PIC18F452", FamilyPic18);
@@ -159,11 +160,11 @@ TEST(PartForm, KeywordSlotsFollowTheMaskAndNameRules) {
     EXPECT_EQ(form.shown().keywordSlots[59].name, "WDT");
     EXPECT_EQ(form.shown().keywordSlots[59].word, 2);
 
-    form.values.keywordSlots[0].mask = 0;       // loses its keyword
-    form.values.keywordSlots[1].mask = 0;       // DEBUG keeps it
+    form.values.keywordSlots[0].mask = 0;           // loses its keyword
+    form.values.keywordSlots[1].mask = 0;           // DEBUG keeps it
     form.values.keywordSlots[2].name = "brownout";  // a new keyword
     form.values.keywordSlots[2].word = 7;
-    form.values.keywordSlots[59].mask = 0;      // PIC18 slots 51..80 keep it
+    form.values.keywordSlots[59].mask = 0;  // PIC18 slots 51..80 keep it
     std::vector<std::string> asked;
     const DEVICE_RECORD written = form.Apply([&](const std::string& name) {
         asked.push_back(name);
@@ -183,9 +184,9 @@ TEST(PartForm, ASlotWithAMaskAndNoNameOrAWordTheFamilyLacksIsAProblem) {
     form.values.keywordSlots[0].name = "";
     form.values.keywordSlots[4].mask = 0x0010;  // an empty slot given a mask
     form.values.keywordSlots[5].word = 2;       // an empty slot in word 2: no problem
-    EXPECT_EQ(form.Problems(), (std::vector<std::string>{
-                                   "Slot 1 has a mask but no #FUSE id: name its keyword or clear the mask.",
-                                   "Slot 5 has a mask but no #FUSE id: name its keyword or clear the mask."}));
+    EXPECT_EQ(form.Problems(),
+              (std::vector<std::string>{"Slot 1 has a mask but no #FUSE id: name its keyword or clear the mask.",
+                                        "Slot 5 has a mask but no #FUSE id: name its keyword or clear the mask."}));
     form.values.keywordSlots[0].name = "HS";
     form.values.keywordSlots[4].name = "WDT";
     form.values.keywordSlots[4].word = 3;
@@ -204,12 +205,12 @@ TEST(PartForm, NumbersTooLargeForTheirBytesAreProblems) {
     form.values.maxCodeSize = 0x1000000;
     form.values.dataEeprom = 4096;
     form.values.pdfFile = std::string(33, 'x') + ".pdf";
-    EXPECT_EQ(form.Problems(), (std::vector<std::string>{
-                                   "C Device #: 70000 is outside 0 to 65535.",
-                                   "DIP Pins: -1 is outside 0 to 255.",
-                                   "The program memory size 16777216 is outside 0 to 16777215.",
-                                   "The data EEPROM size 4096 is outside 0 to 4095.",
-                                   "The PDF file name \"" + std::string(33, 'x') + "\" is longer than 32 characters."}));
+    EXPECT_EQ(
+        form.Problems(),
+        (std::vector<std::string>{"C Device #: 70000 is outside 0 to 65535.", "DIP Pins: -1 is outside 0 to 255.",
+                                  "The program memory size 16777216 is outside 0 to 16777215.",
+                                  "The data EEPROM size 4096 is outside 0 to 4095.",
+                                  "The PDF file name \"" + std::string(33, 'x') + "\" is longer than 32 characters."}));
 }
 
 TEST(PartForm, MovingAPartToPic18WritesTheSlotsAndBanksInTheNewLayout) {
@@ -251,7 +252,8 @@ TEST(PartForm, SavingAppendsANewKeywordBeforeRewritingThePart) {
     DeviceDatabase after(db.path);
     DEVICE_RECORD written;
     ASSERT_TRUE(after.FindDeviceRecord("PIC18F452", written));
-    EXPECT_EQ(KeywordNames(after.keywordText()), (std::vector<std::string>{"HS", "XT", "NOWDT", "WDT", "DEBUG", "LVP"}));
+    EXPECT_EQ(KeywordNames(after.keywordText()),
+              (std::vector<std::string>{"HS", "XT", "NOWDT", "WDT", "DEBUG", "LVP"}));
     EXPECT_EQ(written.keywordSlot(2), (KEYWORD_SLOT{6, 0x0004, 0x0004, 4}));
     EXPECT_EQ(written.keywordSlot(1), part.keywordSlot(1));
 }
@@ -268,9 +270,9 @@ TEST(PartForm, ARefusedSaveWritesNothingAndSaysWhy) {
     form.values.keywordSlots[1] = {"", 0x0003, 0, 1, 0};
     FakePresenter presenter;
     EXPECT_FALSE(SavePartForm(database, form, presenter));
-    EXPECT_EQ(presenter.messages, (std::vector<std::string>{
-                                      "Error: PIC16F84A is not saved:\n"
-                                      "Slot 2 has a mask but no #FUSE id: name its keyword or clear the mask."}));
+    EXPECT_EQ(presenter.messages,
+              (std::vector<std::string>{"Error: PIC16F84A is not saved:\n"
+                                        "Slot 2 has a mask but no #FUSE id: name its keyword or clear the mask."}));
     EXPECT_EQ(db.bytes(), before);
 }
 

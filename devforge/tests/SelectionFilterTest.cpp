@@ -23,7 +23,8 @@ struct RawPart {
     int family() const { return bytes[530]; }
     int pins() const {
         int n = 0;
-        for (int offset : {603, 604, 605, 606, 607, 608, 609, 923, 924, 933}) n += std::popcount(unsigned(bytes[offset]));
+        for (int offset : {603, 604, 605, 606, 607, 608, 609, 923, 924, 933})
+            n += std::popcount(unsigned(bytes[offset]));
         return n;
     }
     int ram() const {
@@ -69,7 +70,11 @@ TEST(SelectionFilter, CountsOverTheBuiltDatabaseEqualACountOfItsBytes) {
         {"the three compiler families", [](SelectionFilter&) {},
          [](const RawPart& p) { return p.family() == 0 || p.family() == 1 || p.family() == 3; }},
         {"PIC18 with a UART and 1536 bytes of RAM",
-         [](SelectionFilter& s) { s.family12Bit = s.family14Bit = false; s.uart = true; s.minimumRam = 1536; },
+         [](SelectionFilter& s) {
+             s.family12Bit = s.family14Bit = false;
+             s.uart = true;
+             s.minimumRam = 1536;
+         },
          [](const RawPart& p) { return p.family() == 3 && p.bytes[534] && p.ram() >= 1536; }},
         {"14-bit with EEPROM, 24 to 34 pins and 4K words",
          [](SelectionFilter& s) {
@@ -82,7 +87,11 @@ TEST(SelectionFilter, CountsOverTheBuiltDatabaseEqualACountOfItsBytes) {
              return p.family() == 1 && p.bytes[536] && p.pins() >= 24 && p.pins() <= 34 && p.rom() >= 4096;
          }},
         {"12-bit flash parts with up to 7 pins",
-         [](SelectionFilter& s) { s.family14Bit = s.familyPic18 = false; s.flash = true; s.pins = PinRange::From1To7; },
+         [](SelectionFilter& s) {
+             s.family14Bit = s.familyPic18 = false;
+             s.flash = true;
+             s.pins = PinRange::From1To7;
+         },
          [](const RawPart& p) {
              return p.family() == 0 && p.name.find('F') != std::string::npos && p.pins() >= 1 && p.pins() <= 7;
          }},
@@ -126,7 +135,7 @@ TEST(SelectionFilter, RevisionsPinRangesFamiliesAndObsoleteParts) {
     DeviceDatabase database(db.path);
     SelectionResult all = RunSelectionFilter(database, SelectionFilter{});
     ASSERT_EQ(all.rows.size(), 2u);
-    EXPECT_EQ(all.rows[0].device, "PIC16F877");  // two revisions, one row, named without the letter
+    EXPECT_EQ(all.rows[0].device, "PIC16F877");       // two revisions, one row, named without the letter
     EXPECT_EQ(all.rows[0].recordName, "PIC16F877A");  // which opens the record it stands for
     EXPECT_EQ(all.rows[0].ioPins, 35);
     EXPECT_EQ(all.rows[0].family, "QOE");
@@ -145,7 +154,8 @@ TEST(SelectionFilter, RevisionsPinRangesFamiliesAndObsoleteParts) {
     everything.skipRevisions = everything.skipObsolete = false;
     everything.familySX = everything.familyDsPic = true;
     std::vector<std::string> shown;
-    for (const SelectionRow& row : RunSelectionFilter(database, everything).rows) shown.push_back(row.device + " " + row.family);
+    for (const SelectionRow& row : RunSelectionFilter(database, everything).rows)
+        shown.push_back(row.device + " " + row.family);
     EXPECT_EQ(shown, (std::vector<std::string>{"PIC16F877A QOE", "PIC16F877 QOE", "PIC16F876 QOE", "SX28AC QOW",
                                                "DSPIC30F2010 QOUXA", "PIC16C74 QOE"}));
 }
@@ -155,16 +165,17 @@ TEST(SelectionFilter, TheFeaturesTextNamesWhatThePartHas) {
     EXPECT_EQ(FeaturesText(bare), "TIMERS(1)   ");
 
     DEVICE_RECORD rich = PartRecord("PIC18F4550", FamilyPic18);
-    for (ByteField flag : {f::has_uart, f::has_9sci, f::has_uart2, f::HAS_SPI, f::has_usb, f::has_i2c_master, f::HAS_I2C,
-                           f::has_cmcon, f::has_vref, f::HAS_PSP, f::HAS_TIMER1, f::HAS_TIMER2, f::HAS_TIMER3,
-                           f::HAS_CAN, f::has_lcd, f::has_motorcon, f::HAS_ROM_ACCESS})
+    for (ByteField flag : {f::has_uart, f::has_9sci, f::has_uart2, f::HAS_SPI, f::has_usb, f::has_i2c_master,
+                           f::HAS_I2C, f::has_cmcon, f::has_vref, f::HAS_PSP, f::HAS_TIMER1, f::HAS_TIMER2,
+                           f::HAS_TIMER3, f::HAS_CAN, f::has_lcd, f::has_motorcon, f::HAS_ROM_ACCESS})
         rich.set(flag, 1);
     rich.set(f::ad_kind, 12);
     rich.set(f::ADC_CHANNELS, 13);
     rich.set(f::data_eeprom, 16);
     rich.set(f::CCP_COUNT, 2);
-    EXPECT_EQ(FeaturesText(rich), "UART9(2)   ADC(13)   EEPROM(256)   SPI   USB   I2C-M   COMP   VREF   PSP  TIMERS(4)   "
-                                  "CAN   CCP(2)  LCD   MOTOR   PRGMEM   ");
+    EXPECT_EQ(FeaturesText(rich),
+              "UART9(2)   ADC(13)   EEPROM(256)   SPI   USB   I2C-M   COMP   VREF   PSP  TIMERS(4)   "
+              "CAN   CCP(2)  LCD   MOTOR   PRGMEM   ");
 
     DEVICE_RECORD sx = PartRecord("SX28AC", FamilySX);
     sx.set(f::HAS_TIMER1, 1);

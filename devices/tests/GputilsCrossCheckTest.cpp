@@ -176,13 +176,17 @@ std::set<unsigned> usableRam(const std::string& script) {
     std::set<unsigned> ram;
     std::istringstream in(readText(fs::path(kGputils) / "lkr" / script));
     std::vector<bool> taken;  // one entry per open #IFDEF: is its current branch in use
-    static const std::regex bank(R"(^(DATABANK|SHAREBANK|ACCESSBANK)\s.*START=0x([0-9A-Fa-f]+)\s+END=0x([0-9A-Fa-f]+)(.*))");
+    static const std::regex bank(
+        R"(^(DATABANK|SHAREBANK|ACCESSBANK)\s.*START=0x([0-9A-Fa-f]+)\s+END=0x([0-9A-Fa-f]+)(.*))");
     for (std::string line; std::getline(in, line);) {
         line = line.substr(0, line.find("//"));
         line.erase(0, line.find_first_not_of(" \t"));
-        if (line.starts_with("#IFDEF") || line.starts_with("#IFNDEF")) taken.push_back(line.starts_with("#IFNDEF"));
-        else if (line.starts_with("#ELSE")) taken.back() = !taken.back();
-        else if (line.starts_with("#FI")) taken.pop_back();
+        if (line.starts_with("#IFDEF") || line.starts_with("#IFNDEF"))
+            taken.push_back(line.starts_with("#IFNDEF"));
+        else if (line.starts_with("#ELSE"))
+            taken.back() = !taken.back();
+        else if (line.starts_with("#FI"))
+            taken.pop_back();
         std::smatch m;
         if (std::all_of(taken.begin(), taken.end(), [](bool b) { return b; }) && std::regex_search(line, m, bank) &&
             m[4].str().find("PROTECTED") == std::string::npos)
@@ -212,8 +216,10 @@ HeaderNames readHeader(const std::string& header) {
         if (inRegisters && std::regex_search(line, m, bitsHeading)) section = m[1];
         if (!section.empty() && std::regex_search(line, endOfBits)) break;
         if (!inRegisters || !std::regex_search(line, m, equ)) continue;
-        if (section.empty()) names.registers.emplace(m[1], hexValue(m[2]));
-        else names.bits.emplace(section, m[1], hexValue(m[2]));
+        if (section.empty())
+            names.registers.emplace(m[1], hexValue(m[2]));
+        else
+            names.bits.emplace(section, m[1], hexValue(m[2]));
     }
     return names;
 }
@@ -356,9 +362,12 @@ GpasmFacts headerPartFacts(const std::string& part, const std::string& cls) {
         std::smatch m;
         if (!std::regex_search(line, m, page)) continue;
         const unsigned start = hexValue(m[2]), end = hexValue(m[3]);
-        if (m[1] == ".idlocs") f.idStart = start, f.hasIdLocs = true;
-        else if (m[1] == ".config") word.address = start;
-        else if (end < 0x2000) f.programWords = std::max(f.programWords, end + 1);
+        if (m[1] == ".idlocs")
+            f.idStart = start, f.hasIdLocs = true;
+        else if (m[1] == ".config")
+            word.address = start;
+        else if (end < 0x2000)
+            f.programWords = std::max(f.programWords, end + 1);
     }
     std::istringstream header(readText(fs::path(kGputils) / "header" / f.header));
     static const std::regex option(R"(^\s*_(\w+)_([A-Za-z0-9]+)\s+EQU\s+H'([0-9A-Fa-f]+)')");
@@ -366,7 +375,8 @@ GpasmFacts headerPartFacts(const std::string& part, const std::string& cls) {
     for (std::string line; std::getline(header, line);) {
         std::smatch m;
         if (!std::regex_search(line, m, option)) continue;
-        auto at = std::find_if(word.settings.begin(), word.settings.end(), [&](const Setting& s) { return s.name == m[1]; });
+        auto at =
+            std::find_if(word.settings.begin(), word.settings.end(), [&](const Setting& s) { return s.name == m[1]; });
         if (at == word.settings.end()) at = word.settings.insert(word.settings.end(), Setting{m[1], {}});
         at->options.emplace_back(m[2], hexValue(m[3]));
         auto [all, any] = differ.try_emplace(m[1], ~0u, 0u).first->second;
@@ -384,8 +394,7 @@ uint64_t interruptSources(const HeaderNames& h, int family, const std::vector<In
     for (const InterruptRule& rule : rules) {
         if (rule.family != family) continue;
         for (const std::string& headerBit : rule.headerBits)
-            if (namesFlag(h, flagPlace(rule, headerBit)))
-                sources |= uint64_t{1} << rule.position;
+            if (namesFlag(h, flagPlace(rule, headerBit))) sources |= uint64_t{1} << rule.position;
     }
     return sources;
 }
@@ -418,7 +427,8 @@ const std::map<std::string, std::string>& gpasmDescriptions() {
             if (line.starts_with("Names")) {
                 flush();
                 std::istringstream list(line.substr(line.find(':') + 1));
-                for (std::string n; std::getline(list >> std::ws, n, ',');) names.push_back(n.substr(0, n.find_last_not_of(" \t") + 1));
+                for (std::string n; std::getline(list >> std::ws, n, ',');)
+                    names.push_back(n.substr(0, n.find_last_not_of(" \t") + 1));
             }
             block += line + "\n";
         }
@@ -461,10 +471,10 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     if (g.script.empty()) g.script = part + "_g.lkr";
 
     expect(r.family() == families.at(g.cls), "family " + std::to_string(r.family()));
-    expect(r.maxCodeSize() == g.programWords, "program size " + std::to_string(r.maxCodeSize()) + " words, gpasm " +
-                                                  std::to_string(g.programWords));
-    expect(r.get(device_field::data_eeprom) * 16u == g.eepromBytes, "data EEPROM " +
-                                                                        std::to_string(r.get(device_field::data_eeprom)));
+    expect(r.maxCodeSize() == g.programWords,
+           "program size " + std::to_string(r.maxCodeSize()) + " words, gpasm " + std::to_string(g.programWords));
+    expect(r.get(device_field::data_eeprom) * 16u == g.eepromBytes,
+           "data EEPROM " + std::to_string(r.get(device_field::data_eeprom)));
     if (!pic18) expect(g.hasIdLocs && r.get(device_field::ID_ADDR) == g.idStart, "ID address");
     expect(r.get(device_field::mplabn) == coffProcessorId(part, scratch), "processor id");
     // The record keeps the last address of the low access bank; gpasm gives the first one past it.
@@ -537,8 +547,9 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         channels = static_cast<unsigned>(anconChannels.size());
     if (channels == 0 && header.registers.count("ADCON0") && adcChannelTable().count(r.name()))
         channels = adcChannelTable().at(r.name());
-    expect(r.get(device_field::ADC_CHANNELS) == channels,
-           "A/D channels " + std::to_string(r.get(device_field::ADC_CHANNELS)) + ", expected " + std::to_string(channels));
+    expect(r.get(device_field::ADC_CHANNELS) == channels, "A/D channels " +
+                                                              std::to_string(r.get(device_field::ADC_CHANNELS)) +
+                                                              ", expected " + std::to_string(channels));
     // The analog-select registers the A/D built-ins write: where the part has them, its register
     // addresses; on ANSELA parts, channel n on the pin the header names ANn (where it does) and
     // with an ANS bit, and every ANS bit a channel's; ADCON0 CHS4 at bit 6 for five-bit channels
@@ -554,9 +565,9 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     // bits in ADCON1.
     const bool pcfgAncon = pic18 && header.registers.count("ADCON0") && header.registers.count("ANCON0") &&
                            !header.registers.count("ADCON2");
-    if (pic18 && (pcfgAncon || (header.registers.count("ADCON2") && (header.registers.count("ANSELA") ||
-                                                                     header.registers.count("ANSELH") ||
-                                                                     header.registers.count("ANCON0"))))) {
+    if (pic18 && (pcfgAncon || (header.registers.count("ADCON2") &&
+                                (header.registers.count("ANSELA") || header.registers.count("ANSELH") ||
+                                 header.registers.count("ANCON0"))))) {
         const bool portSelect = header.registers.count("ANSELA") != 0;
         const bool ancon = header.registers.count("ANCON0") != 0;
         expect(select.kind == (portSelect  ? zul::AnalogSelectKind::PortAnsel
@@ -576,14 +587,15 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         const auto registerName = [&](unsigned k) {
             return portSelect ? std::string("ANSEL") + static_cast<char>('A' + k)
                    : ancon    ? "ANCON" + std::to_string(k)
-                              : std::string(k == 0 ? "ANSEL" : k == 1 ? "ANSELH" : "ANSELX");
+                              : std::string(k == 0   ? "ANSEL"
+                                            : k == 1 ? "ANSELH"
+                                                     : "ANSELX");
         };
         for (unsigned k = 0; k < select.registerCount; ++k)
             expect(registerAt(registerName(k)) == select.selectRegister(k), registerName(k) + " address");
         expect(!header.registers.count(registerName(select.registerCount)), "analog-select register count");
         // (The K50 headers name no channel bits; their data sheet has CHS4:0 in bits 6:2.)
-        if (hasBit("ADCON0", "CHS0", 2))
-            expect(hasBit("ADCON0", "CHS4", 6) == select.fiveBitChannel, "ADCON0 CHS4");
+        if (hasBit("ADCON0", "CHS0", 2)) expect(hasBit("ADCON0", "CHS4", 6) == select.fiveBitChannel, "ADCON0 CHS4");
         if (select.references == zul::AnalogReferenceBits::Vcfg)
             expect(hasBit("ADCON1", "VCFG0", 4) && hasBit("ADCON1", "VCFG1", 5), "ADCON1 VCFG bits");
         else if (select.references == zul::AnalogReferenceBits::Adcon0Vcfg)
@@ -608,7 +620,8 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
                        "AN" + std::to_string(n) + " select bit");
             if (!portSelect) continue;
             const auto [letter, bit] = *zul::PortAnselPin(n);
-            expect(at->index == static_cast<unsigned>(letter - 'A') && at->bit == bit, "AN" + std::to_string(n) + " select bit");
+            expect(at->index == static_cast<unsigned>(letter - 'A') && at->bit == bit,
+                   "AN" + std::to_string(n) + " select bit");
             channelPins.emplace(letter, bit);
             const std::string port = std::string("PORT") + letter;
             for (const auto& [section, name, number] : header.bits)
@@ -648,7 +661,8 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
         const zul::InterruptList* list = zul::InterruptListOfFamily(r.family());
         for (const InterruptRule& rule : interrupts) {
             if (rule.family != (pic18 ? 3 : 1) || (r.interruptSources() >> rule.position & 1) == 0) continue;
-            const uint16_t flag = zul::InterruptBitOnPart(r.name(), list->entries[static_cast<size_t>(rule.position) - 1].flagBit);
+            const uint16_t flag =
+                zul::InterruptBitOnPart(r.name(), list->entries[static_cast<size_t>(rule.position) - 1].flagBit);
             bool named = false;
             for (const std::string& headerBit : rule.headerBits)
                 named |= namesFlag(header, {flagPlace(rule, headerBit).name, flag / 8u, flag % 8u});
@@ -673,9 +687,11 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
                 auto reg = header.registers.find(section);
                 if (reg == header.registers.end() || reg->second != address || number != bit) continue;
                 for (const std::string& suffix : {std::string("IE"), std::string("E")}) {
-                    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                    if (name.size() <= suffix.size() ||
+                        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                         continue;
-                    const std::string flag = name.substr(0, name.size() - suffix.size()) + (suffix == "IE" ? "IF" : "F");
+                    const std::string flag =
+                        name.substr(0, name.size() - suffix.size()) + (suffix == "IE" ? "IF" : "F");
                     for (const InterruptRule& rule : interrupts)
                         if (rule.family == (pic18 ? 3 : 1) && rule.name == m[1].str())
                             for (const std::string& headerBit : rule.headerBits)
@@ -736,15 +752,19 @@ TEST_F(DevicesDat, HoldsEveryClassicPartGpasmKnows) {
     std::set<std::string> classic;
     std::string name;
     for (std::string line; std::getline(list, line);) {
-        if (line.starts_with("Names")) name = line.substr(line.find(',') + 2, line.find(',', line.find(',') + 1) - line.find(',') - 2);
-        if (line.starts_with("Class") && (line.ends_with(" PIC12") || line.ends_with(" PIC14") || line.ends_with(" PIC16E")))
+        if (line.starts_with("Names"))
+            name = line.substr(line.find(',') + 2, line.find(',', line.find(',') + 1) - line.find(',') - 2);
+        if (line.starts_with("Class") &&
+            (line.ends_with(" PIC12") || line.ends_with(" PIC14") || line.ends_with(" PIC16E")))
             classic.insert(name);
     }
     ASSERT_GT(classic.size(), 400u) << "is gputils installed?";
     for (const auto& [part, row] : headerPartTable()) classic.insert(gpasmName(part));
     std::vector<std::string> missing, extra;
-    std::set_difference(classic.begin(), classic.end(), inDatabase.begin(), inDatabase.end(), std::back_inserter(missing));
-    std::set_difference(inDatabase.begin(), inDatabase.end(), classic.begin(), classic.end(), std::back_inserter(extra));
+    std::set_difference(classic.begin(), classic.end(), inDatabase.begin(), inDatabase.end(),
+                        std::back_inserter(missing));
+    std::set_difference(inDatabase.begin(), inDatabase.end(), classic.begin(), classic.end(),
+                        std::back_inserter(extra));
     EXPECT_TRUE(missing.empty()) << "missing, e.g. " << missing.front() << " (" << missing.size() << ")";
     EXPECT_TRUE(extra.empty()) << "not a classic part of gpasm's, e.g. " << extra.front();
 }
@@ -767,7 +787,8 @@ TEST_F(DevicesDat, EveryPartRecordAgreesWithGputils) {
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
         workers.emplace_back([&] {
-            for (size_t k; (k = next++) < parts.size();) diffs[k] = compareWithGputils(parts[k], keywords, rules, interrupts, scratch);
+            for (size_t k; (k = next++) < parts.size();)
+                diffs[k] = compareWithGputils(parts[k], keywords, rules, interrupts, scratch);
         });
     for (std::thread& w : workers) w.join();
     fs::remove_all(scratch);
@@ -782,8 +803,8 @@ TEST_F(DevicesDat, EveryPartRecordAgreesWithGputils) {
 
 TEST_F(DevicesDat, PartsWithADebuggerStyleHaveItsRecordAndRoomForIt) {
     std::vector<DEVICE_RECORD> parts;
-    db.ForEachDeviceRecord([&](const DEVICE_RECORD& r) { return r.get(device_field::icd_type) ? parts.push_back(r), true : true; },
-                           0xFF);
+    db.ForEachDeviceRecord(
+        [&](const DEVICE_RECORD& r) { return r.get(device_field::icd_type) ? parts.push_back(r), true : true; }, 0xFF);
     ASSERT_FALSE(parts.empty());
     for (const DEVICE_RECORD& part : parts) {
         SCOPED_TRACE(part.name());
@@ -812,7 +833,10 @@ TEST_F(DevicesDat, PartsWithADebuggerStyleHaveItsRecordAndRoomForIt) {
 // tables/device_ids.txt reaches devices.dat: each named part has its ID, mask and algorithm, every
 // line names a source, no other part has an ID, and no ID read from one part matches another's record.
 TEST_F(DevicesDat, DeviceIdTableIsWhatTheRecordsHold) {
-    struct Row { uint16_t id, mask; int algorithm; };
+    struct Row {
+        uint16_t id, mask;
+        int algorithm;
+    };
     std::map<std::string, Row> table;
     std::istringstream in(readText(fs::path(ZUL_SOURCE_DIR) / "devices/tables/device_ids.txt"));
     for (std::string line; std::getline(in, line);) {
@@ -824,11 +848,11 @@ TEST_F(DevicesDat, DeviceIdTableIsWhatTheRecordsHold) {
         ASSERT_TRUE(words >> id >> mask >> algorithm) << line;
         std::getline(words, source);
         EXPECT_NE(source.find("programming document"), std::string::npos) << part << ": no source named";
-        table[part] = {static_cast<uint16_t>(std::stoul(id, nullptr, 0)), static_cast<uint16_t>(std::stoul(mask, nullptr, 0)),
-                       algorithm};
+        table[part] = {static_cast<uint16_t>(std::stoul(id, nullptr, 0)),
+                       static_cast<uint16_t>(std::stoul(mask, nullptr, 0)), algorithm};
     }
-    for (const char* part : {"PIC16F877A", "PIC16F876A", "PIC16F628A", "PIC12F675", "PIC16F84A", "PIC18F452", "PIC18F252",
-                             "PIC18F4520", "PIC18F2520"})
+    for (const char* part : {"PIC16F877A", "PIC16F876A", "PIC16F628A", "PIC12F675", "PIC16F84A", "PIC18F452",
+                             "PIC18F252", "PIC18F4520", "PIC18F2520"})
         EXPECT_TRUE(table.count(part)) << part;
 
     std::vector<DEVICE_RECORD> withId;

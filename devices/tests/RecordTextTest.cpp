@@ -27,10 +27,13 @@ DeviceFileRecord noisyRecord(unsigned seed, const std::string& name, int family)
 }  // namespace
 
 TEST(RecordText, EveryRecordPrintsIntoTextThatBuildsTheSameBytes) {
-    struct Case { const char* name; int family; };
+    struct Case {
+        const char* name;
+        int family;
+    };
     const Case cases[] = {
-        {"PIC18F452", 3}, {"PIC16F877A", 1}, {"PIC12F509", 0}, {"24LC256", 7}, {"ODDFAMILY", 9},
-        {"@ICDC", -1}, {"@UNUSED", -1}, {"@SOMETHING", -1}, {"HAS#HASH", 1}, {" SPACED", 1},
+        {"PIC18F452", 3}, {"PIC16F877A", 1}, {"PIC12F509", 0},   {"24LC256", 7},  {"ODDFAMILY", 9},
+        {"@ICDC", -1},    {"@UNUSED", -1},   {"@SOMETHING", -1}, {"HAS#HASH", 1}, {" SPACED", 1},
     };
     for (const Case& c : cases)
         for (unsigned seed = 1; seed <= 5; ++seed) {
@@ -78,13 +81,13 @@ TEST(RecordText, MidRangePartFieldsLandInTheirBytes) {
 }
 
 TEST(RecordText, Pic18BanksAndSlotWordsLandInTheirBytes) {
-    DEVICE_RECORD r(recordFromText("name = PIC18F452\nfamily = 3\nbanks = 0 1 5 F\nfuse = HS 1 0x0700 0x0200\n",
-                                   kKeywords, "t"));
+    DEVICE_RECORD r(
+        recordFromText("name = PIC18F452\nfamily = 3\nbanks = 0 1 5 F\nfuse = HS 1 0x0700 0x0200\n", kKeywords, "t"));
     EXPECT_TRUE(r.bankPresent(0));
     EXPECT_TRUE(r.bankPresent(5));
     EXPECT_TRUE(r.bankPresent(15));
     EXPECT_FALSE(r.bankPresent(2));
-    EXPECT_EQ(r.bytes[16], 0);  // bytes past the bank flags carry nothing
+    EXPECT_EQ(r.bytes[16], 0);   // bytes past the bank flags carry nothing
     EXPECT_EQ(r.bytes[256], 1);  // configuration word of slot 1
     EXPECT_EQ(r.keywordSlot(1), (KEYWORD_SLOT{3, 0x0700, 0x0200, 1}));
 }
@@ -138,7 +141,10 @@ TEST(RecordText, ReadAlgorithmAndExecutiveLandInTheirBytes) {
 }
 
 TEST(RecordText, BadLinesAreReportedWithTheirFileAndLine) {
-    struct Case { std::string text; std::string message; };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
     std::string fuses;
     for (int i = 0; i < 51; ++i) fuses += "fuse = XT 1 0x3 0x1\n";
     const Case cases[] = {
@@ -147,7 +153,8 @@ TEST(RecordText, BadLinesAreReportedWithTheirFileAndLine) {
         {"name = P\nfamily = 1\nport_a = twelve\n", "p.part:3: \"twelve\" is not a number"},
         {"name = P\nfamily = 1\nfuse = HSPLL 1 0x7 0x6\n", "p.part:3: the keyword HSPLL is not in the keyword list"},
         {"name = P\nfamily = 1\n" + fuses, "p.part:53: more keyword slots than the record holds"},
-        {"name = P\nfamily = 1\nfuse = XT 3 0x3 0x1\n", "p.part:3: a part record of family 1 holds configuration words 1 and 2"},
+        {"name = P\nfamily = 1\nfuse = XT 3 0x3 0x1\n",
+         "p.part:3: a part record of family 1 holds configuration words 1 and 2"},
         {"name = P\nfamily = 3\nram = 0x20-0x7F\n", "p.part:3: a PIC18 record gives its RAM as \"banks\""},
         {"name = P\n", "p.part: a part record needs its family"},
         {"family = 1\n", "p.part: the record has no name"},

@@ -18,8 +18,8 @@ namespace {
 class SourceFolder : public ::testing::Test {
 protected:
     fs::path root = fs::temp_directory_path() /
-                    ("zul-sources-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                     std::to_string(getpid()));
+                    ("zul-sources-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(getpid()));
     void SetUp() override {
         fs::remove_all(root);
         put("keywords.txt", "# list\nHS\nXT\nNOPROTECT\n");
@@ -89,7 +89,8 @@ TEST_F(SourceFolder, BadListsAreRefused) {
 }
 
 TEST_F(SourceFolder, FindsPartsOfOneNameAndKeywordsUsedTwice) {
-    put("parts/TWIN.part", "name = PIC16F877A\nfamily = 1\nfuse = HS 1 0x3 0x2\nfuse = XT 1 0x3 0x1\nfuse = HS 1 0x3 0x2\n");
+    put("parts/TWIN.part",
+        "name = PIC16F877A\nfamily = 1\nfuse = HS 1 0x3 0x2\nfuse = XT 1 0x3 0x1\nfuse = HS 1 0x3 0x2\n");
     put("records.txt", "debuggers/ICDC.icd\nparts/PIC16F877A.part\nparts/TWIN.part\n");
     std::vector<std::string> found = findInconsistencies(buildDatabase(root));
     ASSERT_EQ(found.size(), 2u);
@@ -99,6 +100,7 @@ TEST_F(SourceFolder, FindsPartsOfOneNameAndKeywordsUsedTwice) {
     EXPECT_TRUE(findInconsistencies(buildDatabase(root)).empty());
 }
 
+// clang-format off
 TEST(PartHeaders, NameThePartAndGiveEveryPinItsBitAddress) {
     const std::vector<std::string> none;
     struct Case { std::string source; std::string file; std::vector<std::string> lines; std::vector<std::string> absent; };
@@ -122,3 +124,4 @@ TEST(PartHeaders, NameThePartAndGiveEveryPinItsBitAddress) {
         for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word << " in\n" << text;
     }
 }
+// clang-format on

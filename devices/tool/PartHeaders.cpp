@@ -78,6 +78,7 @@ std::string defines(const char* title, std::initializer_list<Constant> constants
 // T3CON, T4CON, T5CON and CCPxCON as the data sheets give them. T0CON's TMR0ON (bit 7) is held inverted, so
 // that a setting runs the timer unless RTCC_OFF is given; the 16-bit timers run in 16-bit read/write
 // mode (RD16), which GET_TIMERx and SET_TIMERx rely on (low byte read first, high byte written first).
+// clang-format off
 std::string pic18TimerConstants(const DEVICE_RECORD& part) {
     std::string text = defines("Timer 0: SETUP_TIMER_0 (T0CON) and SETUP_COUNTERS",
                                {{"RTCC_INTERNAL", 0x00}, {"RTCC_EXT_L_TO_H", 0x20}, {"RTCC_EXT_H_TO_L", 0x30},
@@ -124,10 +125,12 @@ std::string pic18TimerConstants(const DEVICE_RECORD& part) {
                          {"CCP_USE_TIMER3", 0x100}});
     return text;
 }
+// clang-format on
 
 // Timer 0 through OPTION (OPTION_REG on the 14-bit core): clock source, edge, the prescaler's owner
 // in bit 3 and its ratio in bits 2 to 0; the WDT_ times are the ratios of a prescaler given to the
 // watchdog. Parts with a WDTCON take their watchdog constants from it instead.
+// clang-format off
 std::string optionTimerConstants(bool watchdogThroughOption) {
     std::string text = defines("Timer 0: SETUP_TIMER_0 and SETUP_COUNTERS (OPTION bits 0 to 5)",
                                {{"RTCC_INTERNAL", 0x00}, {"RTCC_EXT_L_TO_H", 0x20}, {"RTCC_EXT_H_TO_L", 0x30},
@@ -140,9 +143,11 @@ std::string optionTimerConstants(bool watchdogThroughOption) {
                          {"WDT_288MS", 0x0C}, {"WDT_576MS", 0x0D}, {"WDT_1152MS", 0x0E}, {"WDT_2304MS", 0x0F}});
     return text;
 }
+// clang-format on
 
 // The constants of the 14-bit timer, watchdog and CCP built-ins: Timer 0 and the watchdog through
 // OPTION_REG, T1CON, T2CON and CCPxCON as the data sheets give them.
+// clang-format off
 std::string pic14TimerConstants(const DEVICE_RECORD& part) {
     std::string text = optionTimerConstants(part.get(device_field::has_wdtcon) == 0);
     if (part.get(device_field::has_wdtcon) != 0)
@@ -180,6 +185,7 @@ std::string pic14TimerConstants(const DEVICE_RECORD& part) {
                          {"CCP_PWM_PLUS_1", 0x1C}, {"CCP_PWM_PLUS_2", 0x2C}, {"CCP_PWM_PLUS_3", 0x3C}});
     return text;
 }
+// clang-format on
 
 void appendConstants(std::string& text, const char* title, std::initializer_list<Constant> constants) {
     text += defines(title, constants);
@@ -228,23 +234,37 @@ void appendAdcon2Clocks(std::string& text, uint32_t adon, const char* clockRegis
     const std::string title =
         std::string("A/D clock: SETUP_ADC (ADCON0 ADON, ") + clockRegister + " ADCS2:0), an ADC_TAD_MUL_ or'ed in";
     appendConstants(text, title.c_str(),
-                    {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", adon}, {"ADC_CLOCK_DIV_8", adon | 1},
-                     {"ADC_CLOCK_DIV_32", adon | 2}, {"ADC_CLOCK_INTERNAL", adon | 3}, {"ADC_CLOCK_DIV_4", adon | 4},
-                     {"ADC_CLOCK_DIV_16", adon | 5}, {"ADC_CLOCK_DIV_64", adon | 6}, {"ADC_TAD_MUL_0", 0x0},
-                     {"ADC_TAD_MUL_2", 0x08}, {"ADC_TAD_MUL_4", 0x10}, {"ADC_TAD_MUL_6", 0x18},
-                     {"ADC_TAD_MUL_8", 0x20}, {"ADC_TAD_MUL_12", 0x28}, {"ADC_TAD_MUL_16", 0x30},
+                    {{"ADC_OFF", 0x0},
+                     {"ADC_CLOCK_DIV_2", adon},
+                     {"ADC_CLOCK_DIV_8", adon | 1},
+                     {"ADC_CLOCK_DIV_32", adon | 2},
+                     {"ADC_CLOCK_INTERNAL", adon | 3},
+                     {"ADC_CLOCK_DIV_4", adon | 4},
+                     {"ADC_CLOCK_DIV_16", adon | 5},
+                     {"ADC_CLOCK_DIV_64", adon | 6},
+                     {"ADC_TAD_MUL_0", 0x0},
+                     {"ADC_TAD_MUL_2", 0x08},
+                     {"ADC_TAD_MUL_4", 0x10},
+                     {"ADC_TAD_MUL_6", 0x18},
+                     {"ADC_TAD_MUL_8", 0x20},
+                     {"ADC_TAD_MUL_12", 0x28},
+                     {"ADC_TAD_MUL_16", 0x30},
                      {"ADC_TAD_MUL_20", 0x38}});
 }
 
 // The SETUP_ADC constants of a converter with ADCS1:0 in ADCON0's bits 7:6 and ADON in bit 0.
 void appendAdcon0Clocks(std::string& text) {
     appendConstants(text, "A/D clock: SETUP_ADC (ADCON0 ADCS1:0 and ADON)",
-                    {{"ADC_OFF", 0x0}, {"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41},
-                     {"ADC_CLOCK_DIV_32", 0x81}, {"ADC_CLOCK_INTERNAL", 0xC1}});
+                    {{"ADC_OFF", 0x0},
+                     {"ADC_CLOCK_DIV_2", 0x01},
+                     {"ADC_CLOCK_DIV_8", 0x41},
+                     {"ADC_CLOCK_DIV_32", 0x81},
+                     {"ADC_CLOCK_INTERNAL", 0xC1}});
 }
 
 // The A/D built-ins' constants by the part's converter type, with the register bits of the
 // family's data sheet ("10 Bit" converters have the same ADCON0/ADCON1 bits on both cores).
+// clang-format off
 std::string adcConstants(const DEVICE_RECORD& part) {
     std::string text;
     const uint8_t adKind = part.get(device_field::ad_kind) & 0x7F;
@@ -372,6 +392,7 @@ std::string adcConstants(const DEVICE_RECORD& part) {
         appendConstants(text, "A/D reads: READ_ADC", {{"ADC_START_AND_READ", 7}, {"ADC_START_ONLY", 1}, {"ADC_READ_ONLY", 6}});
     return text;
 }
+// clang-format on
 
 // The analog built-ins' constants of a PIC18 part, by its converter type, comparator type and
 // oscillator-control type, with the register bits of the part family's data sheet.
@@ -386,17 +407,28 @@ void appendComparatorConstants(std::string& text, const DEVICE_RECORD& part) {
         // "16F/18F" (16F87xA, 16F7x7, PIC18): C1 on A0 (-) and A3 (+), C2 on A1 and A2 (A1 and A3,
         // A3 the common reference, in modes 4 and 5), outputs on A4 and A5.
         appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
-                        {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF02}, {"A0_A3_A1_A2_OUT_ON_A4_A5", 0x0FCF03},
-                         {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01}, {"A0_A3_A1_A3", 0x0BFF04},
-                         {"A0_A3_A1_A3_OUT_ON_A4_A5", 0x0BCF05}, {"A0_VR_A1_VR", 0x03FF06}, {"A3_VR_A2_VR", 0x0CFF0E},
-                         {"CP1_INVERT", 0x10}, {"CP2_INVERT", 0x20}});
+                        {{"NC_NC_NC_NC", 0x00FF07},
+                         {"A0_A3_A1_A2", 0x0FFF02},
+                         {"A0_A3_A1_A2_OUT_ON_A4_A5", 0x0FCF03},
+                         {"A0_A3_NC_NC_OUT_ON_A4", 0x09EF01},
+                         {"A0_A3_A1_A3", 0x0BFF04},
+                         {"A0_A3_A1_A3_OUT_ON_A4_A5", 0x0BCF05},
+                         {"A0_VR_A1_VR", 0x03FF06},
+                         {"A3_VR_A2_VR", 0x0CFF0E},
+                         {"CP1_INVERT", 0x10},
+                         {"CP2_INVERT", 0x20}});
     } else if (comparator == 3) {
         // The 16F62x/648A: C1 on A0 (-) and A3 (+), C2 on A1 (-) and A2 (+), A2 the common
         // reference of modes 3 and 6, whose outputs are A3 and A4.
         appendConstants(text, "Comparators: SETUP_COMPARATOR (C1-, C1+, C2-, C2+)",
-                        {{"NC_NC_NC_NC", 0x00FF07}, {"A0_A3_A1_A2", 0x0FFF04}, {"A0_A2_A1_A2", 0x07FF03},
-                         {"A0_A2_A1_A2_OUT_ON_A3_A4", 0x07E706}, {"NC_NC_A1_A2", 0x06FF05},
-                         {"A0_VR_A1_VR", 0x03FF02}, {"A3_VR_A2_VR", 0x0CFF0A}, {"CP1_INVERT", 0x10},
+                        {{"NC_NC_NC_NC", 0x00FF07},
+                         {"A0_A3_A1_A2", 0x0FFF04},
+                         {"A0_A2_A1_A2", 0x07FF03},
+                         {"A0_A2_A1_A2_OUT_ON_A3_A4", 0x07E706},
+                         {"NC_NC_A1_A2", 0x06FF05},
+                         {"A0_VR_A1_VR", 0x03FF02},
+                         {"A3_VR_A2_VR", 0x0CFF0A},
+                         {"CP1_INVERT", 0x10},
                          {"CP2_INVERT", 0x20}});
     }
 }
@@ -429,9 +461,15 @@ std::string serialPortConstants(const DEVICE_RECORD& part) {
         // SSPCON1 SSPEN, SSPM3:0, CKP (bit 4); bits 15:8 SSPSTAT, bit 14 CKE for an idle-low clock
         // (SETUP_SPI inverts it for an idle-high one): the edge on which data in is sampled.
         appendConstants(text, "SPI: SETUP_SPI",
-                        {{"SPI_MASTER", 0x20}, {"SPI_SLAVE", 0x24}, {"SPI_SS_DISABLED", 0x1}, {"SPI_L_TO_H", 0x4000},
-                         {"SPI_H_TO_L", 0x10}, {"SPI_CLK_DIV_4", 0x0}, {"SPI_CLK_DIV_16", 0x1},
-                         {"SPI_CLK_DIV_64", 0x2}, {"SPI_CLK_T2", 0x3}});
+                        {{"SPI_MASTER", 0x20},
+                         {"SPI_SLAVE", 0x24},
+                         {"SPI_SS_DISABLED", 0x1},
+                         {"SPI_L_TO_H", 0x4000},
+                         {"SPI_H_TO_L", 0x10},
+                         {"SPI_CLK_DIV_4", 0x0},
+                         {"SPI_CLK_DIV_16", 0x1},
+                         {"SPI_CLK_DIV_64", 0x2},
+                         {"SPI_CLK_T2", 0x3}});
     }
     if (part.get(device_field::HAS_PSP) != 0)
         appendConstants(text, "Parallel slave port: SETUP_PSP", {{"PSP_ENABLED", 0x1}, {"PSP_DISABLED", 0x0}});
@@ -448,12 +486,15 @@ std::string pic14PeripheralConstants(const DEVICE_RECORD& part) {
     // (those with a power-on reset flag); without it a power-up and an MCLR reset look the same.
     if (part.get(device_field::HAS_POR) != 0)
         appendConstants(text, "Restart cause: RESTART_CAUSE",
-                        {{"NORMAL_POWER_UP", 0x18}, {"MCLR_FROM_RUN", 0x1A}, {"WDT_TIMEOUT", 0x0A},
-                         {"WDT_FROM_SLEEP", 0x02}, {"MCLR_FROM_SLEEP", 0x12}});
+                        {{"NORMAL_POWER_UP", 0x18},
+                         {"MCLR_FROM_RUN", 0x1A},
+                         {"WDT_TIMEOUT", 0x0A},
+                         {"WDT_FROM_SLEEP", 0x02},
+                         {"MCLR_FROM_SLEEP", 0x12}});
     else
-        appendConstants(text, "Restart cause: RESTART_CAUSE",
-                        {{"NORMAL_POWER_UP", 0x18}, {"WDT_TIMEOUT", 0x08}, {"WDT_FROM_SLEEP", 0x00},
-                         {"MCLR_FROM_SLEEP", 0x10}});
+        appendConstants(
+            text, "Restart cause: RESTART_CAUSE",
+            {{"NORMAL_POWER_UP", 0x18}, {"WDT_TIMEOUT", 0x08}, {"WDT_FROM_SLEEP", 0x00}, {"MCLR_FROM_SLEEP", 0x10}});
     return text;
 }
 
@@ -467,8 +508,14 @@ std::string oscillatorConstants(const DEVICE_RECORD& part) {
     } else if (osc >= 2 && osc <= 5) {
         // OSCCON IRCF2:0 (bits 6:4), SCS1:0 (bits 1:0), IDLEN (bit 7).
         appendConstants(text, "Oscillator: SETUP_OSCILLATOR (OSCCON IRCF2:0, SCS1:0)",
-                        {{"OSC_31KHZ", 0x00}, {"OSC_125KHZ", 0x10}, {"OSC_250KHZ", 0x20}, {"OSC_500KHZ", 0x30},
-                         {"OSC_1MHZ", 0x40}, {"OSC_2MHZ", 0x50}, {"OSC_4MHZ", 0x60}, {"OSC_8MHZ", 0x70}});
+                        {{"OSC_31KHZ", 0x00},
+                         {"OSC_125KHZ", 0x10},
+                         {"OSC_250KHZ", 0x20},
+                         {"OSC_500KHZ", 0x30},
+                         {"OSC_1MHZ", 0x40},
+                         {"OSC_2MHZ", 0x50},
+                         {"OSC_4MHZ", 0x60},
+                         {"OSC_8MHZ", 0x70}});
         if (osc != 2)
             appendConstants(text, "Oscillator source", {{"OSC_NORMAL", 0x0}, {"OSC_TIMER1", 0x1}, {"OSC_INTRC", 0x2}});
         if (osc == 5) appendConstants(text, "Sleep enters idle mode", {{"OSC_IDLE_MODE", 0x80}});

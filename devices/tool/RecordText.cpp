@@ -92,12 +92,8 @@ constexpr PlainField kPartFields[] = {
 };
 
 constexpr PlainField kDebuggerFields[] = {
-    {"debug_start", 528, 4, true},
-    {"debug_size", 532, 2, true},
-    {"rrstart", 598, 4, true},
-    {"rromend", 602, 4, true},
-    {"waddress", 606, 2, true},
-    {"load_count", 894, 2, false},
+    {"debug_start", 528, 4, true}, {"debug_size", 532, 2, true}, {"rrstart", 598, 4, true},
+    {"rromend", 602, 4, true},     {"waddress", 606, 2, true},   {"load_count", 894, 2, false},
 };
 
 enum class Kind { Part, Debugger, Other };
@@ -219,7 +215,8 @@ void applyPartLine(DEVICE_RECORD& r, const Line& line, const std::vector<std::st
         }
     } else if (line.key == "banks") {
         if (!r.isPic18()) fail(line, "only a PIC18 record has RAM banks");
-        for (const std::string& bank : words(line.value)) r.setBankPresent(static_cast<int>(number(line, "0x" + bank, 15)), true);
+        for (const std::string& bank : words(line.value))
+            r.setBankPresent(static_cast<int>(number(line, "0x" + bank, 15)), true);
     } else if (line.key == "intchecks") {
         r.setInterruptSources(number(line, line.value, 0xFFFFFFFFFFFFull));
     } else if (line.key == "pdffile") {
@@ -228,9 +225,9 @@ void applyPartLine(DEVICE_RECORD& r, const Line& line, const std::vector<std::st
         std::vector<std::string> v = words(line.value);
         if (v.size() != 4) fail(line, "a fuse line is: keyword word mask value");
         if (++slot > r.slotCount()) fail(line, "more keyword slots than the record holds");
-        KEYWORD_SLOT s{static_cast<uint8_t>(keywordIndex(line, v[0], keywords)),
-                       static_cast<uint16_t>(number(line, v[2], 0xFFFF)), static_cast<uint16_t>(number(line, v[3], 0xFFFF)),
-                       static_cast<uint8_t>(number(line, v[1], 0xFF))};
+        KEYWORD_SLOT s{
+            static_cast<uint8_t>(keywordIndex(line, v[0], keywords)), static_cast<uint16_t>(number(line, v[2], 0xFFFF)),
+            static_cast<uint16_t>(number(line, v[3], 0xFFFF)), static_cast<uint8_t>(number(line, v[1], 0xFF))};
         try {
             r.setKeywordSlot(slot, s);
         } catch (const DeviceDatabaseError& e) {
@@ -258,7 +255,8 @@ std::vector<uint8_t> executiveImage(const Line& line, const std::string& source)
         std::vector<uint8_t> v;
         for (size_t k = 1; k + 1 < text.size(); k += 2) {
             unsigned byte = 0;
-            if (std::sscanf(text.substr(k, 2).c_str(), "%2x", &byte) != 1) fail(line, "bad HEX digits in " + path.string());
+            if (std::sscanf(text.substr(k, 2).c_str(), "%2x", &byte) != 1)
+                fail(line, "bad HEX digits in " + path.string());
             v.push_back(static_cast<uint8_t>(byte));
         }
         uint8_t sum = 0;
@@ -267,8 +265,10 @@ std::vector<uint8_t> executiveImage(const Line& line, const std::string& source)
         const uint32_t address = upper | static_cast<uint32_t>(v[1] << 8 | v[2]);
         if (v[3] == 0)
             for (size_t k = 0; k < v[0]; ++k) bytes[address + static_cast<uint32_t>(k)] = v[4 + k];
-        else if (v[3] == 4 && v[0] == 2) upper = static_cast<uint32_t>(v[4] << 8 | v[5]) << 16;
-        else if (v[3] == 1) break;
+        else if (v[3] == 4 && v[0] == 2)
+            upper = static_cast<uint32_t>(v[4] << 8 | v[5]) << 16;
+        else if (v[3] == 1)
+            break;
     }
     if (bytes.empty()) return {};
     const uint32_t first = bytes.begin()->first, last = bytes.rbegin()->first;
@@ -295,11 +295,13 @@ void applyDebuggerLine(DEBUGGER_RECORD& r, const Line& line, const std::vector<s
     } else if (line.key == "reserved_ram") {
         std::vector<std::string> v = words(line.value);
         if (v.size() > DEBUGGER_RECORD::kReservedRamCount) fail(line, "more than 32 reserved RAM addresses");
-        for (size_t j = 0; j < v.size(); ++j) r.setReservedRam(static_cast<int>(j), static_cast<uint16_t>(number(line, v[j], 0xFFFF)));
+        for (size_t j = 0; j < v.size(); ++j)
+            r.setReservedRam(static_cast<int>(j), static_cast<uint16_t>(number(line, v[j], 0xFFFF)));
     } else if (line.key == "forced_fuses") {
         std::vector<std::string> v = words(line.value);
         if (v.size() > DEBUGGER_RECORD::kForcedFuseCount) fail(line, "more than 10 forced fuses");
-        for (size_t j = 0; j < v.size(); ++j) r.setForcedFuse(static_cast<int>(j), static_cast<uint8_t>(keywordIndex(line, v[j], keywords)));
+        for (size_t j = 0; j < v.size(); ++j)
+            r.setForcedFuse(static_cast<int>(j), static_cast<uint8_t>(keywordIndex(line, v[j], keywords)));
     } else if (const PlainField* f = findField(std::begin(kDebuggerFields), std::end(kDebuggerFields), line.key)) {
         setPlain(r, *f, number(line, line.value, (uint64_t{1} << (8 * f->width)) - 1));
     } else {
@@ -337,14 +339,17 @@ DeviceFileRecord recordFromText(const std::string& text, const std::vector<std::
         record = part;
     } else if (kind == Kind::Debugger) {
         DEBUGGER_RECORD debugger;
-        for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) debugger.setReservedRam(j, DEBUGGER_RECORD::kNoAddress);
+        for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j)
+            debugger.setReservedRam(j, DEBUGGER_RECORD::kNoAddress);
         int entry = 0;
         for (const Line& line : lines)
-            if (line.key != "name" && !line.key.starts_with("bytes")) applyDebuggerLine(debugger, line, keywords, entry, source);
+            if (line.key != "name" && !line.key.starts_with("bytes"))
+                applyDebuggerLine(debugger, line, keywords, entry, source);
         record = debugger;
     } else {
         for (const Line& line : lines)
-            if (line.key != "name" && !line.key.starts_with("bytes")) fail(line, "a record of this kind has only raw bytes");
+            if (line.key != "name" && !line.key.starts_with("bytes"))
+                fail(line, "a record of this kind has only raw bytes");
     }
     try {
         record.setName(nameLine->value);
@@ -372,12 +377,17 @@ void printPart(std::ostringstream& out, const DEVICE_RECORD& r, const std::vecto
     if (r.isPic18()) {
         out << "banks =";
         for (int b = 0; b < 16; ++b)
-            if (r.bankPresent(b)) out << " " << "0123456789ABCDEF"[b];
+            if (r.bankPresent(b))
+                out << " "
+                    << "0123456789ABCDEF"[b];
         out << "\n";
     } else if (r.family() < FamilyMemory) {
         out << "ram =";
         for (size_t a = 0; a < 512;) {
-            if (r.ramMap(a) != 0) { ++a; continue; }
+            if (r.ramMap(a) != 0) {
+                ++a;
+                continue;
+            }
             size_t b = a;
             while (b + 1 < 512 && r.ramMap(b + 1) == 0) ++b;
             out << " " << hex(a, 3) << "-" << hex(b, 3);
@@ -446,7 +456,10 @@ std::string recordToText(const DeviceFileRecord& record, const std::vector<std::
         rebuilt = recordFromText(out.str(), keywords, "record " + name);
     }
     for (size_t a = 0; a < kRecordSize;) {
-        if (rebuilt.bytes[a] == record.bytes[a]) { ++a; continue; }
+        if (rebuilt.bytes[a] == record.bytes[a]) {
+            ++a;
+            continue;
+        }
         size_t b = a;
         while (b < kRecordSize && b - a < 16 && rebuilt.bytes[b] != record.bytes[b]) ++b;
         out << "bytes " << hex(a, 3) << " =";

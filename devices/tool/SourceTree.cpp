@@ -66,7 +66,8 @@ DeviceFileImage buildDatabase(const fs::path& sources) {
     for (const std::string& k : keywords) {
         bool upper = std::none_of(k.begin(), k.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         if (!upper || AddKeywordToText(text, k) != static_cast<int>(&k - keywords.data()) + 1)
-            throw DeviceDatabaseError((sources / "keywords.txt").string() + ": " + k + " is listed twice or not upper-case");
+            throw DeviceDatabaseError((sources / "keywords.txt").string() + ": " + k +
+                                      " is listed twice or not upper-case");
     }
     image.writeKeywordList(text);
     size_t position = 2;
@@ -96,7 +97,8 @@ void dumpDatabase(const DeviceFileImage& image, const fs::path& folder) {
         const char* extension = name.starts_with("@ICD") ? ".icd" : name.starts_with("@") ? ".rec" : ".part";
         std::string stem = fileStem(name.starts_with("@") ? name.substr(1) : name);
         std::string file = std::string(kind) + "/" + stem + extension;
-        for (int n = 2; used.count(file); ++n) file = std::string(kind) + "/" + stem + "-" + std::to_string(n) + extension;
+        for (int n = 2; used.count(file); ++n)
+            file = std::string(kind) + "/" + stem + "-" + std::to_string(n) + extension;
         used.insert(file);
         fs::create_directories(folder / kind);
         writeText(folder / file, text);

@@ -41,7 +41,9 @@ int check(const std::string& path) {
         DeviceFileImage rebuilt = buildDatabase(folder);
         if (rebuilt.bytes() != image.bytes()) {
             size_t at = 0;
-            while (at < std::min(rebuilt.bytes().size(), image.bytes().size()) && rebuilt.bytes()[at] == image.bytes()[at]) ++at;
+            while (at < std::min(rebuilt.bytes().size(), image.bytes().size()) &&
+                   rebuilt.bytes()[at] == image.bytes()[at])
+                ++at;
             std::cerr << path << ": the dump does not build back into the same file (first difference in record "
                       << at / kRecordSize << ", byte " << at % kRecordSize << ")\n";
             ++problems;

@@ -9,8 +9,8 @@ namespace {
 struct SerialLibrary {
     SerialLibrary() {
         using namespace zul::drv;
-        auto session = std::make_unique<Session>(std::make_unique<SteadyClock>(),
-                                                 [] { return std::make_unique<TComPort>(); });
+        auto session =
+            std::make_unique<Session>(std::make_unique<SteadyClock>(), [] { return std::make_unique<TComPort>(); });
         InstallSerialBuild(*session, IsComPortAvailable);
         InstallSession(std::move(session));
     }

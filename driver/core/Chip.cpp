@@ -150,7 +150,8 @@ void TFPIC::PrepareBlocks(int size) {
     TImage data;
     for (const StoredMem& block : DataImage)
         for (size_t offset = 0; offset < block.Data.size(); offset += static_cast<size_t>(size))
-            data.push_back({block.Address + static_cast<int32_t>(offset), block.Data.substr(offset, static_cast<size_t>(size))});
+            data.push_back(
+                {block.Address + static_cast<int32_t>(offset), block.Data.substr(offset, static_cast<size_t>(size))});
     DataImage = std::move(data);
 }
 
@@ -329,7 +330,8 @@ void TFPIC::WriteConfig() {
 void TFPIC::VerifyConfig() {
     if (ConfigImage.Data.empty()) return;
     StoredMem read;
-    const bool same = PartName() == "MCP250XX" ? VerifyConfigBlock(ConfigImage, read, 7) : VerifyProgramBlock(ConfigImage, read);
+    const bool same =
+        PartName() == "MCP250XX" ? VerifyConfigBlock(ConfigImage, read, 7) : VerifyProgramBlock(ConfigImage, read);
     if (same) return;
     if (read.Data.size() != ConfigImage.Data.size())
         throw EICDMemoryVerifyFailed("The ICD did not return the request amount of data");
@@ -414,7 +416,8 @@ void TFPIC::ReadAll(const Progress& progress, bool cancelAllowed, bool includeDa
     int64_t done = 0;
     const std::string text = "Read Data: " + Label;
     auto report = [&] {
-        if (!progress.Report(percentOf(0, 100, static_cast<size_t>(done), static_cast<size_t>(total)), cancelAllowed, text) &&
+        if (!progress.Report(percentOf(0, 100, static_cast<size_t>(done), static_cast<size_t>(total)), cancelAllowed,
+                             text) &&
             cancelAllowed) {
             EndProgramming();
             throw EICDMemoryReadFailed(kCanceled);
@@ -487,6 +490,7 @@ void TFPIC::RestoreCalibrationWord() {
 
 // --- the factory's choice of class ---
 
+// clang-format off
 std::shared_ptr<TFPIC> MakeChipForRecord(const DEVICE_RECORD& record) {
     switch (record.get(device_field::programming_algorithm)) {
     case 1: case 2: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
@@ -497,6 +501,7 @@ std::shared_ptr<TFPIC> MakeChipForRecord(const DEVICE_RECORD& record) {
         return nullptr;
     }
 }
+// clang-format on
 
 // --- TFZULICD ---
 
@@ -518,7 +523,8 @@ void TFZULICD::WriteAll(const Progress& progress, bool cancelAllowed, int, int, 
     const size_t total = ProgramByteCount();
     size_t done = 0;
     auto report = [&] {
-        if (!progress.Report(percentOf(writeLow, writeHigh, done, total), cancelAllowed, "Update Firmware") && cancelAllowed)
+        if (!progress.Report(percentOf(writeLow, writeHigh, done, total), cancelAllowed, "Update Firmware") &&
+            cancelAllowed)
             throw EICDMemoryWriteFailed(kCanceled);
     };
     report();
@@ -537,17 +543,28 @@ void TFZULICD::WriteAll(const Progress& progress, bool cancelAllowed, int, int, 
 int TFPIC16::RomAccessIndex() const {
     const bool p = ProgramMode != 0;
     switch (record_.get(device_field::programming_algorithm)) {
-    case 1: return p ? 1 : 0;
-    case 2: return p ? 3 : 2;
-    case 6: return 4;
-    case 7: return 10;
-    case 8: return p ? 6 : 5;
-    case 9: return 11;
-    case 10: return 15;
-    case 11: return p ? 17 : 16;
-    case 12: return 18;
-    case 13: return 19;
-    default: return -1;
+    case 1:
+        return p ? 1 : 0;
+    case 2:
+        return p ? 3 : 2;
+    case 6:
+        return 4;
+    case 7:
+        return 10;
+    case 8:
+        return p ? 6 : 5;
+    case 9:
+        return 11;
+    case 10:
+        return 15;
+    case 11:
+        return p ? 17 : 16;
+    case 12:
+        return 18;
+    case 13:
+        return 19;
+    default:
+        return -1;
     }
 }
 
@@ -655,7 +672,8 @@ void TFPIC16::AdjustHexAddress(int32_t& address) {
 }
 
 void TFPIC16::KeepFactoryConfigBits() {
-    if (!isOneOf(PartName(), {"PIC12F675", "PIC12F629", "PIC16F630", "PIC16F676"}) || ConfigImage.Data.size() < 2) return;
+    if (!isOneOf(PartName(), {"PIC12F675", "PIC12F629", "PIC16F630", "PIC16F676"}) || ConfigImage.Data.size() < 2)
+        return;
     Bytes b;
     ReadProgramBytes(0x2007, 2, b);
     const unsigned part = at(b, 0) | at(b, 1) << 8;
@@ -687,7 +705,9 @@ void TFPIC16::RecordMismatches(const StoredMem& expected, const StoredMem& read,
         for (size_t i = 0; i + 1 < expected.Data.size(); i += 2) {
             const unsigned e = at(expected.Data, i) | at(expected.Data, i + 1) << 8;
             const unsigned r = at(read.Data, i) | at(read.Data, i + 1) << 8;
-            if (e != r) results.Add(expected.Address + static_cast<int32_t>(i / 2), static_cast<int32_t>(e), 2, static_cast<int32_t>(r));
+            if (e != r)
+                results.Add(expected.Address + static_cast<int32_t>(i / 2), static_cast<int32_t>(e), 2,
+                            static_cast<int32_t>(r));
         }
     } else if (kind == 0) {
         for (size_t i = 0; i < expected.Data.size(); ++i)
@@ -723,7 +743,8 @@ void TFPIC16::LoadBlankDataImage() {
     ClearImage();
     const int64_t bytes = 16 * static_cast<int64_t>(record_.get(device_field::data_eeprom));
     for (int64_t offset = 0; offset < bytes; offset += 16)
-        DataImage.push_back({static_cast<int32_t>(offset), Bytes(static_cast<size_t>(std::min<int64_t>(16, bytes - offset)), '\xFF')});
+        DataImage.push_back(
+            {static_cast<int32_t>(offset), Bytes(static_cast<size_t>(std::min<int64_t>(16, bytes - offset)), '\xFF')});
     ConfigImage = {};
     Label = "Blank EEPROM";
 }
@@ -739,7 +760,8 @@ void TFPIC16::LoadBlankImage() {
 uint16_t TFPIC16::CalcChecksum() {
     unsigned sum = 0;
     for (const StoredMem& block : ProgramImage)
-        for (size_t i = 0; i + 1 < block.Data.size(); i += 2) sum += at(block.Data, i) | (at(block.Data, i + 1) & 0xFF) << 8;
+        for (size_t i = 0; i + 1 < block.Data.size(); i += 2)
+            sum += at(block.Data, i) | (at(block.Data, i + 1) & 0xFF) << 8;
     for (char c : ConfigImage.Data) sum += static_cast<uint8_t>(c) & 3;
     return static_cast<uint16_t>(sum);
 }
@@ -767,12 +789,18 @@ int TFPIC18::RomAccessIndex() const {
     if (ProgramMode > 1) return -1;
     const bool p = ProgramMode == 1;
     switch (record_.get(device_field::programming_algorithm)) {
-    case 3: return p ? 12 : 7;
-    case 4: return p ? 13 : 8;
-    case 5: return p ? 14 : 9;
-    case 14: return p ? 21 : 20;
-    case 15: return p ? 23 : 22;
-    default: return -1;
+    case 3:
+        return p ? 12 : 7;
+    case 4:
+        return p ? 13 : 8;
+    case 5:
+        return p ? 14 : 9;
+    case 14:
+        return p ? 21 : 20;
+    case 15:
+        return p ? 23 : 22;
+    default:
+        return -1;
     }
 }
 
@@ -800,7 +828,8 @@ void TFPIC18::processorModeWarning() {
         text = "The file being downloaded is for Microprocessor Boot Block mode. Any code beyond the boot block will "
                "cause verification errors.";
     else if (mode == 2)
-        text = "The file being downloaded is for Microprocessor mode. Only the data EEPROM and the fuses will be written.";
+        text =
+            "The file being downloaded is for Microprocessor mode. Only the data EEPROM and the fuses will be written.";
     else
         return;
     Session& s = session();
@@ -913,7 +942,8 @@ void TFPIC18::LoadBlankDataImage() {
     ClearImage();
     const int64_t bytes = 16 * static_cast<int64_t>(record_.get(device_field::data_eeprom));
     for (int64_t offset = 0; offset < bytes; offset += 16)
-        DataImage.push_back({static_cast<int32_t>(offset), Bytes(static_cast<size_t>(std::min<int64_t>(16, bytes - offset)), '\xFF')});
+        DataImage.push_back(
+            {static_cast<int32_t>(offset), Bytes(static_cast<size_t>(std::min<int64_t>(16, bytes - offset)), '\xFF')});
     ConfigImage = {};
     Label = "Blank EEPROM";
 }
@@ -948,8 +978,10 @@ namespace zul::drv {
 bool TFMCTARGET::StoreBlock(const memdata& block, IFileLoader*) {
     const int32_t word = block.Address / 2;
     if (word == 0x2007) return true;
-    if (word >= 0x2100 && word <= 0x21FF) DataImage.push_back({word & 0xFF, block.Data});
-    else addProgramBlock(block);
+    if (word >= 0x2100 && word <= 0x21FF)
+        DataImage.push_back({word & 0xFF, block.Data});
+    else
+        addProgramBlock(block);
     return true;
 }
 
@@ -958,7 +990,9 @@ void TFMCTARGET::BeginProgramWrite(int32_t address) {
     programOpen_ = true;
 }
 
-void TFMCTARGET::WriteProgramBlock(const StoredMem& block) { session().mc.WriteTargetProgram(block.Address, block.Data); }
+void TFMCTARGET::WriteProgramBlock(const StoredMem& block) {
+    session().mc.WriteTargetProgram(block.Address, block.Data);
+}
 
 void TFMCTARGET::EndProgramWrite() {
     if (!programOpen_) return;
@@ -985,8 +1019,10 @@ void TFMCTARGET::WriteAll(const Progress& progress, bool cancelAllowed, int veri
 bool TFMCICD::StoreBlock(const memdata& block, IFileLoader*) {
     const int32_t word = block.Address / 2;
     if (word == 0x2007) return true;
-    if (word > 0x2100) DataImage.push_back({word, block.Data});
-    else ProgramImage.push_back({word, block.Data});
+    if (word > 0x2100)
+        DataImage.push_back({word, block.Data});
+    else
+        ProgramImage.push_back({word, block.Data});
     return true;
 }
 

@@ -162,7 +162,8 @@ public:
         VerifyImage(progress, cancelAllowed, beginReads, verifyConfig, 100, 0);
     }
     // False when the host cancelled.
-    bool VerifyImage(const Progress& progress, bool cancelAllowed, bool beginReads, bool verifyConfig, int high, int low);
+    bool VerifyImage(const Progress& progress, bool cancelAllowed, bool beginReads, bool verifyConfig, int high,
+                     int low);
     void WriteConfig();
     void VerifyConfig();
     int ReadProgramBytes(int32_t address, int count, Bytes& out);
@@ -278,9 +279,7 @@ public:
     void MaskConfigWord() override;
     void EnterProgramMode() override;
     int32_t HexToDeviceAddress(int32_t address) override { return address >> 1; }
-    int32_t DeviceToHexAddress(int32_t address) override {
-        return (address & 0x4200) != 0 ? address : address * 2;
-    }
+    int32_t DeviceToHexAddress(int32_t address) override { return (address & 0x4200) != 0 ? address : address * 2; }
     void ReadConfigBits() override;
     void RecordMismatches(const StoredMem& expected, const StoredMem& read, int kind) override;
     void LoadBlankImage() override;

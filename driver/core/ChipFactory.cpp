@@ -46,7 +46,8 @@ std::shared_ptr<TVirtualChip> TGetPic::chipFor(const DEVICE_RECORD& record) {
     chip->Attach(session);
     if (auto* pic = dynamic_cast<TFPIC*>(chip.get())) {
         DEBUGGER_RECORD icd;
-        if (record.get(device_field::icd_type) != 0 && devices_.FindDebuggerRecord(record.get(device_field::icd_type), icd))
+        if (record.get(device_field::icd_type) != 0 &&
+            devices_.FindDebuggerRecord(record.get(device_field::icd_type), icd))
             pic->SetIcdRecord(icd);
     }
     copySettings(*chip);

@@ -81,8 +81,7 @@ std::string TComDiagnostics::PacketTest(int n) {
         try {
             s_.link.ResetIcdLink();
             s_.link.ReadStartupPacket();
-        } catch (const EICDException&) {
-        }
+        } catch (const EICDException&) {}
     };
     try {
         resetQuietly();

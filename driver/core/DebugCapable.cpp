@@ -19,7 +19,8 @@ Bytes word(uint16_t w) { return Bytes{static_cast<char>(w & 0xFF), static_cast<c
 
 int percentOf(int low, int high, size_t done, size_t total) {
     if (total == 0) return high;
-    return low + static_cast<int>((static_cast<int64_t>(high - low) * static_cast<int64_t>(done)) / static_cast<int64_t>(total));
+    return low + static_cast<int>((static_cast<int64_t>(high - low) * static_cast<int64_t>(done)) /
+                                  static_cast<int64_t>(total));
 }
 
 uint32_t pcOf(const Bytes& p) { return at(p, 1) | at(p, 2) << 8 | static_cast<uint32_t>(at(p, 3)) << 16; }
@@ -65,7 +66,8 @@ void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancel
     TImage device;
     for (const StoredMem& b : DebugExecImage)
         for (size_t off = 0; off < b.Data.size(); off += static_cast<size_t>(blockSize))
-            device.push_back({HexToDeviceAddress(b.Address + static_cast<int32_t>(off)), b.Data.substr(off, static_cast<size_t>(blockSize))});
+            device.push_back({HexToDeviceAddress(b.Address + static_cast<int32_t>(off)),
+                              b.Data.substr(off, static_cast<size_t>(blockSize))});
     const std::string label = "Debugger";
     size_t total = 0, done = 0;
     for (const StoredMem& b : device) total += b.Data.size();
@@ -84,11 +86,13 @@ void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancel
     for (const StoredMem& b : device) {
         StoredMem read;
         if (!VerifyProgramBlock(b, read)) {
-            if (read.Data.size() != b.Data.size()) throw EICDMemoryVerifyFailed("The ICD did not return the request amount of data");
+            if (read.Data.size() != b.Data.size())
+                throw EICDMemoryVerifyFailed("The ICD did not return the request amount of data");
             RecordMismatches(b, read, 1);
         }
         done += b.Data.size();
-        if (!progress.Report(percentOf(verifyLow, verifyHigh, done, total), verifyCancelAllowed, text) && verifyCancelAllowed)
+        if (!progress.Report(percentOf(verifyLow, verifyHigh, done, total), verifyCancelAllowed, text) &&
+            verifyCancelAllowed)
             throw EICDMemoryVerifyFailed("Canceled by the user");
     }
 }
@@ -114,7 +118,8 @@ void TDebugCapable::ReadWRegister(Bytes& out) {
 std::vector<uint32_t> TDebugCapable::ReadStack() const {
     std::vector<uint32_t> out;
     for (size_t i = 0; i + 2 < ByteStack.Count(); i += 3)
-        out.push_back(ByteStack.Item(i) | ByteStack.Item(i + 1) << 8 | static_cast<uint32_t>(ByteStack.Item(i + 2)) << 16);
+        out.push_back(ByteStack.Item(i) | ByteStack.Item(i + 1) << 8 |
+                      static_cast<uint32_t>(ByteStack.Item(i + 2)) << 16);
     return out;
 }
 
@@ -124,7 +129,8 @@ void TDebugCapable::ReadRam(int32_t address, int count, Bytes& out) {
     out.assign(static_cast<size_t>(std::max(count, 0)), '\0');
     std::vector<int32_t> targets;
     for (int i = 0; i < count; ++i)
-        if (const TAliasEntry* e = Aliases.AliasOf(address + i)) targets.push_back(e->Target + (address + i - e->Address));
+        if (const TAliasEntry* e = Aliases.AliasOf(address + i))
+            targets.push_back(e->Target + (address + i - e->Address));
     std::map<int32_t, uint8_t> values;
     for (const TMemoryGroup& g : OptimizeAliases(targets)) {
         memdata m;
@@ -134,8 +140,10 @@ void TDebugCapable::ReadRam(int32_t address, int count, Bytes& out) {
     for (int i = 0; i < count; ++i) {
         const int32_t a = address + i;
         uint8_t v = 0;
-        if (Aliases.IsBlackout(a)) v = 0;
-        else if (Aliases.IsPcl(a)) v = static_cast<uint8_t>(LastStopAddress & 0xFF);
+        if (Aliases.IsBlackout(a))
+            v = 0;
+        else if (Aliases.IsPcl(a))
+            v = static_cast<uint8_t>(LastStopAddress & 0xFF);
         else if (const TAliasEntry* e = Aliases.AliasOf(a)) {
             auto it = values.find(e->Target + (a - e->Address));
             if (it != values.end()) v = it->second;
@@ -150,7 +158,8 @@ void TDebugCapable::WriteRam(const StoredMem& block) {
         return;
     }
     for (size_t off = 0; off < block.Data.size(); off += 16)
-        session().zul.DebuggerWriteRam(memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
+        session().zul.DebuggerWriteRam(
+            memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
 }
 
 void TDebugCapable::ValidRamMap(int32_t start, int count, uint8_t* flags) const {
@@ -177,7 +186,8 @@ void TDebugCapable::WriteDebugEeprom(const StoredMem& block) {
         return;
     }
     for (size_t off = 0; off < block.Data.size(); off += 16)
-        session().zul.DebuggerWriteEeprom(memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
+        session().zul.DebuggerWriteEeprom(
+            memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
 }
 
 double TDebugCapable::MeasureClock() {
@@ -211,8 +221,10 @@ void TDebugCapable::Calibrate(uint16_t& calibrationWord, double& mhz) {
         WriteRam(StoredMem{reg, Bytes(1, static_cast<char>(mid))});
         f = MeasureClock();
         if (f == 4.0) break;
-        if (f > 4.0) high = mid - 1;
-        else low = mid + 1;
+        if (f > 4.0)
+            high = mid - 1;
+        else
+            low = mid + 1;
     }
     calibrationWord = static_cast<uint16_t>(0x3400 | (mid & 0xFC));
     CalibrationWord = calibrationWord;
@@ -255,11 +267,13 @@ bool TDebugCapable::PollPacket(ZULPacket& packet) {
     Session& s = session();
     gotPacket_ = false;
     switch (s.link.PollFrame(packet, kReplyTimeoutMs)) {
-    case ZulLink::Poll::Packet: return true;
+    case ZulLink::Poll::Packet:
+        return true;
     case ZulLink::Poll::Stream:
         handleStreamFrame(packet);
         return gotPacket_;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -269,8 +283,9 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
     Session& s = session();
     try {
         const bool flash = BreakStyle == 1;
-        const uint32_t breakAddress =
-            (!Breakpoints.Items.empty() && !flash) ? static_cast<uint32_t>(Breakpoints.Items.front().Address) : executiveStart();
+        const uint32_t breakAddress = (!Breakpoints.Items.empty() && !flash)
+                                          ? static_cast<uint32_t>(Breakpoints.Items.front().Address)
+                                          : executiveStart();
         Running = true;
         if (ResumeOverBreak && flash) Step();
         s.zul.ContinueTarget(static_cast<int32_t>(breakAddress), userStream ? 1 : 0);

@@ -146,7 +146,8 @@ uint8_t DBG_WRITE_ROM(uint8_t mode, int32_t address, int32_t count, const void* 
         return trapped("Could not write ROM: ", text, [&] {
             if (count <= 0) return true;
             if (!data) throw EICDException("No data to write");
-            chip->WriteProgramBytes(Progress{}, "", Bytes(static_cast<const char*>(data), static_cast<size_t>(2 * count)), address);
+            chip->WriteProgramBytes(Progress{}, "",
+                                    Bytes(static_cast<const char*>(data), static_cast<size_t>(2 * count)), address);
             return true;
         });
     });
@@ -176,7 +177,8 @@ uint8_t DBG_READ_EEPROM(uint8_t mode, uint16_t address, uint16_t count, void* bu
     });
 }
 
-uint8_t DBG_WRITE_EEPROM(uint8_t mode, uint16_t address, uint16_t count, const void* data, uint8_t* errMsg, int32_t maxLen) {
+uint8_t DBG_WRITE_EEPROM(uint8_t mode, uint16_t address, uint16_t count, const void* data, uint8_t* errMsg,
+                         int32_t maxLen) {
     return guarded("DBG_WRITE_EEPROM", kMemory, errMsg, maxLen, [&](Session& s, std::string& text) {
         ping(s);
         auto chip = currentPic(s, text);
@@ -207,7 +209,8 @@ uint8_t DBG_MODIFY_ROM(int32_t address, int32_t count, const void* data, uint8_t
         auto chip = currentPic(s, text);
         if (!chip) return false;
         return trapped("Could not modify ROM: ", text, [&] {
-            if (count > 0 && data) chip->SetProgramPatch(address, Bytes(static_cast<const char*>(data), static_cast<size_t>(count)));
+            if (count > 0 && data)
+                chip->SetProgramPatch(address, Bytes(static_cast<const char*>(data), static_cast<size_t>(count)));
             return true;
         });
     });
@@ -382,8 +385,8 @@ uint8_t DBG_GET_CLOCK_SPEED(uint8_t mode, double* mhz, uint8_t* errMsg, int32_t 
                     text = cannot;
                     return false;
                 }
-                debug->DownloadDebugExecutive(Progress{}, false, debug->Record().get(zul::device_field::family) == 3, 100, 0,
-                                              100, 0, false);
+                debug->DownloadDebugExecutive(Progress{}, false, debug->Record().get(zul::device_field::family) == 3,
+                                              100, 0, 100, 0, false);
                 debug->ResetTarget();
             } else {
                 debug = std::dynamic_pointer_cast<TDebugCapable>(s.chips.CurrentChip());

@@ -40,17 +40,26 @@ std::string dataFrom(const Bytes& p, size_t from) { return "Data: " + byteList(p
 
 const char* hardwareKind(uint8_t type) {
     switch (type) {
-    case 0x00: return "TVK-S 3.68,16f876";
-    case 0x20: return "TVK-S 20,16f876A";
-    case 0x40: return "TVK-U 20,16f876A";
-    case 0x60: return "TVK-U 40,18f252";
-    case 0x80: return "TVK-S 3.68,16f876A";
-    case 0xA0: return "TVK-S 40,18f252";
-    case 0xFF: return "Microchip ICD-1";
-    default: return "Unknown ICD type";
+    case 0x00:
+        return "TVK-S 3.68,16f876";
+    case 0x20:
+        return "TVK-S 20,16f876A";
+    case 0x40:
+        return "TVK-U 20,16f876A";
+    case 0x60:
+        return "TVK-U 40,18f252";
+    case 0x80:
+        return "TVK-S 3.68,16f876A";
+    case 0xA0:
+        return "TVK-S 40,18f252";
+    case 0xFF:
+        return "Microchip ICD-1";
+    default:
+        return "Unknown ICD type";
     }
 }
 
+// clang-format off
 const char* accessName(uint8_t code) {
     switch (code) {
     case 0x10: return "PIC16 program erase";
@@ -76,6 +85,7 @@ const char* accessName(uint8_t code) {
     default: return "Unknown access";
     }
 }
+// clang-format on
 
 void decodeReply(uint8_t code, const Bytes& f, Text& t) {
     const Bytes p = payloadOf(f);
@@ -109,12 +119,16 @@ void decodeReply(uint8_t code, const Bytes& f, Text& t) {
             t.field("AI   1: " + hex2(at(p, 4)));
         }
         break;
-    case 0x96: t.s = ""; break;
+    case 0x96:
+        t.s = "";
+        break;
     case 0x97:
         t.s = "ICD reads target speed ";
         if (n == 6) t.field("Speed: " + hex2(at(p, 0)) + " " + hex2(at(p, 1)));
         break;
-    case 0xB1: t.s = "Firmware needs reloading "; break;
+    case 0xB1:
+        t.s = "Firmware needs reloading ";
+        break;
     case 0xC4:
         t.s = "ICD read target ROM ";
         if (n >= 7) {
@@ -162,11 +176,16 @@ void decodeReply(uint8_t code, const Bytes& f, Text& t) {
         t.s = "ICD reads maximum supported packet size ";
         if (!p.empty()) t.field("Packet Size: " + hex2(at(p, 0)));
         break;
-    case 0xFF: t.s = "The ICD unit is in the wrong mode "; break;
-    default: t.s = "Unknown Response "; break;
+    case 0xFF:
+        t.s = "The ICD unit is in the wrong mode ";
+        break;
+    default:
+        t.s = "Unknown Response ";
+        break;
     }
 }
 
+// clang-format off
 void decodeCommand(uint8_t code, const Bytes& f, Text& t) {
     const Bytes p = payloadOf(f);
     const size_t n = f.size();
@@ -290,6 +309,7 @@ void decodeCommand(uint8_t code, const Bytes& f, Text& t) {
     default: t.s = "Unknown Response "; break;
     }
 }
+// clang-format on
 
 }  // namespace
 
@@ -302,23 +322,31 @@ std::string DecodeLogFrame(const Bytes& f, bool received) {
     case 0x04: {
         if (f.size() < 3) return "Packet length is too short ";
         const uint8_t code = static_cast<uint8_t>(f[2]);
-        if (received) decodeReply(code, f, t);
-        else decodeCommand(code, f, t);
+        if (received)
+            decodeReply(code, f, t);
+        else
+            decodeCommand(code, f, t);
         t.s += "\t";
         uint8_t x = 0;
         for (size_t i = 1; i + 1 < f.size(); ++i) x ^= static_cast<uint8_t>(f[i]);
         if (x != static_cast<uint8_t>(f.back())) t.s += "*** BAD CS *** \n\t\t\t\t\t" + byteList(f);
         return t.s;
     }
-    case 0x05: return "Packet not accepted ";
-    case 0x06: return "Packet accepted ";
-    case 0x07: return "Acknowledgment ";
+    case 0x05:
+        return "Packet not accepted ";
+    case 0x06:
+        return "Packet accepted ";
+    case 0x07:
+        return "Acknowledgment ";
     case 0x08: {
         if (!received) return "User Stream ";
         if (f.size() < 2) return "Packet length is too short ";
         const uint8_t c = static_cast<uint8_t>(f[1]);
         return std::string("User Stream ") +
-               (c == 1 ? "\tRequest data " : c == 2 ? "\tPush data " : c == 3 ? "\tPop data " : "\tDisplay data ") +
+               (c == 1   ? "\tRequest data "
+                : c == 2 ? "\tPush data "
+                : c == 3 ? "\tPop data "
+                         : "\tDisplay data ") +
                byteList(f);
     }
     default:
@@ -345,8 +373,7 @@ bool TDebugLog::writeRaw(const std::string& text) {
     errno = 0;
     bool ok = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
     if (!ok) {
-        failure_ = std::string("I/O error writing the communication log: ") +
-                   std::strerror(errno ? errno : EIO);
+        failure_ = std::string("I/O error writing the communication log: ") + std::strerror(errno ? errno : EIO);
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -394,8 +421,7 @@ bool TDebugLog::Finish(std::string& error) {
 void TDebugLog::entry(const std::string& body) {
     uint64_t elapsed = clock_.nowMs() - startMs_;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.2llu:%.2llu:%.3llu:\t",
-                  static_cast<unsigned long long>(elapsed / 60000),
+    std::snprintf(stamp, sizeof stamp, "%.2llu:%.2llu:%.3llu:\t", static_cast<unsigned long long>(elapsed / 60000),
                   static_cast<unsigned long long>(elapsed / 1000 % 60),
                   static_cast<unsigned long long>(elapsed % 1000));
     writeRaw(stamp + body + "\n");

@@ -38,16 +38,27 @@ void TAliasList::Build(const DEBUGGER_RECORD& record) {
         if (e.address == 0xFFFF || e.how == 0) continue;
         const int32_t a = e.address, n = e.count;
         switch (e.how) {
-        case 1: Aliases.push_back({a, a, n}); break;
-        case 2: Dependencies.push_back({a, a - 0x80, n}); break;
-        case 3: Dependencies.push_back({a, a - 0x100, n}); break;
-        case 4: Blackout.push_back({a, a, n}); break;
-        case 5: Pcl.push_back({a, a, n}); break;
+        case 1:
+            Aliases.push_back({a, a, n});
+            break;
+        case 2:
+            Dependencies.push_back({a, a - 0x80, n});
+            break;
+        case 3:
+            Dependencies.push_back({a, a - 0x100, n});
+            break;
+        case 4:
+            Blackout.push_back({a, a, n});
+            break;
+        case 5:
+            Pcl.push_back({a, a, n});
+            break;
         case 6:
             if (i < 47) Aliases.push_back({a, record.readAlgorithm(i + 1).address, n});
             ++i;  // the next entry only names the alias
             break;
-        default: break;
+        default:
+            break;
         }
     }
     ResolveDependencies();
@@ -109,7 +120,8 @@ std::vector<TMemoryGroup> OptimizeAliases(const std::vector<int32_t>& addresses,
     }
     std::vector<TMemoryGroup> cut;
     for (const TMemoryGroup& g : groups)
-        for (int32_t off = 0; off < g.Length; off += maximum) cut.push_back({g.Start + off, std::min(maximum, g.Length - off)});
+        for (int32_t off = 0; off < g.Length; off += maximum)
+            cut.push_back({g.Start + off, std::min(maximum, g.Length - off)});
     return cut;
 }
 

@@ -112,14 +112,20 @@ public:
         s.FirmwareType = s.ProbeIcdFirmware();
         s.link.WaitMs(1);
         switch (s.FirmwareType) {
-        case 1: return s.EstablishZulSession(text);
+        case 1:
+            return s.EstablishZulSession(text);
         case 2:
             s.FirmwareText = "Unknown";
             text = "The ZUL firmware needs to be reloaded";
             return true;
-        case 3: text = "No response from icd, The firmware loaded is wrong "; return false;
-        case 0: return ProbeMcFirmware(s, text);
-        default: text = "The current ICD firmware is not supported"; return false;
+        case 3:
+            text = "No response from icd, The firmware loaded is wrong ";
+            return false;
+        case 0:
+            return ProbeMcFirmware(s, text);
+        default:
+            text = "The current ICD firmware is not supported";
+            return false;
         }
     }
 
@@ -228,7 +234,8 @@ private:
     // [TVK-SERIAL] of the settings file: PORT ("Com1"), BAUD_RATE (115200).
     static void readSettings(Session& s, const std::string& settings) {
         std::string section;
-        for (char c : s.flavour.name) section += c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char c : s.flavour.name)
+            section += c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         IniFile ini(settings);
         if (!settings.empty()) ini.load();
         s.ConnectionSettings.Port = ParseComPortName(ini.readString(section, "PORT", "Com1"));

@@ -59,10 +59,17 @@ bool Session::EstablishCommunication(const std::string& settings, std::string& t
     }
     FirmwareType = ProbeIcdFirmware();
     switch (FirmwareType) {
-    case 1: return EstablishZulSession(text);
-    case 2: text = "The ZUL firmware needs to be reloaded"; return true;
-    case 0: text = "No response from icd"; return false;
-    default: text = "The current ICD firmware is not supported"; return false;
+    case 1:
+        return EstablishZulSession(text);
+    case 2:
+        text = "The ZUL firmware needs to be reloaded";
+        return true;
+    case 0:
+        text = "No response from icd";
+        return false;
+    default:
+        text = "The current ICD firmware is not supported";
+        return false;
     }
 }
 
@@ -189,16 +196,17 @@ std::shared_ptr<TVirtualChip> Session::DetectTargetChip(bool keepVoltage, std::s
         text = e.Message();
         return nullptr;
     }
-    const std::string ending =
-        " if this is a valid id, then make sure the algorithm inside devforge is set correctly.";
-    if (pic16 != 0 && pic16 != 0x3FFF) text = "Unknown PIC12/16 device, ID: " + hex4(pic16) + ending;
-    else if (pic18 != 0 && pic18 != 0xFFFF) text = "Unknown PIC18 device, ID: " + hex4(pic18) + ending;
-    else text = "Could not detect target chip";
+    const std::string ending = " if this is a valid id, then make sure the algorithm inside devforge is set correctly.";
+    if (pic16 != 0 && pic16 != 0x3FFF)
+        text = "Unknown PIC12/16 device, ID: " + hex4(pic16) + ending;
+    else if (pic18 != 0 && pic18 != 0xFFFF)
+        text = "Unknown PIC18 device, ID: " + hex4(pic18) + ending;
+    else
+        text = "Could not detect target chip";
     try {
         if (zul.GetSupportedFamily() != 3)
             text += "\r\nMake sure you update the ICD to firmware that supports the target\n\rchip's device family.";
-    } catch (const EICDException&) {
-    }
+    } catch (const EICDException&) {}
     return nullptr;
 }
 

@@ -33,9 +33,12 @@ uint8_t guarded(const char* name, unsigned guards, uint8_t* errMsg, int32_t maxL
             }
             ownsBusy = true;
         }
-        if ((guards & kConnected) && !s.Transport) text = kNotConnected;
-        else if ((guards & kType1) && s.FirmwareType != 1) text = kWrongType;
-        else result = body(s, text) ? 1 : 0;
+        if ((guards & kConnected) && !s.Transport)
+            text = kNotConnected;
+        else if ((guards & kType1) && s.FirmwareType != 1)
+            text = kWrongType;
+        else
+            result = body(s, text) ? 1 : 0;
     } catch (const std::exception& e) {
         text = e.what();
         result = 0;

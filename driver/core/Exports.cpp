@@ -29,8 +29,7 @@ extern "C" {
 void DBG_NAME(uint8_t* name) {
     try {
         WriteShortString(name, CurrentSession().flavour.name, 255);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void DBG_DLL_VERSION(uint8_t* version) { WriteShortString(version, "0.01", 255); }
@@ -63,7 +62,8 @@ uint8_t DBG_STARTLOG(uint8_t* errMsg, int32_t maxLen) {
 }
 
 uint8_t DBG_FINISHLOG(uint8_t* errMsg, int32_t maxLen) {
-    return guarded("DBG_FINISHLOG", 0, errMsg, maxLen, [&](Session& s, std::string& text) { return s.log.Finish(text); });
+    return guarded("DBG_FINISHLOG", 0, errMsg, maxLen,
+                   [&](Session& s, std::string& text) { return s.log.Finish(text); });
 }
 
 uint8_t DBG_ICD_RESET(uint8_t* errMsg, int32_t maxLen) {
@@ -87,8 +87,7 @@ uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* settings, uint8_t* errMsg, in
     std::string saved = ReadShortString(settings);
     try {
         CurrentSession().SavedSettings = saved;
-    } catch (...) {
-    }
+    } catch (...) {}
     return guarded("DBG_ESTABLISH_COMMUNICATION", kBusy, errMsg, maxLen,
                    [&](Session& s, std::string& text) { return s.build->Establish(s, saved, text); });
 }

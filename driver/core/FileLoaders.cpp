@@ -124,9 +124,12 @@ TGetFileLoader& GetFileLoader() {
 int TCoff2::ProcessorKind() const {
     if (!partFound()) return 0;
     switch (partRecord().get(device_field::family)) {
-    case Family14Bit: return 1;
-    case FamilyPic18: return 3;
-    default: return 0;
+    case Family14Bit:
+        return 1;
+    case FamilyPic18:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -143,7 +146,9 @@ std::string hex4(unsigned v) {
 void TCoff2::DumpCode(std::ostream& out, uint32_t address, uint32_t size, const std::vector<uint8_t>& data) const {
     const int kind = ProcessorKind();
     if (!loaded() || (kind != 1 && kind != 3)) return;
-    out << "vadr[padr]:  " << (kind == 1 ? "mem " : "mem      ") << "   " << "opcode" << "\n";
+    out << "vadr[padr]:  " << (kind == 1 ? "mem " : "mem      ") << "   "
+        << "opcode"
+        << "\n";
     const size_t bytes = std::min<size_t>(size, data.size());
     auto word = [&](size_t i) { return static_cast<uint16_t>(data[i] | data[i + 1] << 8); };
     for (size_t i = 0; i + 1 < bytes;) {

@@ -44,7 +44,8 @@ uint8_t THEXLoader::readByte() {
 
 void THEXLoader::comment() {
     std::string text;
-    for (int c; (c = in_.peek()) != std::char_traits<char>::eof() && c != '\r' && c != '\n';) text += static_cast<char>(in_.get());
+    for (int c; (c = in_.peek()) != std::char_traits<char>::eof() && c != '\r' && c != '\n';)
+        text += static_cast<char>(in_.get());
     int32_t* field = text.find("SWITCH_CODE_START") != std::string::npos    ? &switchCodeStart_
                      : text.find("SWITCH_CODE_LENGTH") != std::string::npos ? &switchCodeLength_
                                                                             : nullptr;
@@ -78,7 +79,9 @@ bool THEXLoader::NextBlock(memdata& block) {
         const uint8_t checksum = readByte();
         if (static_cast<uint8_t>(sum + checksum) != 0) throw EICDException("Bad checksum");
         if (type == 4) {
-            upper_ = data.size() >= 2 ? static_cast<uint16_t>(static_cast<uint8_t>(data[0]) << 8 | static_cast<uint8_t>(data[1])) : 0;
+            upper_ = data.size() >= 2
+                         ? static_cast<uint16_t>(static_cast<uint8_t>(data[0]) << 8 | static_cast<uint8_t>(data[1]))
+                         : 0;
             continue;
         }
         block.Address = static_cast<int32_t>(upper_ * 65536u + high * 256u + low);

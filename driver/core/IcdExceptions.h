@@ -35,11 +35,13 @@ auto prefixed(const char* prefix, F&& f) -> decltype(f()) {
     }
 }
 
+// clang-format off
 #define ZUL_ICD_EXCEPTION(Name, Parent)                 \
     class Name : public Parent {                        \
     public:                                             \
         explicit Name(std::string m) : Parent(std::move(m)) {} \
     };
+// clang-format on
 
 ZUL_ICD_EXCEPTION(EtvkUException, EICDException)
 ZUL_ICD_EXCEPTION(EICDZULLinkLevel, EICDException)

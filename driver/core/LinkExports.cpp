@@ -13,7 +13,6 @@ using namespace zul::drv;
 
 namespace {
 
-
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text += (text.empty() ? "" : "\r\n") + l;
@@ -24,8 +23,8 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 extern "C" {
 
-uint8_t DBG_SEND_LL_COMMAND(int32_t opcode, const uint8_t* arguments, uint8_t* reply, int32_t replyMax,
-                            uint8_t* errMsg, int32_t maxLen) {
+uint8_t DBG_SEND_LL_COMMAND(int32_t opcode, const uint8_t* arguments, uint8_t* reply, int32_t replyMax, uint8_t* errMsg,
+                            int32_t maxLen) {
     const std::string args = ReadShortString(arguments);
     return guarded("DBG_SEND_LL_COMMAND", kBusy, errMsg, maxLen, [&](Session& s, std::string& text) {
         std::string answer;

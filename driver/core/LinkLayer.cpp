@@ -40,25 +40,39 @@ void ParsePacket(const ZULPacket& packet, uint8_t& cmd, Bytes& payload) {
 
 int BaudToCode(int baud) {
     switch (baud) {
-    case 9600: return 0;
-    case 19200: return 1;
-    case 38400: return 2;
-    case 57600: return 3;
-    case 115200: return 6;
-    case 250000: return 7;
-    default: return 255;
+    case 9600:
+        return 0;
+    case 19200:
+        return 1;
+    case 38400:
+        return 2;
+    case 57600:
+        return 3;
+    case 115200:
+        return 6;
+    case 250000:
+        return 7;
+    default:
+        return 255;
     }
 }
 
 int BaudFromCode(int code) {
     switch (code) {
-    case 0: return 9600;
-    case 1: return 19200;
-    case 2: return 38400;
-    case 3: return 57600;
-    case 6: return 115200;
-    case 7: return 250000;
-    default: return 0;
+    case 0:
+        return 9600;
+    case 1:
+        return 19200;
+    case 2:
+        return 38400;
+    case 3:
+        return 57600;
+    case 6:
+        return 115200;
+    case 7:
+        return 250000;
+    default:
+        return 0;
     }
 }
 

@@ -153,7 +153,8 @@ void McProtocol::WriteTargetData(int32_t address, const Bytes& data) {
             const uint8_t b = static_cast<uint8_t>(data[i]);
             const uint16_t reply = Command(static_cast<uint16_t>(0x8000 + b));
             if (reply != 0x3F00 + b)
-                throw EICDMCBadCommand("The response " + hex4(reply) + " did not match " + hex4(static_cast<uint16_t>(0x3F00 + b)));
+                throw EICDMCBadCommand("The response " + hex4(reply) + " did not match " +
+                                       hex4(static_cast<uint16_t>(0x3F00 + b)));
             ++NextDataAddress;
         }
     });
@@ -196,8 +197,7 @@ void McProtocol::ResetIcd() {
     try {
         ExpectEcho(0x6300, 500);
         return;
-    } catch (const EICDException&) {
-    }
+    } catch (const EICDException&) {}
     try {
         s_.link.ResetIcdLink();
         ChangeBaud(s_.link.Transport() ? s_.link.Transport()->BaudRate() : 19200);

@@ -76,7 +76,9 @@ Bytes ReadFixtureBytes(Session& s, TComPort& port, size_t count, uint32_t timeou
 }
 
 uint8_t portB(const Bytes& states) { return states.size() > 1 ? static_cast<uint8_t>(states[1]) : 0; }
-uint8_t analogIn(const Bytes& states, size_t i) { return states.size() > 3 + i ? static_cast<uint8_t>(states[3 + i]) : 0; }
+uint8_t analogIn(const Bytes& states, size_t i) {
+    return states.size() > 3 + i ? static_cast<uint8_t>(states[3 + i]) : 0;
+}
 
 bool fixturePins(Session& s, uint8_t hardwareType, int32_t maxLen, std::string& text) {
     const int g = hardwareType >> 5;
@@ -98,28 +100,28 @@ bool fixturePins(Session& s, uint8_t hardwareType, int32_t maxLen, std::string& 
     {
         auto port = openFixture(s, text);
         if (port) try {
-            ok = true;
-            const auto& vectors = table[static_cast<size_t>(g)];
-            for (size_t l = 0; l < vectors.size() && ok; ++l) {
-                s.zul.SetSignalStates(vectors[l].Command);
-                s.link.WaitMs(500);
-                port->WriteBytes(Bytes(1, static_cast<char>('0' + g)));
-                s.link.WaitMs(500);
-                const Bytes r = ReadFixtureBytes(s, *port, 5, 10000);
-                port->PurgeInput();
-                if (r != vectors[l].Response) {
-                    text = r.empty() ? "The test fixture did not provide enough data"
-                                     : cut("The test fixture provided an incorrect response: " + r, maxLen);
-                    text = cut(text + " for test #" + std::to_string(l) + " the response should have been " +
-                                   vectors[l].Response + " rev" + std::to_string(g),
-                               maxLen);
-                    ok = false;
+                ok = true;
+                const auto& vectors = table[static_cast<size_t>(g)];
+                for (size_t l = 0; l < vectors.size() && ok; ++l) {
+                    s.zul.SetSignalStates(vectors[l].Command);
+                    s.link.WaitMs(500);
+                    port->WriteBytes(Bytes(1, static_cast<char>('0' + g)));
+                    s.link.WaitMs(500);
+                    const Bytes r = ReadFixtureBytes(s, *port, 5, 10000);
+                    port->PurgeInput();
+                    if (r != vectors[l].Response) {
+                        text = r.empty() ? "The test fixture did not provide enough data"
+                                         : cut("The test fixture provided an incorrect response: " + r, maxLen);
+                        text = cut(text + " for test #" + std::to_string(l) + " the response should have been " +
+                                       vectors[l].Response + " rev" + std::to_string(g),
+                                   maxLen);
+                        ok = false;
+                    }
                 }
+            } catch (const EICDException& e) {
+                text = e.Message();
+                ok = false;
             }
-        } catch (const EICDException& e) {
-            text = e.Message();
-            ok = false;
-        }
     }
     try {
         s.zul.ProgVoltageOff();
@@ -169,90 +171,94 @@ extern "C" {
 
 uint8_t DBG_TEST_PRODUCTION(uint8_t testNumber, uint8_t hardwareType, uint8_t* versionText, int32_t versionMax,
                             uint8_t* current, uint8_t* analogIn0, uint8_t* analogIn1, uint8_t* errMsg, int32_t maxLen) {
-    return guarded("DBG_TEST_PRODUCTION", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
-        try {
-            switch (testNumber) {
-            case 1:
-                try {
-                    s.link.ResetIcdLink();
-                    s.link.ReadStartupPacket();
-                    s.RecoverIcdLink();
-                } catch (const EICDException&) {
-                    text = "The device did not reset correctly";
-                    return false;
-                }
-                return true;
-            case 2:
-                WriteShortString(versionText, cut(s.zul.GetFirmwareVersion(500), versionMax), versionMax);
-                return true;
-            case 3: {
-                s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
-                s.Transport->SetRTS(false);
-                if (!(portB(s.zul.ReportSignalStates()) & 0x10)) {
-                    text = "B4 did not reflect RTS when set high";
-                    return false;
-                }
-                s.Transport->SetRTS(true);
-                if (portB(s.zul.ReportSignalStates()) & 0x10) {
-                    text = "B4 did not reflect RTS when set low";
-                    return false;
-                }
-                return true;
-            }
-            case 4:
-                s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0x00, 0x40}));
-                if (!s.Transport->GetCTS()) {
-                    text = "CTS did not reflect B5 when set to high";
-                    return false;
-                }
-                s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
-                if (s.Transport->GetCTS()) {
-                    text = "CTS did not reflect B5 when set to low";
-                    return false;
-                }
-                return true;
-            case 5: return fixturePins(s, hardwareType, maxLen, text);
-            case 6: {
-                const uint8_t v = analogIn(s.zul.ReportSignalStates(), 0);
-                if (analogIn0) *analogIn0 = v;
-                if (v < 164) {
-                    text = "Analog input 0 (" + std::to_string(v) + ") was not in range";
-                    return false;
-                }
-                return true;
-            }
-            case 7: {
-                Bytes states;
-                try {
-                    s.zul.ProgVoltageOn(0);
-                    s.zul.SetTargetRomAccess(0);
-                    s.link.WaitMs(500);
-                    states = s.zul.ReportSignalStates();
-                } catch (const EICDException&) {
-                    // the programming voltage goes off on this way out too
+    return guarded(
+        "DBG_TEST_PRODUCTION", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
+            try {
+                switch (testNumber) {
+                case 1:
                     try {
-                        s.zul.ProgVoltageOff();
+                        s.link.ResetIcdLink();
+                        s.link.ReadStartupPacket();
+                        s.RecoverIcdLink();
                     } catch (const EICDException&) {
+                        text = "The device did not reset correctly";
+                        return false;
                     }
-                    throw;
+                    return true;
+                case 2:
+                    WriteShortString(versionText, cut(s.zul.GetFirmwareVersion(500), versionMax), versionMax);
+                    return true;
+                case 3: {
+                    s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
+                    s.Transport->SetRTS(false);
+                    if (!(portB(s.zul.ReportSignalStates()) & 0x10)) {
+                        text = "B4 did not reflect RTS when set high";
+                        return false;
+                    }
+                    s.Transport->SetRTS(true);
+                    if (portB(s.zul.ReportSignalStates()) & 0x10) {
+                        text = "B4 did not reflect RTS when set low";
+                        return false;
+                    }
+                    return true;
                 }
-                s.zul.ProgVoltageOff();
-                const uint8_t v = analogIn(states, 1);
-                if (analogIn1) *analogIn1 = v;
-                if (v < 90) {
-                    text = "Analog input 1 (" + std::to_string(v) + ") was not in range";
+                case 4:
+                    s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0x00, 0x40}));
+                    if (!s.Transport->GetCTS()) {
+                        text = "CTS did not reflect B5 when set to high";
+                        return false;
+                    }
+                    s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
+                    if (s.Transport->GetCTS()) {
+                        text = "CTS did not reflect B5 when set to low";
+                        return false;
+                    }
+                    return true;
+                case 5:
+                    return fixturePins(s, hardwareType, maxLen, text);
+                case 6: {
+                    const uint8_t v = analogIn(s.zul.ReportSignalStates(), 0);
+                    if (analogIn0) *analogIn0 = v;
+                    if (v < 164) {
+                        text = "Analog input 0 (" + std::to_string(v) + ") was not in range";
+                        return false;
+                    }
+                    return true;
+                }
+                case 7: {
+                    Bytes states;
+                    try {
+                        s.zul.ProgVoltageOn(0);
+                        s.zul.SetTargetRomAccess(0);
+                        s.link.WaitMs(500);
+                        states = s.zul.ReportSignalStates();
+                    } catch (const EICDException&) {
+                        // the programming voltage goes off on this way out too
+                        try {
+                            s.zul.ProgVoltageOff();
+                        } catch (const EICDException&) {}
+                        throw;
+                    }
+                    s.zul.ProgVoltageOff();
+                    const uint8_t v = analogIn(states, 1);
+                    if (analogIn1) *analogIn1 = v;
+                    if (v < 90) {
+                        text = "Analog input 1 (" + std::to_string(v) + ") was not in range";
+                        return false;
+                    }
+                    return true;
+                }
+                case 8:
+                    return supplyCurrent(s, current, text);
+                default:
+                    text = "This test is not supported in this DLL";
                     return false;
                 }
-                return true;
+            } catch (const EICDException& e) {
+                text = e.Message();
+                return false;
             }
-            case 8: return supplyCurrent(s, current, text);
-            default: text = "This test is not supported in this DLL"; return false;
-            }
-        } catch (const EICDException& e) {
-            text = e.Message();
-            return false;
-        }
-    });
+        });
 }
 
 }  // extern "C"

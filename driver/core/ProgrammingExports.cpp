@@ -23,7 +23,6 @@ namespace {
 const char kNoChip[] = "Could not detect the target chip";
 const char kCanceled[] = "Canceled by the user";
 
-
 // Recovers the link and detects the target; the chip as a PIC, or none with text set.
 std::shared_ptr<TFPIC> detect(Session& s, bool keepVoltage, std::string& text) {
     s.RecoverIcdLink();
@@ -61,8 +60,7 @@ std::string whyNoChip(Session& s, const std::string& fileName, bool& loadFailed)
         uint8_t families = 3;
         try {
             families = s.zul.GetSupportedFamily();
-        } catch (const EICDException&) {
-        }
+        } catch (const EICDException&) {}
         const std::string name = upper(processor);
         const bool lacks = (name.find("PIC16") != std::string::npos && !(families & 1)) ||
                            (name.find("PIC18") != std::string::npos && !(families & 2));
@@ -96,8 +94,8 @@ bool loadFile(Session& s, TFPIC& chip, const std::string& fileName, std::string&
 
 extern "C" {
 
-uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbgProgressProc progressProc, uint8_t* errMsg,
-                               int32_t maxLen) {
+uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbgProgressProc progressProc,
+                               uint8_t* errMsg, int32_t maxLen) {
     const std::string file = ReadShortString(fileName);
     return guarded("DBG_DOWNLOAD_TO_TARGET", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
         if (s.FirmwareType == 0) {
@@ -161,25 +159,26 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
 
 uint8_t DBG_VERIFY_HEX_FILE(const uint8_t* fileName, TDbgProgressProc progressProc, uint8_t* errMsg, int32_t maxLen) {
     const std::string file = ReadShortString(fileName);
-    return guarded("DBG_VERIFY_HEX_FILE", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
-        try {
-            std::shared_ptr<TFPIC> chip = detect(s, true, text);
-            if (!chip) return false;
-            text.clear();
-            s.verification.Clear();
-            if (!loadFile(s, *chip, file, text)) return false;
-            chip->MaskConfigWord();
-            chip->KeepFactoryConfigBits();
-            if (!chip->VerifyImage(Progress{progressProc}, true, true, true, 100, 0)) {
-                text = kCanceled;
-                return false;
-            }
-            return true;
-        } catch (const EICDException& e) {
-            text = e.Message();
-            return false;
-        }
-    });
+    return guarded("DBG_VERIFY_HEX_FILE", kBusy | kConnected | kType1, errMsg, maxLen,
+                   [&](Session& s, std::string& text) {
+                       try {
+                           std::shared_ptr<TFPIC> chip = detect(s, true, text);
+                           if (!chip) return false;
+                           text.clear();
+                           s.verification.Clear();
+                           if (!loadFile(s, *chip, file, text)) return false;
+                           chip->MaskConfigWord();
+                           chip->KeepFactoryConfigBits();
+                           if (!chip->VerifyImage(Progress{progressProc}, true, true, true, 100, 0)) {
+                               text = kCanceled;
+                               return false;
+                           }
+                           return true;
+                       } catch (const EICDException& e) {
+                           text = e.Message();
+                           return false;
+                       }
+                   });
 }
 
 uint8_t DBG_VERIFY_BLANK(int32_t area, uint8_t option, TDbgProgressProc progressProc, uint8_t* errMsg, int32_t maxLen) {
@@ -189,9 +188,12 @@ uint8_t DBG_VERIFY_BLANK(int32_t area, uint8_t option, TDbgProgressProc progress
             if (!chip) return false;
             text.clear();
             s.verification.Clear();
-            if (area == 1) chip->LoadBlankImage();
-            else if (area == 2) chip->LoadBlankProgramImage();
-            else if (area == 3) chip->LoadBlankDataImage();
+            if (area == 1)
+                chip->LoadBlankImage();
+            else if (area == 2)
+                chip->LoadBlankProgramImage();
+            else if (area == 3)
+                chip->LoadBlankDataImage();
             if (!chip->VerifyImage(Progress{progressProc}, option != 0, true, true, 100, 0)) {
                 text = kCanceled;
                 return false;
@@ -232,108 +234,115 @@ uint8_t DBG_ERASE_CHIP(uint8_t mode, uint8_t* errMsg, int32_t maxLen) {
     });
 }
 
-uint8_t DBG_UPLOAD_FROM_TARGET(const uint8_t* fileName, TDbgProgressProc progressProc, uint8_t* errMsg, int32_t maxLen) {
+uint8_t DBG_UPLOAD_FROM_TARGET(const uint8_t* fileName, TDbgProgressProc progressProc, uint8_t* errMsg,
+                               int32_t maxLen) {
     const std::string file = ReadShortString(fileName);
-    return guarded("DBG_UPLOAD_FROM_TARGET", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
-        try {
-            std::shared_ptr<TFPIC> chip = detect(s, false, text);
-            if (!chip) {
-                text = kNoChip;
-                return false;
-            }
-            text.clear();
-            chip->Label = std::filesystem::path(file).filename().string();
-            chip->ReadAll(Progress{progressProc}, true, true);
-            chip->SaveHexFile(file);
-            return true;
-        } catch (const EICDException& e) {
-            text = e.Message();
-            return false;
-        }
-    });
+    return guarded("DBG_UPLOAD_FROM_TARGET", kBusy | kConnected | kType1, errMsg, maxLen,
+                   [&](Session& s, std::string& text) {
+                       try {
+                           std::shared_ptr<TFPIC> chip = detect(s, false, text);
+                           if (!chip) {
+                               text = kNoChip;
+                               return false;
+                           }
+                           text.clear();
+                           chip->Label = std::filesystem::path(file).filename().string();
+                           chip->ReadAll(Progress{progressProc}, true, true);
+                           chip->SaveHexFile(file);
+                           return true;
+                       } catch (const EICDException& e) {
+                           text = e.Message();
+                           return false;
+                       }
+                   });
 }
 
 uint8_t DBG_CALC_CHECKSUM(uint16_t* checksum, TDbgProgressProc progressProc, uint8_t* errMsg, int32_t maxLen) {
-    return guarded("DBG_CALC_CHECKSUM", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
-        try {
-            std::shared_ptr<TFPIC> chip = detect(s, true, text);
-            if (!chip) {
-                text = kNoChip;
-                return false;
-            }
-            text.clear();
-            chip->Label = "Checksum";
-            chip->ReadAll(Progress{progressProc}, true, false);
-            chip->ReadConfigBits();
-            if (checksum) *checksum = chip->CalcChecksum();
-            return true;
-        } catch (const EICDException& e) {
-            text = e.Message();
-            return false;
-        }
-    });
+    return guarded("DBG_CALC_CHECKSUM", kBusy | kConnected | kType1, errMsg, maxLen,
+                   [&](Session& s, std::string& text) {
+                       try {
+                           std::shared_ptr<TFPIC> chip = detect(s, true, text);
+                           if (!chip) {
+                               text = kNoChip;
+                               return false;
+                           }
+                           text.clear();
+                           chip->Label = "Checksum";
+                           chip->ReadAll(Progress{progressProc}, true, false);
+                           chip->ReadConfigBits();
+                           if (checksum) *checksum = chip->CalcChecksum();
+                           return true;
+                       } catch (const EICDException& e) {
+                           text = e.Message();
+                           return false;
+                       }
+                   });
 }
 
-uint8_t DBG_READ_CONFIGURATION(uint8_t* configText, int32_t configMax, uint8_t* fuseText, int32_t fuseMax, uint8_t* errMsg,
-                               int32_t maxLen) {
-    return guarded("DBG_READ_CONFIGURATION", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
-        try {
-            std::shared_ptr<TFPIC> chip = detect(s, true, text);
-            if (!chip) return false;
-            text.clear();
-            chip->ReadConfigBits();
-            const StoredMem image = chip->GetConfigImage();
-            std::string config;
-            for (size_t i = 0; i < image.Data.size(); ++i) {
-                char t[4];
-                std::snprintf(t, sizeof t, "%.2X", static_cast<uint8_t>(image.Data[i]));
-                if (i) config += '\t';
-                config += t;
+uint8_t DBG_READ_CONFIGURATION(uint8_t* configText, int32_t configMax, uint8_t* fuseText, int32_t fuseMax,
+                               uint8_t* errMsg, int32_t maxLen) {
+    return guarded(
+        "DBG_READ_CONFIGURATION", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
+            try {
+                std::shared_ptr<TFPIC> chip = detect(s, true, text);
+                if (!chip) return false;
+                text.clear();
+                chip->ReadConfigBits();
+                const StoredMem image = chip->GetConfigImage();
+                std::string config;
+                for (size_t i = 0; i < image.Data.size(); ++i) {
+                    char t[4];
+                    std::snprintf(t, sizeof t, "%.2X", static_cast<uint8_t>(image.Data[i]));
+                    if (i) config += '\t';
+                    config += t;
+                }
+                std::string fuses;
+                for (size_t i = 0; i + 1 < image.Data.size(); i += 2) {
+                    const unsigned word = static_cast<uint8_t>(image.Data[i]) | static_cast<uint8_t>(image.Data[i + 1])
+                                                                                    << 8;
+                    fuses += FuseKeywordsText(chip->Record(), s.devices, static_cast<int>(i / 2 + 1), word);
+                }
+                const size_t first = fuses.find_first_not_of(' ');
+                fuses = first == std::string::npos ? std::string()
+                                                   : fuses.substr(first, fuses.find_last_not_of(' ') - first + 1);
+                std::replace(fuses.begin(), fuses.end(), ' ', '\t');
+                WriteShortString(configText, config, configMax);
+                WriteShortString(fuseText, fuses, fuseMax);
+                return true;
+            } catch (const EICDException& e) {
+                text = e.Message();
+                return false;
             }
-            std::string fuses;
-            for (size_t i = 0; i + 1 < image.Data.size(); i += 2) {
-                const unsigned word = static_cast<uint8_t>(image.Data[i]) | static_cast<uint8_t>(image.Data[i + 1]) << 8;
-                fuses += FuseKeywordsText(chip->Record(), s.devices, static_cast<int>(i / 2 + 1), word);
-            }
-            const size_t first = fuses.find_first_not_of(' ');
-            fuses = first == std::string::npos ? std::string() : fuses.substr(first, fuses.find_last_not_of(' ') - first + 1);
-            std::replace(fuses.begin(), fuses.end(), ' ', '\t');
-            WriteShortString(configText, config, configMax);
-            WriteShortString(fuseText, fuses, fuseMax);
-            return true;
-        } catch (const EICDException& e) {
-            text = e.Message();
-            return false;
-        }
-    });
+        });
 }
 
 uint8_t DBG_SET_ERASE_MODE(uint8_t eraseMode, uint8_t programMode, uint8_t* errMsg, int32_t maxLen) {
-    return guarded("DBG_SET_ERASE_MODE", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
-        std::shared_ptr<TFPIC> chip = s.chips.CurrentPic();
-        if (!chip) return true;
-        const uint8_t algorithm = chip->Record().get(device_field::programming_algorithm);
-        if (programMode == 1) {
-            if (algorithm == 6 || algorithm == 7 || algorithm == 9 || algorithm == 12 || algorithm == 13) {
-                text = "This program mode is not supported for this chip";
-                return false;
+    return guarded(
+        "DBG_SET_ERASE_MODE", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
+            std::shared_ptr<TFPIC> chip = s.chips.CurrentPic();
+            if (!chip) return true;
+            const uint8_t algorithm = chip->Record().get(device_field::programming_algorithm);
+            if (programMode == 1) {
+                if (algorithm == 6 || algorithm == 7 || algorithm == 9 || algorithm == 12 || algorithm == 13) {
+                    text = "This program mode is not supported for this chip";
+                    return false;
+                }
+            } else if (programMode == 0) {
+                if (eraseMode == 2) {
+                    text = "This erase mode cannot be used with the programming mode selected";
+                    return false;
+                }
+                if (algorithm == 10) {
+                    text = "This program mode is not supported for this chip";
+                    return false;
+                }
+            } else {
+                return true;
             }
-        } else if (programMode == 0) {
-            if (eraseMode == 2) {
-                text = "This erase mode cannot be used with the programming mode selected";
-                return false;
-            }
-            if (algorithm == 10) {
-                text = "This program mode is not supported for this chip";
-                return false;
-            }
-        } else {
+            s.chips.SetProgramMode(programMode);
+            s.chips.SetEraseMode(eraseMode);
             return true;
-        }
-        s.chips.SetProgramMode(programMode);
-        s.chips.SetEraseMode(eraseMode);
-        return true;
-    });
+        });
 }
 
 uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t mode, uint8_t* errMsg, int32_t maxLen) {

@@ -31,7 +31,7 @@ namespace zul::drv {
 
 // What differs between the two builds of the driver at this level.
 struct DriverFlavour {
-    std::string name = "TVK-USB";            // DBG_NAME
+    std::string name = "TVK-USB";             // DBG_NAME
     std::string logFileName = "tvkUlog.txt";  // the communication log
 };
 

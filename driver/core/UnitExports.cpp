@@ -81,8 +81,7 @@ bool runAndWait(Session& s, const std::string& program, std::string& text) {
     std::atomic<bool> ended{false};
     std::thread watcher([&] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         ended = true;
     });
     while (!ended) {
@@ -165,11 +164,14 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
             // word) with the rest; they are read first and carried into each calibration configuration.
             Bytes factory;
             chip->ReadProgramBytes(0x2007, 2, factory);
-            const unsigned factoryBits = factory.size() < 2 ? 0x3000
-                                                            : (static_cast<uint8_t>(factory[0]) | static_cast<uint8_t>(factory[1]) << 8) & 0x3000;
+            const unsigned factoryBits =
+                factory.size() < 2
+                    ? 0x3000
+                    : (static_cast<uint8_t>(factory[0]) | static_cast<uint8_t>(factory[1]) << 8) & 0x3000;
             auto keepFactoryBits = [&] {
                 if (chip->ConfigImage.Data.size() < 2) return;
-                const unsigned image = static_cast<uint8_t>(chip->ConfigImage.Data[0]) | static_cast<uint8_t>(chip->ConfigImage.Data[1]) << 8;
+                const unsigned image = static_cast<uint8_t>(chip->ConfigImage.Data[0]) |
+                                       static_cast<uint8_t>(chip->ConfigImage.Data[1]) << 8;
                 const unsigned kept = image & (factoryBits | 0x0FFF);
                 chip->ConfigImage.Data[0] = static_cast<char>(kept & 0xFF);
                 chip->ConfigImage.Data[1] = static_cast<char>(kept >> 8);
@@ -217,9 +219,10 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
             chip->WriteConfig();
             if (calWord) *calWord = word;
             if (mhz) *mhz = clock;
-            const uint16_t read = back.size() < 2 ? 0xFFFF
-                                                  : static_cast<uint16_t>(static_cast<uint8_t>(back[0]) |
-                                                                          static_cast<uint8_t>(back[1]) << 8);
+            const uint16_t read =
+                back.size() < 2
+                    ? 0xFFFF
+                    : static_cast<uint16_t>(static_cast<uint8_t>(back[0]) | static_cast<uint8_t>(back[1]) << 8);
             if (back.size() < 2 || read != word) {
                 text = "Calibration value was not written correctly";
                 return false;
@@ -239,8 +242,7 @@ uint8_t DBG_WRITE_REVISION(uint8_t revision, uint8_t* errMsg, int32_t maxLen) {
                        try {
                            s.zul.WriteIcdEeprom(m);
                            return true;
-                       } catch (const EICDException&) {
-                       }
+                       } catch (const EICDException&) {}
                        try {
                            s.link.ResetIcdLink();
                            s.link.ReadStartupPacket();
@@ -323,7 +325,8 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TDbgProgressProc progressPr
     });
 }
 
-uint8_t DBG_LAUNCH_CONFIGURATION(const uint8_t* directory, TDbgLaunchResult* settings, uint8_t* errMsg, int32_t maxLen) {
+uint8_t DBG_LAUNCH_CONFIGURATION(const uint8_t* directory, TDbgLaunchResult* settings, uint8_t* errMsg,
+                                 int32_t maxLen) {
     const std::string folder = ReadShortString(directory);
     return guarded("DBG_LAUNCH_CONFIGURATION", 0, errMsg, maxLen, [&](Session& s, std::string& text) {
         const bool hadTransport = static_cast<bool>(s.Transport);

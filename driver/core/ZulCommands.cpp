@@ -6,9 +6,9 @@
 
 namespace zul::drv {
 
-const std::array<uint8_t, 24> kRomAccessCodes = {
-    0x11, 0x10, 0x13, 0x12, 0x14, 0x16, 0x15, 0x28, 0x29, 0x2A, 0x17, 0x1B,
-    0x2B, 0x2C, 0x2D, 0x18, 0x1A, 0x19, 0x1C, 0x1F, 0x20, 0x2E, 0x21, 0x2F};
+const std::array<uint8_t, 24> kRomAccessCodes = {0x11, 0x10, 0x13, 0x12, 0x14, 0x16, 0x15, 0x28,
+                                                 0x29, 0x2A, 0x17, 0x1B, 0x2B, 0x2C, 0x2D, 0x18,
+                                                 0x1A, 0x19, 0x1C, 0x1F, 0x20, 0x2E, 0x21, 0x2F};
 
 namespace {
 
@@ -65,16 +65,18 @@ void ZulCommands::TestRs232Link(uint32_t timeoutMs) {
         throw EICDZULRS232LinkFailed("RS232 link test failed: " + e.Message());
     }
     std::string reason;
-    if (p.size() != 65) reason = "The data recieved did not have the correct length";
-    else if (p[0] != 0) reason = "The ICD reported that it recieved bad data";
-    else if (p.substr(1) != sent) reason = "The data recived did not match the data sent";
+    if (p.size() != 65)
+        reason = "The data recieved did not have the correct length";
+    else if (p[0] != 0)
+        reason = "The ICD reported that it recieved bad data";
+    else if (p.substr(1) != sent)
+        reason = "The data recived did not match the data sent";
     if (!reason.empty()) throw EICDZULRS232LinkFailed("RS232 link failed: " + reason);
 }
 
 Bytes ZulCommands::SetSignalStates(const Bytes& sixBytes) {
-    return prefixed("Cannot set signal states ", [&] {
-        return exchange(0x14, sixBytes.substr(0, 6), 1000, 0x95, 1000, 5).substr(0, 5);
-    });
+    return prefixed("Cannot set signal states ",
+                    [&] { return exchange(0x14, sixBytes.substr(0, 6), 1000, 0x95, 1000, 5).substr(0, 5); });
 }
 
 Bytes ZulCommands::ReportSignalStates() {
@@ -87,8 +89,8 @@ void ZulCommands::WriteIcdEeprom(const memdata& m) {
 }
 
 void ZulCommands::ReadIcdEeprom(uint8_t address, uint8_t count, memdata& m) {
-    Bytes p = exchange(0x18, Bytes{static_cast<char>(address), static_cast<char>(count)}, 300, 0xE3, 300,
-                       1 + size_t{count});
+    Bytes p =
+        exchange(0x18, Bytes{static_cast<char>(address), static_cast<char>(count)}, 300, 0xE3, 300, 1 + size_t{count});
     m.Address = at(p, 0);
     m.Data = p.substr(1, count);
 }
@@ -237,9 +239,7 @@ void ZulCommands::DebuggerReadRam(int32_t address, uint8_t count, memdata& m) {
     m.Data = p.substr(2, count);
 }
 
-void ZulCommands::DebuggerWriteRam(const memdata& m) {
-    exchange(0x61, addr2(m.Address) + m.Data, 1000, 0x07, 1000);
-}
+void ZulCommands::DebuggerWriteRam(const memdata& m) { exchange(0x61, addr2(m.Address) + m.Data, 1000, 0x07, 1000); }
 
 void ZulCommands::DebuggerReadEeprom(int32_t address, uint8_t count, memdata& m) {
     Bytes p = exchange(0x62, addr2(address) + static_cast<char>(count), 1000, 0xE2, 3000, 2 + size_t{count});
@@ -253,8 +253,7 @@ void ZulCommands::DebuggerWriteEeprom(const memdata& m) {
 }
 
 void ZulCommands::DebuggerWriteRom(const memdata& m) {
-    prefixed("Could not write to target ROM: ",
-             [&] { exchange(0x64, addr3(m.Address) + m.Data, 1000, 0x07, 1000); });
+    prefixed("Could not write to target ROM: ", [&] { exchange(0x64, addr3(m.Address) + m.Data, 1000, 0x07, 1000); });
 }
 
 void ZulCommands::DebuggerReadRom(int32_t address, uint8_t count, memdata& m) {

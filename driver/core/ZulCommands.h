@@ -35,40 +35,40 @@ class ZulCommands {
 public:
     ZulCommands(ZulLink& link, const uint8_t& firmwareType) : link_(link), firmwareType_(firmwareType) {}
 
-    std::string GetFirmwareVersion(uint32_t timeoutMs);                    // 0x10, "1.25"
-    void ChangeBaudRate(int baud, uint32_t timeoutMs);                     // 0x11
-    void TestRs232Link(uint32_t timeoutMs);                                // 0x12
-    Bytes SetSignalStates(const Bytes& sixBytes);                          // 0x14 -> 5 bytes
-    Bytes ReportSignalStates();                                            // 0x15 -> 5 bytes
-    void WriteIcdEeprom(const memdata& m);                                 // 0x17
-    void ReadIcdEeprom(uint8_t address, uint8_t count, memdata& m);        // 0x18
-    uint8_t GetSupportedFamily();                                          // 0x1A
-    uint8_t GetMaxPacketSize();                                            // 0x1B, never raises
-    void StartFirmwareReload(uint32_t timeoutMs);                          // 0x31
-    void WriteIcdRom(const memdata& m);                                    // 0x32
-    void FinishFirmwareReload();                                           // 0x33
-    void ProgVoltageOn(int mode);                                          // 0x40
-    void SetTargetRomAccess(int index);                                    // 0x41
+    std::string GetFirmwareVersion(uint32_t timeoutMs);                                    // 0x10, "1.25"
+    void ChangeBaudRate(int baud, uint32_t timeoutMs);                                     // 0x11
+    void TestRs232Link(uint32_t timeoutMs);                                                // 0x12
+    Bytes SetSignalStates(const Bytes& sixBytes);                                          // 0x14 -> 5 bytes
+    Bytes ReportSignalStates();                                                            // 0x15 -> 5 bytes
+    void WriteIcdEeprom(const memdata& m);                                                 // 0x17
+    void ReadIcdEeprom(uint8_t address, uint8_t count, memdata& m);                        // 0x18
+    uint8_t GetSupportedFamily();                                                          // 0x1A
+    uint8_t GetMaxPacketSize();                                                            // 0x1B, never raises
+    void StartFirmwareReload(uint32_t timeoutMs);                                          // 0x31
+    void WriteIcdRom(const memdata& m);                                                    // 0x32
+    void FinishFirmwareReload();                                                           // 0x33
+    void ProgVoltageOn(int mode);                                                          // 0x40
+    void SetTargetRomAccess(int index);                                                    // 0x41
     void WriteTargetRom(const memdata& m, uint32_t timeoutMs = kTargetRomWriteTimeoutMs);  // 0x42
-    void EraseTarget(int kind);                                            // 0x43
-    void ReadTargetRom(int32_t address, uint8_t count, memdata& m);        // 0x44
-    void WriteTargetEeprom(const memdata& m);                              // 0x45
-    void ReadTargetEeprom(int32_t address, uint8_t count, memdata& m);     // 0x46
-    void ProgVoltageOff();                                                 // 0x47
-    void HoldReset();                                                      // 0x50
-    void ReleaseReset();                                                   // 0x51
-    void ResetIntoDebugger();                                              // 0x52
-    uint32_t HaltTarget();                                                 // 0x53 -> PC
-    void ContinueTarget(int32_t address, int flag);                        // 0x54
-    uint32_t StepTarget();                                                 // 0x55 -> PC
-    uint32_t CheckDebugger();                                              // 0x56 -> PC
-    void DebuggerReadRam(int32_t address, uint8_t count, memdata& m);      // 0x60
-    void DebuggerWriteRam(const memdata& m);                               // 0x61
-    void DebuggerReadEeprom(int32_t address, uint8_t count, memdata& m);   // 0x62
-    void DebuggerWriteEeprom(const memdata& m);                            // 0x63
-    void DebuggerWriteRom(const memdata& m);                               // 0x64
-    void DebuggerReadRom(int32_t address, uint8_t count, memdata& m);      // 0x65
-    uint16_t GetTargetSpeed();                                             // 0x66
+    void EraseTarget(int kind);                                                            // 0x43
+    void ReadTargetRom(int32_t address, uint8_t count, memdata& m);                        // 0x44
+    void WriteTargetEeprom(const memdata& m);                                              // 0x45
+    void ReadTargetEeprom(int32_t address, uint8_t count, memdata& m);                     // 0x46
+    void ProgVoltageOff();                                                                 // 0x47
+    void HoldReset();                                                                      // 0x50
+    void ReleaseReset();                                                                   // 0x51
+    void ResetIntoDebugger();                                                              // 0x52
+    uint32_t HaltTarget();                                                                 // 0x53 -> PC
+    void ContinueTarget(int32_t address, int flag);                                        // 0x54
+    uint32_t StepTarget();                                                                 // 0x55 -> PC
+    uint32_t CheckDebugger();                                                              // 0x56 -> PC
+    void DebuggerReadRam(int32_t address, uint8_t count, memdata& m);                      // 0x60
+    void DebuggerWriteRam(const memdata& m);                                               // 0x61
+    void DebuggerReadEeprom(int32_t address, uint8_t count, memdata& m);                   // 0x62
+    void DebuggerWriteEeprom(const memdata& m);                                            // 0x63
+    void DebuggerWriteRom(const memdata& m);                                               // 0x64
+    void DebuggerReadRom(int32_t address, uint8_t count, memdata& m);                      // 0x65
+    uint16_t GetTargetSpeed();                                                             // 0x66
 
 private:
     // Sends cmd with payload, waits ackMs for its acknowledge and replyMs for reply code `reply`;

@@ -42,11 +42,22 @@ EmulatedTarget::EmulatedTarget(TargetPart p) : part(std::move(p)) {
     if (part.calibration && !flash14_.empty()) flash14_.back() = part.calibrationWord;
 }
 
-bool EmulatedTarget::IsPic18Code(uint8_t code) { return code == 0x20 || code == 0x21 || (code >= 0x28 && code <= 0x2F); }
+bool EmulatedTarget::IsPic18Code(uint8_t code) {
+    return code == 0x20 || code == 0x21 || (code >= 0x28 && code <= 0x2F);
+}
 
 bool EmulatedTarget::IsProgramEraseCode(uint8_t code) {
     switch (code) {
-    case 0x10: case 0x12: case 0x16: case 0x18: case 0x19: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
+    case 0x10:
+    case 0x12:
+    case 0x16:
+    case 0x18:
+    case 0x19:
+    case 0x2B:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E:
+    case 0x2F:
         return true;
     default:
         return false;
@@ -55,7 +66,7 @@ bool EmulatedTarget::IsProgramEraseCode(uint8_t code) {
 
 bool EmulatedTarget::DebugVectorWritten() const {
     if (part.pic18) return (debugVector18_[1] & 0xFF) == 0xEF;  // GOTO, first word high byte
-    return (debugVector14_ & 0x3800) == 0x2800;                  // GOTO
+    return (debugVector14_ & 0x3800) == 0x2800;                 // GOTO
 }
 
 bool EmulatedTarget::CodeProtected() const {
@@ -71,14 +82,20 @@ uint8_t EmulatedTarget::Byte(uint32_t address) const { return readByte18(address
 
 uint16_t EmulatedTarget::readWord14(uint32_t a) const {
     uint16_t w = 0x3FFF;
-    if (a < flash14_.size()) w = flash14_[a];
-    else if (a >= 0x2000 && a <= 0x2003) w = id14_[a - 0x2000];
-    else if (a == 0x2004) w = debugVector14_;
-    else if (a == 0x2006) w = part.deviceId;
-    else if (a == 0x2007) w = static_cast<uint16_t>((config_[0] | config_[1] << 8) & 0x3FFF);
+    if (a < flash14_.size())
+        w = flash14_[a];
+    else if (a >= 0x2000 && a <= 0x2003)
+        w = id14_[a - 0x2000];
+    else if (a == 0x2004)
+        w = debugVector14_;
+    else if (a == 0x2006)
+        w = part.deviceId;
+    else if (a == 0x2007)
+        w = static_cast<uint16_t>((config_[0] | config_[1] << 8) & 0x3FFF);
     if (a < flash14_.size()) {
         auto s = stuckBits.find(a);
-        if (s != stuckBits.end()) w = static_cast<uint16_t>((w & ~s->second.first) | (s->second.second & s->second.first));
+        if (s != stuckBits.end())
+            w = static_cast<uint16_t>((w & ~s->second.first) | (s->second.second & s->second.first));
     }
     return w;
 }
@@ -86,9 +103,12 @@ uint16_t EmulatedTarget::readWord14(uint32_t a) const {
 void EmulatedTarget::writeWord14(uint32_t a, uint16_t word, bool erase) {
     word &= 0x3FFF;
     auto put = [&](uint16_t& cell) { cell = erase ? word : static_cast<uint16_t>(cell & word); };
-    if (a < flash14_.size()) put(flash14_[a]);
-    else if (a >= 0x2000 && a <= 0x2003) put(id14_[a - 0x2000]);
-    else if (a == 0x2004) put(debugVector14_);
+    if (a < flash14_.size())
+        put(flash14_[a]);
+    else if (a >= 0x2000 && a <= 0x2003)
+        put(id14_[a - 0x2000]);
+    else if (a == 0x2004)
+        put(debugVector14_);
     else if (a == 0x2007) {
         uint16_t cell = static_cast<uint16_t>(config_[0] | config_[1] << 8);
         put(cell);
@@ -101,20 +121,30 @@ uint8_t EmulatedTarget::readByte18(uint32_t a) const {
     if (a < flash18_.size()) {
         v = flash18_[a];
         auto s = stuckBits.find(a);
-        if (s != stuckBits.end()) v = static_cast<uint8_t>((v & ~s->second.first) | (s->second.second & s->second.first));
-    } else if (a >= 0x200000 && a < 0x200008) v = id18_[a - 0x200000];
-    else if (a >= 0x200028 && a < 0x20002C) v = debugVector18_[a - 0x200028];
-    else if (a >= 0x300000 && a < 0x300000 + config_.size()) v = config_[a - 0x300000];
-    else if (a == 0x3FFFFE) v = static_cast<uint8_t>(part.deviceId & 0xFF);
-    else if (a == 0x3FFFFF) v = static_cast<uint8_t>(part.deviceId >> 8);
+        if (s != stuckBits.end())
+            v = static_cast<uint8_t>((v & ~s->second.first) | (s->second.second & s->second.first));
+    } else if (a >= 0x200000 && a < 0x200008)
+        v = id18_[a - 0x200000];
+    else if (a >= 0x200028 && a < 0x20002C)
+        v = debugVector18_[a - 0x200028];
+    else if (a >= 0x300000 && a < 0x300000 + config_.size())
+        v = config_[a - 0x300000];
+    else if (a == 0x3FFFFE)
+        v = static_cast<uint8_t>(part.deviceId & 0xFF);
+    else if (a == 0x3FFFFF)
+        v = static_cast<uint8_t>(part.deviceId >> 8);
     return v;
 }
 
 void EmulatedTarget::writeByte18(uint32_t a, uint8_t byte, bool erase) {
-    if (a < flash18_.size()) flash18_[a] = erase ? byte : static_cast<uint8_t>(flash18_[a] & byte);
-    else if (a >= 0x200000 && a < 0x200008) id18_[a - 0x200000] = erase ? byte : static_cast<uint8_t>(id18_[a - 0x200000] & byte);
-    else if (a >= 0x200028 && a < 0x20002C) debugVector18_[a - 0x200028] = byte;
-    else if (a >= 0x300000 && a < 0x300000 + config_.size()) config_[a - 0x300000] = byte;  // written as a whole
+    if (a < flash18_.size())
+        flash18_[a] = erase ? byte : static_cast<uint8_t>(flash18_[a] & byte);
+    else if (a >= 0x200000 && a < 0x200008)
+        id18_[a - 0x200000] = erase ? byte : static_cast<uint8_t>(id18_[a - 0x200000] & byte);
+    else if (a >= 0x200028 && a < 0x20002C)
+        debugVector18_[a - 0x200028] = byte;
+    else if (a >= 0x300000 && a < 0x300000 + config_.size())
+        config_[a - 0x300000] = byte;  // written as a whole
 }
 
 void EmulatedTarget::WriteProgram(uint32_t address, const Bytes& data) {
@@ -122,11 +152,13 @@ void EmulatedTarget::WriteProgram(uint32_t address, const Bytes& data) {
     const bool erase = IsProgramEraseCode(access_);
     if (IsPic18Code(access_) != part.pic18) return;  // the other family's algorithm programs nothing
     if (part.pic18) {
-        for (size_t i = 0; i < data.size(); ++i) writeByte18(address + static_cast<uint32_t>(i), static_cast<uint8_t>(data[i]), erase);
+        for (size_t i = 0; i < data.size(); ++i)
+            writeByte18(address + static_cast<uint32_t>(i), static_cast<uint8_t>(data[i]), erase);
     } else {
         for (size_t i = 0; i + 1 < data.size(); i += 2)
             writeWord14(address + static_cast<uint32_t>(i / 2),
-                        static_cast<uint16_t>(static_cast<uint8_t>(data[i]) | static_cast<uint8_t>(data[i + 1]) << 8), erase);
+                        static_cast<uint16_t>(static_cast<uint8_t>(data[i]) | static_cast<uint8_t>(data[i + 1]) << 8),
+                        erase);
     }
 }
 

@@ -29,14 +29,14 @@ using Bytes = std::string;
 struct TargetPart {
     std::string name;
     bool pic18 = false;
-    uint16_t deviceId = 0;        // with its revision bits
+    uint16_t deviceId = 0;  // with its revision bits
     uint32_t programWords = 0;
     uint32_t eepromBytes = 0;
-    unsigned configBytes = 2;     // PIC18: the bytes from 0x300000
+    unsigned configBytes = 2;                    // PIC18: the bytes from 0x300000
     uint16_t protectMask = 0, protectValue = 0;  // PROTECT keyword: code-protected when (config AND mask) = value
-    int protectWord = 1;          // its configuration word (PIC18: bytes 2(w-1), 2(w-1)+1)
-    bool calibration = false;     // the last program word holds a factory calibration word
-    uint16_t osccalAddress = 0;   // the internal oscillator's calibration register (0: none)
+    int protectWord = 1;                         // its configuration word (PIC18: bytes 2(w-1), 2(w-1)+1)
+    bool calibration = false;                    // the last program word holds a factory calibration word
+    uint16_t osccalAddress = 0;                  // the internal oscillator's calibration register (0: none)
     uint16_t calibrationWord = 0x3480;
     uint16_t factoryConfig = 0x3FFF;  // configuration word as shipped (12F675 band-gap bits 12-13)
     // Where the part's debug executive keeps W (its debugger record's W-save address; none 0xFFFF):
@@ -73,10 +73,13 @@ public:
     bool DebugVectorWritten() const;
 
     // Direct views for tests.
-    uint16_t Word(uint32_t address) const;           // 14-bit program or configuration word
-    uint8_t Byte(uint32_t address) const;            // PIC18 byte of any space
+    uint16_t Word(uint32_t address) const;  // 14-bit program or configuration word
+    uint8_t Byte(uint32_t address) const;   // PIC18 byte of any space
     uint8_t EepromByte(uint32_t offset) const { return offset < eeprom_.size() ? eeprom_[offset] : 0xFF; }
-    void SetConfigWord(uint16_t word) { config_[0] = static_cast<uint8_t>(word); config_[1] = static_cast<uint8_t>(word >> 8); }
+    void SetConfigWord(uint16_t word) {
+        config_[0] = static_cast<uint8_t>(word);
+        config_[1] = static_cast<uint8_t>(word >> 8);
+    }
 
 private:
     uint16_t readWord14(uint32_t address) const;

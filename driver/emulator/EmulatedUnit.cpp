@@ -11,13 +11,20 @@ constexpr uint8_t kReplyStart = 0x03, kAck = 0x06, kNak = 0x05, kDone = 0x07, kS
 
 int rateOfCode(uint8_t code) {
     switch (code) {
-    case 0: return 9600;
-    case 1: return 19200;
-    case 2: return 38400;
-    case 3: return 57600;
-    case 6: return 115200;
-    case 7: return 250000;
-    default: return 0;
+    case 0:
+        return 9600;
+    case 1:
+        return 19200;
+    case 2:
+        return 38400;
+    case 3:
+        return 57600;
+    case 6:
+        return 115200;
+    case 7:
+        return 250000;
+    default:
+        return 0;
     }
 }
 
@@ -93,8 +100,8 @@ void EmulatedUnit::restart() {
     }
     if (mcFirmware) return;  // the MC firmware sends no start-up packet
     send(faults.garbageAfterReset);
-    sendReply(needsReload ? 0xB1 : 0x90, Bytes{static_cast<char>(major), static_cast<char>(minor),
-                                             static_cast<char>(hardwareType)});
+    sendReply(needsReload ? 0xB1 : 0x90,
+              Bytes{static_cast<char>(major), static_cast<char>(minor), static_cast<char>(hardwareType)});
 }
 
 void EmulatedUnit::sendReply(uint8_t cmd, const Bytes& payloadIn) {
@@ -241,8 +248,8 @@ Bytes EmulatedUnit::readTargetRom(uint32_t address, uint8_t count) {
 
 void EmulatedUnit::targetStatus(uint8_t status) {
     if (faults.forceStatus >= 0 && faultApplies()) status = static_cast<uint8_t>(faults.forceStatus);
-    sendReply(0xD0, Bytes{static_cast<char>(status), static_cast<char>(pc & 0xFF),
-                          static_cast<char>((pc >> 8) & 0xFF), static_cast<char>((pc >> 16) & 0xFF)});
+    sendReply(0xD0, Bytes{static_cast<char>(status), static_cast<char>(pc & 0xFF), static_cast<char>((pc >> 8) & 0xFF),
+                          static_cast<char>((pc >> 16) & 0xFF)});
 }
 
 void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
@@ -262,8 +269,8 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     const uint32_t a3 = a2 | static_cast<uint32_t>(b(p, 2)) << 16;
     switch (cmd) {
     case 0x10:
-        return sendReply(0x90, Bytes{static_cast<char>(major), static_cast<char>(minor),
-                                     static_cast<char>(hardwareType)});
+        return sendReply(0x90,
+                         Bytes{static_cast<char>(major), static_cast<char>(minor), static_cast<char>(hardwareType)});
     case 0x11: {
         if (p.size() != 1 || rateOfCode(b(p, 0)) == 0) return refuse();
         if (faults.refuseRate != 0 && faults.refuseRate == rateOfCode(b(p, 0))) return refuse();
@@ -296,9 +303,12 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         for (unsigned i = 0; i < b(p, 1); ++i) r += static_cast<char>(eeprom[(b(p, 0) + i) & 0xFF]);
         return sendReply(0xE3, r);
     }
-    case 0x19: return sendReply(0xE4, Bytes(1, static_cast<char>(hardwareType)));
-    case 0x1A: return sendReply(0xE5, Bytes(1, static_cast<char>(families)));
-    case 0x1B: return sendReply(0xE7, Bytes(1, static_cast<char>(maxPacketSize)));
+    case 0x19:
+        return sendReply(0xE4, Bytes(1, static_cast<char>(hardwareType)));
+    case 0x1A:
+        return sendReply(0xE5, Bytes(1, static_cast<char>(families)));
+    case 0x1B:
+        return sendReply(0xE7, Bytes(1, static_cast<char>(maxPacketSize)));
     case 0x31:
         // The boot loader takes over: the old firmware is gone until a reload completes.
         bootMode = true;
@@ -357,7 +367,8 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         uint32_t at = addrMaybeWrong(a3);
         Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF), static_cast<char>(at >> 16)};
         if (socket && cmd == 0x65 && sim_) return sendReply(0xC4, r + socket->ReadProgramOfPart(a3, b(p, 3)));
-        return sendReply(0xC4, r + (socket && cmd == 0x44 ? socket->ReadProgram(a3, b(p, 3)) : readTargetRom(a3, b(p, 3))));
+        return sendReply(0xC4,
+                         r + (socket && cmd == 0x44 ? socket->ReadProgram(a3, b(p, 3)) : readTargetRom(a3, b(p, 3))));
     }
     case 0x63:
         if (sim_) {
@@ -411,8 +422,10 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
         streamMode_ = false;
         if (socket) {
             // A debug executive must have been written; gpsim must model the part.
-            if (socket->DebugVectorWritten()) loadSimulation();
-            else sim_.reset();
+            if (socket->DebugVectorWritten())
+                loadSimulation();
+            else
+                sim_.reset();
             if (!sim_) {
                 debugMode = false;  // gpsim does not model the part: the target never halts
                 pc = 0;
@@ -475,8 +488,10 @@ void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
     }
     case 0x61:
         for (size_t i = 2; i < p.size(); ++i) {
-            if (sim_) sim_->WriteRam(a2 + static_cast<uint32_t>(i - 2), b(p, i));
-            else ram[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+            if (sim_)
+                sim_->WriteRam(a2 + static_cast<uint32_t>(i - 2), b(p, i));
+            else
+                ram[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
         }
         return done();
     case 0x66: {
@@ -526,6 +541,7 @@ void EmulatedUnit::mcFromPc(uint8_t v, int pcBaud) {
     }
 }
 
+// clang-format off
 void EmulatedUnit::mcCommand(uint16_t w) {
     mcCommands.push_back(w);
     auto answer = [this](uint16_t r) { send(Bytes{static_cast<char>(r >> 8), static_cast<char>(r & 0xFF)}); };
@@ -564,6 +580,7 @@ void EmulatedUnit::mcCommand(uint16_t w) {
     }
     answer(0xFFFF);  // a word the firmware does not take
 }
+// clang-format on
 
 uint16_t EmulatedUnit::breakWord() const { return socket && socket->part.pic18 ? 0x00E0 : 0x0061; }
 
@@ -574,13 +591,14 @@ void EmulatedUnit::loadSimulation() {
     if (part.pic18) {
         for (uint32_t w = 0; w < part.programWords && w < sim_->ProgramWords(); ++w) {
             auto it = replaced_.find(2 * w);
-            const uint16_t word = it != replaced_.end() ? it->second
-                                                        : static_cast<uint16_t>(socket->Byte(2 * w) | socket->Byte(2 * w + 1) << 8);
+            const uint16_t word = it != replaced_.end()
+                                      ? it->second
+                                      : static_cast<uint16_t>(socket->Byte(2 * w) | socket->Byte(2 * w + 1) << 8);
             if (word != 0xFFFF) sim_->SetProgramWord(w, word);
         }
         for (unsigned k = 0; 2 * k < part.configBytes; ++k)
             sim_->SetConfigWord(0x300000 + 2 * k, static_cast<uint16_t>(socket->Byte(0x300000 + 2 * k) |
-                                                                         socket->Byte(0x300000 + 2 * k + 1) << 8));
+                                                                        socket->Byte(0x300000 + 2 * k + 1) << 8));
     } else {
         for (uint32_t w = 0; w < part.programWords && w < sim_->ProgramWords(); ++w) {
             auto it = replaced_.find(w);
@@ -599,13 +617,15 @@ void EmulatedUnit::loadSimulation() {
 void EmulatedUnit::writeDebugRom(uint32_t address, const Bytes& data) {
     const bool pic18 = socket->part.pic18;
     const uint32_t first = pic18 ? address & ~1u : address;
-    const uint32_t end = pic18 ? address + static_cast<uint32_t>(data.size()) : address + static_cast<uint32_t>(data.size() / 2);
+    const uint32_t end =
+        pic18 ? address + static_cast<uint32_t>(data.size()) : address + static_cast<uint32_t>(data.size() / 2);
     std::map<uint32_t, uint16_t> before;
     for (uint32_t a = first; a < end; a += pic18 ? 2 : 1)
         before[a] = pic18 ? static_cast<uint16_t>(socket->Byte(a) | socket->Byte(a + 1) << 8) : socket->Word(a);
     socket->PatchProgram(address, data);
     for (auto [a, old] : before) {
-        const uint16_t now = pic18 ? static_cast<uint16_t>(socket->Byte(a) | socket->Byte(a + 1) << 8) : socket->Word(a);
+        const uint16_t now =
+            pic18 ? static_cast<uint16_t>(socket->Byte(a) | socket->Byte(a + 1) << 8) : socket->Word(a);
         const uint32_t index = pic18 ? a / 2 : a;
         if (now == breakWord()) {
             if (old != breakWord()) replaced_[a] = old;
@@ -629,7 +649,8 @@ void EmulatedUnit::haltSimulation() {
     stackBytesReported_ = 0;
     for (uint32_t r : sim_->ReturnStack()) {
         for (int k = 0; k < 3; ++k)
-            sendStream(Bytes{static_cast<char>(kStream), 0x02, static_cast<char>(kStream), static_cast<char>((r >> (8 * k)) & 0xFF)});
+            sendStream(Bytes{static_cast<char>(kStream), 0x02, static_cast<char>(kStream),
+                             static_cast<char>((r >> (8 * k)) & 0xFF)});
         stackBytesReported_ += 3;
     }
     targetStatus(0);
@@ -683,7 +704,8 @@ void EmulatedUnit::serviceUserStream() {
                     if (u.value == 0x01) {
                         sendStream(Bytes{static_cast<char>(kStream), 0x01});
                         sim_->DrivePortBit(port, 3, true);  // the unit takes the line, idle high
-                    } else sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(u.value)});
+                    } else
+                        sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(u.value)});
                 }
             }
         }
@@ -701,9 +723,12 @@ void EmulatedUnit::serviceUserStream() {
     if (u.driving) {
         const int bit = static_cast<int>((now - u.driveStart) / bitCycles);
         bool level = true;
-        if (bit == 0) level = false;
-        else if (bit <= 8) level = (u.driveValue >> (bit - 1)) & 1;
-        else if (bit >= 10) u.driving = false;
+        if (bit == 0)
+            level = false;
+        else if (bit <= 8)
+            level = (u.driveValue >> (bit - 1)) & 1;
+        else if (bit >= 10)
+            u.driving = false;
         sim_->DrivePortBit(port, 3, level);
     }
 }

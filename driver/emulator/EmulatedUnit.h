@@ -39,22 +39,22 @@ struct TargetSlot {
 // reply fault to frames of that command (0: any command).
 struct FaultPlan {
     uint8_t onlyCommand = 0;
-    bool silent = false;           // sends nothing at all, not even after a reset
-    int ignoreFrames = 0;          // neither acknowledges nor runs the next n frames
-    int nakFrames = 0;             // answers 0x05 to the next n frames
-    int badXorReplies = 0;         // the next n reply frames sent (resends too) carry a wrong XOR
-    int lenZeroReplies = 0;        // the next n replies are sent as 0x03 0x00 0x00
-    int shortPayloadReplies = 0;   // the next n replies lose the last shortBy bytes of their payload
+    bool silent = false;          // sends nothing at all, not even after a reset
+    int ignoreFrames = 0;         // neither acknowledges nor runs the next n frames
+    int nakFrames = 0;            // answers 0x05 to the next n frames
+    int badXorReplies = 0;        // the next n reply frames sent (resends too) carry a wrong XOR
+    int lenZeroReplies = 0;       // the next n replies are sent as 0x03 0x00 0x00
+    int shortPayloadReplies = 0;  // the next n replies lose the last shortBy bytes of their payload
     int shortBy = 1;
-    int wrongCodeReplies = 0;      // the next n replies carry wrongCode as CMD
+    int wrongCodeReplies = 0;  // the next n replies carry wrongCode as CMD
     uint8_t wrongCode = 0x99;
-    int wrongAddressReplies = 0;   // the next n ROM / EEPROM reads answer for the next address
-    int dropReplyTail = 0;         // every reply frame sent loses its last n bytes
-    int dropAfterAck = 0;          // the next n frames are acknowledged but get no reply
-    int forceStatus = -1;          // 0 or 1: every target-status reply carries this status
-    Bytes garbageAfterReset;       // sent before the start-up packet
-    int refuseRate = 0;            // a rate command (0x11) for this rate gets 0xFF
-    int cutModemLines = 0;         // 1: RTS does not reach port B and CTS stays off; 2: CTS stays on
+    int wrongAddressReplies = 0;  // the next n ROM / EEPROM reads answer for the next address
+    int dropReplyTail = 0;        // every reply frame sent loses its last n bytes
+    int dropAfterAck = 0;         // the next n frames are acknowledged but get no reply
+    int forceStatus = -1;         // 0 or 1: every target-status reply carries this status
+    Bytes garbageAfterReset;      // sent before the start-up packet
+    int refuseRate = 0;           // a rate command (0x11) for this rate gets 0xFF
+    int cutModemLines = 0;        // 1: RTS does not reach port B and CTS stays off; 2: CTS stays on
 };
 
 class EmulatedUnit {
@@ -83,12 +83,12 @@ public:
 
     // --- settings a test or the emulator program makes ---
     uint8_t major = 1, minor = 0x25;
-    uint8_t hardwareType = 0x40;   // TVK-U 20, 16F876A; also EEPROM byte 0
-    bool needsReload = false;      // the start-up packet is 0xB1: the firmware must be reloaded
-    uint8_t families = 3;          // bit 0 PIC16, bit 1 PIC18 (reply of 0x1A)
-    uint8_t maxPacketSize = 64;    // reply of 0x1B
-    std::array<uint8_t, 3> inputLevels{};  // levels of the pins that are inputs
-    std::array<uint8_t, 2> analog{0xBF, 0}; // analog inputs 0 (target supply / 0.026195 V) and 1
+    uint8_t hardwareType = 0x40;             // TVK-U 20, 16F876A; also EEPROM byte 0
+    bool needsReload = false;                // the start-up packet is 0xB1: the firmware must be reloaded
+    uint8_t families = 3;                    // bit 0 PIC16, bit 1 PIC18 (reply of 0x1A)
+    uint8_t maxPacketSize = 64;              // reply of 0x1B
+    std::array<uint8_t, 3> inputLevels{};    // levels of the pins that are inputs
+    std::array<uint8_t, 2> analog{0xBF, 0};  // analog inputs 0 (target supply / 0.026195 V) and 1
     TargetSlot target;
     // A modelled part in the socket (EmulatedTarget.h); when set it serves commands 0x41-0x46 in place
     // of the plain maps and the target slot.
@@ -194,17 +194,17 @@ private:
     bool firstStep_ = false;                 // the run's first instruction ignores a flash break under it
     bool calibrating_ = false;               // a calibration program runs: 0x60, 0x61 and 0x66 reach it
     uint64_t lastAdvanceMs_ = 0;
-    size_t stackBytesReported_ = 0;          // bytes of return addresses the PC's mirror holds
-    std::deque<uint8_t> userInput_;          // bytes the PC sent for the target program
+    size_t stackBytesReported_ = 0;  // bytes of return addresses the PC's mirror holds
+    std::deque<uint8_t> userInput_;  // bytes the PC sent for the target program
     // The user stream: the DEBUGGER stream's 2400-baud software UART on RB3.
     void serviceUserStream();
     struct Uart {
         bool lastLevel = true;
-        bool receiving = false;   // a byte the program sends, being decoded
+        bool receiving = false;  // a byte the program sends, being decoded
         uint64_t start = 0;
         int bit = 0;
         uint8_t value = 0;
-        bool driving = false;     // a byte for the program, being driven onto the pin
+        bool driving = false;  // a byte for the program, being driven onto the pin
         uint64_t driveStart = 0;
         uint8_t driveValue = 0;
     } uart_;

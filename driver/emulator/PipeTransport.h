@@ -39,7 +39,7 @@ public:
     // What tests look at: every byte written, and how often the pipe was opened and closed.
     drv::Bytes written;
     int opens = 0, closes = 0;
-    bool failOpen = false;  // the next opens fail with "Unable to open"
+    bool failOpen = false;     // the next opens fail with "Unable to open"
     bool listNothing = false;  // ListDevices finds no unit (the pipe still opens on index 0)
     int32_t deviceIndex = 0;   // the index the pipe opens on (a COM port number in the serial build's tests)
 

@@ -39,8 +39,10 @@ Bytes TestFixture::FromPc(const Bytes& bytes) {
     for (char c : bytes) {
         heard += c;
         if (silent) continue;
-        if (c == 'C') answer += currentReading + "\r\n";
-        else if (c >= '0' && c <= '7') answer += "*" + pinLetters(c - '0');
+        if (c == 'C')
+            answer += currentReading + "\r\n";
+        else if (c >= '0' && c <= '7')
+            answer += "*" + pinLetters(c - '0');
     }
     return answer;
 }

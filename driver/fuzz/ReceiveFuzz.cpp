@@ -85,10 +85,22 @@ int ReceiveFuzzOne(const uint8_t* data, size_t size) {
             ParsePacket(p, cmd, payload);
         },
         [&] { zul.GetFirmwareVersion(500); },
-        [&] { memdata m; zul.ReadTargetRom(0x2006, 2, m); },
-        [&] { memdata m; zul.ReadTargetEeprom(0x10, 8, m); },
-        [&] { memdata m; zul.DebuggerReadRam(0x20, 16, m); },
-        [&] { memdata m; zul.ReadIcdEeprom(0, 4, m); },
+        [&] {
+            memdata m;
+            zul.ReadTargetRom(0x2006, 2, m);
+        },
+        [&] {
+            memdata m;
+            zul.ReadTargetEeprom(0x10, 8, m);
+        },
+        [&] {
+            memdata m;
+            zul.DebuggerReadRam(0x20, 16, m);
+        },
+        [&] {
+            memdata m;
+            zul.ReadIcdEeprom(0, 4, m);
+        },
         [&] { zul.ResetIntoDebugger(); },
         [&] { zul.HaltTarget(); },
         [&] { zul.ReportSignalStates(); },
@@ -103,8 +115,7 @@ int ReceiveFuzzOne(const uint8_t* data, size_t size) {
         for (const auto& op : operations) {
             try {
                 op();
-            } catch (const EICDException&) {
-            }
+            } catch (const EICDException&) {}
         }
     }
     log.Finish(error);

@@ -42,8 +42,16 @@ TEST(ComPort, PortNamesAndTheMapping) {
         const char* text;
         int number;
     };
-    for (const Case& c : std::vector<Case>{{"Com1", 1}, {"COM12", 12}, {"com99", 99}, {"cOm7", 7}, {"COM0", 0},
-                                           {"COM100", 0}, {"LPT1", 0}, {"Com", 0}, {"COM1x", 0}, {"", 0}})
+    for (const Case& c : std::vector<Case>{{"Com1", 1},
+                                           {"COM12", 12},
+                                           {"com99", 99},
+                                           {"cOm7", 7},
+                                           {"COM0", 0},
+                                           {"COM100", 0},
+                                           {"LPT1", 0},
+                                           {"Com", 0},
+                                           {"COM1x", 0},
+                                           {"", 0}})
         EXPECT_EQ(ParseComPortName(c.text), c.number) << c.text;
 
     PortMap map("COM3=/dev/pts/77\n");

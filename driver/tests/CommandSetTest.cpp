@@ -34,6 +34,7 @@ struct FaultCase {
 
 }  // namespace
 
+// clang-format off
 TEST(CommandSet, FaultPlansGiveTheseTexts) {
     using Unit = zul::emu::EmulatedUnit;
     const FaultCase cases[] = {
@@ -134,6 +135,7 @@ TEST(CommandSet, FaultPlansGiveTheseTexts) {
         EXPECT_LT(rig.clock.nowMs() - start, 60000u) << c.what << ": bounded by the time-outs";
     }
 }
+// clang-format on
 
 TEST(CommandSet, NothingIsSentForAnUnknownAlgorithm) {
     CommandRig rig;

@@ -42,7 +42,8 @@ std::string withoutTimeStamps(const std::string& log) {
     static const std::regex stamp(R"(^\d\d:\d\d:\d\d\d:\t)");
     std::istringstream in(log);
     std::string line, out;
-    while (std::getline(in, line)) out += std::regex_replace(line, stamp, "", std::regex_constants::format_first_only) + "\n";
+    while (std::getline(in, line))
+        out += std::regex_replace(line, stamp, "", std::regex_constants::format_first_only) + "\n";
     return out;
 }
 
@@ -57,8 +58,10 @@ struct SettingsFolder {
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     }
     ~SettingsFolder() {
-        if (had) setenv("XDG_CONFIG_HOME", old.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (had)
+            setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
 };
 
@@ -103,7 +106,8 @@ TEST(DebugLog, DecodedFrames) {
         {frame({0x55, 0x11}), true, "\tUnknown data: 55 11 "},
         {Bytes(), true, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodeLogFrame(c.bytes, c.received), c.text) << ::testing::PrintToString(c.bytes);
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeLogFrame(c.bytes, c.received), c.text) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(DebugLog, SessionLogInTheSettingsFolder) {

@@ -54,7 +54,9 @@ struct DebugRig {
         EXPECT_TRUE(rig.establish(msg)) << msg;
     }
     emu::EmulatedUnit& unit() { return *rig.unit; }
-    std::shared_ptr<TDebugCapable> chip() { return std::dynamic_pointer_cast<TDebugCapable>(rig.session().chips.CurrentChip()); }
+    std::shared_ptr<TDebugCapable> chip() {
+        return std::dynamic_pointer_cast<TDebugCapable>(rig.session().chips.CurrentChip());
+    }
 
     std::string assemble(const std::string& source) {
         rig.folder.writeFile("prog.asm", source);
@@ -84,8 +86,10 @@ struct DebugRig {
         int32_t pc = -1;
         uint8_t w = 0, reason = 9;
         const bool result = DBG_GO1(&pc, &w, &reason, e, 255, userStream) != 0;
-        if (ok) *ok = result;
-        else EXPECT_TRUE(result) << text(e);
+        if (ok)
+            *ok = result;
+        else
+            EXPECT_TRUE(result) << text(e);
         if (err) *err = text(e);
         return {reason, pc};
     }
@@ -121,28 +125,30 @@ struct Standalone {
     zul::testing::SimResult dump;
 };
 
-Standalone runStandalone(const std::string& hex, const std::string& part, int n, const zul::testing::TempFolder& folder) {
+Standalone runStandalone(const std::string& hex, const std::string& part, int n,
+                         const zul::testing::TempFolder& folder) {
     std::ostringstream script;
     for (int i = 0; i < n; ++i) script << "step\npc\nW\n";
     script << "echo ===\ndump r\nquit\n";
     zul::testing::writeTextFile(folder / "steps.stc", script.str());
-    const zul::testing::ToolRun run =
-        zul::testing::runTool({"gpsim", "-i", "-p", part, "-c", "steps.stc", hex}, folder.path(), std::chrono::seconds(120));
+    const zul::testing::ToolRun run = zul::testing::runTool({"gpsim", "-i", "-p", part, "-c", "steps.stc", hex},
+                                                            folder.path(), std::chrono::seconds(120));
     Standalone s;
     const std::string before = run.output.substr(0, run.output.find("===\n"));
     std::regex pcLine(R"(pc = 0x([0-9a-fA-F]+)\s*\nW = 0x([0-9a-fA-F]+))");
     for (auto it = std::sregex_iterator(before.begin(), before.end(), pcLine); it != std::sregex_iterator(); ++it)
-        s.steps.push_back({static_cast<int32_t>(std::stoul((*it)[1], nullptr, 16)), static_cast<uint8_t>(std::stoul((*it)[2], nullptr, 16))});
+        s.steps.push_back({static_cast<int32_t>(std::stoul((*it)[1], nullptr, 16)),
+                           static_cast<uint8_t>(std::stoul((*it)[2], nullptr, 16))});
     s.dump = zul::testing::SimResult::parse(run.output.substr(run.output.find("===\n")), "", "txreg");
     return s;
 }
 
 struct ProgramCase {
     const char* name;
-    const char* part;        // devices.dat
+    const char* part;  // devices.dat
     const char* gpsimPart;
-    std::string hex;         // empty: kLoop877A through gpasm
-    uint16_t ramEnd;         // the data space
+    std::string hex;  // empty: kLoop877A through gpasm
+    uint16_t ramEnd;  // the data space
 };
 
 // --- steps and RAM against gpsim on its own ---
@@ -195,8 +201,8 @@ struct RunCase {
     const char* name;
     const char* part;
     std::string hex;
-    int32_t breakAt;        // an instruction of inner(), called from outer(), called from main()
-    int32_t next;           // the instruction after it
+    int32_t breakAt;  // an instruction of inner(), called from outer(), called from main()
+    int32_t next;     // the instruction after it
     int32_t innerEntry, outerEntry;
     int32_t otherBreak;
 };
@@ -322,8 +328,9 @@ TEST(Debugging, FlashBreaksTakeManyHaltAtTheWordAndLeaveTheImageWhenRemoved) {
         while (loader.NextBlock(block) && !block.Data.empty()) {
             if (block.Address >= (pic18 ? 0x200000 : 0x4000)) continue;
             Bytes back(block.Data.size(), '\0');
-            ASSERT_TRUE(DBG_READ_ROM(0, pic18 ? block.Address : block.Address / 2, static_cast<int32_t>(block.Data.size() / 2),
-                                     back.data(), e, 255)) << text(e);
+            ASSERT_TRUE(DBG_READ_ROM(0, pic18 ? block.Address : block.Address / 2,
+                                     static_cast<int32_t>(block.Data.size() / 2), back.data(), e, 255))
+                << text(e);
             EXPECT_EQ(back, block.Data) << std::hex << block.Address;
             ++compared;
         }
@@ -339,7 +346,7 @@ TEST(Debugging, RamWritesChangeWhatTheProgramComputesNext) {
     const uint8_t value = 0x23;
     ASSERT_TRUE(DBG_WRITE_RAM(0x30, 1, &value, e, 255)) << text(e);
     EXPECT_EQ(r.step().second, 0x23);  // movf 0x30,w
-    r.step();                            // addwf 0x31,f
+    r.step();                          // addwf 0x31,f
     EXPECT_EQ(r.readRam(0x30, 3), (Bytes{0x23, 0x23, 0x00}));
     // a block longer than one write
     Bytes block(40, '\0');
@@ -495,7 +502,8 @@ TEST(Debugging, ResetWithoutAnExecutiveFails) {
     uint8_t mode = 0;
     ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &mode, nullptr, e, 255)) << text(e);
     EXPECT_FALSE(DBG_RESET(e, 255));
-    EXPECT_EQ(text(e), "Could not start target: The target was not halted after reset Check the target oscillator and MCLR.");
+    EXPECT_EQ(text(e),
+              "Could not start target: The target was not halted after reset Check the target oscillator and MCLR.");
     EXPECT_EQ(r.unit().Simulated(), nullptr);
     int32_t pc = 0;
     uint8_t w = 0;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace zul::drv;
-using zul::drv::testing::SessionRig;
 using zul::DEVICE_RECORD;
+using zul::drv::testing::SessionRig;
 
 namespace zul::drv::testing {
 std::function<void()> onIdle;
@@ -73,6 +73,7 @@ TEST(Exports, EstablishmentWithAZulUnit) {
     EXPECT_EQ(rig.pipe->BaudRate(), 250000);
 }
 
+// clang-format off
 TEST(Exports, EstablishmentOutcomes) {
     struct Case {
         const char* what;
@@ -110,6 +111,7 @@ TEST(Exports, EstablishmentOutcomes) {
         EXPECT_EQ(DBG_LOCK(), 0) << c.what;
     }
 }
+// clang-format on
 
 TEST(Exports, SilentUnitKeepsTheTransportSoOnlyTheTypeGateRefuses) {
     SessionRig rig;
@@ -167,8 +169,8 @@ TEST(Exports, DeviceIds) {
 TEST(Exports, ErrorTextTakesAtMost255CharactersWhateverMaxLen) {
     SessionRig rig;  // not established: the connected guard's text
     const std::string full = "No communication has been established";
-    const std::pair<int32_t, std::string> cases[] = {
-        {0, ""}, {-5, ""}, {10, full.substr(0, 10)}, {255, full}, {256, full}, {300, full}};
+    const std::pair<int32_t, std::string> cases[] = {{0, ""},     {-5, ""},    {10, full.substr(0, 10)},
+                                                     {255, full}, {256, full}, {300, full}};
     for (auto& [maxLen, expected] : cases) {
         TDbgShortString ids{}, err{};
         err[0] = 0;

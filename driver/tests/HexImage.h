@@ -108,8 +108,8 @@ inline std::string downloadSource(const std::string& part, bool relocatable) {
     // A download keeps the 12F675's factory bandgap bits (13-12) in its configuration word: the input
     // carries the emulated part's own (10), so the upload gives the input back.
     const std::string config = processor == "12f675" ? "0x21C4" : "0x3F3A";
-    return " list p=" + processor + "\n __config " + config + "\n" + at("RST", "0") + " goto start\n" + at("MAIN", "0x100") +
-           "start movlw 0x55\n goto start\n" + at("EE", "0x2100") + " de 1,2,3\n end\n";
+    return " list p=" + processor + "\n __config " + config + "\n" + at("RST", "0") + " goto start\n" +
+           at("MAIN", "0x100") + "start movlw 0x55\n goto start\n" + at("EE", "0x2100") + " de 1,2,3\n end\n";
 }
 
 // Every part in both forms, and a zulc PIC18 HEX with its comment line.

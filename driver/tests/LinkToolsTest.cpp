@@ -127,16 +127,16 @@ TEST(LinkTest, UsbBuildReportsEveryLine) {
     EXPECT_FALSE(ok);
     ASSERT_TRUE(rig.establish(msg)) << msg;
 
-    EXPECT_EQ(testComm(1, ok), "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\nBaud result: ok for all rates");
+    EXPECT_EQ(testComm(1, ok),
+              "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\nBaud result: ok for all rates");
     EXPECT_TRUE(ok) << "every line says ok";
     EXPECT_EQ(rig.unit->baud, 250000) << "back at the session's rate";
 
     rig.unit->faults.refuseRate = 38400;
     std::string report = testComm(9, ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(report,
-              "Port result: Port number: 9 is not avalible\r\nReset result: ok\r\nPacket result: ok\r\n"
-              "Baud result: Baud rates that failed: 38400");
+    EXPECT_EQ(report, "Port result: Port number: 9 is not avalible\r\nReset result: ok\r\nPacket result: ok\r\n"
+                      "Baud result: Baud rates that failed: 38400");
     EXPECT_EQ(rig.unit->baud, 250000);
     SetSerialPortsFile({});
 }

@@ -52,7 +52,8 @@ TEST(McProtocol, RateHandshakeAndWords) {
     r.s.mc.InitIcd(500);
     EXPECT_EQ(r.message([&] { r.s.mc.ExpectEcho(0x1234); }), "The response ffff did not match 1234");
     r.unit().faults.silent = true;
-    EXPECT_EQ(r.message([&] { r.s.mc.InitIcd(500); }), "Could not initialize ICD: The ICD did not respond to a MC command 6300");
+    EXPECT_EQ(r.message([&] { r.s.mc.InitIcd(500); }),
+              "Could not initialize ICD: The ICD did not respond to a MC command 6300");
     // the wire form of one command
     r.unit().faults.silent = false;
     r.rig.pipe->written.clear();
@@ -108,10 +109,11 @@ TEST(McProtocol, TheUnitSendsEachByteOnlyOnTheRtsHandshake) {
 
 TEST(McProtocol, TargetProgrammedThroughTheMcWrites) {
     McRig r;
-    const std::string hex = gpasmHex(r.rig.folder.path(), "t",
-                                     " list p=16f84a\n __config 0x3FF1\n org 0\n"
-                                     " movlw 1\n movlw 2\n movlw 3\n movlw 4\n movlw 5\n movlw 6\n movlw 7\n movlw 8\n"
-                                     " movlw 9\n movlw 0x10\n org 0x100\n goto 0x100\n org 0x2100\n de 0x5A, 0x11\n end\n");
+    const std::string hex =
+        gpasmHex(r.rig.folder.path(), "t",
+                 " list p=16f84a\n __config 0x3FF1\n org 0\n"
+                 " movlw 1\n movlw 2\n movlw 3\n movlw 4\n movlw 5\n movlw 6\n movlw 7\n movlw 8\n"
+                 " movlw 9\n movlw 0x10\n org 0x100\n goto 0x100\n org 0x2100\n de 0x5A, 0x11\n end\n");
     ASSERT_FALSE(hex.empty());
     auto chip = std::make_shared<TFMCTARGET>();
     chip->Attach(&r.s);
@@ -119,9 +121,9 @@ TEST(McProtocol, TargetProgrammedThroughTheMcWrites) {
     ASSERT_TRUE(chip->LoadHexFile(hex, information, message)) << message;
     chip->ProgramAll(Progress{}, false, false);
 
-    const std::map<uint32_t, uint16_t> program{{0, 0x3001}, {1, 0x3002}, {2, 0x3003}, {3, 0x3004}, {4, 0x3005},
-                                               {5, 0x3006}, {6, 0x3007}, {7, 0x3008}, {8, 0x3009}, {9, 0x3010},
-                                               {0x100, 0x2900}};
+    const std::map<uint32_t, uint16_t> program{{0, 0x3001}, {1, 0x3002}, {2, 0x3003},    {3, 0x3004},
+                                               {4, 0x3005}, {5, 0x3006}, {6, 0x3007},    {7, 0x3008},
+                                               {8, 0x3009}, {9, 0x3010}, {0x100, 0x2900}};
     EXPECT_EQ(r.unit().mcTargetProgram, program) << "the configuration word is not sent";
     EXPECT_EQ(r.unit().mcTargetData, (std::map<uint32_t, uint8_t>{{0, 0x5A}, {1, 0x11}}));
     // data first; the program's two records at 0 as one run, a restart at the gap, a finish at the end
@@ -153,8 +155,9 @@ TEST(McProtocol, FirmwareReloadWritesTheSwitchCodeLast) {
         EXPECT_EQ(chip->SwitchCodeStart, 0x10);
         EXPECT_EQ(chip->SwitchCodeLength, 8);
         chip->ProgramAll(Progress{}, true, true);
-        EXPECT_EQ(r.unit().mcUnitMemory, (std::map<uint32_t, uint16_t>{
-                                              {0, 0x0001}, {1, 0x0220}, {2, 0x0330}, {3, 0x0440}, {0x10, 0x00AA}, {0x11, 0x00BB}}));
+        EXPECT_EQ(r.unit().mcUnitMemory,
+                  (std::map<uint32_t, uint16_t>{
+                      {0, 0x0001}, {1, 0x0220}, {2, 0x0330}, {3, 0x0440}, {0x10, 0x00AA}, {0x11, 0x00BB}}));
         std::vector<uint16_t> starts;
         for (uint16_t w : r.unit().mcCommands)
             if ((w & 0xE000) == 0x4000) starts.push_back(w);
@@ -215,7 +218,8 @@ TEST(McProtocol, SerialBuildEstablishesDownloadsAndReloadsAnMcUnit) {
     EXPECT_EQ(r.s.FirmwareText, "MC 2.05");
     EXPECT_EQ(r.s.ProcessorText, "");
 
-    const std::string hex = gpasmHex(r.rig.folder.path(), "d", " list p=16f84a\n org 0\n movlw 0x42\n goto 0\n org 0x2100\n de 7\n end\n");
+    const std::string hex =
+        gpasmHex(r.rig.folder.path(), "d", " list p=16f84a\n org 0\n movlw 0x42\n goto 0\n org 0x2100\n de 7\n end\n");
     TDbgShortString file{}, err{};
     WriteShortString(file, hex, 255);
     uint8_t debugMode = 1;
@@ -225,13 +229,15 @@ TEST(McProtocol, SerialBuildEstablishesDownloadsAndReloadsAnMcUnit) {
     EXPECT_EQ(r.rig.unit->mcTargetData, (std::map<uint32_t, uint8_t>{{0, 7}}));
 
     // A maker's file ends with a comment line.
-    const std::string maker = r.rig.folder.writeFile("tvku.hex", ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
+    const std::string maker =
+        r.rig.folder.writeFile("tvku.hex", ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
     EXPECT_FALSE(r.update(maker, message));
     EXPECT_EQ(message, "Could not open file: " + r.hostFolder + "/booload.hex");
     EXPECT_TRUE(r.rig.unit->mcUnitMemory.empty());
 
-    r.rig.folder.writeFile("host/booload.hex",
-                           "; SWITCH_CODE_START = 0x0F00\n; SWITCH_CODE_LENGTH = 0x0010\n:0400000001200230A9\n:00000001FF\n");
+    r.rig.folder.writeFile(
+        "host/booload.hex",
+        "; SWITCH_CODE_START = 0x0F00\n; SWITCH_CODE_LENGTH = 0x0010\n:0400000001200230A9\n:00000001FF\n");
     ASSERT_TRUE(r.update(maker, message)) << message;
     EXPECT_EQ(r.rig.unit->mcUnitMemory, (std::map<uint32_t, uint16_t>{{0, 0x2001}, {1, 0x3002}})) << "the boot loader";
     EXPECT_EQ(r.s.FirmwareType, 2) << "the establishment in between found the boot loader";

@@ -40,7 +40,8 @@ std::map<uint32_t, uint8_t> hexImage(const std::string& file) {
     EXPECT_TRUE(loader.Open(file)) << file;
     memdata block;
     while (loader.NextBlock(block) && !block.Data.empty())
-        for (size_t i = 0; i < block.Data.size(); ++i) image[block.Address + static_cast<uint32_t>(i)] = static_cast<uint8_t>(block.Data[i]);
+        for (size_t i = 0; i < block.Data.size(); ++i)
+            image[block.Address + static_cast<uint32_t>(i)] = static_cast<uint8_t>(block.Data[i]);
     return image;
 }
 
@@ -76,11 +77,13 @@ struct ProgramRig {
             run("cd '" + dir + "' && gpasm -q " + name + ".asm 2>&1");
             return dir + name + ".hex";
         }
-        run("cd '" + dir + "' && gpasm -q -C -c " + name + ".asm 2>&1 && gplink -q -c -o " + name + ".hex " + name + ".o 2>&1");
+        run("cd '" + dir + "' && gpasm -q -C -c " + name + ".asm 2>&1 && gplink -q -c -o " + name + ".hex " + name +
+            ".o 2>&1");
         return dir + name + ".cof";
     }
 
-    bool download(const std::string& file, std::string& err, uint8_t debugMode = 0, TDbgProgressProc progress = nullptr) {
+    bool download(const std::string& file, std::string& err, uint8_t debugMode = 0,
+                  TDbgProgressProc progress = nullptr) {
         TDbgShortString name{}, e{};
         WriteShortString(name, file, 255);
         const bool ok = DBG_DOWNLOAD_TO_TARGET(name, &debugMode, progress, e, 255) != 0;
@@ -316,10 +319,9 @@ TEST(Programming, ConfigurationMismatchAddsPairsWithKeywordNames) {
     chip->ConfigImage.Data = std::string("\x3B\x3F", 2);  // RC instead of HS
     chip->VerifyConfig();
     const std::string report = s.verification.GetReport(s.devices);
-    EXPECT_EQ(report,
-              "\r\n\r\n00002007\t3A\t3B\t\r\n00002008\t3F\t3F\t\r\n"
-              "HS\tNOWDT\tNOPUT\tNOBROWNOUT\tNOLVP\tNOCPD\tNOWRT\tNODEBUG\tNOPROTECT\r\n"
-              "RC\tNOWDT\tNOPUT\tNOBROWNOUT\tNOLVP\tNOCPD\tNOWRT\tNODEBUG\tNOPROTECT\r\n");
+    EXPECT_EQ(report, "\r\n\r\n00002007\t3A\t3B\t\r\n00002008\t3F\t3F\t\r\n"
+                      "HS\tNOWDT\tNOPUT\tNOBROWNOUT\tNOLVP\tNOCPD\tNOWRT\tNODEBUG\tNOPROTECT\r\n"
+                      "RC\tNOWDT\tNOPUT\tNOBROWNOUT\tNOLVP\tNOCPD\tNOWRT\tNODEBUG\tNOPROTECT\r\n");
 }
 
 TEST(Programming, FastModeOverAProgrammedWordReportsAMismatch) {
@@ -466,10 +468,13 @@ TEST(Programming, ChecksumIsTheSumOfTheImage) {
         unsigned sum = 0;
         const bool pic18 = r.record.isPic18();
         for (const auto& [address, byte] : hexImage(r.path("out.hex"))) {
-            const bool config = pic18 ? address >= 0x300000 && address < 0xF00000 : address >= 0x400E && address < 0x4010;
+            const bool config =
+                pic18 ? address >= 0x300000 && address < 0xF00000 : address >= 0x400E && address < 0x4010;
             const bool program = pic18 ? address < 0x200000 : address < 0x4000;
-            if (config) sum += byte & 3;
-            else if (program) sum += (address & 1) ? byte * 256u : byte;
+            if (config)
+                sum += byte & 3;
+            else if (program)
+                sum += (address & 1) ? byte * 256u : byte;
         }
         EXPECT_EQ(checksum, static_cast<uint16_t>(sum));
     }
@@ -571,7 +576,10 @@ TEST(HexFile, LoaderEdgeCases) {
         int32_t switchStart;
     };
     const Case cases[] = {
-        {"extended address 0x0030 then data at 0", ":020000040030CA\n:0100000022DD\n:00000001FF\n", {{0x300000, "\x22"}, {0x300000, ""}}, 0},
+        {"extended address 0x0030 then data at 0",
+         ":020000040030CA\n:0100000022DD\n:00000001FF\n",
+         {{0x300000, "\x22"}, {0x300000, ""}},
+         0},
         {"no end record", ":0100000022DD\n:0100010033CB\n", {{0, "\x22"}, {1, "\x33"}}, 0},
         {"odd byte count, lower-case digits", ":03001000aabbccbc\n", {{0x10, "\xAA\xBB\xCC"}}, 0},
         {"SWITCH_CODE_START = 0x1F00", "; SWITCH_CODE_START = 0x1F00\n:00000001FF\n", {{0, ""}}, 0x1F00},
@@ -656,7 +664,9 @@ TEST(FileLoaders, FoundByExtension) {
 TEST(FileLoaders, CoffLoadsCodeSectionsAtHexAddresses) {
     ProgramRig r("PIC16F877A");
     const std::string file = r.assemble(
-        "c", " list p=16f877a\nMAIN code 0x100\n movlw 1\n movlw 2\nVARS udata 0x20\nv res 2\nEE code 0x2100\n de 5\n end\n", true);
+        "c",
+        " list p=16f877a\nMAIN code 0x100\n movlw 1\n movlw 2\nVARS udata 0x20\nv res 2\nEE code 0x2100\n de 5\n end\n",
+        true);
     std::string msg;
     auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
@@ -681,8 +691,8 @@ TEST(FileLoaders, CoffLoadsCodeSectionsAtHexAddresses) {
 
 TEST(FileLoaders, CoffDumpTakesTheSecondWordFromTheSameSection) {
     ProgramRig r("PIC18F452");
-    const std::string file = r.assemble(
-        "d", " list p=18f452\nA code 0\n movff 0x10, 0x20\n nop\nB code 0x100\n goto 0x40\n end\n", true);
+    const std::string file =
+        r.assemble("d", " list p=18f452\nA code 0\n movff 0x10, 0x20\n nop\nB code 0x100\n goto 0x40\n end\n", true);
     TCoff2 coff(&r.session().devices);
     coff.Open(file);
     ASSERT_TRUE(coff.loaded());
@@ -739,56 +749,59 @@ void checkCodeDump(const std::string& part, const std::string& section, const st
 }
 
 TEST(FileLoaders, CoffDumpShowsEachInstructionOfA14BitPart) {
-    checkCodeDump("16f877a", "0x800", {
-        {" movwf 0x20", "0000[0800]:  00A0   MOVWF  20", "movwf 0x20"},
-        {" addwf 0x06,f", "0001[0801]:  0786   ADDWF  06,F", "addwf 0x06, 0x1"},
-        {" decfsz 0x06,w", "0002[0802]:  0B06   DECFSZ 06,W", "decfsz 0x06, 0x0"},
-        {" bsf 0x03,5", "0003[0803]:  1683   BSF    03.5", "bsf 0x03, 0x5"},
-        {" btfss 0x06,3", "0004[0804]:  1D86   BTFSS  06.3", "btfss 0x06, 0x3"},
-        {" clrw", "0005[0805]:  0103   CLRW", "clrw"},
-        {" clrf 0x21", "0006[0806]:  01A1   CLRF   21", "clrf 0x21"},
-        {" movlw 0x12", "0007[0807]:  3012   MOVLW  12", "movlw 0x12"},
-        {" retlw 0xAB", "0008[0808]:  34AB   RETLW  AB", "retlw 0xab"},
-        // CALL and GOTO show the eleven bits of the word, without the page
-        {" call 0x805", "0009[0809]:  2005   CALL   005", "call 0x0005"},
-        {" goto 0x923", "000A[080A]:  2923   GOTO   123", "goto 0x0123"},
-        {" return", "000B[080B]:  0008   RETURN", "return"},
-        {" retfie", "000C[080C]:  0009   RETFIE", "retfie"},
-        {" sleep", "000D[080D]:  0063   SLEEP", "sleep"},
-        {" clrwdt", "000E[080E]:  0064   CLRWDT", "clrwdt"},
-        {" nop", "000F[080F]:  0000   NOP", "nop"},
-        {" tris 6", "0010[0810]:  0066   TRIS   6", "tris 0x66"},  // the port number; gpdasm the low seven bits
-        {" rlf 0x7F,f", "0011[0811]:  0DFF   RLF    7F,F", "rlf 0x7f, 0x1"},
-    });
+    checkCodeDump(
+        "16f877a", "0x800",
+        {
+            {" movwf 0x20", "0000[0800]:  00A0   MOVWF  20", "movwf 0x20"},
+            {" addwf 0x06,f", "0001[0801]:  0786   ADDWF  06,F", "addwf 0x06, 0x1"},
+            {" decfsz 0x06,w", "0002[0802]:  0B06   DECFSZ 06,W", "decfsz 0x06, 0x0"},
+            {" bsf 0x03,5", "0003[0803]:  1683   BSF    03.5", "bsf 0x03, 0x5"},
+            {" btfss 0x06,3", "0004[0804]:  1D86   BTFSS  06.3", "btfss 0x06, 0x3"},
+            {" clrw", "0005[0805]:  0103   CLRW", "clrw"},
+            {" clrf 0x21", "0006[0806]:  01A1   CLRF   21", "clrf 0x21"},
+            {" movlw 0x12", "0007[0807]:  3012   MOVLW  12", "movlw 0x12"},
+            {" retlw 0xAB", "0008[0808]:  34AB   RETLW  AB", "retlw 0xab"},
+            // CALL and GOTO show the eleven bits of the word, without the page
+            {" call 0x805", "0009[0809]:  2005   CALL   005", "call 0x0005"},
+            {" goto 0x923", "000A[080A]:  2923   GOTO   123", "goto 0x0123"},
+            {" return", "000B[080B]:  0008   RETURN", "return"},
+            {" retfie", "000C[080C]:  0009   RETFIE", "retfie"},
+            {" sleep", "000D[080D]:  0063   SLEEP", "sleep"},
+            {" clrwdt", "000E[080E]:  0064   CLRWDT", "clrwdt"},
+            {" nop", "000F[080F]:  0000   NOP", "nop"},
+            {" tris 6", "0010[0810]:  0066   TRIS   6", "tris 0x66"},  // the port number; gpdasm the low seven bits
+            {" rlf 0x7F,f", "0011[0811]:  0DFF   RLF    7F,F", "rlf 0x7f, 0x1"},
+        });
 }
 
 // A part with 128K of program memory, so that CALL and GOTO reach above 64K.
 TEST(FileLoaders, CoffDumpShowsEachInstructionOfAPic18Part) {
-    checkCodeDump("18f6722", "0x100", {
-        {" movlw 0x05", "0000[0100]:  0E05        MOVLW  05", "movlw 0x05"},
-        {" movwf 0xF81,0", "0001[0102]:  6E81        MOVWF  F81", "movwf 0x81, 0x0"},
-        {" addwf 0x25,f,1", "0002[0104]:  2725        ADDWF  x25,F", "addwf 0x25, 0x1, 0x1"},
-        {" bsf 0xF8B,5,0", "0003[0106]:  8A8B        BSF    F8B.5", "bsf 0x8b, 0x5, 0x0"},
-        {" bz $+4", "0004[0108]:  E001        BZ    010C", "bz 0x00010c"},
-        {" bra $-2", "0005[010A]:  D7FE        BRA    0108", "bra 0x000108"},
-        {" call 0x2468,0", "0006[010C]:  EC34 F012   CALL   2468", "call 0x002468, 0x0"},
-        {" call 0x2468,1", "0008[0110]:  ED34 F012   CALL   2468,1", "call 0x002468, 0x1"},
-        {" goto 0x40", "000A[0114]:  EF20 F000   GOTO   0040", "goto 0x000040"},
-        {" lfsr 1,0x234", "000C[0118]:  EE12 F034   LFSR  FSR1,234", "lfsr 0x1, 0x234"},
-        {" movff 0x25,0xFE8", "000E[011C]:  C025 FFE8   MOVFF  25,FE8", "movff 0x025, 0xfe8"},
-        {" rcall $+2", "0010[0120]:  D800        RCALL  0122", "rcall 0x000122"},
-        {" return 1", "0011[0122]:  0013        RETURN 1", "return 0x1"},
-        {" movlb 3", "0012[0124]:  0103        MOVLB  3", "movlb 0x3"},
-        {" tblrd*+", "0013[0126]:  0009        TBLRD*+", "tblrd*+"},
-        {" decf 0x30,w,0", "0014[0128]:  0430        DECF   30,W", "decf 0x30, 0x0, 0x0"},
-        {" clrf 0x7F,0", "0015[012A]:  6A7F        CLRF   7F", "clrf 0x7f, 0x0"},
-        {" btg 0x25,7,1", "0016[012C]:  7F25        BTG    x25.7", "btg 0x25, 0x7, 0x1"},
-        {" nop", "0017[012E]:  0000        NOP   ", "nop"},
-        // targets at 64K and above show their low sixteen bits in four digits
-        {" goto 0x12468", "0018[0130]:  EF34 F092   GOTO   2468", "goto 0x012468"},
-        {" call 0x1ABCE,1", "001A[0134]:  EDE7 F0D5   CALL   ABCE,1", "call 0x01abce, 0x1"},
-        {" dw 0xFFFF", "001C[0138]:  FFFF        NOP(FFFF)", "dw 0xffff"},  // data in gpdasm
-    });
+    checkCodeDump("18f6722", "0x100",
+                  {
+                      {" movlw 0x05", "0000[0100]:  0E05        MOVLW  05", "movlw 0x05"},
+                      {" movwf 0xF81,0", "0001[0102]:  6E81        MOVWF  F81", "movwf 0x81, 0x0"},
+                      {" addwf 0x25,f,1", "0002[0104]:  2725        ADDWF  x25,F", "addwf 0x25, 0x1, 0x1"},
+                      {" bsf 0xF8B,5,0", "0003[0106]:  8A8B        BSF    F8B.5", "bsf 0x8b, 0x5, 0x0"},
+                      {" bz $+4", "0004[0108]:  E001        BZ    010C", "bz 0x00010c"},
+                      {" bra $-2", "0005[010A]:  D7FE        BRA    0108", "bra 0x000108"},
+                      {" call 0x2468,0", "0006[010C]:  EC34 F012   CALL   2468", "call 0x002468, 0x0"},
+                      {" call 0x2468,1", "0008[0110]:  ED34 F012   CALL   2468,1", "call 0x002468, 0x1"},
+                      {" goto 0x40", "000A[0114]:  EF20 F000   GOTO   0040", "goto 0x000040"},
+                      {" lfsr 1,0x234", "000C[0118]:  EE12 F034   LFSR  FSR1,234", "lfsr 0x1, 0x234"},
+                      {" movff 0x25,0xFE8", "000E[011C]:  C025 FFE8   MOVFF  25,FE8", "movff 0x025, 0xfe8"},
+                      {" rcall $+2", "0010[0120]:  D800        RCALL  0122", "rcall 0x000122"},
+                      {" return 1", "0011[0122]:  0013        RETURN 1", "return 0x1"},
+                      {" movlb 3", "0012[0124]:  0103        MOVLB  3", "movlb 0x3"},
+                      {" tblrd*+", "0013[0126]:  0009        TBLRD*+", "tblrd*+"},
+                      {" decf 0x30,w,0", "0014[0128]:  0430        DECF   30,W", "decf 0x30, 0x0, 0x0"},
+                      {" clrf 0x7F,0", "0015[012A]:  6A7F        CLRF   7F", "clrf 0x7f, 0x0"},
+                      {" btg 0x25,7,1", "0016[012C]:  7F25        BTG    x25.7", "btg 0x25, 0x7, 0x1"},
+                      {" nop", "0017[012E]:  0000        NOP   ", "nop"},
+                      // targets at 64K and above show their low sixteen bits in four digits
+                      {" goto 0x12468", "0018[0130]:  EF34 F092   GOTO   2468", "goto 0x012468"},
+                      {" call 0x1ABCE,1", "001A[0134]:  EDE7 F0D5   CALL   ABCE,1", "call 0x01abce, 0x1"},
+                      {" dw 0xFFFF", "001C[0138]:  FFFF        NOP(FFFF)", "dw 0xffff"},  // data in gpdasm
+                  });
 }
 
 // --- image handling ---
@@ -821,7 +834,8 @@ TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
     ASSERT_TRUE(chip);
     // bytes past the configuration word are not stored
     std::string info;
-    EXPECT_TRUE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":04400E003A3FFF3FF7\n:00000001FF\n"), info, msg)) << msg;
+    EXPECT_TRUE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":04400E003A3FFF3FF7\n:00000001FF\n"), info, msg))
+        << msg;
     EXPECT_EQ(chip->ConfigImage.Data, std::string("\x3A\x3F", 2));
     chip->ConfigBlocks.push_back({0x4010, "\x01"});
     try {
@@ -839,7 +853,8 @@ TEST(Images, PrepareBlocksJoinsAndSplitsOnce) {
     chip.PrepareBlocks(56);
     std::vector<std::pair<int32_t, size_t>> data;
     for (const auto& b : chip.DataImage) data.push_back({b.Address, b.Data.size()});
-    EXPECT_EQ(data, (std::vector<std::pair<int32_t, size_t>>{{0, 4}, {4, 4}, {16, 56}, {72, 56}, {128, 56}, {184, 56}, {240, 32}}));
+    EXPECT_EQ(data, (std::vector<std::pair<int32_t, size_t>>{
+                        {0, 4}, {4, 4}, {16, 56}, {72, 56}, {128, 56}, {184, 56}, {240, 32}}));
     std::vector<std::pair<int32_t, size_t>> got;
     for (const auto& b : chip.ProgramImage) got.push_back({b.Address, b.Data.size()});
     EXPECT_EQ(got, (std::vector<std::pair<int32_t, size_t>>{{0, 56}, {56, 54}, {200, 4}}));
@@ -907,7 +922,8 @@ TEST(Programming, DebugModeOfADownload) {
     for (const auto& [part, expected] : cases) {
         SCOPED_TRACE(part);
         ProgramRig r(part);
-        const std::string file = std::string(part) == "PIC16F628A" ? r.assemble("in", kParts[1].source) : r.assemble("in", k877A);
+        const std::string file =
+            std::string(part) == "PIC16F628A" ? r.assemble("in", kParts[1].source) : r.assemble("in", k877A);
         TDbgShortString name{}, e{};
         WriteShortString(name, file, 255);
         uint8_t debugMode = 1;
@@ -917,7 +933,8 @@ TEST(Programming, DebugModeOfADownload) {
     // DebugMode 0 on a part with a debugger style: the file's DEBUG on is switched off
     ProgramRig r("PIC16F877A");
     std::string err;
-    ASSERT_TRUE(r.download(r.assemble("dbg", " list p=16f877a\n __config 0x373A\n org 0\n goto 0\n end\n"), err)) << err;
+    ASSERT_TRUE(r.download(r.assemble("dbg", " list p=16f877a\n __config 0x373A\n org 0\n goto 0\n end\n"), err))
+        << err;
     EXPECT_EQ(r.target().Word(0x2007), 0x3F3A);
 }
 
@@ -969,19 +986,21 @@ TEST(Programming, MicroprocessorModeFileWritesOnlyDataAndConfiguration) {
         warnings.clear();
         warningAnswer = answer;
         const std::string file = r.rig.folder.writeFile(
-            "mp.hex", ":020000001234B8\r\n:020000040030CA\r\n:0100040002F9\r\n:0200000400F00A\r\n:0100000055AA\r\n:00000001FF\r\n");
+            "mp.hex",
+            ":020000001234B8\r\n:020000040030CA\r\n:0100040002F9\r\n:0200000400F00A\r\n:0100000055AA\r\n:00000001FF\r\n");
         std::string err;
         const bool ok = r.download(file, err);
         ASSERT_EQ(warnings.size(), 1u) << err;
-        EXPECT_EQ(warnings[0], "ICD Warning: The file being downloaded is for Microprocessor mode. Only the data EEPROM "
-                               "and the fuses will be written.");
+        EXPECT_EQ(warnings[0],
+                  "ICD Warning: The file being downloaded is for Microprocessor mode. Only the data EEPROM "
+                  "and the fuses will be written.");
         if (answer == 1) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(err, "Canceled by the user");
             EXPECT_EQ(r.target().Byte(0x10), 0x00);  // nothing was erased
         } else {
             EXPECT_TRUE(ok) << err;
-            EXPECT_EQ(r.target().Byte(0), 0xFF);      // no program memory written
+            EXPECT_EQ(r.target().Byte(0), 0xFF);  // no program memory written
             EXPECT_EQ(r.target().EepromByte(0), 0x55);
             EXPECT_EQ(r.target().Byte(0x300004) & 3, 2);
         }

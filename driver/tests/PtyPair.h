@@ -35,7 +35,9 @@ struct PtyPair {
         std::string got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (got.size() < n && std::chrono::steady_clock::now() < end) {
-            struct pollfd p{master, POLLIN, 0};
+            struct pollfd p {
+                master, POLLIN, 0
+            };
             if (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
                 char b[4096];
                 ssize_t k = read(master, b, sizeof b);

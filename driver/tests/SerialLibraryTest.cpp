@@ -19,10 +19,10 @@
 #include <fstream>
 #include <sys/file.h>
 
-using zul::drv::testing::DownloadCase;
-using zul::drv::testing::UnitProcess;
 using zul::drv::testing::checkDownloadAndUpload;
+using zul::drv::testing::DownloadCase;
 using zul::drv::testing::downloadCases;
+using zul::drv::testing::UnitProcess;
 
 namespace {
 
@@ -134,7 +134,8 @@ TEST(SerialLibrary, EstablishesOptionsTestsTheLinkAndKnowsItsPorts) {
     EXPECT_EQ(text(options->slots[1]).substr(0, 14), "Processor;SR;;");
     EXPECT_EQ(text(options->slots[2]).substr(0, 7), "Port;L;");
     EXPECT_NE(text(options->slots[2]).find("Com3"), std::string::npos);
-    EXPECT_EQ(text(options->slots[3]), "Baud Rate;I;;115200;Speed for the serial communications from the PC to the ICD");
+    EXPECT_EQ(text(options->slots[3]),
+              "Baud Rate;I;;115200;Speed for the serial communications from the PC to the ICD");
 
     auto available = rig.lib.entry<decltype(DBG_IS_PORT_AVALIBLE)>("DBG_IS_PORT_AVALIBLE");
     EXPECT_TRUE(available(3)) << "held by this library";
@@ -278,8 +279,9 @@ TEST(SerialLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
         } else {
             Result r = run(5);
             EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.error, "The test fixture provided an incorrect response: *HLUH for test #0 the response should have "
-                               "been *HLUL rev2");
+            EXPECT_EQ(r.error,
+                      "The test fixture provided an incorrect response: *HLUH for test #0 the response should have "
+                      "been *HLUL rev2");
             r = run(8);
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.error, "The current(C=128 1238 ma) is not in range");
@@ -325,7 +327,8 @@ TEST(SerialLibrary, UpdatesAUnitWithMcFirmwareToZulFirmware) {
     writeFile(maker, ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
     TDbgShortString fileName{}, err{};
     put(fileName, maker);
-    ASSERT_TRUE(rig.lib.entry<decltype(DBG_UPDATE_FIRMWARE)>("DBG_UPDATE_FIRMWARE")(fileName, nullptr, err, 255)) << text(err);
+    ASSERT_TRUE(rig.lib.entry<decltype(DBG_UPDATE_FIRMWARE)>("DBG_UPDATE_FIRMWARE")(fileName, nullptr, err, 255))
+        << text(err);
     const std::vector<std::string> events = unit.events();
     EXPECT_NE(std::find(events.begin(), events.end(), "firmware 0000 11223344"), events.end())
         << "the maker's file went in over the boot loader";

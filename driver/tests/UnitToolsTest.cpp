@@ -227,8 +227,10 @@ TEST(UnitFirmware, AFileGoesIntoTheUnitFromTheZulAndFromTheBootLoader) {
         const char* lastLine;
         bool pic18;
         bool fromBootLoader;
-    } cases[] = {{"", false, false}, {"; zul firmware for the PIC16F876A", false, false},
-                 {"; zul firmware for the pic18f252", true, false}, {"", false, true}};
+    } cases[] = {{"", false, false},
+                 {"; zul firmware for the PIC16F876A", false, false},
+                 {"; zul firmware for the pic18f252", true, false},
+                 {"", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastLine);
         SessionRig rig;
@@ -327,7 +329,8 @@ struct Production {
 };
 Production production(uint8_t test, uint8_t hardwareType, int32_t versionMax = 255) {
     Production p;
-    p.ok = DBG_TEST_PRODUCTION(test, hardwareType, p.version, versionMax, &p.current, &p.analog0, &p.analog1, p.err, 255) != 0;
+    p.ok = DBG_TEST_PRODUCTION(test, hardwareType, p.version, versionMax, &p.current, &p.analog0, &p.analog1, p.err,
+                               255) != 0;
     p.error = text(p.err);
     return p;
 }
@@ -366,7 +369,9 @@ struct Fixture {
         return {};
     }
     void serve() {
-        struct pollfd p{pty.master, POLLIN, 0};
+        struct pollfd p {
+            pty.master, POLLIN, 0
+        };
         if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
         char b[64];
         const ssize_t k = read(pty.master, b, sizeof b);
@@ -375,7 +380,8 @@ struct Fixture {
             heard += b[i];
             if (silent) continue;
             std::string answer;
-            if (b[i] == 'C') answer = currentAnswer;
+            if (b[i] == 'C')
+                answer = currentAnswer;
             else if (b[i] >= '0' && b[i] <= '7') {
                 auto it = letters.find(lastSignalStates());
                 answer = it == letters.end() ? "*????" : it->second;
@@ -383,7 +389,9 @@ struct Fixture {
             if (answer.empty()) continue;
             pty.send(answer);
             // the answer is the driver's to read before the driver's next look
-            struct pollfd q{slave, POLLIN, 0};
+            struct pollfd q {
+                slave, POLLIN, 0
+            };
             poll(&q, 1, 2000);
         }
     }
@@ -415,8 +423,10 @@ TEST(ProductionTests, TheUnitsOwnTests) {
         uint8_t test, level;
         bool ok;
         const char* error;
-    } analog[] = {{6, 163, false, "Analog input 0 (163) was not in range"}, {6, 164, true, ""},
-                  {7, 89, false, "Analog input 1 (89) was not in range"}, {7, 90, true, ""}};
+    } analog[] = {{6, 163, false, "Analog input 0 (163) was not in range"},
+                  {6, 164, true, ""},
+                  {7, 89, false, "Analog input 1 (89) was not in range"},
+                  {7, 90, true, ""}};
     for (const auto& c : analog) {
         rig.unit->analog = {0, 0};
         rig.unit->analog[c.test == 6 ? 0 : 1] = c.level;
@@ -467,7 +477,9 @@ TEST(ProductionTests, FixturePinsAndSupplyCurrent) {
     fixture.letters[Bytes("\x0B\x00\x99\x24\x06\x02", 6)] = "*UUUL";
     Production p = production(5, 0x60);
     EXPECT_FALSE(p.ok);
-    EXPECT_EQ(p.error, "The test fixture provided an incorrect response: *UUUL for test #0 the response should have been *UUUP rev3");
+    EXPECT_EQ(
+        p.error,
+        "The test fixture provided an incorrect response: *UUUL for test #0 the response should have been *UUUP rev3");
     EXPECT_FALSE(rig.unit->vppOn);
 
     // A silent fixture: ten seconds on the clock, then the message.
@@ -475,7 +487,8 @@ TEST(ProductionTests, FixturePinsAndSupplyCurrent) {
     const uint64_t before = rig.clock->nowMs();
     p = production(5, 0x00);
     EXPECT_FALSE(p.ok);
-    EXPECT_EQ(p.error, "The test fixture did not provide enough data for test #0 the response should have been *HLUL rev0");
+    EXPECT_EQ(p.error,
+              "The test fixture did not provide enough data for test #0 the response should have been *HLUL rev0");
     EXPECT_GE(rig.clock->nowMs() - before, 10000u);
     EXPECT_FALSE(rig.unit->vppOn);
 

@@ -17,12 +17,12 @@
 #include <memory>
 #include <set>
 
-using zul::drv::testing::DownloadCase;
-using zul::drv::testing::UnitProcess;
 using zul::drv::testing::checkDownloadAndUpload;
+using zul::drv::testing::DownloadCase;
 using zul::drv::testing::downloadCases;
 using zul::drv::testing::gpasmHex;
 using zul::drv::testing::hexImage;
+using zul::drv::testing::UnitProcess;
 
 namespace {
 
@@ -138,7 +138,8 @@ TEST(UsbLibrary, DownloadsEveryProgramFileAndUploadsItsImage) {
         if (c.part != part) {
             disconnect();
             unit.reset();
-            unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--usb", unitFolder / (c.part + ".sock"), "--part", c.part});
+            unit = std::make_unique<UnitProcess>(
+                std::vector<std::string>{"--usb", unitFolder / (c.part + ".sock"), "--part", c.part});
             setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
             lib = std::make_unique<UsbLibrary>("zultvku_" + c.part + ".so");
             TDbgShortString dat{};
@@ -170,7 +171,8 @@ TEST(UsbLibrary, DebugsAZulcProgramThroughTheUnitProgram) {
     ASSERT_TRUE(lib.establish(message)) << message;
     put(file, ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-16f877a.hex");
     uint8_t debugMode = 1;
-    ASSERT_TRUE(lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
+    ASSERT_TRUE(
+        lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
         << text(err);
     EXPECT_EQ(debugMode, 1);
     ASSERT_TRUE(lib.entry<decltype(DBG_RESET)>("DBG_RESET")(err, 255)) << text(err);
@@ -200,6 +202,7 @@ TEST(UsbLibrary, DebugsAZulcProgramThroughTheUnitProgram) {
 
 // Both builds export the same DBG_* entries, every one of them declared in the interface header, and
 // the run-control and memory entries among them.
+// clang-format off
 TEST(DriverLibraries, BothBuildsExportTheSameDeclaredEntries) {
     std::ifstream header(ZUL_SOURCE_DIR "/common/include/zul/debugger_api.h");
     ASSERT_TRUE(header);
@@ -230,6 +233,7 @@ TEST(DriverLibraries, BothBuildsExportTheSameDeclaredEntries) {
                              "DBG_SEND_TARGET_INPUT", "DBG_SET_TARGET_OUTPUT"})
         EXPECT_TRUE(exported["zulicd"].count(name)) << name;
 }
+// clang-format on
 
 // The oscillator calibration of a 12F675 through the USB build and the unit program: the calibration
 // program of utils/ runs the internal oscillator, the search ends at the value where gpsim's clock is
@@ -245,14 +249,17 @@ TEST(UsbLibrary, CalibratesA12F675ThroughTheUnitProgram) {
     lib.entry<decltype(DBG_SET_DIRECTORY)>("DBG_SET_DIRECTORY")(dat);
     std::string message;
     ASSERT_TRUE(lib.establish(message)) << message;
-    const std::string hex = gpasmHex(folder.path(), "p", " list p=12f675\n __config 0x31C4\n org 0\n goto 0\n org 0x3FF\n retlw 0x55\n end\n");
+    const std::string hex = gpasmHex(
+        folder.path(), "p", " list p=12f675\n __config 0x31C4\n org 0\n goto 0\n org 0x3FF\n retlw 0x55\n end\n");
     put(file, hex);
     uint8_t debugMode = 0;
-    ASSERT_TRUE(lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
+    ASSERT_TRUE(
+        lib.entry<decltype(DBG_DOWNLOAD_TO_TARGET)>("DBG_DOWNLOAD_TO_TARGET")(file, &debugMode, nullptr, err, 255))
         << text(err);
     auto lastWord = [&] {
         put(file, folder / "back.hex");
-        EXPECT_TRUE(lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255)) << text(err);
+        EXPECT_TRUE(lib.entry<decltype(DBG_UPLOAD_FROM_TARGET)>("DBG_UPLOAD_FROM_TARGET")(file, nullptr, err, 255))
+            << text(err);
         const auto image = hexImage(folder / "back.hex");
         return image.count(0x7FE) && image.count(0x7FF) ? image.at(0x7FE) | image.at(0x7FF) << 8 : -1;
     };
@@ -260,7 +267,8 @@ TEST(UsbLibrary, CalibratesA12F675ThroughTheUnitProgram) {
 
     uint16_t word = 0;
     double mhz = 0;
-    ASSERT_TRUE(lib.entry<decltype(DBG_CALIBRATE_TARGET)>("DBG_CALIBRATE_TARGET")(&word, &mhz, err, 255, 0)) << text(err);
+    ASSERT_TRUE(lib.entry<decltype(DBG_CALIBRATE_TARGET)>("DBG_CALIBRATE_TARGET")(&word, &mhz, err, 255, 0))
+        << text(err);
     EXPECT_EQ(word, 0x3480);
     EXPECT_EQ(mhz, 4.0);
     EXPECT_EQ(lastWord(), 0x3480);
@@ -288,7 +296,7 @@ TEST(UsbLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
         TDbgShortString version{}, err{};
         uint8_t current = 0, analog0 = 0, analog1 = 0;
         EXPECT_TRUE(lib.entry<decltype(DBG_TEST_PRODUCTION)>("DBG_TEST_PRODUCTION")(test, 0x40, version, 255, &current,
-                                                                                      &analog0, &analog1, err, 255))
+                                                                                    &analog0, &analog1, err, 255))
             << int(test) << ": " << text(err);
         if (test == 8) EXPECT_EQ(current, 58);
     }
@@ -328,7 +336,8 @@ TEST(UsbLibrary, UpdatesAUnitWithMcFirmwareToZulFirmware) {
         return ok;
     };
     // A maker's firmware file ends with a comment line.
-    const std::string maker = folder.writeFile("tvku.hex", ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
+    const std::string maker =
+        folder.writeFile("tvku.hex", ":040000001122334452\n:00000001FF\n; TVK firmware for the PIC16F876A\n");
     EXPECT_FALSE(update(maker));
     EXPECT_EQ(message, "Could not open file: " + HostFolder() + "booload.hex");
 

@@ -47,9 +47,15 @@ AdvancedWindow::AdvancedWindow(QWidget* parent, FileDialogs& dialogs, const std:
         options_[i] = menu->addAction(optionTexts[i]);
         options_[i]->setCheckable(true);
     }
-    connect(options_[0], &QAction::triggered, this, [this] { if (logic_) logic_->ToggleCpuFuseWarning(); });
-    connect(options_[1], &QAction::triggered, this, [this] { if (logic_) logic_->ToggleLowVoltageWarning(); });
-    connect(options_[2], &QAction::triggered, this, [this] { if (logic_) logic_->ToggleDownloadComplete(); });
+    connect(options_[0], &QAction::triggered, this, [this] {
+        if (logic_) logic_->ToggleCpuFuseWarning();
+    });
+    connect(options_[1], &QAction::triggered, this, [this] {
+        if (logic_) logic_->ToggleLowVoltageWarning();
+    });
+    connect(options_[2], &QAction::triggered, this, [this] {
+        if (logic_) logic_->ToggleDownloadComplete();
+    });
     QMenu* update = menu->addMenu("Update Firmware Settings");
     const char* sourceTexts[4] = {"User Select", "ZUL Firmware", "Microchip Firmware", "Other"};
     for (int i = 0; i < 4; ++i) {
@@ -111,7 +117,8 @@ AdvancedWindow::AdvancedWindow(QWidget* parent, FileDialogs& dialogs, const std:
     parts_->setEditable(true);
     for (const std::string& name : partNames) parts_->addItem(QString::fromStdString(name));
     device->layout()->addWidget(parts_);
-    on(AddButton(device->layout(), "Assign"), [this](TAdvancedCtrl& l) { l.Assign(parts_->currentText().toStdString()); });
+    on(AddButton(device->layout(), "Assign"),
+       [this](TAdvancedCtrl& l) { l.Assign(parts_->currentText().toStdString()); });
     on(AddButton(device->layout(), "Redetect"), [](TAdvancedCtrl& l) { l.Redetect(); });
     eraseGroup_ = group("Erase Modes", 1, 1);
     const char* eraseTexts[3] = {"Bulk erase on write", "Erase when needed", "No Erase"};
@@ -175,7 +182,8 @@ QWidget* AdvancedWindow::MakePicFrame(int family) {
     on(AddButton(mclr->layout(), "Vdd"), [](TAdvancedCtrl& l) { l.Vdd(); });
     on(AddButton(mclr->layout(), "Vss"), [](TAdvancedCtrl& l) { l.Vss(); });
     QPushButton* square = AddButton(mclr->layout(), "Square Wave");
-    connect(square, &QPushButton::clicked, this, [this, square, family] { ToggleWorker(square, SquareWaveThread::Mclr, family); });
+    connect(square, &QPushButton::clicked, this,
+            [this, square, family] { ToggleWorker(square, SquareWaveThread::Mclr, family); });
     auto* b67 = new QGroupBox("B6,B7");
     b67->setLayout(new QVBoxLayout);
     QPushButton* continuous = AddButton(b67->layout(), "Continuous");
@@ -270,9 +278,7 @@ void AdvancedWindow::ShowPart(const std::string& text, bool red) {
     if (parts_->lineEdit()) parts_->lineEdit()->setPalette(palette);
 }
 
-void AdvancedWindow::TickRunState(bool running) {
-    (running ? run_ : halt_)->setChecked(true);
-}
+void AdvancedWindow::TickRunState(bool running) { (running ? run_ : halt_)->setChecked(true); }
 
 void AdvancedWindow::TickModes(uint8_t programMode, uint8_t eraseMode) {
     if (programMode < 2) program_[programMode]->setChecked(true);

@@ -133,7 +133,9 @@ void FirmwareSelectionWindow::SetRadio(int radio, bool enabled, bool checked) {
 void FirmwareSelectionWindow::SetOtherPanelEnabled(bool enabled) { otherPanel_->setEnabled(enabled); }
 std::string FirmwareSelectionWindow::OtherFile() const { return edit_->text().toStdString(); }
 void FirmwareSelectionWindow::SetOtherFile(const std::string& file) { edit_->setText(QString::fromStdString(file)); }
-void FirmwareSelectionWindow::SetDescription(const std::string& text) { description_->setText(QString::fromStdString(text)); }
+void FirmwareSelectionWindow::SetDescription(const std::string& text) {
+    description_->setText(QString::fromStdString(text));
+}
 
 bool FirmwareSelectionWindow::RunModal() { return exec() == QDialog::Accepted; }
 
@@ -162,7 +164,8 @@ std::optional<int> FirmwareSelectionWindow::SelectArchiveMember(const std::vecto
     return combo->currentIndex();
 }
 
-SplitFirmwareWindow::SplitFirmwareWindow(QWidget* parent, TSplitFirmwareNotice& logic) : QDialog(parent), logic_(logic) {
+SplitFirmwareWindow::SplitFirmwareWindow(QWidget* parent, TSplitFirmwareNotice& logic)
+    : QDialog(parent), logic_(logic) {
     setWindowTitle("Firmware Message");
     auto* layout = new QVBoxLayout(this);
     auto* memo = new QPlainTextEdit(this);

@@ -102,8 +102,10 @@ public:
         return std::nullopt;
     }
     void ShowResults(const zul::VerificationReport& report) override {
-        for (const auto& r : report.program) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
-        for (const auto& r : report.data) std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
+        for (const auto& r : report.program)
+            std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
+        for (const auto& r : report.data)
+            std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
         for (const auto& f : report.fuses) std::cerr << f.actual << "\t" << f.expected << "\n";
     }
 };
@@ -128,8 +130,8 @@ int main(int argc, char** argv) {
     zul::SingleInstance instance(zul::kSingleInstanceName, zul::kBringToFrontName);
     if (!instance.TryAcquire()) {
         QApplication::beep();
-        presenter.show("A copy of the ICD Interface Program is already running.", "ICD",
-                       zul::MessageKind::Information, zul::ButtonSet::Ok);
+        presenter.show("A copy of the ICD Interface Program is already running.", "ICD", zul::MessageKind::Information,
+                       zul::ButtonSet::Ok);
         instance.RequestRaise();
         return zul::kExitAlreadyRunning;
     }
@@ -149,9 +151,9 @@ int main(int argc, char** argv) {
     zul::TMRUList recent;
     zul::ProgressWindow progress(views);
     views.onCancel = [&] { progress.RequestCancel(); };
-    zul::DownloadRoad road(binding.Dbg(), state, recent, {presenter,
-                            unattended ? static_cast<zul::IBurnCodeDialog&>(unattendedViews) : views, progress,
-                            unattended ? static_cast<zul::IVerificationView&>(unattendedViews) : views});
+    zul::DownloadRoad road(binding.Dbg(), state, recent,
+                           {presenter, unattended ? static_cast<zul::IBurnCodeDialog&>(unattendedViews) : views,
+                            progress, unattended ? static_cast<zul::IVerificationView&>(unattendedViews) : views});
     // The part a COFF file was built for, through the device database.
     road.CoffTarget = [](const std::string& file) {
         zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
@@ -167,8 +169,16 @@ int main(int argc, char** argv) {
     zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()},
                             unattended ? static_cast<zul::IConnectionView*>(&unattendedViews) : &views,
                             switches.serialDriver, switches.usbDriver);
-    zul::TControlWindow control({connection, binding.Dbg(), state, road, recent, presenter, zul::GetIniFilePath(),
-                                 zul::GetInstallDir(), zul::GetCompilerDir(), {}},
+    zul::TControlWindow control({connection,
+                                 binding.Dbg(),
+                                 state,
+                                 road,
+                                 recent,
+                                 presenter,
+                                 zul::GetIniFilePath(),
+                                 zul::GetInstallDir(),
+                                 zul::GetCompilerDir(),
+                                 {}},
                                 mainWindow);
     mainWindow.SetLogic(&control);
     // Notified in this order: the firmware selection, the main window, the advanced window.
@@ -187,29 +197,32 @@ int main(int argc, char** argv) {
     std::vector<std::string> partNames;
     zul::DeviceDatabase database(zul::GetDeviceDatabaseFile(zul::GetUtilsDir(), true));
     try {
-        database.ForEachDeviceRecord([&](const zul::DEVICE_RECORD& r) {
-            partNames.push_back(r.name());
-            return true;
-        }, 0xFF);
-    } catch (const std::exception&) {
-    }
+        database.ForEachDeviceRecord(
+            [&](const zul::DEVICE_RECORD& r) {
+                partNames.push_back(r.name());
+                return true;
+            },
+            0xFF);
+    } catch (const std::exception&) {}
     zul::AdvancedWindow advancedWindow(&mainWindow, fileDialogs, partNames);
     zul::TAdvancedCtrl advanced({binding.Dbg(), state, road, progress, presenter, views,
                                  [&](const std::string& typed) -> std::optional<std::string> {
                                      std::optional<std::string> found;
                                      try {
-                                         database.ForEachDeviceRecord([&](const zul::DEVICE_RECORD& r) {
-                                             if (zul::equalsNoCase(r.name(), typed)) found = r.name();
-                                             return !found;
-                                         }, 0x7F);
-                                     } catch (const std::exception&) {
-                                     }
+                                         database.ForEachDeviceRecord(
+                                             [&](const zul::DEVICE_RECORD& r) {
+                                                 if (zul::equalsNoCase(r.name(), typed)) found = r.name();
+                                                 return !found;
+                                             },
+                                             0x7F);
+                                     } catch (const std::exception&) {}
                                      return found;
                                  }},
                                 advancedWindow);
     advancedWindow.SetLogic(&advanced, &binding.Dbg());
     state.AddListener(&advanced);
-    zul::TWriteOne writeOne(binding.Dbg(), state, presenter, [&](bool on) { on ? advanced.EnableAll() : advanced.DisableAll(); });
+    zul::TWriteOne writeOne(binding.Dbg(), state, presenter,
+                            [&](bool on) { on ? advanced.EnableAll() : advanced.DisableAll(); });
     zul::WriteOneWindow writeOneWindow(&advancedWindow, writeOne);
     zul::ConfigFusesWindow fusesWindow(&advancedWindow);
     advancedWindow.onWriteOneWord = [&] { writeOneWindow.exec(); };
@@ -254,19 +267,19 @@ int main(int argc, char** argv) {
         if (!unattended) splitNotice.ShowIfNeeded(binding.Dbg(), zul::GetIniFilePath(), splitWindow);
     };
     zul::ProductionTestWindow productionTest(&mainWindow, binding.Dbg());
-    zul::TroubleshooterWindow troubleshooter(&mainWindow, fileDialogs,
-                                             [&](int32_t op, const std::string& args, std::string& reply, std::string& error) {
-                                                 if (!binding.Dbg().DBG_SEND_LL_COMMAND) {
-                                                     error = "The serial driver library is not active";
-                                                     return false;
-                                                 }
-                                                 uint8_t a[256], r[256] = {0}, e[256] = {0};
-                                                 zul::ToShortString(args, a);
-                                                 const bool ok = binding.Dbg().DBG_SEND_LL_COMMAND(op, a, r, 255, e, 255);
-                                                 reply = zul::FromShortString(r);
-                                                 error = zul::FromShortString(e);
-                                                 return ok;
-                                             });
+    zul::TroubleshooterWindow troubleshooter(
+        &mainWindow, fileDialogs, [&](int32_t op, const std::string& args, std::string& reply, std::string& error) {
+            if (!binding.Dbg().DBG_SEND_LL_COMMAND) {
+                error = "The serial driver library is not active";
+                return false;
+            }
+            uint8_t a[256], r[256] = {0}, e[256] = {0};
+            zul::ToShortString(args, a);
+            const bool ok = binding.Dbg().DBG_SEND_LL_COMMAND(op, a, r, 255, e, 255);
+            reply = zul::FromShortString(r);
+            error = zul::FromShortString(e);
+            return ok;
+        });
     views.onTroubleshooter = [&] { troubleshooter.exec(); };
     mainWindow.onProductionTest = [&] { productionTest.exec(); };
     auto connect = [&](zul::Tconnectioninfo& record) {

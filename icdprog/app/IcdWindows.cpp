@@ -115,7 +115,7 @@ bool IcdViews::ShowModal(Tcntdlg& logic) {
 }
 
 std::optional<std::string> IcdViews::AskBurnCode(const std::string& prompt, const std::string& initial,
-                                                  bool decimalRequired) {
+                                                 bool decimalRequired) {
     // No close button: the dialog ends with its one "Ok" button only.
     QDialog dialog(&main_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog.setWindowTitle("Download to Taget Prompt");
@@ -131,8 +131,10 @@ std::optional<std::string> IcdViews::AskBurnCode(const std::string& prompt, cons
     layout->addWidget(ok, 0, Qt::AlignRight);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         const std::string text = edit->text().toStdString();
-        if (!decimalRequired || (!text.empty() && ParseDecimal(text))) dialog.accept();
-        else presenter_.show("Please enter a decimal number", "Invalid number", MessageKind::Error, ButtonSet::Ok);
+        if (!decimalRequired || (!text.empty() && ParseDecimal(text)))
+            dialog.accept();
+        else
+            presenter_.show("Please enter a decimal number", "Invalid number", MessageKind::Error, ButtonSet::Ok);
     });
     if (onBurnCodeShown) {
         dialog.show();

@@ -38,7 +38,8 @@ public:
     void RunMainWindow() override;
     void Linger(int milliseconds) override;
     bool ShowModal(Tcntdlg& dialog) override;
-    std::optional<std::string> AskBurnCode(const std::string& prompt, const std::string& initial, bool decimalRequired) override;
+    std::optional<std::string> AskBurnCode(const std::string& prompt, const std::string& initial,
+                                           bool decimalRequired) override;
     void Show() override;
     void Hide() override;
     void SetCaption(const std::string& text) override;

@@ -155,9 +155,7 @@ void IcdMainWindow::BringToFront() {
     activateWindow();
 }
 
-void IcdMainWindow::SetControlEnabled(Control control, bool enabled) {
-    buttons_[control]->setEnabled(enabled);
-}
+void IcdMainWindow::SetControlEnabled(Control control, bool enabled) { buttons_[control]->setEnabled(enabled); }
 
 void IcdMainWindow::SetPanel(Panel panel, const std::string& text) {
     QLabel* label = panels_[panel];
@@ -172,7 +170,9 @@ void IcdMainWindow::SetPanel(Panel panel, const std::string& text) {
     }
 }
 
-void IcdMainWindow::SetRunCaption(const std::string& text) { buttons_[RunButton]->setText(QString::fromStdString(text)); }
+void IcdMainWindow::SetRunCaption(const std::string& text) {
+    buttons_[RunButton]->setText(QString::fromStdString(text));
+}
 
 void IcdMainWindow::ShowPicture(const std::string& file) { picture_->setPixmap(QPixmap(QString::fromStdString(file))); }
 

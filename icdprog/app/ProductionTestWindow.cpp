@@ -11,7 +11,8 @@
 
 namespace zul {
 
-ProductionTestWindow::ProductionTestWindow(QWidget* parent, const DbgEntries& dbg) : QDialog(parent), logic_(dbg, *this) {
+ProductionTestWindow::ProductionTestWindow(QWidget* parent, const DbgEntries& dbg)
+    : QDialog(parent), logic_(dbg, *this) {
     setWindowTitle("Production Test");
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel("Make sure th ICD is connected to the PC and a test fixture"), 0, 0, 1, 4);

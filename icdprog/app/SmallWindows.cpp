@@ -116,7 +116,8 @@ ImageConfigureDialog::ImageConfigureDialog(QWidget* parent, TTargetState& state,
     });
     connect(apply, &QPushButton::clicked, this, [this] {
         if (CheckImage())
-            Store(image_->text().toStdString(), visible_->isChecked(), x_->value(), y_->value(), text_->text().toStdString());
+            Store(image_->text().toStdString(), visible_->isChecked(), x_->value(), y_->value(),
+                  text_->text().toStdString());
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(visible_, &QCheckBox::toggled, this, [this](bool on) {
@@ -158,8 +159,11 @@ void ImageConfigureDialog::Fill() {
 }
 
 void ImageConfigureDialog::Finish(bool ok) {
-    if (ok) Store(image_->text().toStdString(), visible_->isChecked(), x_->value(), y_->value(), text_->text().toStdString());
-    else Store(oldImage_, oldVisible_, oldX_, oldY_, oldText_);
+    if (ok)
+        Store(image_->text().toStdString(), visible_->isChecked(), x_->value(), y_->value(),
+              text_->text().toStdString());
+    else
+        Store(oldImage_, oldVisible_, oldX_, oldY_, oldText_);
 }
 
 void ImageConfigureDialog::Execute() {

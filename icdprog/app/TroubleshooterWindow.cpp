@@ -57,7 +57,9 @@ TroubleshooterWindow::TroubleshooterWindow(QWidget* parent, FileDialogs& dialogs
 }
 
 void TroubleshooterWindow::ClearResults() { results_->clear(); }
-void TroubleshooterWindow::AddResult(const std::string& line) { results_->appendPlainText(QString::fromStdString(line)); }
+void TroubleshooterWindow::AddResult(const std::string& line) {
+    results_->appendPlainText(QString::fromStdString(line));
+}
 bool TroubleshooterWindow::ResultsEmpty() const { return results_->toPlainText().isEmpty(); }
 int TroubleshooterWindow::PortNumber() const { return port_->value(); }
 

@@ -89,11 +89,20 @@ std::string UnitKindsText(const std::string& firmwareTypes) {
             tvks = true;
             name = "TVKS";
             break;
-        case 0x20: name = "TVKS-20"; break;
-        case 0x40: name = "TVKU"; break;
-        case 0x60: name = "TVKU-40"; break;
-        case 0xA0: name = "TVKS-40"; break;
-        default: continue;
+        case 0x20:
+            name = "TVKS-20";
+            break;
+        case 0x40:
+            name = "TVKU";
+            break;
+        case 0x60:
+            name = "TVKU-40";
+            break;
+        case 0xA0:
+            name = "TVKS-40";
+            break;
+        default:
+            continue;
         }
         names.push_back(name);
     }
@@ -114,8 +123,10 @@ void TFirmwareFinder::ListFirmwareFiles(const std::string& folder, std::vector<s
         if (!entry.is_regular_file(ec)) continue;
         const std::string name = entry.path().filename().string();
         const std::string ext = LowerAscii(entry.path().extension().string());
-        if (ext == ".hex") hexFiles.push_back(name);
-        else if (ext == ".fw") archives.push_back(name);
+        if (ext == ".hex")
+            hexFiles.push_back(name);
+        else if (ext == ".fw")
+            archives.push_back(name);
     }
     std::sort(hexFiles.begin(), hexFiles.end());
     std::sort(archives.begin(), archives.end());
@@ -143,8 +154,7 @@ TFirmwareInfo TFirmwareFinder::GetFirmwareInfo(const std::string& reference) {
     THexCommentInfo comments;
     try {
         LoadComments(reference, comments);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     const std::string major = AfterPrefix(comments.KeyValue("FIRMWARE_MAJOR").value_or(""));
     const std::string minor = AfterPrefix(comments.KeyValue("FIRMWARE_MINOR").value_or(""));
     if (auto types = comments.KeyValue("FIRMWARE_TYPES")) {
@@ -156,7 +166,13 @@ TFirmwareInfo TFirmwareFinder::GetFirmwareInfo(const std::string& reference) {
         return info;
     }
     const std::string name = LegacyName(reference);
-    struct Legacy { const char* file; bool maker; const char* kinds; uint16_t targets; const char* text; };
+    struct Legacy {
+        const char* file;
+        bool maker;
+        const char* kinds;
+        uint16_t targets;
+        const char* text;
+    };
     static const Legacy table[] = {
         {"zulicd.hex", true, "00,80", 3, "ZUL TVKS Firmware v"},
         {"zulicd20.hex", true, "20,40", 3, "ZUL TVKS-20 or TVKU Firmware v"},
@@ -179,8 +195,7 @@ std::string TFirmwareFinder::DescribeFile(const std::string& reference) {
     THexCommentInfo comments;
     try {
         LoadComments(reference, comments);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     const long long major = ParseHexNumber(comments.KeyValue("FIRMWARE_MAJOR").value_or(""));
     const long long minor = ParseHexNumber(comments.KeyValue("FIRMWARE_MINOR").value_or(""));
     const std::string version = TwoHex(major) + "." + TwoHex(minor);
@@ -244,7 +259,8 @@ void TFirmwareFinder::ListByType(uint8_t revision, std::vector<std::string>& lis
         }
     }
     for (const TFirmwareEntry& slot : slots)
-        if (slot.Used && std::find(list.begin(), list.end(), slot.FileName) == list.end()) list.push_back(slot.FileName);
+        if (slot.Used && std::find(list.begin(), list.end(), slot.FileName) == list.end())
+            list.push_back(slot.FileName);
 }
 
 bool TFirmwareFinder::IsFileForUnit(const std::string& reference, uint8_t revision, unsigned targetMask) {

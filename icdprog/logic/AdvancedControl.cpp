@@ -85,8 +85,10 @@ void TAdvancedCtrl::ToHexFile() {
         ToShortString(*file, name);
         const bool ok = p_.dbg.DBG_UPLOAD_FROM_TARGET(name, &ProgressWindow::DriverProgressCallback, error, 255);
         CloseProgress();
-        if (ok) Status("Target device memory was saved at: " + *file);
-        else Error(FromShortString(error));
+        if (ok)
+            Status("Target device memory was saved at: " + *file);
+        else
+            Error(FromShortString(error));
     }
     EnableAll();
 }
@@ -96,8 +98,8 @@ void TAdvancedCtrl::DeviceId() {
     uint8_t text[256] = {0}, error[256] = {0};
     if (p_.dbg.DBG_GET_DEVICE_ID(6, text, 255, error, 255)) {
         const std::string reply = FromShortString(text);
-        const std::string message =
-            "Pic16 Device ID: " + DeviceIdValue(reply, "PIC16") + "\n\rPic18 Device ID: " + DeviceIdValue(reply, "PIC18");
+        const std::string message = "Pic16 Device ID: " + DeviceIdValue(reply, "PIC16") +
+                                    "\n\rPic18 Device ID: " + DeviceIdValue(reply, "PIC18");
         p_.presenter.show(message, "ICD", MessageKind::Information, ButtonSet::Ok);
         Status(message);
     } else {
@@ -124,8 +126,10 @@ void TAdvancedCtrl::Checksum() {
     uint8_t error[256] = {0};
     const bool ok = p_.dbg.DBG_CALC_CHECKSUM(&checksum, &ProgressWindow::DriverProgressCallback, error, 255);
     CloseProgress();
-    if (ok) p_.presenter.show("Checksum = " + Hex4(checksum), "ICD", MessageKind::Information, ButtonSet::Ok);
-    else Error(FromShortString(error));
+    if (ok)
+        p_.presenter.show("Checksum = " + Hex4(checksum), "ICD", MessageKind::Information, ButtonSet::Ok);
+    else
+        Error(FromShortString(error));
     Status("Checksum = " + Hex4(checksum));
     EnableAll();
 }
@@ -202,7 +206,8 @@ void TAdvancedCtrl::ChooseEraseMode(uint8_t mode) {
     uint8_t error[256] = {0};
     if (p_.dbg.DBG_SET_ERASE_MODE(mode, p_.state.ProgramMode, error, 255)) {
         p_.state.SetEraseMode(mode);
-        static const char* const texts[3] = {"Erase mode is changed to bulk erase", "Erase mode is changed to limited erase",
+        static const char* const texts[3] = {"Erase mode is changed to bulk erase",
+                                             "Erase mode is changed to limited erase",
                                              "Erase mode is changed to no erase"};
         Status(texts[mode < 3 ? mode : 2]);
     } else {
@@ -311,7 +316,8 @@ void TAdvancedCtrl::SingleShot(int family) {
     DisableAll();
     uint8_t text[256] = {0}, error[256] = {0};
     if (p_.dbg.DBG_GET_DEVICE_ID(static_cast<uint8_t>(1 << family), text, 255, error, 255)) {
-        const std::string message = "Device ID: " + DeviceIdValue(FromShortString(text), family == 1 ? "PIC16" : "PIC18");
+        const std::string message =
+            "Device ID: " + DeviceIdValue(FromShortString(text), family == 1 ? "PIC16" : "PIC18");
         p_.presenter.show(message, "ICD", MessageKind::Information, ButtonSet::Ok);
         Status(message);
     } else {

@@ -103,8 +103,8 @@ public:
     void Vss();
     void SingleShot(int family);
     void ReadVdd();
-    void Erase(uint8_t mode);          // 2 chip, 0 program memory, 1 data EEPROM
-    void VerifyBlank(int32_t area);    // 1 chip, 2 program memory, 3 data EEPROM
+    void Erase(uint8_t mode);        // 2 chip, 0 program memory, 1 data EEPROM
+    void VerifyBlank(int32_t area);  // 1 chip, 2 program memory, 3 data EEPROM
     void VerifyAgainstFile();
 
     // A driver error met by a square-wave worker (on the GUI thread): box and status text.

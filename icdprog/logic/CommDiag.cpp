@@ -22,13 +22,20 @@ std::string HexBytes(const std::string& bytes) {
 
 uint8_t BaudCode(int rate) {
     switch (rate) {
-        case 9600: return 0;
-        case 19200: return 1;
-        case 38400: return 2;
-        case 57600: return 3;
-        case 115200: return 6;
-        case 250000: return 7;
-        default: return 255;
+    case 9600:
+        return 0;
+    case 19200:
+        return 1;
+    case 38400:
+        return 2;
+    case 57600:
+        return 3;
+    case 115200:
+        return 6;
+    case 250000:
+        return 7;
+    default:
+        return 255;
     }
 }
 

@@ -41,8 +41,13 @@ std::string GetDeviceDatabaseFile(const std::string& utilsDir, bool preferProgra
 
 Tcntdlg::Tcntdlg(DriverBinding& binding, MessagePresenter& presenter, TTargetState& state, Paths paths,
                  IConnectionView* view, bool serialSwitch, bool usbSwitch)
-    : binding_(binding), presenter_(presenter), state_(state), paths_(std::move(paths)), view_(view),
-      serialSwitch_(serialSwitch), usbSwitch_(usbSwitch) {}
+    : binding_(binding),
+      presenter_(presenter),
+      state_(state),
+      paths_(std::move(paths)),
+      view_(view),
+      serialSwitch_(serialSwitch),
+      usbSwitch_(usbSwitch) {}
 
 void Tcntdlg::SelectPortText(const std::string& text) {
     for (size_t i = 0; i < PortItems.size(); ++i) {
@@ -146,7 +151,9 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
     Baud = static_cast<int32_t>(ParseDecimal(GetOptionValue(options, "Baud Rate")).value_or(0));
     ProcessorName = GetOptionValue(options, "Processor");
     FirmwareText = GetOptionValue(options, "ICD F/W");
-    FirmwareType = !FirmwareText.empty() && FirmwareText[0] == 'Z' ? 1 : !FirmwareText.empty() && FirmwareText[0] == 'M' ? 0 : 2;
+    FirmwareType = !FirmwareText.empty() && FirmwareText[0] == 'Z'   ? 1
+                   : !FirmwareText.empty() && FirmwareText[0] == 'M' ? 0
+                                                                     : 2;
     if (FirmwareType == 2) Baud = 19200;
     BaudText = std::to_string(Baud);
     if (!ContainsNoCase(PortName, "COM")) {
@@ -235,7 +242,8 @@ void Tcntdlg::FormCreate() {
     PortIndex = -1;
     auto table = std::make_unique<TDbgUsbDeviceInfo[]>(128);
     int32_t count = 0;
-    if (binding_.GetUsbDeviceInfo(count, table.get()) && count > 0) PortItems.push_back(FromShortString(table[0].Description));
+    if (binding_.GetUsbDeviceInfo(count, table.get()) && count > 0)
+        PortItems.push_back(FromShortString(table[0].Description));
     for (int n = 1; n <= 8; ++n)
         if (binding_.DriverIsPortAvailable(n)) PortItems.push_back("COM" + std::to_string(n));
 }

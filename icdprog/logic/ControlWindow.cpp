@@ -67,21 +67,22 @@ void TControlWindow::EnableControls(bool reloadNoticeAllowed) {
     controlsEnabled_ = true;
     DisableAll();
     switch (record_.firmwareType) {
-        case 0:
-            for (auto c : {IControlView::ConfigurePortButton, IControlView::RecentButton,
-                           IControlView::UpdateFirmwareButton, IControlView::DownloadButton})
-                view_.SetControlEnabled(c, true);
-            break;
-        case 1:
-            for (int c = 0; c < IControlView::ControlCount; ++c)
-                view_.SetControlEnabled(IControlView::Control(c), !(c == IControlView::RunButton && partName_ == "MCP250XX"));
-            break;
-        default:
-            view_.SetControlEnabled(IControlView::UpdateFirmwareButton, true);
-            view_.SetControlEnabled(IControlView::ConfigurePortButton, true);
-            if (reloadNoticeAllowed)
-                p_.presenter.show("Current ZUL firmware needs reloading", "ICD", MessageKind::Information, ButtonSet::Ok);
-            break;
+    case 0:
+        for (auto c : {IControlView::ConfigurePortButton, IControlView::RecentButton,
+                       IControlView::UpdateFirmwareButton, IControlView::DownloadButton})
+            view_.SetControlEnabled(c, true);
+        break;
+    case 1:
+        for (int c = 0; c < IControlView::ControlCount; ++c)
+            view_.SetControlEnabled(IControlView::Control(c),
+                                    !(c == IControlView::RunButton && partName_ == "MCP250XX"));
+        break;
+    default:
+        view_.SetControlEnabled(IControlView::UpdateFirmwareButton, true);
+        view_.SetControlEnabled(IControlView::ConfigurePortButton, true);
+        if (reloadNoticeAllowed)
+            p_.presenter.show("Current ZUL firmware needs reloading", "ICD", MessageKind::Information, ButtonSet::Ok);
+        break;
     }
     busy_ = false;
     p_.connection.FormCreate();  // the port list again
@@ -111,9 +112,12 @@ bool TControlWindow::Connect(bool automatic) {
         type += UnitSuffix(revision, record_.families);
         SetPanel(IControlView::IcdTypePanel, type);
         const bool pic16 = record_.families & 2, pic18 = record_.families & 4;
-        if (pic16 && pic18) SetTargetsSupported("PIC16 and PIC18");
-        else if (pic16) SetTargetsSupported("PIC16");
-        else if (pic18) SetTargetsSupported("PIC18");
+        if (pic16 && pic18)
+            SetTargetsSupported("PIC16 and PIC18");
+        else if (pic16)
+            SetTargetsSupported("PIC16");
+        else if (pic18)
+            SetTargetsSupported("PIC18");
         if (!record_.connected) return false;
         ApplyModeRuleForPart();
     } else if (record_.firmwareType >= 2) {
@@ -124,8 +128,8 @@ bool TControlWindow::Connect(bool automatic) {
         SetPanel(IControlView::IcdTypePanel, record_.firmwareText);
         SetPanel(IControlView::StatusPanel, "");
     }
-    SetPanel(IControlView::CommPanel, (HasCom(record_.port) ? record_.port : std::string("USB")) + " - " +
-                                          std::to_string(record_.baud));
+    SetPanel(IControlView::CommPanel,
+             (HasCom(record_.port) ? record_.port : std::string("USB")) + " - " + std::to_string(record_.baud));
     if (record_.connected) {
         IniFile ini(p_.iniFile);
         ini.load();
@@ -169,11 +173,15 @@ void TControlWindow::RunCommand() {
     DisableControls();
     uint8_t error[256] = {0};
     if (p_.state.RunState != 0) {
-        if (p_.dbg.DBG_HALT(error, 255)) p_.state.SetRunState(0);
-        else Error(FromShortString(error));
+        if (p_.dbg.DBG_HALT(error, 255))
+            p_.state.SetRunState(0);
+        else
+            Error(FromShortString(error));
     } else {
-        if (p_.dbg.DBG_RUN(error, 255)) p_.state.SetRunState(1);
-        else Error(FromShortString(error));
+        if (p_.dbg.DBG_RUN(error, 255))
+            p_.state.SetRunState(1);
+        else
+            Error(FromShortString(error));
     }
     EnableControls(true);
 }
@@ -205,8 +213,10 @@ void TControlWindow::TestTargetCommand() {
 void TControlWindow::TestIcdCommand() {
     DisableControls();
     uint8_t error[256] = {0};
-    if (p_.dbg.DBG_TEST_ICD(error, 255)) p_.presenter.show("ICD test passed", "ICD", MessageKind::Information, ButtonSet::Ok);
-    else Error(FromShortString(error));
+    if (p_.dbg.DBG_TEST_ICD(error, 255))
+        p_.presenter.show("ICD test passed", "ICD", MessageKind::Information, ButtonSet::Ok);
+    else
+        Error(FromShortString(error));
     EnableControls(true);
 }
 
@@ -257,10 +267,18 @@ void TControlWindow::ProductionTestCommand() {
 void TControlWindow::KeyPressed(Key key) {
     if (!controlsEnabled_) return;
     switch (key) {
-        case Key::F7: DownloadCommand(); break;
-        case Key::F2: RunCommand(); break;
-        case Key::F1: HelpCommand(); break;
-        case Key::ProductionTest: ProductionTestCommand(); break;
+    case Key::F7:
+        DownloadCommand();
+        break;
+    case Key::F2:
+        RunCommand();
+        break;
+    case Key::F1:
+        HelpCommand();
+        break;
+    case Key::ProductionTest:
+        ProductionTestCommand();
+        break;
     }
 }
 
@@ -278,7 +296,9 @@ void TControlWindow::Close() {
     if (p_.dbg.DBG_DISCONNECT) p_.dbg.DBG_DISCONNECT(error, 255);
 }
 
-void TControlWindow::StateChanged(uint8_t runState) { view_.SetRunCaption(runState != 0 ? "Stop Program" : "Run Program"); }
+void TControlWindow::StateChanged(uint8_t runState) {
+    view_.SetRunCaption(runState != 0 ? "Stop Program" : "Run Program");
+}
 
 void TControlWindow::ModesChanged() {
     if (p_.state.ProgramMode < 2) SetPanel(IControlView::ProgramModePanel, kModeTexts[p_.state.ProgramMode]);
@@ -286,7 +306,8 @@ void TControlWindow::ModesChanged() {
 }
 
 void TControlWindow::AppearanceChanged() {
-    if (!p_.state.ImageFile.empty() && std::filesystem::exists(p_.state.ImageFile)) view_.ShowPicture(p_.state.ImageFile);
+    if (!p_.state.ImageFile.empty() && std::filesystem::exists(p_.state.ImageFile))
+        view_.ShowPicture(p_.state.ImageFile);
     SetTargetsSupported(targetsSupported_);
 }
 

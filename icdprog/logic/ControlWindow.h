@@ -24,8 +24,17 @@ class MessagePresenter;
 class IControlView {
 public:
     enum Control {
-        DownloadButton, RecentButton, TestTargetButton, RunButton, UpdateFirmwareButton, TestIcdButton,
-        ConfigurePortButton, CheckCommButton, HelpButton, AdvancedButton, ControlCount
+        DownloadButton,
+        RecentButton,
+        TestTargetButton,
+        RunButton,
+        UpdateFirmwareButton,
+        TestIcdButton,
+        ConfigurePortButton,
+        CheckCommButton,
+        HelpButton,
+        AdvancedButton,
+        ControlCount
     };
     enum Panel { StatusPanel, ProgramModePanel, EraseModePanel, IcdTypePanel, CommPanel, PanelCount };
     virtual ~IControlView() = default;
@@ -52,9 +61,9 @@ public:
         DownloadRoad& road;
         TMRUList& recent;  // the list the road adds to
         MessagePresenter& presenter;
-        std::string iniFile;      // qev.ini
-        std::string programDir;   // the executable's folder (the open dialog's first folder)
-        std::string compilerDir;  // where the help file is
+        std::string iniFile;                   // qev.ini
+        std::string programDir;                // the executable's folder (the open dialog's first folder)
+        std::string compilerDir;               // where the help file is
         std::function<void()> updateFirmware;  // the firmware update road
     };
     TControlWindow(Parts parts, IControlView& view);

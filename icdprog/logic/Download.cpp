@@ -26,7 +26,8 @@ std::string Fixed2(double v) {
 
 }  // namespace
 
-const char* const kNoBurnCodeAnswer = "The burn-time ID must be entered, and no one can enter it on this run; nothing was downloaded.";
+const char* const kNoBurnCodeAnswer =
+    "The burn-time ID must be entered, and no one can enter it on this run; nothing was downloaded.";
 
 ProgressWindow::ProgressWindow(IProgressView& view) : view_(view) { g_progress = this; }
 
@@ -172,7 +173,8 @@ bool DownloadRoad::PrepareBurnTimeId(const std::string& file, std::optional<Pend
     p.id = c.CurrentId;
     const bool fits = c.IdFits(p.id);
     if (!(fits && c.BurnPrompt.empty() && !p.id.empty())) {
-        std::string prompt = !p.id.empty() ? c.BurnPrompt : "There is a missing or invalid ID code. Please provide one.";
+        std::string prompt =
+            !p.id.empty() ? c.BurnPrompt : "There is a missing or invalid ID code. Please provide one.";
         if (!fits && prompt.empty()) prompt = "There is a problem with the ID please enter a new one";
         const bool decimal = !(c.BurnSourceKind == kBurnListFile && !c.BurnBinary);
         std::optional<std::string> answer = views_.burnCode.AskBurnCode(prompt, p.id, decimal);
@@ -227,7 +229,8 @@ bool DownloadRoad::CheckProgramVoltage() {
     if (volts >= 4.0) return true;
     const std::string text =
         "**WARNING**\nThe current program mode is set to fast.\nFast mode only works with 5V devices. The current "
-        "voltage level is: " + Fixed2(volts) +
+        "voltage level is: " +
+        Fixed2(volts) +
         "\nThere may be problems programming target devices if you don't change it to normal mode.\nUse the program "
         "modes option from the Advanced screen to change the mode to normal\n\nDo you want to continue anyway?";
     return views_.presenter.show(text, "ICD Warning", MessageKind::Warning, ButtonSet::YesNo) == MessageAnswer::Yes;

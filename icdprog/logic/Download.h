@@ -54,7 +54,7 @@ public:
     ~ProgressWindow();
     uint8_t Progress(int32_t percent, bool cancelAllowed, const std::string& text);
     void RequestCancel() { cancelRequested_ = true; }  // the Cancel button
-    void Finish();  // after the driver returned: inactive and hidden
+    void Finish();                                     // after the driver returned: inactive and hidden
     bool Active() const { return active_; }
     static uint8_t DriverProgressCallback(int32_t percent, uint8_t cancelEnabled, const uint8_t* text);
 

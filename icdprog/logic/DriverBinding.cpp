@@ -188,8 +188,8 @@ uint8_t DriverBinding::DriverWarningCallback(const uint8_t* text, const uint8_t*
     TTargetState& state = GetTargetState();
     if (!state.CpuFuseWarning || !g_warningDialog) return 0;
     bool showWarnings = true;
-    const bool goOn = g_warningDialog->Ask(text ? FromShortString(text) : "", caption ? FromShortString(caption) : "",
-                                           showWarnings);
+    const bool goOn =
+        g_warningDialog->Ask(text ? FromShortString(text) : "", caption ? FromShortString(caption) : "", showWarnings);
     state.SetCpuFuseWarning(showWarnings);
     return goOn ? 0 : 1;
 }

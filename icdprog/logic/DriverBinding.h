@@ -20,6 +20,7 @@ namespace zul {
 class MessagePresenter;
 
 // The entries bound from the active library, in binding order.
+// clang-format off
 #define ZUL_ICD_BOUND_ENTRIES(X)                                                                          \
     X(DBG_NAME) X(DBG_DLL_VERSION) X(DBG_GET_OPTIONS) X(DBG_ESTABLISH_COMMUNICATION)                      \
     X(DBG_DOWNLOAD_TO_TARGET) X(DBG_RESET) X(DBG_UPDATE_FIRMWARE) X(DBG_TEST_TARGET) X(DBG_TEST_ICD)      \
@@ -34,6 +35,7 @@ class MessagePresenter;
     X(DBG_CALC_CHECKSUM) X(DBG_SET_BREAK_MODE) X(DBG_SET_ERASE_MODE) X(DBG_DISCONNECT)                    \
     X(DBG_SEND_LL_COMMAND) X(DBG_SET_WARNING_CALLBACK) X(DBG_GET_CLOCK_SPEED)                             \
     X(DBG_GET_SUPPORTED_TARGETS) X(DBG_CALIBRATE_TARGET) X(DBG_MODIFY_ROM) X(DBG_MODIFY_EEPROM)
+// clang-format on
 
 struct DbgEntries {
 #define ZUL_ICD_ENTRY_FIELD(name) decltype(&::name) name = nullptr;

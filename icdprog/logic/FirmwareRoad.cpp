@@ -73,13 +73,18 @@ bool FirmwareUpdateRoad::Update(Tconnectioninfo& record) {
     }
     std::string file;
     switch (choice.answer) {
-    case kChoseMaker: file = choice.file; break;
-    case kChoseMicrochip: file = microchip; break;
+    case kChoseMaker:
+        file = choice.file;
+        break;
+    case kChoseMicrochip:
+        file = microchip;
+        break;
     case kChoseOther:
         file = choice.file;
         if (file.empty()) return false;
         break;
-    default: return false;
+    default:
+        return false;
     }
     if (file.empty()) return false;
 
@@ -114,8 +119,7 @@ bool FirmwareUpdateRoad::Update(Tconnectioninfo& record) {
 
     uint8_t name[256], updateError[256] = {0};
     ToShortString(resolved, name);
-    const bool ok =
-        p_.dbg.DBG_UPDATE_FIRMWARE(name, &ProgressWindow::DriverProgressCallback, updateError, 255);
+    const bool ok = p_.dbg.DBG_UPDATE_FIRMWARE(name, &ProgressWindow::DriverProgressCallback, updateError, 255);
     p_.archives.ReleaseFile(file);
     p_.progress.Finish();
     if (!ok) p_.presenter.show(FromShortString(updateError), "ICD Error", MessageKind::Error, ButtonSet::Ok);

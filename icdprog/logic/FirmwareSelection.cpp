@@ -37,7 +37,8 @@ void TFirmwareSelection::FillLists(const std::vector<std::string>& files, const 
     }
     std::vector<std::string> items;
     for (int i : latestIndexes)
-        items.push_back(i >= 0 && static_cast<size_t>(i) < descriptions.size() ? descriptions[static_cast<size_t>(i)] : "");
+        items.push_back(i >= 0 && static_cast<size_t>(i) < descriptions.size() ? descriptions[static_cast<size_t>(i)]
+                                                                               : "");
     view_.SetLatest(items, true);
     latest_ = latestIndexes;
 }
@@ -132,29 +133,30 @@ int TFirmwareSelection::SelectFirmware(unsigned offered, uint8_t revision) {
     chosenFile_.clear();
     if (offered & kOfferMaker) {
         switch (state_.UpdateIndex) {
-            case 1:
-                if (!files_.empty() && !latest_.empty() && latest_[0] >= 0 &&
-                    static_cast<size_t>(latest_[0]) < files_.size() && !files_[static_cast<size_t>(latest_[0])].empty()) {
-                    chosenFile_ = files_[static_cast<size_t>(latest_[0])];
-                    return kChoseMaker;
-                }
-                break;
-            case 2:
-                if (offered & kOfferMicrochip) return kChoseMicrochip;
-                break;
-            case 3: {
-                const auto file = view_.AskFirmwareFile(programDir_);
-                if (!file) return kChoseCancel;
-                chosenFile_ = *file;
-                if (UpperAscii(*file).find(".FW") == std::string::npos) return kChoseOther;
-                archiveReference_ = SelectFromArchive(*file, revision, 0xFFFF);
-                if (archiveReference_.empty()) return kChoseCancel;
-                chosenFile_.clear();
-                enabled_[kRadioOther] = true;
-                Check(kRadioOther);
-                return kChoseOther;
+        case 1:
+            if (!files_.empty() && !latest_.empty() && latest_[0] >= 0 &&
+                static_cast<size_t>(latest_[0]) < files_.size() && !files_[static_cast<size_t>(latest_[0])].empty()) {
+                chosenFile_ = files_[static_cast<size_t>(latest_[0])];
+                return kChoseMaker;
             }
-            default: break;
+            break;
+        case 2:
+            if (offered & kOfferMicrochip) return kChoseMicrochip;
+            break;
+        case 3: {
+            const auto file = view_.AskFirmwareFile(programDir_);
+            if (!file) return kChoseCancel;
+            chosenFile_ = *file;
+            if (UpperAscii(*file).find(".FW") == std::string::npos) return kChoseOther;
+            archiveReference_ = SelectFromArchive(*file, revision, 0xFFFF);
+            if (archiveReference_.empty()) return kChoseCancel;
+            chosenFile_.clear();
+            enabled_[kRadioOther] = true;
+            Check(kRadioOther);
+            return kChoseOther;
+        }
+        default:
+            break;
         }
     }
     enabled_[kRadioMaker] = offered & kOfferMaker;
@@ -190,7 +192,9 @@ std::string TFirmwareSelection::GetSelectedFile() const {
         return i >= 0 && static_cast<size_t>(i) < files_.size() ? files_[static_cast<size_t>(i)] : "";
     }
     if (checked_[kRadioMaker])
-        return versionIndex_ >= 0 && static_cast<size_t>(versionIndex_) < files_.size() ? files_[static_cast<size_t>(versionIndex_)] : "";
+        return versionIndex_ >= 0 && static_cast<size_t>(versionIndex_) < files_.size()
+                   ? files_[static_cast<size_t>(versionIndex_)]
+                   : "";
     if (checked_[kRadioOther]) return !archiveReference_.empty() ? archiveReference_ : view_.OtherFile();
     return {};
 }
@@ -215,7 +219,8 @@ bool TSplitFirmwareNotice::CloseQuery() {
 
 void TSplitFirmwareNotice::ShowIfNeeded(const DbgEntries& dbg, const std::string& iniFile, ISplitFirmwareView& view) {
     uint8_t revision = 0, error[256] = {0};
-    const unsigned kind = dbg.DBG_READ_REVISION && dbg.DBG_READ_REVISION(&revision, error, 255) ? (revision & 0xE0) : 255;
+    const unsigned kind =
+        dbg.DBG_READ_REVISION && dbg.DBG_READ_REVISION(&revision, error, 255) ? (revision & 0xE0) : 255;
     if (kind == 0x60 || kind == 0xA0) return;
     IniFile ini(iniFile);
     ini.load();

@@ -47,7 +47,11 @@ class TFirmwareSelection : public IFirmwareSelectionDialog {
 public:
     TFirmwareSelection(TTargetState& state, TFirmwareFinder& finder, TFWArchiveAccess& archives,
                        MessagePresenter& presenter, std::string programDir, IFirmwareSelectionView& view)
-        : state_(state), finder_(finder), archives_(archives), presenter_(presenter), programDir_(std::move(programDir)),
+        : state_(state),
+          finder_(finder),
+          archives_(archives),
+          presenter_(presenter),
+          programDir_(std::move(programDir)),
           view_(view) {}
 
     // Throws std::runtime_error "Internal error: In UpdateZULList" for lists of different lengths.

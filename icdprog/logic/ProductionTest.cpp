@@ -4,13 +4,20 @@ namespace zul {
 
 std::string UnitKindName(uint8_t kind) {
     switch (kind) {
-        case 0x00: return "TVKS";
-        case 0x20: return "TVKS-20";
-        case 0x40: return "TVKU";
-        case 0x60: return "TVKU-40";
-        case 0x80: return "TVKS-A";
-        case 0xA0: return "TVKS-40";
-        default: return "Unknown ICD type";
+    case 0x00:
+        return "TVKS";
+    case 0x20:
+        return "TVKS-20";
+    case 0x40:
+        return "TVKU";
+    case 0x60:
+        return "TVKU-40";
+    case 0x80:
+        return "TVKS-A";
+    case 0xA0:
+        return "TVKS-40";
+    default:
+        return "Unknown ICD type";
     }
 }
 
@@ -31,8 +38,9 @@ void TprdTst::Test() {
         }
     }
     if (memo.empty())
-        memo = "All tests passed\nFirmware Version: " + FromShortString(version) + "\nCurrent: " + std::to_string(current) +
-               "mA\nVdd: " + std::to_string(vdd) + "\nVpp: " + std::to_string(vpp);
+        memo = "All tests passed\nFirmware Version: " + FromShortString(version) +
+               "\nCurrent: " + std::to_string(current) + "mA\nVdd: " + std::to_string(vdd) +
+               "\nVpp: " + std::to_string(vpp);
     view_.SetMemo(memo);
     view_.SetControlsEnabled(true);
 }

@@ -86,13 +86,15 @@ void TAdvancedSettings::LoadSettings(IniFile& settings, const std::string& secti
     const std::string program = settings.readString("ProgramSettings", "ProgramMode", "pmEraseProgram");
     const std::string erase = settings.readString("EraseSettings", "EraseMode", "deAlwaysErase");
     const uint8_t programMode = program == "pmProgramOnly" ? kProgramFast : kProgramNormal;
-    const uint8_t eraseMode = erase == "deAlwaysErase" ? kEraseBulk : erase == "deLimitedErase" ? kEraseWhenNeeded : kEraseNone;
+    const uint8_t eraseMode = erase == "deAlwaysErase"    ? kEraseBulk
+                              : erase == "deLimitedErase" ? kEraseWhenNeeded
+                                                          : kEraseNone;
     OfferEraseProgramModes(dbg_, presenter_, state_, eraseMode, programMode);
     state_.SetCpuFuseWarning(UpperAscii(settings.readString(section, "CPU_FUSE_WARNING", "True")) == "TRUE");
     state_.SetLowVoltageWarning(UpperAscii(settings.readString(section, "LOW_VOLTAGE_WARNING", "True")) == "TRUE");
     state_.SetUpdateIndex(static_cast<uint8_t>(settings.readInteger("ICD Settings", "Update Index", 0)));
-    state_.SetDownloadCompleteMessage(
-        LowerAscii(settings.readString(section, "Download Complete Message", "False")) == "true");
+    state_.SetDownloadCompleteMessage(LowerAscii(settings.readString(section, "Download Complete Message", "False")) ==
+                                      "true");
 }
 
 void TAdvancedSettings::SaveSettings(IniFile& settings, const std::string& section) {

@@ -21,7 +21,8 @@ void OfferEraseProgramModes(const DbgEntries& dbg, MessagePresenter& presenter, 
                             uint8_t program);
 void AdjustEraseProgramModes(const DbgEntries& dbg, MessagePresenter& presenter, TTargetState& state);
 // "MCP250XX": program mode 0 and erase mode 2 without asking the driver; other parts as above.
-void ApplyModeRule(const std::string& partName, const DbgEntries& dbg, MessagePresenter& presenter, TTargetState& state);
+void ApplyModeRule(const std::string& partName, const DbgEntries& dbg, MessagePresenter& presenter,
+                   TTargetState& state);
 
 // The main window's keys: picture, target message and window position.
 class TMainWindowSettings : public ITargetStateListener {

@@ -65,7 +65,8 @@ public:
     std::string MessageText;
 
 private:
-    template <typename F> void Notify(F f) {
+    template <typename F>
+    void Notify(F f) {
         for (ITargetStateListener* l : listeners_) f(l);
     }
     std::vector<ITargetStateListener*> listeners_;

@@ -25,10 +25,14 @@ std::optional<uint32_t> ParseHexWord(const std::string& text) {
     uint32_t value = 0;
     for (char c : t) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = value * 16 + static_cast<uint32_t>(digit);
     }
     return value;
@@ -49,8 +53,10 @@ void TWriteOne::WriteAndCheck(uint32_t address, uint32_t value) {
         return;
     }
     const std::string sentence = Hex4(back) + " was written to address " + Hex4(address);
-    if (back == word) state_.SetStatusText(sentence);
-    else Error(sentence);
+    if (back == word)
+        state_.SetStatusText(sentence);
+    else
+        Error(sentence);
 }
 
 void TWriteOne::Write(const std::string& addressText, const std::string& valueText,

@@ -119,7 +119,8 @@ void DrawUnit(QPainter& p, Kind kind) {
         QPointF at;
         QColor color;
         const char* label;
-    } lamps[] = {{QPointF(92, 166), QColor(0x3C, 0xD0, 0x5A), "PWR"}, {QPointF(130, 166), QColor(0xF2, 0xB1, 0x2C), "BUSY"}};
+    } lamps[] = {{QPointF(92, 166), QColor(0x3C, 0xD0, 0x5A), "PWR"},
+                 {QPointF(130, 166), QColor(0xF2, 0xB1, 0x2C), "BUSY"}};
     QFont tiny("DejaVu Sans");
     tiny.setPixelSize(9);
     tiny.setBold(true);

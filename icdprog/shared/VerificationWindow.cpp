@@ -31,8 +31,7 @@ void FillMemory(QTreeWidget* list, const std::vector<VerificationRow>& rows) {
         item->setText(1, QString::fromStdString(r.actual));
         item->setText(2, QString::fromStdString(r.expected));
         item->setText(3, QString::fromStdString(r.note));
-        if (!r.note.empty())
-            list->setColumnWidth(3, QFontMetrics(list->font()).horizontalAdvance(item->text(3)) + 20);
+        if (!r.note.empty()) list->setColumnWidth(3, QFontMetrics(list->font()).horizontalAdvance(item->text(3)) + 20);
     }
 }
 
@@ -93,8 +92,8 @@ void VerificationWindow::Fill(const VerificationReport& report) {
     pages_->setTabVisible(1, !report.data.empty());
     pages_->setTabVisible(2, !report.fuses.empty());
     pages_->setCurrentIndex(report.page == VerificationReport::ProgramPage ? 0
-                            : report.page == VerificationReport::DataPage ? 1
-                                                                          : 2);
+                            : report.page == VerificationReport::DataPage  ? 1
+                                                                           : 2);
 }
 
 void VerificationWindow::ShowResults(const VerificationReport& report) {

@@ -65,7 +65,8 @@ bool BreaksLogic::LoadSettings(IniFile& ini) {
     const long count = ini.readInteger("debugbreak", "count", -1);
     for (long i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        controller_.AddBreakAt(ini.readString("debugbreak", "f" + n), static_cast<int>(ini.readInteger("debugbreak", "l" + n, 0)));
+        controller_.AddBreakAt(ini.readString("debugbreak", "f" + n),
+                               static_cast<int>(ini.readInteger("debugbreak", "l" + n, 0)));
     }
     return true;
 }

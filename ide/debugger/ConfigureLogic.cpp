@@ -65,7 +65,9 @@ void ConfigureLogic::SetDebuggers(std::vector<std::string> files, std::vector<st
     }
 }
 
-void ConfigureLogic::SaveDebuggerChoice(IniFile& ini) const { ini.writeString("qevdebug", "Debugger-type", DebuggerName()); }
+void ConfigureLogic::SaveDebuggerChoice(IniFile& ini) const {
+    ini.writeString("qevdebug", "Debugger-type", DebuggerName());
+}
 
 std::string ConfigureLogic::DebuggerName() const {
     return selected_ >= 0 && selected_ < static_cast<int>(names_.size()) ? names_[selected_] : std::string();
@@ -122,7 +124,8 @@ std::string ConfigureLogic::ApplyIdeOptions() {
     }
     while (used < size.size() && std::isspace(static_cast<unsigned char>(size[used]))) ++used;
     if (used == 0 || used != size.size() || value <= 0)
-        return "\"" + size + "\" is no font size; the Monitor keeps size " + std::to_string(options_.MonitorFontSize) + ".";
+        return "\"" + size + "\" is no font size; the Monitor keeps size " + std::to_string(options_.MonitorFontSize) +
+               ".";
     options_.MonitorFontSize = value;
     if (OnMonitorFontSize) OnMonitorFontSize(value);
     return {};

@@ -26,8 +26,10 @@ void DataEeLogic::SessionStarted() {
 }
 
 void DataEeLogic::Refresh() {
-    if (autoRead) ReadEeprom(false);
-    else Repaint();
+    if (autoRead)
+        ReadEeprom(false);
+    else
+        Repaint();
 }
 
 bool DataEeLogic::ReadEeprom(bool force) {

@@ -26,7 +26,7 @@ public:
 
     explicit DataEeLogic(DebugTargetAccess& target) : target_(target) {}
 
-    std::function<void()> OnRepaint;      // the grid shows the arrays again
+    std::function<void()> OnRepaint;        // the grid shows the arrays again
     std::function<void(bool)> OnHasEeprom;  // false: only the message is shown
 
     void SetSize(int size);

@@ -36,6 +36,7 @@ QString ColourOf(const char* name) {
 
 }  // namespace
 
+// clang-format off
 TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) {
     setObjectName(QStringLiteral("TDbgForm"));
     auto* body = new QWidget(this);
@@ -115,6 +116,7 @@ TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) 
         if (controller_) controller_->StopTimerTick();
     });
 }
+// clang-format on
 
 QAction* TDbgForm::action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
@@ -145,8 +147,10 @@ bool TDbgForm::IsPage(const TDebugDockForm* window) const {
 void TDbgForm::DockAsPage(TDebugDockForm* window, bool visible) {
     if (!IsPage(window)) {
         DockingLib* docking = dockingLib();
-        if (docking && docking->manages(window)) docking->Release(window);
-        else if (auto* main = qobject_cast<QMainWindow*>(window->parentWidget())) main->removeDockWidget(window);
+        if (docking && docking->manages(window))
+            docking->Release(window);
+        else if (auto* main = qobject_cast<QMainWindow*>(window->parentWidget()))
+            main->removeDockWidget(window);
         window->setFloating(false);
         QWidget* caption = window->titleBarWidget();
         window->setTitleBarWidget(new QWidget(window));
@@ -203,7 +207,8 @@ bool TDbgForm::eventFilter(QObject* watched, QEvent* event) {
         }
         pageDrag_ = {};
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -253,8 +258,10 @@ void TDbgForm::SetDebugWindowVisible(int index, bool on) {
         pageControl_->setTabVisible(pageControl_->indexOf(w), on);
         FollowTabs();
     } else if (on) {
-        if (DockingLib* docking = dockingLib()) docking->ShowDockableForm(w);
-        else w->show();
+        if (DockingLib* docking = dockingLib())
+            docking->ShowDockableForm(w);
+        else
+            w->show();
     } else {
         w->close();
     }
@@ -263,8 +270,10 @@ void TDbgForm::SetDebugWindowVisible(int index, bool on) {
 void TDbgForm::ShowDebugWindow(int index) {
     TDebugDockForm* w = debugWindow(index);
     if (!w) return;
-    if (IsPage(w)) ShowPage(w);
-    else SetDebugWindowVisible(index, true);
+    if (IsPage(w))
+        ShowPage(w);
+    else
+        SetDebugWindowVisible(index, true);
 }
 
 void TDbgForm::HideAllWindows() {
@@ -275,8 +284,10 @@ void TDbgForm::ResetWindows() {
     setUpdatesEnabled(false);
     for (int i = 0; i < DebugController::WindowCount; ++i)
         if (TDebugDockForm* w = debugWindow(i)) {
-            if (IsPage(w)) pageControl_->setTabVisible(pageControl_->indexOf(w), true);
-            else DockAsPage(w, true);
+            if (IsPage(w))
+                pageControl_->setTabVisible(pageControl_->indexOf(w), true);
+            else
+                DockAsPage(w, true);
         }
     FollowTabs();
     setUpdatesEnabled(true);
@@ -292,13 +303,15 @@ void TDbgForm::LoadLayout(const IniFile& ini) {
         if (docking) {
             placed = docking->LoadFormLayout(ini, w, section);
         } else if (ini.sectionExists(section) && ini.readString(section, "Dock Host") == "custom") {
-            placed = w->RestoreCustomLayout(int(ini.readInteger(section, "Top", 0)), int(ini.readInteger(section, "Left", 0)),
-                                            int(ini.readInteger(section, "Height", 0)), int(ini.readInteger(section, "Width", 0)),
-                                            int(ini.readInteger(section, "Dock Host Tag", 0)), ini.readBool(section, "Visible", true));
+            placed = w->RestoreCustomLayout(
+                int(ini.readInteger(section, "Top", 0)), int(ini.readInteger(section, "Left", 0)),
+                int(ini.readInteger(section, "Height", 0)), int(ini.readInteger(section, "Width", 0)),
+                int(ini.readInteger(section, "Dock Host Tag", 0)), ini.readBool(section, "Visible", true));
         }
         if (!placed) DockAsPage(w, true);
         // Placed out of the pages, the window is the docking library's, with its caption bar.
-        else if (docking && !IsPage(w)) docking->manage(w);
+        else if (docking && !IsPage(w))
+            docking->manage(w);
     }
     HideAllWindows();  // which windows show is the visibility's choice
 }
@@ -347,8 +360,8 @@ void TDbgForm::SetWindowActionsEnabled(bool on) {
 void TDbgForm::ShowState(const DebugStateView& v) {
     if (v.statusChanged) {
         panes_[2]->setText(QString::fromStdString(v.statusText));
-        panes_[2]->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }")
-                                     .arg(ColourOf(v.fill), ColourOf(v.textColour)));
+        panes_[2]->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: %2; }").arg(ColourOf(v.fill), ColourOf(v.textColour)));
         panes_[0]->setText(QString::fromStdString(v.pcText));
         panes_[1]->setText(QString::fromStdString(v.wText));
     }
@@ -388,8 +401,10 @@ bool TDbgForm::Ask(const std::string& caption, const std::string& text) {
 void TDbgForm::SetBusyCursor(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
-    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TDbgForm::StartStopTimer() {
@@ -408,8 +423,10 @@ void TDbgForm::ShowController() {
 }
 
 void TDbgForm::CloseController() {
-    if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) dock->hide();
-    else hide();
+    if (auto* dock = qobject_cast<QDockWidget*>(parentWidget()))
+        dock->hide();
+    else
+        hide();
 }
 
 bool TDbgForm::AnySessionWindowVisible() {

@@ -37,7 +37,9 @@ public:
     // Docks a debug window as a page.
     void AddPage(TDebugDockForm* window);
     // A debug window's toolbar, on only while halted and ready (the Breaks and Watches toolbars).
-    void AddToolbarSwitch(std::function<void(bool on)> toolbarSwitch) { toolbarSwitches_.push_back(std::move(toolbarSwitch)); }
+    void AddToolbarSwitch(std::function<void(bool on)> toolbarSwitch) {
+        toolbarSwitches_.push_back(std::move(toolbarSwitch));
+    }
 
     // --- The debug windows' layout and visibility ----------------------------------------------
     // The windows are the controller's windows that are TDebugDockForm, by DebugController::WindowIndex;

@@ -53,8 +53,9 @@ void* LoadAndBind(const std::string& fileName, const std::string& notLoaded,
 }
 
 TDbgProxy::TDbgProxy(const std::string& fileName) : fileName_(fileName) {
-    handle_ = LoadAndBind(fileName, "Couldn't load the debugging library. The file \"" + fileName + "\" couldn't be found.",
-                          [this](const Resolver& resolve) { Bind(resolve); });
+    handle_ =
+        LoadAndBind(fileName, "Couldn't load the debugging library. The file \"" + fileName + "\" couldn't be found.",
+                    [this](const Resolver& resolve) { Bind(resolve); });
 }
 
 TDbgProxy::TDbgProxy(const std::string& fileName, const Resolver& resolve) : fileName_(fileName) { Bind(resolve); }
@@ -67,8 +68,9 @@ void TDbgProxy::Bind(const Resolver& resolve) {
     auto bindOne = [&](const char* name, auto& field) {
         void* address = resolve(name);
         if (!address)
-            throw DebuggerLibraryError("The file \"" + fileName_ + "\" doesn't seem to be a valid ZUL debugging library. " +
-                                       "The function " + name + " coudln't be found");
+            throw DebuggerLibraryError("The file \"" + fileName_ +
+                                       "\" doesn't seem to be a valid ZUL debugging library. " + "The function " +
+                                       name + " coudln't be found");
         field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(address);
     };
 #define ZUL_IDE_DBG_BIND(name) bindOne(#name, e_.name);
@@ -86,7 +88,8 @@ void TDbgProxy::EndCall() {
     if (unloadRequested_) throw TRequestUnloadException();
 }
 
-template <typename F> auto TDbgProxy::Counted(F&& call) {
+template <typename F>
+auto TDbgProxy::Counted(F&& call) {
     BeginCall();
     auto result = call();
     EndCall();
@@ -129,7 +132,9 @@ bool TDbgProxy::DownloadToTarget(const std::string& file, HostProgress progress,
     return Counted([&] { return e_.DBG_DOWNLOAD_TO_TARGET(copy, &flag, DownloadProgressGate, err, 255); }) != 0;
 }
 
-bool TDbgProxy::Reset(uint8_t* err) { return Counted([&] { return e_.DBG_RESET(err, 255); }) != 0; }
+bool TDbgProxy::Reset(uint8_t* err) {
+    return Counted([&] { return e_.DBG_RESET(err, 255); }) != 0;
+}
 
 bool TDbgProxy::ReadRevision(uint8_t& revision, uint8_t* err) {
     return Counted([&] { return e_.DBG_READ_REVISION(&revision, err, 255); }) != 0;
@@ -159,7 +164,9 @@ bool TDbgProxy::Go1(int32_t& pc, uint8_t& w, uint8_t& reason, bool userStream, u
     return ok != 0;
 }
 
-bool TDbgProxy::Stop(uint8_t* err) { return Counted([&] { return e_.DBG_STOP(err, 255); }) != 0; }
+bool TDbgProxy::Stop(uint8_t* err) {
+    return Counted([&] { return e_.DBG_STOP(err, 255); }) != 0;
+}
 
 bool TDbgProxy::Step(int32_t& pc, uint8_t& w, uint8_t option, uint8_t* err) {
     return Counted([&] { return e_.DBG_STEP(&pc, &w, option, err, 255); }) != 0;
@@ -204,7 +211,9 @@ bool TDbgProxy::LaunchConfiguration(const std::string& folder, uint8_t* err) {
     return Counted([&] { return e_.DBG_LAUNCH_CONFIGURATION(copy, &result, err, 255); }) != 0;
 }
 
-bool TDbgProxy::StartLog(uint8_t* err) { return Counted([&] { return e_.DBG_STARTLOG(err, 255); }) != 0; }
+bool TDbgProxy::StartLog(uint8_t* err) {
+    return Counted([&] { return e_.DBG_STARTLOG(err, 255); }) != 0;
+}
 
 bool TDbgProxy::SetDirectory(const std::string& deviceFile) {
     uint8_t copy[256];

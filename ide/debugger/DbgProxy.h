@@ -23,6 +23,7 @@
 namespace zul {
 
 // The entries in binding order (the order a missing one is reported in).
+// clang-format off
 #define ZUL_IDE_DBG_ENTRIES(X)                                                                            \
     X(DBG_NAME) X(DBG_DLL_VERSION) X(DBG_GET_OPTIONS) X(DBG_ESTABLISH_COMMUNICATION)                      \
     X(DBG_DOWNLOAD_TO_TARGET) X(DBG_RESET) X(DBG_UPDATE_FIRMWARE) X(DBG_TEST_TARGET) X(DBG_TEST_ICD)      \
@@ -34,6 +35,7 @@ namespace zul {
     X(DBG_STARTLOG) X(DBG_FINISHLOG) X(DBG_SET_DIRECTORY) X(DBG_LOCK) X(DBG_GET_VERIFICATION_RESULTS)     \
     X(DBG_FORCE_CHIP) X(DBG_SET_WARNING_CALLBACK) X(DBG_SET_ERASE_MODE) X(DBG_READ_VDD)                   \
     X(DBG_GET_SUPPORTED_TARGETS) X(DBG_SET_BREAK_MODE) X(DBG_GET_CLOCK_SPEED)
+// clang-format on
 
 struct IdeDbgEntries {
 #define ZUL_IDE_DBG_FIELD(name) decltype(&::name) name = nullptr;
@@ -127,7 +129,8 @@ public:
 
 private:
     void Bind(const Resolver& resolve);
-    template <typename F> auto Counted(F&& call);
+    template <typename F>
+    auto Counted(F&& call);
 
     std::string fileName_;
     void* handle_ = nullptr;

@@ -42,6 +42,7 @@ std::string DebugController::DriverText() const { return ShortToString(err_); }
 
 // --- State -------------------------------------------------------------------------------------
 
+// clang-format off
 void DebugController::SetState(int state) {
     if (state == state_) return;
     state_ = state;
@@ -79,6 +80,7 @@ void DebugController::SetState(int state) {
     host_.ShowState(v);
     if (state == 4) ClearCurrentLines();
 }
+// clang-format on
 
 void DebugController::ShowError(const std::string& text) {
     host_.ShowErrorBox(text);
@@ -149,8 +151,7 @@ void DebugController::ConnectAndLoad() {
         if (state_ == 3) LoadSymbols();
         if (state_ == 3) RestoreSessionWindows();
         if (state_ == 3) RefreshVisibleWindows();
-    } catch (const TRequestUnloadException&) {
-    }
+    } catch (const TRequestUnloadException&) {}
 }
 
 void DebugController::Connect(bool reraise) {
@@ -166,8 +167,9 @@ void DebugController::Connect(bool reraise) {
         if (!configure_.IsSimulator()) {
             err_[0] = 0;
             if (!driver_->GetTargetName(detectedTarget_, true, err_)) {
-                std::string text = DriverText() + "\n\n\nTarget detection problems may be due to the ICD firmware not supporting\n"
-                                                  "your target chip's family type";
+                std::string text = DriverText() +
+                                   "\n\n\nTarget detection problems may be due to the ICD firmware not supporting\n"
+                                   "your target chip's family type";
                 uint8_t families = 0, raw = 0;
                 uint8_t err2[256] = {};
                 if (driver_->GetSupportedTargets(families, raw, err2)) {
@@ -209,8 +211,10 @@ void DebugController::Connect(bool reraise) {
             version = blank == std::string::npos ? std::string() : version.substr(blank + 1);
             uint8_t revision = 0;
             err_[0] = 0;
-            if (driver_->ReadRevision(revision, err_) && seams_.newerFirmware && seams_.newerFirmware(revision, version))
-                host_.Inform("The ICD unit has an old version of the firmware. Use \"Configure Hardware\" in the Configure tab to update.");
+            if (driver_->ReadRevision(revision, err_) && seams_.newerFirmware &&
+                seams_.newerFirmware(revision, version))
+                host_.Inform(
+                    "The ICD unit has an old version of the firmware. Use \"Configure Hardware\" in the Configure tab to update.");
             if (seams_.deleteFirmwareTempFiles) seams_.deleteFirmwareTempFiles();
         }
         std::vector<uint8_t> ramMap;
@@ -272,10 +276,14 @@ void DebugController::ApplyEraseProgramModes() {
     if (equalsNoCase(program, "pmProgramOnly")) programMode_ = 0;
     err_[0] = 0;
     if (driver_->SetEraseMode(static_cast<uint8_t>(eraseMode_), static_cast<uint8_t>(programMode_), err_)) return;
-    if (programMode_ == 0 && eraseMode_ == 2) eraseMode_ = 0;
-    else if (programMode_ == 1 && eraseMode_ == 2) eraseMode_ = programMode_ = 0;
-    else if (programMode_ == 1) programMode_ = 0;
-    else programMode_ = 1;
+    if (programMode_ == 0 && eraseMode_ == 2)
+        eraseMode_ = 0;
+    else if (programMode_ == 1 && eraseMode_ == 2)
+        eraseMode_ = programMode_ = 0;
+    else if (programMode_ == 1)
+        programMode_ = 0;
+    else
+        programMode_ = 1;
     driver_->SetEraseMode(static_cast<uint8_t>(eraseMode_), static_cast<uint8_t>(programMode_), err_);
 }
 
@@ -337,13 +345,15 @@ bool DebugController::ConfirmFastModeVoltage() {
         return false;
     }
     if (volts >= 4.0) return true;
-    return host_.Ask("ICD Warning",
-                     "**WARNING**\nThe current program mode is set to fast.\n"
-                     "Fast mode only works with 5V devices. The current voltage level is: " + Fixed2(volts) +
-                         "\nThere may be problems programming target devices if you don't change it to normal mode.\n"
-                         "Use the program modes option from the Advanced screen in the ICD Program to change the mode to normal.\n"
-                         "The ICD Program can be launched from \"ICD Program\" toolbar button in the \"Debug Configure\" window.\n"
-                         "\nDo you want to continue anyway?");
+    return host_.Ask(
+        "ICD Warning",
+        "**WARNING**\nThe current program mode is set to fast.\n"
+        "Fast mode only works with 5V devices. The current voltage level is: " +
+            Fixed2(volts) +
+            "\nThere may be problems programming target devices if you don't change it to normal mode.\n"
+            "Use the program modes option from the Advanced screen in the ICD Program to change the mode to normal.\n"
+            "The ICD Program can be launched from \"ICD Program\" toolbar button in the \"Debug Configure\" window.\n"
+            "\nDo you want to continue anyway?");
 }
 
 void DebugController::ResetTarget(bool reraise) {
@@ -498,8 +508,10 @@ void DebugController::LaunchConfiguration(const std::string& icdDir) {
     } catch (const TRequestUnloadException&) {
         return;
     }
-    if (remembered == 3) ReloadTarget();
-    else SetState(remembered);
+    if (remembered == 3)
+        ReloadTarget();
+    else
+        SetState(remembered);
 }
 
 // --- Stopping --------------------------------------------------------------------------------
@@ -557,8 +569,7 @@ void DebugController::Halt() {
     try {
         uint8_t err[256] = {};
         if (!driver_->Stop(err)) ShowError(ShortToString(err));
-    } catch (const TRequestUnloadException&) {
-    }
+    } catch (const TRequestUnloadException&) {}
 }
 
 void DebugController::Reset() {
@@ -613,8 +624,7 @@ void DebugController::Run() {
             if (!runOnce()) return;
         }
         AfterHalt(1);
-    } catch (const TRequestUnloadException&) {
-    }
+    } catch (const TRequestUnloadException&) {}
 }
 
 bool DebugController::IsListFileActive() {
@@ -636,8 +646,7 @@ void DebugController::Step() {
         }
         if (seams_.invalidateRam) seams_.invalidateRam();
         AfterHalt(2);
-    } catch (const TRequestUnloadException&) {
-    }
+    } catch (const TRequestUnloadException&) {}
 }
 
 void DebugController::StepOver() {
@@ -652,15 +661,16 @@ void DebugController::StepOver() {
             FindFunction(pc_, runOver, name);
             const bool atAddress = runOver == static_cast<uint32_t>(pc_);
             err_[0] = 0;
-            if (driver_->Step(pc_, w_, 0, err_)) StepIntoCheck(atAddress, name, false);
-            else ShowError(DriverText());
+            if (driver_->Step(pc_, w_, 0, err_))
+                StepIntoCheck(atAddress, name, false);
+            else
+                ShowError(DriverText());
         } else {
             StepCLine(false);
         }
         if (seams_.invalidateRam) seams_.invalidateRam();
         AfterHalt(2);
-    } catch (const TRequestUnloadException&) {
-    }
+    } catch (const TRequestUnloadException&) {}
 }
 
 bool DebugController::FindFunction(int32_t address, uint32_t& runOver, std::string& name) {
@@ -755,8 +765,7 @@ void DebugController::RunToCursor() {
         RunToAddress(static_cast<int32_t>(address), true);
         if (seams_.invalidateRam) seams_.invalidateRam();
         AfterHalt(1);
-    } catch (const TRequestUnloadException&) {
-    }
+    } catch (const TRequestUnloadException&) {}
 }
 
 bool DebugController::RunToAddress(int32_t address, bool reraise) {
@@ -928,8 +937,7 @@ int DebugController::FindBreak(const std::string& file, int line) {
         const int number = FileNumberOf(file);
         if (number < 0) return -1;
         for (size_t i = 0; i < breaks_.size(); ++i)
-            if (breaks_[i].fileNumber == number && breaks_[i].cLine == line)
-                return static_cast<int>(i);
+            if (breaks_[i].fileNumber == number && breaks_[i].cLine == line) return static_cast<int>(i);
         return -1;
     }
     if (!IsProjectListFile(file)) return -1;
@@ -941,8 +949,10 @@ int DebugController::FindBreak(const std::string& file, int line) {
 void DebugController::ToggleBreakAt(const std::string& fileName, int line) {
     if (!driver_ || !watch_) return;
     const int found = FindBreak(fileName, line);
-    if (found >= 0) DeleteBreak(found);
-    else AddBreakAt(fileName, line);
+    if (found >= 0)
+        DeleteBreak(found);
+    else
+        AddBreakAt(fileName, line);
 }
 
 int DebugController::AddBreakAt(const std::string& file, int line) {
@@ -953,7 +963,8 @@ int DebugController::AddBreakAt(const std::string& file, int line) {
     if (!HasListExtension(file)) {
         const int n = FileNumberOf(file);
         if (n < 0) {
-            host_.ShowErrorBox("Error adding the breakpoint: The file " + file + " does not belong to the debugging session.");
+            host_.ShowErrorBox("Error adding the breakpoint: The file " + file +
+                               " does not belong to the debugging session.");
             return -1;
         }
         number = static_cast<uint16_t>(n);
@@ -961,7 +972,8 @@ int DebugController::AddBreakAt(const std::string& file, int line) {
         answer = FindLine(1, number, cLine, listLine, address);
     } else {
         if (!IsProjectListFile(file)) {
-            host_.ShowErrorBox("Error adding the breakpoint: The file " + file + " is not the list file of the project.");
+            host_.ShowErrorBox("Error adding the breakpoint: The file " + file +
+                               " is not the list file of the project.");
             return -1;
         }
         listLine = static_cast<uint16_t>(line);
@@ -1039,8 +1051,10 @@ void DebugController::RefreshBreakMarkers() {
     for (const Breakpoint& b : breaks_) {
         if (b.listLine > 0) editors_.SetBreakMarker(list, b.listLine, true);
         if (b.cLine <= 0) continue;
-        if (!HasListExtension(b.file)) editors_.SetBreakMarker(b.file, b.cLine, true);
-        else if (b.fileNumber < SourceFileCount()) editors_.SetBreakMarker(SourceFileName(b.fileNumber), b.cLine, true);
+        if (!HasListExtension(b.file))
+            editors_.SetBreakMarker(b.file, b.cLine, true);
+        else if (b.fileNumber < SourceFileCount())
+            editors_.SetBreakMarker(SourceFileName(b.fileNumber), b.cLine, true);
     }
 }
 

@@ -30,15 +30,15 @@ struct DebugStateView {
     int state = 0;
     bool statusChanged = false;  // false: the status text and colours stay as they are (state 0)
     std::string statusText;
-    const char* fill = "";       // colour names: "red", "aqua", "buttonface", "yellow"
+    const char* fill = "";  // colour names: "red", "aqua", "buttonface", "yellow"
     const char* textColour = "";
     bool showPcW = false;
-    std::string pcText, wText;   // "PC=0012", "W=3F"; empty when cleared
-    bool runVisible = true;      // Run shown (else Halt)
+    std::string pcText, wText;  // "PC=0012", "W=3F"; empty when cleared
+    bool runVisible = true;     // Run shown (else Halt)
     bool run = false, halt = false, step = false, stepOver = false, runTo = false, reset = false, snapshot = false;
-    bool reloadButtons = false;  // "Reload target firmware" and "ICD Program"
-    bool profileButtons = false; // the Configure profile buttons and the Watches/Breaks toolbars
-    bool windowActions = true;   // false only in state 0
+    bool reloadButtons = false;   // "Reload target firmware" and "ICD Program"
+    bool profileButtons = false;  // the Configure profile buttons and the Watches/Breaks toolbars
+    bool windowActions = true;    // false only in state 0
 };
 
 // What the controller asks of the IDE's windows.
@@ -47,14 +47,14 @@ public:
     virtual ~DebugHost() = default;
     virtual void ShowState(const DebugStateView& view) = 0;
     virtual void ShowStatusText(const std::string& text) = 0;
-    virtual void ShowErrorBox(const std::string& text) = 0;      // caption "Error", error icon
-    virtual void Inform(const std::string& text) = 0;            // information box
+    virtual void ShowErrorBox(const std::string& text) = 0;                     // caption "Error", error icon
+    virtual void Inform(const std::string& text) = 0;                           // information box
     virtual bool Ask(const std::string& caption, const std::string& text) = 0;  // Yes/No; true for Yes
     virtual void SetBusyCursor(bool busy) = 0;
-    virtual void StartStopTimer() = 0;   // 200 ms, repeating until stopped
+    virtual void StartStopTimer() = 0;  // 200 ms, repeating until stopped
     virtual void StopStopTimer() = 0;
     virtual bool IsControllerVisible() = 0;
-    virtual void ShowController() = 0;   // through the docking library
+    virtual void ShowController() = 0;  // through the docking library
     virtual void CloseController() = 0;
     virtual void LoadVisibility() = 0;
     // False when the Debug window shows none of its windows (its layout was loaded with them hidden).
@@ -62,17 +62,17 @@ public:
     virtual void HideSessionWindows() = 0;  // save visibility, window actions off, close the debug windows
     virtual void SetWindowActionsEnabled(bool on) = 0;
     virtual void SetDebugActions(bool enableOn, bool disableOn) = 0;  // "Enable Debugger" / "Disable Debugger"
-    virtual void OptionRowsRebuilt() {}  // the Configure window shows the new rows
+    virtual void OptionRowsRebuilt() {}                               // the Configure window shows the new rows
 };
 
 // What the controller asks of the editors and the main window.
 class DebugEditors {
 public:
     virtual ~DebugEditors() = default;
-    virtual std::string MainFileBase() = 0;        // path without extension
-    virtual int DebugFileChoice() = 0;             // 3 Expanded COD, 4 COFF, other values neither
+    virtual std::string MainFileBase() = 0;  // path without extension
+    virtual int DebugFileChoice() = 0;       // 3 Expanded COD, 4 COFF, other values neither
     virtual bool ActivePosition(std::string& file, int& line) = 0;
-    virtual std::string ActiveFile() = 0;          // empty when no editor tab is active
+    virtual std::string ActiveFile() = 0;  // empty when no editor tab is active
     virtual bool IsOpen(const std::string& file) = 0;
     virtual bool Open(const std::string& file) = 0;
     virtual void Activate(const std::string& file) = 0;
@@ -136,18 +136,19 @@ struct DebugSeams {
     std::function<bool(int32_t pc)> isLogStop;
     std::function<void()> appendLogLine;
     std::function<std::string(int code)> systemErrorText;
-    std::function<void()> snapshotSessionConnected;  // the snapshot's "New lines only" counters restart
-    std::function<void(bool step)> snapshotAfterHalt; // automatic snapshot after a break (false) or a step
-    std::string iniPath;       // qev.ini
-    std::string devicesFile;   // <utils>devices.dat
-    std::string watchLibrary;  // <watch>zulwatch.so
-    bool traceLog = false;     // "+DEBUGLOG"
+    std::function<void()> snapshotSessionConnected;    // the snapshot's "New lines only" counters restart
+    std::function<void(bool step)> snapshotAfterHalt;  // automatic snapshot after a break (false) or a step
+    std::string iniPath;                               // qev.ini
+    std::string devicesFile;                           // <utils>devices.dat
+    std::string watchLibrary;                          // <watch>zulwatch.so
+    bool traceLog = false;                             // "+DEBUGLOG"
     // How the libraries are made (tests bind in-process fakes).
     std::function<std::unique_ptr<TDbgProxy>(const std::string& file)> makeDriver;
     std::function<std::unique_ptr<TWatchProxy>(const std::string& file)> makeWatch;
 };
 
 class DebugController {
+    // clang-format off
 public:
     enum WindowIndex { Configure, Ram, Rom, DataEe, Breaks, Stack, Watches, Peripherals, Eval, Monitor, Log, WindowCount };
 
@@ -301,5 +302,6 @@ private:
     std::vector<uint8_t> ramBuffer_;
     RamLogic* ram_ = nullptr;
 };
+// clang-format on
 
 }  // namespace zul

@@ -64,6 +64,8 @@ bool TDebugFormBreaks::SessionEnded() {
     return TDebugDockForm::SessionEnded();
 }
 
-std::vector<std::string> TDebugFormBreaks::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+std::vector<std::string> TDebugFormBreaks::SnapshotLines(SnapshotRequest& request) {
+    return logic_.SnapshotLines(request);
+}
 
 }  // namespace zul

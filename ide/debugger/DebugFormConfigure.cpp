@@ -32,7 +32,9 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const char* text, con
 
 TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureLogic& logic, std::string iniPath,
                                          QWidget* parent)
-    : TDebugDockForm(QStringLiteral("Debug Configure"), controller, parent), logic_(logic), iniPath_(std::move(iniPath)) {
+    : TDebugDockForm(QStringLiteral("Debug Configure"), controller, parent),
+      logic_(logic),
+      iniPath_(std::move(iniPath)) {
     setObjectName(QStringLiteral("TDebugFormConfigure"));
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -46,8 +48,8 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
     configbtn_ = ToolButton(panel1, "configbtn", "ICD", "ICD Program");
     cfdebugger_ = new QComboBox(panel1);
     cfdebugger_->setObjectName(QStringLiteral("cfdebugger"));
-    for (QWidget* w : {static_cast<QWidget*>(loadbtn_), static_cast<QWidget*>(saveprbtn_), static_cast<QWidget*>(reloadbut_),
-                       static_cast<QWidget*>(configbtn_)})
+    for (QWidget* w : {static_cast<QWidget*>(loadbtn_), static_cast<QWidget*>(saveprbtn_),
+                       static_cast<QWidget*>(reloadbut_), static_cast<QWidget*>(configbtn_)})
         top->addWidget(w);
     top->addWidget(cfdebugger_, 1);
     cfparams_ = new QTableWidget(0, 2, body);
@@ -87,14 +89,16 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
         ini.save();
         if (OnDebuggerChanged) OnDebuggerChanged();
     });
-    connect(cfparams_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) { cfhint_->setPlainText(QString::fromStdString(logic_.GetRowField(row, 5))); });
+    connect(cfparams_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        cfhint_->setPlainText(QString::fromStdString(logic_.GetRowField(row, 5)));
+    });
     connect(cfapply_, &QPushButton::clicked, this, [this] { Apply(); });
     connect(cfabort_, &QPushButton::clicked, this, [this] { Abort(); });
     // Debug profiles: every debug window's settings in a ".dbg" file.
     connect(loadbtn_, &QToolButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(GetDebuggerProfilesDir()),
-                                                          QStringLiteral("Debug Profiles (*.dbg)"));
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(GetDebuggerProfilesDir()),
+                                         QStringLiteral("Debug Profiles (*.dbg)"));
         if (file.isEmpty() || !controller_) return;
         controller_->LoadSettingsFrom(file.toStdString());
         if (OnProfileLoaded) OnProfileLoaded(file.toStdString());
@@ -154,8 +158,10 @@ void TDebugFormConfigure::ShowRows() {
         }
         if (type[0] == 'B' || type[0] == 'L') {
             auto* box = new QComboBox(cfparams_);
-            if (type[0] == 'B') box->addItems({QStringLiteral("True"), QStringLiteral("False")});
-            else box->addItems(QString::fromStdString(logic_.GetRowField(i, 3)).split(QLatin1Char(',')));
+            if (type[0] == 'B')
+                box->addItems({QStringLiteral("True"), QStringLiteral("False")});
+            else
+                box->addItems(QString::fromStdString(logic_.GetRowField(i, 3)).split(QLatin1Char(',')));
             int at = box->findText(value, Qt::MatchFixedString);
             if (type[0] == 'B') at = value.startsWith(QLatin1Char('T')) ? 0 : 1;
             if (at < 0) {
@@ -178,9 +184,12 @@ std::vector<std::string> TDebugFormConfigure::ShownValues() const {
     std::vector<std::string> values;
     for (int i = 0; i < cfparams_->rowCount(); ++i) {
         QWidget* w = cfparams_->cellWidget(i, 1);
-        if (auto* box = qobject_cast<QComboBox*>(w)) values.push_back(box->currentText().toStdString());
-        else if (auto* edit = qobject_cast<QLineEdit*>(w)) values.push_back(edit->text().toStdString());
-        else values.push_back(logic_.GetRowField(i, 4));
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            values.push_back(box->currentText().toStdString());
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            values.push_back(edit->text().toStdString());
+        else
+            values.push_back(logic_.GetRowField(i, 4));
     }
     return values;
 }
@@ -211,11 +220,11 @@ void TDebugFormConfigure::Abort() {
     if (TDbgProxy* driver = controller_ ? controller_->GetDriverProxy() : nullptr) {
         try {
             driver->GetOptions(driverRows);
-        } catch (const TRequestUnloadException&) {
-        }
+        } catch (const TRequestUnloadException&) {}
     } else {
         // Without a library the driver's rows cannot be asked for: they stay as they were shown.
-        for (size_t i = ConfigureLogic::IdeRows().size(); i < logic_.Rows().size(); ++i) driverRows.push_back(logic_.Rows()[i]);
+        for (size_t i = ConfigureLogic::IdeRows().size(); i < logic_.Rows().size(); ++i)
+            driverRows.push_back(logic_.Rows()[i]);
     }
     IniFile ini(iniPath_);
     ini.load();

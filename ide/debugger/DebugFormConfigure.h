@@ -22,7 +22,8 @@ class TDebugFormConfigure : public TDebugDockForm {
     Q_OBJECT
 
 public:
-    TDebugFormConfigure(DebugController* controller, ConfigureLogic& logic, std::string iniPath, QWidget* parent = nullptr);
+    TDebugFormConfigure(DebugController* controller, ConfigureLogic& logic, std::string iniPath,
+                        QWidget* parent = nullptr);
 
     // Probes the candidate libraries and selects the saved choice.
     void RefreshDebuggerList(std::vector<std::string> candidates);
@@ -44,7 +45,7 @@ public:
     // "ICD Program"
     std::function<void()> OnLaunchConfiguration;
     // A debug profile loaded from or saved to a ".dbg" file: the snapshot options go with it.
-    std::function<void(const std::string& file)> OnProfileLoaded, OnProfileSaved;
+    std::function<void(const std::string&file)> OnProfileLoaded, OnProfileSaved;
     // A message for the user (a value that could not be applied).
     std::function<void(const std::string&)> OnMessage;
 

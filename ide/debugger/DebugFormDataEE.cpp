@@ -98,6 +98,8 @@ void TDebugFormDataEE::resizeEvent(QResizeEvent* event) {
     if (logic_.shape.Resize(event->size().width())) table_->Rebuild();
 }
 
-std::vector<std::string> TDebugFormDataEE::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+std::vector<std::string> TDebugFormDataEE::SnapshotLines(SnapshotRequest& request) {
+    return logic_.SnapshotLines(request);
+}
 
 }  // namespace zul

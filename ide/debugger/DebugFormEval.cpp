@@ -34,7 +34,8 @@ TDebugFormEval::TDebugFormEval(DebugController* controller, WatchContext context
     grid->addWidget(evalue, 1, 1, 1, 2);
     esideeffects = new QCheckBox(QStringLiteral("Keep side effects"), evalbx);
     esideeffects->setObjectName(QStringLiteral("esideeffects"));
-    esideeffects->setToolTip(QStringLiteral("Write the changes in memory to the target chip after evaluating the expression"));
+    esideeffects->setToolTip(
+        QStringLiteral("Write the changes in memory to the target chip after evaluating the expression"));
     grid->addWidget(esideeffects, 2, 1);
     outer->addWidget(evalbx);
     setWidget(body);
@@ -65,6 +66,8 @@ bool TDebugFormEval::SaveSettings(IniFile& ini) {
     return logic_.SaveSettings(ini);
 }
 
-std::vector<std::string> TDebugFormEval::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+std::vector<std::string> TDebugFormEval::SnapshotLines(SnapshotRequest& request) {
+    return logic_.SnapshotLines(request);
+}
 
 }  // namespace zul

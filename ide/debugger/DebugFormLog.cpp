@@ -60,12 +60,13 @@ TDebugFormLog::TDebugFormLog(DebugController* controller, WatchContext context, 
         dialog.setNameFilters({QStringLiteral("Text File (*.txt)"), QStringLiteral("All Files (*.*)")});
         dialog.setDefaultSuffix(QStringLiteral("txt"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
+                                                                                       : QString();
     };
     ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     connect(lgon, &QCheckBox::toggled, this, [this](bool on) { logic_.LogOn = on; });
     connect(lgbreak, &QSpinBox::valueChanged, this, [this](int value) { logic_.Break = value; });
-    connect(lgexpr, &QLineEdit::textChanged, this, [this](const QString& text) { logic_.Expressions = text.toStdString(); });
+    connect(lgexpr, &QLineEdit::textChanged, this,
+            [this](const QString& text) { logic_.Expressions = text.toStdString(); });
     connect(clearbut, &QPushButton::clicked, this, &TDebugFormLog::Clear);
     connect(savebut, &QPushButton::clicked, this, &TDebugFormLog::Save);
     SetBreakCount(0);
@@ -119,6 +120,8 @@ bool TDebugFormLog::SessionEnded() {
     return true;
 }
 
-std::vector<std::string> TDebugFormLog::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+std::vector<std::string> TDebugFormLog::SnapshotLines(SnapshotRequest& request) {
+    return logic_.SnapshotLines(request);
+}
 
 }  // namespace zul

@@ -28,7 +28,8 @@ public:
         auto* editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("hex2field"));
         editor->setMaxLength(2);
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), editor));
+        editor->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), editor));
         return editor;
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -80,7 +81,8 @@ void HexGridTable::Rebuild() {
             auto* cell = item(r, c);
             if (!cell) setItem(r, c, cell = new QTableWidgetItem);
             const bool shown = visible(address);
-            cell->setText(shown ? QStringLiteral("%1").arg(value(address), 2, 16, QLatin1Char('0')).toUpper() : QString());
+            cell->setText(shown ? QStringLiteral("%1").arg(value(address), 2, 16, QLatin1Char('0')).toUpper()
+                                : QString());
             cell->setForeground(changed(address) ? red : blue);
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setFlags(shown ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::ItemIsEnabled);
@@ -113,7 +115,9 @@ TDebugFormRAM::TDebugFormRAM(DebugController* controller, RamLogic& logic, QWidg
     table_->headings = [this] { return logic_.shape.Headings(); };
     table_->addressText = [this](int row) { return logic_.AddressText(row); };
     table_->visible = [this](int a) { return logic_.CellVisible(a); };
-    table_->value = [this](int a) { return logic_.CellVisible(a) ? logic_.Current()[static_cast<size_t>(a)] : uint8_t{0}; };
+    table_->value = [this](int a) {
+        return logic_.CellVisible(a) ? logic_.Current()[static_cast<size_t>(a)] : uint8_t{0};
+    };
     table_->changed = [this](int a) { return logic_.CellChanged(a); };
     table_->canEdit = [this](int) { return logic_.CanEdit(); };
     table_->edit = [this](int a, uint8_t v) { logic_.EditByte(a, v); };
@@ -157,6 +161,8 @@ void TDebugFormRAM::resizeEvent(QResizeEvent* event) {
     if (logic_.shape.Resize(event->size().width())) table_->Rebuild();
 }
 
-std::vector<std::string> TDebugFormRAM::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+std::vector<std::string> TDebugFormRAM::SnapshotLines(SnapshotRequest& request) {
+    return logic_.SnapshotLines(request);
+}
 
 }  // namespace zul

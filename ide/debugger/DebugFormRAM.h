@@ -27,8 +27,8 @@ class HexGridTable : public QTableWidget {
 public:
     explicit HexGridTable(QWidget* parent = nullptr);
 
-    std::function<int()> columns;                    // data columns
-    std::function<int()> dataRows;                   // rows below the header
+    std::function<int()> columns;   // data columns
+    std::function<int()> dataRows;  // rows below the header
     std::function<std::vector<std::string>()> headings;
     std::function<std::string(int row)> addressText;
     std::function<bool(int address)> visible;

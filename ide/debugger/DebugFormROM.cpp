@@ -20,10 +20,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         const int row = index.row();
         switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(logic_.RowText(row).substr(0, 80));
-        case Qt::ForegroundRole: return QColor(logic_.IsBreakRow(row) ? Qt::red : Qt::black);
-        case Qt::BackgroundRole: return QColor(logic_.IsPcRow(row) ? Qt::yellow : Qt::white);
-        default: return {};
+        case Qt::DisplayRole:
+            return QString::fromStdString(logic_.RowText(row).substr(0, 80));
+        case Qt::ForegroundRole:
+            return QColor(logic_.IsBreakRow(row) ? Qt::red : Qt::black);
+        case Qt::BackgroundRole:
+            return QColor(logic_.IsPcRow(row) ? Qt::yellow : Qt::white);
+        default:
+            return {};
         }
     }
     void Reset() {
@@ -71,7 +75,8 @@ TDebugFormROM::TDebugFormROM(DebugController* controller, RomSession session, QW
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     table_->setEnabled(false);
-    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { logic_.ShowSourceOf(index.row()); });
+    connect(table_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { logic_.ShowSourceOf(index.row()); });
     setWidget(table_);
     if (controller_) controller_->AddBreaksListener([this] { Repaint(); });
 }
@@ -98,6 +103,8 @@ void TDebugFormROM::Refresh() {
     Repaint();
 }
 
-std::vector<std::string> TDebugFormROM::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+std::vector<std::string> TDebugFormROM::SnapshotLines(SnapshotRequest& request) {
+    return logic_.SnapshotLines(request);
+}
 
 }  // namespace zul

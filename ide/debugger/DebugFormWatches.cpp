@@ -54,7 +54,8 @@ TfqevdbgWatch::TfqevdbgWatch(QWidget* parent) : QDialog(parent) {
     formatplaces->setValue(4);
     formatplaces->setVisible(false);
     grid->addWidget(formatplaces, 2, 2);
-    connect(format, &QButtonGroup::idToggled, this, [this](int, bool) { formatplaces->setVisible(format->checkedId() == 5); });
+    connect(format, &QButtonGroup::idToggled, this,
+            [this](int, bool) { formatplaces->setVisible(format->checkedId() == 5); });
     layout->addWidget(box);
 
     auto addList = [&](const QString& label, QComboBox*& list, const char* name, const char* button) {
@@ -130,8 +131,10 @@ void TfqevdbgWatch::InsertDefine() {
 
 void TfqevdbgWatch::accept() {
     if (watchstring->text().isEmpty()) {
-        if (lastWasDefine_) InsertDefine();
-        else InsertVariable();
+        if (lastWasDefine_)
+            InsertDefine();
+        else
+            InsertVariable();
     }
     QDialog::accept();
 }
@@ -182,7 +185,8 @@ TDebugFormWatches::TDebugFormWatches(DebugController* controller, WatchContext c
     PopupMenu1_->addAction(QStringLiteral("Add Watch..."), this, &TDebugFormWatches::AddWatch);
     PopupMenu1_->addSeparator();
     delete_ = PopupMenu1_->addAction(QStringLiteral("Delete Watch"), this, &TDebugFormWatches::DeleteWatch);
-    copyExpression_ = PopupMenu1_->addAction(QStringLiteral("Copy Watch Expression"), this, &TDebugFormWatches::CopyExpression);
+    copyExpression_ =
+        PopupMenu1_->addAction(QStringLiteral("Copy Watch Expression"), this, &TDebugFormWatches::CopyExpression);
     copyValue_ = PopupMenu1_->addAction(QStringLiteral("Copy Watch Value"), this, &TDebugFormWatches::CopyValue);
     PopupMenu1_->addAction(QStringLiteral("Delete All watches"), this, &TDebugFormWatches::DeleteAll);
 
@@ -245,10 +249,13 @@ void TDebugFormWatches::RunDialog(bool edit) {
     const int row = watchtable_->currentRow();
     if (edit && (row < 0 || row >= static_cast<int>(logic_.Entries().size()))) return;
     TfqevdbgWatch dialog(this);
-    dialog.Prepare(logic_.Symbols(), edit, edit ? logic_.Entries()[static_cast<size_t>(row)].expression : std::string());
+    dialog.Prepare(logic_.Symbols(), edit,
+                   edit ? logic_.Entries()[static_cast<size_t>(row)].expression : std::string());
     if (ExecDialog(dialog) != QDialog::Accepted) return;
-    if (edit) logic_.Replace(static_cast<size_t>(row), dialog.Result());
-    else logic_.Insert(dialog.Result());
+    if (edit)
+        logic_.Replace(static_cast<size_t>(row), dialog.Result());
+    else
+        logic_.Insert(dialog.Result());
     logic_.EvaluateAllWatches();
     ShowGrid();
 }
@@ -302,6 +309,8 @@ bool TDebugFormWatches::eventFilter(QObject* watched, QEvent* event) {
     return TDebugDockForm::eventFilter(watched, event);
 }
 
-std::vector<std::string> TDebugFormWatches::SnapshotLines(SnapshotRequest& request) { return logic_.SnapshotLines(request); }
+std::vector<std::string> TDebugFormWatches::SnapshotLines(SnapshotRequest& request) {
+    return logic_.SnapshotLines(request);
+}
 
 }  // namespace zul

@@ -7,9 +7,9 @@ namespace zul {
 namespace {
 const char* const kVisibilitySection = "DebugVisibility";
 const char* const kNames[DebugController::WindowCount] = {
-    "TDebugFormConfigure", "TDebugFormRAM",        "TDebugFormROM",  "TDebugFormDataEE",
-    "TDebugFormBreaks",    "TDebugFormStack",      "TDebugFormWatches", "TDebugFormPeripherals",
-    "TDebugFormEval",      "TDebugFormMonitor",    "TDebugFormLog",
+    "TDebugFormConfigure", "TDebugFormRAM",     "TDebugFormROM",     "TDebugFormDataEE",
+    "TDebugFormBreaks",    "TDebugFormStack",   "TDebugFormWatches", "TDebugFormPeripherals",
+    "TDebugFormEval",      "TDebugFormMonitor", "TDebugFormLog",
 };
 }  // namespace
 
@@ -20,12 +20,14 @@ const char* DebugWindowClassName(int index) {
 std::optional<DebugVisibility> ReadDebugVisibility(const IniFile& ini) {
     if (!ini.sectionExists(kVisibilitySection)) return std::nullopt;
     DebugVisibility visible{};
-    for (int i = 0; i < DebugController::WindowCount; ++i) visible[size_t(i)] = ini.readBool(kVisibilitySection, kNames[i], false);
+    for (int i = 0; i < DebugController::WindowCount; ++i)
+        visible[size_t(i)] = ini.readBool(kVisibilitySection, kNames[i], false);
     return visible;
 }
 
 void WriteDebugVisibility(IniFile& ini, const DebugVisibility& visible) {
-    for (int i = 0; i < DebugController::WindowCount; ++i) ini.writeBool(kVisibilitySection, kNames[i], visible[size_t(i)]);
+    for (int i = 0; i < DebugController::WindowCount; ++i)
+        ini.writeBool(kVisibilitySection, kNames[i], visible[size_t(i)]);
 }
 
 }  // namespace zul

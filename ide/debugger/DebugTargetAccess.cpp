@@ -24,6 +24,7 @@ void ControllerTargetAccess::ShowError(const std::string& text) {
     if (controller_) controller_->ShowError(text);
 }
 
+// clang-format off
 #define ZUL_DRIVER_CALL(call)                                            \
     TDbgProxy* driver = controller_ ? controller_->GetDriverProxy() : nullptr; \
     if (!driver) {                                                       \
@@ -34,6 +35,7 @@ void ControllerTargetAccess::ShowError(const std::string& text) {
     if (call) return true;                                               \
     error = TextOf(err);                                                 \
     return false;
+// clang-format on
 
 bool ControllerTargetAccess::ValidRam(uint16_t start, uint16_t count, uint8_t* flags, std::string& error) {
     ZUL_DRIVER_CALL(driver->ValidRam(start, count, flags, err))

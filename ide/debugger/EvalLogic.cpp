@@ -62,8 +62,10 @@ std::vector<std::string> EvalLogic::SnapshotLines() {
     EvaluateExpression();
     std::vector<std::string> lines{"", "   Evaluate Expressions:"};
     const std::string expression = trim(Expression);
-    if (!expression.empty()) lines.push_back("   " + Expression + "  =>  " + result_);
-    else lines.emplace_back("   Expression field is empty.");
+    if (!expression.empty())
+        lines.push_back("   " + Expression + "  =>  " + result_);
+    else
+        lines.emplace_back("   Expression field is empty.");
     lines.emplace_back();
     return lines;
 }
@@ -111,7 +113,8 @@ bool BreakLogLogic::AppendLogLine() {
         size_t from = 0;
         for (;;) {
             const size_t semi = Expressions.find(';', from);
-            items.push_back(trim(Expressions.substr(from, semi == std::string::npos ? std::string::npos : semi - from)));
+            items.push_back(
+                trim(Expressions.substr(from, semi == std::string::npos ? std::string::npos : semi - from)));
             if (semi == std::string::npos) break;
             from = semi + 1;
         }
@@ -160,7 +163,9 @@ std::vector<std::string> BreakLogLogic::SnapshotLines(int from) const {
     return lines;
 }
 
-std::vector<std::string> EvalLogic::SnapshotLines(SnapshotRequest&) { return SnapshotSectionBody(SnapshotLines(), true); }
+std::vector<std::string> EvalLogic::SnapshotLines(SnapshotRequest&) {
+    return SnapshotSectionBody(SnapshotLines(), true);
+}
 
 std::vector<std::string> BreakLogLogic::SnapshotLines(SnapshotRequest& request) const {
     request.last = static_cast<int>(lines_.size()) - 1;

@@ -10,7 +10,8 @@
 
 namespace zul {
 
-TFormEditHint::TFormEditHint(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TFormEditHint::TFormEditHint(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TFormEditHint"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
@@ -23,8 +24,9 @@ TFormEditHint::TFormEditHint(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt
     memo_->setFrameStyle(QFrame::NoFrame);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(tooltip-base); color: palette(highlight); "
-                                        "border-right: 1px solid gray; border-bottom: 1px solid gray; }"));
+    memo_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: palette(tooltip-base); color: palette(highlight); "
+                       "border-right: 1px solid gray; border-bottom: 1px solid gray; }"));
     memo_->viewport()->setCursor(Qt::ArrowCursor);
     memo_->setMinimumSize(0, 0);
     layout->addWidget(memo_);
@@ -40,7 +42,8 @@ void TFormEditHint::ShowHintAt(const QString& text, int x, int y) {
     memo_->setPlainText(shown);
     const QFontMetrics metrics(memo_->font());
     const QSize measured = metrics.size(0, shown + QLatin1Char('H'));
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     const int lineHeight = metrics.height();
     int lines = 0;
     const int width = std::min(measured.width() + 4, screen.width() / 2 - 30);

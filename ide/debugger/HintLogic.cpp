@@ -34,8 +34,10 @@ HintGeometry PlaceHint(int x, int y, int textWidth, int lineHeight, int lines, i
 std::string HintText(const std::string& expression, const std::string& value) {
     std::string text;
     for (char c : expression + "=" + value) {
-        if (c == '\t') text += "  ";
-        else text += c;
+        if (c == '\t')
+            text += "  ";
+        else
+            text += c;
     }
     return text;
 }

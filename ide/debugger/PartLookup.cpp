@@ -23,7 +23,8 @@ int DataEepromBytes(const std::string& devicesFile, const std::string& part) {
     return 16 * static_cast<int>(record.get(device_field::data_eeprom));
 }
 
-bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, int& family, std::vector<uint8_t>& ramMap) {
+bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, int& family,
+                     std::vector<uint8_t>& ramMap) {
     DeviceDatabase database(devicesFile);
     DEVICE_RECORD record;
     try {

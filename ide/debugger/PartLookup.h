@@ -18,7 +18,8 @@ std::string CoffTargetName(const std::string& devicesFile, const std::string& co
 // The part's data EEPROM in bytes (0: none or not listed).
 int DataEepromBytes(const std::string& devicesFile, const std::string& part);
 
-bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, int& family, std::vector<uint8_t>& ramMap);
+bool LookUpDebugPart(const std::string& devicesFile, const std::string& part, int& family,
+                     std::vector<uint8_t>& ramMap);
 
 // The whole part record (the Peripherals window reads its sections and features from it).
 bool LookUpPartRecord(const std::string& devicesFile, const std::string& part, DeviceFileRecord& record);

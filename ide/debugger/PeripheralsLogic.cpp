@@ -18,7 +18,8 @@ bool PeripheralsLogic::SessionStarted() {
 }
 
 std::string PeripheralsLogic::SelectedCaption() const {
-    return selected_ >= 0 && selected_ < static_cast<int>(sections_.size()) ? sections_[selected_].caption : std::string();
+    return selected_ >= 0 && selected_ < static_cast<int>(sections_.size()) ? sections_[selected_].caption
+                                                                            : std::string();
 }
 
 bool PeripheralsLogic::Choose(int index) {

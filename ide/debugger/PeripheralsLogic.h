@@ -23,9 +23,9 @@ class IniFile;
 
 class PeripheralsLogic {
 public:
-    std::string sfrFile;  // <compiler folder>sfr.txt
-    std::function<bool(DeviceFileRecord& part)> partRecord;      // the session's part
-    std::function<bool(std::vector<uint8_t>& ram)> readRam;      // the RAM window's copy (not forced)
+    std::string sfrFile;                                     // <compiler folder>sfr.txt
+    std::function<bool(DeviceFileRecord& part)> partRecord;  // the session's part
+    std::function<bool(std::vector<uint8_t>& ram)> readRam;  // the RAM window's copy (not forced)
     std::function<void(const std::string& message)> showError;
 
     bool SessionStarted();  // the part's sections (the first one selected) and features

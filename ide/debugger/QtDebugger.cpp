@@ -74,9 +74,13 @@ public:
         file = name.toStdString();
         return true;
     }
-    std::string ActiveFile() override { return main ? main->notebook()->ActiveFileName().toStdString() : std::string(); }
+    std::string ActiveFile() override {
+        return main ? main->notebook()->ActiveFileName().toStdString() : std::string();
+    }
     bool IsOpen(const std::string& file) override { return EditorOf(file) != nullptr; }
-    bool Open(const std::string& file) override { return main && main->OpenFileByType(QString::fromStdString(file), false) >= 0; }
+    bool Open(const std::string& file) override {
+        return main && main->OpenFileByType(QString::fromStdString(file), false) >= 0;
+    }
     void Activate(const std::string& file) override {
         if (!main) return;
         const int page = main->FindPageByFile(QString::fromStdString(file));
@@ -111,7 +115,8 @@ public:
 };
 
 QtDebugger::QtDebugger()
-    : configure_(std::make_unique<ConfigureLogic>()), editors_(std::make_unique<ShellEditors>()),
+    : configure_(std::make_unique<ConfigureLogic>()),
+      editors_(std::make_unique<ShellEditors>()),
       snapshot_(std::make_unique<SnapshotDialogLogic>()) {
     hintTimer_.setSingleShot(true);
     hintTimer_.setInterval(300);
@@ -190,8 +195,10 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         return DataEepromBytes(devices, configure_->GetRowValue("Processor"));
     };
     targetAccess_->busyCursor = [](bool busy) {
-        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
     };
     s.setRamTop = [ram = ramLogic_.get()](int top) { ram->SetRamTop(top); };
     s.invalidateRam = [ram = ramLogic_.get()] { ram->InvalidateRam(); };
@@ -244,7 +251,8 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         return true;
     };
     peripherals.showError = [this](const std::string& text) { form_->ShowErrorBox(text); };
-    for (TDebugDockForm* window : std::initializer_list<TDebugDockForm*>{breaksWindow_, peripherals_, rom_}) form_->AddPage(window);
+    for (TDebugDockForm* window : std::initializer_list<TDebugDockForm*>{breaksWindow_, peripherals_, rom_})
+        form_->AddPage(window);
     controller_->SetWindow(DebugController::Rom, rom_);
     controller_->SetWindow(DebugController::Breaks, breaksWindow_);
     form_->AddToolbarSwitch([this](bool on) { breaksWindow_->SetToolbarEnabled(on); });
@@ -262,13 +270,16 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
         controller_->SetWindow(DebugController::Eval, evalWindow_);
         controller_->SetWindow(DebugController::Log, logWindow_);
         // The Break Log follows the Breaks window's list.
-        controller_->AddBreaksListener([this] { logWindow_->SetBreakCount(static_cast<int>(controller_->Breakpoints().size())); });
+        controller_->AddBreaksListener(
+            [this] { logWindow_->SetBreakCount(static_cast<int>(controller_->Breakpoints().size())); });
     }
     configureWindow_->OnProfileLoaded = [this](const std::string& file) {
         snapshot_->options.LoadSnapshotProfile(file);
         snapshotDialog_->LoadControls();
     };
-    configureWindow_->OnProfileSaved = [this](const std::string& file) { snapshot_->options.SaveSnapshotProfile(file); };
+    configureWindow_->OnProfileSaved = [this](const std::string& file) {
+        snapshot_->options.SaveSnapshotProfile(file);
+    };
     hint_ = new TFormEditHint(form_);
     std::vector<std::string> candidates;
     ListDebuggerDlls(candidates);
@@ -296,10 +307,10 @@ void QtDebugger::HideAllWindows() {
 }
 
 void QtDebugger::ShowDebugWindow(DebugWindow window) {
-    static const int kIndex[] = {DebugController::Breaks, DebugController::Stack,  DebugController::Watches,
-                                 DebugController::Ram,    DebugController::Rom,    DebugController::DataEe,
-                                 DebugController::Peripherals, DebugController::Eval, DebugController::Monitor,
-                                 DebugController::Log,    DebugController::Configure};
+    static const int kIndex[] = {DebugController::Breaks,      DebugController::Stack,    DebugController::Watches,
+                                 DebugController::Ram,         DebugController::Rom,      DebugController::DataEe,
+                                 DebugController::Peripherals, DebugController::Eval,     DebugController::Monitor,
+                                 DebugController::Log,         DebugController::Configure};
     if (form_) form_->ShowDebugWindow(kIndex[int(window)]);
 }
 
@@ -339,8 +350,10 @@ void QtDebugger::WriteSnapshot() {
             return false;
         }
         dialog.setEditor(nullptr, QString());
-        if (environment.runDialog) environment.runDialog(dialog);
-        else dialog.exec();
+        if (environment.runDialog)
+            environment.runDialog(dialog);
+        else
+            dialog.exec();
         return true;
     };
     zul::WriteSnapshot(*snapshot_, source, print);
@@ -378,8 +391,10 @@ void QtDebugger::StartSession() {
     if (controller_) controller_->StartSession();
 }
 void QtDebugger::StopSession(bool closeWindow, std::function<void()> continuation) {
-    if (controller_) controller_->StopSession(closeWindow, std::move(continuation));
-    else if (continuation) continuation();
+    if (controller_)
+        controller_->StopSession(closeWindow, std::move(continuation));
+    else if (continuation)
+        continuation();
 }
 
 }  // namespace zul

@@ -17,17 +17,21 @@ std::string HexText(unsigned value, int digits) {
 }
 
 bool HexGridShape::Resize(int width) {
-    if (columns == 8 && width > 434) columns = 16;
-    else if (columns == 16 && width < 435) columns = 8;
-    else return false;
+    if (columns == 8 && width > 434)
+        columns = 16;
+    else if (columns == 16 && width < 435)
+        columns = 8;
+    else
+        return false;
     return true;
 }
 
 std::vector<std::string> HexGridShape::Headings() const {
     std::vector<std::string> headings{""};
     for (int c = 0; c < columns; ++c)
-        headings.push_back(columns == 16 ? HexText(static_cast<unsigned>(c), 1)
-                                         : HexText(static_cast<unsigned>(c), 1) + "/" + HexText(static_cast<unsigned>(c + 8), 1));
+        headings.push_back(columns == 16
+                               ? HexText(static_cast<unsigned>(c), 1)
+                               : HexText(static_cast<unsigned>(c), 1) + "/" + HexText(static_cast<unsigned>(c + 8), 1));
     return headings;
 }
 
@@ -63,8 +67,10 @@ bool RamLogic::SessionStarted() {
 }
 
 void RamLogic::Refresh() {
-    if (autoRead) ReadRam(false);
-    else Repaint();
+    if (autoRead)
+        ReadRam(false);
+    else
+        Repaint();
 }
 
 bool RamLogic::ReadRam(bool force) {
@@ -127,19 +133,19 @@ bool RamLogic::WatchReadRam(uint16_t start, uint16_t count, uint8_t** out) {
     for (int a = first; a <= last; ++a) requestUnread = requestUnread || counts_[a] == 0;
     try {
         if (requestUnread)
-        for (int piece = first; piece <= blockEnd; piece += 16) {
-            const int pieceEnd = std::min(piece + 15, blockEnd);
-            bool unread = false;
-            for (int a = piece; a <= pieceEnd; ++a) unread = unread || counts_[a] == 0;
-            if (!unread) continue;
-            std::string error;
-            const auto length = static_cast<uint16_t>(pieceEnd - piece + 1);
-            if (!target_.ReadRam(static_cast<uint16_t>(piece), length, cache_.data() + piece, error))
-                std::copy(current_.begin() + piece, current_.begin() + pieceEnd + 1, cache_.begin() + piece);
-            std::copy(cache_.begin() + piece, cache_.begin() + pieceEnd + 1, readBack_.begin() + piece);
-            for (int a = piece; a <= pieceEnd; ++a)
-                if (counts_[a] == 0) counts_[a] = 1;
-        }
+            for (int piece = first; piece <= blockEnd; piece += 16) {
+                const int pieceEnd = std::min(piece + 15, blockEnd);
+                bool unread = false;
+                for (int a = piece; a <= pieceEnd; ++a) unread = unread || counts_[a] == 0;
+                if (!unread) continue;
+                std::string error;
+                const auto length = static_cast<uint16_t>(pieceEnd - piece + 1);
+                if (!target_.ReadRam(static_cast<uint16_t>(piece), length, cache_.data() + piece, error))
+                    std::copy(current_.begin() + piece, current_.begin() + pieceEnd + 1, cache_.begin() + piece);
+                std::copy(cache_.begin() + piece, cache_.begin() + pieceEnd + 1, readBack_.begin() + piece);
+                for (int a = piece; a <= pieceEnd; ++a)
+                    if (counts_[a] == 0) counts_[a] = 1;
+            }
     } catch (const TRequestUnloadException&) {
         return false;
     }

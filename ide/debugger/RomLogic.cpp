@@ -88,7 +88,8 @@ std::vector<std::string> RomLogic::SnapshotLines(int32_t start, int32_t end) con
     const int32_t pc = session_.pc ? session_.pc() : 0;
     const bool pic18 = Family() == 3;
     const int32_t first = pic18 ? start / 2 : start, last = pic18 ? end / 2 : end;
-    for (int32_t row = std::max(first, 0); row <= last && row < static_cast<int32_t>(debugger::RomImage::kWords); ++row) {
+    for (int32_t row = std::max(first, 0); row <= last && row < static_cast<int32_t>(debugger::RomImage::kWords);
+         ++row) {
         std::string line = "   " + RowText(row);
         if (DisplayedAddress(row) == pc) line += "    <<<<<<";
         lines.push_back(line);

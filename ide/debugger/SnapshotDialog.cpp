@@ -62,8 +62,10 @@ struct Range {
     uint16_t SnapshotOptions::*field;
 };
 const Range kRanges[] = {
-    {"ramstart", &SnapshotOptions::ramstart}, {"ramend", &SnapshotOptions::ramend},
-    {"romstart", &SnapshotOptions::romstart}, {"romend", &SnapshotOptions::romend},
+    {"ramstart", &SnapshotOptions::ramstart},
+    {"ramend", &SnapshotOptions::ramend},
+    {"romstart", &SnapshotOptions::romstart},
+    {"romend", &SnapshotOptions::romend},
 };
 
 QString HexText(uint16_t value) { return QString::number(value, 16).toUpper(); }
@@ -111,8 +113,11 @@ QStringList Tfqevnotes::Lines() const {
 // --- Snapshot ------------------------------------------------------------------------------------
 
 Tfqevdbgsnap::Tfqevdbgsnap(SnapshotDialogLogic& logic, std::string profilesDir, QWidget* parent)
-    : QDialog(parent), logic_(logic), profilesDir_(std::move(profilesDir)),
-      ownDialogs_(std::make_unique<QtFileDialogs>(this)), dialogs_(ownDialogs_.get()) {
+    : QDialog(parent),
+      logic_(logic),
+      profilesDir_(std::move(profilesDir)),
+      ownDialogs_(std::make_unique<QtFileDialogs>(this)),
+      dialogs_(ownDialogs_.get()) {
     setObjectName(QStringLiteral("fqevdbgsnap"));
     setWindowTitle(QStringLiteral("Snapshot of debugger state"));
     auto* top = new QHBoxLayout(this);
@@ -232,9 +237,8 @@ Tfqevdbgsnap::Tfqevdbgsnap(SnapshotDialogLogic& logic, std::string profilesDir, 
         if (const auto name = dialogs_->askSaveFile(kProfileFilter, 1, profilesDir_, std::string())) SaveProfile(*name);
         RefreshProfiles();
     });
-    connect(profilelist_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        LoadProfile(Joined(profilesDir_, item->text().toStdString() + ".sna"));
-    });
+    connect(profilelist_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { LoadProfile(Joined(profilesDir_, item->text().toStdString() + ".sna")); });
     connect(now, &QPushButton::clicked, this, [this] {
         StoreControls();
         done(NowResult);
@@ -285,7 +289,8 @@ void Tfqevdbgsnap::UpdateVisibility() {
 
 void Tfqevdbgsnap::RefreshProfiles() {
     profilelist_->clear();
-    for (const std::string& name : ListSnapshotProfiles(profilesDir_)) profilelist_->addItem(QString::fromStdString(name));
+    for (const std::string& name : ListSnapshotProfiles(profilesDir_))
+        profilelist_->addItem(QString::fromStdString(name));
 }
 
 void Tfqevdbgsnap::LoadProfile(const std::string& file) {
@@ -311,8 +316,10 @@ void Tfqevdbgsnap::AppendComment() {
 }
 
 void Tfqevdbgsnap::Error(const std::string& text) {
-    if (OnError) OnError(text);
-    else QMessageBox::critical(this, QStringLiteral("Error"), QString::fromStdString(text));
+    if (OnError)
+        OnError(text);
+    else
+        QMessageBox::critical(this, QStringLiteral("Error"), QString::fromStdString(text));
 }
 
 }  // namespace zul

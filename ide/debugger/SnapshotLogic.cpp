@@ -23,16 +23,26 @@ struct BoolKey {
 };
 
 const BoolKey kBoolKeys[] = {
-    {"status", &SnapshotOptions::status},       {"watches", &SnapshotOptions::watches},
-    {"breaks", &SnapshotOptions::breaks},       {"ram", &SnapshotOptions::ram},
-    {"eeprom", &SnapshotOptions::eeprom},       {"rompc", &SnapshotOptions::rompc},
-    {"rompcpm6", &SnapshotOptions::rompcpm6},   {"romrange", &SnapshotOptions::romrange},
-    {"perifs", &SnapshotOptions::perifs},       {"stack", &SnapshotOptions::stack},
-    {"eval", &SnapshotOptions::eval},           {"monitorall", &SnapshotOptions::monitorall},
-    {"monitornew", &SnapshotOptions::monitornew}, {"logall", &SnapshotOptions::logall},
-    {"lognew", &SnapshotOptions::lognew},       {"errors", &SnapshotOptions::errors},
-    {"config", &SnapshotOptions::config},       {"whenbreak", &SnapshotOptions::whenbreak},
-    {"whenstep", &SnapshotOptions::whenstep},   {"lastc", &SnapshotOptions::lastc},
+    {"status", &SnapshotOptions::status},
+    {"watches", &SnapshotOptions::watches},
+    {"breaks", &SnapshotOptions::breaks},
+    {"ram", &SnapshotOptions::ram},
+    {"eeprom", &SnapshotOptions::eeprom},
+    {"rompc", &SnapshotOptions::rompc},
+    {"rompcpm6", &SnapshotOptions::rompcpm6},
+    {"romrange", &SnapshotOptions::romrange},
+    {"perifs", &SnapshotOptions::perifs},
+    {"stack", &SnapshotOptions::stack},
+    {"eval", &SnapshotOptions::eval},
+    {"monitorall", &SnapshotOptions::monitorall},
+    {"monitornew", &SnapshotOptions::monitornew},
+    {"logall", &SnapshotOptions::logall},
+    {"lognew", &SnapshotOptions::lognew},
+    {"errors", &SnapshotOptions::errors},
+    {"config", &SnapshotOptions::config},
+    {"whenbreak", &SnapshotOptions::whenbreak},
+    {"whenstep", &SnapshotOptions::whenstep},
+    {"lastc", &SnapshotOptions::lastc},
     {"nextc", &SnapshotOptions::nextc},
 };
 
@@ -62,7 +72,8 @@ public:
         if (!open) return;
         open = false;
         out_.close();
-        if (out_.fail()) throw std::runtime_error(std::string("Cannot write the snapshot file: ") + std::strerror(errno));
+        if (out_.fail())
+            throw std::runtime_error(std::string("Cannot write the snapshot file: ") + std::strerror(errno));
     }
     // After a failure: the error line, then the file closed without a further exception.
     void Fail(const std::string& message) {
@@ -164,8 +175,10 @@ std::string NextUniqueName(const std::string& name) {
     }
     size_t i = stem.size();
     while (i > 0 && stem[i - 1] == '9') --i;
-    if (i > 0 && stem[i - 1] >= '0' && stem[i - 1] <= '8') ++stem[i - 1];
-    else stem.insert(i, "1");
+    if (i > 0 && stem[i - 1] >= '0' && stem[i - 1] <= '8')
+        ++stem[i - 1];
+    else
+        stem.insert(i, "1");
     return stem + ext;
 }
 
@@ -241,11 +254,14 @@ public:
         if (o_.lastc) CLine("Last => ", s_.LastPC());
         if (o_.nextc) CLine("Next => ", pc);
         if (o_.eval) Asked("Evaluate Expressions:", DebugController::Eval, SnapshotRequest::Eval, true);
-        if (o_.monitorall) Lines("Monitor Data:", DebugController::Monitor, SnapshotRequest::Monitor, 1, d_.lastMonitorLine);
+        if (o_.monitorall)
+            Lines("Monitor Data:", DebugController::Monitor, SnapshotRequest::Monitor, 1, d_.lastMonitorLine);
         if (o_.monitornew)
-            Lines("Monitor Data:", DebugController::Monitor, SnapshotRequest::Monitor, d_.lastMonitorLine + 1, d_.lastMonitorLine);
+            Lines("Monitor Data:", DebugController::Monitor, SnapshotRequest::Monitor, d_.lastMonitorLine + 1,
+                  d_.lastMonitorLine);
         if (o_.logall) Lines("Log Data:", DebugController::Log, SnapshotRequest::Log, 0, d_.lastLogLine);
-        if (o_.lognew) Lines("Log Data:", DebugController::Log, SnapshotRequest::Log, d_.lastLogLine + 1, d_.lastLogLine);
+        if (o_.lognew)
+            Lines("Log Data:", DebugController::Log, SnapshotRequest::Log, d_.lastLogLine + 1, d_.lastLogLine);
         if (o_.errors) Errors();
         if (o_.config) {
             Heading("Configuration:");
@@ -305,7 +321,8 @@ private:
             s_.FindCLine(address, file, line)
                 ? s_.SourceLineText(file, line)
                 : "Error getting the source line. Cannot resolve the address at: " + std::to_string(address);
-        f_.Line("   " + std::string(label) + "  (" + std::to_string(file) + "," + std::to_string(line) + ")" + "  " + text);
+        f_.Line("   " + std::string(label) + "  (" + std::to_string(file) + "," + std::to_string(line) + ")" + "  " +
+                text);
     }
     void Lines(const char* heading, int window, SnapshotRequest::Section section, int from, int& counter) {
         Heading(heading);
@@ -336,11 +353,15 @@ bool WriteSnapshot(SnapshotDialogLogic& dialog, SnapshotSource& source, const Sn
     SnapshotFile file;
     try {
         switch (o.where) {
-            case SnapshotOptions::Printer: o.fileName = "qev-debug-snapshot.txt"; break;
-            case SnapshotOptions::UniqueFile:
-                for (int guard = 0; FileExists(o.fileName) && guard < 100000; ++guard) o.fileName = NextUniqueName(o.fileName);
-                break;
-            default: break;
+        case SnapshotOptions::Printer:
+            o.fileName = "qev-debug-snapshot.txt";
+            break;
+        case SnapshotOptions::UniqueFile:
+            for (int guard = 0; FileExists(o.fileName) && guard < 100000; ++guard)
+                o.fileName = NextUniqueName(o.fileName);
+            break;
+        default:
+            break;
         }
         file.Open(o.fileName, o.where == SnapshotOptions::AppendToFile && FileExists(o.fileName));
         Writer(dialog, source, file).Sections();
@@ -352,8 +373,10 @@ bool WriteSnapshot(SnapshotDialogLogic& dialog, SnapshotSource& source, const Sn
         if (!printed) source.Inform("Error while doing the snapshot. " + error);
         return printed;
     } catch (const std::exception& e) {
-        if (file.open) file.Fail(e.what());
-        else source.Inform(std::string("Error while doing the snapshot. ") + e.what());
+        if (file.open)
+            file.Fail(e.what());
+        else
+            source.Inform(std::string("Error while doing the snapshot. ") + e.what());
         return false;
     }
 }

@@ -100,7 +100,7 @@ public:
     virtual std::string SourceLineText(int file, int line) = 0;
     virtual std::vector<std::string> TakeErrors() = 0;  // the session's error list, emptied
     virtual std::string DebuggerName() = 0;
-    virtual std::string Processor() = 0;  // the configuration row "Processor"
+    virtual std::string Processor() = 0;              // the configuration row "Processor"
     virtual DebugWindowLogic* Window(int index) = 0;  // DebugController::WindowIndex; may be null
     virtual void Inform(const std::string& text) = 0;
 };
@@ -117,7 +117,9 @@ public:
     uint8_t W() override { return controller_.W(); }
     int32_t LastPC() override { return controller_.LastPC(); }
     int Family() override { return controller_.Family(); }
-    bool FindCLine(int32_t address, int& file, int& line) override { return controller_.FindCLine(address, file, line); }
+    bool FindCLine(int32_t address, int& file, int& line) override {
+        return controller_.FindCLine(address, file, line);
+    }
     std::string SourceLineText(int file, int line) override { return controller_.SourceLineText(file, line); }
     std::vector<std::string> TakeErrors() override { return controller_.TakeErrorList(); }
     std::string DebuggerName() override { return configure_.DebuggerName(); }

@@ -35,7 +35,8 @@ std::vector<std::string> StackLogic::SplitLines(const std::string& text) {
 
 std::string StackLogic::FunctionName(const std::string& line) {
     size_t n = 0;
-    while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_' || line[n] == '@')) ++n;
+    while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_' || line[n] == '@'))
+        ++n;
     return line.substr(0, n);
 }
 
@@ -61,8 +62,10 @@ bool StackLogic::Refresh() {
         const bool ok = target_.InterpretStack(static_cast<uint8_t>(depth), returns.data(), text,
                                                ram_ ? &RamLogic::ReadService : nullptr, ram_);
         if (ram_) ram_->EndWatchReads();
-        if (!ok) lines_ = {kStackError};
-        else lines_ = SplitLines(text);
+        if (!ok)
+            lines_ = {kStackError};
+        else
+            lines_ = SplitLines(text);
     } catch (const TRequestUnloadException&) {
         return false;
     }

@@ -30,19 +30,24 @@ void WatchRamReads::EndService(RamLogic* service) {
     for (const auto& change : service->WatchChanges()) {
         auto at = std::find_if(serviceChanges_.begin(), serviceChanges_.end(),
                                [&](const auto& c) { return c.first == change.first; });
-        if (at != serviceChanges_.end()) at->second = change.second;
-        else serviceChanges_.push_back(change);
+        if (at != serviceChanges_.end())
+            at->second = change.second;
+        else
+            serviceChanges_.push_back(change);
     }
     std::sort(serviceChanges_.begin(), serviceChanges_.end());
-    if (keepChanges) service->KeepWatchChanges();
-    else service->DropWatchChanges();
+    if (keepChanges)
+        service->KeepWatchChanges();
+    else
+        service->DropWatchChanges();
     service->EndWatchReads();
 }
 
 uint8_t WatchRamReads::Read(void* self, uint16_t start, uint16_t count, uint8_t** bytes) {
     auto* r = static_cast<WatchRamReads*>(self);
     if (!bytes || count == 0 || size_t(start) + count > 0x10000 || !r->context_.readTarget) return 0;
-    const bool allKnown = std::all_of(r->known_.begin() + start, r->known_.begin() + start + count, [](bool k) { return k; });
+    const bool allKnown =
+        std::all_of(r->known_.begin() + start, r->known_.begin() + start + count, [](bool k) { return k; });
     if (!allKnown) {
         std::vector<uint8_t> target(count);
         std::string error;

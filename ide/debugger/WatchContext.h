@@ -30,8 +30,8 @@ struct WatchBreak {
 // Every member may be left empty: the windows then act as if there were no session.
 struct WatchContext {
     std::function<bool()> isHalted;
-    std::function<std::pair<int, int>()> position;       // the halted program's (file number, C line)
-    std::function<const WatchEntries*()> library;        // null: no watch library loaded
+    std::function<std::pair<int, int>()> position;  // the halted program's (file number, C line)
+    std::function<const WatchEntries*()> library;   // null: no watch library loaded
     // The session's target-RAM read service (the RAM window's): when it answers, the watch library
     // reads target RAM through it; otherwise through readTarget, byte by byte remembered per evaluation.
     std::function<class RamLogic*()> ramService;
@@ -85,7 +85,8 @@ auto WatchRamReads::Evaluation(Evaluate evaluate) {
         RamLogic* service;
         ~End() { self->EndService(service); }
     } end{this, service};
-    return service ? evaluate(ServiceRead(), static_cast<void*>(service)) : evaluate(&WatchRamReads::Read, static_cast<void*>(this));
+    return service ? evaluate(ServiceRead(), static_cast<void*>(service))
+                   : evaluate(&WatchRamReads::Read, static_cast<void*>(this));
 }
 
 // ZULWATCH_EVALUATE2 at (file, line) into a buffer of `size` bytes with `limit` as the limit; the text

@@ -12,11 +12,13 @@
 
 namespace zul {
 
+// clang-format off
 #define ZUL_WATCH_ENTRIES(X)                                                                              \
     X(ZULWATCH_LOAD_COD) X(ZULWATCH_LOAD_COFF) X(ZULWATCH_GET_FILENAME) X(ZULWATCH_GET_SYMBOL_LIST)        \
     X(ZULWATCH_EVALUATE) X(ZULWATCH_EVALUATE2) X(ZULWATCH_ADD_DEFINE) X(ZULWATCH_INTERPRET_STACK)          \
     X(ZULWATCH_INTERPRET_STACK2) X(ZULWATCH_FIND_FUNCTION) X(ZULWATCH_DEBUGGER_IO) X(ZULWATCH_FIND_LINE)   \
     X(ZULWATCH_GET_FUNCTION_ADDR)
+// clang-format on
 
 struct WatchEntries {
 #define ZUL_WATCH_FIELD(name) decltype(&::name) name = nullptr;

@@ -22,10 +22,14 @@ WatchParts SplitWatchExpression(const std::string& text) {
     }
     parts.expression = text.substr(0, comma);
     const std::string suffix = text.substr(comma);
-    if (suffix == ",h") parts.format = WatchFormat::Hex;
-    else if (suffix == ",b") parts.format = WatchFormat::Binary;
-    else if (suffix == ",c") parts.format = WatchFormat::Character;
-    else if (suffix == ",s") parts.format = WatchFormat::String;
+    if (suffix == ",h")
+        parts.format = WatchFormat::Hex;
+    else if (suffix == ",b")
+        parts.format = WatchFormat::Binary;
+    else if (suffix == ",c")
+        parts.format = WatchFormat::Character;
+    else if (suffix == ",s")
+        parts.format = WatchFormat::String;
     else if (suffix.size() >= 2 && suffix[1] == '.') {
         parts.format = WatchFormat::Float;
         const std::string digits = suffix.substr(2);
@@ -41,12 +45,23 @@ WatchParts SplitWatchExpression(const std::string& text) {
 std::string JoinWatchExpression(const std::string& expression, WatchFormat format, int places) {
     std::string suffix;
     switch (format) {
-    case WatchFormat::Decimal: break;
-    case WatchFormat::Hex: suffix = ",h"; break;
-    case WatchFormat::Binary: suffix = ",b"; break;
-    case WatchFormat::Character: suffix = ",c"; break;
-    case WatchFormat::String: suffix = ",s"; break;
-    case WatchFormat::Float: suffix = ",." + std::to_string(std::clamp(places, 0, 9)); break;
+    case WatchFormat::Decimal:
+        break;
+    case WatchFormat::Hex:
+        suffix = ",h";
+        break;
+    case WatchFormat::Binary:
+        suffix = ",b";
+        break;
+    case WatchFormat::Character:
+        suffix = ",c";
+        break;
+    case WatchFormat::String:
+        suffix = ",s";
+        break;
+    case WatchFormat::Float:
+        suffix = ",." + std::to_string(std::clamp(places, 0, 9));
+        break;
     }
     return cut(expression + suffix, kWatchExpressionMax);
 }

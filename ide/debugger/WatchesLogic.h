@@ -53,15 +53,15 @@ public:
     WatchesLogic& operator=(const WatchesLogic&) = delete;
 
     const std::vector<WatchEntry>& Entries() const { return entries_; }
-    void Clear();                                         // only the typing row
-    void Insert(const std::string& expression);           // before the typing row
+    void Clear();                                // only the typing row
+    void Insert(const std::string& expression);  // before the typing row
     void Replace(size_t row, const std::string& expression);
-    bool Delete(size_t row);                              // false for the typing row
+    bool Delete(size_t row);  // false for the typing row
     // An in-place edit of a row's expression ended; true when a new typing row was appended.
     bool EditEnded(size_t row, const std::string& expression);
-    void EvaluateAllWatches();                            // only while halted
+    void EvaluateAllWatches();  // only while halted
 
-    WatchSymbols Symbols() const;                         // at the caret's position
+    WatchSymbols Symbols() const;  // at the caret's position
 
     int ExpressionColumnWidth = 75;
     bool LoadSettings(const IniFile& ini);

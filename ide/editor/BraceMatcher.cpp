@@ -13,13 +13,20 @@ constexpr char16_t kNeutral = u' ';     // what it yields for a character of a c
 
 QChar partnerOf(QChar c) {
     switch (c.unicode()) {
-        case '(': return u')';
-        case ')': return u'(';
-        case '[': return u']';
-        case ']': return u'[';
-        case '{': return u'}';
-        case '}': return u'{';
-        default: return QChar();
+    case '(':
+        return u')';
+    case ')':
+        return u'(';
+    case '[':
+        return u']';
+    case ']':
+        return u'[';
+    case '{':
+        return u'}';
+    case '}':
+        return u'{';
+    default:
+        return QChar();
     }
 }
 
@@ -132,9 +139,12 @@ private:
         bool escaped = false;
         QChar c;
         while (next(c)) {
-            if (escaped) escaped = false;
-            else if (c == u'\\') escaped = true;
-            else if (c == u'"' || c == kLineBreak) return;
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"' || c == kLineBreak)
+                return;
         }
     }
 

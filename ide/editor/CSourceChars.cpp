@@ -2,6 +2,7 @@
 
 namespace zul {
 
+// clang-format off
 bool isWordDelimiter(QChar c) {
     switch (c.unicode()) {
         case '\t': case '\r': case '\n': case ' ':
@@ -14,6 +15,7 @@ bool isWordDelimiter(QChar c) {
             return false;
     }
 }
+// clang-format on
 
 qsizetype charLiteralLength(QStringView text, qsizetype i) {
     const qsizetype n = text.size();
@@ -37,9 +39,12 @@ bool CodeWalker::next() {
         kind_ = Kind::Literal;
     } else if (inString_) {
         kind_ = Kind::String;
-        if (escaped_) escaped_ = false;
-        else if (c == u'\\') escaped_ = true;
-        else if (c == u'"') inString_ = false;
+        if (escaped_)
+            escaped_ = false;
+        else if (c == u'\\')
+            escaped_ = true;
+        else if (c == u'"')
+            inString_ = false;
     } else if (escaped_) {
         escaped_ = false;
         kind_ = Kind::Escaped;

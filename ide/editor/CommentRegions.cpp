@@ -58,9 +58,9 @@ struct LineScanner {
 
 // Index of the first region ending at or after `line` in a sorted list.
 size_t lowerBoundByEnd(const std::vector<CommentRegion>& list, int line) {
-    return size_t(std::partition_point(list.begin(), list.end(),
-                                       [line](const CommentRegion& r) { return r.endLine < line; }) -
-                  list.begin());
+    return size_t(
+        std::partition_point(list.begin(), list.end(), [line](const CommentRegion& r) { return r.endLine < line; }) -
+        list.begin());
 }
 
 CommentRegion shifted(CommentRegion r, int lines) {

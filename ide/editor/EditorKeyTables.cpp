@@ -102,10 +102,10 @@ KeyTable WordStarKeyTable() {
         Qt::Key key;
         C command;
     } singles[] = {
-        {Qt::Key_S, C::Left},      {Qt::Key_D, C::Right},     {Qt::Key_E, C::Up},       {Qt::Key_X, C::Down},
-        {Qt::Key_A, C::WordLeft},  {Qt::Key_F, C::WordRight}, {Qt::Key_R, C::PrevPage}, {Qt::Key_C, C::NextPage},
-        {Qt::Key_W, C::ScrollUp},  {Qt::Key_Z, C::ScrollDown}, {Qt::Key_G, C::Del},     {Qt::Key_H, C::Back},
-        {Qt::Key_T, C::DelWord},   {Qt::Key_Y, C::DelLine},   {Qt::Key_V, C::InsertToggle},
+        {Qt::Key_S, C::Left},     {Qt::Key_D, C::Right},      {Qt::Key_E, C::Up},           {Qt::Key_X, C::Down},
+        {Qt::Key_A, C::WordLeft}, {Qt::Key_F, C::WordRight},  {Qt::Key_R, C::PrevPage},     {Qt::Key_C, C::NextPage},
+        {Qt::Key_W, C::ScrollUp}, {Qt::Key_Z, C::ScrollDown}, {Qt::Key_G, C::Del},          {Qt::Key_H, C::Back},
+        {Qt::Key_T, C::DelWord},  {Qt::Key_Y, C::DelLine},    {Qt::Key_V, C::InsertToggle},
     };
     for (const auto& s : singles) b.push_back(bind(kCtrl, s.key, s.command));
     const struct {

@@ -15,6 +15,7 @@
 
 namespace zul {
 
+// clang-format off
 enum class EditorCommand {
     None,
     Left, Right, Up, Down, WordLeft, WordRight, Home, End, PrevPage, NextPage, TopOfPage, BotOfPage,
@@ -28,6 +29,7 @@ enum class EditorCommand {
     GotoMarker,  // argument: bookmark 0..9
     User,        // argument: the user command number (256, 257)
 };
+// clang-format on
 
 struct EditorAction {
     EditorCommand command = EditorCommand::None;

@@ -19,20 +19,20 @@ constexpr uint32_t rgb(int r, int g, int b) { return ColorValue(r, g, b); }
 
 const Scheme kSchemes[kColorSchemeCount] = {
     {"Default",
-     {rgb(0, 0, 0), rgb(255, 255, 255), rgb(255, 255, 255), rgb(0, 0, 128), rgb(128, 128, 128), N,
-      rgb(0, 0, 255), N, rgb(0, 128, 0), N, N, rgb(0, 255, 0)}},
+     {rgb(0, 0, 0), rgb(255, 255, 255), rgb(255, 255, 255), rgb(0, 0, 128), rgb(128, 128, 128), N, rgb(0, 0, 255), N,
+      rgb(0, 128, 0), N, N, rgb(0, 255, 0)}},
     {"Classic",
-     {rgb(255, 255, 0), rgb(0, 0, 128), rgb(0, 0, 128), rgb(192, 192, 192), rgb(192, 192, 192), N,
-      rgb(255, 255, 255), N, rgb(0, 255, 0), N, rgb(0, 0, 0), rgb(255, 0, 255)}},
+     {rgb(255, 255, 0), rgb(0, 0, 128), rgb(0, 0, 128), rgb(192, 192, 192), rgb(192, 192, 192), N, rgb(255, 255, 255),
+      N, rgb(0, 255, 0), N, rgb(0, 0, 0), rgb(255, 0, 255)}},
     {"Twilight",
-     {rgb(255, 255, 255), rgb(0, 0, 0), rgb(0, 0, 128), rgb(192, 192, 192), rgb(192, 192, 192), N,
-      rgb(0, 255, 255), N, rgb(255, 255, 0), N, rgb(0, 0, 0), rgb(0, 255, 0)}},
+     {rgb(255, 255, 255), rgb(0, 0, 0), rgb(0, 0, 128), rgb(192, 192, 192), rgb(192, 192, 192), N, rgb(0, 255, 255), N,
+      rgb(255, 255, 0), N, rgb(0, 0, 0), rgb(0, 255, 0)}},
     {"Ocean",
-     {rgb(0, 0, 255), rgb(0, 255, 255), rgb(0, 255, 255), rgb(0, 0, 255), rgb(0, 128, 128), N,
-      rgb(0, 0, 0), N, rgb(0, 128, 0), N, rgb(0, 255, 255), rgb(128, 0, 128)}},
+     {rgb(0, 0, 255), rgb(0, 255, 255), rgb(0, 255, 255), rgb(0, 0, 255), rgb(0, 128, 128), N, rgb(0, 0, 0), N,
+      rgb(0, 128, 0), N, rgb(0, 255, 255), rgb(128, 0, 128)}},
     {"Visual Studio (TM)",
-     {rgb(0, 0, 0), rgb(255, 255, 255), rgb(255, 255, 255), rgb(0, 0, 0), rgb(0, 128, 0), N,
-      rgb(0, 0, 255), N, rgb(0, 0, 255), N, N, rgb(0, 255, 0)}},
+     {rgb(0, 0, 0), rgb(255, 255, 255), rgb(255, 255, 255), rgb(0, 0, 0), rgb(0, 128, 0), N, rgb(0, 0, 255), N,
+      rgb(0, 0, 255), N, N, rgb(0, 255, 0)}},
 };
 
 }  // namespace
@@ -68,7 +68,8 @@ void ColorSet::LoadFromIni(const IniFile& ini) {
 
 void ColorSet::SaveToIni(IniFile& ini) const {
     for (int element = 0; element < kColorElementCount; ++element)
-        for (bool fg : {true, false}) ini.writeInteger("colors", ColorKey(element, fg), long(int32_t(color(element, fg))));
+        for (bool fg : {true, false})
+            ini.writeInteger("colors", ColorKey(element, fg), long(int32_t(color(element, fg))));
 }
 
 ColorPair ColorSet::ElementColors(int element) const {

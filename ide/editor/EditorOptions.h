@@ -78,23 +78,23 @@ struct EditorFontSetting {
 };
 
 struct EditorOptions {
-    bool verticalScrollBar = true;     // editoptions/vscroll
-    bool horizontalScrollBar = true;   // editoptions/hscroll
-    bool syntaxHighlighting = true;    // editoptions/syntaxhighlighting
-    bool autoHighlightBrackets = true; // editoptions/autohighlightbrackets
-    bool autoIndent = true;            // editoptions/autoindent
-    bool wordStarKeys = false;         // editoptions/wordstar
-    bool autoPositionBrace = true;     // editoptions/autoposcruely
-    int tabSize = 3;                   // editoroptions/tabsize
-    bool keepTabs = false;             // editoptions/realtabs
-    bool leftMarginVisible = true;     // editoptions/lmarginvisible
-    bool rightMarginVisible = true;    // editoptions/rmarginvisible
-    int leftMarginWidth = 25;          // editoptions/lmarginwidth
-    int rightMargin = 80;              // editoptions/rmarginwidth
-    bool lineNumbers = false;          // editoptions/linenumvisible
-    EditorFontSetting font;               // font/name, size, italic, bold, underline
-    int colorScheme = 0;               // editoptions/clrspeed: only the scheme the box shows
-    ColorSet colors;                   // colors/fgFont ... bgBrace_matching
+    bool verticalScrollBar = true;      // editoptions/vscroll
+    bool horizontalScrollBar = true;    // editoptions/hscroll
+    bool syntaxHighlighting = true;     // editoptions/syntaxhighlighting
+    bool autoHighlightBrackets = true;  // editoptions/autohighlightbrackets
+    bool autoIndent = true;             // editoptions/autoindent
+    bool wordStarKeys = false;          // editoptions/wordstar
+    bool autoPositionBrace = true;      // editoptions/autoposcruely
+    int tabSize = 3;                    // editoroptions/tabsize
+    bool keepTabs = false;              // editoptions/realtabs
+    bool leftMarginVisible = true;      // editoptions/lmarginvisible
+    bool rightMarginVisible = true;     // editoptions/rmarginvisible
+    int leftMarginWidth = 25;           // editoptions/lmarginwidth
+    int rightMargin = 80;               // editoptions/rmarginwidth
+    bool lineNumbers = false;           // editoptions/linenumvisible
+    EditorFontSetting font;             // font/name, size, italic, bold, underline
+    int colorScheme = 0;                // editoptions/clrspeed: only the scheme the box shows
+    ColorSet colors;                    // colors/fgFont ... bgBrace_matching
 
     void Load(const IniFile& ini);
     void Save(IniFile& ini) const;

@@ -308,9 +308,20 @@ void EditorPropertiesDialog::updateEnabled() {
 
 QStringList EditorPropertiesDialog::SampleLines() {
     const char* lines[] = {
-        "// Syntax Highlighting", "#include <stdio.h>", "int function(long param)", "{",
-        "   int i, j = 0;", "   /* Iterate */", "   for (i = 0; i < 5; i++)", "   {",
-        "       j += param;", "       j += 0x234;", "   }", "   return j;", "}", "",
+        "// Syntax Highlighting",
+        "#include <stdio.h>",
+        "int function(long param)",
+        "{",
+        "   int i, j = 0;",
+        "   /* Iterate */",
+        "   for (i = 0; i < 5; i++)",
+        "   {",
+        "       j += param;",
+        "       j += 0x234;",
+        "   }",
+        "   return j;",
+        "}",
+        "",
     };
     QStringList sample;
     for (const char* line : lines) sample.append(QString::fromLatin1(line).leftJustified(35, QLatin1Char(' ')));

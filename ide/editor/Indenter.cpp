@@ -128,8 +128,10 @@ private:
         int balance = 0;
         for (CodeWalker walker(QStringView(current_).left(effectiveLength_)); walker.next();) {
             if (walker.kind() != CodeWalker::Kind::Code) continue;
-            if (walker.character() == u'{') ++balance;
-            else if (walker.character() == u'}') --balance;
+            if (walker.character() == u'{')
+                ++balance;
+            else if (walker.character() == u'}')
+                --balance;
         }
         return balance;
     }
@@ -147,8 +149,10 @@ private:
             } else {
                 if (continuation_ && !endsWithBackslash()) return;
                 const int balance = braceBalance();
-                if (balance > 0) formatBlock(level + 1);
-                else if (balance < 0 && level > 0) return;
+                if (balance > 0)
+                    formatBlock(level + 1);
+                else if (balance < 0 && level > 0)
+                    return;
             }
         }
     }

@@ -10,11 +10,10 @@ namespace zul {
 namespace {
 
 constexpr std::array<const char*, 39> kKeywords = {
-    "AUTO",   "BREAK",    "CASE",     "CHAR",     "CONST",  "CONTINUE", "DEFAULT", "DO",
-    "DOUBLE", "ELSE",     "ENTRY",    "ENUM",     "EXTERN", "FLOAT",    "FOR",     "GOTO",
-    "IF",     "INLINE",   "INT",      "INT1",     "INT16",  "INT32",    "INT8",    "LONG",
-    "REGISTER", "RETURN", "SEPARATE", "SHORT",    "SIGNED", "SIZEOF",   "STATIC",  "STRUCT",
-    "SWITCH", "TYPEDEF",  "UNION",    "UNSIGNED", "VOID",   "VOLATILE", "WHILE",
+    "AUTO",   "BREAK",  "CASE",   "CHAR",    "CONST",    "CONTINUE", "DEFAULT",  "DO",       "DOUBLE", "ELSE",
+    "ENTRY",  "ENUM",   "EXTERN", "FLOAT",   "FOR",      "GOTO",     "IF",       "INLINE",   "INT",    "INT1",
+    "INT16",  "INT32",  "INT8",   "LONG",    "REGISTER", "RETURN",   "SEPARATE", "SHORT",    "SIGNED", "SIZEOF",
+    "STATIC", "STRUCT", "SWITCH", "TYPEDEF", "UNION",    "UNSIGNED", "VOID",     "VOLATILE", "WHILE",
 };
 
 // Builds the spans in column order, merging neighbours of one element.
@@ -43,8 +42,10 @@ bool colorCodeSpan(QStringView text, int from, int to, bool& inString, SpanList&
         if (tokenEnd < tokenStart) return;
         const QStringView word = text.mid(tokenStart - 1, tokenEnd - tokenStart + 1);
         ColorElement element = ColorElement::Font;
-        if (word.startsWith(u'#')) element = ColorElement::Preprocessors;
-        else if (word.size() >= 2 && IsKeyword(word)) element = ColorElement::Keywords;
+        if (word.startsWith(u'#'))
+            element = ColorElement::Preprocessors;
+        else if (word.size() >= 2 && IsKeyword(word))
+            element = ColorElement::Keywords;
         if (element == ColorElement::Font) return;
         out.add(pending, tokenStart - 1, ColorElement::Font);
         out.add(tokenStart, tokenEnd, element);
@@ -104,8 +105,10 @@ bool IsKeyword(QStringView word) {
         const int middle = (low + high) / 2;
         const int order = word.compare(QLatin1StringView(kKeywords[middle]), Qt::CaseInsensitive);
         if (order == 0) return true;
-        if (order < 0) high = middle - 1;
-        else low = middle + 1;
+        if (order < 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
     }
     return false;
 }
@@ -148,9 +151,12 @@ DiffLineKind DiffLineKindOf(QStringView text) {
 
 unsigned DiffLineFill(DiffLineKind kind, bool printing) {
     switch (kind) {
-        case DiffLineKind::Deleted: return printing ? 0xFF8080 : 0xFF0000;
-        case DiffLineKind::Inserted: return printing ? 0x00B000 : 0x008000;
-        case DiffLineKind::Plain: break;
+    case DiffLineKind::Deleted:
+        return printing ? 0xFF8080 : 0xFF0000;
+    case DiffLineKind::Inserted:
+        return printing ? 0x00B000 : 0x008000;
+    case DiffLineKind::Plain:
+        break;
     }
     return 0;
 }

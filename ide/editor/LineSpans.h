@@ -38,8 +38,7 @@ struct LineMarks {
 // compared without regard to case; a word of 11 or more characters is none.
 bool IsKeyword(QStringView word);
 
-std::vector<LineSpan> LineSpans(QStringView text, const std::vector<ColumnRange>& regions,
-                                const LineMarks& marks = {});
+std::vector<LineSpan> LineSpans(QStringView text, const std::vector<ColumnRange>& regions, const LineMarks& marks = {});
 
 // The fill of a line of a file-compare result: a line starting with "D" (deleted) is red, one
 // starting with "I" (inserted) green, on the screen or lighter on paper; others keep the Font pair.

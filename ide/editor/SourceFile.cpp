@@ -18,10 +18,14 @@ bool documentCanHold(const QString& text) {
 
 const char* bytesOf(LineEnd end) {
     switch (end) {
-        case LineEnd::Lf: return "\n";
-        case LineEnd::CrLf: return "\r\n";
-        case LineEnd::Cr: return "\r";
-        case LineEnd::None: break;
+    case LineEnd::Lf:
+        return "\n";
+    case LineEnd::CrLf:
+        return "\r\n";
+    case LineEnd::Cr:
+        return "\r";
+    case LineEnd::None:
+        break;
     }
     return "";
 }

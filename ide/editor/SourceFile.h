@@ -25,10 +25,10 @@ enum class LineEnd { None, Lf, CrLf, Cr };
 enum class TextEncoding { Utf8, Latin1 };
 
 struct DecodedText {
-    QStringList lines;               // at least one line
-    std::vector<LineEnd> lineEnds;   // the end behind each line; the last line's is None
+    QStringList lines;              // at least one line
+    std::vector<LineEnd> lineEnds;  // the end behind each line; the last line's is None
     TextEncoding encoding = TextEncoding::Utf8;
-    bool byteOrderMark = false;      // a UTF-8 file that starts with EF BB BF
+    bool byteOrderMark = false;  // a UTF-8 file that starts with EF BB BF
     LineEnd usualLineEnd = LineEnd::Lf;
 };
 

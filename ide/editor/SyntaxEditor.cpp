@@ -111,8 +111,10 @@ SyntaxEditor::SyntaxEditor(QWidget* parent)
     highlighter_ = new SyntaxHighlighter(regions_, this);
     gutter_ = new Gutter(this);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
-        if (dy) gutter_->scroll(0, dy);
-        else gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+        if (dy)
+            gutter_->scroll(0, dy);
+        else
+            gutter_->update(0, rect.y(), gutter_->width(), rect.height());
     });
     connect(this, &QPlainTextEdit::blockCountChanged, gutter_, qOverload<>(&QWidget::update));
     flashTimer_.setSingleShot(true);
@@ -405,8 +407,7 @@ void SyntaxEditor::paintGutter(QPaintEvent* event) {
     const int w = LineNumberWidth();
     const QColor control = ToQColor(colors_[0].background);
     const QColor face = ButtonFaceColor();
-    p.fillRect(QRect(0, clip.top(), std::max(0, m - w - 4), clip.height()),
-               showNewMargin_ ? face : control);
+    p.fillRect(QRect(0, clip.top(), std::max(0, m - w - 4), clip.height()), showNewMargin_ ? face : control);
     p.fillRect(QRect(m - 4, clip.top(), 4, clip.height()), control);
     const int cellX = m - w - 4;
     if (showLineNumbers_) {
@@ -509,8 +510,10 @@ void SyntaxEditor::GotoLine(int line, bool focus, bool select) {
     const int n = std::max(1, visibleRows() - 1);
     const int top = topLine();
     const bool offScreen = line < top || line > top + n;
-    if (select) setSelection({line + 1, 1}, {line, 1});
-    else setCaretPosition({line, 1});
+    if (select)
+        setSelection({line + 1, 1}, {line, 1});
+    else
+        setCaretPosition({line, 1});
     if (offScreen) setTopLine(std::max(1, line - n / 2));
     if (focus) setFocus();
 }
@@ -530,10 +533,14 @@ void SyntaxEditor::MatchBracket(bool select) {
     const TextPosition bracket{caret.line, *column};
     const auto partner = BraceMatcher::FindPartner(*lines_, bracket, 1, lineCount());
     if (!partner) return;
-    const bool forward = partner->line > bracket.line || (partner->line == bracket.line && partner->column > bracket.column);
-    if (!select) setCaretPosition(*partner);
-    else if (forward) setSelection(bracket, {partner->line, partner->column + 1});
-    else setSelection({bracket.line, bracket.column + 1}, *partner);
+    const bool forward =
+        partner->line > bracket.line || (partner->line == bracket.line && partner->column > bracket.column);
+    if (!select)
+        setCaretPosition(*partner);
+    else if (forward)
+        setSelection(bracket, {partner->line, partner->column + 1});
+    else
+        setSelection({bracket.line, bracket.column + 1}, *partner);
 }
 
 // --- Bracket flash -------------------------------------------------------------------------------------------
@@ -619,28 +626,32 @@ bool SyntaxEditor::canEdit() const { return !isReadOnly(); }
 
 void SyntaxEditor::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
-            QPlainTextEdit::keyPressEvent(event);
-            return;
-        default:
-            break;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    default:
+        break;
     }
     const bool secondKey = keyMap_.pendingPrefix();
     EditorAction action;
     switch (keyMap_.press(NormalizeKey(event->key(), event->modifiers()), action)) {
-        case EditorKeyMap::Result::Prefix:
+    case EditorKeyMap::Result::Prefix:
+        event->accept();
+        return;
+    case EditorKeyMap::Result::Command:
+        runAction(action, event->modifiers());
+        event->accept();
+        return;
+    case EditorKeyMap::Result::Unbound:
+        if (secondKey) {
             event->accept();
             return;
-        case EditorKeyMap::Result::Command:
-            runAction(action, event->modifiers());
-            event->accept();
-            return;
-        case EditorKeyMap::Result::Unbound:
-            if (secondKey) {
-                event->accept();
-                return;
-            }
-            break;
+        }
+        break;
     }
     const QString text = event->text();
     if (!text.isEmpty() && text[0].isPrint() &&
@@ -651,6 +662,7 @@ void SyntaxEditor::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+// clang-format off
 void SyntaxEditor::runAction(const EditorAction& action, Qt::KeyboardModifiers modifiers) {
     // Every command works on the text cursor itself: none goes through the platform's key bindings,
     // which differ between platforms (Backspace has none under X11 and the offscreen platform).
@@ -767,6 +779,7 @@ void SyntaxEditor::runAction(const EditorAction& action, Qt::KeyboardModifiers m
         default: return;
     }
 }
+// clang-format on
 
 void SyntaxEditor::insertTab() {
     QTextCursor cursor = textCursor();
@@ -1009,8 +1022,10 @@ void SyntaxEditor::dragMoveEvent(QDragMoveEvent* event) {
     event->accept();
     const QPoint pos = event->position().toPoint();
     const int rowHeight = QFontMetrics(font()).height();
-    if (pos.y() < rowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
-    else if (pos.y() > viewport()->height() - rowHeight) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    if (pos.y() < rowHeight)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    else if (pos.y() > viewport()->height() - rowHeight)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
     dropCaret_ = cursorForPosition(pos);
     viewport()->update();
 }

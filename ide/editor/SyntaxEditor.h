@@ -33,7 +33,13 @@ namespace zul {
 class DebuggerLink;
 class SyntaxHighlighter;
 
-enum class EditorType { NormalEditor = 0, SyntaxColoringEditor = 1, DiffFileViewer = 2, TextEditor = 3, AdvancedViewer = 4 };
+enum class EditorType {
+    NormalEditor = 0,
+    SyntaxColoringEditor = 1,
+    DiffFileViewer = 2,
+    TextEditor = 3,
+    AdvancedViewer = 4
+};
 
 class SyntaxEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -60,8 +66,8 @@ public:
     int lineCount() const;
     QString lineText(int line) const;
     const TextLines& lines() const;
-    TextPosition caretPosition() const;                  // line and character column
-    int caretDisplayColumn() const;                      // the column with tabs expanded
+    TextPosition caretPosition() const;  // line and character column
+    int caretDisplayColumn() const;      // the column with tabs expanded
     void setCaretPosition(TextPosition position);
     void setSelection(TextPosition anchor, TextPosition caret);
     TextPosition selectionStart() const;

@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kRoot = "HKEY_CURRENT_USER";
 
 std::optional<QString> ReadValue(const IniFile& ini, const QString& key, const QString& sub, const QString& name) {
-    const std::string entry = RegistryEntryName(kRoot, (key + QLatin1Char('\\') + sub).toStdString(), name.toStdString());
+    const std::string entry =
+        RegistryEntryName(kRoot, (key + QLatin1Char('\\') + sub).toStdString(), name.toStdString());
     if (auto value = ini.find("Registry", entry)) return QString::fromStdString(*value);
     return std::nullopt;
 }
@@ -37,7 +38,8 @@ QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 QString FormSettings::key() const {
     if (!keyName.isEmpty()) return keyName;
-    return QStringLiteral("Software\\") + QApplication::applicationDisplayName() + QLatin1Char('\\') + form_.objectName();
+    return QStringLiteral("Software\\") + QApplication::applicationDisplayName() + QLatin1Char('\\') +
+           form_.objectName();
 }
 
 Qt::WindowStates FormSettings::StrToWindowState(const QString& text) {
@@ -59,35 +61,39 @@ void FormSettings::Load() {
     if (savePosition) {
         const auto number = [&](const char* name, int current) {
             bool ok = false;
-            const int value = ReadValue(ini, k, QStringLiteral("Position"), QLatin1String(name)).value_or(QString()).toInt(&ok);
+            const int value =
+                ReadValue(ini, k, QStringLiteral("Position"), QLatin1String(name)).value_or(QString()).toInt(&ok);
             return ok ? value : current;
         };
         const QRect now = form_.geometry();
         form_.move(number("Left", now.x()), number("Top", now.y()));
         form_.resize(number("Width", now.width()), number("Height", now.height()));
-        form_.setWindowState(StrToWindowState(
-            ReadValue(ini, k, QStringLiteral("Position"), QStringLiteral("WindowState")).value_or(QStringLiteral("Normal"))));
+        form_.setWindowState(
+            StrToWindowState(ReadValue(ini, k, QStringLiteral("Position"), QStringLiteral("WindowState"))
+                                 .value_or(QStringLiteral("Normal"))));
     }
     if (loadValues) ReadControlValues(ini);
 }
 
 bool FormSettings::Save(QString* errorText) {
     std::string error;
-    const bool ok = settings_.update([this](IniFile& ini) {
-        const QString k = key();
-        const QString position = QStringLiteral("Position");
-        if (savePosition) {
-            if (!(form_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-                const QRect now = form_.geometry();
-                WriteValue(ini, k, position, QStringLiteral("Left"), QString::number(now.x()));
-                WriteValue(ini, k, position, QStringLiteral("Top"), QString::number(now.y()));
-                WriteValue(ini, k, position, QStringLiteral("Width"), QString::number(now.width()));
-                WriteValue(ini, k, position, QStringLiteral("Height"), QString::number(now.height()));
+    const bool ok = settings_.update(
+        [this](IniFile& ini) {
+            const QString k = key();
+            const QString position = QStringLiteral("Position");
+            if (savePosition) {
+                if (!(form_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+                    const QRect now = form_.geometry();
+                    WriteValue(ini, k, position, QStringLiteral("Left"), QString::number(now.x()));
+                    WriteValue(ini, k, position, QStringLiteral("Top"), QString::number(now.y()));
+                    WriteValue(ini, k, position, QStringLiteral("Width"), QString::number(now.width()));
+                    WriteValue(ini, k, position, QStringLiteral("Height"), QString::number(now.height()));
+                }
+                WriteValue(ini, k, position, QStringLiteral("WindowState"), WindowStateToStr(form_.windowState()));
             }
-            WriteValue(ini, k, position, QStringLiteral("WindowState"), WindowStateToStr(form_.windowState()));
-        }
-        if (saveValues) WriteControlValues(ini);
-    }, &error);
+            if (saveValues) WriteControlValues(ini);
+        },
+        &error);
     if (!ok && errorText) *errorText = QString::fromStdString(error);
     return ok;
 }
@@ -101,12 +107,16 @@ void FormSettings::ReadControlValues(const IniFile& ini) {
         if (name.isEmpty()) continue;
         const std::optional<QString> value = ReadValue(ini, k, values, name);
         if (!value) continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(*value);
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) memo->setPlainText(*value);
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(*value);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            memo->setPlainText(*value);
         else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
             static_cast<QAbstractButton*>(control)->setChecked(value->toInt() != 0);
-        else if (auto* list = qobject_cast<QListWidget*>(control)) list->setCurrentRow(value->toInt());
-        else if (auto* combo = qobject_cast<QComboBox*>(control)) combo->setCurrentIndex(value->toInt());
+        else if (auto* list = qobject_cast<QListWidget*>(control))
+            list->setCurrentRow(value->toInt());
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            combo->setCurrentIndex(value->toInt());
     }
     for (FontChoice* choice : root->findChildren<FontChoice*>()) {
         const QString name = choice->objectName();

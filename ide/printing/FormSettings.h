@@ -38,7 +38,7 @@ public:
     bool savePosition = true;
     bool saveValues = false;
     bool loadValues = false;
-    QString keyName;              // empty: "Software\<application>\<form's object name>"
+    QString keyName;                 // empty: "Software\<application>\<form's object name>"
     QWidget* rootControl = nullptr;  // whose controls hold the values; none: the form
 
     QString key() const;

@@ -63,7 +63,8 @@ PageSetupDialog::PageSetupDialog(PreviewPrinter& printer, SettingsFile& settings
     resize(510, 443);
 
     const char* marginNames[] = {"InchBut", "CentBut"};
-    pageMarginGroup_ = radioGroup(this, QStringLiteral("Page Margins"), {{"&Inches", 0}, {"&Centimeters", 1}}, marginNames);
+    pageMarginGroup_ =
+        radioGroup(this, QStringLiteral("Page Margins"), {{"&Inches", 0}, {"&Centimeters", 1}}, marginNames);
     pageMarginGroup_->setObjectName(QStringLiteral("PageMarginGroup"));
     inchBut_ = pageMarginGroup_->findChild<QRadioButton*>(QStringLiteral("InchBut"));
     centBut_ = pageMarginGroup_->findChild<QRadioButton*>(QStringLiteral("CentBut"));
@@ -82,7 +83,8 @@ PageSetupDialog::PageSetupDialog(PreviewPrinter& printer, SettingsFile& settings
     static_cast<QHBoxLayout*>(pageMarginGroup_->layout())->addLayout(marginEdits);
 
     const char* orientNames[] = {"PortBut", "LandBut"};
-    pageOrientGroup_ = radioGroup(this, QStringLiteral("Page Orientation"), {{"&Portrait", 0}, {"Land&scape", 1}}, orientNames);
+    pageOrientGroup_ =
+        radioGroup(this, QStringLiteral("Page Orientation"), {{"&Portrait", 0}, {"Land&scape", 1}}, orientNames);
     pageOrientGroup_->setObjectName(QStringLiteral("PageOrientGroup"));
     portBut_ = pageOrientGroup_->findChild<QRadioButton*>(QStringLiteral("PortBut"));
     landBut_ = pageOrientGroup_->findChild<QRadioButton*>(QStringLiteral("LandBut"));
@@ -169,8 +171,10 @@ PageSetupDialog::PageSetupDialog(PreviewPrinter& printer, SettingsFile& settings
     connect(cancelBut, &QPushButton::clicked, this, &QDialog::reject);
     connect(setDefaultBut, &QPushButton::clicked, this, &PageSetupDialog::SetDefaultButClick);
     connect(printerSetupBut, &QPushButton::clicked, this, [this] {
-        if (PrintTarget* target = printer_.printer()) QPageSetupDialog(&target->printer(), this).exec();
-        else if (presenter_) ShowErrorMessage(*presenter_, "No printer is installed");
+        if (PrintTarget* target = printer_.printer())
+            QPageSetupDialog(&target->printer(), this).exec();
+        else if (presenter_)
+            ShowErrorMessage(*presenter_, "No printer is installed");
     });
     printerSetupBut->setEnabled(true);
 
@@ -250,8 +254,9 @@ bool PageSetupDialog::ControlsToOptions() {
         const double value = QLocale().toDouble(edit->text(), &ok);
         if (!ok) {
             if (presenter_)
-                ShowErrorMessage(*presenter_, QStringLiteral("'%1' is not a valid floating point value")
-                                                  .arg(edit->text()).toStdString());
+                ShowErrorMessage(
+                    *presenter_,
+                    QStringLiteral("'%1' is not a valid floating point value").arg(edit->text()).toStdString());
             return false;
         }
         target = value;
@@ -282,8 +287,8 @@ void PageSetupDialog::accept() {
 }
 
 void PageSetupDialog::SetDefaultButClick() {
-    if (presenter_ && presenter_->show("Are you sure you want to save these values as the Default Settings?",
-                                       "Confirm", MessageKind::Warning, ButtonSet::YesNoCancel) != MessageAnswer::Yes)
+    if (presenter_ && presenter_->show("Are you sure you want to save these values as the Default Settings?", "Confirm",
+                                       MessageKind::Warning, ButtonSet::YesNoCancel) != MessageAnswer::Yes)
         return;
     formSettings_->saveValues = true;
     QString error;

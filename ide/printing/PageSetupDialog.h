@@ -56,8 +56,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* radioGroup(QWidget* parent, const QString& title, std::initializer_list<std::pair<const char*, int>> radios,
-                        const char* names[]);
+    QWidget* radioGroup(QWidget* parent, const QString& title,
+                        std::initializer_list<std::pair<const char*, int>> radios, const char* names[]);
     void ShowFontButton(FontChoice& choice, QPushButton& button);
     void ChooseFont(FontChoice& choice, QPushButton& button);
     void PortButClick();

@@ -25,17 +25,23 @@ PreviewLayout LayOutPreview(const PreviewLayoutInput& input) {
     out.fitPageDown = out.zoomIndex == kZoomFitPage;
     out.fitWidthDown = out.zoomIndex == kZoomFitWidth;
     const double dpi = input.screenDpi;
-    if (out.zoomIndex == kZoomFitPage) out.zoom = (input.client.height() - 20) / dpi / (double(m.pageHeight) / m.dpiY);
-    else if (out.zoomIndex == kZoomFitWidth) out.zoom = (input.client.width() - 20) / dpi / (double(m.pageWidth) / m.dpiX);
-    else if (out.zoomIndex == kZoomCustom) out.zoom = input.zoom;
-    else if (out.zoomIndex < kZoomEntryCount) out.zoom = kZoomFactors[out.zoomIndex];
-    else out.zoom = 1.0;
+    if (out.zoomIndex == kZoomFitPage)
+        out.zoom = (input.client.height() - 20) / dpi / (double(m.pageHeight) / m.dpiY);
+    else if (out.zoomIndex == kZoomFitWidth)
+        out.zoom = (input.client.width() - 20) / dpi / (double(m.pageWidth) / m.dpiX);
+    else if (out.zoomIndex == kZoomCustom)
+        out.zoom = input.zoom;
+    else if (out.zoomIndex < kZoomEntryCount)
+        out.zoom = kZoomFactors[out.zoomIndex];
+    else
+        out.zoom = 1.0;
     out.twoPages = input.twoPages && out.zoomIndex == kZoomFitPage;
 
     out.panel = QSize(int(std::trunc(dpi * out.zoom * m.pageWidth / m.dpiX)),
                       int(std::trunc(dpi * out.zoom * m.pageHeight / m.dpiY)));
     const int totalWidth = out.panel.width() + 20 + (out.twoPages ? out.panel.width() + 20 : 0);
-    const int height = out.panel.height() + 20 < input.client.height() ? input.client.height() - 1 : out.panel.height() + 20;
+    const int height =
+        out.panel.height() + 20 < input.client.height() ? input.client.height() - 1 : out.panel.height() + 20;
     const int width = totalWidth < input.client.width() ? input.client.width() - 1 : totalWidth;
     out.container = QSize(width, height);
     const int top = out.panel.height() + 20 < height ? height / 2 - out.panel.height() / 2 : 10;

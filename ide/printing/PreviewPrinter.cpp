@@ -112,8 +112,10 @@ bool PreviewPrinter::Print(QWidget* parent, QString* errorText) {
 
 void PreviewPrinter::Preview(QWidget* parent) {
     PreviewWindow window(*this, parent);
-    if (runPreview) runPreview(window);
-    else window.exec();
+    if (runPreview)
+        runPreview(window);
+    else
+        window.exec();
 }
 
 }  // namespace zul

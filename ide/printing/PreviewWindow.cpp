@@ -111,7 +111,8 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     fitWidthBut_ = toggle(QStringLiteral("Width"), QStringLiteral("Fit to Width"), false);
     gridBut_ = toggle(QStringLiteral("Grid"), QStringLiteral("Turns Grid On/Off"), printer.showGrid);
     zoomCursorBut_ = toggle(QStringLiteral("Zoom"), QStringLiteral("Selects the Zoom Tool to zoom in or out"), true);
-    handCursorBut_ = toggle(QStringLiteral("Hand"), QStringLiteral("Selects the Hand Tool to pan across the Page"), false);
+    handCursorBut_ =
+        toggle(QStringLiteral("Hand"), QStringLiteral("Selects the Hand Tool to pan across the Page"), false);
     zoomCursorBut_->setAutoExclusive(true);
     handCursorBut_->setAutoExclusive(true);
     onePageBut_ = toggle(QStringLiteral("&1"), QStringLiteral("Display One page at a time"), true);
@@ -163,9 +164,9 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     scrollBox_->viewport()->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{printBut_, prevPageBut_, nextPageBut_, zoomBox_, fitPageBut_,
-                                                      fitWidthBut_, gridBut_, zoomCursorBut_, handCursorBut_,
-                                                      onePageBut_, twoPageBut_, closeBut_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{printBut_, prevPageBut_, nextPageBut_, zoomBox_, fitPageBut_, fitWidthBut_,
+                                         gridBut_, zoomCursorBut_, handCursorBut_, onePageBut_, twoPageBut_, closeBut_})
         top->addWidget(w);
     top->addStretch();
     auto* status = new QHBoxLayout;
@@ -181,8 +182,10 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     connect(printBut_, &QPushButton::clicked, this, [this] {
         QString error;
         if (printer_.Print(this, &error) || error.isEmpty()) return;
-        if (printer_.showError) printer_.showError(error);
-        else QMessageBox::warning(this, windowTitle(), error);
+        if (printer_.showError)
+            printer_.showError(error);
+        else
+            QMessageBox::warning(this, windowTitle(), error);
     });
     connect(closeBut_, &QPushButton::clicked, this, &QDialog::reject);
     connect(nextPageBut_, &QPushButton::clicked, this, &PreviewWindow::NextPage);
@@ -210,8 +213,10 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     connect(onePageBut_, &QToolButton::clicked, this, [this] { ShowTwoPages(false); });
     connect(twoPageBut_, &QToolButton::clicked, this, [this] { ShowTwoPages(true); });
 
-    if (printer.zoomOption == ZoomOption::FitToWidth) zoomBox_->setCurrentIndex(kZoomFitWidth);
-    else zoomBox_->setCurrentIndex(kZoomFitPage);
+    if (printer.zoomOption == ZoomOption::FitToWidth)
+        zoomBox_->setCurrentIndex(kZoomFitWidth);
+    else
+        zoomBox_->setCurrentIndex(kZoomFitPage);
     if (printer.zoomOption == ZoomOption::TwoPages) twoPageBut_->setChecked(true);
     setWindowState(windowState() | Qt::WindowMaximized);
     SetPage(0);
@@ -357,29 +362,29 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != pb1_) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (zoomCursorBut_->isChecked()) {
-                if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)
-                    ZoomAt(mouse->position().toPoint(), mouse->button() == Qt::RightButton);
-            } else {
-                panStart_ = mouse->globalPosition().toPoint();
-                panning_ = true;
-            }
-            return true;
-        case QEvent::MouseMove:
-            if (panning_) {
-                const QPoint now = mouse->globalPosition().toPoint();
-                const QPoint delta = panStart_ - now;
-                scrollBox_->horizontalScrollBar()->setValue(scrollBox_->horizontalScrollBar()->value() + delta.x());
-                scrollBox_->verticalScrollBar()->setValue(scrollBox_->verticalScrollBar()->value() + delta.y());
-                panStart_ = now;
-            }
-            return panning_;
-        case QEvent::MouseButtonRelease:
-            panning_ = false;
-            return true;
-        default:
-            return false;
+    case QEvent::MouseButtonPress:
+        if (zoomCursorBut_->isChecked()) {
+            if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)
+                ZoomAt(mouse->position().toPoint(), mouse->button() == Qt::RightButton);
+        } else {
+            panStart_ = mouse->globalPosition().toPoint();
+            panning_ = true;
+        }
+        return true;
+    case QEvent::MouseMove:
+        if (panning_) {
+            const QPoint now = mouse->globalPosition().toPoint();
+            const QPoint delta = panStart_ - now;
+            scrollBox_->horizontalScrollBar()->setValue(scrollBox_->horizontalScrollBar()->value() + delta.x());
+            scrollBox_->verticalScrollBar()->setValue(scrollBox_->verticalScrollBar()->value() + delta.y());
+            panStart_ = now;
+        }
+        return panning_;
+    case QEvent::MouseButtonRelease:
+        panning_ = false;
+        return true;
+    default:
+        return false;
     }
 }
 

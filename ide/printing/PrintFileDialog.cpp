@@ -144,7 +144,8 @@ void PrintFileDialog::LoadSaveMargins(bool save) {
         double values[4];
         for (int k = 0; k < 4; ++k) values[k] = margins_[k]->value();
         env_.settings->update([&](IniFile& ini) {
-            for (int k = 0; k < 4; ++k) ini.writeString("printer", kMarginKeys[k], QString::number(values[k]).toStdString());
+            for (int k = 0; k < 4; ++k)
+                ini.writeString("printer", kMarginKeys[k], QString::number(values[k]).toStdString());
         });
         return;
     }
@@ -185,8 +186,10 @@ SourcePrintOptions PrintFileDialog::printOptions(EditorType type) const {
     options.layout.fitToPage = chkFitToPage_->isChecked();
     options.layout.printLinesOverride = env_.printLinesOverride;
     options.selectedOnly = chkPrintSelected_->isChecked();
-    if (chkSyntaxPrint_->isChecked() && type == EditorType::SyntaxColoringEditor) options.painting = LinePainting::Syntax;
-    else if (chkPrintColors_->isChecked()) options.painting = LinePainting::Diff;
+    if (chkSyntaxPrint_->isChecked() && type == EditorType::SyntaxColoringEditor)
+        options.painting = LinePainting::Syntax;
+    else if (chkPrintColors_->isChecked())
+        options.painting = LinePainting::Diff;
     if (env_.editorFont) options.editorFont = env_.editorFont();
     if (env_.colorPairs) options.colors = env_.colorPairs();
     return options;
@@ -255,9 +258,12 @@ void PrintFileDialog::btnPreviewClick() {
 
 QString PrintFileDialog::pdfFileName() const {
     QString source;
-    if (printingList_ && !fileList_.isEmpty()) source = fileList_.first();
-    else if (editor_) source = editor_->fileName();
-    else if (viewer_) source = viewer_->fileName;
+    if (printingList_ && !fileList_.isEmpty())
+        source = fileList_.first();
+    else if (editor_)
+        source = editor_->fileName();
+    else if (viewer_)
+        source = viewer_->fileName;
     const QFileInfo info(source);
     if (source.isEmpty() || !QFileInfo(info.absolutePath()).isWritable())
         return QDir::home().filePath((source.isEmpty() ? QStringLiteral("print") : info.completeBaseName()) +
@@ -286,8 +292,10 @@ void PrintFileDialog::btnOKClick() {
 namespace {
 
 void RunDialog(const PrintEnvironment& environment, PrintFileDialog& dialog) {
-    if (environment.runDialog) environment.runDialog(dialog);
-    else dialog.exec();
+    if (environment.runDialog)
+        environment.runDialog(dialog);
+    else
+        dialog.exec();
 }
 
 }  // namespace

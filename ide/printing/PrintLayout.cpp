@@ -51,8 +51,10 @@ PrintLayout LayOutText(const PageMetrics& metrics, const PrintMargins& margins, 
 
     layout.lineHeight = int(std::lround(measure.textHeight(QStringLiteral("MMgg"), layout.points) * 1.1));
     layout.firstLineTop = frame.topY + layout.lineHeight + kHeaderGap;
-    if (options.printLinesOverride != 0) layout.linesPerPage = options.printLinesOverride - 1;
-    else if (layout.lineHeight > 0) layout.linesPerPage = (frame.bottomY - layout.firstLineTop) / layout.lineHeight;
+    if (options.printLinesOverride != 0)
+        layout.linesPerPage = options.printLinesOverride - 1;
+    else if (layout.lineHeight > 0)
+        layout.linesPerPage = (frame.bottomY - layout.firstLineTop) / layout.lineHeight;
     layout.pageCount = PageCount(lines.count(), layout.linesPerPage);
     return layout;
 }
@@ -83,8 +85,10 @@ QString ExpandTabs(const QString& text, int tabSize) {
     const int size = tabSize > 0 ? tabSize : 1;
     QString out;
     for (QChar c : text) {
-        if (c == QLatin1Char('\t')) out.append(QString(size - int(out.size()) % size, QLatin1Char(' ')));
-        else out.append(c);
+        if (c == QLatin1Char('\t'))
+            out.append(QString(size - int(out.size()) % size, QLatin1Char(' ')));
+        else
+            out.append(c);
     }
     return out;
 }

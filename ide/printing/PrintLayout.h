@@ -68,17 +68,17 @@ public:
     virtual int textHeight(const QString& text, int points) const = 0;
 };
 
-constexpr int kPrintPoints = 10;        // the body font: a cell of 10 points
-constexpr int kSmallestFitPoints = 6;   // fit to page goes no smaller
-constexpr int kHeaderGap = 37;          // pixels between the header line and the first text line
-constexpr int kRuleAboveText = 12;      // the header rule lies this far above the first text line
+constexpr int kPrintPoints = 10;       // the body font: a cell of 10 points
+constexpr int kSmallestFitPoints = 6;  // fit to page goes no smaller
+constexpr int kHeaderGap = 37;         // pixels between the header line and the first text line
+constexpr int kRuleAboveText = 12;     // the header rule lies this far above the first text line
 constexpr int kRuleWidth = 8;
 
 struct PrintLayout {
     PageFrame frame;
     int points = kPrintPoints;
-    int textLeft = 0;       // x where the text column starts
-    int numberDigits = 0;   // width of the line-number field; 0 without line numbers
+    int textLeft = 0;      // x where the text column starts
+    int numberDigits = 0;  // width of the line-number field; 0 without line numbers
     int lineHeight = 0;
     int firstLineTop = 0;
     int linesPerPage = 0;

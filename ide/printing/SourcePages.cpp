@@ -40,8 +40,7 @@ void PrintPageHeader(QPainter& canvas, const PrintLayout& layout, const QString&
     const PageFrame& f = layout.frame;
     const int height = layout.lineHeight;
     canvas.setPen(Qt::black);
-    canvas.drawText(QRect(f.leftX, f.topY, f.rightX - f.leftX, height), Qt::AlignLeft | Qt::AlignTop,
-                    title.left(255));
+    canvas.drawText(QRect(f.leftX, f.topY, f.rightX - f.leftX, height), Qt::AlignLeft | Qt::AlignTop, title.left(255));
     canvas.drawText(QRect(f.leftX, f.topY, f.rightX - f.leftX, height), Qt::AlignRight | Qt::AlignTop,
                     QStringLiteral("Page %1 of %2").arg(page).arg(layout.pageCount));
     canvas.setPen(QPen(Qt::black, kRuleWidth));
@@ -58,8 +57,10 @@ public:
     void draw(const QString& piece, QColor foreground, QColor background) {
         QString shown;
         for (QChar c : piece) {
-            if (c == QLatin1Char('\t')) shown.append(QString(tabSize_ - (column_ + int(shown.size())) % tabSize_, QLatin1Char(' ')));
-            else shown.append(c);
+            if (c == QLatin1Char('\t'))
+                shown.append(QString(tabSize_ - (column_ + int(shown.size())) % tabSize_, QLatin1Char(' ')));
+            else
+                shown.append(c);
         }
         const QFontMetrics metrics(canvas_.font());
         const int left = rect_.left() + metrics.horizontalAdvance(QString(column_, QLatin1Char(' ')));
@@ -91,8 +92,8 @@ QFont PrintFont(const QFont& editorFont, int points, int dpiY) {
 PrintLayout LayOutSource(const PageMetrics& metrics, const PrintSource& source, const SourcePrintOptions& options) {
     const FontMeasure measure(options.editorFont, metrics.dpiY);
     return LayOutText(metrics, options.margins, LinesToPrint(source, options),
-                      options.layout.fitToPage ? LongestLine(*source.lines, source.tabSize) : QString(),
-                      options.layout, measure);
+                      options.layout.fitToPage ? LongestLine(*source.lines, source.tabSize) : QString(), options.layout,
+                      measure);
 }
 
 bool PrintText(PreviewPrinter& printer, const PrintSource& source, const SourcePrintOptions& options,
@@ -123,8 +124,9 @@ bool PrintText(PreviewPrinter& printer, const PrintSource& source, const SourceP
         for (int k = 0; k < layout.linesPerPage && line <= layout.lines.last; ++k, ++line, y += layout.lineHeight) {
             if (layout.numberDigits > 0) {
                 pageCanvas.setPen(Qt::black);
-                pageCanvas.drawText(QRect(layout.frame.leftX, y, layout.textLeft - layout.frame.leftX, layout.lineHeight),
-                                    Qt::AlignLeft | Qt::AlignTop, FormatLineNumber(line, layout.numberDigits));
+                pageCanvas.drawText(
+                    QRect(layout.frame.leftX, y, layout.textLeft - layout.frame.leftX, layout.lineHeight),
+                    Qt::AlignLeft | Qt::AlignTop, FormatLineNumber(line, layout.numberDigits));
             }
             const QRect rect(layout.textLeft, y, layout.frame.rightX - layout.textLeft, layout.lineHeight);
             const QString text = source.lines->line(line);
@@ -132,27 +134,27 @@ bool PrintText(PreviewPrinter& printer, const PrintSource& source, const SourceP
             pageCanvas.setClipRect(rect);
             LineDrawer drawer(pageCanvas, rect, tabSize);
             switch (options.painting) {
-                case LinePainting::Plain:
-                    drawer.draw(text, Qt::black, Qt::white);
-                    break;
-                case LinePainting::Syntax: {
-                    const std::vector<ColumnRange> regions =
-                        source.regions ? source.regions->regionsOnLine(line, int(text.size())) : std::vector<ColumnRange>{};
-                    for (const LineSpan& span : LineSpans(text, regions)) {
-                        const ColorPair& pair = colors[size_t(span.element)];
-                        drawer.draw(text.mid(span.from - 1, span.to - span.from + 1), ToQColor(pair.foreground),
-                                    ToQColor(pair.background));
-                    }
-                    break;
+            case LinePainting::Plain:
+                drawer.draw(text, Qt::black, Qt::white);
+                break;
+            case LinePainting::Syntax: {
+                const std::vector<ColumnRange> regions =
+                    source.regions ? source.regions->regionsOnLine(line, int(text.size())) : std::vector<ColumnRange>{};
+                for (const LineSpan& span : LineSpans(text, regions)) {
+                    const ColorPair& pair = colors[size_t(span.element)];
+                    drawer.draw(text.mid(span.from - 1, span.to - span.from + 1), ToQColor(pair.foreground),
+                                ToQColor(pair.background));
                 }
-                case LinePainting::Diff: {
-                    const DiffLineKind kind = DiffLineKindOf(text);
-                    const QColor fill = kind == DiffLineKind::Plain ? ToQColor(plain.background)
-                                                                    : QColor::fromRgb(DiffLineFill(kind, true));
-                    pageCanvas.fillRect(rect, fill);
-                    drawer.draw(text, ToQColor(plain.foreground), fill);
-                    break;
-                }
+                break;
+            }
+            case LinePainting::Diff: {
+                const DiffLineKind kind = DiffLineKindOf(text);
+                const QColor fill = kind == DiffLineKind::Plain ? ToQColor(plain.background)
+                                                                : QColor::fromRgb(DiffLineFill(kind, true));
+                pageCanvas.fillRect(rect, fill);
+                drawer.draw(text, ToQColor(plain.foreground), fill);
+                break;
+            }
             }
             pageCanvas.restore();
         }

@@ -25,8 +25,7 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& geometry, const
 
 }  // namespace
 
-AboutBox::AboutBox(const QString& ideVersion, const VersionQuery& compilerVersion, QWidget* parent)
-    : QDialog(parent) {
+AboutBox::AboutBox(const QString& ideVersion, const VersionQuery& compilerVersion, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));
     setObjectName(QStringLiteral("fqevabout"));
     setAutoFillBackground(true);
@@ -60,10 +59,9 @@ AboutBox::AboutBox(const QString& ideVersion, const VersionQuery& compilerVersio
         rows_.push_back(row);
     }
     const int shift = kRowHeight * (int(rows_.size()) - 1);
-    label(this, QStringLiteral("ZUL C tool chain for 8-bit PIC micro-controllers"),
-          QRect(0, 176 + shift, kWidth, 18), "Label4");
-    label(this, QStringLiteral("Compilers, IDE, debugger and programmer"), QRect(0, 194 + shift, kWidth, 18),
-          "Label5");
+    label(this, QStringLiteral("ZUL C tool chain for 8-bit PIC micro-controllers"), QRect(0, 176 + shift, kWidth, 18),
+          "Label4");
+    label(this, QStringLiteral("Compilers, IDE, debugger and programmer"), QRect(0, 194 + shift, kWidth, 18), "Label5");
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("BitBtn1"));
     ok->setGeometry((kWidth - 75) / 2, 226 + shift, 75, 25);

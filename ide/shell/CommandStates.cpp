@@ -13,30 +13,30 @@ CommandGroupStates UpdateCommandStates(int kind, const PageSituation& pages, con
     CommandGroupStates s;
     const bool open = pages.pageCount > 0;
     switch (kind) {
-        case 0:
-            if (open) {
-                s.groups[1] = true;
-                s.groups[2] = isEditor(pages.activeKind);
-                s.groups[3] = pages.anyEditor;
-            } else {
-                for (int g = 1; g <= 7; ++g) s.groups[size_t(g)] = false;
-                s.dbgEnable = false;
-                s.dbgDisable = false;
-            }
-            break;
-        case 1:
-            s.projectIncludeDirs = true;
-            s.groups[4] = outputs.sym;
-            s.groups[6] = outputs.tre;
-            s.groups[7] = outputs.sta;
-            s.groups[5] = outputs.lst;
-            s.dbgEnable = outputs.lst;
-            break;
-        case 2:
-            if (pages.activeKind != 0) s.groups[2] = isEditor(pages.activeKind);
-            break;
-        default:
-            break;
+    case 0:
+        if (open) {
+            s.groups[1] = true;
+            s.groups[2] = isEditor(pages.activeKind);
+            s.groups[3] = pages.anyEditor;
+        } else {
+            for (int g = 1; g <= 7; ++g) s.groups[size_t(g)] = false;
+            s.dbgEnable = false;
+            s.dbgDisable = false;
+        }
+        break;
+    case 1:
+        s.projectIncludeDirs = true;
+        s.groups[4] = outputs.sym;
+        s.groups[6] = outputs.tre;
+        s.groups[7] = outputs.sta;
+        s.groups[5] = outputs.lst;
+        s.dbgEnable = outputs.lst;
+        break;
+    case 2:
+        if (pages.activeKind != 0) s.groups[2] = isEditor(pages.activeKind);
+        break;
+    default:
+        break;
     }
     return s;
 }

@@ -16,7 +16,7 @@ namespace zul {
 
 struct PageSituation {
     int pageCount = 0;
-    PageKinds activeKind = 0;      // 0 when no page is active
+    PageKinds activeKind = 0;  // 0 when no page is active
     bool anyEditor = false;
     bool activeHasSelection = false;
     bool clipboardHasText = false;

@@ -24,7 +24,6 @@
 #include <QMenuBar>
 #include <QPointer>
 
-
 namespace zul {
 
 namespace {
@@ -158,8 +157,8 @@ void CompileCommand::run() {
     const std::optional<size_t> firstError = FirstErrorLine(lines);
     if (firstError) list.setCurrentRow(int(*firstError));
     if (!result.firstErrorFile.empty())
-        list.setFirstError({QString::fromStdString(result.firstErrorFile), result.line, result.column, result.lastColumn,
-                            QString::fromStdString(result.firstErrorText)});
+        list.setFirstError({QString::fromStdString(result.firstErrorFile), result.line, result.column,
+                            result.lastColumn, QString::fromStdString(result.firstErrorText)});
     // Warnings shown: the Output window opens after every compile; after a failed one it opens with
     // every format, so that every line of the error file is in view. A multi-line error file (0x4000
     // and above) is followed in the Output window; the others open the first error in the editor.

@@ -16,8 +16,8 @@ namespace zul {
 namespace {
 
 const char kSection[] = "compilestatus";
-constexpr int kLeft = 13;        // the rows' left edge; they are the window's width less 26 wide
-constexpr int kButtonInset = 43; // the buttons' left edge is the width less this
+constexpr int kLeft = 13;         // the rows' left edge; they are the window's width less 26 wide
+constexpr int kButtonInset = 43;  // the buttons' left edge is the width less this
 
 QLabel* rowLabel(QWidget* parent, const char* name, int top) {
     auto* label = new QLabel(parent);
@@ -206,10 +206,13 @@ void CompileStatusWindow::applyLayout(const CompileStatusState& state) {
     ramRow_->setVisible(state.barsShown);
     errorPanel_->setVisible(state.errorPanelShown);
     animation_->setVisible(state.animationShown);
-    if (state.animationShown) animation_->start();
-    else animation_->stop();
+    if (state.animationShown)
+        animation_->start();
+    else
+        animation_->stop();
 }
 
+// clang-format off
 void CompileStatusWindow::rowChanged(const CompileStatusState& state, StatusRow row) {
     switch (row) {
         case StatusRow::Caption: setWindowTitle(QString::fromStdString(state.caption)); break;
@@ -235,6 +238,7 @@ void CompileStatusWindow::rowChanged(const CompileStatusState& state, StatusRow 
             break;
     }
 }
+// clang-format on
 
 void CompileStatusWindow::processMessages() { QCoreApplication::processEvents(); }
 

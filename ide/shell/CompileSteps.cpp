@@ -1,6 +1,5 @@
 #include "CompileSteps.h"
 
-
 namespace zul {
 
 uint16_t CompileOptionWord(const FileFormats& formats, bool debugBuild) {
@@ -14,8 +13,8 @@ uint16_t CompileOptionWord(const FileFormats& formats, bool debugBuild) {
 
 std::vector<std::string> ReleasedOutputs(const std::string& basePath, const std::string& outputExtension,
                                          const std::string& listingExtension) {
-    return {basePath + "." + outputExtension, basePath + "." + listingExtension, basePath + ".sym",
-            basePath + ".sta", basePath + ".tre"};
+    return {basePath + "." + outputExtension, basePath + "." + listingExtension, basePath + ".sym", basePath + ".sta",
+            basePath + ".tre"};
 }
 
 std::optional<size_t> FirstErrorLine(const std::vector<std::string>& lines) {

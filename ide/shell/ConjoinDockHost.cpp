@@ -39,7 +39,8 @@ void ConjoinDockHost::DockBeside(QDockWidget* target, QDockWidget* window, Qt::D
         QTimer::singleShot(0, this, [this, window, direction] {
             QList<QDockWidget*> row;
             for (QDockWidget* other : docked())
-                if (other == window || (direction == Qt::Horizontal ? other->y() == window->y() : other->x() == window->x()))
+                if (other == window ||
+                    (direction == Qt::Horizontal ? other->y() == window->y() : other->x() == window->x()))
                     row << other;
             const int room = direction == Qt::Horizontal ? width() : height();
             resizeDocks(row, QList<int>(row.size(), room / int(row.size())), direction);

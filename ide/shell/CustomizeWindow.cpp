@@ -114,9 +114,8 @@ CustomizeWindow::CustomizeWindow(ToolbarManager& toolbars, SettingsFile& setting
     connect(toolbarCommands_, &QListWidget::currentRowChanged, this, &CustomizeWindow::ToolbarCommandsClick);
     connect(categoryCB_, &QComboBox::activated, this, &CustomizeWindow::CategoryCBSelect);
     connect(commandsLB_, &QListWidget::currentRowChanged, this, &CustomizeWindow::CommandsLBClick);
-    connect(currentKeysLB_, &QListWidget::currentRowChanged, this, [this](int row) {
-        removeB_->setEnabled(row >= 0 && currentKeysLB_->item(0)->text() != kNone);
-    });
+    connect(currentKeysLB_, &QListWidget::currentRowChanged, this,
+            [this](int row) { removeB_->setEnabled(row >= 0 && currentKeysLB_->item(0)->text() != kNone); });
     connect(hotKey_, &QKeySequenceEdit::keySequenceChanged, this, [this] { assignB_->setEnabled(true); });
     connect(assignB_, &QPushButton::clicked, this, &CustomizeWindow::AssignBClick);
     connect(removeB_, &QPushButton::clicked, this, &CustomizeWindow::RemoveBClick);
@@ -181,7 +180,8 @@ void CustomizeWindow::ToolbarCommandsClick() {
 }
 
 void CustomizeWindow::ResetToolbarsButtonClick() {
-    for (size_t k = 0; k < toolbarChecks_.size(); ++k) toolbarChecks_[k] = DefaultToolbarVisible(itemNames_[qsizetype(k)]);
+    for (size_t k = 0; k < toolbarChecks_.size(); ++k)
+        toolbarChecks_[k] = DefaultToolbarVisible(itemNames_[qsizetype(k)]);
     {
         const QSignalBlocker block(toolbarCheckListBox_);
         for (int row = 0; row < toolbarCheckListBox_->count(); ++row) {
@@ -245,8 +245,10 @@ void CustomizeWindow::AssignBClick() {
     QList<QKeySequence> keys = command->shortcuts();
     if (currentKeysLB_->count() > 0 && currentKeysLB_->item(0)->text() == kNone) {
         currentKeysLB_->clear();
-        if (keys.isEmpty()) keys << key;
-        else keys[0] = key;
+        if (keys.isEmpty())
+            keys << key;
+        else
+            keys[0] = key;
     } else {
         keys << key;
     }

@@ -34,9 +34,12 @@ namespace {
 // panel's inner edge, together with what the panel already holds.
 QRect panelPreview(int tag, const QRect& panel, QSize quarter) {
     switch (tag) {
-    case 0: return QRect(panel.topLeft(), QSize(quarter.width(), panel.height()));
-    case 1: return QRect(panel.left(), panel.top() - quarter.height(), panel.width(), quarter.height() + panel.height());
-    default: return QRect(panel.left() - quarter.width(), panel.top(), quarter.width() + panel.width(), panel.height());
+    case 0:
+        return QRect(panel.topLeft(), QSize(quarter.width(), panel.height()));
+    case 1:
+        return QRect(panel.left(), panel.top() - quarter.height(), panel.width(), quarter.height() + panel.height());
+    default:
+        return QRect(panel.left() - quarter.width(), panel.top(), quarter.width() + panel.width(), panel.height());
     }
 }
 

@@ -12,7 +12,8 @@ DockHostWindow::DockHostWindow(QWidget* parent, int tag, const QString& caption)
 
 // The windows still here go with the host; they report no more to it on their way.
 DockHostWindow::~DockHostWindow() {
-    for (QDockWidget* window : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) disconnect(window, nullptr, this, nullptr);
+    for (QDockWidget* window : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        disconnect(window, nullptr, this, nullptr);
 }
 
 void DockHostWindow::TakeOut(QDockWidget* window) {
@@ -38,7 +39,8 @@ void DockHostWindow::adopt(QDockWidget* window) {
 QList<QDockWidget*> DockHostWindow::docked() const {
     QList<QDockWidget*> windows;
     for (QDockWidget* window : order_)
-        if (window && window->parentWidget() == this && !window->isFloating() && dockWidgetArea(window) != Qt::NoDockWidgetArea)
+        if (window && window->parentWidget() == this && !window->isFloating() &&
+            dockWidgetArea(window) != Qt::NoDockWidgetArea)
             windows << window;
     return windows;
 }
@@ -72,7 +74,8 @@ void DockHostWindow::ClientLeft() {
 }
 
 void DockHostWindow::FloatClient(QDockWidget* window) {
-    const QRect place = window->isFloating() ? window->geometry() : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect place =
+        window->isFloating() ? window->geometry() : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
     const bool visible = !window->isHidden();
     disconnect(window, nullptr, this, nullptr);
     removeDockWidget(window);

@@ -13,7 +13,11 @@
 namespace zul {
 
 DockTitleBar::DockTitleBar(QDockWidget& window, std::function<QString()> caption, DockingLib* docking)
-    : QWidget(&window), window_(window), caption_(std::move(caption)), close_(new QToolButton(this)), docking_(docking) {
+    : QWidget(&window),
+      window_(window),
+      caption_(std::move(caption)),
+      close_(new QToolButton(this)),
+      docking_(docking) {
     close_->setObjectName(QStringLiteral("dockClose"));
     close_->setAutoRaise(true);
     close_->setFocusPolicy(Qt::NoFocus);
@@ -57,7 +61,8 @@ void DockTitleBar::paintEvent(QPaintEvent*) {
         std::swap(length, across);
     }
     const QRect area(4, 0, length - thickness() - 6, across);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(caption(), Qt::ElideRight, area.width()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(caption(), Qt::ElideRight, area.width()));
 }
 
 // A drag on the bar moves the window, or the whole tab window it is a page of, by the docking

@@ -23,9 +23,12 @@ const char* const kPanelNames[] = {"Left", "Bottom", "Right"};
 
 Qt::DockWidgetArea areaOf(int tag) {
     switch (tag) {
-    case DockingLib::kLeft: return Qt::LeftDockWidgetArea;
-    case DockingLib::kBottom: return Qt::BottomDockWidgetArea;
-    default: return Qt::RightDockWidgetArea;
+    case DockingLib::kLeft:
+        return Qt::LeftDockWidgetArea;
+    case DockingLib::kBottom:
+        return Qt::BottomDockWidgetArea;
+    default:
+        return Qt::RightDockWidgetArea;
     }
 }
 
@@ -95,7 +98,8 @@ QByteArray HexToBytes(const std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
         bool ok = false;
         const int value = QByteArray::fromStdString(text.substr(i, 2)).toInt(&ok, 16);
-        if (!ok || !std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+        if (!ok || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
             return {};
         bytes.append(char(value));
     }
@@ -141,16 +145,20 @@ void DockingLib::refreshCaptions() {
 void DockingLib::manage(QDockWidget* window) {
     if (windows_.contains(window)) {
         QWidget* old = window->titleBarWidget();
-        window->setTitleBarWidget(new DockTitleBar(*window, [this, window] { return captionOf(window); }, this));
+        window->setTitleBarWidget(new DockTitleBar(
+            *window, [this, window] { return captionOf(window); }, this));
         delete old;
         return;
     }
     windows_.append(window);
     connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });
-    if (auto* form = qobject_cast<DockForm*>(window)) form->setDockingLib(this);
-    else window->installEventFilter(this);
+    if (auto* form = qobject_cast<DockForm*>(window))
+        form->setDockingLib(this);
+    else
+        window->installEventFilter(this);
     // The caption bar shows the tab window's caption while the window is one of its pages.
-    window->setTitleBarWidget(new DockTitleBar(*window, [this, window] { return captionOf(window); }, this));
+    window->setTitleBarWidget(new DockTitleBar(
+        *window, [this, window] { return captionOf(window); }, this));
     connect(window, &QDockWidget::visibilityChanged, this, &DockingLib::refreshCaptions);
     connect(window, &QDockWidget::dockLocationChanged, this, [this, window] {
         refreshCaptions();
@@ -169,7 +177,8 @@ void DockingLib::manage(QDockWidget* window) {
 bool DockingLib::eventFilter(QObject* watched, QEvent* event) {
     // The tab bars of tab windows: dragging a tab drags that page.
     if (event->type() == QEvent::ChildPolished)
-        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(event)->child())) bar->installEventFilter(this);
+        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(event)->child()))
+            bar->installEventFilter(this);
     if (auto* bar = qobject_cast<QTabBar*>(watched)) return tabBarEvent(bar, event);
     if (watched == &main_) {
         if (event->type() == QEvent::Show && openPanelsPending_) QTimer::singleShot(0, this, &DockingLib::openPanels);
@@ -202,7 +211,8 @@ bool DockingLib::eventFilter(QObject* watched, QEvent* event) {
 
 bool DockingLib::tabDenied(const QDockWidget* target, QDockWidget* client) const {
     for (QDockWidget* page : tabGroup(target))
-        if (auto* form = qobject_cast<DockForm*>(page); form && page != client && form->DenyTabDock(client)) return true;
+        if (auto* form = qobject_cast<DockForm*>(page); form && page != client && form->DenyTabDock(client))
+            return true;
     return false;
 }
 
@@ -228,10 +238,14 @@ void DockingLib::FormClosing(QDockWidget* window) {
 int DockingLib::tagOf(const QDockWidget* window) const {
     if (window->isFloating() || window->parentWidget() != &main_) return -1;
     switch (main_.dockWidgetArea(const_cast<QDockWidget*>(window))) {
-    case Qt::LeftDockWidgetArea: return kLeft;
-    case Qt::BottomDockWidgetArea: return kBottom;
-    case Qt::RightDockWidgetArea: return kRight;
-    default: return -1;
+    case Qt::LeftDockWidgetArea:
+        return kLeft;
+    case Qt::BottomDockWidgetArea:
+        return kBottom;
+    case Qt::RightDockWidgetArea:
+        return kRight;
+    default:
+        return -1;
     }
 }
 
@@ -335,7 +349,8 @@ void DockingLib::DockBeside(QDockWidget* target, const QList<QDockWidget*>& clie
         if (!page->visibleRegion().isEmpty() && !clients.contains(page)) current = page;
     for (QDockWidget* client : clients) pages.removeAll(client);
     const Qt::DockWidgetArea area = main_.dockWidgetArea(target);
-    const Qt::Orientation stacking = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+    const Qt::Orientation stacking =
+        area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
     const auto [before, after] = neighbours(current, pages + clients, stacking);
     leavePanels(clients);
     for (QDockWidget* client : clients) {
@@ -371,7 +386,8 @@ void DockingLib::DockBeside(QDockWidget* target, const QList<QDockWidget*>& clie
     // A floating window leaves its own window only once it has a place in the layout.
     first->setFloating(false);
     // Left and top: the client goes first.
-    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea) main_.splitDockWidget(first, anchor, direction);
+    if (edge == Qt::LeftDockWidgetArea || edge == Qt::TopDockWidgetArea)
+        main_.splitDockWidget(first, anchor, direction);
     for (QDockWidget* page : pages.mid(1)) {
         main_.tabifyDockWidget(anchor, page);
         page->show();
@@ -387,7 +403,8 @@ void DockingLib::DockBeside(QDockWidget* target, const QList<QDockWidget*>& clie
     // The tab window's place is shared in halves once the layout has run.
     QTimer::singleShot(0, this, [this, shown = QPointer(current), first = QPointer(first), direction] {
         if (!shown || !first || main_.dockWidgetArea(shown) != main_.dockWidgetArea(first)) return;
-        const int room = direction == Qt::Vertical ? shown->height() + first->height() : shown->width() + first->width();
+        const int room =
+            direction == Qt::Vertical ? shown->height() + first->height() : shown->width() + first->width();
         main_.resizeDocks({shown, first}, {room / 2, room - room / 2}, direction);
     });
 }
@@ -400,8 +417,8 @@ std::pair<QDockWidget*, QDockWidget*> DockingLib::neighbours(const QDockWidget* 
     QDockWidget *before = nullptr, *after = nullptr;
     for (QDockWidget* other : main_.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
         // Only a window that is no page of a tab window can be split.
-        if (skip.contains(other) || other->isHidden() || other->visibleRegion().isEmpty() || tagOf(other) != tagOf(shown) ||
-            !main_.tabifiedDockWidgets(other).isEmpty())
+        if (skip.contains(other) || other->isHidden() || other->visibleRegion().isEmpty() ||
+            tagOf(other) != tagOf(shown) || !main_.tabifiedDockWidgets(other).isEmpty())
             continue;
         const QRect r = screenRect(other);
         if (end(r) < start(place) && (!before || end(r) > end(screenRect(before)))) before = other;
@@ -419,8 +436,10 @@ void DockingLib::DockIntoPanel(const QList<QDockWidget*>& windows, int tag) {
         undock(window);
         window->setFloating(false);
         window->setProperty(kTabHost, group ? QVariant(group) : QVariant());
-        if (window == first) main_.addDockWidget(areaOf(tag), window);
-        else main_.tabifyDockWidget(first, window);
+        if (window == first)
+            main_.addDockWidget(areaOf(tag), window);
+        else
+            main_.tabifyDockWidget(first, window);
         window->setFloating(false);
         window->show();
     }
@@ -482,8 +501,12 @@ Host* findHost(const QMainWindow& main, int tag) {
 
 }  // namespace
 
-DockHostWindow* DockingLib::hostOf(const QDockWidget* window) const { return qobject_cast<DockHostWindow*>(window->parentWidget()); }
-TabDockHost* DockingLib::tabHostOf(const QDockWidget* window) const { return qobject_cast<TabDockHost*>(window->parentWidget()); }
+DockHostWindow* DockingLib::hostOf(const QDockWidget* window) const {
+    return qobject_cast<DockHostWindow*>(window->parentWidget());
+}
+TabDockHost* DockingLib::tabHostOf(const QDockWidget* window) const {
+    return qobject_cast<TabDockHost*>(window->parentWidget());
+}
 ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
     return qobject_cast<ConjoinDockHost*>(window->parentWidget());
 }
@@ -571,7 +594,8 @@ QList<QDockWidget*> DockingLib::tabGroup(const QDockWidget* window) const {
                 if (bar->tabData(i).value<quintptr>() == quintptr(page)) return i;
             return bar->count();
         };
-        std::stable_sort(group.begin(), group.end(), [&](const QDockWidget* a, const QDockWidget* b) { return tabIndex(a) < tabIndex(b); });
+        std::stable_sort(group.begin(), group.end(),
+                         [&](const QDockWidget* a, const QDockWidget* b) { return tabIndex(a) < tabIndex(b); });
     }
     return group;
 }
@@ -596,7 +620,8 @@ DockDropScene DockingLib::dropScene(QList<QDockWidget*>& targets) const {
     // Windows out of the main window lie on top of it.
     for (const bool outside : {true, false})
         for (QDockWidget* window : windows_) {
-            if (drag_->windows.contains(window) || !qobject_cast<DockForm*>(window) || (window->window() != &main_) != outside)
+            if (drag_->windows.contains(window) || !qobject_cast<DockForm*>(window) ||
+                (window->window() != &main_) != outside)
                 continue;
             if (!window->isVisible() || window->visibleRegion().isEmpty() || !window->window()->isVisible()) continue;
             // A window held by a page control of its own is that control's, not a target of its own.
@@ -610,11 +635,15 @@ DockDropScene DockingLib::dropScene(QList<QDockWidget*>& targets) const {
     for (int tag = kLeft; tag <= kRight; ++tag) {
         QRect panel;
         for (QDockWidget* window : windows_)
-            if (!window->isHidden() && tagOf(window) == tag && !window->visibleRegion().isEmpty()) panel |= screenRect(window);
+            if (!window->isHidden() && tagOf(window) == tag && !window->visibleRegion().isEmpty())
+                panel |= screenRect(window);
         if (panel.isNull()) {
-            if (tag == kLeft) panel = QRect(middle.left(), middle.top(), 0, middle.height());
-            else if (tag == kRight) panel = QRect(middle.right() + 1, middle.top(), 0, middle.height());
-            else panel = QRect(middle.left(), middle.bottom() + 1, middle.width(), 0);
+            if (tag == kLeft)
+                panel = QRect(middle.left(), middle.top(), 0, middle.height());
+            else if (tag == kRight)
+                panel = QRect(middle.right() + 1, middle.top(), 0, middle.height());
+            else
+                panel = QRect(middle.left(), middle.bottom() + 1, middle.width(), 0);
         }
         scene.panels[size_t(tag)] = panel;
     }
@@ -671,13 +700,18 @@ void DockingLib::EndDrag(QPoint global) {
     switch (drag.drop.kind) {
     case DockDrop::Kind::Window: {
         QDockWidget* target = drag.targets[drag.drop.window];
-        if (auto* form = qobject_cast<DockForm*>(target); form && drag.taken) form->DockDropClient(drag.windows.first());
+        if (auto* form = qobject_cast<DockForm*>(target); form && drag.taken)
+            form->DockDropClient(drag.windows.first());
         else if (form)
             form->HandleDockClient(drag.windows.first(), global - target->mapToGlobal(QPoint(0, 0)), drag.tabWindow);
         break;
     }
-    case DockDrop::Kind::Panel: DockIntoPanel(drag.windows, drag.drop.panel); break;
-    case DockDrop::Kind::Float: FloatAt(drag.windows, drag.drop.preview); break;
+    case DockDrop::Kind::Panel:
+        DockIntoPanel(drag.windows, drag.drop.panel);
+        break;
+    case DockDrop::Kind::Float:
+        FloatAt(drag.windows, drag.drop.preview);
+        break;
     }
 }
 
@@ -711,7 +745,8 @@ bool DockingLib::tabBarEvent(QTabBar* bar, QEvent* event) {
         }
         tabPress_ = {};
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -779,8 +814,10 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         return true;
     }
     const auto hostBounds = [&] {
-        return QRect(int(ini.readInteger(section, "Dock Host Left", 200)), int(ini.readInteger(section, "Dock Host Top", 200)),
-                     int(ini.readInteger(section, "Dock Host Width", 200)), int(ini.readInteger(section, "Dock Host Height", 200)));
+        return QRect(int(ini.readInteger(section, "Dock Host Left", 200)),
+                     int(ini.readInteger(section, "Dock Host Top", 200)),
+                     int(ini.readInteger(section, "Dock Host Width", 200)),
+                     int(ini.readInteger(section, "Dock Host Height", 200)));
     };
     if (host == "TPageControl" && ini.readInteger(section, "Dock Tab Host Tag", -1) == -1) {
         // A floating tab window, found by its number or made anew.

@@ -71,7 +71,9 @@ public:
     // In the target's panel, beside the target (beside its whole tab window when it is a page of one) at
     // its `edge`; several clients stay one tab window.
     void DockBeside(QDockWidget* target, const QList<QDockWidget*>& clients, Qt::DockWidgetArea edge);
-    void DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) { DockBeside(target, QList{client}, edge); }
+    void DockBeside(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
+        DockBeside(target, QList{client}, edge);
+    }
     // Dropped into a panel (at its end; several windows as one tab window); a panel that was closed opens.
     void DockIntoPanel(const QList<QDockWidget*>& windows, int tag);
     // Floating at the outline on the screen: one window alone, several as a floating tab window.

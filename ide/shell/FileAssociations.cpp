@@ -116,18 +116,16 @@ std::string FileAssociations::DesktopFileText() const {
 }
 
 std::string FileAssociations::MimePackageText() {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const QevFile& file : g_QevFiles) {
         if (!file.mimeParent) continue;
         std::string lower = file.extension;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        xml += "  <mime-type type=\"" + std::string(file.mimeType) + "\">\n" +
-               "    <comment>ZUL " + file.description + "</comment>\n" +
-               "    <sub-class-of type=\"" + file.mimeParent + "\"/>\n" +
-               "    <glob pattern=\"*." + lower + "\"/>\n" +
-               "  </mime-type>\n";
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        xml += "  <mime-type type=\"" + std::string(file.mimeType) + "\">\n" + "    <comment>ZUL " + file.description +
+               "</comment>\n" + "    <sub-class-of type=\"" + file.mimeParent + "\"/>\n" + "    <glob pattern=\"*." +
+               lower + "\"/>\n" + "  </mime-type>\n";
     }
     return xml + "</mime-info>\n";
 }

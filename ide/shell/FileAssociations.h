@@ -21,11 +21,11 @@
 namespace zul {
 
 struct QevFile {
-    const char* extension;    // without "."
+    const char* extension;  // without "."
     const char* description;
-    int iconIndex;            // 1: the program's project icon; 0: none
+    int iconIndex;  // 1: the program's project icon; 0: none
     const char* mimeType;
-    const char* mimeParent;   // what our own type is a kind of; nullptr for the shared C types
+    const char* mimeParent;  // what our own type is a kind of; nullptr for the shared C types
 };
 
 // The nine rows in the order of the list.

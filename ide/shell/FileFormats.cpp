@@ -26,8 +26,8 @@ const std::array<const char*, 2> FileFormats::kOnErrorChoices = {"No", "As above
 
 void FileFormats::Load(const IniFile& s) {
     forceCoffRead = s.readBool(kSection, "forcecoff", true);
-    debugFormat = forceCoffRead ? kDebugCoff
-                                : indexOr(s.readInteger(kSection, "debug", kDebugCoff), kDebugChoices, kDebugCoff);
+    debugFormat =
+        forceCoffRead ? kDebugCoff : indexOr(s.readInteger(kSection, "debug", kDebugCoff), kDebugChoices, kDebugCoff);
     errorFormat = indexOr(s.readInteger(kSection, "error", 1), kErrorChoices, 1);
     objectFormat = indexOr(s.readInteger(kSection, "object", 0), kObjectChoices, 0);
     listFormat = indexOr(s.readInteger(kSection, "list", 0), kListChoices, 0);

@@ -18,7 +18,9 @@ void UpdateFindHistory(std::vector<std::string>& history, const std::string& tex
 }
 
 FileSearch::FileSearch(QString text, bool ignoreCase, OpenText openText)
-    : text_(std::move(text)), case_(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive), openText_(std::move(openText)) {}
+    : text_(std::move(text)),
+      case_(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive),
+      openText_(std::move(openText)) {}
 
 void FileSearch::SearchFile(const QString& path) {
     if (openText_)
@@ -60,8 +62,8 @@ bool FileSearch::SearchDirectory(QString folder, bool subfolders) {
     if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
     const QFileInfo info(folder.isEmpty() ? QStringLiteral("/") : folder);
     if (folder.isEmpty() || !info.isDir()) return false;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir()) {
             if (subfolders && !entry.isSymLink()) SearchDirectory(entry.filePath(), true);

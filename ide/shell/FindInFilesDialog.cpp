@@ -64,9 +64,10 @@ FindInFilesDialog::FindInFilesDialog(MainWindow& main, ProjectCommands& projects
     ignoreCase_->setObjectName(QStringLiteral("ignorecase"));
     ignoreCase_->setChecked(true);
     grid->addWidget(ignoreCase_, 1, 0);
-    searchInBox_ = radioGroup(QStringLiteral("Search all files in"),
-                              {QStringLiteral("Project"), QStringLiteral("Given directory"), QStringLiteral("Include directories")},
-                              searchIn_, this);
+    searchInBox_ = radioGroup(
+        QStringLiteral("Search all files in"),
+        {QStringLiteral("Project"), QStringLiteral("Given directory"), QStringLiteral("Include directories")},
+        searchIn_, this);
     searchInBox_->setObjectName(QStringLiteral("searchin"));
     searchIn_->button(kProject)->setChecked(true);
     searchDirBox_ = radioGroup(QStringLiteral("Direction from cursor"),
@@ -102,7 +103,8 @@ FindInFilesDialog::FindInFilesDialog(MainWindow& main, ProjectCommands& projects
     fillHistory();
     connect(searchIn_, &QButtonGroup::idClicked, this, [this] { applyHeightRule(); });
     connect(dirbut, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Folder"), theDirectory_->text());
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Folder"), theDirectory_->text());
         if (!folder.isEmpty()) theDirectory_->setText(folder);
     });
     connect(findBtn_, &QPushButton::clicked, this, &FindInFilesDialog::FindBtnClick);
@@ -213,8 +215,12 @@ void FindInFilesDialog::FindAllBtnClick() {
             return text;
         });
         switch (searchIn_->checkedId()) {
-        case kProject: searchProject(search); break;
-        case kGivenDirectory: searchDirectory(search, theDirectory_->text(), includeSubdirs_->isChecked()); break;
+        case kProject:
+            searchProject(search);
+            break;
+        case kGivenDirectory:
+            searchDirectory(search, theDirectory_->text(), includeSubdirs_->isChecked());
+            break;
         default:
             for (const std::string& folder : SplitIncludeEntries(main_.state().includeList))
                 searchDirectory(search, QString::fromStdString(folder), true);
@@ -222,7 +228,8 @@ void FindInFilesDialog::FindAllBtnClick() {
         for (const FileSearchResult& result : search.results()) list->AddResult(result.text, result.file);
         found = int(search.results().size());
         if (!search.unreadableFiles().isEmpty())
-            error(presenter_, "These files could not be read:\n" + search.unreadableFiles().join(QLatin1Char('\n')).toStdString());
+            error(presenter_,
+                  "These files could not be read:\n" + search.unreadableFiles().join(QLatin1Char('\n')).toStdString());
     } else {
         for (const FindAllEntry& entry : main_.FindAllInFile(text, !ignoreCase, searchDir_->checkedId() - 1))
             list->AddResult(entry.text, main_.notebook()->ActiveFileName());

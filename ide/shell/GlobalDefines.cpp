@@ -71,8 +71,10 @@ void GlobalDefines::LoadDefFile(const std::vector<std::string>& lines) {
         if (line.compare(0, 8, "#define ") != 0) continue;
         const std::string rest = line.substr(8);
         const size_t blank = rest.find(' ');
-        if (blank == std::string::npos) rows[next++] = {rest, ""};
-        else rows[next++] = {rest.substr(0, blank), rest.substr(blank + 1)};
+        if (blank == std::string::npos)
+            rows[next++] = {rest, ""};
+        else
+            rows[next++] = {rest.substr(0, blank), rest.substr(blank + 1)};
     }
 }
 

@@ -28,7 +28,11 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 
 GlobalDefinesDialog::GlobalDefinesDialog(SettingsFile& settings, FileDialogs& dialogs, MessagePresenter& presenter,
                                          FolderQuery startFolder, QWidget* parent)
-    : QDialog(parent), settings_(settings), dialogs_(dialogs), presenter_(presenter), startFolder_(std::move(startFolder)) {
+    : QDialog(parent),
+      settings_(settings),
+      dialogs_(dialogs),
+      presenter_(presenter),
+      startFolder_(std::move(startFolder)) {
     setObjectName(QStringLiteral("fqevdef"));
     setWindowTitle(QStringLiteral("Global Defines"));
 

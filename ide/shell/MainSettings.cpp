@@ -66,7 +66,8 @@ void MainSettings::Save(IniFile& ini) const {
     ini.writeBool("editoptions", "recall", recallOpenFiles);
     ini.writeBool("editoptions", "orderfiles", orderOpenFiles);
     ini.writeInteger("openfiles", "count", long(openFiles.size()));
-    for (size_t i = 0; i < openFiles.size(); ++i) ini.writeString("openfiles", "f" + std::to_string(i + 1), openFiles[i]);
+    for (size_t i = 0; i < openFiles.size(); ++i)
+        ini.writeString("openfiles", "f" + std::to_string(i + 1), openFiles[i]);
     ini.writeString("openfiles", "projectfile", projectFile);
     ini.writeString("openfiles", "currentfile", currentFile);
     ini.writeString("default", "includes", includes);

@@ -46,7 +46,7 @@ public:
 
     std::string includeList;
     std::string commandLineFile;
-    bool errorShown = false;        // status panel 2 shows the last compile error
+    bool errorShown = false;  // status panel 2 shows the last compile error
     bool lastCompileFailed = false;
     bool forceDebugBuild = false;
     int compileStatus = -1;  // the last compile's status word; -1 before the first compile

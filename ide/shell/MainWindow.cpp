@@ -36,8 +36,7 @@
 
 namespace zul {
 
-MainWindow::MainWindow(const ShellEnvironment& environment, QWidget* parent)
-    : QMainWindow(parent), env_(environment) {
+MainWindow::MainWindow(const ShellEnvironment& environment, QWidget* parent) : QMainWindow(parent), env_(environment) {
     TraceLine("MA");
     setWindowTitle(QStringLiteral("QEV C Compiler IDE"));
     setObjectName(QStringLiteral("fqevmain"));
@@ -148,8 +147,10 @@ void MainWindow::FormShow() {
         if (!QFileInfo::exists(file)) {
             showError("Cannot open " + state_.commandLineFile + ": the file does not exist");
         } else if (file.toUpper().contains(QLatin1String(".PJT"))) {
-            if (hooks_.openProject) hooks_.openProject(file);
-            else OpenFileByType(file, false);
+            if (hooks_.openProject)
+                hooks_.openProject(file);
+            else
+                OpenFileByType(file, false);
         } else {
             OpenFileByType(file, false);
         }
@@ -158,9 +159,8 @@ void MainWindow::FormShow() {
     state_.includeList = settings.includes;
     if (QDir(QString::fromStdString(settings.currentFolder)).exists())
         QDir::setCurrent(QString::fromStdString(settings.currentFolder));
-    compilerBox_->setCurrentIndex(settings.compilerIndex >= 0 && settings.compilerIndex < compilerBox_->count()
-                                      ? settings.compilerIndex
-                                      : 0);
+    compilerBox_->setCurrentIndex(
+        settings.compilerIndex >= 0 && settings.compilerIndex < compilerBox_->count() ? settings.compilerIndex : 0);
     findHistory_ = settings.findHistory;
     FindReopenItems();
     if (fileReopen_) recentFiles_ = settings.recentFiles;
@@ -174,9 +174,15 @@ void MainWindow::FormShow() {
     env_.debugger->LoadLayout(ini);
 
     switch (settings.windowState) {
-        case 2: showMaximized(); break;
-        case 1: showMinimized(); break;
-        default: showNormal(); break;
+    case 2:
+        showMaximized();
+        break;
+    case 1:
+        showMinimized();
+        break;
+    default:
+        showNormal();
+        break;
     }
     // Without a stored layout the Output and Debug windows take a quarter of the client each.
     if (!hooks_.loadDockLayout) {
@@ -321,8 +327,9 @@ void MainWindow::qevActivated() {
         const bool changed = editor && editor->document()->isModified();
         const QString question =
             QStringLiteral("Disk copy of ") + file +
-            (changed ? QStringLiteral(" has changed, CHANGES HAVE BEEN MADE TO THE EDITOR COPY AS WELL, Reload from disk?")
-                     : QStringLiteral(" has changed, Reload from disk?"));
+            (changed
+                 ? QStringLiteral(" has changed, CHANGES HAVE BEEN MADE TO THE EDITOR COPY AS WELL, Reload from disk?")
+                 : QStringLiteral(" has changed, Reload from disk?"));
         notebook_->SetFileAge(i, stamp);
         if (XMessageBox(*env_.presenter, question.toStdString(), "Confirm", kButtonYes | kButtonNo) != 3) continue;
         QString error;

@@ -44,9 +44,14 @@ void MainWindow::repeatReplace() {
 
 void MainWindow::Next1Click() {
     switch (search_.last()) {
-        case LastSearch::Find: repeatFind(); break;
-        case LastSearch::Replace: repeatReplace(); break;
-        case LastSearch::None: break;
+    case LastSearch::Find:
+        repeatFind();
+        break;
+    case LastSearch::Replace:
+        repeatReplace();
+        break;
+    case LastSearch::None:
+        break;
     }
 }
 
@@ -55,7 +60,8 @@ void MainWindow::Find1Click() {
     QString word;
     if (QPlainTextEdit* box = activeTextBox()) {
         const QTextCursor caret = box->textCursor();
-        if (const auto found = GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1).word) word = found->word;
+        if (const auto found = GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1).word)
+            word = found->word;
     }
     hooks_.showFindInFile(word);
 }
@@ -71,7 +77,9 @@ void MainWindow::Replace1Click() {
     replaceDialog_->activateWindow();
 }
 
-void MainWindow::showNotFound() { env_.presenter->show("String not found.", "Find", MessageKind::Plain, ButtonSet::Ok); }
+void MainWindow::showNotFound() {
+    env_.presenter->show("String not found.", "Find", MessageKind::Plain, ButtonSet::Ok);
+}
 
 void MainWindow::scrollCaretNearTop(QPlainTextEdit& box) {
     box.verticalScrollBar()->setValue(std::max(box.textCursor().blockNumber() + 1 - 10, 1) - 1);
@@ -109,13 +117,17 @@ std::vector<FindAllEntry> MainWindow::FindAllInFile(const QString& text, bool ma
 // --- Bookmarks ------------------------------------------------------------------------------------------------
 
 void MainWindow::set_marker(int n) {
-    if (SyntaxEditor* editor = notebook_->ActiveEditor()) editor->ToggleMarker(n);
-    else if (FileViewer* viewer = notebook_->ActiveViewer()) viewer->ToggleMarker(n);
+    if (SyntaxEditor* editor = notebook_->ActiveEditor())
+        editor->ToggleMarker(n);
+    else if (FileViewer* viewer = notebook_->ActiveViewer())
+        viewer->ToggleMarker(n);
 }
 
 void MainWindow::goto_marker(int n) {
-    if (SyntaxEditor* editor = notebook_->ActiveEditor()) editor->GotoMarker(n);
-    else if (FileViewer* viewer = notebook_->ActiveViewer()) viewer->GotoMarker(n);
+    if (SyntaxEditor* editor = notebook_->ActiveEditor())
+        editor->GotoMarker(n);
+    else if (FileViewer* viewer = notebook_->ActiveViewer())
+        viewer->GotoMarker(n);
 }
 
 // --- Copy from and paste to a file ----------------------------------------------------------------------------------
@@ -172,8 +184,10 @@ void MainWindow::StatusBarGotoLine() {
     bool ok = false;
     const int line = QString::fromStdString(*answer).trimmed().toInt(&ok);
     if (!ok || line <= 0) return;
-    if (SyntaxEditor* editor = notebook_->ActiveEditor()) editor->GotoLine(std::min(line, editor->lineCount()), true, false);
-    else if (FileViewer* viewer = notebook_->ActiveViewer()) viewer->gotoLine(line);
+    if (SyntaxEditor* editor = notebook_->ActiveEditor())
+        editor->GotoLine(std::min(line, editor->lineCount()), true, false);
+    else if (FileViewer* viewer = notebook_->ActiveViewer())
+        viewer->gotoLine(line);
 }
 
 }  // namespace zul

@@ -44,7 +44,6 @@ private:
     bool was_;
 };
 
-
 }  // namespace
 
 // --- Pages ----------------------------------------------------------------------------------------------
@@ -142,8 +141,10 @@ int MainWindow::doopenreadonly(const QString& given, char kind) {
 bool MainWindow::doclosefile(int index) {
     if (index < 0 || index >= notebook_->count()) return false;
     if (index == notebook_->currentIndex()) {
-        if (index > 0) notebook_->setCurrentIndex(index - 1);
-        else if (notebook_->count() > 1) notebook_->setCurrentIndex(1);
+        if (index > 0)
+            notebook_->setCurrentIndex(index - 1);
+        else if (notebook_->count() > 1)
+            notebook_->setCurrentIndex(1);
     }
     if (SyntaxEditor* editor = notebook_->EditorAt(index); editor && editor->document()->isModified()) {
         const std::string question = "Save changes to " + editor->fileName().toStdString();
@@ -179,20 +180,30 @@ bool MainWindow::SavePage(int index) {
 
 int MainWindow::openByRoute(int routeValue, const QString& path, bool searchIncludes) {
     switch (OpenRoute(routeValue)) {
-        case OpenRoute::Nothing: return -1;
-        case OpenRoute::SourceFile: return OpenSourceFile(path, searchIncludes);
-        case OpenRoute::ListFile: return ShowListFile(path);
-        case OpenRoute::ReadOnly: return doopenreadonly(path, 'R');
-        case OpenRoute::CallTree: return ShowCallTree(path);
-        case OpenRoute::DiffView: return doopenfile(path, 'D');
-        case OpenRoute::TextEditor: return doopenfile(path, 'T');
-        case OpenRoute::HexViewer: return doopenreadonly(path, 'H');
-        case OpenRoute::CodDump: return doDebugFileOpen(path);
-        case OpenRoute::CoffDump: return doCoffDebugFileOpen(path);
-        case OpenRoute::Project:
-            if (hooks_.openProject) return hooks_.openProject(path);
-            showError("Projects cannot be opened in this build: " + path.toStdString());
-            return -1;
+    case OpenRoute::Nothing:
+        return -1;
+    case OpenRoute::SourceFile:
+        return OpenSourceFile(path, searchIncludes);
+    case OpenRoute::ListFile:
+        return ShowListFile(path);
+    case OpenRoute::ReadOnly:
+        return doopenreadonly(path, 'R');
+    case OpenRoute::CallTree:
+        return ShowCallTree(path);
+    case OpenRoute::DiffView:
+        return doopenfile(path, 'D');
+    case OpenRoute::TextEditor:
+        return doopenfile(path, 'T');
+    case OpenRoute::HexViewer:
+        return doopenreadonly(path, 'H');
+    case OpenRoute::CodDump:
+        return doDebugFileOpen(path);
+    case OpenRoute::CoffDump:
+        return doCoffDebugFileOpen(path);
+    case OpenRoute::Project:
+        if (hooks_.openProject) return hooks_.openProject(path);
+        showError("Projects cannot be opened in this build: " + path.toStdString());
+        return -1;
     }
     return -1;
 }
@@ -262,8 +273,8 @@ void MainWindow::ShowSourcePosition(int page, int line, int firstColumn, int las
 void MainWindow::Open1Click() {
     const auto choice = env_.dialogs->askOpenFile(kOpenDialogFilter, kOpenSource, openDialogFolder_);
     if (!choice) return;
-    const int type =
-        choice->filterIndex == kOpenAllFiles ? FilterIndexForFile(choice->path, kOpenDialogFilter) : choice->filterIndex;
+    const int type = choice->filterIndex == kOpenAllFiles ? FilterIndexForFile(choice->path, kOpenDialogFilter)
+                                                          : choice->filterIndex;
     OpenFileAs(QString::fromStdString(choice->path), type);
 }
 
@@ -277,7 +288,8 @@ void MainWindow::SaveAs1Click() {
     const int index = notebook_->currentIndex();
     SyntaxEditor* editor = notebook_->EditorAt(index);
     if (!editor) return;
-    const auto chosen = env_.dialogs->askSaveFile(kSaveDialogFilter, 1, saveDialogFolder_, editor->fileName().toStdString());
+    const auto chosen =
+        env_.dialogs->askSaveFile(kSaveDialogFilter, 1, saveDialogFolder_, editor->fileName().toStdString());
     if (!chosen) return;
     const QString name = absolute(QString::fromStdString(WithSourceExtension(*chosen)));
     const QString old = editor->fileName();

@@ -99,7 +99,8 @@ void MainWindow::createActions() {
         const Qt::Key digit = Qt::Key(Qt::Key_0 + n);
         const std::string toggle = "ActionEditToggleBookmark" + std::to_string(n);
         const std::string jump = "ActionEditGotoBookmark" + std::to_string(n);
-        on(newAction(toggle.c_str(), QString::number(n), {}, {keys(ctrl | shift | digit)}), [this, n] { set_marker(n); });
+        on(newAction(toggle.c_str(), QString::number(n), {}, {keys(ctrl | shift | digit)}),
+           [this, n] { set_marker(n); });
         on(newAction(jump.c_str(), QString::number(n), {}, {keys(ctrl | digit)}), [this, n] { goto_marker(n); });
     }
     on(newAction("ActionEditNextWindow", QStringLiteral("N&ext Window"), {}, {keys(ctrl | Qt::Key_N)}), [this] {
@@ -117,7 +118,8 @@ void MainWindow::createActions() {
     on(newAction("ActionEditSelectAll", QStringLiteral("Select &All")), [this] {
         if (QPlainTextEdit* box = activeTextBox()) box->selectAll();
     });
-    on(newAction("ActionEditIndentSelection", QStringLiteral("&Indent selection"), {}, {keys(Qt::AltModifier | Qt::Key_F8)}),
+    on(newAction("ActionEditIndentSelection", QStringLiteral("&Indent selection"), {},
+                 {keys(Qt::AltModifier | Qt::Key_F8)}),
        [this] {
            if (SyntaxEditor* editor = notebook_->ActiveEditor()) editor->FormatSelection();
        });
@@ -136,8 +138,10 @@ void MainWindow::createActions() {
     const auto viewOutput = [this](const char* extension, std::function<void(const QString&)> show) {
         return [this, extension, show] {
             const QString path = QString::fromStdString(state_.basePath() + extension);
-            if (state_.hasMainFile() && FileExists(path.toStdString())) show(path);
-            else env_.presenter->show("Project must be compiled", "Warning", MessageKind::Warning, ButtonSet::Ok);
+            if (state_.hasMainFile() && FileExists(path.toStdString()))
+                show(path);
+            else
+                env_.presenter->show("Project must be compiled", "Warning", MessageKind::Warning, ButtonSet::Ok);
         };
     };
     on(newAction("ActionViewList", QStringLiteral("C/ASM &List")),
@@ -252,8 +256,9 @@ void MainWindow::createMenus() {
         jump->addAction(action(QStringLiteral("ActionEditGotoBookmark%1").arg(n)));
     }
     edit->addSeparator();
-    for (const char* name : {"ActionEditNextWindow", "ActionEditPrevWindow", "ActionEditGotoLine", "ActionEditSelectAll",
-                             "ActionEditIndentSelection", "ActionEditMatchBrace", "ActionEditMatchBraceExt"})
+    for (const char* name :
+         {"ActionEditNextWindow", "ActionEditPrevWindow", "ActionEditGotoLine", "ActionEditSelectAll",
+          "ActionEditIndentSelection", "ActionEditMatchBrace", "ActionEditMatchBraceExt"})
         add(edit, name);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -277,18 +282,21 @@ void MainWindow::createMenus() {
     project->addMenu(QStringLiteral("&Reopen"))->setObjectName(QStringLiteral("Reopen2"));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    for (const char* name : {"recallopenfilesaction", "ActionOrderOpenFiles", "Customize1", "EditorProperties", "PrgmerOptions1"})
+    for (const char* name :
+         {"recallopenfilesaction", "ActionOrderOpenFiles", "Customize1", "EditorProperties", "PrgmerOptions1"})
         add(options, name);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     for (const char* name : {"Disassembler1", "ExtractConfigData1", "FileCompare1"}) add(tools, name);
     tools->addSeparator();
-    for (const char* name : {"ActionToolsProgramChip", "ActionToolsProgramChip2", "tool1action", "tool2action", "tool3action"})
+    for (const char* name :
+         {"ActionToolsProgramChip", "ActionToolsProgramChip2", "tool1action", "tool2action", "tool3action"})
         add(tools, name);
 
     add(menuBar()->addMenu(QStringLiteral("&Help")), "About1");
 }
 
+// clang-format off
 void MainWindow::buildEditorPopupMenu() {
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -320,6 +328,7 @@ void MainWindow::buildEditorPopupMenu() {
     }
     action(QStringLiteral("popup9"))->setText(QStringLiteral("Compile"));
 }
+// clang-format on
 
 void MainWindow::updateToolbarChecks() {
     for (const char* name : kToolbarCommands)

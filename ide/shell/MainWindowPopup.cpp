@@ -17,8 +17,7 @@
 namespace zul {
 
 void MainWindow::PopupMenu1Popup(std::optional<QPoint> editorPoint) {
-    const char* items[] = {"popup1", "popup2", "popup3", "popup4", "popup5",
-                           "popup6", "popup7", "popup8", "popup9"};
+    const char* items[] = {"popup1", "popup2", "popup3", "popup4", "popup5", "popup6", "popup7", "popup8", "popup9"};
     const bool open = notebook_->count() > 0;
     for (const char* name : {"popupCut", "popupCopy", "popupPaste"}) action(QLatin1String(name))->setVisible(open);
     if (!open) {
@@ -31,8 +30,7 @@ void MainWindow::PopupMenu1Popup(std::optional<QPoint> editorPoint) {
 
     QPlainTextEdit* box = activeTextBox();
     const QTextCursor caret = box ? box->textCursor() : QTextCursor();
-    const WordAtCaret atCaret =
-        box ? GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1) : WordAtCaret{};
+    const WordAtCaret atCaret = box ? GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1) : WordAtCaret{};
     popupWord_ = atCaret.word ? atCaret.word->word : QString();
     const bool word = atCaret.word.has_value();
     const auto show = [this](const char* name, bool visible, const QString& caption = {}) {
@@ -76,8 +74,10 @@ void MainWindow::FindReopenItems() {
         if (!top->menu()) continue;
         for (QAction* entry : top->menu()->actions()) {
             if (!entry->menu() || !entry->text().contains(QLatin1String("Reopen"))) continue;
-            if (top->text().contains(QLatin1String("File"))) fileReopen_ = entry->menu();
-            else projectReopen_ = entry->menu();
+            if (top->text().contains(QLatin1String("File")))
+                fileReopen_ = entry->menu();
+            else
+                projectReopen_ = entry->menu();
         }
     }
 }

@@ -46,7 +46,7 @@ void MainWindow::Print1Click() {
         if (cursor.hasSelection()) {
             const QTextDocument* document = viewer->document();
             text.selection = PrintedLines{document->findBlock(cursor.selectionStart()).blockNumber() + 1,
-                                       document->findBlock(cursor.selectionEnd()).blockNumber() + 1};
+                                          document->findBlock(cursor.selectionEnd()).blockNumber() + 1};
         }
         PrintViewerFile(printEnvironment(), text, this);
     }
@@ -54,7 +54,8 @@ void MainWindow::Print1Click() {
 
 void MainWindow::SetupPrinter1Click() {
     if (!setupPrinter_) {
-        std::unique_ptr<PrintTarget> target = printSetup_.openPrinter ? printSetup_.openPrinter() : PrintTarget::SystemPrinter();
+        std::unique_ptr<PrintTarget> target =
+            printSetup_.openPrinter ? printSetup_.openPrinter() : PrintTarget::SystemPrinter();
         if (!target) {
             ShowErrorMessage(*env_.presenter, "No printer is installed");
             return;
@@ -62,8 +63,10 @@ void MainWindow::SetupPrinter1Click() {
         setupPrinter_ = std::move(target);
     }
     QPageSetupDialog dialog(&setupPrinter_->printer(), this);
-    if (printSetup_.runDialog) printSetup_.runDialog(dialog);
-    else dialog.exec();
+    if (printSetup_.runDialog)
+        printSetup_.runDialog(dialog);
+    else
+        dialog.exec();
 }
 
 }  // namespace zul

@@ -102,15 +102,18 @@ void MainWindow::FileCompare1Click() {
     CompareFilesDialog dialog(*env_.presenter, folder, this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString output = dialog.outputFile();
-    if (const int open = FindPageByFile(output); open >= 0) reloadPage(open, output);
-    else doopenfile(output, 'D');
+    if (const int open = FindPageByFile(output); open >= 0)
+        reloadPage(open, output);
+    else
+        doopenfile(output, 'D');
 }
 
 void MainWindow::reloadPage(int index, const QString& path) {
     notebook_->setCurrentIndex(index);
     if (SyntaxEditor* editor = notebook_->EditorAt(index)) {
         QString error;
-        if (!editor->LoadFile(path, &error)) showError("Cannot open " + path.toStdString() + ": " + error.toStdString());
+        if (!editor->LoadFile(path, &error))
+            showError("Cannot open " + path.toStdString() + ": " + error.toStdString());
         notebook_->RefreshFileAge(index);
     }
 }

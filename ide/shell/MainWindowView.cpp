@@ -58,8 +58,7 @@ int MainWindow::doDebugFileOpen(const QString& path) {
     // of its COD file's own (two COD files of one name in two folders get two dumps and two pages).
     const QString scratch = scratchFolder();
     if (scratch.isEmpty()) return -1;
-    const QString folder = scratch + QStringLiteral("/cod-") +
-                           QString::number(qHash(cod.absoluteFilePath()), 16);
+    const QString folder = scratch + QStringLiteral("/cod-") + QString::number(qHash(cod.absoluteFilePath()), 16);
     QDir().mkpath(folder);
     const QString dump = folder + QLatin1Char('/') + cod.fileName() + QStringLiteral(".txt");
     if (!hooks_.dumpCodFile || !hooks_.dumpCodFile(path, listing, dump)) return -1;

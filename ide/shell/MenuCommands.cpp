@@ -52,6 +52,7 @@ MenuCommands::MenuCommands(MainWindow& main, MenuServices services) : main_(main
     connect(main.compilerBox(), &QComboBox::currentIndexChanged, this, &MenuCommands::compilertypeChange);
 }
 
+// clang-format off
 void MenuCommands::createMenus() {
     MainWindow& main = main_;
     DebuggerFrontEnd& debugger = services_.debugger;
@@ -175,6 +176,7 @@ void MenuCommands::createMenus() {
         helpMenu->insertSeparator(about);
     }
 }
+// clang-format on
 
 void MenuCommands::start(const std::string& program, const std::vector<std::string>& arguments) {
     if (!FileExists(program)) {
@@ -201,9 +203,15 @@ void MenuCommands::KeywordAtCursor() {
     const MainState& state = main_.state();
     const HelpRequest request = KeywordHelp(editor != nullptr, state.errorShown, state.compileStatus, word);
     switch (request.kind) {
-    case HelpRequest::Index: services_.help.ShowHelpIndex(); break;
-    case HelpRequest::Message: services_.help.ShowMessageHelp(request.message); break;
-    case HelpRequest::Topic: services_.help.ShowHelpTopic(request.topic.toStdString()); break;
+    case HelpRequest::Index:
+        services_.help.ShowHelpIndex();
+        break;
+    case HelpRequest::Message:
+        services_.help.ShowMessageHelp(request.message);
+        break;
+    case HelpRequest::Topic:
+        services_.help.ShowHelpTopic(request.topic.toStdString());
+        break;
     }
 }
 
@@ -226,16 +234,19 @@ bool MenuCommands::CheckDebugPrerequisites() {
     if (!facts.compilerSettings) return true;
     bool coff = false, debugBuild = false, refused = false;
     const auto ask = [this](const std::string& question) {
-        return services_.presenter.show(question, "Qev", MessageKind::Confirmation, ButtonSet::YesNo) == MessageAnswer::Yes;
+        return services_.presenter.show(question, "Qev", MessageKind::Confirmation, ButtonSet::YesNo) ==
+               MessageAnswer::Yes;
     };
     if (!facts.debugFormat) {
-        coff = ask("The debugger only supports the Expanded COD format or COFF. To automatically set the COFF format and "
-                   "recompile click YES, otherwise you have to select it from Options/File Formats.");
+        coff =
+            ask("The debugger only supports the Expanded COD format or COFF. To automatically set the COFF format and "
+                "recompile click YES, otherwise you have to select it from Options/File Formats.");
         refused |= !coff;
     }
     if (!facts.icdProvisions) {
-        debugBuild = ask("Your code does not have ICD mode enable. To recompile with this mode click YES, otherwise you "
-                         "have to add \"#device icd=true\" to your code.");
+        debugBuild =
+            ask("Your code does not have ICD mode enable. To recompile with this mode click YES, otherwise you "
+                "have to add \"#device icd=true\" to your code.");
         refused |= !debugBuild;
     }
     if (coff) services_.formats.combo("debug_format")->setCurrentIndex(FileFormats::kDebugCoff);

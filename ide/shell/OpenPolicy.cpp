@@ -49,10 +49,14 @@ size_t utf8SequenceAt(const std::string& bytes, size_t i) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char lead = b(i);
     size_t length;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-    else return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    else
+        return 0;
     for (size_t k = 1; k < length; ++k) {
         if (i + k >= bytes.size()) return bytes.size() - i;
         if ((b(i + k) & 0xC0) != 0x80) return 0;
@@ -84,17 +88,24 @@ OpenRoute RouteByType(const std::string& path) {
 
 OpenRoute RouteForOpenType(const std::string& path, int openType) {
     switch (openType) {
-        case kOpenByContent:
-            if (IsDiffFile(path)) return OpenRoute::DiffView;
-            if (IsBinaryFile(path)) return OpenRoute::HexViewer;
-            return OpenRoute::TextEditor;
-        case kOpenSource: return OpenRoute::SourceFile;
-        case kOpenReadOnly: return OpenRoute::ReadOnly;
-        case kOpenText: return OpenRoute::TextEditor;
-        case kOpenCod: return OpenRoute::CodDump;
-        case kOpenCoff: return OpenRoute::CoffDump;
-        case kOpenProject: return OpenRoute::Project;
-        default: return OpenRoute::Nothing;
+    case kOpenByContent:
+        if (IsDiffFile(path)) return OpenRoute::DiffView;
+        if (IsBinaryFile(path)) return OpenRoute::HexViewer;
+        return OpenRoute::TextEditor;
+    case kOpenSource:
+        return OpenRoute::SourceFile;
+    case kOpenReadOnly:
+        return OpenRoute::ReadOnly;
+    case kOpenText:
+        return OpenRoute::TextEditor;
+    case kOpenCod:
+        return OpenRoute::CodDump;
+    case kOpenCoff:
+        return OpenRoute::CoffDump;
+    case kOpenProject:
+        return OpenRoute::Project;
+    default:
+        return OpenRoute::Nothing;
     }
 }
 

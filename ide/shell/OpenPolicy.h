@@ -14,17 +14,17 @@
 namespace zul {
 
 enum class OpenRoute {
-    Nothing,      // an empty path
-    SourceFile,   // a syntax editor, looked for in the include folders when asked
-    ListFile,     // the listing, read-only
-    ReadOnly,     // a read-only editor
-    CallTree,     // the call tree, read-only, in the "Terminal" font
-    DiffView,     // the file-compare view
-    TextEditor,   // a plain text editor
-    HexViewer,    // the hexadecimal viewer
-    CodDump,      // the text dump of a COD debug file
-    CoffDump,     // the text dump of a COFF debug file
-    Project,      // opens the project
+    Nothing,     // an empty path
+    SourceFile,  // a syntax editor, looked for in the include folders when asked
+    ListFile,    // the listing, read-only
+    ReadOnly,    // a read-only editor
+    CallTree,    // the call tree, read-only, in the "Terminal" font
+    DiffView,    // the file-compare view
+    TextEditor,  // a plain text editor
+    HexViewer,   // the hexadecimal viewer
+    CodDump,     // the text dump of a COD debug file
+    CoffDump,    // the text dump of a COFF debug file
+    Project,     // opens the project
 };
 
 // The open dialog's filter, "text|patterns|..." with the seven entries in order.
@@ -32,8 +32,16 @@ extern const char* const kOpenDialogFilter;
 // The save dialog's one entry.
 extern const char* const kSaveDialogFilter;
 // Open types of OpenFileAs; they equal the open dialog's filter indexes.
-enum OpenType { kOpenByContent = 0, kOpenSource = 1, kOpenReadOnly = 2, kOpenText = 3, kOpenCod = 4,
-                kOpenCoff = 5, kOpenProject = 6, kOpenAllFiles = 7 };
+enum OpenType {
+    kOpenByContent = 0,
+    kOpenSource = 1,
+    kOpenReadOnly = 2,
+    kOpenText = 3,
+    kOpenCod = 4,
+    kOpenCoff = 5,
+    kOpenProject = 6,
+    kOpenAllFiles = 7
+};
 
 // The text after the last "." of the file name in upper case; empty when it has none.
 std::string GetFileExtUpper(const std::string& path);

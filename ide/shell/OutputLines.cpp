@@ -115,8 +115,10 @@ std::optional<std::pair<int, int>> NameColumns(const QString& lineText, const QS
         const int end = at + int(name.size());
         if ((at > 0 && isNameCharacter(lineText[at - 1])) || (end < lineText.size() && isNameCharacter(lineText[end])))
             continue;
-        if (at + 1 <= near) before = at;
-        else if (!after) after = at;
+        if (at + 1 <= near)
+            before = at;
+        else if (!after)
+            after = at;
     }
     const std::optional<int> at = before ? before : after;
     if (!at) return std::nullopt;

@@ -22,7 +22,7 @@
 namespace zul {
 
 struct SourcePosition {
-    QString file;         // empty for a find result (its file is kept beside the list)
+    QString file;  // empty for a find result (its file is kept beside the list)
     int line = 0;
     int firstColumn = -1;  // -1: from the start of the line
     int lastColumn = -1;   // one past the last column; -1: to the end of the line

@@ -9,11 +9,11 @@ namespace zul {
 using PageKinds = uint8_t;
 
 enum PageKind : PageKinds {
-    pkEditor = 1,    // a syntax editor
-    pkViewer = 2,    // a file viewer
-    pkReadOnly = 4,  // a read-only editor; always set for a viewer
-    pkHexView = 8,   // a viewer in hexadecimal mode
-    pkDiffView = 16, // an editor showing a file comparison
+    pkEditor = 1,     // a syntax editor
+    pkViewer = 2,     // a file viewer
+    pkReadOnly = 4,   // a read-only editor; always set for a viewer
+    pkHexView = 8,    // a viewer in hexadecimal mode
+    pkDiffView = 16,  // an editor showing a file comparison
 };
 
 }  // namespace zul

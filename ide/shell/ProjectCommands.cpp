@@ -49,7 +49,10 @@ private:
 
 ProjectCommands::ProjectCommands(MainWindow& main, MessagePresenter& presenter, FileDialogs& dialogs,
                                  std::string compilerFolder, std::string deviceDatabase)
-    : main_(main), presenter_(presenter), dialogs_(dialogs), compilerFolder_(std::move(compilerFolder)),
+    : main_(main),
+      presenter_(presenter),
+      dialogs_(dialogs),
+      compilerFolder_(std::move(compilerFolder)),
       deviceDatabase_(std::move(deviceDatabase)) {
     main.hooks().openProject = [this](const QString& file) { return OpenProject(file); };
     main.hooks().expandMcpTemplate = [this](const std::string& base) { ExpandMcpTemplate(base); };
@@ -172,7 +175,8 @@ void ProjectCommands::closeproject1Click() {
     PausedNotebook paused(notebook);
     for (const std::string& name : *files)
         if (const int page = main_.FindPageByFile(Q(name)); page >= 0) main_.doclosefile(page);
-    if (const int page = active.isEmpty() ? -1 : main_.FindPageByFile(active); page >= 0) notebook->setCurrentIndex(page);
+    if (const int page = active.isEmpty() ? -1 : main_.FindPageByFile(active); page >= 0)
+        notebook->setCurrentIndex(page);
 }
 
 void ProjectCommands::OpenAllfiles1Click() {
@@ -184,7 +188,8 @@ void ProjectCommands::OpenAllfiles1Click() {
         PausedNotebook paused(notebook);
         for (const std::string& name : *files) main_.OpenFileByType(Q(name), false);
     }
-    if (const int page = active.isEmpty() ? -1 : main_.FindPageByFile(active); page >= 0) notebook->setCurrentIndex(page);
+    if (const int page = active.isEmpty() ? -1 : main_.FindPageByFile(active); page >= 0)
+        notebook->setCurrentIndex(page);
 }
 
 void ProjectCommands::PrintAllfiles1Click() {
@@ -203,7 +208,8 @@ void ProjectCommands::IncludeDirs1Click() {
     const std::string project = main_.state().projectFilePath();
     if (main_.notebook()->count() > 0 && main_.state().hasMainFile() && FileExists(project) && assign) {
         std::string error;
-        if (!WriteProjectIncludeList(project, list, &error)) presenter_.show(error, "Error", MessageKind::Error, ButtonSet::Ok);
+        if (!WriteProjectIncludeList(project, list, &error))
+            presenter_.show(error, "Error", MessageKind::Error, ButtonSet::Ok);
     }
 }
 
@@ -224,8 +230,8 @@ void ProjectCommands::IncludeDirs2Click() {
 
 void ProjectCommands::Manual1Click() {
     const MainState& state = main_.state();
-    const std::string created = CreateProjectManually(state.hasMainFile() ? state.mainFilePath() : std::string(),
-                                                      state.includeList);
+    const std::string created =
+        CreateProjectManually(state.hasMainFile() ? state.mainFilePath() : std::string(), state.includeList);
     if (created.empty()) return;
     main_.CloseAll1Click();
     main_.doopenfile(Q(created), 'R');
@@ -275,9 +281,8 @@ std::string ProjectCommands::CreateProjectManually(const std::string& given, con
     std::string mainFile = dialog.mainFile()->text().toStdString();
     if (mainFile.empty()) mainFile = "noname.c";
     const std::string part = dialog.device()->currentText().toStdString();
-    if (!FileExists(mainFile) &&
-        presenter_.show(mainFile + " does not exist, Create?", "Confirm", MessageKind::Confirmation, ButtonSet::YesNo) ==
-            MessageAnswer::Yes) {
+    if (!FileExists(mainFile) && presenter_.show(mainFile + " does not exist, Create?", "Confirm",
+                                                 MessageKind::Confirmation, ButtonSet::YesNo) == MessageAnswer::Yes) {
         std::string error;
         if (!writeFileAtomically(mainFile, ManualProjectStub(part), &error)) {
             presenter_.show(error, "Error", MessageKind::Error, ButtonSet::Ok);

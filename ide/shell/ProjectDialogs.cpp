@@ -115,8 +115,8 @@ bool EditIncludeDirList(std::string& list, const QString& caption, bool& flag, Q
     return true;
 }
 
-std::string EditProjectIncludeDirs(const std::string& projectFile, const QString& caption, bool& flag,
-                                   QWidget* parent, std::string* errorText) {
+std::string EditProjectIncludeDirs(const std::string& projectFile, const QString& caption, bool& flag, QWidget* parent,
+                                   std::string* errorText) {
     std::string list = ReadProjectIncludeList(projectFile);
     if (EditIncludeDirList(list, caption, flag, parent)) WriteProjectIncludeList(projectFile, list, errorText);
     return list;
@@ -141,13 +141,14 @@ ManualProjectDialog::ManualProjectDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(includes, 2, 0, 1, 3);
     grid->addWidget(acceptOrCancel(this, QStringLiteral("Create"), "createbut"), 3, 0, 1, 3);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("C Files (*.c);;All Files (*)"));
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("C Files (*.c);;All Files (*)"));
         if (!file.isEmpty()) mainFile_->setText(file);
     });
     connect(includes, &QPushButton::clicked, this, [this] {
         bool flag = false;
-        if (EditIncludeDirList(includeList, QStringLiteral("Make this list the default for new projects"), flag, this) &&
+        if (EditIncludeDirList(includeList, QStringLiteral("Make this list the default for new projects"), flag,
+                               this) &&
             flag)
             makeDefault = true;
     });

@@ -45,8 +45,8 @@ private:
 bool EditIncludeDirList(std::string& list, const QString& caption, bool& flag, QWidget* parent);
 // EditProjectIncludeDirs: the same on a project file's [Directories] Include, written back on "Save".
 // The list returned is the new one after "Save", else the one read; errorText when it cannot be written.
-std::string EditProjectIncludeDirs(const std::string& projectFile, const QString& caption, bool& flag,
-                                   QWidget* parent, std::string* errorText);
+std::string EditProjectIncludeDirs(const std::string& projectFile, const QString& caption, bool& flag, QWidget* parent,
+                                   std::string* errorText);
 
 class ManualProjectDialog : public QDialog {
     Q_OBJECT

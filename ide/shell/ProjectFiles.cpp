@@ -71,13 +71,21 @@ std::string CompilerForOptionString(const std::string& options) {
     const size_t at = options.find("+F");
     if (at == std::string::npos || at + 2 >= options.size()) return {};
     switch (options[at + 2]) {
-    case 'A': return "QOV";
-    case 'B': return "QOA";
-    case 'C': case 'S': return "QOW";
-    case 'G': return "QOY";
-    case 'H': return "QOI";
-    case 'M': return "QOE";
-    default: return {};
+    case 'A':
+        return "QOV";
+    case 'B':
+        return "QOA";
+    case 'C':
+    case 'S':
+        return "QOW";
+    case 'G':
+        return "QOY";
+    case 'H':
+        return "QOI";
+    case 'M':
+        return "QOE";
+    default:
+        return {};
     }
 }
 
@@ -129,8 +137,7 @@ bool ExpandProjectTemplate(const std::string& compilerFolder, ProjectTemplate ki
     std::string base = values.base;
     const size_t name = fileNameStart(base);
     const size_t dot = base.rfind('.');
-    const bool cut = dot != std::string::npos && dot >= name &&
-                     (mplab || base.find(".C", name) != std::string::npos);
+    const bool cut = dot != std::string::npos && dot >= name && (mplab || base.find(".C", name) != std::string::npos);
     if (cut) base.erase(dot);
     const std::string path = base + (mplab ? ".mcp" : ".pjt");
     if (target) *target = path;
@@ -140,13 +147,20 @@ bool ExpandProjectTemplate(const std::string& compilerFolder, ProjectTemplate ki
     const char letter = CompilerLetterForFamily(values.family);
     const auto macros = [&](char macro) -> std::optional<std::string> {
         switch (macro) {
-        case 'E': return values.extension;
-        case 'F': return fileName;
-        case 'I': return values.includeList;
-        case 'O': return letter ? std::string("+F") + letter : std::string();
-        case 'P': return WordToHex(values.processor);
-        case 'S': return fileName + "." + values.extension;
-        default: return std::nullopt;
+        case 'E':
+            return values.extension;
+        case 'F':
+            return fileName;
+        case 'I':
+            return values.includeList;
+        case 'O':
+            return letter ? std::string("+F") + letter : std::string();
+        case 'P':
+            return WordToHex(values.processor);
+        case 'S':
+            return fileName + "." + values.extension;
+        default:
+            return std::nullopt;
         }
     };
     std::string text;

@@ -40,9 +40,9 @@ bool WriteProjectIncludeList(const std::string& projectFile, const std::string& 
 
 // What a template's macros stand for in the IDE.
 struct ProjectTemplateValues {
-    std::string base;       // the main file's path without its extension
-    std::string extension;  // without "."
-    uint16_t processor = 0; // the part's processor number
+    std::string base;        // the main file's path without its extension
+    std::string extension;   // without "."
+    uint16_t processor = 0;  // the part's processor number
     std::string includeList;
     int family = 0;
 };

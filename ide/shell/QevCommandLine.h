@@ -14,7 +14,7 @@
 namespace zul {
 
 struct QevCommandLine {
-    std::vector<int> traceLevels;   // every trace switch in order; the last one counts
+    std::vector<int> traceLevels;  // every trace switch in order; the last one counts
     int traceLevel() const { return traceLevels.empty() ? 0 : traceLevels.back(); }
     std::optional<int> printLines;  // the number after "PRINTLINES="; a page then holds one line less
     std::string file;

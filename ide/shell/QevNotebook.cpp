@@ -108,7 +108,8 @@ PageKinds QevNotebook::PageKind(int index) const {
         if (editor->editorType() == EditorType::DiffFileViewer) kind |= pkDiffView;
         return kind;
     }
-    if (const FileViewer* viewer = ViewerAt(index)) return PageKinds(pkViewer | pkReadOnly | (viewer->hexMode() ? pkHexView : 0));
+    if (const FileViewer* viewer = ViewerAt(index))
+        return PageKinds(pkViewer | pkReadOnly | (viewer->hexMode() ? pkHexView : 0));
     return 0;
 }
 
@@ -175,23 +176,23 @@ void QevNotebook::dropEvent(QDropEvent* event) {
 bool QevNotebook::eventFilter(QObject* watched, QEvent* event) {
     // Files dropped on a page open as files; text dropped there is the editor's.
     switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* move = static_cast<QDragMoveEvent*>(event);
-            if (droppedFiles(move->mimeData()).isEmpty()) break;
-            move->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = droppedFiles(drop->mimeData());
-            if (files.isEmpty()) break;
-            drop->acceptProposedAction();
-            emit filesDropped(files);
-            return true;
-        }
-        default:
-            break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        if (droppedFiles(move->mimeData()).isEmpty()) break;
+        move->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = droppedFiles(drop->mimeData());
+        if (files.isEmpty()) break;
+        drop->acceptProposedAction();
+        emit filesDropped(files);
+        return true;
+    }
+    default:
+        break;
     }
     return QTabWidget::eventFilter(watched, event);
 }

@@ -83,14 +83,12 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     // The About box asks every compiler of the table for its version, quietly: the ones not installed
     // read "DLL Error" without a message at every start.
     CompileDriver& driver = services.compileDriver;
-    about_ = std::make_unique<AboutBox>(ideVersion, [&driver](const std::string& base) {
-        return driver.getCompilerDllVersion(base, false);
-    }, owner);
+    about_ = std::make_unique<AboutBox>(
+        ideVersion, [&driver](const std::string& base) { return driver.getCompilerDllVersion(base, false); }, owner);
     TraceLine("H");
     try {
         wizard_ = std::make_unique<ProjectWizard>(environment.deviceDatabase,
-                                                  ReadSameLineBraces(environment.settings->read()),
-                                                  owner);
+                                                  ReadSameLineBraces(environment.settings->read()), owner);
     } catch (const DeviceDatabaseError& e) {
         environment.presenter->show(e.what(), "Error", MessageKind::Error, ButtonSet::Ok);
     }
@@ -105,17 +103,19 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
                                                   environment.installDir + "mivc/", environment.deviceDatabase);
     projects_->setWizard(wizard_.get());
     projects_->setSxWizard(sxWizard_.get());
-    if (sxWizard_) sxWizard_->dialog().setHelp([&main](const QString& topic) {
-        if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
-    });
-    if (wizard_) wizard_->dialog().setHelp([&main](const QString& topic) {
-        if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
-    });
+    if (sxWizard_)
+        sxWizard_->dialog().setHelp([&main](const QString& topic) {
+            if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
+        });
+    if (wizard_)
+        wizard_->dialog().setHelp([&main](const QString& topic) {
+            if (main.hooks().showHelpTopic) main.hooks().showHelpTopic(topic);
+        });
     findInFiles_ = std::make_unique<FindInFilesDialog>(main, *projects_, *environment.presenter);
     TraceLine("R");
-    globalDefines_ = std::make_unique<GlobalDefinesDialog>(*environment.settings, *environment.dialogs,
-                                                           *environment.presenter,
-                                                           [&main] { return main.state().mainFolder(); }, owner);
+    globalDefines_ = std::make_unique<GlobalDefinesDialog>(
+        *environment.settings, *environment.dialogs, *environment.presenter,
+        [&main] { return main.state().mainFolder(); }, owner);
     TraceLine("U");
     launcher_ = std::make_unique<QtProgramLauncher>();
     ExternalToolContext tools;
@@ -133,8 +133,12 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     SettingsFile* settings = environment.settings;
     hooks.buildToolbars = [this, settings] { toolbars_->BuildToolbars(settings->read()); };
     hooks.saveToolbars = [this](IniFile& ini) { toolbars_->SaveToolbars(ini); };
-    hooks.setToolbarGroupEnabled = [this](int group, bool enabled) { toolbars_->SetToolbarGroupEnabled(group, enabled); };
-    hooks.setToolbarVisible = [this](bool visible, const QString& name) { toolbars_->SetToolbarVisible(visible, name); };
+    hooks.setToolbarGroupEnabled = [this](int group, bool enabled) {
+        toolbars_->SetToolbarGroupEnabled(group, enabled);
+    };
+    hooks.setToolbarVisible = [this](bool visible, const QString& name) {
+        toolbars_->SetToolbarVisible(visible, name);
+    };
     hooks.isToolbarVisible = [this](const QString& name) { return toolbars_->IsToolbarVisible(name); };
     hooks.showCustomize = [this] { customize_->exec(); };
     TraceLine("X");

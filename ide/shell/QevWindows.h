@@ -51,10 +51,10 @@ struct ShellEnvironment;
 struct QevServices {
     CompileDriver& compileDriver;
     HelpTopics& help;
-    FileAssociations* associations = nullptr;  // null: the File Formats dialog changes no association
-    ProgramLauncher* launcher = nullptr;       // null: programs are started with QProcess
-    UrlOpener openUrl = OpenUrlWithDesktop;    // web pages and mail
-    std::string utilsDir = {}, sermixDir = {}; // empty: the install folders of the process
+    FileAssociations* associations = nullptr;   // null: the File Formats dialog changes no association
+    ProgramLauncher* launcher = nullptr;        // null: programs are started with QProcess
+    UrlOpener openUrl = OpenUrlWithDesktop;     // web pages and mail
+    std::string utilsDir = {}, sermixDir = {};  // empty: the install folders of the process
 };
 
 class QevWindows {

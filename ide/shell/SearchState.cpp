@@ -28,9 +28,8 @@ QString FindResultText(const QString& file, int line, int column, int length, co
         .arg(file, QString::number(line), QString::number(column), QString::number(column + length), lineText);
 }
 
-std::vector<FindAllEntry> FindAllInLines(const std::function<QString(int line)>& lineText, int lineCount,
-                                         int caretLine, const QString& text, bool matchCase, int direction,
-                                         const QString& caption) {
+std::vector<FindAllEntry> FindAllInLines(const std::function<QString(int line)>& lineText, int lineCount, int caretLine,
+                                         const QString& text, bool matchCase, int direction, const QString& caption) {
     std::vector<FindAllEntry> entries;
     if (text.isEmpty()) return entries;
     const int first = direction != 0 ? caretLine : 1;

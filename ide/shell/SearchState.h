@@ -30,8 +30,8 @@ enum class LastSearch { None, Find, Replace };
 struct ReplaceRequest {
     QString findText;
     QString replaceText;
-    bool down = true;        // the dialog's direction
-    bool findNext = false;   // its find-next option
+    bool down = true;       // the dialog's direction
+    bool findNext = false;  // its find-next option
     bool matchCase = false;
     bool replaceAll = false;
 };
@@ -72,8 +72,7 @@ QString FindResultText(const QString& file, int line, int column, int length, co
 
 // Find All on one page: from the caret line (line 1 for direction 0) forwards, or backwards for
 // direction -1, each line (at most 180 characters of it) holding the text once.
-std::vector<FindAllEntry> FindAllInLines(const std::function<QString(int line)>& lineText, int lineCount,
-                                         int caretLine, const QString& text, bool matchCase, int direction,
-                                         const QString& caption);
+std::vector<FindAllEntry> FindAllInLines(const std::function<QString(int line)>& lineText, int lineCount, int caretLine,
+                                         const QString& text, bool matchCase, int direction, const QString& caption);
 
 }  // namespace zul

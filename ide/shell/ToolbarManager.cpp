@@ -111,8 +111,10 @@ bool ToolbarManager::visible(const Item& item) const {
 }
 
 void ToolbarManager::setVisible(const Item& item, bool visible) {
-    if (item.toolbar) item.toolbar->setVisible(visible);
-    else item.button->setVisible(visible);
+    if (item.toolbar)
+        item.toolbar->setVisible(visible);
+    else
+        item.button->setVisible(visible);
 }
 
 void ToolbarManager::BuildToolbars(const IniFile& settings) {
@@ -183,8 +185,9 @@ bool ToolbarManager::RestoreToolbars(const IniFile& settings) {
             }
             places.push_back({int(top), int(left), bar});
         }
-        std::stable_sort(places.begin(), places.end(),
-                         [](const Place& a, const Place& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+        std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+            return a.top != b.top ? a.top < b.top : a.left < b.left;
+        });
         for (size_t k = 0; k < places.size(); ++k) {
             const bool wasHidden = places[k].bar->isHidden();
             main_.removeToolBar(places[k].bar);
@@ -308,11 +311,11 @@ QList<ToolbarManager::Command> ToolbarManager::commands(bool forList) const {
 void ToolbarManager::LoadKeyAssignments(const IniFile& settings) {
     for (const Command& command : commands(false)) {
         const std::string key = command.key.toStdString();
-        const QString value = QString::fromStdString(settings.readString(
-            kShortcuts, key, ShortcutsText(command.action->shortcuts()).toStdString()));
+        const QString value = QString::fromStdString(
+            settings.readString(kShortcuts, key, ShortcutsText(command.action->shortcuts()).toStdString()));
         if (!value.isEmpty()) command.action->setShortcuts(ParseShortcutsText(value));
-        command.action->setProperty(
-            kToolbarFlag, settings.readBool(kToolbar, key, command.action->property(kToolbarFlag).toBool()));
+        command.action->setProperty(kToolbarFlag,
+                                    settings.readBool(kToolbar, key, command.action->property(kToolbarFlag).toBool()));
     }
 }
 

@@ -9,6 +9,7 @@ struct DefaultItem {
     bool visible;
 };
 
+// clang-format off
 const DefaultItem kDefaults[] = {
     {"Compile", true}, {"Compile Compile", true}, {"Compiler-Select", true}, {"Debug", true},
     {"Debug Enable Debugger", true}, {"Edit", true}, {"Edit Copy", true}, {"Edit Cut", true}, {"Edit Find", true},
@@ -28,6 +29,7 @@ const DefaultItem kDefaults[] = {
     {"View Call Tree", false}, {"View COD Debug File", false}, {"View COFF Debug File", false},
     {"View Statistics", false}, {"View Valid Fuses", false}, {"View Valid Interrupts", false},
 };
+// clang-format on
 static_assert(std::size(kDefaults) == 60);
 
 const QString kTab = QStringLiteral("\\t");
@@ -35,9 +37,10 @@ const QString kTab = QStringLiteral("\\t");
 }  // namespace
 
 const QStringList& ToolbarNames() {
-    static const QStringList names{QStringLiteral("General"), QStringLiteral("Project"),         QStringLiteral("Edit"),
-                                   QStringLiteral("Compiler-Select"), QStringLiteral("Compile"), QStringLiteral("View"),
-                                   QStringLiteral("Tools"),   QStringLiteral("Debug"),           QStringLiteral("Help")};
+    static const QStringList names{
+        QStringLiteral("General"),         QStringLiteral("Project"), QStringLiteral("Edit"),
+        QStringLiteral("Compiler-Select"), QStringLiteral("Compile"), QStringLiteral("View"),
+        QStringLiteral("Tools"),           QStringLiteral("Debug"),   QStringLiteral("Help")};
     return names;
 }
 

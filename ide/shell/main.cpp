@@ -60,12 +60,12 @@ int main(int argc, char** argv) {
     FileAssociations associations(dataHome, configHome, QCoreApplication::applicationFilePath().toStdString(),
                                   rebuildMimeDatabase);
     const bool userFolders = !dataHome.empty() && !configHome.empty();
-    ShellEnvironment environment{GetInstallDir(), &settings, &presenter, &dialogs, &debugger,
-                                 processInstallDirs().deviceDatabasePath()};
+    ShellEnvironment environment{GetInstallDir(), &settings, &presenter,
+                                 &dialogs,        &debugger, processInstallDirs().deviceDatabasePath()};
     int status = 0;
     {
-        QevWindows windows(environment, QevServices{compileDriver, help, userFolders ? &associations : nullptr}, version,
-                           commandLine);
+        QevWindows windows(environment, QevServices{compileDriver, help, userFolders ? &associations : nullptr},
+                           version, commandLine);
         presenter.setParent(&windows.main());
         dialogs.setParent(&windows.main());
         windows.main().FormShow();

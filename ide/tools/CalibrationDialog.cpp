@@ -34,7 +34,9 @@ CalibrationDialog::CalibrationDialog(MessagePresenter& presenter, QWidget* paren
     setWindowTitle(QStringLiteral("Extract Calibration Data"));
     auto* layout = new QGridLayout(this);
     int row = 0;
-    const auto label = [&](const char* text) { layout->addWidget(new QLabel(QString::fromUtf8(text), this), row++, 0, 1, 3); };
+    const auto label = [&](const char* text) {
+        layout->addWidget(new QLabel(QString::fromUtf8(text), this), row++, 0, 1, 3);
+    };
     const auto fileRow = [&](QLineEdit*& edit, const char* name, const char* buttonName) {
         edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
@@ -74,8 +76,9 @@ CalibrationDialog::CalibrationDialog(MessagePresenter& presenter, QWidget* paren
     layout->addWidget(buttons, row, 0, 1, 3);
 
     connect(browseInput, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Input .HEX filename"), inputfile_->text(),
-                                                          QStringLiteral("HEX files (*.hex);;All files (*)"));
+        const QString name =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Input .HEX filename"), inputfile_->text(),
+                                         QStringLiteral("HEX files (*.hex);;All files (*)"));
         if (!name.isEmpty()) inputfile_->setText(name);
     });
     connect(browseOutput, &QPushButton::clicked, this, [this] {

@@ -19,10 +19,14 @@ struct GroupRange {
 
 GroupRange rangeOf(CalibrationGroup group) {
     switch (group) {
-        case CalibrationGroup::Words512: return {0x1FF, 1};
-        case CalibrationGroup::Words1024: return {0x3FF, 1};
-        case CalibrationGroup::Words2048: return {0x7FF, 1};
-        case CalibrationGroup::Pic14000: return {0xFC0, 64};
+    case CalibrationGroup::Words512:
+        return {0x1FF, 1};
+    case CalibrationGroup::Words1024:
+        return {0x3FF, 1};
+    case CalibrationGroup::Words2048:
+        return {0x7FF, 1};
+    case CalibrationGroup::Pic14000:
+        return {0xFC0, 64};
     }
     return {0, 0};
 }

@@ -53,6 +53,7 @@ std::string leftAligned(const std::string& text, size_t width) {
 }
 std::string number(long value, size_t width) { return rightAligned(std::to_string(value), width); }
 
+// clang-format off
 std::string typeName(unsigned code) {
     std::string name;
     switch (code) {
@@ -67,10 +68,12 @@ std::string typeName(unsigned code) {
     }
     return name + "(" + std::to_string(code) + ")";
 }
+// clang-format on
 
 std::string flagWords(uint8_t flags) {
-    static const std::array<const char*, 8> kWords = {"ASSERT ",     "NO_CODE ",        "NO_LIST_LINE ",   "CONSTANTS_IN_CODE ",
-                                                      "DEFINITION ", "INTERRUPT_START ", "FUNCTION_START ", "SOURCE_LINE "};
+    static const std::array<const char*, 8> kWords = {
+        "ASSERT ",     "NO_CODE ",         "NO_LIST_LINE ",   "CONSTANTS_IN_CODE ",
+        "DEFINITION ", "INTERRUPT_START ", "FUNCTION_START ", "SOURCE_LINE "};
     std::string text;
     for (int bit = 0; bit < 8; ++bit)
         if (flags & (1 << bit)) text += kWords[size_t(bit)];
@@ -127,8 +130,10 @@ private:
     void section(const std::string& title, const std::string& dashes, bool exists, const std::string& missing,
                  const std::function<void()>& contents) {
         out_ += title + "\n" + dashes + "\n";
-        if (exists) contents();
-        else out_ += "\n" + missing + "\n";
+        if (exists)
+            contents();
+        else
+            out_ += "\n" + missing + "\n";
         out_ += "\n\n";
     }
 
@@ -139,13 +144,13 @@ private:
         out_ += "Date/Time:    " + d.fixedText(dir::Date + 1, 7) + "  " + std::to_string(d.u16(dir::Time) / 100) + ":" +
                 std::to_string(d.u16(dir::Time) % 100) + "\n";
         out_ += "Compiler:     " + d.shortText(dir::Compiler, 11) + "  " + d.shortText(dir::Version, 19) + "  " +
-                d.shortText(dir::Notice, 63) +
-                "  COD type=" + std::to_string(d.u16(dir::CodType)) + "\n";
+                d.shortText(dir::Notice, 63) + "  COD type=" + std::to_string(d.u16(dir::CodType)) + "\n";
         out_ += "Address base: " + WordToHex(base) + "0000\n";
         out_ += "Processor:    " + d.shortText(dir::Processor, 8) + "\n\n\n";
 
         used_.reset();
-        section("Memory Map", "----------", d.u16(dir::MapBlocks) != 0, "Memory map does not exist", [&] { memoryMap(d); });
+        section("Memory Map", "----------", d.u16(dir::MapBlocks) != 0, "Memory map does not exist",
+                [&] { memoryMap(d); });
         section("Code Table", "-------------------", true, "", [&] { codeTable(d); });
         section("Source File Name Table", "----------------------", d.u16(dir::NameBlocks) != 0,
                 "Source name table does not exist", [&] { nameTable(d); });
@@ -157,10 +162,10 @@ private:
                 "Local symbol table does not exist", [&] { localTable(d); });
         out_ += "Debug Message Table\n-------------------\n";
         out_ += d.u16(dir::MessageBlocks) != 0 ? "  Exists, but this utility is unable to display the information\n"
-                                          : "\n Debug message table does not exist\n";
+                                               : "\n Debug message table does not exist\n";
         out_ += "\n\n";
-        section("Source/Listing File Information Table", "-------------------------------------", d.u16(dir::LineBlocks) != 0,
-                "Source/listing file table does not exist", [&] { lineTable(d); });
+        section("Source/Listing File Information Table", "-------------------------------------",
+                d.u16(dir::LineBlocks) != 0, "Source/listing file table does not exist", [&] { lineTable(d); });
     }
 
     void memoryMap(const Block& d) {
@@ -236,7 +241,8 @@ private:
                 const size_t length = b.data[at];
                 if (at + length + 7 > kBlockSize) break;  // an entry never crosses its block's end
                 const std::string name(reinterpret_cast<const char*>(&b.data[at + 1]), length);
-                out_ += symbolLine(count++, b.data[at + length + 1], static_cast<uint16_t>(b.u32BigEndian(at + length + 3)), name);
+                out_ += symbolLine(count++, b.data[at + length + 1],
+                                   static_cast<uint16_t>(b.u32BigEndian(at + length + 3)), name);
                 at += length + 7;
             }
         });
@@ -254,9 +260,10 @@ private:
                 const size_t at = e * cod::kLocalSymbol;
                 const std::string header = b.shortText(at, 7), name = b.shortText(at + 16, 12);
                 if (header.empty() && name.empty()) break;
-                out_ += number(long(index * (kBlockSize / cod::kLocalSymbol) + e), 4) + ": " + rightAligned(header, 10) + rightAligned(name, 14) +
-                        rightAligned(typeName(b.data[at + 29]), 9) + rightAligned(WordToHex(b.u16(at + 30)), 10) +
-                        number(long(b.u32(at + 8)), 10) + number(long(b.u32(at + 12)), 10) + "\n";
+                out_ += number(long(index * (kBlockSize / cod::kLocalSymbol) + e), 4) + ": " +
+                        rightAligned(header, 10) + rightAligned(name, 14) + rightAligned(typeName(b.data[at + 29]), 9) +
+                        rightAligned(WordToHex(b.u16(at + 30)), 10) + number(long(b.u32(at + 8)), 10) +
+                        number(long(b.u32(at + 12)), 10) + "\n";
             }
         });
     }
@@ -298,7 +305,8 @@ private:
         auto& lines = sourceLines_[file];
         if (!lines) {
             const auto bytes = ReadToolInput(name->second, nullptr);
-            lines = std::make_unique<std::vector<std::string>>(bytes ? SplitTextLines(*bytes) : std::vector<std::string>{});
+            lines =
+                std::make_unique<std::vector<std::string>>(bytes ? SplitTextLines(*bytes) : std::vector<std::string>{});
         }
         return line <= lines->size() ? (*lines)[line - 1].substr(0, kSourceLineLimit) : "";
     }
@@ -313,7 +321,7 @@ private:
     std::string codFolder_;
     std::string out_;
     std::bitset<0x10000> used_;
-    std::map<size_t, std::string> sourceNames_;                               // by file number
+    std::map<size_t, std::string> sourceNames_;                                // by file number
     std::map<size_t, std::unique_ptr<std::vector<std::string>>> sourceLines_;  // read once each
 };
 

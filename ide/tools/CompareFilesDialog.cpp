@@ -100,8 +100,10 @@ void CompareFilesDialog::CompareClick() {
     QApplication::restoreOverrideCursor();
     if (!result.error.empty()) presenter_.show(result.error, "", MessageKind::Error, ButtonSet::Ok);
     // Only a comparison that wrote its output is one to show: an older "compare.$$$" is not its result.
-    if (result.written) accept();
-    else reject();
+    if (result.written)
+        accept();
+    else
+        reject();
 }
 
 }  // namespace zul

@@ -31,8 +31,8 @@ uint16_t resolvePage(CodeWords image, uint16_t address, uint16_t target) {
 }  // namespace
 
 std::unique_ptr<CoreWordDecoder> MakeCore12Decoder() {
-    return std::make_unique<OneWordCoreDecoder>(OneWordCoreTables{
-        pic12::codeTable(), pic12::assemblerTable(), pic12::kWordLayout, 0x1000, resolvePage});
+    return std::make_unique<OneWordCoreDecoder>(
+        OneWordCoreTables{pic12::codeTable(), pic12::assemblerTable(), pic12::kWordLayout, 0x1000, resolvePage});
 }
 
 }  // namespace zul

@@ -37,8 +37,8 @@ uint16_t resolvePage(CodeWords image, uint16_t address, uint16_t target) {
 }  // namespace
 
 std::unique_ptr<CoreWordDecoder> MakeCore14Decoder() {
-    return std::make_unique<OneWordCoreDecoder>(OneWordCoreTables{
-        pic14::codeTable(), pic14::assemblerTable(), pic14::kWordLayout, 0x4000, resolvePage});
+    return std::make_unique<OneWordCoreDecoder>(
+        OneWordCoreTables{pic14::codeTable(), pic14::assemblerTable(), pic14::kWordLayout, 0x4000, resolvePage});
 }
 
 }  // namespace zul

@@ -10,9 +10,12 @@ std::string RegisterText(unsigned value, NumberFormat format) {
     if (digits[0] == '0') digits.erase(0, 1);
     if (value < 10) return digits;
     switch (format) {
-        case NumberFormat::Simple: return digits;
-        case NumberFormat::Asm: return (digits[0] >= 'A' ? "0" : "") + digits + "h";
-        case NumberFormat::C: return "0x" + digits;
+    case NumberFormat::Simple:
+        return digits;
+    case NumberFormat::Asm:
+        return (digits[0] >= 'A' ? "0" : "") + digits + "h";
+    case NumberFormat::C:
+        return "0x" + digits;
     }
     return digits;
 }

@@ -17,7 +17,8 @@
 
 namespace zul {
 
-DataSheetDialog::DataSheetDialog(const DataSheetEnvironment& environment, const std::string& projectFile, QWidget* parent)
+DataSheetDialog::DataSheetDialog(const DataSheetEnvironment& environment, const std::string& projectFile,
+                                 QWidget* parent)
     : QDialog(parent), env_(environment) {
     setObjectName(QStringLiteral("fqevpdf"));
     setWindowTitle(QStringLiteral("View Data Sheet"));
@@ -59,7 +60,8 @@ DataSheetDialog::DataSheetDialog(const DataSheetEnvironment& environment, const 
 
     connect(path_, &QLineEdit::textChanged, this, &DataSheetDialog::fillOtherList);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Folder"), path_->text());
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Folder"), path_->text());
         if (!folder.isEmpty()) path_->setText(folder + QLatin1Char('/'));
     });
     connect(viewPart_, &QPushButton::clicked, this, &DataSheetDialog::ViewPartClick);

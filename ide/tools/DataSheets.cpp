@@ -20,7 +20,9 @@ std::string DataSheetFolder(const IniFile& settings, const std::string& installD
     return settings.readString(kSection, kKey, installDir + "Data Sheets/");
 }
 
-void WriteDataSheetFolder(IniFile& settings, const std::string& folder) { settings.writeString(kSection, kKey, folder); }
+void WriteDataSheetFolder(IniFile& settings, const std::string& folder) {
+    settings.writeString(kSection, kKey, folder);
+}
 
 std::string WithFolderEnd(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -61,7 +63,8 @@ std::vector<std::string> OtherPdfNames(const std::string& folder) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(ec) || name.size() < 4 || (name[0] >= '0' && name[0] <= '9')) continue;
         std::string extension = name.substr(name.size() - 4);
-        std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (extension == ".pdf") names.push_back(name.substr(0, name.size() - 4));
     }
     std::sort(names.begin(), names.end());

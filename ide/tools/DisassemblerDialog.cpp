@@ -19,7 +19,8 @@ namespace zul {
 namespace {
 
 // A group of radio buttons, each named as the dialog's controls are.
-QGroupBox* radioGroup(QWidget* owner, const QString& title, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+QGroupBox* radioGroup(QWidget* owner, const QString& title,
+                      std::initializer_list<std::pair<const char*, const char*>> buttons) {
     auto* group = new QGroupBox(title, owner);
     auto* layout = new QVBoxLayout(group);
     for (const auto& [name, caption] : buttons) {
@@ -54,16 +55,19 @@ DisassemblerDialog::DisassemblerDialog(MessagePresenter& presenter, std::functio
     layout->addWidget(filename_, 1, 1, 1, 2);
 
     auto* groups = new QGridLayout;
-    groups->addWidget(radioGroup(this, QStringLiteral("Disassemble as"),
-                                 {{"opcode12", "12 Bit opcode"}, {"opcode14", "14 Bit opcode"}, {"opcode24", "24 bit opcode"}}),
-                      0, 0);
+    groups->addWidget(
+        radioGroup(this, QStringLiteral("Disassemble as"),
+                   {{"opcode12", "12 Bit opcode"}, {"opcode14", "14 Bit opcode"}, {"opcode24", "24 bit opcode"}}),
+        0, 0);
     groups->addWidget(radioGroup(this, QStringLiteral("Label format"),
                                  {{"labeladdr", "Addresses"}, {"labelc", "C Label"}, {"labelmc", "MC ASM Label"}}),
                       0, 1);
-    groups->addWidget(radioGroup(this, QStringLiteral("Input file"), {{"filehex", "HEX file"}, {"filebin", "Binary file"}}), 1, 0);
-    groups->addWidget(radioGroup(this, QStringLiteral("Numeric Format"),
-                                 {{"numbersimple", "Simple (12)"}, {"numberasm", "ASM (12H)"}, {"numberc", "C (0x12)"}}),
-                      1, 1);
+    groups->addWidget(
+        radioGroup(this, QStringLiteral("Input file"), {{"filehex", "HEX file"}, {"filebin", "Binary file"}}), 1, 0);
+    groups->addWidget(
+        radioGroup(this, QStringLiteral("Numeric Format"),
+                   {{"numbersimple", "Simple (12)"}, {"numberasm", "ASM (12H)"}, {"numberc", "C (0x12)"}}),
+        1, 1);
     layout->addLayout(groups, 2, 0, 1, 3);
     option("labelc")->setChecked(true);
     option("numberc")->setChecked(true);
@@ -89,7 +93,9 @@ DisassemblerDialog::DisassemblerDialog(MessagePresenter& presenter, std::functio
     connect(help, &QPushButton::clicked, this, [showHelp] { showHelp(QStringLiteral("Disassemble")); });
 }
 
-QRadioButton* DisassemblerDialog::option(const char* name) const { return findChild<QRadioButton*>(QLatin1String(name)); }
+QRadioButton* DisassemblerDialog::option(const char* name) const {
+    return findChild<QRadioButton*>(QLatin1String(name));
+}
 
 void DisassemblerDialog::showEvent(QShowEvent* event) {
     filename_->setText(QStringLiteral("asmoutput.c"));
@@ -117,8 +123,10 @@ void DisassemblerDialog::BitBtn3Click() {
         DisassemblyOptions options;
         options.core14 = option("opcode14")->isChecked();
         options.hexInput = option("filehex")->isChecked();
-        options.format.labels = LabelStyle(int(option("labelc")->isChecked()) + 2 * int(option("labelmc")->isChecked()));
-        options.format.numbers = NumberFormat(int(option("numberasm")->isChecked()) + 2 * int(option("numberc")->isChecked()));
+        options.format.labels =
+            LabelStyle(int(option("labelc")->isChecked()) + 2 * int(option("labelmc")->isChecked()));
+        options.format.numbers =
+            NumberFormat(int(option("numberasm")->isChecked()) + 2 * int(option("numberc")->isChecked()));
         done = DisassembleImageFile(input, output, options, &error);
     }
     if (!done) {

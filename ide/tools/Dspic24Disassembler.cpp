@@ -38,16 +38,25 @@ std::string form(const std::string& mnemonic, std::initializer_list<std::string>
 // where an instruction has one, else nothing.
 std::string modeOperand(uint32_t mode, uint32_t n, int indexRegister = -1) {
     switch (mode) {
-        case 0: return reg(n);
-        case 1: return "[" + reg(n) + "]";
-        case 2: return "[" + reg(n) + "--]";
-        case 3: return "[" + reg(n) + "++]";
-        case 4: return "[--" + reg(n) + "]";
-        case 5: return "[++" + reg(n) + "]";
-        default: return indexRegister < 0 ? "" : "[" + reg(n) + "]+[" + reg(uint32_t(indexRegister)) + "]";
+    case 0:
+        return reg(n);
+    case 1:
+        return "[" + reg(n) + "]";
+    case 2:
+        return "[" + reg(n) + "--]";
+    case 3:
+        return "[" + reg(n) + "++]";
+    case 4:
+        return "[--" + reg(n) + "]";
+    case 5:
+        return "[++" + reg(n) + "]";
+    default:
+        return indexRegister < 0 ? "" : "[" + reg(n) + "]+[" + reg(uint32_t(indexRegister)) + "]";
     }
 }
-std::string source(uint32_t w, int indexRegister = -1) { return modeOperand(bits(w, 6, 4), bits(w, 3, 0), indexRegister); }
+std::string source(uint32_t w, int indexRegister = -1) {
+    return modeOperand(bits(w, 6, 4), bits(w, 3, 0), indexRegister);
+}
 std::string destination(uint32_t w, int indexRegister = -1) {
     return modeOperand(bits(w, 13, 11), bits(w, 10, 7), indexRegister);
 }
@@ -75,6 +84,7 @@ std::string threeOperand(uint32_t w, const char* clear, const char* set) {
                 {reg(bits(w, 18, 15)), sourceOrLiteral(w), destination(w)});
 }
 
+// clang-format off
 std::string group0(uint32_t address, uint32_t w) {
     switch (bits(w, 19, 16)) {
         case 0: return "NOP  0x" + hex(w & 0xFFFF, 4);
@@ -98,12 +108,13 @@ std::string group0(uint32_t address, uint32_t w) {
         default: return "Unknown: 0000 ???? xxxx xxxx xxxx xxxx";
     }
 }
+// clang-format on
 
 std::string group3(uint32_t address, uint32_t w) {
     static const std::array<const char*, 15> kConditions = {
-        "BRA OV,  0x", "BRA C or BRA GEU,  0x", "BRA Z,  0x", "BRA N,  0x", "BRA LE,  0x",
-        "BRA LT,  0x", "BRA LEU,  0x", "BRA  0x", "BRA NOV,  0x", "BRA LTU or BRA NC,  0x",
-        "BRA NZ,  0x", "BRA NN,  0x", "BRA GT,  0x", "BRA GE,  0x", "BRA GTU,  0x"};
+        "BRA OV,  0x", "BRA C or BRA GEU,  0x", "BRA Z,  0x",  "BRA N,  0x",   "BRA LE,  0x",
+        "BRA LT,  0x", "BRA LEU,  0x",          "BRA  0x",     "BRA NOV,  0x", "BRA LTU or BRA NC,  0x",
+        "BRA NZ,  0x", "BRA NN,  0x",           "BRA GT,  0x", "BRA GE,  0x",  "BRA GTU,  0x"};
     const uint32_t condition = bits(w, 19, 16);
     if (condition == 15) return "Unknown: 0011 ???? xxxx xxxx xxxx xxxx";
     return kConditions[condition] + relative(address, w);
@@ -132,23 +143,33 @@ std::string groupA(uint32_t w) {
     const std::string bitNumber = "#0x" + hex(bits(w, 15, 12), 1);
     const std::string zc11 = bit(w, 11) ? ".Z" : ".C", zc15 = bit(w, 15) ? ".Z" : ".C";
     switch (sel) {
-        case 0: return form("BSET" + byteSuffix(w, 10), {source(w), bitNumber});
-        case 1: return form("BCLR" + byteSuffix(w, 10), {source(w), bitNumber});
-        case 2: return form("BTG" + byteSuffix(w, 10), {source(w), bitNumber});
-        case 3: return form("BTST" + zc11, {source(w), bitNumber});
-        case 4: return form("BTSTS" + zc11, {source(w), bitNumber});
-        case 5: return form("BTST" + zc15, {source(w), reg(bits(w, 14, 11))});
-        case 6: return form("BTSS", {source(w), bitNumber});
-        case 7: return form("BTSC", {source(w), bitNumber});
-        case 13: return form("BSW" + zc15, {source(w), reg(bits(w, 14, 11))});
-        default: {
-            static const std::array<const char*, 16> kFileForms = {
-                "", "", "", "", "", "", "", "", "BSET.B", "BCLR.B", "BTG.B", "BTST.B", "BTSTS.B", "", "BTSS.B", "BTSC.B"};
-            return form(kFileForms[sel], {fileRegister(w), "#0x" + hex(bits(w, 15, 13), 1)});
-        }
+    case 0:
+        return form("BSET" + byteSuffix(w, 10), {source(w), bitNumber});
+    case 1:
+        return form("BCLR" + byteSuffix(w, 10), {source(w), bitNumber});
+    case 2:
+        return form("BTG" + byteSuffix(w, 10), {source(w), bitNumber});
+    case 3:
+        return form("BTST" + zc11, {source(w), bitNumber});
+    case 4:
+        return form("BTSTS" + zc11, {source(w), bitNumber});
+    case 5:
+        return form("BTST" + zc15, {source(w), reg(bits(w, 14, 11))});
+    case 6:
+        return form("BTSS", {source(w), bitNumber});
+    case 7:
+        return form("BTSC", {source(w), bitNumber});
+    case 13:
+        return form("BSW" + zc15, {source(w), reg(bits(w, 14, 11))});
+    default: {
+        static const std::array<const char*, 16> kFileForms = {
+            "", "", "", "", "", "", "", "", "BSET.B", "BCLR.B", "BTG.B", "BTST.B", "BTSTS.B", "", "BTSS.B", "BTSC.B"};
+        return form(kFileForms[sel], {fileRegister(w), "#0x" + hex(bits(w, 15, 13), 1)});
+    }
     }
 }
 
+// clang-format off
 std::string groupB(uint32_t w) {
     const std::string b = byteSuffix(w, 14);
     const auto literal10 = [&](const char* clear, const char* set) {
@@ -182,9 +203,10 @@ std::string groupB(uint32_t w) {
         default: return file("MOV", "MOV");
     }
 }
+// clang-format on
 
 std::string prefetch(uint32_t field, const char* low, const char* high) {
-    static const std::array<const char*, 16> kSteps = {"]", "]+=2", "]+=4", "]+=6", nullptr, "]-=6", "]-=4", "]-=2",
+    static const std::array<const char*, 16> kSteps = {"]", "]+=2", "]+=4", "]+=6", nullptr,   "]-=6", "]-=4", "]-=2",
                                                        "]", "]+=2", "]+=4", "]+=6", "]+[W12]", "]-=6", "]-=4", "]-=2"};
     if (!kSteps[field]) return "";
     return std::string(", [") + (field < 8 ? low : high) + kSteps[field];
@@ -226,24 +248,35 @@ std::string groupC(uint32_t w) {
     const std::string shift4 = shift(bits(w, 10, 7), 7, 4, 1);
     const int k = int(bits(w, 14, 11));
     switch (bits(w, 19, 16)) {
-        case 8:
-            return "SFTAC  " + accumulator(w) + (bit(w, 6) ? shift(bits(w, 5, 0), 16, 6, 2) : ",  " + reg(bits(w, 3, 0)));
-        case 9: return "ADD  " + source(w, k) + shift4 + ",  " + accumulator(w);
-        case 10: return "LAC  " + source(w, k) + shift4 + ",  " + accumulator(w);
-        case 11:
-            switch (bits(w, 13, 12)) {
-                case 0: return "ADD  " + accumulator(w);
-                case 1: return "NEG  " + accumulator(w);
-                case 3: return "SUB  " + accumulator(w);
-                default: return "Unknown: 1100 1011 xx?? xxxx xxxx xxxx." + accumulator(w);
-            }
-        case 12: return "SAC  " + accumulator(w) + shift4 + ",  " + source(w, k);
-        case 13: return "SAC.R  " + accumulator(w) + shift4 + ",  " + source(w, k);
-        case 15: return form(pair(w, "FF1R", "FF1L"), {source(w), reg(bits(w, 10, 7))});
-        default: return "Unknown: 1100 ???? xxxx xxxx xxxx xxxx.";
+    case 8:
+        return "SFTAC  " + accumulator(w) + (bit(w, 6) ? shift(bits(w, 5, 0), 16, 6, 2) : ",  " + reg(bits(w, 3, 0)));
+    case 9:
+        return "ADD  " + source(w, k) + shift4 + ",  " + accumulator(w);
+    case 10:
+        return "LAC  " + source(w, k) + shift4 + ",  " + accumulator(w);
+    case 11:
+        switch (bits(w, 13, 12)) {
+        case 0:
+            return "ADD  " + accumulator(w);
+        case 1:
+            return "NEG  " + accumulator(w);
+        case 3:
+            return "SUB  " + accumulator(w);
+        default:
+            return "Unknown: 1100 1011 xx?? xxxx xxxx xxxx." + accumulator(w);
+        }
+    case 12:
+        return "SAC  " + accumulator(w) + shift4 + ",  " + source(w, k);
+    case 13:
+        return "SAC.R  " + accumulator(w) + shift4 + ",  " + source(w, k);
+    case 15:
+        return form(pair(w, "FF1R", "FF1L"), {source(w), reg(bits(w, 10, 7))});
+    default:
+        return "Unknown: 1100 ???? xxxx xxxx xxxx xxxx.";
     }
 }
 
+// clang-format off
 std::string groupD(uint32_t w) {
     const std::string b = byteSuffix(w, 14);
     const auto registers = [&](const char* clear, const char* set) { return form(pair(w, clear, set) + b, {source(w), destination(w)}); };
@@ -270,7 +303,9 @@ std::string groupD(uint32_t w) {
         default: return "Unknown: 1101 ???? xxxx xxxx xxxx xxxx.";
     }
 }
+// clang-format on
 
+// clang-format off
 std::string groupE(uint32_t w) {
     const std::string b10 = byteSuffix(w, 10), b14 = byteSuffix(w, 14);
     const auto registers = [&](const char* clear, const char* set) { return form(pair(w, clear, set) + b14, {source(w), destination(w)}); };
@@ -295,7 +330,9 @@ std::string groupE(uint32_t w) {
         default: return "Unknown: 1110 ???? xxxx xxxx xxxx xxxx.";
     }
 }
+// clang-format on
 
+// clang-format off
 std::string groupF(uint32_t w) {
     switch (bits(w, 19, 16)) {
         case 0: case 1: case 2: case 3: return macClass(w, true);
@@ -321,6 +358,7 @@ std::string groupF(uint32_t w) {
         default: return "Unknown: 1111 ???? xxxx xxxx xxxx xxxx.";
     }
 }
+// clang-format on
 
 std::string line(uint32_t address, uint32_t word, const std::string& text) {
     return hex(address, 5) + "   " + hex(word, 6) + "   " + text;
@@ -333,6 +371,7 @@ bool isFirstWord(uint32_t word) {
 
 }  // namespace
 
+// clang-format off
 std::string DspicInstructionText(uint32_t address, uint32_t word) {
     const uint32_t w = word & 0xFFFFF;
     switch (bits(word, 23, 20)) {
@@ -357,6 +396,7 @@ std::string DspicInstructionText(uint32_t address, uint32_t word) {
         default: return groupF(w);
     }
 }
+// clang-format on
 
 std::string Dspic24Decoder::secondWord(uint32_t address, uint32_t word) {
     const uint32_t first = pending_;
@@ -364,11 +404,15 @@ std::string Dspic24Decoder::secondWord(uint32_t address, uint32_t word) {
     const uint32_t target = (first & 0xFFFE) + ((word & 0x7F) << 16);
     std::string text;
     switch (first >> 16) {
-        case 0x2: text = "CALL  0x" + hex(target, 6); break;
-        case 0x4: text = "GOTO  0x" + hex(target, 6); break;
-        default:
-            text = bit(first, 15) ? "DO  " + reg(first & 0xF) : "DO  #0x" + hex(first & 0x3FFF, 4);
-            text += ",  " + hex((address + 4 + 2 * int32_t(static_cast<int16_t>(word & 0xFFFF))) & 0xFFFFFF, 6);
+    case 0x2:
+        text = "CALL  0x" + hex(target, 6);
+        break;
+    case 0x4:
+        text = "GOTO  0x" + hex(target, 6);
+        break;
+    default:
+        text = bit(first, 15) ? "DO  " + reg(first & 0xF) : "DO  #0x" + hex(first & 0x3FFF, 4);
+        text += ",  " + hex((address + 4 + 2 * int32_t(static_cast<int16_t>(word & 0xFFFF))) & 0xFFFFFF, 6);
     }
     return line(address - 2, first, text) + "\n" + line(address, word, "NOP");
 }

@@ -33,7 +33,9 @@ constexpr std::array<ToolEntry, kExternalToolCount> kEntries = {{
     {"prgmer2", "ActionToolsProgramChip", "ICD", nullptr},
 }};
 
-bool contains(const std::string& text, const char* word) { return UpperCaseAscii(text).find(word) != std::string::npos; }
+bool contains(const std::string& text, const char* word) {
+    return UpperCaseAscii(text).find(word) != std::string::npos;
+}
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
@@ -163,7 +165,8 @@ std::string EncodeToolCommand(const std::string& command) {
 
 std::string DecodeToolCommand(std::string stored) {
     // The settings reader removes a pair of enclosing quotes, as the file's writer added them.
-    if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"') stored = stored.substr(1, stored.size() - 2);
+    if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"')
+        stored = stored.substr(1, stored.size() - 2);
     for (char& c : stored)
         if (c == '{') c = '"';
     return stored;
@@ -209,7 +212,8 @@ std::array<ToolActionState, kExternalToolCount> RefreshToolActions(const Externa
 
 ToolCommand SplitToolCommand(const std::string& given) {
     const size_t first = given.find_first_not_of(' ');
-    const std::string command = first == std::string::npos ? "" : given.substr(first, given.find_last_not_of(' ') - first + 1);
+    const std::string command =
+        first == std::string::npos ? "" : given.substr(first, given.find_last_not_of(' ') - first + 1);
     ToolCommand split;
     size_t rest;
     if (!command.empty() && command[0] == '"') {

@@ -13,7 +13,9 @@ namespace zul {
 namespace {
 
 // 1-based character access that reads nothing past the end.
-char at(const std::string& s, size_t position) { return position >= 1 && position <= s.size() ? s[position - 1] : '\0'; }
+char at(const std::string& s, size_t position) {
+    return position >= 1 && position <= s.size() ? s[position - 1] : '\0';
+}
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -102,13 +104,19 @@ std::string NormaliseCompareLine(std::string s, const CompareOptions& options, L
     if (options.romAddresses && s.size() >= 5) {
         const size_t hex = hexStart(s);
         bool cut = true;
-        if (dialect == ListingDialect::Zul && (at(s, 5) == ':' || at(s, 6) == ':')) cutFront(s, std::min(s.find(' '), s.size()) + 2);
-        else if (dialect == ListingDialect::Mpasm && hex > 0) cutFront(s, hex + 22);
-        else if (dialect == ListingDialect::Pic && hex > 0) cutFront(s, 20);
-        else cut = false;
+        if (dialect == ListingDialect::Zul && (at(s, 5) == ':' || at(s, 6) == ':'))
+            cutFront(s, std::min(s.find(' '), s.size()) + 2);
+        else if (dialect == ListingDialect::Mpasm && hex > 0)
+            cutFront(s, hex + 22);
+        else if (dialect == ListingDialect::Pic && hex > 0)
+            cutFront(s, 20);
+        else
+            cut = false;
         if (cut) {
-            if (startsWith(s, "GOTO") || startsWith(s, "CALL") || startsWith(s, "BRA")) s.resize(std::min<size_t>(s.size(), 4));
-            else if (options.ramAddresses) operandStep(s, 3);
+            if (startsWith(s, "GOTO") || startsWith(s, "CALL") || startsWith(s, "BRA"))
+                s.resize(std::min<size_t>(s.size(), 4));
+            else if (options.ramAddresses)
+                operandStep(s, 3);
         }
     } else if (options.ramAddresses && s.size() >= 17) {
         const bool hex = hexStart(s) > 0;
@@ -129,8 +137,7 @@ std::string NormaliseCompareLine(std::string s, const CompareOptions& options, L
 
 uint32_t CompareLineHash(const std::string& normalised) {
     uint32_t hash = 256;
-    for (size_t i = 0; i < normalised.size(); ++i)
-        hash += uint32_t(i + 1) * 256u * static_cast<uint8_t>(normalised[i]);
+    for (size_t i = 0; i < normalised.size(); ++i) hash += uint32_t(i + 1) * 256u * static_cast<uint8_t>(normalised[i]);
     return hash;
 }
 

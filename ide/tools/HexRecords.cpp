@@ -61,7 +61,8 @@ std::vector<HexDataRecord> ReadHexDataRecords(const std::string& text) {
         if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
         if (!record) continue;
         if (record->type == 0x01) break;
-        if (record->type == 0x04 && record->bytes.size() == 2) upper = uint32_t(record->bytes[0] << 8 | record->bytes[1]);
+        if (record->type == 0x04 && record->bytes.size() == 2)
+            upper = uint32_t(record->bytes[0] << 8 | record->bytes[1]);
         if (record->type == 0x00 && !record->bytes.empty())
             records.push_back({(upper << 16) + record->address, record->bytes});
     }

@@ -34,7 +34,8 @@ std::string ListCodeImage(CodeWords image, const CoreWordDecoder& decoder, const
     // Pass 1: every address a CALL or GOTO reaches gets a label.
     std::vector<bool> marked(image.size(), false);
     for (size_t a = 0; a < image.size(); ++a)
-        if (const auto target = decoder.BranchTarget(image, static_cast<uint16_t>(a)); target && *target < marked.size())
+        if (const auto target = decoder.BranchTarget(image, static_cast<uint16_t>(a));
+            target && *target < marked.size())
             marked[*target] = true;
 
     // Pass 2: the listing.
@@ -49,9 +50,15 @@ std::string ListCodeImage(CodeWords image, const CoreWordDecoder& decoder, const
             continue;
         }
         switch (format.labels) {
-            case LabelStyle::Addresses: text += address + ": " + WordToHex(w) + "  "; break;
-            case LabelStyle::CLabel: text += marked[a] ? "L" + address + ": " : "       "; break;
-            case LabelStyle::McAsmLabel: text += marked[a] ? "L" + address + "  " : "       "; break;
+        case LabelStyle::Addresses:
+            text += address + ": " + WordToHex(w) + "  ";
+            break;
+        case LabelStyle::CLabel:
+            text += marked[a] ? "L" + address + ": " : "       ";
+            break;
+        case LabelStyle::McAsmLabel:
+            text += marked[a] ? "L" + address + "  " : "       ";
+            break;
         }
         // Code after a gap shows where it lies.
         if (labels && !marked[a] && a > 0 && image[a - 1] == kEmpty) text += "\n" + address + ": ";

@@ -18,8 +18,8 @@
 namespace zul {
 
 struct DisassemblyOptions {
-    bool core14 = false;   // false: the 12-bit core
-    bool hexInput = false; // false: a binary image
+    bool core14 = false;    // false: the 12-bit core
+    bool hexInput = false;  // false: a binary image
     ListingFormat format;
 };
 

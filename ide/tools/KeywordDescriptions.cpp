@@ -55,7 +55,7 @@ std::vector<std::string> KeywordDescriptions::keywords() const {
 }
 
 std::vector<std::string> FuseReviewLines(const DEVICE_RECORD& record, const DeviceDatabase& keywords,
-                           const KeywordDescriptions& descriptions) {
+                                         const KeywordDescriptions& descriptions) {
     std::vector<std::string> lines;
     for (int i = 1; i <= record.slotCount(); ++i) {
         const KEYWORD_SLOT slot = record.keywordSlot(i);

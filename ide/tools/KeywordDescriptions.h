@@ -33,7 +33,7 @@ public:
 
 // The Fuse Review of a part: one line per keyword slot with a mask (RESERVED left out).
 std::vector<std::string> FuseReviewLines(const DEVICE_RECORD& record, const DeviceDatabase& keywords,
-                           const KeywordDescriptions& descriptions);
+                                         const KeywordDescriptions& descriptions);
 // The Interrupt Review of a part: one line per interrupt source of the part, from its family's list
 // (14-bit, PIC18 and SX parts; other families list nothing).
 std::vector<std::string> InterruptReviewLines(const DEVICE_RECORD& record, const KeywordDescriptions& descriptions);

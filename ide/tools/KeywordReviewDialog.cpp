@@ -32,7 +32,8 @@ KeywordReviewDialog::KeywordReviewDialog(KeywordReview kind, const std::string& 
     // The TAB rules of the lines give one more TAB to names narrower than about six capital letters:
     // the tab stops stand that far apart.
     const QFontMetrics metrics = memo_->fontMetrics();
-    memo_->setTabStopDistance(metrics.horizontalAdvance(QStringLiteral("NNNNNN")) + metrics.horizontalAdvance(QLatin1Char('N')) / 4);
+    memo_->setTabStopDistance(metrics.horizontalAdvance(QStringLiteral("NNNNNN")) +
+                              metrics.horizontalAdvance(QLatin1Char('N')) / 4);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Device:")));
@@ -40,7 +41,8 @@ KeywordReviewDialog::KeywordReviewDialog(KeywordReview kind, const std::string& 
     top->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(new QLabel(fuses ? QStringLiteral("Valid  #FUSE keywords:") : QStringLiteral("Valid  #INT_ keywords:")));
+    layout->addWidget(
+        new QLabel(fuses ? QStringLiteral("Valid  #FUSE keywords:") : QStringLiteral("Valid  #INT_ keywords:")));
     layout->addWidget(memo_, 1);
     resize(560, 420);
 

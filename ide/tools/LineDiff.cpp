@@ -28,8 +28,8 @@ struct SubArray {
 };
 
 struct Snake {
-    std::ptrdiff_t d = 0;       // length of the shortest edit script of the two windows
-    std::ptrdiff_t k = 0;       // the snake's diagonal (x - y)
+    std::ptrdiff_t d = 0;           // length of the shortest edit script of the two windows
+    std::ptrdiff_t k = 0;           // the snake's diagonal (x - y)
     std::ptrdiff_t x0 = 0, x1 = 0;  // it runs from (x0, x0 - k) to (x1, x1 - k)
 };
 
@@ -61,8 +61,8 @@ private:
         reverse[delta + 1] = n + 1;
         for (std::ptrdiff_t d = 0; d <= (n + m + 1) / 2; ++d) {
             for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-                std::ptrdiff_t x = (k == -d || (k != d && forward[k - 1] < forward[k + 1])) ? forward[k + 1]
-                                                                                          : forward[k - 1] + 1;
+                std::ptrdiff_t x =
+                    (k == -d || (k != d && forward[k - 1] < forward[k + 1])) ? forward[k + 1] : forward[k - 1] + 1;
                 std::ptrdiff_t y = x - k;
                 while (x < n && y < m && a[x + 1] == b[y + 1]) ++x, ++y;
                 forward[k] = x;
@@ -74,8 +74,8 @@ private:
             }
             for (std::ptrdiff_t k = -d; k <= d; k += 2) {
                 const std::ptrdiff_t c = delta + k;
-                std::ptrdiff_t x = (k == -d || (k != d && reverse[c - 1] >= reverse[c + 1])) ? reverse[c + 1] - 1
-                                                                                             : reverse[c - 1];
+                std::ptrdiff_t x =
+                    (k == -d || (k != d && reverse[c - 1] >= reverse[c + 1])) ? reverse[c + 1] - 1 : reverse[c - 1];
                 std::ptrdiff_t y = x - c;
                 while (x > 0 && y > 0 && a[x] == b[y]) --x, --y;
                 reverse[c] = x;
@@ -104,8 +104,10 @@ private:
             std::ptrdiff_t j = 1;
             for (std::ptrdiff_t i = 1; i <= shorter.length; ++i, ++j) {
                 if (shorter[i] != longer[j]) ++j;
-                if (aShorter) record(a, b, i, j, 1);
-                else record(a, b, j, i, 1);
+                if (aShorter)
+                    record(a, b, i, j, 1);
+                else
+                    record(a, b, j, i, 1);
             }
             return;
         }
@@ -121,7 +123,9 @@ private:
 
 }  // namespace
 
-std::vector<CommonRun> SearchCommonRuns(std::span<const int> a, std::span<const int> b) { return LcsSearch(a, b).run(); }
+std::vector<CommonRun> SearchCommonRuns(std::span<const int> a, std::span<const int> b) {
+    return LcsSearch(a, b).run();
+}
 
 namespace {
 

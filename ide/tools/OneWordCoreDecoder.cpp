@@ -42,13 +42,17 @@ std::string OneWordCoreDecoder::InstructionText(CodeWords image, uint16_t addres
     const std::string mnemonic = mnemonicColumns(record->mnemonic);
     const auto number = [&](unsigned value) { return RegisterText(value, format.numbers); };
     switch (row->field) {
-        case OperandField::File:
-            if (!(record->secondKinds & isa::OperandKind::Destination)) return mnemonic + number(operand);
-            return mnemonic + number(operand) + (row->dest == isa::Dest::F ? ",F" : ",W");
-        case OperandField::Bit: return mnemonic + number(operand >> 3) + "," + char('0' + (operand & 7));
-        case OperandField::Literal: return mnemonic + number(operand);
-        case OperandField::TrisNumber: return mnemonic + char('0' + operand);
-        default: return std::string(record->mnemonic);
+    case OperandField::File:
+        if (!(record->secondKinds & isa::OperandKind::Destination)) return mnemonic + number(operand);
+        return mnemonic + number(operand) + (row->dest == isa::Dest::F ? ",F" : ",W");
+    case OperandField::Bit:
+        return mnemonic + number(operand >> 3) + "," + char('0' + (operand & 7));
+    case OperandField::Literal:
+        return mnemonic + number(operand);
+    case OperandField::TrisNumber:
+        return mnemonic + char('0' + operand);
+    default:
+        return std::string(record->mnemonic);
     }
 }
 

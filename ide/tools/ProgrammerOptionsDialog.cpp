@@ -21,7 +21,8 @@ ProgrammerOptionsDialog::ProgrammerOptionsDialog(const ExternalToolContext& cont
     setWindowTitle(QStringLiteral("Device Programmer/Debugger Options"));
     auto* layout = new QVBoxLayout(this);
     // A group of tools, each a name and a command, and the macros its commands use.
-    const auto group = [&](const QString& title, std::initializer_list<int> tools, const char* hint1, const char* hint2) {
+    const auto group = [&](const QString& title, std::initializer_list<int> tools, const char* hint1,
+                           const char* hint2) {
         auto* box = new QGroupBox(title, this);
         auto* grid = new QGridLayout(box);
         int row = 0;
@@ -38,7 +39,8 @@ ProgrammerOptionsDialog::ProgrammerOptionsDialog(const ExternalToolContext& cont
             grid->addWidget(new QLabel(QStringLiteral("Command:"), box), row, 2);
             grid->addWidget(commands_[size_t(tool)], row++, 3);
         }
-        grid->addWidget(new QLabel(QLatin1String(hint1) + QStringLiteral("    ") + QLatin1String(hint2), box), row, 0, 1, 4);
+        grid->addWidget(new QLabel(QLatin1String(hint1) + QStringLiteral("    ") + QLatin1String(hint2), box), row, 0,
+                        1, 4);
         grid->setColumnStretch(3, 1);
         layout->addWidget(box);
     };

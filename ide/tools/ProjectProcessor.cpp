@@ -8,7 +8,8 @@ namespace zul {
 std::optional<long> ParseProcessorNumber(const std::string& text) {
     if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
         const std::string digits = text.substr(2, 4);
-        if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+        if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return std::nullopt;
         return HexToInt(digits);
     }
     const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;

@@ -19,8 +19,8 @@ namespace {
 
 using zul::compiler::test::CompileRequest;
 using zul::compiler::test::CompilerLibrary;
-using zul::compiler::test::TempFolder;
 using zul::compiler::test::readFile;
+using zul::compiler::test::TempFolder;
 
 constexpr const char* kSource = R"(#device PIC18F452
 #define K 3
@@ -32,15 +32,13 @@ void main() { v.a = K; w[1] = 7; f = 1.5; bit = 1; v.b = mul(v.a); }
 )";
 
 // The same program for a 14-bit part (banked RAM, word addresses).
-std::string midRangeSource()
-{
+std::string midRangeSource() {
     std::string s = kSource;
     s.replace(s.find("PIC18F452"), 9, "PIC16F877A");
     return s;
 }
 
-std::string mutate(std::string bytes, std::mt19937& random)
-{
+std::string mutate(std::string bytes, std::mt19937& random) {
     switch (random() % 4) {
     case 0:  // cut short
         bytes.resize(random() % (bytes.size() + 1));
@@ -58,15 +56,13 @@ std::string mutate(std::string bytes, std::mt19937& random)
     default:  // one 16- or 32-bit field made large
         if (bytes.size() > 4) {
             const size_t at = random() % (bytes.size() - 4);
-            for (int k = 0; k < 4; ++k)
-                bytes[at + k] = static_cast<char>(k < 2 || random() % 2 ? 0xFF : 0x7F);
+            for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<char>(k < 2 || random() % 2 ? 0xFF : 0x7F);
         }
     }
     return bytes;
 }
 
-TEST(WatchLoaderFuzz, DamagedFilesAreLoadErrorsNeverCrashes)
-{
+TEST(WatchLoaderFuzz, DamagedFilesAreLoadErrorsNeverCrashes) {
     TempFolder folder;
     std::vector<std::pair<bool, std::string>> originals;  // (is .cod, bytes)
     for (const char* library : {"qoi", "qoe"}) {
@@ -91,16 +87,14 @@ TEST(WatchLoaderFuzz, DamagedFilesAreLoadErrorsNeverCrashes)
         const std::string bytes = mutate(original, random);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         try {
-            const zul::watch::DebugInfo info = isCod ? zul::watch::ReadCodDebugInfo(path) : zul::watch::ReadCoffDebugInfo(path);
+            const zul::watch::DebugInfo info =
+                isCod ? zul::watch::ReadCodDebugInfo(path) : zul::watch::ReadCoffDebugInfo(path);
             ++loaded;
             // What loads must answer questions without harm.
-            for (const char* e : {"v", "w", "f", "bit", "K * 2", "v.b,h"})
-                try {
+            for (const char* e : {"v", "w", "f", "bit", "K * 2", "v.b,h"}) try {
                     zul::watch::Evaluate(info, info.functionAtLine(0, 6), e, {});
-                } catch (const zul::watch::EvaluationError&) {
-                }
-            for (const auto& [id, e] : info.identifiers)
-                zul::watch::TypeName(info, e);
+                } catch (const zul::watch::EvaluationError&) {}
+            for (const auto& [id, e] : info.identifiers) zul::watch::TypeName(info, e);
         } catch (const zul::watch::DebugFileError&) {
             ++refused;
         } catch (const std::runtime_error&) {

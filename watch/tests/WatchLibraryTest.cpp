@@ -24,8 +24,8 @@ namespace {
 
 using zul::compiler::test::CompileRequest;
 using zul::compiler::test::CompilerLibrary;
-using zul::compiler::test::TempFolder;
 using zul::compiler::test::readLines;
+using zul::compiler::test::TempFolder;
 
 constexpr const char* kProgram = R"(#device PIC18F452
 #fuses HS,NOWDT,NOLVP
@@ -119,18 +119,14 @@ struct WatchLibrary {
     decltype(&ZULWATCH_GET_FUNCTION_ADDR) getFunctionAddr;
 
     template <typename F>
-    void bind(F& f, const char* name)
-    {
+    void bind(F& f, const char* name) {
         f = reinterpret_cast<F>(dlsym(handle, name));
-        if (!f)
-            throw std::runtime_error(std::string("missing ") + name);
+        if (!f) throw std::runtime_error(std::string("missing ") + name);
     }
-    WatchLibrary()
-    {
+    WatchLibrary() {
         const std::string path = std::string(ZUL_STAGE_DIR) + "/watch/zulwatch.so";
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            throw std::runtime_error(dlerror());
+        if (!handle) throw std::runtime_error(dlerror());
         bind(loadCod, "ZULWATCH_LOAD_COD");
         bind(loadCoff, "ZULWATCH_LOAD_COFF");
         bind(getFileName, "ZULWATCH_GET_FILENAME");
@@ -153,16 +149,14 @@ struct Ram {
     std::map<uint16_t, uint8_t> bytes;
     std::vector<std::pair<uint16_t, uint16_t>> requests;
     std::vector<uint8_t> window;
-    static uint8_t read(void* context, uint16_t start, uint16_t count, uint8_t** out)
-    {
+    static uint8_t read(void* context, uint16_t start, uint16_t count, uint8_t** out) {
         Ram& ram = *static_cast<Ram*>(context);
         ram.commit();
         ram.requests.emplace_back(start, count);
         ram.window.assign(count, 0);
         for (uint16_t k = 0; k < count; ++k) {
             auto it = ram.bytes.find(static_cast<uint16_t>(start + k));
-            if (it == ram.bytes.end())
-                return 0;
+            if (it == ram.bytes.end()) return 0;
             ram.window[k] = it->second;
         }
         ram.at = start;
@@ -170,10 +164,8 @@ struct Ram {
         return 1;
     }
     // What the last request's window holds now goes back into RAM (the caller's object does so).
-    void commit()
-    {
-        for (size_t k = 0; k < window.size(); ++k)
-            bytes[static_cast<uint16_t>(at + k)] = window[k];
+    void commit() {
+        for (size_t k = 0; k < window.size(); ++k) bytes[static_cast<uint16_t>(at + k)] = window[k];
         window.clear();
     }
     uint16_t at = 0;
@@ -181,17 +173,15 @@ struct Ram {
 
 // Every code line of the listing maps to its address and back the same from both files, and
 // agrees with gpvc's and gpvo's line tables (addresses as the listing counts them).
-void expectLineMapsAgree(WatchLibrary& library, const std::string& cod, const std::string& cof, const std::string& listing)
-{
+void expectLineMapsAgree(WatchLibrary& library, const std::string& cod, const std::string& cof,
+                         const std::string& listing) {
     const zul::testing::GpvcDump gpvc = zul::testing::readCodWithGpvc(cod);
     const zul::testing::GpvoDump gpvo = zul::testing::readCoffWithGpvo(cof);
     std::map<uint32_t, unsigned> gpvcLines, gpvoLines;
     for (const auto& l : gpvc.lines)
-        if (!(l.flags & 0x02))
-            gpvcLines.emplace(l.address, l.sourceLine);
+        if (!(l.flags & 0x02)) gpvcLines.emplace(l.address, l.sourceLine);
     for (const auto& s : gpvo.sections)
-        for (const auto& [line, address] : s.lines)
-            gpvoLines.emplace(address, line);
+        for (const auto& [line, address] : s.lines) gpvoLines.emplace(address, line);
     ASSERT_FALSE(gpvoLines.empty());
 
     // The listing: code lines "0004:  ..." with the listing line they stand on.
@@ -256,8 +246,7 @@ struct Build {
 };
 
 // The program for a part: the same lines, another #device.
-std::string programFor(const std::string& part)
-{
+std::string programFor(const std::string& part) {
     std::string text = kProgram;
     text.replace(text.find("PIC18F452"), 9, part);
     return text;
@@ -268,22 +257,18 @@ std::string programFor(const std::string& part)
 class WatchLibraryTest : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() { library = new WatchLibrary; }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete library;
         library = nullptr;
         builds().clear();
     }
-    static std::map<std::string, std::unique_ptr<Build>>& builds()
-    {
+    static std::map<std::string, std::unique_ptr<Build>>& builds() {
         static std::map<std::string, std::unique_ptr<Build>> all;
         return all;
     }
-    Build& build()
-    {
+    Build& build() {
         std::unique_ptr<Build>& b = builds()[GetParam()];
-        if (b)
-            return *b;
+        if (b) return *b;
         b = std::make_unique<Build>();
         b->part = GetParam();
         CompilerLibrary compiler(b->unit() == 2 ? "qoi" : "qoe");
@@ -295,8 +280,7 @@ protected:
             request.listingFormat = 0;
             request.hexKind = 0;
             const auto reply = compiler.compile(request);
-            if (reply.status != 147)
-                throw std::runtime_error(b->part + " " + sub + ": " + reply.firstErrorText);
+            if (reply.status != 147) throw std::runtime_error(b->part + " " + sub + ": " + reply.firstErrorText);
         }
         if (const char* keep = std::getenv("ZUL_WATCH_KEEP"))  // the compiled files, for a look
             std::system(("rm -rf " + std::string(keep) + "-" + b->part + "; cp -r " + b->folder.path().string() + " " +
@@ -310,37 +294,30 @@ protected:
     uint32_t unit() { return build().unit(); }
     // RAM as gpsim left it at the break (done = 0x5A in third()), by the addresses the IDE's RAM
     // window uses: the file registers counted through the banks.
-    Ram& ram()
-    {
+    Ram& ram() {
         Build& b = build();
         if (!b.ram) {
             zul::testing::SimOptions options;
             options.captureUart = false;
             // done's address from the .cod, through the library.
-            if (library->loadCod(2, b.cod().c_str()) != 1)
-                throw std::runtime_error("the .cod does not load");
+            if (library->loadCod(2, b.cod().c_str()) != 1) throw std::runtime_error("the .cod does not load");
             char text[64];
-            if (library->evaluate(-1, 0, "&done", text, sizeof text) != 1)
-                throw std::runtime_error(text);
+            if (library->evaluate(-1, 0, "&done", text, sizeof text) != 1) throw std::runtime_error(text);
             options.stopRegister = static_cast<uint16_t>(std::stoul(text, nullptr, 16));
             options.stopValue = 0x5A;
             const auto run = zul::testing::runCod(b.cod(), 2000000, options);
-            if (!run.stoppedOnWrite())
-                throw std::runtime_error("the run did not reach the break");
+            if (!run.stoppedOnWrite()) throw std::runtime_error("the run did not reach the break");
             b.ram = std::make_unique<Ram>();
             for (uint16_t address = 0; address < 0x600; ++address)
-                if (auto v = run.tryRam(address))
-                    b.ram->bytes[address] = *v;
+                if (auto v = run.tryRam(address)) b.ram->bytes[address] = *v;
         }
         return *b.ram;
     }
 
-    std::string eval(const std::string& expression, Ram* ram, uint16_t line = 0, uint32_t limit = 2048)
-    {
+    std::string eval(const std::string& expression, Ram* ram, uint16_t line = 0, uint32_t limit = 2048) {
         std::vector<char> buffer(limit + 16, '#');
         library->evaluate2(line ? 0 : -1, line, expression.c_str(), buffer.data(), limit, 0, &Ram::read, ram);
-        if (ram)
-            ram->commit();
+        if (ram) ram->commit();
         return buffer.data();
     }
 
@@ -349,18 +326,15 @@ protected:
 WatchLibrary* WatchLibraryTest::library = nullptr;
 
 // The source line of the text `marker` in the program.
-uint16_t lineOf(const std::string& marker)
-{
+uint16_t lineOf(const std::string& marker) {
     std::istringstream in(kProgram);
     std::string text;
     for (uint16_t n = 1; std::getline(in, text); ++n)
-        if (text.find(marker) != std::string::npos)
-            return n;
+        if (text.find(marker) != std::string::npos) return n;
     throw std::runtime_error("no line holds " + marker);
 }
 
-TEST_P(WatchLibraryTest, LoadAnswersAndFileNames)
-{
+TEST_P(WatchLibraryTest, LoadAnswersAndFileNames) {
     EXPECT_EQ(library->loadCod(2, (folderOf().file("none.cod")).c_str()), 0);
     EXPECT_EQ(library->loadCoff(folderOf().file("none.cof").c_str()), 0x0205);
     EXPECT_EQ(library->loadCoff(cod().c_str()), 2);  // not a COFF file
@@ -376,13 +350,13 @@ TEST_P(WatchLibraryTest, LoadAnswersAndFileNames)
 
 // Every code line of the listing maps to its address and back the same from both files, and
 // agrees with gpvc's and gpvo's line tables.
-TEST_P(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps)
-{
+TEST_P(WatchLibraryTest, LineMapsOfBothFilesAgreeWithTheListingAndTheDumps) {
     expectLineMapsAgree(*library, cod(), cof(), folderOf().file("cod/prog.lst"));
 }
 
 using EvaluationAfterRun = WatchLibraryTest;
 
+// clang-format off
 TEST_P(EvaluationAfterRun, EveryKindOfVariableInEveryFormatFromBothFiles)
 {
     Ram* const dump = &ram();
@@ -423,9 +397,9 @@ TEST_P(EvaluationAfterRun, EveryKindOfVariableInEveryFormatFromBothFiles)
         EXPECT_EQ(eval("loc1", dump).rfind("ERROR: ", 0), 0u);  // not in scope at file level
     }
 }
+// clang-format on
 
-TEST_P(EvaluationAfterRun, RamIsReadOnlyThroughTheCallbackAndAssignmentsWriteIt)
-{
+TEST_P(EvaluationAfterRun, RamIsReadOnlyThroughTheCallbackAndAssignmentsWriteIt) {
     ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
     Ram copy = ram();
     copy.requests.clear();
@@ -462,8 +436,7 @@ TEST_P(EvaluationAfterRun, RamIsReadOnlyThroughTheCallbackAndAssignmentsWriteIt)
     EXPECT_STREQ(text, "41");
 }
 
-TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
-{
+TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine) {
     for (const std::string& file : {cod(), cof()}) {
         ASSERT_EQ(file == cod() ? library->loadCod(2, file.c_str()) : library->loadCoff(file.c_str()), 1);
         auto lineAddress = [&](const char* marker) {
@@ -482,7 +455,9 @@ TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
                 if (text.rfind("....", 0) == 0 && text.find(marker) != std::string::npos)
                     seen = true;
                 else if (seen && std::regex_match(text, m, codeLine))
-                    return static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16) + (m[2].str() == "RCALL" ? 2 : unit() == 2 ? 4 : 1));
+                    return static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16) + (m[2].str() == "RCALL" ? 2
+                                                                                        : unit() == 2         ? 4
+                                                                                                              : 1));
             }
             ADD_FAILURE() << "no call under " << marker;
             return 0u;
@@ -495,20 +470,24 @@ TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
         ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), static_cast<uint8_t>(count), returns.data(),
                                            buffer.data(), 4097, &Ram::read, &ram()),
                   1);
-        const std::string expected = "third(r=" + std::to_string(uint8_t(-302)) + ") prog.c:" +
-                                     std::to_string(lineOf("done = 0x5A")) + "\nsecond(q=-300) prog.c:" +
-                                     std::to_string(lineOf("third((unsigned")) + "\nfirst(a=9) prog.c:" +
-                                     std::to_string(lineOf("second(-300);")) + "\nmain() prog.c:" +
-                                     std::to_string(lineOf("first(9);"));
+        const std::string expected = "third(r=" + std::to_string(uint8_t(-302)) +
+                                     ") prog.c:" + std::to_string(lineOf("done = 0x5A")) +
+                                     "\nsecond(q=-300) prog.c:" + std::to_string(lineOf("third((unsigned")) +
+                                     "\nfirst(a=9) prog.c:" + std::to_string(lineOf("second(-300);")) +
+                                     "\nmain() prog.c:" + std::to_string(lineOf("first(9);"));
         EXPECT_EQ(std::string(buffer.data()), expected) << file;
         // An empty stack: the PC's frame alone; without RAM: the names alone; a short buffer: cut.
-        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 0, nullptr, buffer.data(), 4097, &Ram::read, &ram()), 1);
+        ASSERT_EQ(
+            library->interpretStack2(lineAddress("done = 0x5A"), 0, nullptr, buffer.data(), 4097, &Ram::read, &ram()),
+            1);
         EXPECT_EQ(std::string(buffer.data()), expected.substr(0, expected.find('\n')));
         ASSERT_EQ(library->interpretStack(lineAddress("done = 0x5A"), 3, returns.data(), buffer.data(), 4097), 1);
         EXPECT_EQ(std::string(buffer.data()).substr(0, std::string(buffer.data()).find('\n')),
                   "third(r) prog.c:" + std::to_string(lineOf("done = 0x5A")));
         std::fill(buffer.begin(), buffer.end(), '#');
-        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 3, returns.data(), buffer.data(), 8, &Ram::read, &ram()), 1);
+        ASSERT_EQ(library->interpretStack2(lineAddress("done = 0x5A"), 3, returns.data(), buffer.data(), 8, &Ram::read,
+                                           &ram()),
+                  1);
         EXPECT_EQ(std::string(buffer.data()), expected.substr(0, 7));
         EXPECT_EQ(buffer[8], '#');
 
@@ -542,8 +521,7 @@ TEST_P(EvaluationAfterRun, StackLinesOfAThreeDeepCallAndTheMultiplyRoutine)
     }
 }
 
-TEST_P(EvaluationAfterRun, SymbolLists)
-{
+TEST_P(EvaluationAfterRun, SymbolLists) {
     ASSERT_EQ(library->loadCod(2, cod().c_str()), 1);
     std::vector<char> buffer(102400);
     library->getSymbolList(0, lineOf("loc2 = q - 2"), 2, buffer.data(), 102400);
@@ -561,8 +539,7 @@ TEST_P(EvaluationAfterRun, SymbolLists)
 
 // A 12-bit part (word addresses, a two-level stack, little RAM): the line maps of both files, the
 // variables after a gpsim run to a break, an assignment, and the multiply routine's name.
-TEST(WatchLibraryTwelveBit, LineMapsVariablesAndTheMultiplyRoutine)
-{
+TEST(WatchLibraryTwelveBit, LineMapsVariablesAndTheMultiplyRoutine) {
     const std::string program = R"(#device PIC16F505
 #fuses NOWDT
 unsigned int8 g8;
@@ -618,14 +595,12 @@ void main() {
     ASSERT_TRUE(run.stoppedOnWrite());
     Ram ram;
     for (uint16_t address = 0; address < 0x80; ++address)
-        if (auto b = run.tryRam(address))
-            ram.bytes[address] = *b;
+        if (auto b = run.tryRam(address)) ram.bytes[address] = *b;
     auto lineOfText = [&](const std::string& marker) {
         std::istringstream in(program);
         std::string line;
         for (uint16_t n = 1; std::getline(in, line); ++n)
-            if (line.find(marker) != std::string::npos)
-                return n;
+            if (line.find(marker) != std::string::npos) return n;
         throw std::runtime_error("no line holds " + marker);
     };
     auto eval = [&](const char* expression, uint16_t line = 0) {
@@ -671,12 +646,12 @@ namespace {
 
 // A program of two files: both debug files number the files alike, and a line of the included file
 // maps to it.
-TEST(WatchLibraryFiles, AnIncludedFileIsNumberedAlikeInBothFiles)
-{
+TEST(WatchLibraryFiles, AnIncludedFileIsNumberedAlikeInBothFiles) {
     TempFolder folder;
     CompilerLibrary qoi("qoi");
     const std::string helper = "unsigned int8 seen;\n#separate\nvoid helper(unsigned int8 h) {\n   seen = h + 1;\n}\n";
-    const std::string program = "#device PIC18F452\n#include \"helper.h\"\nvoid main() {\n   helper(1);\n   helper(2);\n}\n";
+    const std::string program =
+        "#device PIC18F452\n#include \"helper.h\"\nvoid main() {\n   helper(1);\n   helper(2);\n}\n";
     for (const char* sub : {"cod", "cof"}) {
         folder.write(std::string(sub) + "/helper.h", helper);
         CompileRequest request;

@@ -21,20 +21,17 @@ using testing::TestSection;
 
 class CoffReader : public ::testing::Test {
 protected:
-    std::string write(const TestCoff& file, const std::string& name = "t.o")
-    {
+    std::string write(const TestCoff& file, const std::string& name = "t.o") {
         return temp.writeFile(name, file.Bytes());
     }
     std::string writeBytes(const std::string& bytes) { return temp.writeFile("t.o", bytes); }
-    std::string dump(const TCoff& coff)
-    {
+    std::string dump(const TCoff& coff) {
         std::ostringstream out;
         coff.Dump(out);
         return out.str();
     }
     // The message of the TCoffError that opening the bytes raises; empty when none.
-    std::string openError(const std::string& bytes)
-    {
+    std::string openError(const std::string& bytes) {
         const std::string path = writeBytes(bytes);
         TCoff coff;
         try {
@@ -52,8 +49,7 @@ protected:
 // One small object: a code section with a line number and a relocation, a data section without
 // file data, symbols with every kind of first auxiliary entry the rules give, a second auxiliary
 // entry, a long name, and an extension without list lines.
-TestCoff smallObject()
-{
+TestCoff smallObject() {
     TestCoff f;
     TestSection code;
     NameField text{'.', 'c', 'o', 'd', 'e'};
@@ -92,8 +88,7 @@ TestCoff smallObject()
     return f;
 }
 
-TEST_F(CoffReader, DumpsEveryTableOfASmallObject)
-{
+TEST_F(CoffReader, DumpsEveryTableOfASmallObject) {
     const std::string path = write(smallObject());
     TCoff coff;
     const uint32_t position = coff.Open(path);
@@ -137,8 +132,7 @@ TEST_F(CoffReader, DumpsEveryTableOfASmallObject)
             std::to_string(coff.fileSize()) + "\n");
 }
 
-TEST_F(CoffReader, FirstAuxiliaryKindFollowsTheSymbol)
-{
+TEST_F(CoffReader, FirstAuxiliaryKindFollowsTheSymbol) {
     struct Case {
         const char* name;
         uint16_t type;
@@ -171,8 +165,7 @@ TEST_F(CoffReader, FirstAuxiliaryKindFollowsTheSymbol)
     EXPECT_FALSE(coff.HasExtension());
 }
 
-TEST_F(CoffReader, WithoutOptionalHeaderSectionsFollowTheFileHeader)
-{
+TEST_F(CoffReader, WithoutOptionalHeaderSectionsFollowTheFileHeader) {
     TestCoff f = smallObject();
     f.file.f_opthdr = 0;
     TCoff coff;
@@ -185,8 +178,7 @@ TEST_F(CoffReader, WithoutOptionalHeaderSectionsFollowTheFileHeader)
     EXPECT_EQ(headers.Open(write(f)), 20u);
 }
 
-TEST_F(CoffReader, EmptyTables)
-{
+TEST_F(CoffReader, EmptyTables) {
     TestCoff f;
     f.strings = std::string("one\0\0two\0", 9);  // an empty string ends the table
     TCoff coff;
@@ -203,8 +195,7 @@ TEST_F(CoffReader, EmptyTables)
     EXPECT_EQ(coff.AddString("first"), 4u);
 }
 
-TEST_F(CoffReader, NamesInlineUpToSevenCharacters)
-{
+TEST_F(CoffReader, NamesInlineUpToSevenCharacters) {
     TCoff coff;
     coff.Open(write(smallObject()));
     NameField field;
@@ -224,8 +215,7 @@ TEST_F(CoffReader, NamesInlineUpToSevenCharacters)
     }
 }
 
-TEST_F(CoffReader, ExtensionReadsItsRecords)
-{
+TEST_F(CoffReader, ExtensionReadsItsRecords) {
     TestCoff f = smallObject();
     const uint32_t start = static_cast<uint32_t>(f.Bytes().size() + kSymbolSize);  // with .zulext
     coff_ext_header h{.f_magic = kExtensionMagic, .f_offslstfile = 4, .f_nlstlnno = 1, .f_nfninfo = 2};
@@ -256,8 +246,7 @@ TEST_F(CoffReader, ExtensionReadsItsRecords)
 }
 
 // Every table the file header or a section header points at, cut short or counted past the file.
-TEST_F(CoffReader, RefusesTablesOutsideTheFile)
-{
+TEST_F(CoffReader, RefusesTablesOutsideTheFile) {
     const std::string good = smallObject().Bytes();
     auto patched = [&](size_t offset, uint32_t value, int width = 4) {
         std::string bytes = good;
@@ -285,8 +274,7 @@ TEST_F(CoffReader, RefusesTablesOutsideTheFile)
     EXPECT_EQ(openError(good), "");
 }
 
-TEST_F(CoffReader, RefusesABrokenExtension)
-{
+TEST_F(CoffReader, RefusesABrokenExtension) {
     TestCoff f = smallObject();
     const uint32_t end = static_cast<uint32_t>(f.Bytes().size() + 18);
     f.symbols.push_back(TestCoff::Symbol(".zulext", end, -2, 0, 0, 0));
@@ -309,8 +297,7 @@ TEST_F(CoffReader, RefusesABrokenExtension)
     EXPECT_EQ(openError(f.Bytes()), " doesn't appear to be a valid ZUL Extended COFF.");
 }
 
-TEST_F(CoffReader, AuxiliaryCountStopsAtTheEndOfTheTable)
-{
+TEST_F(CoffReader, AuxiliaryCountStopsAtTheEndOfTheTable) {
     TestCoff f;
     f.symbols = {TestCoff::Symbol("x", 0, 0, 0, storage_class::File, 200), CoffSymbolEntry{}};
     TCoff coff;
@@ -319,8 +306,7 @@ TEST_F(CoffReader, AuxiliaryCountStopsAtTheEndOfTheTable)
     EXPECT_EQ(coff.GetSymbol(1).kind, entry_kind::File);
 }
 
-TEST_F(CoffReader, FindsThePartInTheCallersDatabase)
-{
+TEST_F(CoffReader, FindsThePartInTheCallersDatabase) {
     const std::string database = temp.writeFile(
         "devices.dat", zul::testing::tinyDeviceFile({{"PIC18F452", 3, 0x452F}, {"PIC16F877A", 1, 0x877A}}));
     zul::DeviceDatabase devices(database);
@@ -341,8 +327,7 @@ TEST_F(CoffReader, FindsThePartInTheCallersDatabase)
     EXPECT_FALSE(unknown.partFound());
 }
 
-TEST_F(CoffReader, AFileThatCannotBeOpenedIsAnInputOutputError)
-{
+TEST_F(CoffReader, AFileThatCannotBeOpenedIsAnInputOutputError) {
     TCoff coff;
     EXPECT_THROW(coff.Open(temp / "missing.o"), CoffFileError);
     EXPECT_FALSE(coff.loaded());
@@ -351,8 +336,7 @@ TEST_F(CoffReader, AFileThatCannotBeOpenedIsAnInputOutputError)
     EXPECT_EQ(out.str(), "");
 }
 
-TEST(CoffFormatHex, UpperCaseDigits)
-{
+TEST(CoffFormatHex, UpperCaseDigits) {
     EXPECT_EQ(FormatHex4(255), "0x00FF");
     EXPECT_EQ(FormatHex8(0xFFFFFFFF), "0xFFFFFFFF");
 }
@@ -365,8 +349,7 @@ namespace {
 
 // Truncated and mutated files: opening either succeeds or raises the reader's own errors, and a
 // dump of what opened never crashes. ZUL_COFF_FUZZ_ROUNDS runs more rounds (bench/run-coff-fuzz.sh).
-TEST_F(CoffReader, TruncatedAndMutatedFilesNeverCrash)
-{
+TEST_F(CoffReader, TruncatedAndMutatedFilesNeverCrash) {
     const std::string good = smallObject().Bytes();
     const char* rounds = std::getenv("ZUL_COFF_FUZZ_ROUNDS");
     const unsigned count = rounds ? static_cast<unsigned>(std::stoul(rounds)) : 300;
@@ -384,11 +367,9 @@ TEST_F(CoffReader, TruncatedAndMutatedFilesNeverCrash)
             coff.Open(path);
             std::ostringstream out;
             coff.Dump(out);
-        } catch (const TCoffError&) {
-        }
+        } catch (const TCoffError&) {}
     };
-    for (size_t length = 0; length < good.size(); ++length)
-        tryOpen(good.substr(0, length));
+    for (size_t length = 0; length < good.size(); ++length) tryOpen(good.substr(0, length));
     for (unsigned round = 0; round < count; ++round) {
         std::string bytes = good;
         const unsigned changes = 1 + next() % 8;

@@ -26,15 +26,13 @@ struct TestCoff {
 
     // A symbol with an inline name (at most 8 characters).
     static CoffSymbolEntry Symbol(const std::string& name, uint32_t value, int16_t section, uint16_t type,
-                                  uint8_t sclass, uint8_t numaux)
-    {
+                                  uint8_t sclass, uint8_t numaux) {
         NameField field{};
         std::copy(name.begin(), name.end(), field.begin());
         return MakeSymbolEntry(field, value, section, type, sclass, numaux);
     }
     // A symbol whose name lies in the string table at the offset.
-    static CoffSymbolEntry LongSymbol(uint32_t offset, uint32_t value, int16_t section, uint8_t sclass)
-    {
+    static CoffSymbolEntry LongSymbol(uint32_t offset, uint32_t value, int16_t section, uint8_t sclass) {
         CoffSymbolEntry e = Symbol("", value, section, 0, sclass, 0);
         e.setU32(4, offset);
         return e;
@@ -42,8 +40,7 @@ struct TestCoff {
 
     // The file; every position is filled in from the layout unless the test set it already
     // (positions left 0 are computed).
-    std::string Bytes() const
-    {
+    std::string Bytes() const {
         std::string out;
         coff_filehdr f = file;
         f.f_nscns = f.f_nscns ? f.f_nscns : static_cast<uint16_t>(sections.size());
@@ -71,10 +68,8 @@ struct TestCoff {
         f.f_symptr = f.f_symptr ? f.f_symptr : p;
         f.f_nsyms = f.f_nsyms ? f.f_nsyms : static_cast<uint32_t>(symbols.size());
         f.AppendTo(out);
-        if (f.f_opthdr == 16)
-            optional.AppendTo(out);
-        for (const coff_scnhdr& h : headers)
-            h.AppendTo(out);
+        if (f.f_opthdr == 16) optional.AppendTo(out);
+        for (const coff_scnhdr& h : headers) h.AppendTo(out);
         for (const TestSection& s : sections) {
             out += s.data;
             for (const coff_reloc& r : s.relocations) {
@@ -83,11 +78,9 @@ struct TestCoff {
                 AppendU16(out, static_cast<uint16_t>(r.r_offset));
                 AppendU16(out, r.r_type);
             }
-            for (const coff_lineno& l : s.lines)
-                l.AppendTo(out);
+            for (const coff_lineno& l : s.lines) l.AppendTo(out);
         }
-        for (const CoffSymbolEntry& e : symbols)
-            out.append(reinterpret_cast<const char*>(e.bytes.data()), kSymbolSize);
+        for (const CoffSymbolEntry& e : symbols) out.append(reinterpret_cast<const char*>(e.bytes.data()), kSymbolSize);
         AppendU32(out, static_cast<uint32_t>(strings.size() + 4));
         out += strings;
         out += tail;

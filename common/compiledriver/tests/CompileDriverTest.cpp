@@ -11,9 +11,9 @@
 #include <sstream>
 
 using namespace zul;
-using zul::testing::TempFolder;
 using zul::testing::fileExists;
 using zul::testing::readFile;
+using zul::testing::TempFolder;
 
 namespace {
 
@@ -96,6 +96,7 @@ bool isLoaded(const std::string& path) {
 
 }  // namespace
 
+// clang-format off
 TEST_F(CompileDriverTest, PassesTheTwentyOneArgumentsInOrder) {
     CompileRequest r = request();
     r.includeList = "/inc/a;/inc/b";
@@ -118,6 +119,7 @@ TEST_F(CompileDriverTest, PassesTheTwentyOneArgumentsInOrder) {
     };
     EXPECT_EQ(receivedArguments(), expected);
 }
+// clang-format on
 
 TEST_F(CompileDriverTest, ExtensionWithOrWithoutItsDotGivesTheSameSourcePath) {
     for (const char* extension : {"c", ".c"}) {
@@ -150,10 +152,19 @@ TEST_F(CompileDriverTest, CleanCompileShowsProgressAndTheOutputFiles) {
     EXPECT_FALSE(s.animationShown);
 
     const std::vector<std::string> activity = {
-        "Compiling: blink.c", "in " + tree / "src/", "  ", "Compiling:  blink.c", "     Linking",
-        "     Writing " + tree / "src/blink.hex", "     Writing " + tree / "src/blink.SYM",
-        "     Writing " + tree / "src/blink.PJT", "Memory usage:", "          ROM=5%", "      RAM=3% - 4%",
-        "Files: 1,  Statements: 3,  Time: 1 Sec,  Lines: 12", "0 Errors,  0 Warnings,  Time: 1 Seconds",
+        "Compiling: blink.c",
+        "in " + tree / "src/",
+        "  ",
+        "Compiling:  blink.c",
+        "     Linking",
+        "     Writing " + tree / "src/blink.hex",
+        "     Writing " + tree / "src/blink.SYM",
+        "     Writing " + tree / "src/blink.PJT",
+        "Memory usage:",
+        "          ROM=5%",
+        "      RAM=3% - 4%",
+        "Files: 1,  Statements: 3,  Time: 1 Sec,  Lines: 12",
+        "0 Errors,  0 Warnings,  Time: 1 Seconds",
         "Output files: ERR  HEX  SYM  PJT",
     };
     EXPECT_EQ(view.activity, activity);
@@ -255,7 +266,11 @@ TEST_F(CompileDriverTest, AStaleErrorFileNeverPassesForANewOne) {
 }
 
 TEST_F(CompileDriverTest, OverlongTextsAreRefusedNotCut) {
-    struct Case { const char* what; std::string CompileRequest::*field; size_t limit; };
+    struct Case {
+        const char* what;
+        std::string CompileRequest::*field;
+        size_t limit;
+    };
     const Case cases[] = {
         {"include path", &CompileRequest::includeList, 255},
         {"defines", &CompileRequest::defines, 1023},
@@ -304,8 +319,13 @@ TEST_F(CompileDriverTest, CompilerNamesCannotLeaveTheDllFolder) {
 
 TEST(CompileStatus, ProgressCodesChangeTheRows) {
     struct Case {
-        uint8_t show; const char* text; uint32_t code;
-        const char* line3; const char* line2; int lineCount; const char* outputFiles;
+        uint8_t show;
+        const char* text;
+        uint32_t code;
+        const char* line3;
+        const char* line2;
+        int lineCount;
+        const char* outputFiles;
     };
     const char* same = nullptr;  // row unchanged from its start value
     const Case cases[] = {
@@ -368,15 +388,17 @@ TEST(CompileStatus, BarsAndCounts) {
 }
 
 TEST(CompileStatus, HoldFlagsDecideHowLongTheWindowStays) {
-    struct Case { uint16_t flags; bool error; HoldDecision decision; };
+    struct Case {
+        uint16_t flags;
+        bool error;
+        HoldDecision decision;
+    };
     const Case cases[] = {
-        {0x0000, false, {false, 0}}, {0x0000, true, {false, 0}},
-        {0x0080, false, {true, 0}},  {0x0080, true, {false, 0}},
-        {0x0040, true, {true, 0}},   {0x0040, false, {false, 0}},
+        {0x0000, false, {false, 0}}, {0x0000, true, {false, 0}},  {0x0080, false, {true, 0}},
+        {0x0080, true, {false, 0}},  {0x0040, true, {true, 0}},   {0x0040, false, {false, 0}},
         {0x03A0, false, {false, 3}}, {0x03A0, true, {false, 0}},  // 0xA0 + 3 s: nothing after an error
-        {0x03E0, true, {true, 0}},   {0x03E0, false, {false, 3}},
-        {0x0520, true, {false, 5}},  {0x0520, false, {false, 5}},
-        {0x00C0, false, {true, 0}},  {0x00C0, true, {true, 0}},
+        {0x03E0, true, {true, 0}},   {0x03E0, false, {false, 3}}, {0x0520, true, {false, 5}},
+        {0x0520, false, {false, 5}}, {0x00C0, false, {true, 0}},  {0x00C0, true, {true, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecideHold(c.flags, c.error), c.decision) << std::hex << c.flags << " error " << c.error;

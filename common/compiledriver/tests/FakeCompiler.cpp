@@ -27,10 +27,14 @@ std::string escaped(const char* text) {
     if (!text) return "(null)";
     std::string out;
     for (const char* p = text; *p; ++p) {
-        if (*p == '\t') out += "\\t";
-        else if (*p == '\n') out += "\\n";
-        else if (*p == '\\') out += "\\\\";
-        else out += *p;
+        if (*p == '\t')
+            out += "\\t";
+        else if (*p == '\n')
+            out += "\\n";
+        else if (*p == '\\')
+            out += "\\\\";
+        else
+            out += *p;
     }
     return out;
 }
@@ -52,7 +56,12 @@ void copyOut(char* buffer, const std::string& text) {
     buffer[ZUL_COMPILE_TEXT_BUFFER - 1] = 0;
 }
 
-struct Report { uint32_t code; uint32_t show; std::string text; bool hasText; };
+struct Report {
+    uint32_t code;
+    uint32_t show;
+    std::string text;
+    bool hasText;
+};
 
 std::vector<Report> defaultReports(const std::string& source, const std::string& hexExtension) {
     const std::string name = source.substr(folderOf(source).size());
@@ -109,11 +118,10 @@ std::string resultSection(const zul::IniFile& script) {
 extern "C" {
 
 ZUL_EXPORT void COMPILE(const char* sourcePath, const char* compilerDir, const char* includeDirs,
-                        const char* defaultIncludeDirs, const char* defines, uint32_t debugKind,
-                        uint32_t hexKind, uint32_t listingFormat, uint32_t errorFormat,
-                        uint32_t optimization, uint32_t outputFlags, const char* hexExtension,
-                        const char* listingExtension, char* firstErrorText, char* firstErrorFile,
-                        uint16_t* line, uint16_t* column, uint16_t* protocolOrLastColumn,
+                        const char* defaultIncludeDirs, const char* defines, uint32_t debugKind, uint32_t hexKind,
+                        uint32_t listingFormat, uint32_t errorFormat, uint32_t optimization, uint32_t outputFlags,
+                        const char* hexExtension, const char* listingExtension, char* firstErrorText,
+                        char* firstErrorFile, uint16_t* line, uint16_t* column, uint16_t* protocolOrLastColumn,
                         uint16_t* deviceId, TCompileStatusProc progress, uint16_t* status) {
     const std::string source = sourcePath;
     const std::string folder = folderOf(source);
@@ -124,8 +132,8 @@ ZUL_EXPORT void COMPILE(const char* sourcePath, const char* compilerDir, const c
              << "\n7=" << hexKind << "\n8=" << listingFormat << "\n9=" << errorFormat << "\n10=" << optimization
              << "\n11=" << outputFlags << "\n12=" << escaped(hexExtension) << "\n13=" << escaped(listingExtension)
              << "\n14=" << (firstErrorText ? "buffer" : "(null)") << "\n15=" << (firstErrorFile ? "buffer" : "(null)")
-             << "\n16=" << *line << "\n17=" << *column << "\n18=" << *protocolOrLastColumn
-             << "\n19=" << *deviceId << "\n20=" << (progress ? "callback" : "(null)") << "\n21=" << *status << "\n";
+             << "\n16=" << *line << "\n17=" << *column << "\n18=" << *protocolOrLastColumn << "\n19=" << *deviceId
+             << "\n20=" << (progress ? "callback" : "(null)") << "\n21=" << *status << "\n";
     }
 
     zul::IniFile script(folder + "fake.ini");

@@ -26,7 +26,12 @@ protected:
 
     std::vector<std::string> walk(zul::FamilySet families) {
         std::vector<std::string> names;
-        db.ForEachDeviceRecord([&](const DEVICE_RECORD& r) { names.push_back(r.name()); return true; }, families);
+        db.ForEachDeviceRecord(
+            [&](const DEVICE_RECORD& r) {
+                names.push_back(r.name());
+                return true;
+            },
+            families);
         return names;
     }
 };
@@ -113,6 +118,7 @@ TEST_F(Reader, FailedSearchLeavesNoRecordInUse) {
     EXPECT_FALSE(db.foundPosition());
 }
 
+// clang-format off
 TEST_F(Reader, DebuggerStylesMatchOnTheirFirstFiveCharacters) {
     write(keywordRecords("") + namedRecord("@ICDA") + namedRecord("@ICDBX") + namedRecord("@ICDB") +
           namedRecord("@ICD"));
@@ -131,6 +137,7 @@ TEST_F(Reader, DebuggerStylesMatchOnTheirFirstFiveCharacters) {
     EXPECT_FALSE(db.ForEachDebuggerRecord([&](const DEBUGGER_RECORD& d) { styles.push_back(d.name()); return false; }));
     EXPECT_EQ(styles.size(), 1u);
 }
+// clang-format on
 
 TEST_F(Reader, FamilyWalkSkipsAtNamesAndFamiliesOutsideTheSet) {
     write(keywordRecords("") + namedRecord("A12", 0) + namedRecord("B14", 1) + namedRecord("@ICDA", 1) +
@@ -163,7 +170,11 @@ TEST_F(Reader, MissingFileFindsNothingAndWalksNothing) {
 }
 
 TEST_F(Reader, DamagedFilesGiveAClearError) {
-    struct Case { const char* what; std::string bytes; const char* message; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
     std::string good = keywordRecords("") + namedRecord("P1");
     std::string longName = namedRecord("P2");
     longName[512] = 40;

@@ -200,9 +200,9 @@ TEST(PartRecord, PortAnselChannelsFollowTheirPins) {
         int index;  // of the analog-select register; -1: no such channel
         int bit;
     } cases[] = {
-        {&k22, 0, 0, 0},       {&k22, 4, 0, 5},      {&k22, 5, 4, 0},   {&k22, 12, 1, 0},  {&k22, 19, 2, 7},
-        {&k22, 27, 3, 7},      {&k22, 28, -1, 0},    {&k22small, 5, -1, 0}, {&k22small, 20, -1, 0},
-        {&k22small, 15, 2, 3}, {&k50, 15, -1, 0},    {&k50, 17, -1, 0}, {&k50, 18, 2, 6},  {&k50, 5, 4, 0},
+        {&k22, 0, 0, 0},   {&k22, 4, 0, 5},   {&k22, 5, 4, 0},       {&k22, 12, 1, 0},       {&k22, 19, 2, 7},
+        {&k22, 27, 3, 7},  {&k22, 28, -1, 0}, {&k22small, 5, -1, 0}, {&k22small, 20, -1, 0}, {&k22small, 15, 2, 3},
+        {&k50, 15, -1, 0}, {&k50, 17, -1, 0}, {&k50, 18, 2, 6},      {&k50, 5, 4, 0},
     };
     for (const auto& c : cases) {
         const auto at = zul::Pic18AnalogSelectBit(*c.part, c.channel);

@@ -41,12 +41,15 @@ TEST(InterruptLists, AgreeWithTheDeviceDatabaseTable) {
 }
 
 TEST(InterruptLists, EachFamilyNamesItsPositionsFromItsOwnList) {
-    struct Case { uint8_t family; int position; const char* name; };
+    struct Case {
+        uint8_t family;
+        int position;
+        const char* name;
+    };
     const Case cases[] = {
-        {FamilyPic18, 3, "TIMER1"}, {FamilyPic18, 47, "TIMER5"}, {Family14Bit, 1, "RTCC"},
-        {Family14Bit, 39, "CCP3"},  {Family14Bit, 40, ""},        {FamilyUC, 15, "UART"},
-        {FamilySX, 10, "RTCC"},     {Family12Bit, 1, ""},         {FamilyAVR, 1, ""},
-        {FamilyPic18, 0, ""},       {FamilyPic18, 48, ""},
+        {FamilyPic18, 3, "TIMER1"}, {FamilyPic18, 47, "TIMER5"}, {Family14Bit, 1, "RTCC"}, {Family14Bit, 39, "CCP3"},
+        {Family14Bit, 40, ""},      {FamilyUC, 15, "UART"},      {FamilySX, 10, "RTCC"},   {Family12Bit, 1, ""},
+        {FamilyAVR, 1, ""},         {FamilyPic18, 0, ""},        {FamilyPic18, 48, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InterruptName(InterruptTableLetter(c.family), c.position), c.name)
@@ -64,11 +67,21 @@ TEST(InterruptLists, EachFamilyNamesItsPositionsFromItsOwnList) {
 // The text the wizard and the reviews read: the name, then the flag and enable bits where the list
 // has bit tables.
 TEST(InterruptLists, ToolsNameASourceWithItsFlagAndEnableBits) {
-    struct Case { char letter; int position; const char* text; };
+    struct Case {
+        char letter;
+        int position;
+        const char* text;
+    };
     const Case cases[] = {
-        {'H', 1, "RTCC   FF2.2/FF2.5"},   {'H', 3, "TIMER1   F9E.0/F9D.0"}, {'M', 1, "RTCC   0B.2/0B.5"},
-        {'M', 11, "TIMER1   0C.0/8C.0"},  {'S', 10, "RTCC"},                 {'U', 1, "STACK   06.0/07.0"},
-        {'H', 48, ""},                    {'H', 0, ""},                      {'B', 1, ""},
+        {'H', 1, "RTCC   FF2.2/FF2.5"},
+        {'H', 3, "TIMER1   F9E.0/F9D.0"},
+        {'M', 1, "RTCC   0B.2/0B.5"},
+        {'M', 11, "TIMER1   0C.0/8C.0"},
+        {'S', 10, "RTCC"},
+        {'U', 1, "STACK   06.0/07.0"},
+        {'H', 48, ""},
+        {'H', 0, ""},
+        {'B', 1, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetInterruptName(c.letter, c.position), c.text) << c.letter << " " << c.position;

@@ -183,8 +183,7 @@ TEST(InstallDirs, ListsDebuggerLibrariesFromThePluginFoldersOrTheDllFolder) {
     auto dirs = dirsFor(tree / "prog");
     dirs.listDebuggerLibraries(list);
     dirs.listDebuggerLibraries(list);  // twice: the list is cleared first
-    EXPECT_EQ(list, (std::vector<std::string>{tree / "debuggers/ZULICD/zulicd.so",
-                                              tree / "debuggers/ZULICD/zultvku.so",
+    EXPECT_EQ(list, (std::vector<std::string>{tree / "debuggers/ZULICD/zulicd.so", tree / "debuggers/ZULICD/zultvku.so",
                                               tree / "debuggers/SIMDLL/sim.so"}));
 }
 

@@ -55,7 +55,8 @@ Instruction theirs(const testing::DisassembledWord& line) {
     i.mnemonic = line.text.substr(0, blank);
     if (i.mnemonic == "dw" || i.mnemonic.empty()) return {"dw", {}};
     if (blank != std::string::npos)
-        for (const std::string& t : operandTexts(line.text.substr(blank))) i.operands.push_back(std::stoll(t, nullptr, 16));
+        for (const std::string& t : operandTexts(line.text.substr(blank)))
+            i.operands.push_back(std::stoll(t, nullptr, 16));
     return i;
 }
 

@@ -97,7 +97,7 @@ TEST(PicDisassemblerTest, TextsOfBothCores) {
 }
 
 TEST(PicDisassemblerTest, BranchBeforeAddressZeroPrintsTheTwosComplement) {
-    EXPECT_EQ(DisassembleWord('H', 0, 0xE0FD), "BZ    FFFFFFFC");   // (0 + 1 - 3) * 2
+    EXPECT_EQ(DisassembleWord('H', 0, 0xE0FD), "BZ    FFFFFFFC");    // (0 + 1 - 3) * 2
     EXPECT_EQ(DisassembleWord('H', 0x10000, 0xE0FF), "BZ    0000");  // only the address's low 16 bits count
 }
 
@@ -124,17 +124,15 @@ TEST(PicDisassemblerTest, LongTargetsWithin64KKeepFourDigits) {
         const char* full;
         const char* within64K;
     } cases[] = {
-        {0xEFFF, 0xF0FF, "GOTO   1FFFE", "GOTO   FFFE"},
-        {0xEF00, 0xF080, "GOTO   10000", "GOTO   0000"},
-        {0xEFFF, 0xF07F, "GOTO   FFFE", "GOTO   FFFE"},
-        {0xED34, 0xF812, "CALL   102468,1", "CALL   2468,1"},
-        {0xEC02, 0xF000, "CALL   0004", "CALL   0004"},
-        {0xC025, 0xFFE8, "MOVFF  25,FE8", "MOVFF  25,FE8"},
+        {0xEFFF, 0xF0FF, "GOTO   1FFFE", "GOTO   FFFE"},      {0xEF00, 0xF080, "GOTO   10000", "GOTO   0000"},
+        {0xEFFF, 0xF07F, "GOTO   FFFE", "GOTO   FFFE"},       {0xED34, 0xF812, "CALL   102468,1", "CALL   2468,1"},
+        {0xEC02, 0xF000, "CALL   0004", "CALL   0004"},       {0xC025, 0xFFE8, "MOVFF  25,FE8", "MOVFF  25,FE8"},
         {0xEE12, 0xF034, "LFSR  FSR1,234", "LFSR  FSR1,234"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DisassembleWord('H', 0, c.first, c.second), c.full) << std::hex << c.first;
-        EXPECT_EQ(DisassembleWord('H', 0, c.first, c.second, LongTarget::Within64K), c.within64K) << std::hex << c.first;
+        EXPECT_EQ(DisassembleWord('H', 0, c.first, c.second, LongTarget::Within64K), c.within64K)
+            << std::hex << c.first;
     }
     EXPECT_EQ(DisassembleWord('H', 0, 0xEF00, {}, LongTarget::Within64K), "");
     EXPECT_EQ(DisassembleWord('M', 0, 0x2805, {}, LongTarget::Within64K), "GOTO   005");

@@ -71,9 +71,10 @@ TEST(HelpTopics, PathsOfAnyLengthAndCharactersBecomeValidFileUrls) {
     const std::string topic(300, 't');
     help.ShowHelpTopic(topic);
     ASSERT_EQ(recorder.urls.size(), 1u);
-    EXPECT_EQ(recorder.urls[0], "file://" + folder.path() + std::string(200, 'd') + "/My%20Help%20%231%20100%25/zulc/" +
-                                    topic + ".htm");
-    EXPECT_EQ(QUrl(QString::fromStdString(recorder.urls[0])).toLocalFile().toStdString(), deep + "zulc/" + topic + ".htm");
+    EXPECT_EQ(recorder.urls[0],
+              "file://" + folder.path() + std::string(200, 'd') + "/My%20Help%20%231%20100%25/zulc/" + topic + ".htm");
+    EXPECT_EQ(QUrl(QString::fromStdString(recorder.urls[0])).toLocalFile().toStdString(),
+              deep + "zulc/" + topic + ".htm");
 }
 
 TEST(HelpTopics, AMissingHelpFolderIsReportedAndNothingOpens) {
@@ -92,9 +93,9 @@ TEST(HelpTopics, AMissingHelpFolderIsReportedAndNothingOpens) {
 
 TEST(HelpTopics, TheStagedHelpHoldsTheTopicsAndAPagePerCompilerMessage) {
     const std::string help = std::string(ZUL_STAGE_DIR) + "/mivc/zulc/";
-    for (const char* topic : {"index", "keywords", "Invoking_the_Command_Line_Compiler", "Editor", "BuiltInFunctions",
-                              "PreProcessor", "DataDefinition", "Operators", "Statements", "ProjectWizard",
-                              "Disassemble"})
+    for (const char* topic :
+         {"index", "keywords", "Invoking_the_Command_Line_Compiler", "Editor", "BuiltInFunctions", "PreProcessor",
+          "DataDefinition", "Operators", "Statements", "ProjectWizard", "Disassemble"})
         EXPECT_TRUE(fileExists(help + topic + ".htm")) << topic;
     const std::string errors = readFile(help + "Error_Messages/Errors.htm");
     const std::string warnings = readFile(help + "Warnings/Warnings.htm");

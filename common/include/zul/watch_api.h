@@ -35,12 +35,11 @@ uint16_t ZULWATCH_EVALUATE2(int16_t file, uint16_t line, const char* expression,
 // Adds a #define: "NAME text".
 uint16_t ZULWATCH_ADD_DEFINE(const char* text);
 // The call stack without RAM: names and positions, no parameter values.
-uint16_t ZULWATCH_INTERPRET_STACK(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer,
-                                  uint32_t limit);
+uint16_t ZULWATCH_INTERPRET_STACK(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer, uint32_t limit);
 // The call stack, one line per frame, innermost first: "name(param=value, ...) file:line".
 // returns[0 .. depth-1] as the debugger reads the hardware stack, the last one the innermost return.
-uint16_t ZULWATCH_INTERPRET_STACK2(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer,
-                                   uint32_t limit, ZULWATCH_READ_RAM readRam, void* context);
+uint16_t ZULWATCH_INTERPRET_STACK2(uint32_t pc, uint8_t depth, const uint32_t* returns, char* buffer, uint32_t limit,
+                                   ZULWATCH_READ_RAM readRam, void* context);
 // The function holding `address`: its name (buffer of 41) and run-over address (its return
 // instruction; 0 for main and outside every function). `second` (46 characters) gets an empty text.
 uint16_t ZULWATCH_FIND_FUNCTION(uint32_t address, uint32_t* runOver, char* name, char* second);

@@ -16,17 +16,14 @@ using Pair = std::pair<int, char>;
 class PairList : public TPriorityList<const Pair*> {
 public:
     int Compare(const Pair* const& key, const Pair* const& item) const override { return key->first - item->first; }
-    std::vector<Pair> contents() const
-    {
+    std::vector<Pair> contents() const {
         std::vector<Pair> out;
-        for (int i = 0; i < Count(); ++i)
-            out.push_back(*Get(i));
+        for (int i = 0; i < Count(); ++i) out.push_back(*Get(i));
         return out;
     }
 };
 
-TEST(PriorityList, FindReportsTheMatchOrTheLastSmallerItem)
-{
+TEST(PriorityList, FindReportsTheMatchOrTheLastSmallerItem) {
     PairList list;
     int index = 99;
     const Pair probe{5, '?'};
@@ -34,8 +31,7 @@ TEST(PriorityList, FindReportsTheMatchOrTheLastSmallerItem)
     EXPECT_EQ(index, -1);
 
     const Pair items[] = {{10, 'a'}, {20, 'b'}, {30, 'c'}};
-    for (const Pair& p : items)
-        list.Add(&p, false);
+    for (const Pair& p : items) list.Add(&p, false);
     const struct {
         int key;
         bool found;
@@ -48,8 +44,7 @@ TEST(PriorityList, FindReportsTheMatchOrTheLastSmallerItem)
     }
 }
 
-TEST(PriorityList, SortedAddPlacesSmallerLargerAndEqualKeys)
-{
+TEST(PriorityList, SortedAddPlacesSmallerLargerAndEqualKeys) {
     PairList list;
     const Pair first{20, 'a'}, smaller{10, 'b'}, larger{40, 'c'}, middle{30, 'd'};
     EXPECT_EQ(list.Add(&first, true), 0);
@@ -63,38 +58,32 @@ TEST(PriorityList, SortedAddPlacesSmallerLargerAndEqualKeys)
     // [10 20 20 30 40]: now the search meets the second 20 (index 2) and the new one follows it.
     const Pair again{20, 'f'};
     EXPECT_EQ(list.Add(&again, true), 3);
-    EXPECT_EQ(list.contents(),
-              (std::vector<Pair>{{10, 'b'}, {20, 'a'}, {20, 'e'}, {20, 'f'}, {30, 'd'}, {40, 'c'}}));
+    EXPECT_EQ(list.contents(), (std::vector<Pair>{{10, 'b'}, {20, 'a'}, {20, 'e'}, {20, 'f'}, {30, 'd'}, {40, 'c'}}));
 }
 
-TEST(PriorityList, SortOrdersByTheComparisonAsTheClassLibraryQuicksortDoes)
-{
+TEST(PriorityList, SortOrdersByTheComparisonAsTheClassLibraryQuicksortDoes) {
     // Keys with repeats: the result is ordered, and the equal keys come out in the order the
     // class library's quicksort leaves them (worked by hand for this input).
     const Pair items[] = {{3, 'a'}, {1, 'b'}, {3, 'c'}, {2, 'd'}, {1, 'e'}};
     PairList list;
-    for (const Pair& p : items)
-        list.Add(&p, false);
+    for (const Pair& p : items) list.Add(&p, false);
     list.Sort();
     EXPECT_EQ(list.contents(), (std::vector<Pair>{{1, 'b'}, {1, 'e'}, {2, 'd'}, {3, 'a'}, {3, 'c'}}));
 
     std::vector<Pair> many;
-    for (int i = 0; i < 200; ++i)
-        many.push_back({(i * 7919) % 61, static_cast<char>('a' + i % 26)});
+    for (int i = 0; i < 200; ++i) many.push_back({(i * 7919) % 61, static_cast<char>('a' + i % 26)});
     PairList big;
-    for (const Pair& p : many)
-        big.Add(&p, false);
+    for (const Pair& p : many) big.Add(&p, false);
     big.Sort();
     const std::vector<Pair> sorted = big.contents();
-    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](const Pair& x, const Pair& y) { return x.first < y.first; }));
+    EXPECT_TRUE(
+        std::is_sorted(sorted.begin(), sorted.end(), [](const Pair& x, const Pair& y) { return x.first < y.first; }));
     EXPECT_EQ(sorted.size(), many.size());
 }
 
-TEST(PriorityStringList, KeysAreCaseSensitiveAndPrefixesSortFirst)
-{
+TEST(PriorityStringList, KeysAreCaseSensitiveAndPrefixesSortFirst) {
     TPriorityStringList<int> list;
-    for (const char* key : {"b", "ab", "a", "A"})
-        list.AddString(key, true);
+    for (const char* key : {"b", "ab", "a", "A"}) list.AddString(key, true);
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.GetString(0), "A");
     EXPECT_EQ(list.GetString(1), "a");
@@ -108,8 +97,7 @@ TEST(PriorityStringList, KeysAreCaseSensitiveAndPrefixesSortFirst)
     EXPECT_EQ(index, 0);
 }
 
-TEST(PriorityStringList, ObjectsAttachByIndexAndBadIndexesRaiseTheListError)
-{
+TEST(PriorityStringList, ObjectsAttachByIndexAndBadIndexesRaiseTheListError) {
     TPriorityStringList<int> list;
     int value = 7;
     list.AddString("x", true);

@@ -80,9 +80,14 @@ TEST(EnterNumber, ReturnsTheTypedNumberRounded) {
 
 TEST(QtMessagePresenter, ShowsTheButtonSetAndMapsTheAnswer) {
     QtMessagePresenter presenter;
-    struct Case { uint8_t buttons; QMessageBox::StandardButton press; uint8_t answer; int buttonCount; };
+    struct Case {
+        uint8_t buttons;
+        QMessageBox::StandardButton press;
+        uint8_t answer;
+        int buttonCount;
+    };
     const Case cases[] = {
-        {12, QMessageBox::Yes, 3, 2}, {12, QMessageBox::No, 2, 2}, {8, QMessageBox::Ok, 0, 1},
+        {12, QMessageBox::Yes, 3, 2},   {12, QMessageBox::No, 2, 2},     {8, QMessageBox::Ok, 0, 1},
         {3, QMessageBox::Cancel, 1, 2}, {14, QMessageBox::Cancel, 1, 3},
     };
     for (const auto& c : cases) {

@@ -18,38 +18,45 @@ TEST(HexText, WritesAndReadsHexadecimal) {
     EXPECT_EQ(ByteToHex(0xFF), "FF");
     EXPECT_EQ(WordToHex(0x7F70), "7F70");
     EXPECT_EQ(WordToHex(0x000A), "000A");
-    struct Case { const char* text; int32_t value; };
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
     const Case cases[] = {
-        {"1f", 31}, {"1F", 31}, {"", 0}, {"00ff", 255}, {"1G", 15},  // a non-digit counts as -1
-        {"G", -1}, {"FFFFFFFF", -1}, {"100000000", 0},                 // wraps at 32 bits
+        {"1f", 31}, {"1F", 31},       {"", 0},          {"00ff", 255}, {"1G", 15},  // a non-digit counts as -1
+        {"G", -1},  {"FFFFFFFF", -1}, {"100000000", 0},                             // wraps at 32 bits
     };
     for (const auto& c : cases) EXPECT_EQ(HexToInt(c.text), c.value) << c.text;
 }
 
 TEST(Messages, ButtonByteChoosesTheButtonSet) {
-    struct Case { uint8_t buttons; ButtonSet set; };
+    struct Case {
+        uint8_t buttons;
+        ButtonSet set;
+    };
     const Case cases[] = {
-        {0, ButtonSet::Ok},           {1, ButtonSet::Ok},           {3, ButtonSet::OkCancel},
-        {15, ButtonSet::OkCancel},    {14, ButtonSet::YesNoCancel}, {12, ButtonSet::YesNo},
-        {8, ButtonSet::Ok},           {4, ButtonSet::Ok},           {2, ButtonSet::Ok},
-        {9, ButtonSet::Ok},
+        {0, ButtonSet::Ok},           {1, ButtonSet::Ok},     {3, ButtonSet::OkCancel}, {15, ButtonSet::OkCancel},
+        {14, ButtonSet::YesNoCancel}, {12, ButtonSet::YesNo}, {8, ButtonSet::Ok},       {4, ButtonSet::Ok},
+        {2, ButtonSet::Ok},           {9, ButtonSet::Ok},
     };
     for (const auto& c : cases) EXPECT_EQ(ChooseButtonSet(c.buttons), c.set) << int(c.buttons);
 }
 
 TEST(Messages, ConsoleAnswersFromInputOrTakesTheQuietAnswer) {
-    struct Case { uint8_t buttons; const char* input; uint8_t answer; };
+    struct Case {
+        uint8_t buttons;
+        const char* input;
+        uint8_t answer;
+    };
     const Case cases[] = {
-        {12, "y\n", 3},    {12, "No\n", 2},   {12, "maybe\nyes\n", 3}, {12, "", 2},
-        {14, "cancel\n", 1}, {14, "", 1},     {3, "ok\n", 0},          {3, "", 1},
-        {3, "yes\n", 1},   {1, "", 0},        {8, "", 0},
+        {12, "y\n", 3}, {12, "No\n", 2}, {12, "maybe\nyes\n", 3}, {12, "", 2}, {14, "cancel\n", 1}, {14, "", 1},
+        {3, "ok\n", 0}, {3, "", 1},      {3, "yes\n", 1},         {1, "", 0},  {8, "", 0},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
         std::istringstream in(c.input);
         ConsolePresenter presenter(out, err, &in);
-        EXPECT_EQ(XMessageBox(presenter, "Proceed?", "Title", c.buttons), c.answer)
-            << int(c.buttons) << " " << c.input;
+        EXPECT_EQ(XMessageBox(presenter, "Proceed?", "Title", c.buttons), c.answer) << int(c.buttons) << " " << c.input;
         EXPECT_NE(out.str().find("Proceed?"), std::string::npos);
     }
     std::ostringstream out, err;
@@ -89,9 +96,15 @@ TEST(TraceLog, AnUnwritableTraceFileIsReportedNotFatal) {
 TEST(DeviceList, ListsTheFamiliesAskedForAndFindsThePart) {
     zul::testing::TempFolder folder;
     const std::string path = folder.writeFile("devices.dat", zul::testing::tinyDeviceFile({
-        {"PIC12C508", 0, 0x508}, {"@ICDA", 3, 0x452}, {"PIC16F877", 1, 0x877}, {"SX28", 4, 0x28},
-        {"@UNUSED", 3, 0}, {"PIC18F452", 3, 0x452}, {"AVR1", 5, 0x999}, {"EEPROM", 7, 0x24},
-    }));
+                                                                 {"PIC12C508", 0, 0x508},
+                                                                 {"@ICDA", 3, 0x452},
+                                                                 {"PIC16F877", 1, 0x877},
+                                                                 {"SX28", 4, 0x28},
+                                                                 {"@UNUSED", 3, 0},
+                                                                 {"PIC18F452", 3, 0x452},
+                                                                 {"AVR1", 5, 0x999},
+                                                                 {"EEPROM", 7, 0x24},
+                                                             }));
     DeviceDatabase database(path);
     std::vector<std::string> list{"stale"};
     // 12-bit, 14-bit and PIC18: no SX, AVR, memory, debugger or free records.

@@ -13,8 +13,7 @@ struct ErrorCase {
     const char* context;  // part of the first error's text
 };
 
-void expectFirstError(const std::string& part, const ErrorCase& c)
-{
+void expectFirstError(const std::string& part, const ErrorCase& c) {
     TempFolder folder;
     CompileRequest request;
     request.source = folder.write("prog.c", "#device " + part + "\n" + c.source + "\n");
@@ -23,8 +22,7 @@ void expectFirstError(const std::string& part, const ErrorCase& c)
     EXPECT_NE(reply.firstErrorText.find(c.context), std::string::npos) << c.source << "\n" << reply.firstErrorText;
 }
 
-TEST(BuiltinErrors, CodesAndContexts)
-{
+TEST(BuiltinErrors, CodesAndContexts) {
     const ErrorCase cases[] = {
         {"int x;\nvoid main() { output_high(x); }", 21, ""},
         {"int x;\nvoid main() { output_toggle(x); }", 21, ""},
@@ -45,7 +43,8 @@ TEST(BuiltinErrors, CodesAndContexts)
         {"void main() { setup_timer_2(4, 255, 0); }", 90, "0 is not 1..16"},
         {"int x;\nvoid main() { delay_cycles(x); }", 43, ""},
         {"void main() { delay_cycles(766); }", 79, ""},
-        {"void two(int a, int b) {}\nvoid main() { printf(two, \"x\"); }", 95, "PRINTF's output function takes one character"},
+        {"void two(int a, int b) {}\nvoid main() { printf(two, \"x\"); }", 95,
+         "PRINTF's output function takes one character"},
         {"void none() {}\nvoid main() { printf(none, \"x\"); }", 95, "PRINTF's output function"},
         {"void one(int a) {}\nchar s[4];\nvoid main() { sprintf(one, \"x\"); }", 43, ""},
         {"void main() { delay_cycles(-1); }", 79, ""},
@@ -83,8 +82,7 @@ TEST(BuiltinErrors, CodesAndContexts)
         {"char x;\nvoid main() { fprintf(x, \"hi\"); }", 115, ""},
         {"void main() { sprintf(\"ab\", \"hi\"); }", 78, ""},
     };
-    for (const ErrorCase& c : cases)
-        expectFirstError("PIC18F452", c);
+    for (const ErrorCase& c : cases) expectFirstError("PIC18F452", c);
 }
 
 struct PartErrorCase {
@@ -93,8 +91,7 @@ struct PartErrorCase {
 };
 
 // The peripheral built-ins' errors, each on a part that has the peripheral.
-TEST(BuiltinErrors, PeripheralCodesAndContexts)
-{
+TEST(BuiltinErrors, PeripheralCodesAndContexts) {
     const PartErrorCase cases[] = {
         {"PIC18F452", {"int x; long v;\nvoid main() { v = read_adc(x); }", 21, ""}},
         {"PIC18F452", {"int x;\nvoid main() { setup_spi(x); }", 43, ""}},
@@ -108,29 +105,36 @@ TEST(BuiltinErrors, PeripheralCodesAndContexts)
         {"PIC18F4520", {"int x;\nvoid main() { setup_comparator(x); }", 95, "#USE DELAY"}},
         // Parts that cannot write their own program memory (no EECON1/EECON2); the 18F8410 and the
         // 18C801 still table-write their external program memory.
-        {"PIC18F6310", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
-                       "WRITE_PROGRAM_MEMORY: PIC18F6310 cannot write its own program memory"}},
-        {"PIC18F6490", {"void main() { write_program_eeprom(0x1000, 5); }", 95, "PIC18F6490 cannot write its own program memory"}},
-        {"PIC18F8393", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
-                       "WRITE_PROGRAM_MEMORY: PIC18F8393 cannot write its own program memory"}},
+        {"PIC18F6310",
+         {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
+          "WRITE_PROGRAM_MEMORY: PIC18F6310 cannot write its own program memory"}},
+        {"PIC18F6490",
+         {"void main() { write_program_eeprom(0x1000, 5); }", 95, "PIC18F6490 cannot write its own program memory"}},
+        {"PIC18F8393",
+         {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95,
+          "WRITE_PROGRAM_MEMORY: PIC18F8393 cannot write its own program memory"}},
         {"PIC18F8410", {"char b[8];\nvoid main() { write_program_memory(0x1000, b, 8); }", 95, "cannot write its own"}},
-        {"PIC18C452", {"void main() { write_program_eeprom(0x1000, 5); }", 95, "PIC18C452 cannot write its own program memory"}},
+        {"PIC18C452",
+         {"void main() { write_program_eeprom(0x1000, 5); }", 95, "PIC18C452 cannot write its own program memory"}},
         {"PIC18F6390", {"void main() { setup_lcd(1, 2, 3); }", 95, "SETUP_LCD drives the 14-bit core's LCD registers"}},
         {"PIC18F6390", {"char b[4];\nvoid main() { lcd_load(b, 0, 4); }", 95, "LCD_LOAD"}},
         {"PIC18F6390", {"void main() { lcd_symbol(1, 0, 1, 2, 3, 4, 5, 6, 7); }", 95, "LCD_SYMBOL"}},
         // Timer5 of these parts sits elsewhere than the motor-control parts' T5CON and TMR5.
-        {"PIC18F46K22", {"void main() { setup_timer_5(1); }", 95, "SETUP_TIMER_5 works on the Timer5 of the motor-control"}},
+        {"PIC18F46K22",
+         {"void main() { setup_timer_5(1); }", 95, "SETUP_TIMER_5 works on the Timer5 of the motor-control"}},
         {"PIC18F46K22", {"long t;\nvoid main() { t = get_timer5(); }", 95, "GET_TIMER5"}},
         {"PIC18F26J13", {"void main() { set_timer5(1); }", 95, "SET_TIMER5"}},
         // The K22 parts choose a CCP unit's timer in CCPTMRS, not in T3CON; the J94 parts have no WDTCON.
-        {"PIC18F46K22", {"void main() { setup_ccp1(0x10C); }", 95, "SETUP_CCP1: PIC18F46K22 does not choose the CCP timer in T3CON"}},
+        {"PIC18F46K22",
+         {"void main() { setup_ccp1(0x10C); }", 95, "SETUP_CCP1: PIC18F46K22 does not choose the CCP timer in T3CON"}},
         {"PIC18F66J94", {"void main() { setup_wdt(1); }", 95, "SETUP_WDT: PIC18F66J94 has no WDTCON"}},
         // CCP3 to CCP5 of the 18F46K22 and the 18F26J13 are not on port G, which these parts lack.
-        {"PIC18F46K22", {"void main() { setup_ccp3(0x0C); }", 95, "SETUP_CCP3: the CCP3 pin of PIC18F46K22 is not known"}},
-        {"PIC18F26J13", {"void main() { setup_ccp5(0x0C); }", 95, "SETUP_CCP5: the CCP5 pin of PIC18F26J13 is not known"}},
+        {"PIC18F46K22",
+         {"void main() { setup_ccp3(0x0C); }", 95, "SETUP_CCP3: the CCP3 pin of PIC18F46K22 is not known"}},
+        {"PIC18F26J13",
+         {"void main() { setup_ccp5(0x0C); }", 95, "SETUP_CCP5: the CCP5 pin of PIC18F26J13 is not known"}},
     };
-    for (const PartErrorCase& c : cases)
-        expectFirstError(c.part, c.error);
+    for (const PartErrorCase& c : cases) expectFirstError(c.part, c.error);
 }
 
 }  // namespace

@@ -22,22 +22,19 @@ struct Choice {
     bool operator==(const Choice&) const = default;
 };
 
-Choice decode(unsigned t3con)
-{
+Choice decode(unsigned t3con) {
     const bool t3ccp2 = (t3con >> 6 & 1) != 0;
     const bool t3ccp1 = (t3con >> 3 & 1) != 0;
     return {t3ccp2, t3ccp2 || t3ccp1};
 }
 
 // T3CON after the program's straight-line instructions on it (0xB1 in the access bank).
-unsigned followT3con(const std::vector<zul::testing::DisassembledWord>& words)
-{
+unsigned followT3con(const std::vector<zul::testing::DisassembledWord>& words) {
     unsigned t3con = 0;
     unsigned w = 0;
     bool skip = false;
     for (const zul::testing::DisassembledWord& word : words) {
-        if (word.text.empty())
-            continue;  // the second word of a two-word instruction
+        if (word.text.empty()) continue;  // the second word of a two-word instruction
         if (skip) {
             skip = false;
             continue;
@@ -70,23 +67,23 @@ unsigned followT3con(const std::vector<zul::testing::DisassembledWord>& words)
 }
 
 // T3CON after `call` on the part, from the given value.
-unsigned t3conAfter(const std::string& part, unsigned before, const std::string& call)
-{
+unsigned t3conAfter(const std::string& part, unsigned before, const std::string& call) {
     TempFolder folder;
     CompileRequest request;
-    request.source = folder.write("prog.c", "#include <" + part + ".h>\n#byte T3CON = 0xFB1\nvoid main()\n{\n   T3CON = " +
-                                                std::to_string(before) + ";\n   " + call + ";\n}\n");
+    request.source =
+        folder.write("prog.c", "#include <" + part + ".h>\n#byte T3CON = 0xFB1\nvoid main()\n{\n   T3CON = " +
+                                   std::to_string(before) + ";\n   " + call + ";\n}\n");
     request.hexKind = 0;
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
     const CompileReply reply = CompilerLibrary("qoi").compile(request);
     EXPECT_EQ(reply.status, 147) << reply.firstErrorText;
     std::string gputilsPart = "p" + part;
-    std::transform(gputilsPart.begin(), gputilsPart.end(), gputilsPart.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(gputilsPart.begin(), gputilsPart.end(), gputilsPart.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return followT3con(zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), gputilsPart));
 }
 
-TEST(CcpTimerChoice, AUnitChangesOnlyWhatItsTimerNeeds)
-{
+TEST(CcpTimerChoice, AUnitChangesOnlyWhatItsTimerNeeds) {
     struct Case {
         unsigned before;  // T3CON
         const char* call;
@@ -109,8 +106,7 @@ TEST(CcpTimerChoice, AUnitChangesOnlyWhatItsTimerNeeds)
 
 // The 18F1xK22 and 18F1xK50 have one CCP unit and T3CCP1 alone (bit 3: Timer3 when set); the 18F4xK22
 // choose the timer in CCPTMRS, so their T3CON (bit 6 TMR3CS0, bit 3 T3SOSCEN) stays as it was.
-TEST(CcpTimerChoice, PartsWithOneChoiceBitOrNoneInT3con)
-{
+TEST(CcpTimerChoice, PartsWithOneChoiceBitOrNoneInT3con) {
     struct Case {
         const char* part;
         unsigned before;
@@ -126,8 +122,7 @@ TEST(CcpTimerChoice, PartsWithOneChoiceBitOrNoneInT3con)
         EXPECT_EQ(t3conAfter(c.part, c.before, c.call), c.after) << c.part << ": T3CON " << c.before << ", " << c.call;
 }
 
-CompileReply compilePowerPwm(TempFolder& folder, const std::string& body)
-{
+CompileReply compilePowerPwm(TempFolder& folder, const std::string& body) {
     CompileRequest request;
     request.source = folder.write("prog.c", "#include <18F4431.h>\nlong d;\nint c;\nvoid main()\n{\n" + body + "\n}\n");
     request.hexKind = 0;
@@ -137,8 +132,7 @@ CompileReply compilePowerPwm(TempFolder& folder, const std::string& body)
 
 // A power-PWM duty is written while PWMCON1's update-disable bit is set, whatever the duty is: the
 // module never takes a half-written duty.
-TEST(PowerPwm, DutyWritesAreBracketedByTheUpdateDisableBit)
-{
+TEST(PowerPwm, DutyWritesAreBracketedByTheUpdateDisableBit) {
     for (const char* duty : {"0x1234", "d", "c", "0"}) {
         TempFolder folder;
         const CompileReply reply = compilePowerPwm(folder, std::string("   set_power_pwm2_duty(") + duty + ");");
@@ -160,8 +154,7 @@ TEST(PowerPwm, DutyWritesAreBracketedByTheUpdateDisableBit)
 // gives them (TMR5ON 0, TMR5CS 1, T5SYNC inverted 2, T5PS 4:3, T5MOD 5, RESEN inverted 6, T5SEN 7),
 // SETUP_TIMER_5 writes T5CON (0xFB7), SET_TIMER5 writes TMR5H (0xF88) before TMR5L (0xF87) and
 // GET_TIMER5 reads TMR5L first.
-TEST(Timer5, WritesT5conAndReadsTmr5InOrder)
-{
+TEST(Timer5, WritesT5conAndReadsTmr5InOrder) {
     TempFolder folder;
     const CompileReply reply = compilePowerPwm(
         folder, "   setup_timer_5(T5_INTERNAL | T5_DIV_BY_4 | T5_ONE_SHOT);\n"
@@ -170,12 +163,10 @@ TEST(Timer5, WritesT5conAndReadsTmr5InOrder)
                 "   set_timer5(0x1234);\n   d = get_timer5();");
     ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
     std::vector<std::string> texts;
-    for (const zul::testing::DisassembledWord& word : zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4431"))
-        if (!word.text.empty())
-            texts.push_back(word.text);
-    auto at = [&](const std::string& text) {
-        return std::find(texts.begin(), texts.end(), text) - texts.begin();
-    };
+    for (const zul::testing::DisassembledWord& word :
+         zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4431"))
+        if (!word.text.empty()) texts.push_back(word.text);
+    auto at = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) - texts.begin(); };
     const auto first = at("movlw 0x31");
     ASSERT_LT(first + 1, static_cast<long>(texts.size()));
     EXPECT_EQ(texts[first + 1], "movwf 0xb7, 0x0");
@@ -190,8 +181,7 @@ TEST(Timer5, WritesT5conAndReadsTmr5InOrder)
     EXPECT_EQ(texts[first + 10], "movf 0x87, 0x0, 0x0");
 }
 
-TEST(PowerPwm, ErrorsOfTheSetUpBuiltins)
-{
+TEST(PowerPwm, ErrorsOfTheSetUpBuiltins) {
     struct Case {
         const char* body;
         uint16_t status;
@@ -212,11 +202,10 @@ TEST(PowerPwm, ErrorsOfTheSetUpBuiltins)
     ASSERT_EQ(compilePowerPwm(folder, "   setup_power_pwm_pins(2, 2, 0, 0);").status, 147);
     bool wrote0x30 = false;
     std::string last;
-    for (const zul::testing::DisassembledWord& word : zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4431")) {
-        if (word.text.rfind("movwf 0x6e,", 0) == 0 && last == "movlw 0x30")
-            wrote0x30 = true;
-        if (!word.text.empty())
-            last = word.text;
+    for (const zul::testing::DisassembledWord& word :
+         zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4431")) {
+        if (word.text.rfind("movwf 0x6e,", 0) == 0 && last == "movlw 0x30") wrote0x30 = true;
+        if (!word.text.empty()) last = word.text;
     }
     EXPECT_TRUE(wrote0x30) << "PWMCON1 := 0x30";
 }

@@ -12,8 +12,7 @@
 namespace zul::compiler::test {
 namespace {
 
-TEST(DelayInterface, AWaitWithoutUseDelayNamesTheMissingDirective)
-{
+TEST(DelayInterface, AWaitWithoutUseDelayNamesTheMissingDirective) {
     Pic18Session s;
     EXPR_RECORD record;
     InitExprRecord(record);
@@ -29,11 +28,10 @@ TEST(DelayInterface, AWaitWithoutUseDelayNamesTheMissingDirective)
     EXPECT_EQ(DelayClockHz(s.session), 0u);
 }
 
-TEST(DelayInterface, MicrosecondsBecomeWholeCyclesRoundedUp)
-{
+TEST(DelayInterface, MicrosecondsBecomeWholeCyclesRoundedUp) {
     Pic18Session s;
     s.session.builtins().delays().clock = 10000000;
-    EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 1, "X"), 3u);   // 2.5 cycles
+    EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 1, "X"), 3u);  // 2.5 cycles
     EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 10, "X"), 25u);
     EXPECT_EQ(DelayCyclesOfMicroseconds(s.session, 0, "X"), 0u);
     s.session.builtins().delays().clock = 64000000;

@@ -18,39 +18,37 @@
 namespace zul::compiler::test {
 namespace {
 
-constexpr uint64_t kMarkerCycles = 2;       // MOVWF of one marker, MOVLW of the next
+constexpr uint64_t kMarkerCycles = 2;  // MOVWF of one marker, MOVLW of the next
 constexpr uint16_t kCompiledStatus = 147;
 
 // The part a program runs on and the marker register it writes.
 struct Chip {
     const char* header;
-    const char* library;    // the compiler that builds for it
-    const char* marker;     // the marker's #byte line
-    uint16_t movwfMarker;   // the program word of the marker write
-    uint32_t programEnd;    // byte address of the end of program memory in the HEX image
-    bool wordBreakpoints;   // gpsim's breakpoints take word addresses (else byte addresses)
+    const char* library;         // the compiler that builds for it
+    const char* marker;          // the marker's #byte line
+    uint16_t movwfMarker;        // the program word of the marker write
+    uint32_t programEnd;         // byte address of the end of program memory in the HEX image
+    bool wordBreakpoints;        // gpsim's breakpoints take word addresses (else byte addresses)
     const char* gpsimPart = "";  // the part gpsim runs the HEX image as; "": the .cod file's own
 };
-const Chip kPic18 = {"18F452.h", "qoi", "#byte MARK = 0xF8C", 0x6E8C, 0x8000, false};  // MOVWF LATD, access bank
-const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true};      // MOVWF PORTB
+const Chip kPic18 = {"18F452.h", "qoi", "#byte MARK = 0xF8C", 0x6E8C, 0x8000, false};   // MOVWF LATD, access bank
+const Chip kPic14 = {"16F877A.h", "qoe", "#byte MARK = 6", 0x0086, 0x4000, true};       // MOVWF PORTB
 const Chip kPic12F509 = {"12F509.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF GPIO
 const Chip kPic16F505 = {"16F505.h", "qoa", "#byte MARK = 6", 0x0026, 0x800, true};     // MOVWF PORTB
 const Chip kPic10F200 = {"10F200.h", "qoa", "#byte MARK = 6", 0x0026, 0x200, true};     // MOVWF GPIO
-const Chip kPic16F57 = {"16F57.h", "qoa", "#byte MARK = 6", 0x0026, 0x1000, true};       // MOVWF PORTB
+const Chip kPic16F57 = {"16F57.h", "qoa", "#byte MARK = 6", 0x0026, 0x1000, true};      // MOVWF PORTB
 const Chip kPic16F628A = {"16F628A.h", "qoe", "#byte MARK = 6", 0x0086, 0x1000, true};  // one page
 const Chip kPic16F84A = {"16F84A.h", "qoe", "#byte MARK = 6", 0x0086, 0x800, true, "p16f84"};  // no shared RAM
 
 struct DelayCase {
-    std::string call;       // the statement measured
-    uint64_t units;         // its count
-    uint64_t unitsPerSecond; // 0: the count is in instruction cycles
-    std::string setUp = {}; // a statement before the marker (a variable count's assignment)
+    std::string call;         // the statement measured
+    uint64_t units;           // its count
+    uint64_t unitsPerSecond;  // 0: the count is in instruction cycles
+    std::string setUp = {};   // a statement before the marker (a variable count's assignment)
 };
 
-uint64_t idealCycles(uint32_t clock, const DelayCase& c)
-{
-    if (c.unitsPerSecond == 0)
-        return c.units;
+uint64_t idealCycles(uint32_t clock, const DelayCase& c) {
+    if (c.unitsPerSecond == 0) return c.units;
     const uint64_t divisor = 4 * c.unitsPerSecond;
     return (c.units * clock + divisor / 2) / divisor;
 }
@@ -64,8 +62,8 @@ struct MarkerRun {
 };
 
 // Compiles the source in the folder: its HEX image (empty when the compile failed, with a failure).
-zul::testing::HexImage compileImage(TempFolder& folder, const std::string& source, uint32_t optimization, const Chip& chip)
-{
+zul::testing::HexImage compileImage(TempFolder& folder, const std::string& source, uint32_t optimization,
+                                    const Chip& chip) {
     CompileRequest request;
     request.source = folder.write("prog.c", source);
     request.optimization = optimization;
@@ -74,23 +72,19 @@ zul::testing::HexImage compileImage(TempFolder& folder, const std::string& sourc
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
     const CompileReply reply = CompilerLibrary(chip.library).compile(request);
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
-    if (reply.status != kCompiledStatus)
-        return {};
+    if (reply.status != kCompiledStatus) return {};
     return zul::testing::readHex(folder.file("prog.hex"));
 }
 
 MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_t maxCycles, const Chip& chip,
-                       const std::vector<uint16_t>& markerWords)
-{
+                       const std::vector<uint16_t>& markerWords) {
     TempFolder folder;
     const zul::testing::HexImage image = compileImage(folder, source, optimization, chip);
-    if (image.empty())
-        return {};
+    if (image.empty()) return {};
     MarkerRun run;
     std::vector<uint32_t> markers;
     for (const auto& [address, byte] : image) {
-        if (address % 2 != 0 || address >= chip.programEnd)
-            continue;
+        if (address % 2 != 0 || address >= chip.programEnd) continue;
         const uint16_t word = zul::testing::wordAt(image, address / 2);
         run.words.push_back(word);
         run.wordAddresses.push_back(address / 2);
@@ -106,23 +100,22 @@ MarkerRun runToMarkers(const std::string& source, uint32_t optimization, uint64_
 // Compiles the source and runs it in gpsim, stopping before each marker write: the cycles between
 // one marker write and the next, less the marker's own two instructions.
 std::vector<uint64_t> markerGaps(const std::string& source, uint32_t optimization, uint64_t maxCycles,
-                                 const Chip& chip = kPic18)
-{
+                                 const Chip& chip = kPic18) {
     const std::vector<uint64_t> stops = runToMarkers(source, optimization, maxCycles, chip, {chip.movwfMarker}).stops;
     std::vector<uint64_t> cycles;
-    for (size_t k = 0; k + 1 < stops.size(); ++k)
-        cycles.push_back(stops[k + 1] - stops[k] - kMarkerCycles);
+    for (size_t k = 0; k + 1 < stops.size(); ++k) cycles.push_back(stops[k + 1] - stops[k] - kMarkerCycles);
     return cycles;
 }
 
 // main() with every case between marker writes.
 std::string casesProgram(uint32_t clock, const std::vector<DelayCase>& cases, const std::string& useOptions,
-                         const std::string& fuses, const Chip& chip)
-{
-    std::string source = std::string("#include <") + chip.header + ">\n#fuses " + fuses + "\n#use delay(clock=" +
-                         std::to_string(clock) + useOptions + ")\n" + chip.marker + "\nint8 v8;\nint16 v16;\nvoid main()\n{\n";
+                         const std::string& fuses, const Chip& chip) {
+    std::string source = std::string("#include <") + chip.header + ">\n#fuses " + fuses +
+                         "\n#use delay(clock=" + std::to_string(clock) + useOptions + ")\n" + chip.marker +
+                         "\nint8 v8;\nint16 v16;\nvoid main()\n{\n";
     for (size_t k = 0; k < cases.size(); ++k)
-        source += "   " + cases[k].setUp + "\n   MARK = " + std::to_string(k % 200 + 1) + ";\n   " + cases[k].call + ";\n";
+        source +=
+            "   " + cases[k].setUp + "\n   MARK = " + std::to_string(k % 200 + 1) + ";\n   " + cases[k].call + ";\n";
     source += "   MARK = 0xEE;\n   while (1) ;\n}\n";
     return source;
 }
@@ -130,42 +123,35 @@ std::string casesProgram(uint32_t clock, const std::vector<DelayCase>& cases, co
 // The cycles of each case's statement.
 std::vector<uint64_t> measuredCycles(uint32_t clock, const std::vector<DelayCase>& cases, uint32_t optimization = 5,
                                      const std::string& useOptions = "", const std::string& fuses = "HS,NOWDT",
-                                     const Chip& chip = kPic18)
-{
+                                     const Chip& chip = kPic18) {
     const std::string source = casesProgram(clock, cases, useOptions, fuses, chip);
     uint64_t total = 0;
-    for (const DelayCase& c : cases)
-        total += idealCycles(clock, c) + 1000;
+    for (const DelayCase& c : cases) total += idealCycles(clock, c) + 1000;
     const std::vector<uint64_t> cycles = markerGaps(source, optimization, total + 100000, chip);
     EXPECT_EQ(cycles.size(), cases.size()) << "one gap for each case";
     return cycles;
 }
 
-std::vector<DelayCase> constantCases()
-{
+std::vector<DelayCase> constantCases() {
     std::vector<DelayCase> cases;
     for (uint64_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100, 255, 256, 257, 500, 763, 764, 765})
         cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
     for (uint64_t n : {1, 10, 255, 256, 999, 1500, 65535})
         cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {1, 255, 256, 257, 1000})
-        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {1, 255, 256, 257, 1000}) cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
     return cases;
 }
 
 // The calls (CALL or RCALL) among a PIC18 program's words.
-size_t pic18Calls(const std::vector<uint16_t>& words)
-{
-    return static_cast<size_t>(std::count_if(words.begin(), words.end(), [](uint16_t w) {
-        return (w & 0xFE00) == 0xEC00 || (w & 0xF800) == 0xD800;
-    }));
+size_t pic18Calls(const std::vector<uint16_t>& words) {
+    return static_cast<size_t>(std::count_if(
+        words.begin(), words.end(), [](uint16_t w) { return (w & 0xFE00) == 0xEC00 || (w & 0xF800) == 0xD800; }));
 }
 
 class ConstantDelays : public ::testing::TestWithParam<uint32_t> {};
 
 // The longer delays call the #use delay's routines (where that makes less code than inline loops).
-TEST_P(ConstantDelays, TakeTheIdealCyclesExactly)
-{
+TEST_P(ConstantDelays, TakeTheIdealCyclesExactly) {
     const uint32_t clock = GetParam();
     const std::vector<DelayCase> cases = constantCases();
     const std::vector<uint64_t> cycles = measuredCycles(clock, cases);
@@ -181,20 +167,16 @@ INSTANTIATE_TEST_SUITE_P(Clocks, ConstantDelays,
 
 // Long constant delays stay exact over a sweep of counts around the byte limits of the loop counters
 // and of a routine's count.
-std::vector<DelayCase> sweepCases()
-{
+std::vector<DelayCase> sweepCases() {
     std::vector<DelayCase> cases;
-    for (uint64_t n = 700; n < 3200; n += 61)
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {1001, 9999, 65025, 65279})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n = 700; n < 3200; n += 61) cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1001, 9999, 65025, 65279}) cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint64_t n : {2, 3, 7, 64, 127, 128, 129, 254})
         cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
     return cases;
 }
 
-void expectSweepExact(const Chip& chip, uint32_t clock, const std::string& fuses)
-{
+void expectSweepExact(const Chip& chip, uint32_t clock, const std::string& fuses) {
     const std::vector<DelayCase> cases = sweepCases();
     for (uint32_t level : {0u, 9u, 10u}) {
         for (const std::string& options : {std::string(), std::string(",restart_wdt")}) {
@@ -207,27 +189,22 @@ void expectSweepExact(const Chip& chip, uint32_t clock, const std::string& fuses
     }
 }
 
-TEST(ConstantDelays, LongDelaysStayExactOverASweep)
-{
-    for (uint32_t clock : {4000000u, 64000000u})
-        expectSweepExact(kPic18, clock, "HS,NOWDT");
+TEST(ConstantDelays, LongDelaysStayExactOverASweep) {
+    for (uint32_t clock : {4000000u, 64000000u}) expectSweepExact(kPic18, clock, "HS,NOWDT");
 }
 
 // Clocks whose units are no whole number of cycles or put a count at a loop counter's byte limit: a
 // millisecond of 766 to 774 cycles (3.064 to 3.096 MHz), a watch crystal, 33 MHz (where count x clock
 // leaves 32 bits) and 48 MHz; and microsecond counts whose millisecond part leaves a byte (256,000 on).
-TEST(ConstantDelays, StayExactAtUnusualClocksAndBeyondAByteOfMilliseconds)
-{
+TEST(ConstantDelays, StayExactAtUnusualClocksAndBeyondAByteOfMilliseconds) {
     std::vector<DelayCase> all;
-    for (uint64_t n : {1, 2, 3, 255, 256, 1000, 70000})
-        all.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {1, 2, 3, 255, 256, 1000, 70000}) all.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
     for (uint64_t n : {1, 7, 999, 1000, 1001, 65535, 256000, 300000})
         all.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint32_t clock : {32768u, 3064000u, 3072000u, 3080000u, 3088000u, 3096000u, 33000000u, 48000000u}) {
         std::vector<DelayCase> cases;
         for (const DelayCase& c : all)
-            if (idealCycles(clock, c) < 20000000)
-                cases.push_back(c);
+            if (idealCycles(clock, c) < 20000000) cases.push_back(c);
         const std::vector<uint64_t> cycles = measuredCycles(clock, cases);
         ASSERT_EQ(cycles.size(), cases.size()) << clock;
         for (size_t k = 0; k < cases.size(); ++k)
@@ -237,8 +214,7 @@ TEST(ConstantDelays, StayExactAtUnusualClocksAndBeyondAByteOfMilliseconds)
 
 // No optimization level changes the timed instructions; with RESTART_WDT the loops clear the watchdog
 // and stay exact.
-TEST(ConstantDelays, StayExactAtEveryOptimizationLevelAndWithRestartWdt)
-{
+TEST(ConstantDelays, StayExactAtEveryOptimizationLevelAndWithRestartWdt) {
     const uint32_t clock = 10000000;
     const std::vector<DelayCase> cases = constantCases();
     for (uint32_t level : {0u, 9u, 10u, 15u, 16u}) {
@@ -253,8 +229,7 @@ TEST(ConstantDelays, StayExactAtEveryOptimizationLevelAndWithRestartWdt)
 
 // Under a watchdog of about 18 ms a delay of 100 ms runs through with RESTART_WDT; without it the
 // part resets inside the delay and starts again at the first marker.
-TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
-{
+TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting) {
     const std::vector<DelayCase> cases = {{"delay_ms(100)", 100, 1000}, {"delay_us(60000)", 60000, 1000000}};
     const std::vector<uint64_t> cycles = measuredCycles(20000000, cases, 5, ",restart_wdt", "HS,WDT,WDT1");
     ASSERT_EQ(cycles.size(), cases.size());
@@ -266,15 +241,11 @@ TEST(ConstantDelays, RestartWdtKeepsTheWatchdogFromResetting)
 }
 
 // Delays for the bank tests: ten long enough for the routines (first), then three single loops.
-std::vector<DelayCase> bankedDelayCases()
-{
+std::vector<DelayCase> bankedDelayCases() {
     std::vector<DelayCase> cases;
-    for (uint64_t n : {999, 1500, 4321, 65535})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {1, 3, 255, 256, 257, 1000})
-        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
-    for (uint64_t n : {5, 100, 700})
-        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    for (uint64_t n : {999, 1500, 4321, 65535}) cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {1, 3, 255, 256, 257, 1000}) cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {5, 100, 700}) cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
     return cases;
 }
 
@@ -283,16 +254,15 @@ std::vector<DelayCase> bankedDelayCases()
 // an access-bank counter) keep the bank in force. Each delay starts after the write of a marker in
 // bank 2 (MOVWF 0xA0,BANKED) among globals spread over several banks, and ends at the write of a
 // marker in the access bank.
-TEST(BankedConstantDelays, StayExactWhateverBankTheCodeBeforeSelected)
-{
+TEST(BankedConstantDelays, StayExactWhateverBankTheCodeBeforeSelected) {
     std::vector<DelayCase> cases = bankedDelayCases();
     const size_t routineCases = 10;
-    for (uint64_t n : {10, 100})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {10, 100}) cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint32_t clock : {4000000u, 20000000u, 64000000u}) {
-        std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(clock) +
-                             ")\n#byte MARK = 0xF8C\n#byte FAR = 0x2A0\nint8 a[200], b[200], c[200], d[200];\nint8 i;\n"
-                             "void main()\n{\n   for (i = 0; i < 200; i++) { a[i] = i; b[i] = a[i]; c[i] = b[i]; d[i] = c[i]; }\n";
+        std::string source =
+            "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=" + std::to_string(clock) +
+            ")\n#byte MARK = 0xF8C\n#byte FAR = 0x2A0\nint8 a[200], b[200], c[200], d[200];\nint8 i;\n"
+            "void main()\n{\n   for (i = 0; i < 200; i++) { a[i] = i; b[i] = a[i]; c[i] = b[i]; d[i] = c[i]; }\n";
         uint64_t total = 0;
         for (size_t k = 0; k < cases.size(); ++k) {
             source += "   d[" + std::to_string(k * 7 % 200) + "] = 1;\n   FAR = " + std::to_string(k + 1) + ";\n   " +
@@ -313,14 +283,14 @@ TEST(BankedConstantDelays, StayExactWhateverBankTheCodeBeforeSelected)
 
 // Each #use delay times the code after it: a function compiled under the 4 MHz clock keeps it after a
 // second directive sets 20 MHz.
-TEST(ConstantDelays, EachDirectiveTimesTheCodeAfterIt)
-{
-    const std::string source = "#include <18F452.h>\n#fuses HS,NOWDT\n#byte MARK = 0xF8C\nint8 v8;\n"
-                               "#use delay(clock=4000000)\n"
-                               "void slow()\n{\n   MARK = 1;\n   delay_us(100);\n   MARK = 2;\n   delay_us(v8);\n   MARK = 3;\n}\n"
-                               "#use delay(clock=20000000)\n"
-                               "void main()\n{\n   v8 = 100;\n   slow();\n   delay_us(100);\n   MARK = 4;\n"
-                               "   delay_us(v8);\n   MARK = 5;\n   while (1) ;\n}\n";
+TEST(ConstantDelays, EachDirectiveTimesTheCodeAfterIt) {
+    const std::string source =
+        "#include <18F452.h>\n#fuses HS,NOWDT\n#byte MARK = 0xF8C\nint8 v8;\n"
+        "#use delay(clock=4000000)\n"
+        "void slow()\n{\n   MARK = 1;\n   delay_us(100);\n   MARK = 2;\n   delay_us(v8);\n   MARK = 3;\n}\n"
+        "#use delay(clock=20000000)\n"
+        "void main()\n{\n   v8 = 100;\n   slow();\n   delay_us(100);\n   MARK = 4;\n"
+        "   delay_us(v8);\n   MARK = 5;\n   while (1) ;\n}\n";
     const std::vector<uint64_t> cycles = markerGaps(source, 5, 100000);
     ASSERT_EQ(cycles.size(), 4u);
     EXPECT_EQ(cycles[0], 100u);
@@ -330,8 +300,7 @@ TEST(ConstantDelays, EachDirectiveTimesTheCodeAfterIt)
     EXPECT_NEAR(static_cast<double>(cycles[3]), 500, 16);
 }
 
-std::vector<DelayCase> variableCases()
-{
+std::vector<DelayCase> variableCases() {
     std::vector<DelayCase> cases;
     for (uint64_t n : {0, 1, 20, 200, 255}) {
         const std::string set = "v8 = " + std::to_string(n) + ";";
@@ -341,8 +310,7 @@ std::vector<DelayCase> variableCases()
     for (uint64_t n : {0, 255, 256, 1000, 4660, 65535}) {
         const std::string set = "v16 = " + std::to_string(n) + ";";
         cases.push_back({"delay_us(v16)", n, 1000000, set});
-        if (n < 5000)
-            cases.push_back({"delay_ms(v16)", n, 1000, set});
+        if (n < 5000) cases.push_back({"delay_ms(v16)", n, 1000, set});
     }
     return cases;
 }
@@ -352,8 +320,7 @@ class VariableDelays : public ::testing::TestWithParam<uint32_t> {};
 // A variable count runs the routine's loop: short by less than a pass (at most one unit, and 4
 // cycles when a unit is shorter), and long by at most the fixed cycles of the call (the count's load,
 // CALL, the routine's tests and RETURN: 15 cycles for a one-byte count, 23 for a two-byte one).
-TEST_P(VariableDelays, LandWithinOneLoopPassOfTheIdeal)
-{
+TEST_P(VariableDelays, LandWithinOneLoopPassOfTheIdeal) {
     constexpr int64_t kLongestCallCycles = 23;
     const uint32_t clock = GetParam();
     const std::vector<DelayCase> cases = variableCases();
@@ -369,8 +336,7 @@ TEST_P(VariableDelays, LandWithinOneLoopPassOfTheIdeal)
 
 // The cycles of one pass of a delay routine's loop for u cycles per unit: b x u rounded, for the
 // multiplier b of 1, 2, 4, 8 that brings it nearest a whole number, at least 3 (as bench/delays.sh).
-int64_t loopPassCycles(double u)
-{
+int64_t loopPassCycles(double u) {
     int64_t b = 1;
     if (u < 10) {
         double best = 2;
@@ -388,22 +354,20 @@ int64_t loopPassCycles(double u)
         b *= 2;
         p *= 2;
     }
-    if (p < 3 && b < 8)
-        p *= 2;
+    if (p < 3 && b < 8) p *= 2;
     return std::max<int64_t>(p, 3);
 }
 
 // Each two-byte count has its own variable, set before the first marker: the error of each delay
 // from its ideal at levels 0, 9 and 10 must stay within one pass of the routine's loop.
 void expectTwoByteCountsWithinOnePass(const Chip& chip, uint32_t clock, const std::string& fuses,
-                                      const std::vector<uint64_t>& counts = {256, 257, 270, 300, 383, 384, 1000, 4660, 65535},
-                                      int64_t passes = 1)
-{
+                                      const std::vector<uint64_t>& counts = {256, 257, 270, 300, 383, 384, 1000, 4660,
+                                                                             65535},
+                                      int64_t passes = 1) {
     std::vector<DelayCase> cases;
     for (uint64_t n : counts) {
         cases.push_back({"delay_us", n, 1000000});
-        if (n < 5000)
-            cases.push_back({"delay_ms", n, 1000});
+        if (n < 5000) cases.push_back({"delay_ms", n, 1000});
     }
     std::string declarations, setUp, body;
     uint64_t total = 0;
@@ -416,23 +380,23 @@ void expectTwoByteCountsWithinOnePass(const Chip& chip, uint32_t clock, const st
     }
     const std::string source = std::string("#include <") + chip.header + ">\n#fuses " + fuses +
                                "\n#use delay(clock=" + std::to_string(clock) + ")\n" + chip.marker + "\n" +
-                               declarations + "void main()\n{\n" + setUp + body + "   MARK = 0xEE;\n   while (1) ;\n}\n";
+                               declarations + "void main()\n{\n" + setUp + body +
+                               "   MARK = 0xEE;\n   while (1) ;\n}\n";
     for (uint32_t level : {0u, 9u, 10u}) {
         const std::vector<uint64_t> cycles = markerGaps(source, level, total + 100000, chip);
         ASSERT_EQ(cycles.size(), cases.size());
         for (size_t k = 0; k < cases.size(); ++k) {
             const double unit = static_cast<double>(clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
             const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
-            EXPECT_LE(std::abs(error), passes * loopPassCycles(unit)) << chip.header << " " << cases[k].call << "("
-                                                             << cases[k].units << ") at " << clock << ", level " << level
-                                                             << ": " << error;
+            EXPECT_LE(std::abs(error), passes * loopPassCycles(unit))
+                << chip.header << " " << cases[k].call << "(" << cases[k].units << ") at " << clock << ", level "
+                << level << ": " << error;
         }
     }
 }
 
 // A two-byte count from 256 on lands within one pass of the routine's loop, as a one-byte count does.
-TEST_P(VariableDelays, TwoByteCountsLandWithinOnePassOnPic18)
-{
+TEST_P(VariableDelays, TwoByteCountsLandWithinOnePassOnPic18) {
     expectTwoByteCountsWithinOnePass(kPic18, GetParam(), "HS,NOWDT");
 }
 
@@ -444,18 +408,15 @@ INSTANTIATE_TEST_SUITE_P(Clocks, VariableDelays,
 class Pic14Delays : public ::testing::TestWithParam<uint32_t> {};
 
 // The CALLs among 14-bit program words at word addresses first..last.
-size_t pic14CallsWithin(const MarkerRun& run, uint32_t first, uint32_t last)
-{
+size_t pic14CallsWithin(const MarkerRun& run, uint32_t first, uint32_t last) {
     size_t calls = 0;
     for (size_t k = 0; k < run.words.size(); ++k)
-        if ((run.words[k] & 0x3800) == 0x2000 && run.wordAddresses[k] >= first && run.wordAddresses[k] <= last)
-            ++calls;
+        if ((run.words[k] & 0x3800) == 0x2000 && run.wordAddresses[k] >= first && run.wordAddresses[k] <= last) ++calls;
     return calls;
 }
 
 // The longer delays call the #use delay's routines where that makes less code.
-TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
-{
+TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly) {
     const uint32_t clock = GetParam();
     const std::vector<DelayCase> cases = constantCases();
     for (uint32_t level : {0u, 9u, 10u}) {
@@ -480,8 +441,7 @@ TEST_P(Pic14Delays, ConstantDelaysTakeTheIdealCyclesExactly)
 // outweigh the routines, so it is never bigger than with inline loops alone. Twelve long delays on
 // the 16F877A (five words a call) stay inline; thirty-six call the routines, and so do twelve on
 // the 16F628A (one page: a call is two words).
-TEST(Pic14RoutineDelays, KeepTheCallsOnlyWhereTheyOutweighTheRoutines)
-{
+TEST(Pic14RoutineDelays, KeepTheCallsOnlyWhereTheyOutweighTheRoutines) {
     const std::string block = "   output_high(PIN_B0); delay_ms(1);\n   output_low(PIN_B0); delay_ms(2);\n"
                               "   output_high(PIN_B1); delay_ms(10);\n   output_low(PIN_B1); delay_ms(25);\n"
                               "   output_high(PIN_B2); delay_ms(100);\n   output_low(PIN_B2); delay_ms(250);\n"
@@ -496,8 +456,7 @@ TEST(Pic14RoutineDelays, KeepTheCallsOnlyWhereTheyOutweighTheRoutines)
     for (const Case& c : {Case{&kPic14, 1, false}, Case{&kPic14, 3, true}, Case{&kPic16F628A, 1, true}}) {
         std::string source = std::string("#include <") + c.chip->header +
                              ">\n#fuses HS,NOWDT\n#use delay(clock=4000000)\nvoid main()\n{\n";
-        for (int k = 0; k < c.copies; ++k)
-            source += block;
+        for (int k = 0; k < c.copies; ++k) source += block;
         source += "   while (1) ;\n}\n";
         for (uint32_t level : {0u, 9u, 10u}) {
             const MarkerRun run = runToMarkers(source, level, 0, *c.chip, {});
@@ -523,8 +482,7 @@ struct PagedPart {
 
 class Pic14RoutineDelays : public ::testing::TestWithParam<PagedPart> {};
 
-TEST_P(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelected)
-{
+TEST_P(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelected) {
     const PagedPart& part = GetParam();
     const std::vector<DelayCase> cases = bankedDelayCases();
     const char* banked[] = {"BANKA", "BANKB", "BANKC"};  // MOVWF 0x65, 0x66, 0x67 with banks 1, 2, 3
@@ -536,9 +494,10 @@ TEST_P(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelec
                                  ">\n#fuses HS,NOWDT\n#byte MARK = 4\n#byte BANKA = 0xE5\n#byte BANKB = 0x166\n"
                                  "#byte BANKC = 0x1E7\n";
             const std::string directive = "#use delay(clock=" + std::to_string(clock) + ")\n";
-            source += routinesInLastPage ? "#org " + std::to_string(lastPage + 0x400) + ", " +
-                                               std::to_string(lastPage + 0x7FF) + " DEFAULT\n" + directive + "#org DEFAULT\n"
-                                         : directive;
+            source += routinesInLastPage
+                          ? "#org " + std::to_string(lastPage + 0x400) + ", " + std::to_string(lastPage + 0x7FF) +
+                                " DEFAULT\n" + directive + "#org DEFAULT\n"
+                          : directive;
             uint64_t total = 0;
             std::string mainBody, calls;
             for (uint32_t page = 0; page < part.pages; ++page) {
@@ -553,18 +512,20 @@ TEST_P(Pic14RoutineDelays, StayExactAcrossPagesAndWhateverBankTheCodeBeforeSelec
                     continue;
                 }
                 const std::string name = "inPage" + std::to_string(page);
-                source += "#org " + std::to_string(page * 0x800) + ", " + std::to_string(page * 0x800 + 0x3FF) + "\nvoid " +
-                          name + "()\n{\n" + body + "}\n";
+                source += "#org " + std::to_string(page * 0x800) + ", " + std::to_string(page * 0x800 + 0x3FF) +
+                          "\nvoid " + name + "()\n{\n" + body + "}\n";
                 calls += "   " + name + "();\n";
             }
             source += "void main()\n{\n" + mainBody + calls + "   while (1) ;\n}\n";
             for (uint32_t level : {0u, 9u, 10u}) {
                 const std::string context = std::string(part.header) + " at " + std::to_string(clock) + " Hz, level " +
-                                            std::to_string(level) + (routinesInLastPage ? ", routines in the last page" : "");
+                                            std::to_string(level) +
+                                            (routinesInLastPage ? ", routines in the last page" : "");
                 const MarkerRun run = runToMarkers(source, level, total + 200000, kPic14, markerWords);
                 ASSERT_EQ(run.stops.size(), part.pages * 2 * cases.size()) << context;
                 for (uint32_t page = 1; page < part.pages; ++page)
-                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 3u) << "page " << page << ", " << context;
+                    EXPECT_GE(pic14CallsWithin(run, page * 0x800, page * 0x800 + 0x7FF), 3u)
+                        << "page " << page << ", " << context;
                 // main's delays run first, then those of the other pages in order.
                 for (size_t piece = 0; piece < part.pages; ++piece)
                     for (size_t k = 0; k < cases.size(); ++k) {
@@ -583,13 +544,10 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic14RoutineDelays,
 // In a procedure that reads through a constant address in bank 2 plus an index (STATUS.IRP raised
 // for that access), the delays' loops stay exact: IRP is cleared where the compare leaves it, never
 // at a delay loop's label.
-TEST(Pic14DelaysBesideIrp, ConstantDelaysStayExactInAProcedureThatRaisesIrp)
-{
+TEST(Pic14DelaysBesideIrp, ConstantDelaysStayExactInAProcedureThatRaisesIrp) {
     std::vector<DelayCase> cases;
-    for (uint64_t n : {4, 7, 100, 256, 765})
-        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
-    for (uint64_t n : {10, 255, 999})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {4, 7, 100, 256, 765}) cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    for (uint64_t n : {10, 255, 999}) cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     cases.push_back({"delay_ms(2)", 2, 1000});
     // Before the first marker (a set-up is measured with the case before it).
     cases[0].setUp = "if (*((int8*)0x1A0 + v8) > 100) v16++; if (*((int8*)0x120 + v8) == 7) v16++; "
@@ -604,10 +562,11 @@ TEST(Pic14DelaysBesideIrp, ConstantDelaysStayExactInAProcedureThatRaisesIrp)
 
 // A function placed in the second page (#org) keeps its delays exact: the inline loops jump within
 // their own page.
-TEST(Pic14DelaysInAnotherPage, ConstantDelaysStayExact)
-{
-    const std::vector<DelayCase> cases = {{"delay_us(999)", 999, 1000000}, {"delay_ms(3)", 3, 1000},
-                                          {"delay_cycles(700)", 700, 0},     {"delay_ms(257)", 257, 1000}};
+TEST(Pic14DelaysInAnotherPage, ConstantDelaysStayExact) {
+    const std::vector<DelayCase> cases = {{"delay_us(999)", 999, 1000000},
+                                          {"delay_ms(3)", 3, 1000},
+                                          {"delay_cycles(700)", 700, 0},
+                                          {"delay_ms(257)", 257, 1000}};
     std::string source = "#include <16F877A.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n#byte MARK = 6\n"
                          "#org 0x800, 0x9FF\nvoid far()\n{\n";
     for (size_t k = 0; k < cases.size(); ++k)
@@ -624,8 +583,7 @@ TEST(Pic14DelaysInAnotherPage, ConstantDelaysStayExact)
 
 // Long by at most the fixed cycles of the call, as on the PIC18, and the four page-bit settings
 // around the CALL on this part of four pages.
-TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
-{
+TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal) {
     constexpr int64_t kLongestCallCycles = 23 + 4;
     const uint32_t clock = GetParam();
     const std::vector<DelayCase> cases = variableCases();
@@ -635,7 +593,8 @@ TEST_P(Pic14Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
         const int64_t unit = static_cast<int64_t>((clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
         const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(clock, cases[k]));
         const double unitCycles = static_cast<double>(clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
-        EXPECT_GE(error, -std::max(unit, loopPassCycles(unitCycles))) << cases[k].setUp << " " << cases[k].call << " at " << clock;
+        EXPECT_GE(error, -std::max(unit, loopPassCycles(unitCycles)))
+            << cases[k].setUp << " " << cases[k].call << " at " << clock;
         EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " at " << clock;
     }
 }
@@ -649,8 +608,7 @@ struct Pic14Part {
 
 class Pic14DelaysOnOnePageParts : public ::testing::TestWithParam<Pic14Part> {};
 
-TEST_P(Pic14DelaysOnOnePageParts, ConstantDelaysTakeTheIdealCyclesExactly)
-{
+TEST_P(Pic14DelaysOnOnePageParts, ConstantDelaysTakeTheIdealCyclesExactly) {
     const Pic14Part& p = GetParam();
     const std::vector<DelayCase> cases = constantCases();
     for (uint32_t level : {0u, 9u, 10u}) {
@@ -667,18 +625,16 @@ TEST_P(Pic14DelaysOnOnePageParts, ConstantDelaysTakeTheIdealCyclesExactly)
 // On the 16F84A every delay of a loop selects bank 0 first at a fixed cost (MOVLW 0x9F; ANDWF
 // STATUS,F): exact after a write in bank 1 (OPTION_REG, MOVWF 0x01 with RP0 set), the long delays
 // through the routines as the single loops.
-TEST(Pic14DelaysWithoutSharedRam, DelaysStayExactAfterBankOne)
-{
+TEST(Pic14DelaysWithoutSharedRam, DelaysStayExactAfterBankOne) {
     std::vector<DelayCase> cases = bankedDelayCases();
-    for (uint64_t n : {10, 100})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {6, 7, 765})
-        cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
+    for (uint64_t n : {10, 100}) cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {6, 7, 765}) cases.push_back({"delay_cycles(" + std::to_string(n) + ")", n, 0});
     std::string source = "#include <16F84A.h>\n#fuses HS,NOWDT\n#use delay(clock=4000000)\n#byte MARK = 6\n"
                          "#byte OPT = 0x81\nvoid main()\n{\n";
     uint64_t total = 0;
     for (size_t k = 0; k < cases.size(); ++k) {
-        source += "   OPT = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n   MARK = " + std::to_string(k + 1) + ";\n";
+        source += "   OPT = " + std::to_string(k + 1) + ";\n   " + cases[k].call +
+                  ";\n   MARK = " + std::to_string(k + 1) + ";\n";
         total += idealCycles(4000000, cases[k]) + 1000;
     }
     source += "   while (1) ;\n}\n";
@@ -696,14 +652,10 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic14DelaysOnOnePageParts,
                          ::testing::Values(Pic14Part{&kPic16F628A, 4000000u}, Pic14Part{&kPic16F628A, 20000000u},
                                            Pic14Part{&kPic16F84A, 4000000u}, Pic14Part{&kPic16F84A, 10000000u}));
 
-TEST_P(Pic14Delays, LongDelaysStayExactOverASweep)
-{
-    expectSweepExact(kPic14, GetParam(), "HS,NOWDT");
-}
+TEST_P(Pic14Delays, LongDelaysStayExactOverASweep) { expectSweepExact(kPic14, GetParam(), "HS,NOWDT"); }
 
 // Without SUBWFB and TSTFSZ the two-byte sequence keeps every path alike with SUBWF and skips.
-TEST_P(Pic14Delays, TwoByteCountsLandWithinOnePass)
-{
+TEST_P(Pic14Delays, TwoByteCountsLandWithinOnePass) {
     expectTwoByteCountsWithinOnePass(kPic14, GetParam(), "HS,NOWDT");
 }
 
@@ -725,20 +677,19 @@ class TwoByteDelaysAtOddClocks : public ::testing::TestWithParam<OddClock> {};
 // Counts with the same low byte run the same call of the routine: the difference is the high byte's
 // blocks alone, which must add their units to within a cycle (255 blocks of 256 microseconds, 4 of
 // 256 milliseconds).
-TEST_P(TwoByteDelaysAtOddClocks, HighByteBlocksAddTheirUnitsToWithinACycle)
-{
+TEST_P(TwoByteDelaysAtOddClocks, HighByteBlocksAddTheirUnitsToWithinACycle) {
     const OddClock& p = GetParam();
     struct Pair {
         const char* call;
         uint64_t unitsPerSecond, fewer, more;
     };
     for (const Pair& pair : {Pair{"delay_us", 1000000, 255, 65535}, Pair{"delay_ms", 1000, 255, 0x4FF}}) {
-        const std::string source = std::string("#include <") + p.chip->header + ">\n#fuses " + p.fuses +
-                                   "\n#use delay(clock=" + std::to_string(p.clock) + ")\n" + p.chip->marker +
-                                   "\nunsigned int16 w0;\nunsigned int16 w1;\nvoid main()\n{\n   w0 = " +
-                                   std::to_string(pair.fewer) + ";\n   w1 = " + std::to_string(pair.more) +
-                                   ";\n   MARK = 1;\n   " + pair.call + "(w0);\n   MARK = 2;\n   " + pair.call +
-                                   "(w1);\n   MARK = 0xEE;\n   while (1) ;\n}\n";
+        const std::string source =
+            std::string("#include <") + p.chip->header + ">\n#fuses " + p.fuses +
+            "\n#use delay(clock=" + std::to_string(p.clock) + ")\n" + p.chip->marker +
+            "\nunsigned int16 w0;\nunsigned int16 w1;\nvoid main()\n{\n   w0 = " + std::to_string(pair.fewer) +
+            ";\n   w1 = " + std::to_string(pair.more) + ";\n   MARK = 1;\n   " + pair.call +
+            "(w0);\n   MARK = 2;\n   " + pair.call + "(w1);\n   MARK = 0xEE;\n   while (1) ;\n}\n";
         const uint64_t total = idealCycles(p.clock, {pair.call, pair.fewer, pair.unitsPerSecond}) +
                                idealCycles(p.clock, {pair.call, pair.more, pair.unitsPerSecond}) + 100000;
         for (uint32_t level : {0u, 9u, 10u}) {
@@ -747,16 +698,15 @@ TEST_P(TwoByteDelaysAtOddClocks, HighByteBlocksAddTheirUnitsToWithinACycle)
             const double ideal = static_cast<double>(pair.more - pair.fewer) * static_cast<double>(p.clock) / 4 /
                                  static_cast<double>(pair.unitsPerSecond);
             EXPECT_LE(std::abs(static_cast<double>(cycles[1]) - static_cast<double>(cycles[0]) - ideal), 1.0)
-                << p.chip->header << " " << pair.call << " at " << p.clock << ", level " << level << ": "
-                << cycles[0] << " and " << cycles[1];
+                << p.chip->header << " " << pair.call << " at " << p.clock << ", level " << level << ": " << cycles[0]
+                << " and " << cycles[1];
         }
     }
 }
 
 // At 3.088 MHz a pass of the PIC18's microsecond loop takes 3 cycles for 4 units of 3.088, so a low
 // byte of 255 alone runs short by more than a pass: there counts land within two.
-TEST_P(TwoByteDelaysAtOddClocks, LandWithinOnePass)
-{
+TEST_P(TwoByteDelaysAtOddClocks, LandWithinOnePass) {
     const OddClock& p = GetParam();
     // The 12-bit parts' bank 0 holds fewer variables.
     const bool fewVariables = std::string(p.chip->library) == "qoa";
@@ -788,8 +738,7 @@ struct Pic12Clock {
 
 class Pic12Delays : public ::testing::TestWithParam<Pic12Clock> {};
 
-TEST_P(Pic12Delays, ConstantDelaysTakeTheIdealCyclesExactly)
-{
+TEST_P(Pic12Delays, ConstantDelaysTakeTheIdealCyclesExactly) {
     const Pic12Clock& p = GetParam();
     const std::vector<DelayCase> cases = constantCases();
     for (uint32_t level : {0u, 9u, 10u}) {
@@ -798,13 +747,13 @@ TEST_P(Pic12Delays, ConstantDelaysTakeTheIdealCyclesExactly)
             ASSERT_EQ(cycles.size(), cases.size());
             for (size_t k = 0; k < cases.size(); ++k)
                 EXPECT_EQ(cycles[k], idealCycles(p.clock, cases[k]))
-                    << cases[k].call << " on " << p.chip->header << " at " << p.clock << " Hz, level " << level << options;
+                    << cases[k].call << " on " << p.chip->header << " at " << p.clock << " Hz, level " << level
+                    << options;
         }
     }
 }
 
-TEST_P(Pic12Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
-{
+TEST_P(Pic12Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal) {
     // A call through the call vector costs 4 cycles more on parts of two pages (its GOTO, the page bit
     // set in the vector and set back after).
     constexpr int64_t kLongestCallCycles = 27;
@@ -812,27 +761,29 @@ TEST_P(Pic12Delays, VariableDelaysLandWithinOneLoopPassOfTheIdeal)
     // Programs of at most six cases: more two-byte counts outgrow a page.
     std::vector<std::vector<DelayCase>> programs;
     for (const DelayCase& c : variableCases()) {
-        if (programs.empty() || programs.back().size() == 6)
-            programs.emplace_back();
+        if (programs.empty() || programs.back().size() == 6) programs.emplace_back();
         programs.back().push_back(c);
     }
     for (uint32_t level : {0u, 9u, 10u}) {
-      for (const std::vector<DelayCase>& cases : programs) {
-        const std::vector<uint64_t> cycles = measuredCycles(p.clock, cases, level, "", p.fuses, *p.chip);
-        ASSERT_EQ(cycles.size(), cases.size());
-        for (size_t k = 0; k < cases.size(); ++k) {
-            const int64_t unit = static_cast<int64_t>((p.clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
-            const int64_t error = static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(p.clock, cases[k]));
-            const double unitCycles = static_cast<double>(p.clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
-            EXPECT_GE(error, -std::max(unit, loopPassCycles(unitCycles))) << cases[k].setUp << " " << cases[k].call << " level " << level;
-            EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " level " << level;
+        for (const std::vector<DelayCase>& cases : programs) {
+            const std::vector<uint64_t> cycles = measuredCycles(p.clock, cases, level, "", p.fuses, *p.chip);
+            ASSERT_EQ(cycles.size(), cases.size());
+            for (size_t k = 0; k < cases.size(); ++k) {
+                const int64_t unit =
+                    static_cast<int64_t>((p.clock / 4 + cases[k].unitsPerSecond - 1) / cases[k].unitsPerSecond);
+                const int64_t error =
+                    static_cast<int64_t>(cycles[k]) - static_cast<int64_t>(idealCycles(p.clock, cases[k]));
+                const double unitCycles =
+                    static_cast<double>(p.clock) / 4 / static_cast<double>(cases[k].unitsPerSecond);
+                EXPECT_GE(error, -std::max(unit, loopPassCycles(unitCycles)))
+                    << cases[k].setUp << " " << cases[k].call << " level " << level;
+                EXPECT_LE(error, kLongestCallCycles) << cases[k].setUp << " " << cases[k].call << " level " << level;
+            }
         }
-      }
     }
 }
 
-TEST_P(Pic12Delays, TwoByteCountsLandWithinOnePass)
-{
+TEST_P(Pic12Delays, TwoByteCountsLandWithinOnePass) {
     const Pic12Clock& p = GetParam();
     // As many counts as the parts' bank-0 RAM holds variables for.
     expectTwoByteCountsWithinOnePass(*p.chip, p.clock, p.fuses, {256, 383, 65535});
@@ -845,10 +796,11 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic12Delays,
 
 // The 10F200 keeps its scratch bytes at 0x10 on, which the code selects a bank for: once the bank is
 // selected (here by the store before the first marker) the waits are exact.
-TEST(Pic12Delays, TenF200DelaysAreExactOnceTheScratchBankIsSelected)
-{
-    const std::vector<DelayCase> cases = {{"delay_cycles(7)", 7, 0, "v8 = 0;"},      {"delay_us(10)", 10, 1000000},
-                                          {"delay_us(255)", 255, 1000000}, {"delay_ms(1)", 1, 1000},
+TEST(Pic12Delays, TenF200DelaysAreExactOnceTheScratchBankIsSelected) {
+    const std::vector<DelayCase> cases = {{"delay_cycles(7)", 7, 0, "v8 = 0;"},
+                                          {"delay_us(10)", 10, 1000000},
+                                          {"delay_us(255)", 255, 1000000},
+                                          {"delay_ms(1)", 1, 1000},
                                           {"delay_ms(257)", 257, 1000}};
     for (uint32_t level : {0u, 9u, 10u}) {
         const std::vector<uint64_t> cycles = measuredCycles(4000000, cases, level, "", "NOWDT,NOMCLR", kPic10F200);
@@ -859,9 +811,9 @@ TEST(Pic12Delays, TenF200DelaysAreExactOnceTheScratchBankIsSelected)
 }
 
 // The CALLs among a 12-bit program's words.
-size_t pic12Calls(const std::vector<uint16_t>& words)
-{
-    return static_cast<size_t>(std::count_if(words.begin(), words.end(), [](uint16_t w) { return (w & 0xF00) == 0x900; }));
+size_t pic12Calls(const std::vector<uint16_t>& words) {
+    return static_cast<size_t>(
+        std::count_if(words.begin(), words.end(), [](uint16_t w) { return (w & 0xF00) == 0x900; }));
 }
 
 // Every row of the table between markers: in main, and in a function bound by #org to the part's last
@@ -875,37 +827,32 @@ struct Pic12PagedPart {
     uint32_t clock = 4000000;
 };
 
-std::vector<DelayCase> tableCases()
-{
+std::vector<DelayCase> tableCases() {
     std::vector<DelayCase> cases;
     for (uint64_t n : {1, 10, 255, 256, 999, 1500, 65535})
         cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
-    for (uint64_t n : {1, 255, 256, 257, 1000})
-        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {1, 255, 256, 257, 1000}) cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
     return cases;
 }
 
-std::string pagedProgram(const Pic12PagedPart& part, const std::vector<DelayCase>& cases)
-{
+std::string pagedProgram(const Pic12PagedPart& part, const std::vector<DelayCase>& cases) {
     std::string body;
     for (size_t k = 0; k < cases.size(); ++k)
         body += "   FSRBITS = " + std::to_string(k % 2 == 0 ? 0x7F : 0x3F) + ";\n   MARK = " + std::to_string(k + 1) +
                 ";\n   " + cases[k].call + ";\n";
     return std::string("#include <") + part.chip->header + ">\n#fuses " + part.fuses +
-           "\n#use delay(clock=" + std::to_string(part.clock) + ")\n" + part.chip->marker + "\n#byte FSRBITS = 4\n#org " + part.org +
-           "\nvoid far()\n{\n" + body + "   MARK = 0xED;\n}\nvoid main()\n{\n" + body +
-           "   far();\n   MARK = 0xEE;\n   while (1) ;\n}\n";
+           "\n#use delay(clock=" + std::to_string(part.clock) + ")\n" + part.chip->marker +
+           "\n#byte FSRBITS = 4\n#org " + part.org + "\nvoid far()\n{\n" + body +
+           "   MARK = 0xED;\n}\nvoid main()\n{\n" + body + "   far();\n   MARK = 0xEE;\n   while (1) ;\n}\n";
 }
 
 class Pic12RoutineDelays : public ::testing::TestWithParam<Pic12PagedPart> {};
 
-TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
-{
+TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects) {
     const Pic12PagedPart& part = GetParam();
     const std::vector<DelayCase> cases = tableCases();
     uint64_t total = 0;
-    for (const DelayCase& c : cases)
-        total += 2 * (idealCycles(part.clock, c) + 1000);
+    for (const DelayCase& c : cases) total += 2 * (idealCycles(part.clock, c) + 1000);
     const std::string source = pagedProgram(part, cases);
     for (uint32_t level : {0u, 9u, 10u}) {
         const MarkerRun run = runToMarkers(source, level, total + 100000, *part.chip, {part.chip->movwfMarker});
@@ -915,8 +862,7 @@ TEST_P(Pic12RoutineDelays, StayExactAcrossPagesAndWhateverBankFsrSelects)
             const DelayCase& c = cases[k % cases.size()];
             // The gap after main's last delay holds the call of far(); the others end with the next
             // write of FSR (MOVLW; MOVWF).
-            if (k == cases.size() - 1)
-                continue;
+            if (k == cases.size() - 1) continue;
             const uint64_t fsrWrite = k + 1 == 2 * cases.size() ? 0 : 2;  // far()'s last: MARK = 0xED
             EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles - fsrWrite, idealCycles(part.clock, c))
                 << part.chip->header << " " << c.call << (k < cases.size() ? " in main" : " in page 1+") << ", level "
@@ -933,25 +879,25 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic12RoutineDelays,
 // With 8-bit pointers the bank bits of FSR are pointer bits too: after stores to arrays in banks 1
 // to 3 through constant subscripts and a pointer loop, each delay still takes its ideal cycles between
 // a marker write on PORTB before it and one on PORTC after it (16F505, levels 0, 9 and 10).
-TEST(Pic12RoutineDelays, StayExactAfterBankedStoresWithEightBitPointers)
-{
+TEST(Pic12RoutineDelays, StayExactAfterBankedStoresWithEightBitPointers) {
     // The table and more long delays, enough for the calls to save the routine's words.
     std::vector<DelayCase> cases = tableCases();
-    for (uint64_t n : {300, 500, 750, 2000})
-        cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
+    for (uint64_t n : {300, 500, 750, 2000}) cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
     std::string source = "#include <16F505.h>\n#device *=8\n#fuses INTRC_IO,NOWDT,NOMCLR\n#use delay(clock=4000000)\n"
                          "#byte MARK = 6\n#byte DONE = 7\nint8 a[16], b[16], c[16];\nint8 *p;\nvoid main()\n{\n"
                          "   for (p = a; p < a + 16; p++) *p = 1;\n";
     uint64_t total = 0;
     for (size_t k = 0; k < cases.size(); ++k) {
-        source += "   a[" + std::to_string(k) + "] = b[" + std::to_string(k) + "] + c[" + std::to_string(k) + "];\n   MARK = " +
-                  std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n   DONE = " + std::to_string(k + 101) + ";\n";
+        source += "   a[" + std::to_string(k) + "] = b[" + std::to_string(k) + "] + c[" + std::to_string(k) +
+                  "];\n   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call +
+                  ";\n   DONE = " + std::to_string(k + 101) + ";\n";
         total += idealCycles(4000000, cases[k]) + 1000;
     }
     source += "   while (1) ;\n}\n";
     constexpr uint16_t kMovwfPortc = 0x0027;
     for (uint32_t level : {0u, 9u, 10u}) {
-        const MarkerRun run = runToMarkers(source, level, total + 100000, kPic16F505, {kPic16F505.movwfMarker, kMovwfPortc});
+        const MarkerRun run =
+            runToMarkers(source, level, total + 100000, kPic16F505, {kPic16F505.movwfMarker, kMovwfPortc});
         ASSERT_EQ(run.stops.size(), 2 * cases.size()) << "level " << level;
         EXPECT_GE(pic12Calls(run.words), 4u) << "level " << level;
         for (size_t k = 0; k < cases.size(); ++k)
@@ -962,20 +908,18 @@ TEST(Pic12RoutineDelays, StayExactAfterBankedStoresWithEightBitPointers)
 
 // On a part of one page (10F200) the vector sets no page bit and is a GOTO that the CALL could skip:
 // the call still goes through it, and the long delays stay exact at levels 0, 9 and 10.
-TEST(Pic12RoutineDelays, StayExactOnAPartOfOnePage)
-{
+TEST(Pic12RoutineDelays, StayExactOnAPartOfOnePage) {
     std::vector<DelayCase> cases;
     for (uint64_t n : {255, 256, 257, 1000, 300, 500, 750, 2000})
         cases.push_back({"delay_ms(" + std::to_string(n) + ")", n, 1000});
-    for (uint64_t n : {999, 65535})
-        cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
+    for (uint64_t n : {999, 65535}) cases.push_back({"delay_us(" + std::to_string(n) + ")", n, 1000000});
     for (uint32_t level : {0u, 9u, 10u}) {
         const std::vector<uint64_t> cycles = measuredCycles(4000000, cases, level, "", "NOWDT,NOMCLR", kPic10F200);
         ASSERT_EQ(cycles.size(), cases.size());
         for (size_t k = 0; k < cases.size(); ++k)
             EXPECT_EQ(cycles[k], idealCycles(4000000, cases[k])) << cases[k].call << " at level " << level;
-        const MarkerRun run = runToMarkers(casesProgram(4000000, cases, "", "NOWDT,NOMCLR", kPic10F200), level, 0,
-                                           kPic10F200, {});
+        const MarkerRun run =
+            runToMarkers(casesProgram(4000000, cases, "", "NOWDT,NOMCLR", kPic10F200), level, 0, kPic10F200, {});
         EXPECT_GE(pic12Calls(run.words), 4u) << "level " << level;
     }
 }
@@ -985,8 +929,7 @@ TEST(Pic12RoutineDelays, StayExactOnAPartOfOnePage)
 // page that sets both page bits (to page 0 for the delay routines, to page 3 for main's call of
 // far()) and jumps on, and is followed by both page bits set back to the caller's page; the delay
 // routines are called from page 0 and from page 3 alike.
-TEST(Pic12RoutineDelays, CallThroughVectorsThatSetBothPageBitsOnFourPages)
-{
+TEST(Pic12RoutineDelays, CallThroughVectorsThatSetBothPageBitsOnFourPages) {
     const Pic12PagedPart part{&kPic16F57, "XT,NOWDT", "0x700, 0x7FE"};
     auto pageBits = [](uint16_t first, uint16_t second, uint32_t page) {
         constexpr uint16_t kBcfPa1 = 0x4C3, kBsfPa1 = 0x5C3, kBcfPa0 = 0x4A3, kBsfPa0 = 0x5A3;
@@ -1000,16 +943,16 @@ TEST(Pic12RoutineDelays, CallThroughVectorsThatSetBothPageBitsOnFourPages)
         std::set<uint32_t> callingPages;
         std::set<uint32_t> routines;
         for (uint32_t a = 0; a + 2 < 0x7FF; ++a) {
-            if (!image.count(2 * a) || (word(a) & 0xF00) != 0x900)
-                continue;
+            if (!image.count(2 * a) || (word(a) & 0xF00) != 0x900) continue;
             const uint32_t page = a >> 9;
-            EXPECT_TRUE(pageBits(word(a + 1), word(a + 2), page)) << std::hex << "after the CALL at " << a << ", level " << level;
+            EXPECT_TRUE(pageBits(word(a + 1), word(a + 2), page))
+                << std::hex << "after the CALL at " << a << ", level " << level;
             const uint32_t vector = (page << 9) | (word(a) & 0xFF);
             const uint16_t jump = word(vector + 2);
             ASSERT_EQ(jump & 0xE00, 0xA00) << std::hex << "vector at " << vector << ", level " << level;
-            if (pageBits(word(vector), word(vector + 1), 3))
-                continue;  // far()
-            EXPECT_TRUE(pageBits(word(vector), word(vector + 1), 0)) << std::hex << "vector at " << vector << ", level " << level;
+            if (pageBits(word(vector), word(vector + 1), 3)) continue;  // far()
+            EXPECT_TRUE(pageBits(word(vector), word(vector + 1), 0))
+                << std::hex << "vector at " << vector << ", level " << level;
             callingPages.insert(page);
             routines.insert(jump & 0x1FF);
         }
@@ -1021,13 +964,13 @@ TEST(Pic12RoutineDelays, CallThroughVectorsThatSetBothPageBitsOnFourPages)
 // The 12-bit return stack has two levels. A delay's calls are kept where the code has a level left
 // for them (main, and a procedure main calls); in a procedure two calls deep the delay stays inline
 // loops, and the program still fits the stack. All of them exact.
-TEST(Pic12RoutineDelays, StayInlineWhereTheStackHasNoLevelLeft)
-{
-    const std::string source = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n#byte MARK = 6\n"
-                               "#separate\nvoid inner()\n{\n   MARK = 5;\n   delay_ms(1000);\n   MARK = 6;\n}\n"
-                               "#separate\nvoid outer()\n{\n   MARK = 3;\n   delay_ms(1000);\n   MARK = 4;\n   inner();\n}\n"
-                               "void main()\n{\n   MARK = 1;\n   delay_ms(1000);\n   MARK = 2;\n   outer();\n"
-                               "   MARK = 7;\n   while (1) ;\n}\n";
+TEST(Pic12RoutineDelays, StayInlineWhereTheStackHasNoLevelLeft) {
+    const std::string source =
+        "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n#byte MARK = 6\n"
+        "#separate\nvoid inner()\n{\n   MARK = 5;\n   delay_ms(1000);\n   MARK = 6;\n}\n"
+        "#separate\nvoid outer()\n{\n   MARK = 3;\n   delay_ms(1000);\n   MARK = 4;\n   inner();\n}\n"
+        "void main()\n{\n   MARK = 1;\n   delay_ms(1000);\n   MARK = 2;\n   outer();\n"
+        "   MARK = 7;\n   while (1) ;\n}\n";
     for (uint32_t level : {0u, 9u, 10u}) {
         const MarkerRun run = runToMarkers(source, level, 6000000, kPic12F509, {kPic12F509.movwfMarker});
         ASSERT_EQ(run.stops.size(), 7u) << "level " << level;
@@ -1035,7 +978,8 @@ TEST(Pic12RoutineDelays, StayInlineWhereTheStackHasNoLevelLeft)
         // called once, are entered by jumps, but take a stack level in the compiler's count).
         EXPECT_EQ(pic12Calls(run.words), 2u) << "level " << level;
         for (size_t k : {0u, 2u, 4u})
-            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles, 1000000u) << "delay " << k / 2 << ", level " << level;
+            EXPECT_EQ(run.stops[k + 1] - run.stops[k] - kMarkerCycles, 1000000u)
+                << "delay " << k / 2 << ", level " << level;
     }
 }
 
@@ -1044,18 +988,16 @@ TEST(Pic12RoutineDelays, StayInlineWhereTheStackHasNoLevelLeft)
 // below 21 returns at once, as soon as a count of 0; 21 to 24 leave no pass; 48 leaves 27 div 4 = 6
 // passes, 4 cycles each, less the two cycles by which the loop's last DECFSZ and the zero test's skip
 // undercut the GOTO of "nothing left".
-TEST(Pic12Delays, MicrosecondRoutineTakesItsCallOverheadOffTheCount)
-{
+TEST(Pic12Delays, MicrosecondRoutineTakesItsCallOverheadOffTheCount) {
     constexpr int64_t kOverhead = 21;
     std::vector<DelayCase> cases;
     for (uint64_t n : {0, 20, 21, 24, 25, 48, 255})
-        cases.push_back({"delay_us(v" + std::to_string(n) + ")", n, 1000000, "v" + std::to_string(n) + " = " + std::to_string(n) + ";"});
+        cases.push_back({"delay_us(v" + std::to_string(n) + ")", n, 1000000,
+                         "v" + std::to_string(n) + " = " + std::to_string(n) + ";"});
     std::string source = "#include <12F509.h>\n#fuses INTRC,NOWDT,NOMCLR\n#use delay(clock=4000000)\n#byte MARK = 6\n";
-    for (const DelayCase& c : cases)
-        source += "int8 v" + std::to_string(c.units) + ";\n";
+    for (const DelayCase& c : cases) source += "int8 v" + std::to_string(c.units) + ";\n";
     source += "void main()\n{\n";
-    for (const DelayCase& c : cases)
-        source += "   " + c.setUp + "\n";
+    for (const DelayCase& c : cases) source += "   " + c.setUp + "\n";
     source += "   delay_us(v21);\n";  // the first call after the counts' stores selects their bank
     for (size_t k = 0; k < cases.size(); ++k)
         source += "   MARK = " + std::to_string(k + 1) + ";\n   " + cases[k].call + ";\n";
@@ -1064,9 +1006,9 @@ TEST(Pic12Delays, MicrosecondRoutineTakesItsCallOverheadOffTheCount)
         const std::vector<uint64_t> cycles = markerGaps(source, level, 100000, kPic12F509);
         ASSERT_EQ(cycles.size(), cases.size()) << "level " << level;
         auto of = [&](uint64_t n) {
-            return static_cast<int64_t>(cycles[static_cast<size_t>(std::find_if(cases.begin(), cases.end(), [&](const DelayCase& c) {
-                                                                       return c.units == n;
-                                                                   }) - cases.begin())]);
+            return static_cast<int64_t>(cycles[static_cast<size_t>(
+                std::find_if(cases.begin(), cases.end(), [&](const DelayCase& c) { return c.units == n; }) -
+                cases.begin())]);
         };
         auto passes = [&](int64_t n) { return (n - kOverhead) / 4; };
         EXPECT_EQ(of(20), of(0)) << "level " << level;

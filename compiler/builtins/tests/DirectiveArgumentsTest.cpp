@@ -16,8 +16,7 @@ struct Failure {
 };
 
 template <typename Read>
-Failure failureOf(Read read)
-{
+Failure failureOf(Read read) {
     try {
         read();
     } catch (const Ecerror& error) {
@@ -26,17 +25,17 @@ Failure failureOf(Read read)
     return {0, "no error"};
 }
 
-TEST(DirectiveArguments, TimesInUnitsOf100Nanoseconds)
-{
+TEST(DirectiveArguments, TimesInUnitsOf100Nanoseconds) {
     const struct {
         const char* text;
         uint32_t units;
         const char* rest;
-    } cases[] = {
-        {"10MS", 100000, ""},       {"10)", 100000, ""},      {"10,x", 100000, "x"},   {"250US)", 2500, ""},
-        {"500NS,", 5, ""},          {"2S", 20000000, ""},     {"0x10MS", 160000, ""},  {"$1Fms)", 310000, ""},
-        {"10", 10, ""},  // the text ended before a unit: units of 100 ns
-    };
+    } cases[] =
+        {
+            {"10MS", 100000, ""}, {"10)", 100000, ""},  {"10,x", 100000, "x"},  {"250US)", 2500, ""},
+            {"500NS,", 5, ""},    {"2S", 20000000, ""}, {"0x10MS", 160000, ""}, {"$1Fms)", 310000, ""},
+            {"10", 10, ""},  // the text ended before a unit: units of 100 ns
+        };
     for (const auto& c : cases) {
         std::string text = c.text;
         EXPECT_EQ(ParseTimeArg(text), c.units) << c.text;
@@ -44,8 +43,7 @@ TEST(DirectiveArguments, TimesInUnitsOf100Nanoseconds)
     }
 }
 
-TEST(DirectiveArguments, NumbersAndWords)
-{
+TEST(DirectiveArguments, NumbersAndWords) {
     std::string text = "0x1F,$1F)31";
     EXPECT_EQ(ParseNumberArg(text, ",)"), 31u);
     EXPECT_EQ(ParseNumberArg(text, ",)"), 31u);
@@ -61,6 +59,7 @@ TEST(DirectiveArguments, NumbersAndWords)
     EXPECT_EQ(text, "");
 }
 
+// clang-format off
 TEST(DirectiveArguments, ErrorsAndTheirContexts)
 {
     const struct {
@@ -84,6 +83,7 @@ TEST(DirectiveArguments, ErrorsAndTheirContexts)
     }
     EXPECT_EQ(failureOf([] { CheckArgsConsumed(" \t"); }).code, 0);
 }
+// clang-format on
 
 }  // namespace
 }  // namespace zul::compiler

@@ -15,22 +15,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The built-in that takes the constants of a header section, by the section's title.
-std::string builtinOfSection(const std::string& title)
-{
-    static const std::pair<const char*, const char*> kSections[] = {
-        {"SETUP_ADC_PORTS", "setup_adc_ports"}, {"SETUP_ADC ", "setup_adc"}, {"READ_ADC", "read_adc"},
-        {"SETUP_COMPARATOR", "setup_comparator"}, {"SETUP_VREF", "setup_vref"}, {"SETUP_SPI", "setup_spi"},
-        {"SETUP_PSP", "setup_psp"}, {"SETUP_OSCILLATOR", "setup_oscillator"}, {"Oscillator source", "setup_oscillator"},
-        {"Sleep enters idle", "setup_oscillator"}};
+std::string builtinOfSection(const std::string& title) {
+    static const std::pair<const char*, const char*> kSections[] = {{"SETUP_ADC_PORTS", "setup_adc_ports"},
+                                                                    {"SETUP_ADC ", "setup_adc"},
+                                                                    {"READ_ADC", "read_adc"},
+                                                                    {"SETUP_COMPARATOR", "setup_comparator"},
+                                                                    {"SETUP_VREF", "setup_vref"},
+                                                                    {"SETUP_SPI", "setup_spi"},
+                                                                    {"SETUP_PSP", "setup_psp"},
+                                                                    {"SETUP_OSCILLATOR", "setup_oscillator"},
+                                                                    {"Oscillator source", "setup_oscillator"},
+                                                                    {"Sleep enters idle", "setup_oscillator"}};
     for (const auto& [key, builtin] : kSections)
-        if (title.find(key) != std::string::npos)
-            return builtin;
+        if (title.find(key) != std::string::npos) return builtin;
     return "";
 }
 
 // The headers of one compiler's parts (those with interrupt constants: PIC18 or 14-bit).
-void compileHeadersWithTheirConstants(const std::string& compiler, bool pic18)
-{
+void compileHeadersWithTheirConstants(const std::string& compiler, bool pic18) {
     static const std::regex interruptConstant(R"(^#define (INT_\w+) )");
     static const std::regex sectionTitle(R"(^//////// (.*))");
     static const std::regex anyConstant(R"(^#define (\w+) )");
@@ -40,8 +42,7 @@ void compileHeadersWithTheirConstants(const std::string& compiler, bool pic18)
     for (const auto& entry : fs::directory_iterator(fs::path(ZUL_STAGE_DIR) / "devices")) {
         const std::string text = readFile(entry.path().string());
         // GLOBAL names INTCON: 0xFF2 on PIC18 parts, 0x0B on the 14-bit ones.
-        if (text.find(pic18 ? "#define GLOBAL  0xF2C0" : "#define GLOBAL  0x0BC0") == std::string::npos)
-            continue;
+        if (text.find(pic18 ? "#define GLOBAL  0xF2C0" : "#define GLOBAL  0x0BC0") == std::string::npos) continue;
         ++headers;
         std::string body = "   ext_int_edge(0, L_TO_H);\n   ext_int_edge(0, H_TO_L);\n";
         std::string builtin;  // the built-in of the section the line is in
@@ -59,16 +60,16 @@ void compileHeadersWithTheirConstants(const std::string& compiler, bool pic18)
         }
         TempFolder folder;
         CompileRequest request;
-        request.source = folder.write("prog.c", "#include <" + entry.path().filename().string() +
-                                                    ">\n#use delay(clock=20000000)\nvoid main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
-                                                    "   disable_interrupts(GLOBAL);\n}\n");
+        request.source = folder.write(
+            "prog.c", "#include <" + entry.path().filename().string() +
+                          ">\n#use delay(clock=20000000)\nvoid main()\n{\n   enable_interrupts(GLOBAL);\n" + body +
+                          "   disable_interrupts(GLOBAL);\n}\n");
         request.includeDirectories = (fs::path(ZUL_STAGE_DIR) / "devices").string();
         const CompileReply reply = library.compile(request);
         EXPECT_EQ(reply.status, 147) << entry.path().filename() << ": " << reply.firstErrorText;
     }
     EXPECT_GT(headers, 100);
-    if (pic18)
-        EXPECT_GT(peripheralCalls, 10 * headers);  // the sections were found
+    if (pic18) EXPECT_GT(peripheralCalls, 10 * headers);  // the sections were found
 }
 
 TEST(PartHeaders, EveryPic18HeaderCompilesWithItsInterruptConstants) { compileHeadersWithTheirConstants("qoi", true); }
@@ -92,15 +93,14 @@ struct ListedCase {
     const char* listed;  // in the numeric listing, after the call's source line
 };
 
-void expectListed(const char* compiler, std::initializer_list<ListedCase> cases)
-{
+void expectListed(const char* compiler, std::initializer_list<ListedCase> cases) {
     CompilerLibrary library(compiler);
     for (const ListedCase& c : cases) {
         SCOPED_TRACE(std::string(c.header) + ": " + c.call);
         TempFolder folder;
         CompileRequest request;
-        request.source = folder.write("prog.c", std::string("#include <") + c.header + ">\nvoid main()\n{\n   " + c.call +
-                                                    "\n   while (1) ;\n}\n");
+        request.source = folder.write("prog.c", std::string("#include <") + c.header + ">\nvoid main()\n{\n   " +
+                                                    c.call + "\n   while (1) ;\n}\n");
         request.includeDirectories = (fs::path(ZUL_STAGE_DIR) / "devices").string();
         request.listingFormat = 0;
         const CompileReply reply = library.compile(request);
@@ -115,25 +115,29 @@ void expectListed(const char* compiler, std::initializer_list<ListedCase> cases)
     }
 }
 
-TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
-{
-    expectListed("qoe", {
-        {"16F707.h", "setup_timer_3(T3_EXTERNAL | T3_DIV_BY_8);", R"(MOVLW  B5\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F707.h", "setup_timer_3(T3_EXTERNAL_SYNC | T3_DIV_BY_2);", R"(MOVLW  91\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F707.h", "setup_timer_3(T3_INTERNAL | T3_DIV_BY_4);", R"(MOVLW  21\n[^\n]*\n?[^\n]*MOVWF  17)"},
-        {"16F737.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVF   1F,W\n[^\n]*ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F)"},
-        {"16F737.h", "setup_adc_ports(AN0_TO_AN4 | VSS_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  19\n[^\n]*MOVWF  1F)"},
-        {"16F737.h", "setup_adc_ports(AN0_TO_AN12 | VREF_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  31\n[^\n]*MOVWF  1F)"},
-        {"16F737.h", "setup_adc_ports(AN0 | VREF_VDD);", R"(ANDLW  C0\n[^\n]*IORLW  2D\n[^\n]*MOVWF  1F)"},
-        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_8);", R"(MOVF   1F,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  1F)"},
-        {"16F737.h", "set_adc_channel(12);", R"(MOVLW  22\n[\s\S]*ANDLW  C5)"},
-        // The program starts with every pin digital (PCFG3:0 = 1111).
-        {"16F777.h", "set_adc_channel(13);", R"(ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F[\s\S]*MOVLW  2A\n)"},
-        {"12C671.h", "setup_adc_ports(AN0_GP1_REF);", R"(MOVLW  05\n[^\n]*\n?[^\n]*MOVWF  1F)"},
-        {"12C671.h", "setup_adc_ports(AN0_AN1_AN2);", R"(MOVLW  02\n[^\n]*\n?[^\n]*MOVWF  1F)"},
-        {"16C433.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVLW  07\n[^\n]*\n?[^\n]*MOVWF  1F)"},
-        {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);", R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
-    });
+TEST(PartHeaders, Pic14ConstantsReachTheirRegisters) {
+    expectListed(
+        "qoe",
+        {
+            {"16F707.h", "setup_timer_3(T3_EXTERNAL | T3_DIV_BY_8);", R"(MOVLW  B5\n[^\n]*\n?[^\n]*MOVWF  17)"},
+            {"16F707.h", "setup_timer_3(T3_EXTERNAL_SYNC | T3_DIV_BY_2);", R"(MOVLW  91\n[^\n]*\n?[^\n]*MOVWF  17)"},
+            {"16F707.h", "setup_timer_3(T3_INTERNAL | T3_DIV_BY_4);", R"(MOVLW  21\n[^\n]*\n?[^\n]*MOVWF  17)"},
+            {"16F737.h", "setup_adc_ports(NO_ANALOGS);",
+             R"(MOVF   1F,W\n[^\n]*ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F)"},
+            {"16F737.h", "setup_adc_ports(AN0_TO_AN4 | VSS_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  19\n[^\n]*MOVWF  1F)"},
+            {"16F737.h", "setup_adc_ports(AN0_TO_AN12 | VREF_VREF);", R"(ANDLW  C0\n[^\n]*IORLW  31\n[^\n]*MOVWF  1F)"},
+            {"16F737.h", "setup_adc_ports(AN0 | VREF_VDD);", R"(ANDLW  C0\n[^\n]*IORLW  2D\n[^\n]*MOVWF  1F)"},
+            {"16F737.h", "setup_adc(ADC_CLOCK_DIV_8);",
+             R"(MOVF   1F,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  1F)"},
+            {"16F737.h", "set_adc_channel(12);", R"(MOVLW  22\n[\s\S]*ANDLW  C5)"},
+            // The program starts with every pin digital (PCFG3:0 = 1111).
+            {"16F777.h", "set_adc_channel(13);", R"(ANDLW  C0\n[^\n]*IORLW  0F\n[^\n]*MOVWF  1F[\s\S]*MOVLW  2A\n)"},
+            {"12C671.h", "setup_adc_ports(AN0_GP1_REF);", R"(MOVLW  05\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+            {"12C671.h", "setup_adc_ports(AN0_AN1_AN2);", R"(MOVLW  02\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+            {"16C433.h", "setup_adc_ports(NO_ANALOGS);", R"(MOVLW  07\n[^\n]*\n?[^\n]*MOVWF  1F)"},
+            {"16F737.h", "setup_adc(ADC_CLOCK_DIV_64);",
+             R"(BSF    1F\.6[\s\S]*ANDLW  3A\n[^\n]*IORLW  81\n[^\n]*MOVWF  1F)"},
+        });
 }
 
 // The PIC18 analog-select registers the A/D constants reach (gpsim models none of the K50, K80 and
@@ -142,30 +146,32 @@ TEST(PartHeaders, Pic14ConstantsReachTheirRegisters)
 // in ADCON1, and ADCON0's five channel bits. The J parts' ANCON0 and ANCON1 hold PCFG bits (set:
 // digital), their references are ADCON0 VCFG1:VCFG0 and their clock is in ADCON1; on the 64- and
 // 80-pin ones ANCON0/ANCON1 share ADCON1's and ADCON0's addresses, reached with WDTCON ADSHR set.
-TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters)
-{
-    expectListed("qoi", {
-        {"18F46K80.h", "setup_adc_ports(sAN0 | sAN9 | VSS_VREF);",
-         R"(MOVLW  01\n[^\n]*MOVWF  x5D\n[^\n]*MOVLW  02\n[^\n]*MOVWF  x5C\n[^\n]*MOVLW  10\n[^\n]*MOVWF  FC1)"},
-        {"18F87K90.h", "setup_adc_ports(sAN1 | sAN16 | sAN23 | VREF_VREF);",
-         R"(MOVLW  02\n[^\n]*MOVWF  x25\n[^\n]*CLRF   x24\n[^\n]*MOVLW  81\n[^\n]*MOVWF  x23\n[^\n]*MOVLW  18\n[^\n]*MOVWF  FC1)"},
-        {"18F45K50.h", "setup_adc_ports(sAN5 | sAN19 | VSS_VREF);",
-         R"(CLRF   x5B\n[^\n]*CLRF   x5C\n[^\n]*MOVLW  80\n[^\n]*MOVWF  x5D\n[^\n]*CLRF   x5E\n[^\n]*MOVLW  01\n[^\n]*MOVWF  x5F\n[^\n]*MOVLW  04\n[^\n]*MOVWF  FC1)"},
-        {"18F46K22.h", "set_adc_channel(27);", R"(MOVLW  6C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
-        {"18F87K90.h", "set_adc_channel(19);", R"(MOVLW  4C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
-        {"18F45K20.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
-        {"18F46J50.h", "setup_adc_ports(sAN0 | sAN9 | VSS_VREF);",
-         R"(MOVLW  FE\n[^\n]*MOVWF  x48\n[^\n]*MOVLW  1D\n[^\n]*MOVWF  x49\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  FC2)"},
-        {"18F26J13.h", "setup_adc_ports(sAN4 | sAN8 | VREF_VREF);",
-         R"(MOVLW  0F\n[^\n]*MOVWF  x48\n[^\n]*MOVLW  1E\n[^\n]*MOVWF  x49\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  C0\n[^\n]*MOVWF  FC2)"},
-        {"18F87J11.h", "setup_adc_ports(sAN0 | sAN15);",
-         R"(BSF    FC0\.4\n[^\n]*MOVLW  DE\n[^\n]*MOVWF  FC1\n[^\n]*MOVLW  7F\n[^\n]*MOVWF  FC2\n[^\n]*BCF    FC0\.4\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*MOVWF  FC2)"},
-        {"18F66J50.h", "setup_adc_ports(ALL_ANALOG);",
-         R"(BSF    FC0\.4\n[^\n]*CLRF   FC1\n[^\n]*CLRF   FC2\n[^\n]*BCF    FC0\.4)"},
-        {"18F46J50.h", "setup_adc(ADC_CLOCK_DIV_32 | ADC_TAD_MUL_4);", R"(BSF    FC2\.0\n[^\n]*MOVLW  12\n[^\n]*MOVWF  FC1)"},
-        {"18F87J50.h", "setup_adc(ADC_OFF);", R"(BCF    FC2\.0\n[^\n]*CLRF   FC1)"},
-        {"18F47J53.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
-    });
+TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters) {
+    expectListed(
+        "qoi",
+        {
+            {"18F46K80.h", "setup_adc_ports(sAN0 | sAN9 | VSS_VREF);",
+             R"(MOVLW  01\n[^\n]*MOVWF  x5D\n[^\n]*MOVLW  02\n[^\n]*MOVWF  x5C\n[^\n]*MOVLW  10\n[^\n]*MOVWF  FC1)"},
+            {"18F87K90.h", "setup_adc_ports(sAN1 | sAN16 | sAN23 | VREF_VREF);",
+             R"(MOVLW  02\n[^\n]*MOVWF  x25\n[^\n]*CLRF   x24\n[^\n]*MOVLW  81\n[^\n]*MOVWF  x23\n[^\n]*MOVLW  18\n[^\n]*MOVWF  FC1)"},
+            {"18F45K50.h", "setup_adc_ports(sAN5 | sAN19 | VSS_VREF);",
+             R"(CLRF   x5B\n[^\n]*CLRF   x5C\n[^\n]*MOVLW  80\n[^\n]*MOVWF  x5D\n[^\n]*CLRF   x5E\n[^\n]*MOVLW  01\n[^\n]*MOVWF  x5F\n[^\n]*MOVLW  04\n[^\n]*MOVWF  FC1)"},
+            {"18F46K22.h", "set_adc_channel(27);", R"(MOVLW  6C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
+            {"18F87K90.h", "set_adc_channel(19);", R"(MOVLW  4C\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  83)"},
+            {"18F45K20.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
+            {"18F46J50.h", "setup_adc_ports(sAN0 | sAN9 | VSS_VREF);",
+             R"(MOVLW  FE\n[^\n]*MOVWF  x48\n[^\n]*MOVLW  1D\n[^\n]*MOVWF  x49\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  40\n[^\n]*MOVWF  FC2)"},
+            {"18F26J13.h", "setup_adc_ports(sAN4 | sAN8 | VREF_VREF);",
+             R"(MOVLW  0F\n[^\n]*MOVWF  x48\n[^\n]*MOVLW  1E\n[^\n]*MOVWF  x49\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*IORLW  C0\n[^\n]*MOVWF  FC2)"},
+            {"18F87J11.h", "setup_adc_ports(sAN0 | sAN15);",
+             R"(BSF    FC0\.4\n[^\n]*MOVLW  DE\n[^\n]*MOVWF  FC1\n[^\n]*MOVLW  7F\n[^\n]*MOVWF  FC2\n[^\n]*BCF    FC0\.4\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  3F\n[^\n]*MOVWF  FC2)"},
+            {"18F66J50.h", "setup_adc_ports(ALL_ANALOG);",
+             R"(BSF    FC0\.4\n[^\n]*CLRF   FC1\n[^\n]*CLRF   FC2\n[^\n]*BCF    FC0\.4)"},
+            {"18F46J50.h", "setup_adc(ADC_CLOCK_DIV_32 | ADC_TAD_MUL_4);",
+             R"(BSF    FC2\.0\n[^\n]*MOVLW  12\n[^\n]*MOVWF  FC1)"},
+            {"18F87J50.h", "setup_adc(ADC_OFF);", R"(BCF    FC2\.0\n[^\n]*CLRF   FC1)"},
+            {"18F47J53.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
+        });
 }
 
 }  // namespace

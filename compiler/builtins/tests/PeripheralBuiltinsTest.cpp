@@ -24,28 +24,25 @@ struct StagedRun {
 
 // The program compiled for the 18F4520 record as `change` leaves it (no change: the record as it is)
 // and run in gpsim as the 18F4520.
-StagedRun compileStaged(const std::string& program, const std::function<void(DEVICE_RECORD&)>& change)
-{
+StagedRun compileStaged(const std::string& program, const std::function<void(DEVICE_RECORD&)>& change) {
     TempFolder folder;
     CompileRequest request;
     request.source = folder.write("prog.c", "#device PIC18F4520\n" + program);
-    if (change)
-        UseEditedPart(folder, request, "PIC18F4520", change);
+    if (change) UseEditedPart(folder, request, "PIC18F4520", change);
     request.hexKind = 0;
     const CompileReply reply = CompilerLibrary("qoi").compile(request);
-    if (reply.status != 147)
-        throw std::runtime_error("compile failed: " + reply.firstErrorText);
-    StagedRun run{{}, readSymbolAddresses(folder.file("prog.sym")),
+    if (reply.status != 147) throw std::runtime_error("compile failed: " + reply.firstErrorText);
+    StagedRun run{{},
+                  readSymbolAddresses(folder.file("prog.sym")),
                   zul::testing::runCompiled(folder.file("prog.hex"), "p18f4520", 20000)};
-    for (const zul::testing::DisassembledWord& word : zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4520"))
-        if (!word.text.empty())
-            run.words.push_back(word.text);
+    for (const zul::testing::DisassembledWord& word :
+         zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p18f4520"))
+        if (!word.text.empty()) run.words.push_back(word.text);
     return run;
 }
 
 // True when the instructions hold the run, one after the other (each a prefix of gpdasm's text).
-bool holdsRun(const std::vector<std::string>& words, const std::vector<std::string>& run)
-{
+bool holdsRun(const std::vector<std::string>& words, const std::vector<std::string>& run) {
     for (size_t k = 0; k + run.size() <= words.size(); ++k)
         if (std::equal(run.begin(), run.end(), words.begin() + static_cast<std::ptrdiff_t>(k),
                        [](const std::string& want, const std::string& word) { return word.rfind(want, 0) == 0; }))
@@ -53,8 +50,7 @@ bool holdsRun(const std::vector<std::string>& words, const std::vector<std::stri
     return false;
 }
 
-TEST(PeripheralBuiltins, SetupSpiSetsCkpAfterDisablingOnAPartWithTheErratum)
-{
+TEST(PeripheralBuiltins, SetupSpiSetsCkpAfterDisablingOnAPartWithTheErratum) {
     constexpr uint32_t kSetCkpOnDisable = 1u << 3;
     const char* const program = "#byte SSPCON1 = 0xFC6\nint sspcon;\n"
                                 "void main() {\n   setup_spi(0x4020);\n   sspcon = SSPCON1;\n   while (1) ;\n}\n";
@@ -68,13 +64,13 @@ TEST(PeripheralBuiltins, SetupSpiSetsCkpAfterDisablingOnAPartWithTheErratum)
                              [](const std::string& word) { return word.rfind("bsf 0xc6, 0x4", 0) == 0; }));
 }
 
-TEST(PeripheralBuiltins, SetupOscillatorOfAJustTunePartWritesNothing)
-{
+TEST(PeripheralBuiltins, SetupOscillatorOfAJustTunePartWritesNothing) {
     constexpr uint8_t kJustTune = 6;
     const char* const program = "#byte OSCCON = 0xFD3\nint before, after;\n"
                                 "void main() {\n   before = OSCCON & 0x70;\n   setup_oscillator(0x72);\n"
                                 "   after = OSCCON & 0x70;\n   while (1) ;\n}\n";
-    const StagedRun tune = compileStaged(program, [&](DEVICE_RECORD& record) { record.set(device_field::osccon, kJustTune); });
+    const StagedRun tune =
+        compileStaged(program, [&](DEVICE_RECORD& record) { record.set(device_field::osccon, kJustTune); });
     EXPECT_NE(tune.at("before"), 0x70);
     EXPECT_EQ(tune.at("after"), tune.at("before"));
     const StagedRun plain = compileStaged(program, nullptr);

@@ -26,8 +26,7 @@ namespace {
 constexpr uint16_t kCompiledStatus = 147;
 constexpr uint32_t kMs = 10000;  // 100-ns units
 
-RtosTask task(uint32_t rate, uint32_t max)
-{
+RtosTask task(uint32_t rate, uint32_t max) {
     RtosTask t;
     if (rate != 0) {
         t.rate = rate;
@@ -40,8 +39,7 @@ RtosTask task(uint32_t rate, uint32_t max)
     return t;
 }
 
-std::string errorOf(const auto& f)
-{
+std::string errorOf(const auto& f) {
     try {
         f();
     } catch (const Ecerror& e) {
@@ -50,18 +48,15 @@ std::string errorOf(const auto& f)
     return "none";
 }
 
-TEST(RtosSchedule, FormatsTimesInTheirUnits)
-{
+TEST(RtosSchedule, FormatsTimesInTheirUnits) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0, "0 us"}, {9, "0 us"}, {10, "1 us"}, {9999, "999 us"}, {10000, "1 ms"}, {20000, "2 ms"},
-        {9999999, "999 ms"}, {10000000, "1 s"}, {25000000, "2 s"},
+        {0, "0 us"},     {9, "0 us"},         {10, "1 us"},      {9999, "999 us"},  {10000, "1 ms"},
+        {20000, "2 ms"}, {9999999, "999 ms"}, {10000000, "1 s"}, {25000000, "2 s"},
     };
-    for (const auto& [units, text] : cases)
-        EXPECT_EQ(FormatRtosTime(units), text) << units;
+    for (const auto& [units, text] : cases) EXPECT_EQ(FormatRtosTime(units), text) << units;
 }
 
-TEST(RtosSchedule, DerivedMinorCycleDividesEveryRate)
-{
+TEST(RtosSchedule, DerivedMinorCycleDividesEveryRate) {
     EXPECT_EQ(ComputeRtosMinorCycle({task(20 * kMs, 0), task(40 * kMs, 0)}), 20 * kMs);
     EXPECT_EQ(ComputeRtosMinorCycle({task(20 * kMs, 0), task(30 * kMs, 0)}), 10 * kMs);
     EXPECT_EQ(ComputeRtosMinorCycle({task(15 * kMs, 0), task(25 * kMs, 0)}), 5 * kMs);
@@ -69,12 +64,13 @@ TEST(RtosSchedule, DerivedMinorCycleDividesEveryRate)
     EXPECT_EQ(ComputeRtosMinorCycle({task(0, 3 * kMs), task(0, 7 * kMs)}), 7 * kMs);  // the longest max
     EXPECT_EQ(ComputeRtosMinorCycle({task(30000000, 0)}), 10000000u);                 // at most 1 s
     // 1 ms and 256 ms: 256 cycles.
-    EXPECT_NE(errorOf([] { ComputeRtosMinorCycle({task(kMs, 0), task(256 * kMs, 0)}); }).find("Rate not valid: 256000"),
+    EXPECT_NE(errorOf([] {
+                  ComputeRtosMinorCycle({task(kMs, 0), task(256 * kMs, 0)});
+              }).find("Rate not valid: 256000"),
               std::string::npos);
 }
 
-TEST(RtosSchedule, PlacesTasksInTheLeastLoadedCycle)
-{
+TEST(RtosSchedule, PlacesTasksInTheLeastLoadedCycle) {
     // The example: a 20 ms/2 ms, b 40 ms/5 ms, c 20 ms without max, minor cycle 10 ms.
     std::vector<RtosTask> tasks = {task(20 * kMs, 2 * kMs), task(40 * kMs, 5 * kMs), task(20 * kMs, 0)};
     EXPECT_EQ(ComputeRtosSchedule(tasks, 10 * kMs), 4);
@@ -104,8 +100,7 @@ TEST(RtosSchedule, PlacesTasksInTheLeastLoadedCycle)
     EXPECT_EQ(ComputeRtosSchedule(free, 10 * kMs), 1);
 }
 
-TEST(RtosSchedule, BoundsAreErrors)
-{
+TEST(RtosSchedule, BoundsAreErrors) {
     struct Case {
         std::vector<RtosTask> tasks;
         uint32_t minor;
@@ -115,10 +110,13 @@ TEST(RtosSchedule, BoundsAreErrors)
     late.firstCycleGiven = true;
     late.firstCycle = 2;
     const Case cases[] = {
-        {{task(40 * kMs, 0), task(0, 0), task(0, 0), task(0, 0), task(0, 0), task(0, 0)}, 10 * kMs,
+        {{task(40 * kMs, 0), task(0, 0), task(0, 0), task(0, 0), task(0, 0), task(0, 0)},
+         10 * kMs,
          "Tasks without RATE outnumber the minor cycles"},
         {{task(2560 * kMs, 0)}, 10 * kMs, "Rate not valid: 2560000"},
-        {{task(170 * kMs, 0), task(20 * kMs, 0), task(30 * kMs, 0), task(50 * kMs, 0)}, 10 * kMs, "more than 255 minor cycles"},
+        {{task(170 * kMs, 0), task(20 * kMs, 0), task(30 * kMs, 0), task(50 * kMs, 0)},
+         10 * kMs,
+         "more than 255 minor cycles"},
         {{late}, 10 * kMs, "FIRST_CYCLE must be below"},
     };
     for (const Case& c : cases) {
@@ -129,8 +127,7 @@ TEST(RtosSchedule, BoundsAreErrors)
     }
 }
 
-TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount)
-{
+TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount) {
     struct Case {
         uint8_t timer;
         uint32_t clock;
@@ -141,14 +138,14 @@ TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount)
         uint8_t bits = 16;
     };
     const Case cases[] = {
-        {0, 20000000, 10 * kMs, 6, 128, 391},      // 50,000 cycles; 196 per count wanted: 1:128
-        {0, 4000000, kMs, 0, 2, 500},              // 1,000 cycles: 1:2
-        {0, 4000000, 3000, 8, 1, 300},             // 300 cycles: no prescaler
-        {0, 40000000, 500 * kMs, 7, 256, 19531},   // 5 * 10^6 cycles at the largest prescale
-        {0, 4000000, 5 * kMs, 5, 64, 78, 8},       // an 8-bit Timer0: at most 127 counts
+        {0, 20000000, 10 * kMs, 6, 128, 391},     // 50,000 cycles; 196 per count wanted: 1:128
+        {0, 4000000, kMs, 0, 2, 500},             // 1,000 cycles: 1:2
+        {0, 4000000, 3000, 8, 1, 300},            // 300 cycles: no prescaler
+        {0, 40000000, 500 * kMs, 7, 256, 19531},  // 5 * 10^6 cycles at the largest prescale
+        {0, 4000000, 5 * kMs, 5, 64, 78, 8},      // an 8-bit Timer0: at most 127 counts
         {0, 20000000, 5 * kMs, 7, 256, 98, 8},
-        {1, 10000000, 5 * kMs, 0xB5, 8, 1563},     // 12,500 cycles: 1:8 with RD16 and TMR1ON
-        {1, 4000000, 2 * kMs, 0xA5, 4, 500},       // 2,000 cycles: 1:4
+        {1, 10000000, 5 * kMs, 0xB5, 8, 1563},  // 12,500 cycles: 1:8 with RD16 and TMR1ON
+        {1, 4000000, 2 * kMs, 0xA5, 4, 500},    // 2,000 cycles: 1:4
     };
     for (const Case& c : cases) {
         const RtosTimerSetup setup = ChooseRtosTimer(c.timer, c.clock, c.minor, c.bits);
@@ -185,8 +182,7 @@ struct ErrorCase {
 };
 
 // prog.c compiled into prog.hex, prog.sym and prog.cod (gpsim applies the .cod's fuses).
-CompileReply compileSource(TempFolder& folder, const std::string& source)
-{
+CompileReply compileSource(TempFolder& folder, const std::string& source) {
     CompileRequest request;
     request.source = folder.write("prog.c", source);
     request.hexKind = 0;
@@ -195,8 +191,7 @@ CompileReply compileSource(TempFolder& folder, const std::string& source)
     return CompilerLibrary("qoi").compile(request);
 }
 
-TEST(RtosKernel, DirectiveAndCallErrors)
-{
+TEST(RtosKernel, DirectiveAndCallErrors) {
     const ErrorCase cases[] = {
         {"#use delay(clock=20000000)\n#use rtos(timer=0)\n#use rtos(timer=0)\nvoid main() {}", 87,
          "\"Only one USE RTOS allowed\""},
@@ -220,8 +215,8 @@ TEST(RtosKernel, DirectiveAndCallErrors)
          131, "RTOS call only allowed inside task functions"},
         {"#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() {}\nvoid main() { rtos_run(); }", 87,
          "RTOS needs the clock of a #USE DELAY"},
-        {"#use delay(clock=64000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() {}\nvoid main() { rtos_run(); }", 87,
-         "RTOS clock above 40 MHz"},
+        {"#use delay(clock=64000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a() {}\nvoid main() { rtos_run(); }",
+         87, "RTOS clock above 40 MHz"},
         {"#use delay(clock=20000000)\n#use rtos(timer=0)\nvoid main() { rtos_run(); }", 87, "No #TASK before RTOS_RUN"},
         {"#use delay(clock=20000000)\n#use rtos(timer=0)\n#task(rate=20ms)\nvoid a();\nvoid main() { rtos_run(); }", 9,
          "has no function"},
@@ -258,8 +253,7 @@ TEST(RtosKernel, DirectiveAndCallErrors)
 // The timers of the smaller cores: the 14-bit core's default Timer1 on a part without one, a minor
 // cycle beyond the 8-bit Timer0's 127 counts of 1:256 (10 ms at 20 MHz is 195 counts, 40 ms at 4 MHz
 // 156); the 12-bit core has timer 0 alone.
-TEST(RtosKernel, SmallCoreTimerErrors)
-{
+TEST(RtosKernel, SmallCoreTimerErrors) {
     struct Case {
         const char* library;
         const char* head;
@@ -278,7 +272,8 @@ TEST(RtosKernel, SmallCoreTimerErrors)
     for (const Case& c : cases) {
         TempFolder folder;
         CompileRequest request;
-        request.source = folder.write("prog.c", std::string(c.head) + "#task()\nvoid a() {}\nvoid main() { rtos_run(); }\n");
+        request.source =
+            folder.write("prog.c", std::string(c.head) + "#task()\nvoid a() {}\nvoid main() { rtos_run(); }\n");
         request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
         const CompileReply reply = CompilerLibrary(c.library).compile(request);
         EXPECT_EQ(reply.status, 87) << c.head << reply.firstErrorText;
@@ -286,16 +281,14 @@ TEST(RtosKernel, SmallCoreTimerErrors)
     }
 }
 
-std::string readText(const std::string& path)
-{
+std::string readText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-TEST(RtosKernel, SymbolFileEndsWithTheSchedule)
-{
+TEST(RtosKernel, SymbolFileEndsWithTheSchedule) {
     TempFolder folder;
     const std::string example = "#include <18F452.h>\n#use delay(clock=20000000)\n#use rtos(timer=0,minor_cycle=10ms)\n"
                                 "#task(rate=20ms,max=2ms)\nvoid a() {}\n#task(rate=40ms,max=5ms)\nvoid b() {}\n"
@@ -315,8 +308,7 @@ TEST(RtosKernel, SymbolFileEndsWithTheSchedule)
 }
 
 // The .sym file's schedule: the names of the tasks of each minor cycle, in order.
-std::vector<std::vector<std::string>> reportedCycles(const std::string& symbolFile)
-{
+std::vector<std::vector<std::string>> reportedCycles(const std::string& symbolFile) {
     std::istringstream symbols(symbolFile);
     std::vector<std::vector<std::string>> cycles(1);
     bool inSchedule = false;
@@ -338,8 +330,7 @@ std::vector<std::vector<std::string>> reportedCycles(const std::string& symbolFi
 // The example run in gpsim: each task logs its number and the minor cycle it runs in (read from the
 // free-running Timer0, 391 counts of 1:128 per cycle at 20 MHz); over eight minor cycles the log
 // is the .sym file's schedule taken twice.
-TEST(RtosKernel, RunLogIsTheReportedSchedule)
-{
+TEST(RtosKernel, RunLogIsTheReportedSchedule) {
     TempFolder folder;
     const std::string source =
         "#include <18F452.h>\n#fuses HS,NOWDT\n#use delay(clock=20000000)\n#use rtos(timer=0,minor_cycle=10ms)\n"
@@ -357,16 +348,14 @@ TEST(RtosKernel, RunLogIsTheReportedSchedule)
     const std::map<std::string, int> number = {{"alpha", 1}, {"beta", 2}, {"gamma", 3}};
     std::vector<int> reported;
     for (int s = 0; s < 8; ++s)
-        for (const std::string& name : cycles[static_cast<size_t>(s % 4)])
-            reported.push_back(number.at(name) * 16 + s);
+        for (const std::string& name : cycles[static_cast<size_t>(s % 4)]) reported.push_back(number.at(name) * 16 + s);
 
     // Eight cycles of 50,048 instruction cycles; the run stops before the ninth's tasks log.
     const zul::testing::SimResult run = zul::testing::runCod(folder.file("prog.cod"), 8 * 50048 + 200);
     const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("prog.sym"));
     const int logged = run.ram(addresses.at("n"));
     std::vector<int> log;
-    for (int k = 0; k < logged; ++k)
-        log.push_back(run.ram(static_cast<uint16_t>(addresses.at("log") + k)));
+    for (int k = 0; k < logged; ++k) log.push_back(run.ram(static_cast<uint16_t>(addresses.at("log") + k)));
     EXPECT_EQ(log, reported);
 }
 
@@ -375,17 +364,16 @@ TEST(RtosKernel, RunLogIsTheReportedSchedule)
 // On the 18F26K22 in gpsim a task of every 10 ms minor cycle runs in each of five cycles; the
 // 16F753's T1CON (0x11) gets prescale 1:8 with TMR1CS1:0 clear, and the cycle wait reads its own
 // TMR1H (0x10) and TMR1L (0x0F).
-TEST(RtosKernel, TimerOneWithTwoClockSourceBitsCountsInstructions)
-{
+TEST(RtosKernel, TimerOneWithTwoClockSourceBitsCountsInstructions) {
     {
         TempFolder folder;
-        const std::string source =
-            "#include <18F26K22.h>\n#fuses HS,NOWDT,NOLVP\n#use delay(clock=20000000)\n"
-            "#use rtos(timer=1,minor_cycle=10ms)\nint runs;\n"
-            "#task(rate=10ms)\nvoid tick() { runs++; }\nvoid main() { rtos_run(); }\n";
+        const std::string source = "#include <18F26K22.h>\n#fuses HS,NOWDT,NOLVP\n#use delay(clock=20000000)\n"
+                                   "#use rtos(timer=1,minor_cycle=10ms)\nint runs;\n"
+                                   "#task(rate=10ms)\nvoid tick() { runs++; }\nvoid main() { rtos_run(); }\n";
         const CompileReply reply = compileSource(folder, source);
         ASSERT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f26k22", 5 * 50000 + 1000);
+        const zul::testing::SimResult run =
+            zul::testing::runHex(folder.file("prog.hex"), "p18f26k22", 5 * 50000 + 1000);
         EXPECT_EQ(run.ram(readSymbolAddresses(folder.file("prog.sym")).at("runs")), 6);
     }
     {
@@ -412,42 +400,43 @@ TEST(RtosKernel, TimerOneWithTwoClockSourceBitsCountsInstructions)
 // in its next run. The log is the .sym file's schedule. A resume address is that of a vector below
 // word 256 of page 0, which a write of PCL reaches: beta also stands at word 256 of page 1, where
 // the write of PCL alone would land 256 words short.
-TEST(RtosKernel, TwelveBitRunLogIsTheReportedSchedule)
-{
+TEST(RtosKernel, TwelveBitRunLogIsTheReportedSchedule) {
     for (const char* placeBeta : {"", "#org 0x300, 0x37F\n"})
-    for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
-        SCOPED_TRACE(std::string(level) + " " + placeBeta);
-        TempFolder folder;
-        const std::string source = folder.write(
-            "prog.c", std::string("#include <16F505.h>\n#device *=8\n#fuses INTRC_IO,NOWDT,NOMCLR\n"
-                                  "#use delay(clock=4000000)\n#use rtos(minor_cycle=5ms)\nint log[12];\nint n, cyc;\n"
-                                  "void note(int task) { if (n < 12) { log[n] = task * 16 + cyc; n++; } }\n"
-                                  "#task(rate=10ms,max=1ms)\nvoid alpha() { note(1); }\n#task(rate=20ms,max=2ms)\n") +
-                          placeBeta +
-                          "void beta() { note(2); rtos_yield(); note(4); }\n#task(rate=5ms)\n"
-                          "void gamma() { cyc++; note(3); }\nvoid main() { rtos_run(); }\n");
-        ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), "+FB"), 0) << readText(folder.file("prog.err"));
-        const std::vector<std::vector<std::string>> cycles = reportedCycles(readText(folder.file("prog.sym")));
-        ASSERT_EQ(cycles.size(), 4u);
-        std::vector<int> reported;
-        int betaRuns = 0;
-        for (int s = 0; reported.size() < 12; ++s)
-            for (const std::string& name : cycles[static_cast<size_t>(s % 4)]) {
-                const int logged = name == "alpha" ? 16 + s : name == "gamma" ? 48 + s + 1 : (betaRuns++ % 2 ? 64 : 32) + s;
-                if (reported.size() < 12)
-                    reported.push_back(logged);
-            }
-        const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("prog.sym"));
-        zul::testing::SimOptions options;
-        options.stopRegister = addresses.at("n");
-        options.stopValue = 12;
-        const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p16f505", 100000, options);
-        ASSERT_TRUE(run.stoppedOnWrite()) << "the log did not fill";
-        std::vector<int> log;
-        for (int k = 0; k < 12; ++k)
-            log.push_back(run.ram(static_cast<uint16_t>(addresses.at("log") + k)));
-        EXPECT_EQ(log, reported);
-    }
+        for (const char* level : {"+Y0", "+Y9", "+Y=10"}) {
+            SCOPED_TRACE(std::string(level) + " " + placeBeta);
+            TempFolder folder;
+            const std::string source = folder.write(
+                "prog.c",
+                std::string("#include <16F505.h>\n#device *=8\n#fuses INTRC_IO,NOWDT,NOMCLR\n"
+                            "#use delay(clock=4000000)\n#use rtos(minor_cycle=5ms)\nint log[12];\nint n, cyc;\n"
+                            "void note(int task) { if (n < 12) { log[n] = task * 16 + cyc; n++; } }\n"
+                            "#task(rate=10ms,max=1ms)\nvoid alpha() { note(1); }\n#task(rate=20ms,max=2ms)\n") +
+                    placeBeta +
+                    "void beta() { note(2); rtos_yield(); note(4); }\n#task(rate=5ms)\n"
+                    "void gamma() { cyc++; note(3); }\nvoid main() { rtos_run(); }\n");
+            ASSERT_EQ(runZulc(source, {level}, folder.file("zulc.out"), "+FB"), 0) << readText(folder.file("prog.err"));
+            const std::vector<std::vector<std::string>> cycles = reportedCycles(readText(folder.file("prog.sym")));
+            ASSERT_EQ(cycles.size(), 4u);
+            std::vector<int> reported;
+            int betaRuns = 0;
+            for (int s = 0; reported.size() < 12; ++s)
+                for (const std::string& name : cycles[static_cast<size_t>(s % 4)]) {
+                    const int logged = name == "alpha"   ? 16 + s
+                                       : name == "gamma" ? 48 + s + 1
+                                                         : (betaRuns++ % 2 ? 64 : 32) + s;
+                    if (reported.size() < 12) reported.push_back(logged);
+                }
+            const std::map<std::string, uint16_t> addresses = readSymbolAddresses(folder.file("prog.sym"));
+            zul::testing::SimOptions options;
+            options.stopRegister = addresses.at("n");
+            options.stopValue = 12;
+            const zul::testing::SimResult run =
+                zul::testing::runHex(folder.file("prog.hex"), "p16f505", 100000, options);
+            ASSERT_TRUE(run.stoppedOnWrite()) << "the log did not fill";
+            std::vector<int> log;
+            for (int k = 0; k < 12; ++k) log.push_back(run.ram(static_cast<uint16_t>(addresses.at("log") + k)));
+            EXPECT_EQ(log, reported);
+        }
 }
 
 // The cycles at which the dispatcher starts minor cycles: gpsim stops at the dispatcher's head, the
@@ -457,8 +446,7 @@ TEST(RtosKernel, TwelveBitRunLogIsTheReportedSchedule)
 enum class Core { Pic18, Pic14, Pic12 };
 
 std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64_t maxCycles, Core core,
-                                  uint32_t level)
-{
+                                  uint32_t level) {
     TempFolder folder;
     const std::string path = folder.write("prog.c", source);
     CompileRequest request;
@@ -467,11 +455,12 @@ std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64
     request.debugKind = 1;
     request.optimization = level;
     request.includeDirectories = (std::filesystem::path(ZUL_STAGE_DIR) / "devices").string();
-    const CompileReply reply =
-        CompilerLibrary(core == Core::Pic12 ? "qoa" : core == Core::Pic14 ? "qoe" : "qoi").compile(request);
+    const CompileReply reply = CompilerLibrary(core == Core::Pic12   ? "qoa"
+                                               : core == Core::Pic14 ? "qoe"
+                                                                     : "qoi")
+                                   .compile(request);
     EXPECT_EQ(reply.status, kCompiledStatus) << reply.firstErrorText;
-    if (reply.status != kCompiledStatus)
-        return {};
+    if (reply.status != kCompiledStatus) return {};
     const zul::testing::HexImage image = zul::testing::readHex(folder.file("prog.hex"));
     const uint16_t current = readSymbolAddresses(folder.file("prog.sym")).at("@CURRENT_TASK");
     const uint16_t clrf = core == Core::Pic18   ? static_cast<uint16_t>(0x6A00 | (current & 0xFF))
@@ -481,20 +470,17 @@ std::vector<uint64_t> cycleStarts(const std::string& source, size_t hits, uint64
     std::vector<uint32_t> heads;
     for (uint32_t word = 0; word < 0x1000; ++word) {
         const uint16_t w = zul::testing::wordAt(image, word);
-        if (w == clrf || w == banked)
-            heads.push_back(core == Core::Pic18 ? word * 2 : word);
+        if (w == clrf || w == banked) heads.push_back(core == Core::Pic18 ? word * 2 : word);
     }
     EXPECT_EQ(heads.size(), 2u);
-    if (heads.size() != 2)
-        return {};
+    if (heads.size() != 2) return {};
     const std::vector<uint32_t> head = {heads.back()};
     if (core == Core::Pic12)
         return zul::testing::cyclesAtBreakpoints(folder.file("prog.hex"), "p16f505", head, hits, maxCycles);
     return zul::testing::cyclesAtBreakpoints(folder.file("prog.cod"), "", head, hits, maxCycles);
 }
 
-TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
-{
+TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart) {
     struct Case {
         const char* use;
         uint32_t clock;
@@ -522,29 +508,31 @@ TEST(RtosKernel, MinorCyclesStartOneMinorCycleApart)
         {"timer=0,minor_cycle=1ms", 4000000, 125 * 8, 8, Core::Pic12},
     };
     for (const Case& c : cases)
-    for (const uint32_t level : {0u, 9u, 10u}) {
-        SCOPED_TRACE(std::string(c.use) + " core " + std::to_string(static_cast<int>(c.core)) + " level " +
-                     std::to_string(level));
-        const std::string use = c.use;
-        const std::string rate = use.substr(use.rfind('=') + 1);  // one task every minor cycle
-        const char* head = c.core == Core::Pic12   ? "#include <16F505.h>\n#fuses INTRC_IO,NOWDT,NOMCLR\n"
-                           : c.core == Core::Pic14 ? "#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n"
-                                                   : "#include <18F452.h>\n#fuses HS,NOWDT\n";
-        const std::string source = std::string(head) +
-                                   "#use delay(clock=" + std::to_string(c.clock) + ")\n#use rtos(" + c.use +
-                                   ")\nint n;\n#task(rate=" + rate + ")\nvoid a() { n++; }\n#task()\n"
-                                   "void b() { n--; rtos_yield(); n += 2; }\nvoid main() { rtos_run(); }\n";
-        const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.core, level);
-        ASSERT_EQ(starts.size(), 9u);
-        // The timer runs freely: every start lies on the grid of whole minor cycles, less than one
-        // timer count off it, also where a count is shorter than a pass of the wait.
-        for (size_t k = 1; k < starts.size(); ++k) {
-            const int64_t offGrid = static_cast<int64_t>(starts[k] - starts[0]) - static_cast<int64_t>(k * c.cyclesPerMinor);
-            EXPECT_LT(std::abs(offGrid), static_cast<int64_t>(c.tick)) << "cycle " << k;
-            const int64_t apart = static_cast<int64_t>(starts[k] - starts[k - 1]) - static_cast<int64_t>(c.cyclesPerMinor);
-            EXPECT_LT(std::abs(apart), static_cast<int64_t>(c.tick)) << "cycle " << k;
+        for (const uint32_t level : {0u, 9u, 10u}) {
+            SCOPED_TRACE(std::string(c.use) + " core " + std::to_string(static_cast<int>(c.core)) + " level " +
+                         std::to_string(level));
+            const std::string use = c.use;
+            const std::string rate = use.substr(use.rfind('=') + 1);  // one task every minor cycle
+            const char* head = c.core == Core::Pic12   ? "#include <16F505.h>\n#fuses INTRC_IO,NOWDT,NOMCLR\n"
+                               : c.core == Core::Pic14 ? "#include <16F877A.h>\n#fuses HS,NOWDT,NOLVP\n"
+                                                       : "#include <18F452.h>\n#fuses HS,NOWDT\n";
+            const std::string source = std::string(head) + "#use delay(clock=" + std::to_string(c.clock) +
+                                       ")\n#use rtos(" + c.use + ")\nint n;\n#task(rate=" + rate +
+                                       ")\nvoid a() { n++; }\n#task()\n"
+                                       "void b() { n--; rtos_yield(); n += 2; }\nvoid main() { rtos_run(); }\n";
+            const std::vector<uint64_t> starts = cycleStarts(source, 9, 2000000, c.core, level);
+            ASSERT_EQ(starts.size(), 9u);
+            // The timer runs freely: every start lies on the grid of whole minor cycles, less than one
+            // timer count off it, also where a count is shorter than a pass of the wait.
+            for (size_t k = 1; k < starts.size(); ++k) {
+                const int64_t offGrid =
+                    static_cast<int64_t>(starts[k] - starts[0]) - static_cast<int64_t>(k * c.cyclesPerMinor);
+                EXPECT_LT(std::abs(offGrid), static_cast<int64_t>(c.tick)) << "cycle " << k;
+                const int64_t apart =
+                    static_cast<int64_t>(starts[k] - starts[k - 1]) - static_cast<int64_t>(c.cyclesPerMinor);
+                EXPECT_LT(std::abs(apart), static_cast<int64_t>(c.tick)) << "cycle " << k;
+            }
         }
-    }
 }
 
 }  // namespace

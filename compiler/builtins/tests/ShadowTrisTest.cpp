@@ -51,8 +51,7 @@ struct ShadowRun {
     uint8_t at(const std::string& name) const { return sim.ram(symbols.at(name)); }
 };
 
-ShadowRun compileAndRun(const char* program, uint32_t errata)
-{
+ShadowRun compileAndRun(const char* program, uint32_t errata) {
     TempFolder folder;
     fs::create_directories(folder.file("utils"));
     fs::copy_file(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", folder.file("utils/devices.dat"));
@@ -69,15 +68,13 @@ ShadowRun compileAndRun(const char* program, uint32_t errata)
     request.compilerDirectory = folder.path().string() + "/";
     request.hexKind = 0;
     const CompileReply reply = CompilerLibrary("qoi").compile(request);
-    if (reply.status != 147)
-        throw std::runtime_error("compile failed: " + reply.firstErrorText);
+    if (reply.status != 147) throw std::runtime_error("compile failed: " + reply.firstErrorText);
     ShadowRun run{readSymbolAddresses(folder.file("prog.sym")),
-            zul::testing::runCompiled(folder.file("prog.hex"), "p18f452", 20000)};
+                  zul::testing::runCompiled(folder.file("prog.hex"), "p18f452", 20000)};
     return run;
 }
 
-TEST(ShadowTris, PortCChangesGoThroughTheShadowOnAPartWithTheErratum)
-{
+TEST(ShadowTris, PortCChangesGoThroughTheShadowOnAPartWithTheErratum) {
     const ShadowRun shadowed = compileAndRun(kProgram, kDontRmwTrisc);
     EXPECT_EQ(shadowed.at("tc1"), 0xFA);
     EXPECT_EQ(shadowed.at("tc2"), 0x70);
@@ -97,8 +94,7 @@ TEST(ShadowTris, PortCChangesGoThroughTheShadowOnAPartWithTheErratum)
 // On a part with the erratum "Ext T1 set TRISC0" SETUP_TIMER_1 with an external asynchronous clock
 // (a constant or a run-time mode) makes pin C0 an input; other modes and the part without the
 // erratum leave TRISC alone.
-TEST(ShadowTris, ExternalTimer1MakesC0AnInputOnAPartWithTheErratum)
-{
+TEST(ShadowTris, ExternalTimer1MakesC0AnInputOnAPartWithTheErratum) {
     constexpr uint32_t kExternalTimer1SetsTrisc0 = 1u << 6;
     const char* const program = R"(#device PIC18F452
 #byte TRISC = 0xF94

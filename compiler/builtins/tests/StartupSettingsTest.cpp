@@ -16,11 +16,11 @@ namespace {
 constexpr uint16_t kCmcon = 0xFB4;
 constexpr uint8_t kComparatorsOff = 7;
 
-TEST(StartupSettings, APartWithComparatorsStartsWithThemOff)
-{
+TEST(StartupSettings, APartWithComparatorsStartsWithThemOff) {
     TempFolder folder;
     CompileRequest request;
-    request.source = folder.write("prog.c", "#device PIC18F4520\nint reached;\nvoid main()\n{\n   reached = 1;\n   while (1) ;\n}\n");
+    request.source = folder.write(
+        "prog.c", "#device PIC18F4520\nint reached;\nvoid main()\n{\n   reached = 1;\n   while (1) ;\n}\n");
     request.hexKind = 0;
     const CompileReply reply = CompilerLibrary("qoi").compile(request);
     ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
@@ -36,8 +36,7 @@ TEST(StartupSettings, APartWithComparatorsStartsWithThemOff)
 // The A/D port configuration of the start-up makes every pin digital, by the converter's ADCON1
 // (the 16C71x's PCFG1:0 = 11, the "8 Bit" converters' PCFG2:0 = 11x, 111 on four-channel parts):
 // the converter pins held high read back as 1 in main (pins left analog read as 0).
-TEST(StartupSettings, TheConverterPinsStartDigital)
-{
+TEST(StartupSettings, TheConverterPinsStartDigital) {
     const struct {
         const char* part;
         const char* simPart;
@@ -74,8 +73,7 @@ TEST(StartupSettings, TheConverterPinsStartDigital)
 
 // The first #use delay on a part run from its internal oscillator sets the oscillator's speed (the
 // IRCF bits of OSCCON) at start-up; a clock the oscillator cannot make sets nothing.
-TEST(StartupSettings, TheInternalOscillatorStartsAtTheDelayClock)
-{
+TEST(StartupSettings, TheInternalOscillatorStartsAtTheDelayClock) {
     constexpr uint16_t kOsccon = 0xFD3;
     constexpr uint16_t kMovwfOsccon = 0x6ED3;
     constexpr uint16_t kClrfOsccon = 0x6AD3;
@@ -86,18 +84,15 @@ TEST(StartupSettings, TheInternalOscillatorStartsAtTheDelayClock)
         bool written;
         uint8_t value;
     } cases[] = {
-        {"INTRC_IO", "8000000", true, 0x70},
-        {"INTRC", "500000", true, 0x30},
-        {"INTRC_IO", "31250", true, 0x00},
-        {"INTRC_IO", "20000000", false, 0},
-        {"HS", "8000000", false, 0},
+        {"INTRC_IO", "8000000", true, 0x70}, {"INTRC", "500000", true, 0x30}, {"INTRC_IO", "31250", true, 0x00},
+        {"INTRC_IO", "20000000", false, 0},  {"HS", "8000000", false, 0},
     };
     for (const Case& c : cases) {
         TempFolder folder;
         CompileRequest request;
-        request.source = folder.write("prog.c", std::string("#device PIC18F4520\n#fuses ") + c.fuses +
-                                                    ",NOWDT\n#use delay(clock=" + c.clock +
-                                                    ")\nint reached;\nvoid main()\n{\n   reached = 1;\n   while (1) ;\n}\n");
+        request.source = folder.write(
+            "prog.c", std::string("#device PIC18F4520\n#fuses ") + c.fuses + ",NOWDT\n#use delay(clock=" + c.clock +
+                          ")\nint reached;\nvoid main()\n{\n   reached = 1;\n   while (1) ;\n}\n");
         request.hexKind = 0;
         const CompileReply reply = CompilerLibrary("qoi").compile(request);
         ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
@@ -108,8 +103,7 @@ TEST(StartupSettings, TheInternalOscillatorStartsAtTheDelayClock)
                             (zul::testing::wordAt(image, address / 2) == kMovwfOsccon ||
                              zul::testing::wordAt(image, address / 2) == kClrfOsccon);
         EXPECT_EQ(writesOsccon, c.written) << c.fuses << " " << c.clock;
-        if (!c.written)
-            continue;
+        if (!c.written) continue;
         const zul::testing::SimResult run = zul::testing::runHex(folder.file("prog.hex"), "p18f4520", 5000);
         EXPECT_EQ(run.ram(kOsccon) & kIrcfBits, c.value) << c.fuses << " " << c.clock;
     }

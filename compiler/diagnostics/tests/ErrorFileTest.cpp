@@ -9,8 +9,7 @@ namespace {
 
 class ErrorFile : public ::testing::Test {
 protected:
-    CompileReply compile(const std::string& text, uint32_t errorFormat)
-    {
+    CompileReply compile(const std::string& text, uint32_t errorFormat) {
         source = folder.write("prog.c", text);
         CompileRequest r;
         r.source = source;
@@ -19,8 +18,8 @@ protected:
         return library.compile(r);
     }
     std::vector<std::string> errorLines() { return readLines(folder.file("prog.err")); }
-    std::string multiLine(const char* lead, int number, int line, const std::string& where, const std::string& message)
-    {
+    std::string multiLine(const char* lead, int number, int line, const std::string& where,
+                          const std::string& message) {
         return std::string(lead) + std::to_string(number) + " \"" + source + "\" Line " + std::to_string(line) + where +
                ": " + message;
     }
@@ -33,8 +32,7 @@ protected:
 
 const char* const kInvalid = "Invalid Pre-Processor directive";
 
-TEST_F(ErrorFile, EveryErrorIsWrittenWithBit15)
-{
+TEST_F(ErrorFile, EveryErrorIsWrittenWithBit15) {
     const CompileReply reply = compile("#one\n#two\n#three\n", 0x8000);
     EXPECT_EQ(reply.status, 4);
     EXPECT_EQ(reply.line, 1);
@@ -48,24 +46,21 @@ TEST_F(ErrorFile, EveryErrorIsWrittenWithBit15)
     EXPECT_EQ(lines[4], "      4 Errors,  0 Warnings.");
 }
 
-TEST_F(ErrorFile, OnlyTheFirstErrorIsWrittenAndCountedWithoutBit15)
-{
+TEST_F(ErrorFile, OnlyTheFirstErrorIsWrittenAndCountedWithoutBit15) {
     const CompileReply reply = compile("#one\n#two\n#three\n", 2);
     EXPECT_EQ(reply.status, 4);
     EXPECT_EQ(errorLines(), (std::vector<std::string>{multiLine("*** Error ", 7, 1, "(0,1)", kInvalid),
                                                       "      1 Errors,  0 Warnings."}));
 }
 
-TEST_F(ErrorFile, OneLineAndMplabStylesWriteNoCounts)
-{
+TEST_F(ErrorFile, OneLineAndMplabStylesWriteNoCounts) {
     compile("#one\n#two\n", 0);
     EXPECT_EQ(errorLines(), (std::vector<std::string>{"*** \"" + source + "\" Line 1: Error #7: " + kInvalid}));
     compile("#one\n#two\n", 1);
     EXPECT_EQ(errorLines(), (std::vector<std::string>{"Error[7]   " + source + " 1 : " + kInvalid}));
 }
 
-TEST_F(ErrorFile, WarningsAreWrittenUntilTheFirstError)
-{
+TEST_F(ErrorFile, WarningsAreWrittenUntilTheFirstError) {
     const CompileReply reply = compile("#device PIC18F452 ICD=TRUE\n#bad\n#device ICD=1\n", 0x4002);
     EXPECT_EQ(reply.status, 4);
     const std::vector<std::string> lines = errorLines();
@@ -76,8 +71,7 @@ TEST_F(ErrorFile, WarningsAreWrittenUntilTheFirstError)
     EXPECT_EQ(lines[2], "      1 Errors,  1 Warnings.");
 }
 
-TEST_F(ErrorFile, AWarningAloneLeavesASuccessfulCompile)
-{
+TEST_F(ErrorFile, AWarningAloneLeavesASuccessfulCompile) {
     // The staged devices.dat: a real part without debugger support.
     install = stageDirectory();
     const CompileReply reply = compile(std::string("#device PIC18F8722 ICD=TRUE\n") + kEmptyMain, 0x4002);
@@ -89,8 +83,7 @@ TEST_F(ErrorFile, AWarningAloneLeavesASuccessfulCompile)
     EXPECT_EQ(lines[2], "      0 Errors,  1 Warnings.");
 }
 
-TEST_F(ErrorFile, StyleAndCountsFollowTheWordAsPassedAfterAFatalError)
-{
+TEST_F(ErrorFile, StyleAndCountsFollowTheWordAsPassedAfterAFatalError) {
     const CompileReply reply = compile("#bad\n#device PIC99X\n#worse\n", 0x8000);
     EXPECT_EQ(reply.status, 4);
     const std::vector<std::string> lines = errorLines();
@@ -100,8 +93,7 @@ TEST_F(ErrorFile, StyleAndCountsFollowTheWordAsPassedAfterAFatalError)
     EXPECT_EQ(lines[2], "      2 Errors,  0 Warnings.");
 }
 
-TEST_F(ErrorFile, AFatalFirstErrorStopsEveryFurtherReport)
-{
+TEST_F(ErrorFile, AFatalFirstErrorStopsEveryFurtherReport) {
     const CompileReply reply = compile("#device PIC99X\n#bad\n", 0xC000);
     EXPECT_EQ(reply.status, 19);
     EXPECT_EQ(reply.firstErrorText, "Unknown device type  \"PIC99X\"");
@@ -110,11 +102,9 @@ TEST_F(ErrorFile, AFatalFirstErrorStopsEveryFurtherReport)
     EXPECT_EQ(lines[1], "      1 Errors,  0 Warnings.");
 }
 
-TEST_F(ErrorFile, TheErrorCapStopsAfterOneHundredErrors)
-{
+TEST_F(ErrorFile, TheErrorCapStopsAfterOneHundredErrors) {
     std::string text;
-    for (int i = 0; i < 150; ++i)
-        text += "#bad\n";
+    for (int i = 0; i < 150; ++i) text += "#bad\n";
     const CompileReply reply = compile(text, 0x8000);
     EXPECT_EQ(reply.status, 4);
     const std::vector<std::string> lines = errorLines();
@@ -123,8 +113,7 @@ TEST_F(ErrorFile, TheErrorCapStopsAfterOneHundredErrors)
     EXPECT_EQ(lines[100], "      100 Errors,  0 Warnings.");
 }
 
-TEST_F(ErrorFile, FirstErrorKeepsItsFileLineAndColumns)
-{
+TEST_F(ErrorFile, FirstErrorKeepsItsFileLineAndColumns) {
     folder.write("part.h", "// the part\n  #device PIC99X\n");
     const CompileReply reply = compile("#include \"part.h\"\n", 2);
     EXPECT_EQ(reply.status, 19);
@@ -136,16 +125,14 @@ TEST_F(ErrorFile, FirstErrorKeepsItsFileLineAndColumns)
               "*** Error 24 \"" + folder.file("part.h") + "\" Line 2(9,16): Unknown device type  \"PIC99X\"");
 }
 
-TEST_F(ErrorFile, FallsBackToQoErrWhenTheErrorFileCannotBeCreated)
-{
+TEST_F(ErrorFile, FallsBackToQoErrWhenTheErrorFileCannotBeCreated) {
     std::filesystem::create_directory(folder.file("prog.err"));
     const CompileReply reply = compile("#bad\n", 2);
     EXPECT_EQ(reply.status, 4);
     EXPECT_EQ(readLines(folder.file("qo$.err")).size(), 2u);
 }
 
-TEST_F(ErrorFile, FailsCleanlyWhenNoErrorFileCanBeCreated)
-{
+TEST_F(ErrorFile, FailsCleanlyWhenNoErrorFileCanBeCreated) {
     std::filesystem::create_directory(folder.file("prog.err"));
     std::filesystem::create_directory(folder.file("qo$.err"));
     const CompileReply reply = compile("#device PIC18F452\n", 2);

@@ -13,12 +13,10 @@
 namespace zul::compiler {
 namespace {
 
-TEST(ErrorTable, Holds164DistinctCodesWithoutCodes106And107)
-{
+TEST(ErrorTable, Holds164DistinctCodesWithoutCodes106And107) {
     const std::vector<ErrorTableEntry>& table = ErrorTableEntries();
     std::set<int> codes;
-    for (const ErrorTableEntry& entry : table)
-        codes.insert(entry.code);
+    for (const ErrorTableEntry& entry : table) codes.insert(entry.code);
     EXPECT_EQ(table.size(), 164u);
     EXPECT_EQ(codes.size(), 164u);
     EXPECT_EQ(codes.count(106), 0u);
@@ -33,8 +31,7 @@ struct EntryCase {
     const char* message;
 };
 
-TEST(ErrorTable, EntriesCarryTheirClassNumberAndExactText)
-{
+TEST(ErrorTable, EntriesCarryTheirClassNumberAndExactText) {
     const EntryCase cases[] = {
         {0, 1, 1, "Illegal C character in input file"},
         {3, 5, 6, "String too long"},
@@ -43,7 +40,9 @@ TEST(ErrorTable, EntriesCarryTheirClassNumberAndExactText)
         {13, 1, 18, "File can not be opened"},
         {14, 1, 19, "Filename must terminate with \" or >"},
         {19, 2, 24, "Unknown device type"},
-        {33, 1, 40, "Type speci" "fication not valid for a function"},
+        {33, 1, 40,
+         "Type speci"
+         "fication not valid for a function"},
         {36, 2, 44, "Internal Error - Contact ZUL"},
         {41, 1, 49, "Expecting LVALUE such as a variable name  or  * expression"},
         {60, 2, 71, "Out of ROM, A segment or the program is too large"},
@@ -68,34 +67,26 @@ TEST(ErrorTable, EntriesCarryTheirClassNumberAndExactText)
     }
 }
 
-TEST(ErrorTable, FatalCodesAreExactlyTheListedOnes)
-{
+TEST(ErrorTable, FatalCodesAreExactlyTheListedOnes) {
     std::set<int> fatal;
     for (const ErrorTableEntry& entry : ErrorTableEntries())
-        if (entry.errorClass == 2)
-            fatal.insert(entry.code);
+        if (entry.errorClass == 2) fatal.insert(entry.code);
     EXPECT_EQ(fatal, (std::set<int>{12, 19, 36, 59, 60, 62, 67, 99, 113}));
 }
 
-TEST(ErrorTable, UnknownCodeIsReportedAsNoErrors)
-{
-    for (uint8_t code : {106, 107, 166, 255})
-        EXPECT_EQ(FindErrorEntry(code).code, code::NoErrors) << int(code);
+TEST(ErrorTable, UnknownCodeIsReportedAsNoErrors) {
+    for (uint8_t code : {106, 107, 166, 255}) EXPECT_EQ(FindErrorEntry(code).code, code::NoErrors) << int(code);
 }
 
-TEST(ErrorTable, SeverityFollowsTheShownNumber)
-{
+TEST(ErrorTable, SeverityFollowsTheShownNumber) {
     const std::pair<int32_t, Severity> cases[] = {
-        {0, Severity::Plain},     {1, Severity::Error},         {99, Severity::Error},
-        {158, Severity::Error},   {202, Severity::Warning},     {223, Severity::Warning},
-        {300, Severity::Information},
+        {0, Severity::Plain},     {1, Severity::Error},     {99, Severity::Error},        {158, Severity::Error},
+        {202, Severity::Warning}, {223, Severity::Warning}, {300, Severity::Information},
     };
-    for (const auto& [number, severity] : cases)
-        EXPECT_EQ(SeverityOf(number), severity) << number;
+    for (const auto& [number, severity] : cases) EXPECT_EQ(SeverityOf(number), severity) << number;
 }
 
-TEST(ErrorTable, LineStyleIsChosenByTheWholeFormatWord)
-{
+TEST(ErrorTable, LineStyleIsChosenByTheWholeFormatWord) {
     EXPECT_EQ(LineStyleOf(0), ErrorLineStyle::OneLine);
     EXPECT_EQ(LineStyleOf(1), ErrorLineStyle::Mplab);
     for (uint32_t word : {2u, 0x4000u, 0x8000u, 0xC000u, 0x4001u})
@@ -109,18 +100,21 @@ struct LineCase {
     const char* expected;
 };
 
-TEST(ErrorTable, FourLineStyles)
-{
+TEST(ErrorTable, FourLineStyles) {
     const LineCase cases[] = {
         {ErrorLineStyle::OneLine, Severity::Error, 12, "*** \"/s/a.c\" Line 12: Error #12: Undefined identifier  x"},
-        {ErrorLineStyle::OneLine, Severity::Warning, 202, "*** \"/s/a.c\" Line 12: Error #202: Undefined identifier  x"},
+        {ErrorLineStyle::OneLine, Severity::Warning, 202,
+         "*** \"/s/a.c\" Line 12: Error #202: Undefined identifier  x"},
         {ErrorLineStyle::OneLine, Severity::Plain, 0, ""},
         {ErrorLineStyle::Mplab, Severity::Error, 12, "Error[12]   /s/a.c 12 : Undefined identifier  x"},
         {ErrorLineStyle::Mplab, Severity::Information, 300, "Error[300]   /s/a.c 12 : Undefined identifier  x"},
         {ErrorLineStyle::Mplab, Severity::Plain, 0, "Undefined identifier  x"},
-        {ErrorLineStyle::MultiLine, Severity::Error, 12, "*** Error 12 \"/s/a.c\" Line 12(4,9): Undefined identifier  x"},
-        {ErrorLineStyle::MultiLine, Severity::Warning, 202, ">>> Warning 202 \"/s/a.c\" Line 12(4,9): Undefined identifier  x"},
-        {ErrorLineStyle::MultiLine, Severity::Information, 300, "--- Info 300 \"/s/a.c\" Line 12(4,9): Undefined identifier  x"},
+        {ErrorLineStyle::MultiLine, Severity::Error, 12,
+         "*** Error 12 \"/s/a.c\" Line 12(4,9): Undefined identifier  x"},
+        {ErrorLineStyle::MultiLine, Severity::Warning, 202,
+         ">>> Warning 202 \"/s/a.c\" Line 12(4,9): Undefined identifier  x"},
+        {ErrorLineStyle::MultiLine, Severity::Information, 300,
+         "--- Info 300 \"/s/a.c\" Line 12(4,9): Undefined identifier  x"},
         {ErrorLineStyle::MultiLine, Severity::Plain, 0, "Undefined identifier  x"},
     };
     for (const LineCase& c : cases) {
@@ -129,29 +123,25 @@ TEST(ErrorTable, FourLineStyles)
     }
 }
 
-TEST(ErrorTable, NumberTextIsAtMostFiveCharacters)
-{
+TEST(ErrorTable, NumberTextIsAtMostFiveCharacters) {
     ErrorLine line{Severity::Information, 1234567, "f", 1, 0, 1, "m"};
     EXPECT_EQ(FormatErrorLine(ErrorLineStyle::Mplab, line), "Error[12345]   f 1 : m");
 }
 
-TEST(ErrorTable, PlaceholdersAreFilledInOrder)
-{
+TEST(ErrorTable, PlaceholdersAreFilledInOrder) {
     EXPECT_EQ(FormatErrorMessage(151, {"sym", "mod.o"}),
               "Linker Error: Unresolved external symbol 'sym' inside the module 'mod.o'.");
     EXPECT_EQ(FormatErrorMessage(150, {}), "Linker Error: Cannot open file ''.");
 }
 
-TEST(OutputFileList, LabelIsPaddedToThirteenCharacters)
-{
+TEST(OutputFileList, LabelIsPaddedToThirteenCharacters) {
     EXPECT_EQ(OutputFileListLine("Errors", "/s/a.err"), "Errors:      /s/a.err");
     EXPECT_EQ(OutputFileListLine("List/Opcode", "/s/a.lst"), "List/Opcode: /s/a.lst");
     EXPECT_EQ(OutputFileListLine("Debug/COFF12", "/s/a.cof"), "Debug/COFF12:/s/a.cof");
     EXPECT_EQ(OutputFileListLine("Diagnostics13", "/s/a.$$$"), "Diagnostics13/s/a.$$$");
 }
 
-TEST(OutputFileList, RemoveTakesEveryLineBeginningWithTheLabel)
-{
+TEST(OutputFileList, RemoveTakesEveryLineBeginningWithTheLabel) {
     OutputFiles files;
     files.AddListLine("Diagnostics", "/s/a.$$$");
     files.AddListLine("Errors", "/s/a.err");
@@ -163,8 +153,7 @@ TEST(OutputFileList, RemoveTakesEveryLineBeginningWithTheLabel)
     EXPECT_TRUE(files.list().empty());
 }
 
-TEST(OutputFileList, CreatedFilesAreEmptiedListedAndAppendedToAnExistingFile)
-{
+TEST(OutputFileList, CreatedFilesAreEmptiedListedAndAppendedToAnExistingFile) {
     test::TempFolder folder;
     const std::string symbols = folder.write("prog.sym", "old text\n");
     OutputFiles files;
@@ -183,16 +172,14 @@ TEST(OutputFileList, CreatedFilesAreEmptiedListedAndAppendedToAnExistingFile)
     EXPECT_FALSE(std::filesystem::exists(folder.file("absent.sym")));
 }
 
-TEST(CompileTime, CountsAcrossMidnight)
-{
+TEST(CompileTime, CountsAcrossMidnight) {
     EXPECT_EQ(ElapsedCompileSeconds(100, 100), 1u);
     EXPECT_EQ(ElapsedCompileSeconds(100, 160), 61u);
     EXPECT_EQ(ElapsedCompileSeconds(86399, 1), 3u);
     EXPECT_EQ(ElapsedCompileSeconds(86000, 0), 401u);
 }
 
-TEST(SelectedPart, FamilyProductNames)
-{
+TEST(SelectedPart, FamilyProductNames) {
     const char* expected[] = {"QOA", "QOE", "QOR", "QOI", "QOW", "QOV", "QOUXA"};
     for (uint8_t family = 0; family < 7; ++family) {
         EXPECT_EQ(FamilyProductName(family), expected[family]);

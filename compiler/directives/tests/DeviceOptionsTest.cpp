@@ -15,8 +15,7 @@ struct OptionCase {
     const char* inErrorFile;  // a text the error file must hold; empty for none
 };
 
-TEST(DeviceOptions, AcceptedAndRefusedOptionLines)
-{
+TEST(DeviceOptions, AcceptedAndRefusedOptionLines) {
     const OptionCase cases[] = {
         {"#device PIC18F452 *=16 ADC=10\n", 147, ""},
         {"#device PIC18F452 *=8 WRITE_EEPROM=ASYNC EMULATOR=TRUE\n", 147, ""},
@@ -46,8 +45,7 @@ TEST(DeviceOptions, AcceptedAndRefusedOptionLines)
 
 // An unknown part name ends its line: one error 19 naming it, however many words follow (names,
 // options, a known part); the words after it are not looked up one by one.
-TEST(DeviceOptions, AnUnknownPartEndsItsLineWithOneError)
-{
+TEST(DeviceOptions, AnUnknownPartEndsItsLineWithOneError) {
     std::string line = "#device NOSUCHPART";
     for (int k = 0; k < 2000; ++k)
         line += k % 4 == 0 ? " PIC18F452" : k % 4 == 1 ? " *=16" : k % 4 == 2 ? " ICD=TRUE" : " W" + std::to_string(k);
@@ -66,8 +64,7 @@ TEST(DeviceOptions, AnUnknownPartEndsItsLineWithOneError)
 
 // A database whose part names a debugger style it has no record for: the option is an error, not a
 // debugging build without the debugger's reservations.
-TEST(DeviceOptions, AMissingDebuggerRecordStopsTheCompile)
-{
+TEST(DeviceOptions, AMissingDebuggerRecordStopsTheCompile) {
     TempFolder folder;
     CompileRequest request;
     request.compilerDirectory = writeInstallFolder(folder.file("install"), {{"PIC18F452", 3, 452, 0x452A, 6}});

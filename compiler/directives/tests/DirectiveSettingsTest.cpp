@@ -13,25 +13,25 @@
 namespace zul::compiler::test {
 namespace {
 
-TEST(DirectiveSettings, DispatcherAndTokenDirectives)
-{
+TEST(DirectiveSettings, DispatcherAndTokenDirectives) {
     ScanHarness harness;
-    ExpectScans(harness, {
-        {"#\na", {}, "a"},
-        {"  #  \t \na", {}, "a"},
-        {"#wrong a b\nc", {"Invalid Pre-Processor directive"}, "c"},
-        {"#line 10 \"x.c\"\nc", {}, "c"},
-        {"#rom #org #bit #byte #locate #reserve #fill_rom #bank1 #inline #separate", {},
-         "101:0 104:0 98:0 99:0 100:0 103:0 102:0 3:0 91:0 92:0"},
-        {"#int_global\n#int_default\n#cdebug9\n#cdebug2\n#CDEBUG", {}, "93:255 93:254 90:8 90:2 90:0"},
-        {"#pragma rom", {}, "101:0"},
-        {"#device PIC18F452\n#int_timer1\n#int_rda fast", {}, "93:3 93:13"},
-        {"#asm\n#endasm", {}, "95:0 96:0"},
-    });
+    ExpectScans(harness,
+                {
+                    {"#\na", {}, "a"},
+                    {"  #  \t \na", {}, "a"},
+                    {"#wrong a b\nc", {"Invalid Pre-Processor directive"}, "c"},
+                    {"#line 10 \"x.c\"\nc", {}, "c"},
+                    {"#rom #org #bit #byte #locate #reserve #fill_rom #bank1 #inline #separate",
+                     {},
+                     "101:0 104:0 98:0 99:0 100:0 103:0 102:0 3:0 91:0 92:0"},
+                    {"#int_global\n#int_default\n#cdebug9\n#cdebug2\n#CDEBUG", {}, "93:255 93:254 90:8 90:2 90:0"},
+                    {"#pragma rom", {}, "101:0"},
+                    {"#device PIC18F452\n#int_timer1\n#int_rda fast", {}, "93:3 93:13"},
+                    {"#asm\n#endasm", {}, "95:0 96:0"},
+                });
 }
 
-TEST(DirectiveSettings, OptZeroRamAndTypeSettings)
-{
+TEST(DirectiveSettings, OptZeroRamAndTypeSettings) {
     ScanHarness harness;
     harness.scan("#define LEVEL 9\n#opt LEVEL\n#zero_ram\n");
     EXPECT_EQ(harness.session().directives().optimizationLevel(), 9);
@@ -46,27 +46,25 @@ TEST(DirectiveSettings, OptZeroRamAndTypeSettings)
     EXPECT_EQ(harness.session().directives().GetTypeSettingsCode(), std::string("\x01\x10\x0B\x09\x0A", 5));
 
     ExpectScans(harness, {
-        {"#opt x", {"Invalid Pre-Processor directive"}, ""},
-        {"#opt 99999999999", {"Invalid Pre-Processor directive"}, ""},
-        {"#opt", {"Invalid Pre-Processor directive"}, ""},
-        {"#type int=7", {"Expression must evaluate to a constant"}, ""},
-        {"#type char=8", {"Unknown type"}, ""},
-        {"#type int", {"Expecting an ="}, ""},
-        // The items before an error take effect, the ones after it do not.
-        {"#type int=16, long, short=8\nint short", {"Expecting an ="}, "10:0 11:0"},
-    });
+                             {"#opt x", {"Invalid Pre-Processor directive"}, ""},
+                             {"#opt 99999999999", {"Invalid Pre-Processor directive"}, ""},
+                             {"#opt", {"Invalid Pre-Processor directive"}, ""},
+                             {"#type int=7", {"Expression must evaluate to a constant"}, ""},
+                             {"#type char=8", {"Unknown type"}, ""},
+                             {"#type int", {"Expecting an ="}, ""},
+                             // The items before an error take effect, the ones after it do not.
+                             {"#type int=16, long, short=8\nint short", {"Expecting an ="}, "10:0 11:0"},
+                         });
 }
 
 // After #case, GETENV and the names known before the source are written in lower case.
-TEST(DirectiveSettings, CaseMakesGetenvLowerCase)
-{
+TEST(DirectiveSettings, CaseMakesGetenvLowerCase) {
     ScanHarness harness;
     EXPECT_EQ(TokenText(harness.scan("#case\ngetenv(\"TIMER0\") GETENV\n")), "1 GETENV");
     EXPECT_EQ(TokenText(harness.scan("A a\n#case\nA a\n", "A=1")), "1 1 1 a");
 }
 
-TEST(DirectiveSettings, ListAndNolistMarkTheLineRecords)
-{
+TEST(DirectiveSettings, ListAndNolistMarkTheLineRecords) {
     ScanHarness harness;
     harness.scan("a\n#nolist\nb\n#list\nc\n");
     EXPECT_TRUE(harness.errors().empty());
@@ -75,7 +73,8 @@ TEST(DirectiveSettings, ListAndNolistMarkTheLineRecords)
     CompilerLibrary library("qoi");
     TempFolder folder;
     CompileRequest request;
-    request.source = folder.write("list.c", std::string("#device PIC18F452\n#nolist\n#define X 1\n#list\n") + kEmptyMain);
+    request.source =
+        folder.write("list.c", std::string("#device PIC18F452\n#nolist\n#define X 1\n#list\n") + kEmptyMain);
     request.outputFlags = 1 << 3;  // keep the intermediate file
     ASSERT_EQ(library.compile(request).status, 147);
     const std::vector<std::string> lines = readLines(folder.file("list.$$$"));
@@ -85,48 +84,45 @@ TEST(DirectiveSettings, ListAndNolistMarkTheLineRecords)
     EXPECT_EQ(lines[3].rfind("#list A    4 :X1", 0), 0u) << lines[3];
 }
 
-TEST(DirectiveSettings, ErrorDirectiveIsItsOwnMessage)
-{
+TEST(DirectiveSettings, ErrorDirectiveIsItsOwnMessage) {
     ScanHarness harness;
     ExpectScans(harness, {
-        {"#define WHO world\n#error hello WHO // not this\nx", {"hello world"}, "x"},
-        {"#error", {""}, ""},
-    });
+                             {"#define WHO world\n#error hello WHO // not this\nx", {"hello world"}, "x"},
+                             {"#error", {""}, ""},
+                         });
 }
 
-TEST(DirectiveSettings, IgnoreWarningsListsAndErrors)
-{
+TEST(DirectiveSettings, IgnoreWarningsListsAndErrors) {
     ScanHarness harness;
-    ExpectScans(harness, {
-        {"#ignore_warnings 202, 203", {}, ""},
-        {"#ignore_warnings 199", {"Constant out of the valid range  199 is not 200..299"}, ""},
-        {"#ignore_warnings 202, 300", {"Constant out of the valid range  300 is not 200..299"}, ""},
-        {"#ignore_warnings abc", {"Expression must evaluate to a constant"}, ""},
-        {"#ignore_warnings none", {}, ""},
-        {"#ignore_warnings ALL", {}, ""},
-    });
+    ExpectScans(harness,
+                {
+                    {"#ignore_warnings 202, 203", {}, ""},
+                    {"#ignore_warnings 199", {"Constant out of the valid range  199 is not 200..299"}, ""},
+                    {"#ignore_warnings 202, 300", {"Constant out of the valid range  300 is not 200..299"}, ""},
+                    {"#ignore_warnings abc", {"Expression must evaluate to a constant"}, ""},
+                    {"#ignore_warnings none", {}, ""},
+                    {"#ignore_warnings ALL", {}, ""},
+                });
 }
 
 // A part with TIMER1 (position 3), EXT (6) and RB (10) of the PIC18 list.
-std::string interruptInstall(const TempFolder& folder)
-{
+std::string interruptInstall(const TempFolder& folder) {
     TestPart part{"PIC18F452", 3, 452, 0x452F};
     part.interruptSources = (uint64_t{1} << 3) | (uint64_t{1} << 6) | (uint64_t{1} << 10);
     return writeInstallFolder(folder.file("install"), {part});
 }
 
-TEST(DirectiveSettings, InterruptDirectivesNameTheSourcesThePartHas)
-{
+TEST(DirectiveSettings, InterruptDirectivesNameTheSourcesThePartHas) {
     TempFolder folder;
     ScanHarness harness(interruptInstall(folder));
     ExpectScans(harness, {
-        {"#device PIC18F452\n#int_timer1 FAST\n#int_rb\n#int_ext noclear", {}, "93:3 93:10 93:6"},
-        {"#device PIC18F452\n#int_ext1\n#int_timer2\n#int_timer1 slow\n#int_rb0", 
-         {"Invalid Pre-Processor directive", "Invalid Pre-Processor directive", "Invalid Pre-Processor directive",
-          "Invalid Pre-Processor directive"},
-         ""},
-        {"#int_timer1", {"Invalid Pre-Processor directive"}, ""},
-    });
+                             {"#device PIC18F452\n#int_timer1 FAST\n#int_rb\n#int_ext noclear", {}, "93:3 93:10 93:6"},
+                             {"#device PIC18F452\n#int_ext1\n#int_timer2\n#int_timer1 slow\n#int_rb0",
+                              {"Invalid Pre-Processor directive", "Invalid Pre-Processor directive",
+                               "Invalid Pre-Processor directive", "Invalid Pre-Processor directive"},
+                              ""},
+                             {"#int_timer1", {"Invalid Pre-Processor directive"}, ""},
+                         });
     harness.scan("#device PIC18F452\n#int_timer1 FAST\n#int_rb NOCLEAR\n#int_ext\n");
     InterruptSources& interrupts = harness.session().interrupts();
     EXPECT_EQ(interrupts.InterruptOptions(3), interrupt_option::Fast);
@@ -134,8 +130,7 @@ TEST(DirectiveSettings, InterruptDirectivesNameTheSourcesThePartHas)
     EXPECT_EQ(interrupts.InterruptOptions(6), 0);
 }
 
-TEST(DirectiveSettings, PriorityMovesTheNamedSourcesToTheFront)
-{
+TEST(DirectiveSettings, PriorityMovesTheNamedSourcesToTheFront) {
     TempFolder folder;
     ScanHarness harness(interruptInstall(folder));
     harness.scan("#device PIC18F452\n#priority rb, timer1\n");
@@ -147,11 +142,11 @@ TEST(DirectiveSettings, PriorityMovesTheNamedSourcesToTheFront)
     EXPECT_EQ(interrupts.InterruptAtPriority(4), 2);
     EXPECT_EQ(interrupts.InterruptAtPriority(5), 4);
     ExpectScans(harness, {
-        {"#device PIC18F452\n#priority timer1,timer1", {"Invalid Pre-Processor directive"}, ""},
-        {"#device PIC18F452\n#priority timer2", {"Invalid Pre-Processor directive"}, ""},
-        {"#device PIC18F452\n#priority", {"Invalid Pre-Processor directive"}, ""},
-        {"#device PIC18F452\n#priority ext,", {}, ""},
-    });
+                             {"#device PIC18F452\n#priority timer1,timer1", {"Invalid Pre-Processor directive"}, ""},
+                             {"#device PIC18F452\n#priority timer2", {"Invalid Pre-Processor directive"}, ""},
+                             {"#device PIC18F452\n#priority", {"Invalid Pre-Processor directive"}, ""},
+                             {"#device PIC18F452\n#priority ext,", {}, ""},
+                         });
 }
 
 }  // namespace

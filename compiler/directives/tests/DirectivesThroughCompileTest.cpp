@@ -14,8 +14,7 @@ namespace {
 class DirectivesThroughCompile : public ::testing::Test {
 protected:
     CompileReply compile(const std::string& library, const std::string& text, uint32_t errorFormat = 2,
-                         uint32_t outputFlags = 0, const std::string& defines = {})
-    {
+                         uint32_t outputFlags = 0, const std::string& defines = {}) {
         CompileRequest request;
         request.source = folder.write("prog.c", text);
         request.errorFormat = errorFormat;
@@ -30,8 +29,7 @@ protected:
 
 // Each build selects a part of its own family from the real devices.dat, sets __DEVICE__ and answers
 // GETENV with its own per-build values; an #error in a false section never fires.
-TEST_F(DirectivesThroughCompile, DeviceAndGetenvInEachBuild)
-{
+TEST_F(DirectivesThroughCompile, DeviceAndGetenvInEachBuild) {
     struct Case {
         const char* library;
         const char* part;
@@ -52,43 +50,40 @@ TEST_F(DirectivesThroughCompile, DeviceAndGetenvInEachBuild)
         {"qoe", "PIC16F722", "GETENV(\"FLASH_WRITE_SIZE\") != 0 || GETENV(\"FLASH_ERASE_SIZE\") != 0"},
     };
     for (const Case& c : cases) {
-        const CompileReply reply = compile(c.library, std::string("#device ") + c.part + "\n#if " + c.check +
-                                                          "\n#error the part or its facts are wrong\n#endif\n" + kEmptyMain);
+        const CompileReply reply =
+            compile(c.library, std::string("#device ") + c.part + "\n#if " + c.check +
+                                   "\n#error the part or its facts are wrong\n#endif\n" + kEmptyMain);
         EXPECT_EQ(reply.status, 147) << c.library << ": " << reply.firstErrorText;
     }
 }
 
 // The pointer sizes each build knows: the 12-bit build has 5-bit and 8-bit pointers and no 16-bit ones.
-TEST_F(DirectivesThroughCompile, PointerSizesOfEachBuild)
-{
+TEST_F(DirectivesThroughCompile, PointerSizesOfEachBuild) {
     struct Case {
         const char* library;
         const char* device;
         bool accepted;
     };
     const Case cases[] = {
-        {"qoa", "PIC12F509 *=5", true}, {"qoa", "PIC12F509 *=8", true}, {"qoa", "PIC12F509 *=16", false},
+        {"qoa", "PIC12F509 *=5", true},  {"qoa", "PIC12F509 *=8", true},   {"qoa", "PIC12F509 *=16", false},
         {"qoe", "PIC16F877A *=8", true}, {"qoe", "PIC16F877A *=16", true}, {"qoe", "PIC16F877A *=5", false},
-        {"qoi", "PIC18F452 *=8", true}, {"qoi", "PIC18F452 *=5", false},
+        {"qoi", "PIC18F452 *=8", true},  {"qoi", "PIC18F452 *=5", false},
     };
     for (const Case& c : cases) {
         const CompileReply reply = compile(c.library, std::string("#device ") + c.device + "\n" + kEmptyMain);
         EXPECT_EQ(reply.status, c.accepted ? 147 : 91) << c.library << " " << c.device << ": " << reply.firstErrorText;
-        if (!c.accepted)
-            EXPECT_EQ(reply.line, 1) << c.library << " " << c.device;
+        if (!c.accepted) EXPECT_EQ(reply.line, 1) << c.library << " " << c.device;
     }
 }
 
-TEST_F(DirectivesThroughCompile, UnknownPartNamesThePart)
-{
+TEST_F(DirectivesThroughCompile, UnknownPartNamesThePart) {
     const CompileReply reply = compile("qoi", "#device PIC18F999\n");
     EXPECT_EQ(reply.status, 19);
     EXPECT_EQ(reply.firstErrorText, "Unknown device type  \"PIC18F999\"");
     EXPECT_EQ(reply.line, 1);
 }
 
-TEST_F(DirectivesThroughCompile, ErrorDirectiveIsTheFirstError)
-{
+TEST_F(DirectivesThroughCompile, ErrorDirectiveIsTheFirstError) {
     const CompileReply reply = compile("qoi", "#device PIC18F452\n#define WHAT world\n#error hello WHAT\n");
     EXPECT_EQ(reply.status, 105);
     EXPECT_EQ(reply.firstErrorText, "hello world");
@@ -97,8 +92,7 @@ TEST_F(DirectivesThroughCompile, ErrorDirectiveIsTheFirstError)
     EXPECT_EQ(errorFile()[0].rfind("*** Error 119 \"" + folder.file("prog.c") + "\" Line 3(", 0), 0u) << errorFile()[0];
 }
 
-TEST_F(DirectivesThroughCompile, CommandLineDefines)
-{
+TEST_F(DirectivesThroughCompile, CommandLineDefines) {
     const std::string source =
         "#device PIC18F452\n#if A != 1\n#error A is wrong\n#endif\n#ifndef B\n#error B is missing\n#endif\n" +
         std::string(kEmptyMain);
@@ -109,18 +103,21 @@ TEST_F(DirectivesThroughCompile, CommandLineDefines)
 
 // The debugger option that COMPILE adds for a part without debugger support gives warning 223,
 // unless #ignore_warnings names it or says ALL.
-TEST_F(DirectivesThroughCompile, IgnoreWarningsOnTheDebuggerWarning)
-{
+TEST_F(DirectivesThroughCompile, IgnoreWarningsOnTheDebuggerWarning) {
     const uint32_t forDebugger = 1 << 6;
     const uint32_t showWarnings = 0x4002;
     struct Case {
         const char* ignore;
         bool warned;
     };
-    const Case cases[] = {{"", true}, {"#ignore_warnings 223\n", false}, {"#ignore_warnings ALL\n", false},
-                          {"#ignore_warnings 202, 203\n", true}, {"#ignore_warnings ALL\n#ignore_warnings NONE\n", true}};
+    const Case cases[] = {{"", true},
+                          {"#ignore_warnings 223\n", false},
+                          {"#ignore_warnings ALL\n", false},
+                          {"#ignore_warnings 202, 203\n", true},
+                          {"#ignore_warnings ALL\n#ignore_warnings NONE\n", true}};
     for (const Case& c : cases) {
-        const CompileReply reply = compile("qoi", std::string(c.ignore) + "#device PIC18F4550\n" + kEmptyMain, showWarnings, forDebugger);
+        const CompileReply reply =
+            compile("qoi", std::string(c.ignore) + "#device PIC18F4550\n" + kEmptyMain, showWarnings, forDebugger);
         EXPECT_EQ(reply.status, 147) << c.ignore;
         const std::vector<std::string> lines = errorFile();
         const bool warned = !lines.empty() && lines[0].find(">>> Warning 223 ") == 0 &&
@@ -129,8 +126,7 @@ TEST_F(DirectivesThroughCompile, IgnoreWarningsOnTheDebuggerWarning)
     }
 }
 
-TEST_F(DirectivesThroughCompile, ExportCoffIsALinkModeWithoutOutput)
-{
+TEST_F(DirectivesThroughCompile, ExportCoffIsALinkModeWithoutOutput) {
     const CompileReply reply = compile("qoi", "#device PIC18F452\n#export(COFF)\n");
     EXPECT_EQ(reply.status, 122);
     EXPECT_EQ(reply.firstErrorText, "This linker function is not available in this compiler version");
@@ -138,8 +134,7 @@ TEST_F(DirectivesThroughCompile, ExportCoffIsALinkModeWithoutOutput)
 }
 
 // #cdebug0 creates the compiler-debug log beside the source; #cdebug1 writes every token after it.
-TEST_F(DirectivesThroughCompile, CdebugLogsTheTokensBesideTheSource)
-{
+TEST_F(DirectivesThroughCompile, CdebugLogsTheTokensBesideTheSource) {
     const CompileReply reply = compile("qoi", "#device PIC18F452\n#cdebug0\n#cdebug1\nx = 0x100; \"ab\" while\n");
     // The tokens are logged whatever the parse makes of them; the program has no main.
     EXPECT_EQ(reply.status, 59) << reply.firstErrorText;
@@ -148,9 +143,8 @@ TEST_F(DirectivesThroughCompile, CdebugLogsTheTokensBesideTheSource)
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("Id   [0-9]+"))) << lines[0];
     lines[0] = "Id   n";
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"Id   n", "=   0", "Number:   256", ";   0", "String:   0    String: L2    97  98",
-                                        "WHILE   0"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Id   n", "=   0", "Number:   256", ";   0",
+                                               "String:   0    String: L2    97  98", "WHILE   0"}));
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 namespace zul::compiler::test {
 namespace {
 
-TEST(LinkingDirectives, ExportChoosesTheModeFileAndSymbols)
-{
+TEST(LinkingDirectives, ExportChoosesTheModeFileAndSymbols) {
     ScanHarness harness;
     harness.scan("#export(FILE=\"lib, 1.hex\", HEX)\n");
     EXPECT_TRUE(harness.errors().empty());
@@ -30,8 +29,7 @@ TEST(LinkingDirectives, ExportChoosesTheModeFileAndSymbols)
     EXPECT_EQ(harness.session().buildControl().symbolListMode, 1);
 }
 
-TEST(LinkingDirectives, BuildStoresWordAddressesInThePic18Build)
-{
+TEST(LinkingDirectives, BuildStoresWordAddressesInThePic18Build) {
     struct Case {
         const char* items;
         uint32_t reset, interrupt, start, end;
@@ -58,38 +56,38 @@ TEST(LinkingDirectives, BuildStoresWordAddressesInThePic18Build)
     }
 }
 
-TEST(LinkingDirectives, Errors)
-{
+TEST(LinkingDirectives, Errors) {
     ScanHarness harness;
     harness.folder().write("obj.o", "not empty");
     harness.folder().write("empty.o", "");
-    ExpectScans(harness, {
-        {"#export(FILE=x.hex)\n#build(RESET=0x200)", {"Linker option not compatible with prior options"}},
-        {"#build(RESET=0x200)\n#export(FILE=x.hex)", {"Linker option not compatible with prior options"}},
-        {"#export(ONLY=a, EXCEPT=b)", {"Linker option not compatible with prior options"}},
-        {"#export(RELOCATABLE)", {"Unknown linker keyword"}},
-        {"#export(FILE=x.hex", {"Expecting a close paren"}},
-        {"#export FILE=x.hex", {"Expecting a close paren"}},
-        {"#export FILE=x.hex)", {"Expecting a ("}},
-        {"#export()", {"Expecting a ("}},
-        {"#build(RESET=0x2G0)", {"A numeric expression must appear here   0x2G0"}},
-        {"#build(RESET=)", {"A numeric expression must appear here"}},
-        {"#build(MEMORY=0x100)", {"A numeric expression must appear here"}},
-        {"#build(STACK=5)", {"Unknown linker keyword"}},
-        {"#build(RESET=0x200", {"Expecting a close paren"}},
-        {"#build(RESET=0x200) x", {"Extra characters on preprocessor command line"}},
-        {"#import(FILE=obj.o, ONLY=a, EXCEPT=b)", {"Linker option not compatible with prior options"}},
-        {"#import(FILE=obj.o, DUPLICATES=SOMETIMES)", {"Unknown linker keyword"}},
-        {"#import(FILE=obj.o, FAST)", {"Unknown linker keyword"}},
-        {"#import(FILE=obj.o, COFF", {"Expecting a close paren"}},
-        {"#import(FILE=\"missing.o\", COFF)", {"File can not be opened", "     File: missing.o"}},
-        {"#import(FILE=empty.o, COFF)", {"File can not be opened", "     File: empty.o"}},
-        // With COFF the object is read (the ONLY list and DUPLICATES mode are accepted): this one is no
-        // COFF file.
-        {"#import(FILE=\"obj.o\", COFF, DUPLICATES=RENAME, ONLY=f+g)",
-         {"Linker Error: COFF file 'obj.o' is corrupt; recompile module."}},
-        {"#import(FILE=obj.o)", {"This linker function is not available in this compiler version"}},
-    });
+    ExpectScans(harness,
+                {
+                    {"#export(FILE=x.hex)\n#build(RESET=0x200)", {"Linker option not compatible with prior options"}},
+                    {"#build(RESET=0x200)\n#export(FILE=x.hex)", {"Linker option not compatible with prior options"}},
+                    {"#export(ONLY=a, EXCEPT=b)", {"Linker option not compatible with prior options"}},
+                    {"#export(RELOCATABLE)", {"Unknown linker keyword"}},
+                    {"#export(FILE=x.hex", {"Expecting a close paren"}},
+                    {"#export FILE=x.hex", {"Expecting a close paren"}},
+                    {"#export FILE=x.hex)", {"Expecting a ("}},
+                    {"#export()", {"Expecting a ("}},
+                    {"#build(RESET=0x2G0)", {"A numeric expression must appear here   0x2G0"}},
+                    {"#build(RESET=)", {"A numeric expression must appear here"}},
+                    {"#build(MEMORY=0x100)", {"A numeric expression must appear here"}},
+                    {"#build(STACK=5)", {"Unknown linker keyword"}},
+                    {"#build(RESET=0x200", {"Expecting a close paren"}},
+                    {"#build(RESET=0x200) x", {"Extra characters on preprocessor command line"}},
+                    {"#import(FILE=obj.o, ONLY=a, EXCEPT=b)", {"Linker option not compatible with prior options"}},
+                    {"#import(FILE=obj.o, DUPLICATES=SOMETIMES)", {"Unknown linker keyword"}},
+                    {"#import(FILE=obj.o, FAST)", {"Unknown linker keyword"}},
+                    {"#import(FILE=obj.o, COFF", {"Expecting a close paren"}},
+                    {"#import(FILE=\"missing.o\", COFF)", {"File can not be opened", "     File: missing.o"}},
+                    {"#import(FILE=empty.o, COFF)", {"File can not be opened", "     File: empty.o"}},
+                    // With COFF the object is read (the ONLY list and DUPLICATES mode are accepted): this one is no
+                    // COFF file.
+                    {"#import(FILE=\"obj.o\", COFF, DUPLICATES=RENAME, ONLY=f+g)",
+                     {"Linker Error: COFF file 'obj.o' is corrupt; recompile module."}},
+                    {"#import(FILE=obj.o)", {"This linker function is not available in this compiler version"}},
+                });
     // The record keeps what was set before an error.
     harness.scan("#build(RESET=0x200, BOGUS=1, INTERRUPT=0x300)\n");
     EXPECT_EQ(harness.session().buildControl().resetAddress, 0x100u);

@@ -14,8 +14,7 @@
 namespace zul::compiler::test {
 namespace {
 
-TEST(PartDirectives, DeviceSelectsAPartOfThisBuildsFamily)
-{
+TEST(PartDirectives, DeviceSelectsAPartOfThisBuildsFamily) {
     ScanHarness harness;
     harness.scan("#device PIC18F452 *=8\n");
     const SelectedPart& part = harness.session().part();
@@ -24,18 +23,19 @@ TEST(PartDirectives, DeviceSelectsAPartOfThisBuildsFamily)
     EXPECT_EQ(part.DeviceNumber(), 452);
     EXPECT_EQ(part.ProcessorId(), 0x452F);
     EXPECT_EQ(part.PointerBits(), 8);
-    ExpectScans(harness, {
-        {"#device PIC99X", {"Unknown device type  \"PIC99X\""}},
-        {"#device pic16f877a", {"Unknown device type    -- Try QOE"}},
-        {"#device PIC12F509", {"Unknown device type    -- Try QOA"}},
-        {"#device *=16 PIC18F452", {"A #DEVICE required before this line"}},
-        {"#device PIC18F452\n#device PIC18F4520", {"Can not change device type this far into the code"}},
-        {"#device PIC18F452 PIC18F4520", {"Can not change device type this far into the code"}},
-        {"#device PIC18F452 SPEED=FAST", {"Extra characters on preprocessor command line"}},
-        {"#device PIC18F452\n#device ADC=10 WRITE_EEPROM=ASYNC EMULATOR=TRUE", {}},
-        {"#use nothing(a)\n#device PIC18F452",
-         {"Library in USE not found   \"NOTHING\"", "Can not change device type this far into the code"}},
-    });
+    ExpectScans(harness,
+                {
+                    {"#device PIC99X", {"Unknown device type  \"PIC99X\""}},
+                    {"#device pic16f877a", {"Unknown device type    -- Try QOE"}},
+                    {"#device PIC12F509", {"Unknown device type    -- Try QOA"}},
+                    {"#device *=16 PIC18F452", {"A #DEVICE required before this line"}},
+                    {"#device PIC18F452\n#device PIC18F4520", {"Can not change device type this far into the code"}},
+                    {"#device PIC18F452 PIC18F4520", {"Can not change device type this far into the code"}},
+                    {"#device PIC18F452 SPEED=FAST", {"Extra characters on preprocessor command line"}},
+                    {"#device PIC18F452\n#device ADC=10 WRITE_EEPROM=ASYNC EMULATOR=TRUE", {}},
+                    {"#use nothing(a)\n#device PIC18F452",
+                     {"Library in USE not found   \"NOTHING\"", "Can not change device type this far into the code"}},
+                });
     harness.scan("#define PART PIC18F4520\n#device PART ADC=16\n");
     EXPECT_EQ(harness.session().part().DeviceName(), "PIC18F4520");
     EXPECT_EQ(harness.session().part().AdcResultBits(), 16);
@@ -43,8 +43,7 @@ TEST(PartDirectives, DeviceSelectsAPartOfThisBuildsFamily)
 
 // The debugger option: the debugger's forced fuses and its reserved program memory, or warning 146
 // for a part without debugger support.
-TEST(PartDirectives, DebuggerOption)
-{
+TEST(PartDirectives, DebuggerOption) {
     ScanHarness harness;
     harness.setErrorFormat(0xC002);
     harness.scan("#device PIC18F452 ICD=TRUE\nGETENV(\"ICD\") GETENV(\"PROGRAM_MEMORY\")\n");
@@ -64,8 +63,7 @@ TEST(PartDirectives, DebuggerOption)
     EXPECT_EQ(harness.messages(), std::vector<std::string>{"Selected part does not have ICD debug capability"});
 }
 
-TEST(PartDirectives, FusesSetTheConfigurationWords)
-{
+TEST(PartDirectives, FusesSetTheConfigurationWords) {
     ScanHarness harness;
     harness.scan("#device PIC18F452\n");
     const ConfigurationWords& words = harness.session().configurationWords();
@@ -89,8 +87,7 @@ TEST(PartDirectives, FusesSetTheConfigurationWords)
     EXPECT_EQ(harness.session().configurationWords().fuseWord(2), 0x0E0F);
 }
 
-TEST(PartDirectives, IdWords)
-{
+TEST(PartDirectives, IdWords) {
     struct Case {
         const char* list;
         IdMode mode;
@@ -119,31 +116,30 @@ TEST(PartDirectives, IdWords)
     ScanHarness harness;
     harness.folder().write("empty.txt", "none\n");
     ExpectScans(harness, {
-        {"#device PIC18F452\n#id \"missing.txt\"", {"File can not be opened"}},
-        {"#device PIC18F452\n#id \"empty.txt\"", {"A numeric expression must appear here"}},
-        {"#device PIC18F452\n#id 12x", {"A numeric expression must appear here"}},
-    });
+                             {"#device PIC18F452\n#id \"missing.txt\"", {"File can not be opened"}},
+                             {"#device PIC18F452\n#id \"empty.txt\"", {"A numeric expression must appear here"}},
+                             {"#device PIC18F452\n#id 12x", {"A numeric expression must appear here"}},
+                         });
 }
 
-TEST(PartDirectives, UseAndTaskHandTheirTextToTheLibrary)
-{
+TEST(PartDirectives, UseAndTaskHandTheirTextToTheLibrary) {
     ScanHarness harness;
-    ExpectScans(harness, {
-        {"#device PIC18F452\n#use delay (clock = 20000000)", {}},
-        {"#device PIC18F452\n#use delay (speed = 20000000)", {"Option invalid   Expecting \"CLOCK\""}},
-        {"#device PIC18F452\n#use nothing(x)", {"Library in USE not found   \"NOTHING\""}},
-        {"#device PIC18F452\n#task rate=1ms", {"Expecting a ("}},
-        {"#device PIC18F452\n#task (rate=1ms)",
-         {"USE parameter value is out of range   \"#USE RTOS must appear before #TASK\""}},
-        {"#device PIC18F452\n#use rtos(minor_cycle=10ms)\n#task (rate=15ms)",
-         {"USE parameter value is out of range   RATE must be multiple of MINOR_CYCLE"}},
-    });
+    ExpectScans(harness,
+                {
+                    {"#device PIC18F452\n#use delay (clock = 20000000)", {}},
+                    {"#device PIC18F452\n#use delay (speed = 20000000)", {"Option invalid   Expecting \"CLOCK\""}},
+                    {"#device PIC18F452\n#use nothing(x)", {"Library in USE not found   \"NOTHING\""}},
+                    {"#device PIC18F452\n#task rate=1ms", {"Expecting a ("}},
+                    {"#device PIC18F452\n#task (rate=1ms)",
+                     {"USE parameter value is out of range   \"#USE RTOS must appear before #TASK\""}},
+                    {"#device PIC18F452\n#use rtos(minor_cycle=10ms)\n#task (rate=15ms)",
+                     {"USE parameter value is out of range   RATE must be multiple of MINOR_CYCLE"}},
+                });
     harness.scan("#device PIC18F452\n#use rs232(baud=9600)\n");
     EXPECT_TRUE(harness.session().part().IsDeviceLocked());
 }
 
-TEST(SerialDirectives, HexCommentsAndSerialNumberRequests)
-{
+TEST(SerialDirectives, HexCommentsAndSerialNumberRequests) {
     ScanHarness harness;
     harness.scan("#define V 7\n#hexcomment version V\n#serialize(dataee=0x10, binary=2, next=\"5\")\n"
                  "#serialize ( DATAEE = 32 , string = 4 , log = \"l, (x).txt\" , prompt=\"Number?\" )\n"
@@ -152,16 +148,18 @@ TEST(SerialDirectives, HexCommentsAndSerialNumberRequests)
     EXPECT_EQ(harness.session().directives().hexComments(),
               (std::vector<std::string>{
                   "version 7",
-                  "\x1f" "BURNTIME 010,011 BINARY EEPROM NEXT=\"5\" ",
-                  "\x1f" "BURNTIME 020,023 STRING EEPROM PROMPT=\"NUMBER?\" LOG=\"L, (X).TXT\" ",
-                  "\x1f" "BURNTIME 020,020 BINARY EEPROM NEXTFILE=\"NEXT.TXT\" ",
+                  "\x1f"
+                  "BURNTIME 010,011 BINARY EEPROM NEXT=\"5\" ",
+                  "\x1f"
+                  "BURNTIME 020,023 STRING EEPROM PROMPT=\"NUMBER?\" LOG=\"L, (X).TXT\" ",
+                  "\x1f"
+                  "BURNTIME 020,020 BINARY EEPROM NEXTFILE=\"NEXT.TXT\" ",
               }));
 }
 
 // ID= names a constant table of the program: its request carries the table's id, and the table is
 // marked as serialized.
-TEST(SerialDirectives, RequestForAConstantTable)
-{
+TEST(SerialDirectives, RequestForAConstantTable) {
     ScanHarness harness;
     uint16_t table = 0;
     harness.setBeforeScan([&table](CompileSession& session) {
@@ -176,22 +174,22 @@ TEST(SerialDirectives, RequestForAConstantTable)
     EXPECT_TRUE(harness.session().identifiers().IdHasAttribute(id_attr::Vol, table));
 }
 
-TEST(SerialDirectives, Errors)
-{
+TEST(SerialDirectives, Errors) {
     ScanHarness harness;
-    ExpectScans(harness, {
-        {"#serialize(file=\"a.txt\")", {"Option invalid   A ID=xxx is required"}},
-        {"#serialize(id=table, dataee=5)", {"Option invalid   Incompatible options"}},
-        {"#serialize(dataee=5, file=\"a\", next=\"1\")", {"Option invalid   Incompatible options"}},
-        {"#serialize(id=table)", {"Undefined identifier   TABLE"}},
-        {"#serialize(bogus=1)", {"Option invalid   \"BOGUS\""}},
-        {"#serialize(dataee=5, prompt=x)", {"Option invalid   Expecting \""}},
-        {"#serialize(dataee=zz)", {"Option invalid   \"DATAEE=ZZ\""}},
-        {"#serialize(dataee=5, binary=0)", {"Option invalid   \"BINARY=0\""}},
-        {"#serialize dataee=5", {"Expecting a ("}},
-        {"#serialize(dataee=5", {"Expecting a close paren"}},
-        {"#serialize(dataee=5) more", {"Extra characters on preprocessor command line"}},
-    });
+    ExpectScans(harness,
+                {
+                    {"#serialize(file=\"a.txt\")", {"Option invalid   A ID=xxx is required"}},
+                    {"#serialize(id=table, dataee=5)", {"Option invalid   Incompatible options"}},
+                    {"#serialize(dataee=5, file=\"a\", next=\"1\")", {"Option invalid   Incompatible options"}},
+                    {"#serialize(id=table)", {"Undefined identifier   TABLE"}},
+                    {"#serialize(bogus=1)", {"Option invalid   \"BOGUS\""}},
+                    {"#serialize(dataee=5, prompt=x)", {"Option invalid   Expecting \""}},
+                    {"#serialize(dataee=zz)", {"Option invalid   \"DATAEE=ZZ\""}},
+                    {"#serialize(dataee=5, binary=0)", {"Option invalid   \"BINARY=0\""}},
+                    {"#serialize dataee=5", {"Expecting a ("}},
+                    {"#serialize(dataee=5", {"Expecting a close paren"}},
+                    {"#serialize(dataee=5) more", {"Extra characters on preprocessor command line"}},
+                });
     EXPECT_TRUE(harness.session().directives().hexComments().empty());
 }
 

@@ -37,11 +37,9 @@ public:
     void PlaceImportedRam() override { log_.phases += 'D'; }
     void BuildCinitRoutine(unsigned) override { log_.phases += 'E'; }
     void DumpProcedureTable() override { log_.phases += 'F'; }
-    void LayoutProgram() override
-    {
+    void LayoutProgram() override {
         log_.phases += 'G';
-        if (errorInLayout_ != 0)
-            session_.diagnostics().ReportError(errorInLayout_, report::AtErrorPosition);
+        if (errorInLayout_ != 0) session_.diagnostics().ReportError(errorInLayout_, report::AtErrorPosition);
     }
     void PlaceImportedCode() override { log_.phases += 'I'; }
     void WriteImportedCode() override { log_.phases += 'J'; }
@@ -58,27 +56,31 @@ public:
     RecordingWriters(PhaseLog& log, char failIn, bool failWithEcerror)
         : log_(log), failIn_(failIn), failWithEcerror_(failWithEcerror) {}
     void WriteHexOutput(const LinkedProgram&, const std::string&, uint16_t) override { step('L'); }
-    void WriteSymbolFile(const LinkedProgram&, const std::string& path, bool isMap) override
-    {
+    void WriteSymbolFile(const LinkedProgram&, const std::string& path, bool isMap) override {
         step('M');
         log_.symbolFile = path;
         log_.symbolIsMap = isMap;
     }
     void WriteListingFile(const LinkedProgram&, const std::string&, const std::string&, uint16_t, const std::string&,
-                          const std::string&) override { step('N'); }
-    void WriteDebugFile(const LinkedProgram&, const std::string&, const std::string&, uint8_t kind) override { step(kind == 2 ? 'Q' : 'O'); }
+                          const std::string&) override {
+        step('N');
+    }
+    void WriteDebugFile(const LinkedProgram&, const std::string&, const std::string&, uint8_t kind) override {
+        step(kind == 2 ? 'Q' : 'O');
+    }
     void WriteProjectFile(const LinkedProgram&, const std::string&, const std::string&, const std::string&, uint8_t,
-                          const std::string&) override { step('P'); }
-    void WriteTreeOrStatsFile(const LinkedProgram&, const std::string&, bool statistics) override { log_.phases += statistics ? 's' : 't'; }
+                          const std::string&) override {
+        step('P');
+    }
+    void WriteTreeOrStatsFile(const LinkedProgram&, const std::string&, bool statistics) override {
+        log_.phases += statistics ? 's' : 't';
+    }
 
 private:
-    void step(char phase)
-    {
+    void step(char phase) {
         log_.phases += phase;
-        if (phase != failIn_)
-            return;
-        if (failWithEcerror_)
-            throw Ecerror(114, "/nowhere/prog.hex");
+        if (phase != failIn_) return;
+        if (failWithEcerror_) throw Ecerror(114, "/nowhere/prog.hex");
         throw std::runtime_error("disk gone");
     }
 
@@ -95,8 +97,7 @@ struct StageCase {
 
 class DriverStages : public ::testing::Test {
 protected:
-    CompileOutcome compile(CompileArguments arguments, const StageCase& stages = {})
-    {
+    CompileOutcome compile(CompileArguments arguments, const StageCase& stages = {}) {
         arguments.sourcePath = folder.write("prog.c", "#device PIC18F452\n");
         arguments.compilerDirectory = test::writeInstallFolder(folder.file("install"), test::testParts());
         arguments.hexExtension = "HEX";
@@ -114,14 +115,12 @@ protected:
 };
 
 // Output-stage errors carry the position where reading ended; only the rest of the line is checked.
-bool startsAndEnds(const std::string& text, const std::string& start, const std::string& end)
-{
+bool startsAndEnds(const std::string& text, const std::string& start, const std::string& end) {
     return text.size() >= start.size() + end.size() && text.rfind(start, 0) == 0 &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-CompileArguments withFormats(uint8_t debugKind, uint16_t hexKind, uint16_t listing, uint16_t flags)
-{
+CompileArguments withFormats(uint8_t debugKind, uint16_t hexKind, uint16_t listing, uint16_t flags) {
     CompileArguments arguments;
     arguments.debugKind = debugKind;
     arguments.hexKind = hexKind;
@@ -131,8 +130,7 @@ CompileArguments withFormats(uint8_t debugKind, uint16_t hexKind, uint16_t listi
     return arguments;
 }
 
-TEST_F(DriverStages, PhasesRunInOrderByTheFormatsAsked)
-{
+TEST_F(DriverStages, PhasesRunInOrderByTheFormatsAsked) {
     struct Case {
         uint8_t debugKind;
         uint16_t hexKind, listing, flags;
@@ -154,15 +152,13 @@ TEST_F(DriverStages, PhasesRunInOrderByTheFormatsAsked)
     }
 }
 
-TEST_F(DriverStages, SymbolFileTakesTheOutputBaseAndKnowsTheMapKind)
-{
+TEST_F(DriverStages, SymbolFileTakesTheOutputBaseAndKnowsTheMapKind) {
     compile(withFormats(2, 0, 255, 0));
     EXPECT_EQ(log.symbolFile, folder.file("prog.sym"));
     EXPECT_TRUE(log.symbolIsMap);
 }
 
-TEST_F(DriverStages, AnErrorStopsTheCleanPhasesButNotTheSymbolFileAfterError63)
-{
+TEST_F(DriverStages, AnErrorStopsTheCleanPhasesButNotTheSymbolFileAfterError63) {
     compile(withFormats(4, 0, 0, output_flag::CallTree), {0, false, 63});
     EXPECT_EQ(log.phases, "ABCDEGM");
     log = PhaseLog{};
@@ -173,8 +169,7 @@ TEST_F(DriverStages, AnErrorStopsTheCleanPhasesButNotTheSymbolFileAfterError63)
     EXPECT_EQ(log.phases, "ABCDEG");
 }
 
-TEST_F(DriverStages, EcerrorInTheOutputStageIsReportedAndCounted)
-{
+TEST_F(DriverStages, EcerrorInTheOutputStageIsReportedAndCounted) {
     const CompileOutcome outcome = compile(withFormats(5, 0, 255, 0), {'L', true, 0});
     EXPECT_EQ(outcome.results.status, 114);
     EXPECT_EQ(outcome.results.firstErrorText, "File can not be opened for write  /nowhere/prog.hex");
@@ -186,8 +181,7 @@ TEST_F(DriverStages, EcerrorInTheOutputStageIsReportedAndCounted)
         << lines[0];
 }
 
-TEST_F(DriverStages, UnexpectedExceptionBecomesMoreInfoAndInternalErrorWithThePhaseLetter)
-{
+TEST_F(DriverStages, UnexpectedExceptionBecomesMoreInfoAndInternalErrorWithThePhaseLetter) {
     CompileArguments arguments = withFormats(5, 0, 255, 0);
     arguments.errorFormat = 0x8000;
     const CompileOutcome outcome = compile(arguments, {'M', false, 0});
@@ -197,14 +191,13 @@ TEST_F(DriverStages, UnexpectedExceptionBecomesMoreInfoAndInternalErrorWithThePh
     const std::vector<std::string> lines = errorFile();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(startsAndEnds(lines[0], "--- Info 300 \"" + file + "\" Line ", ": More info:   disk gone")) << lines[0];
-    EXPECT_TRUE(startsAndEnds(lines[1], "*** Error 44 \"" + file + "\" Line ",
-                              ": Internal Error - Contact ZUL  OUTPUT FILE M"))
+    EXPECT_TRUE(
+        startsAndEnds(lines[1], "*** Error 44 \"" + file + "\" Line ", ": Internal Error - Contact ZUL  OUTPUT FILE M"))
         << lines[1];
     EXPECT_EQ(lines[2], "      1 Errors,  0 Warnings.");
 }
 
-TEST(Diagnostics, AWarningNeverAsksTheParserToStop)
-{
+TEST(Diagnostics, AWarningNeverAsksTheParserToStop) {
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session(target, arguments, nullptr);

@@ -16,12 +16,10 @@
 namespace zul::compiler::test {
 namespace {
 
-std::set<std::string> definedDynamicSymbols(const std::string& path)
-{
+std::set<std::string> definedDynamicSymbols(const std::string& path) {
     std::set<std::string> symbols;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("nm -D --defined-only " + path).c_str(), "r"), pclose);
-    if (!pipe)
-        return symbols;
+    if (!pipe) return symbols;
     std::array<char, 512> line{};
     while (fgets(line.data(), line.size(), pipe.get())) {
         std::string text = line.data();
@@ -47,8 +45,7 @@ const LibraryCase kLibraries[] = {
 
 class LibraryEntry : public ::testing::Test {
 protected:
-    CompileRequest request(const std::string& source, uint32_t errorFormat = 2)
-    {
+    CompileRequest request(const std::string& source, uint32_t errorFormat = 2) {
         CompileRequest r;
         r.source = source;
         r.compilerDirectory = install;
@@ -60,19 +57,18 @@ protected:
     std::string install = writeInstallFolder(folder.file("install"), testParts());
 };
 
-TEST_F(LibraryEntry, EachLibraryExportsExactlyTheThreeEntries)
-{
+TEST_F(LibraryEntry, EachLibraryExportsExactlyTheThreeEntries) {
     for (const LibraryCase& c : kLibraries) {
         CompilerLibrary library(c.library);
-        EXPECT_EQ(definedDynamicSymbols(library.path()), (std::set<std::string>{"COMPILE", "GET_LINES", "GET_VERSION32"}))
+        EXPECT_EQ(definedDynamicSymbols(library.path()),
+                  (std::set<std::string>{"COMPILE", "GET_LINES", "GET_VERSION32"}))
             << c.library;
         EXPECT_EQ(library.version(), "3.190");
     }
 }
 
 // Every library links the smallest program.
-TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat)
-{
+TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat) {
     for (const LibraryCase& c : kLibraries) {
         // The 16F877A's two scratch bytes are 2% of its RAM, the 12F509's 8% of its 25 bytes under 5-bit
         // pointers; the PIC18F452's are below 1%. On the 12F509 the calibration store, the FSR clear and
@@ -102,15 +98,15 @@ TEST_F(LibraryEntry, SmallestProgramThroughEachLibraryInEveryErrorFormat)
             EXPECT_EQ(reply.firstErrorText, noErrors);
             EXPECT_EQ(reply.firstErrorFile, "");
             EXPECT_EQ(reply.deviceId, c.processorId);
-            EXPECT_EQ(readLines(folder.file(std::string(c.library) + ".err")), f.errorFile) << c.library << " " << f.format;
+            EXPECT_EQ(readLines(folder.file(std::string(c.library) + ".err")), f.errorFile)
+                << c.library << " " << f.format;
             EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(c.library) + ".$$$")));
         }
     }
 }
 
 // The staged install tree: its devices.dat and the command-line compiler.
-TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc)
-{
+TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc) {
     DeviceDatabase database(stageDirectory() + "utils/devices.dat");
     TempFolder folder;
     for (const LibraryCase& c : kLibraries) {
@@ -130,11 +126,11 @@ TEST(StagedInstall, DeviceAloneCompilesThroughEachLibraryAndZulc)
     }
     const std::string zulc = stageDirectory() + "zulc/zulc +FH +EA " + folder.file("qoi.c") + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(zulc.c_str()), 0);
-    EXPECT_EQ(readLines(folder.file("qoi.err")), std::vector<std::string>{"      Memory usage:   ROM=0%      RAM=0% - 0%"});
+    EXPECT_EQ(readLines(folder.file("qoi.err")),
+              std::vector<std::string>{"      Memory usage:   ROM=0%      RAM=0% - 0%"});
 }
 
-TEST_F(LibraryEntry, PartOfAnotherFamilyNamesTheRightCompiler)
-{
+TEST_F(LibraryEntry, PartOfAnotherFamilyNamesTheRightCompiler) {
     for (const LibraryCase& c : kLibraries) {
         CompilerLibrary library(c.library);
         const std::string source = folder.write("other.c", std::string("#device ") + c.otherFamilyPart + "\n");
@@ -147,8 +143,7 @@ TEST_F(LibraryEntry, PartOfAnotherFamilyNamesTheRightCompiler)
     }
 }
 
-TEST_F(LibraryEntry, MissingSourceIsError13WithItsFileLine)
-{
+TEST_F(LibraryEntry, MissingSourceIsError13WithItsFileLine) {
     CompilerLibrary library("qoi");
     const std::string missing = folder.file("missing.c");
     const CompileReply reply = library.compile(request(missing));
@@ -163,8 +158,7 @@ TEST_F(LibraryEntry, MissingSourceIsError13WithItsFileLine)
                                         "     File: " + missing, "      1 Errors,  0 Warnings."}));
 }
 
-TEST_F(LibraryEntry, EmptySourcePathIsError13AndWritesNothing)
-{
+TEST_F(LibraryEntry, EmptySourcePathIsError13AndWritesNothing) {
     CompilerLibrary library("qoi");
     const auto before = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
     const CompileReply reply = library.compile(request(""));
@@ -173,20 +167,17 @@ TEST_F(LibraryEntry, EmptySourcePathIsError13AndWritesNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), before);
 }
 
-TEST_F(LibraryEntry, SourceWithoutDeviceIsError113)
-{
+TEST_F(LibraryEntry, SourceWithoutDeviceIsError113) {
     CompilerLibrary library("qoi");
     const CompileReply reply = library.compile(request(folder.write("empty.c", "\n\n")));
     EXPECT_EQ(reply.status, 113);
     EXPECT_EQ(reply.firstErrorText, "A #DEVICE required before this line");
 }
 
-TEST_F(LibraryEntry, ProgressCodesOfACleanCompileInOrder)
-{
+TEST_F(LibraryEntry, ProgressCodesOfACleanCompileInOrder) {
     CompilerLibrary library("qoi");
     std::string body;
-    for (int i = 0; i < 130; ++i)
-        body += "// line\n";
+    for (int i = 0; i < 130; ++i) body += "// line\n";
     folder.write("inc.h", "// header\n");
     const std::string source = folder.write("prog.c", "#device PIC18F452\n#include \"inc.h\"\n" + body + kEmptyMain);
     CompileRequest r = request(source);
@@ -216,8 +207,7 @@ TEST_F(LibraryEntry, ProgressCodesOfACleanCompileInOrder)
               (std::vector<uint32_t>{10, 11, 0, 70, 80, 90, 93, 96, 100, 101, 102}));
 }
 
-TEST_F(LibraryEntry, SourceWithoutExtensionIsCompiledAsExtensionC)
-{
+TEST_F(LibraryEntry, SourceWithoutExtensionIsCompiledAsExtensionC) {
     CompilerLibrary library("qoi");
     folder.write("noext.c", std::string("#device PIC18F452\n") + kEmptyMain);
     const CompileReply reply = library.compile(request(folder.file("noext")));
@@ -225,8 +215,7 @@ TEST_F(LibraryEntry, SourceWithoutExtensionIsCompiledAsExtensionC)
     EXPECT_EQ(reply.progress[0].text, "Compiling: noext.C");
 }
 
-TEST_F(LibraryEntry, ADotInAFolderNameIsNoExtension)
-{
+TEST_F(LibraryEntry, ADotInAFolderNameIsNoExtension) {
     CompilerLibrary library("qoi");
     folder.write("v.b/p.c", std::string("#device PIC18F452\n") + kEmptyMain);
     const CompileReply reply = library.compile(request(folder.file("v.b/p")));
@@ -235,8 +224,7 @@ TEST_F(LibraryEntry, ADotInAFolderNameIsNoExtension)
     EXPECT_TRUE(std::filesystem::exists(folder.file("v.b/p.err")));
 }
 
-TEST_F(LibraryEntry, TwoCompilesInOneProcessDoNotSeeEachOther)
-{
+TEST_F(LibraryEntry, TwoCompilesInOneProcessDoNotSeeEachOther) {
     CompilerLibrary library("qoi");
     folder.write("a.h", "#device PIC18F452\n#nonsense\n");
     const std::string first = folder.write("first.c", "#include \"a.h\"\n\n\n");
@@ -258,8 +246,7 @@ TEST_F(LibraryEntry, TwoCompilesInOneProcessDoNotSeeEachOther)
     EXPECT_EQ(readFile(folder.file("first.err")), firstErrorFile);
 }
 
-TEST_F(LibraryEntry, OutBuffersGetAtMost255CharactersAndANul)
-{
+TEST_F(LibraryEntry, OutBuffersGetAtMost255CharactersAndANul) {
     CompilerLibrary library("qoi");
     const std::string deep = folder.file(std::string(120, 'd') + "/" + std::string(120, 'e'));
     std::filesystem::create_directories(deep);
@@ -271,8 +258,8 @@ TEST_F(LibraryEntry, OutBuffersGetAtMost255CharactersAndANul)
     std::fill(std::begin(text), std::end(text), '#');
     std::fill(std::begin(file), std::end(file), '#');
     uint16_t line = 0, column = 0, protocol = 0, device = 0, status = 0;
-    library.entry()(missing.c_str(), install.c_str(), "", "", "", 5, 255, 255, 2, 5, 0, "HEX", "LST", text, file,
-                    &line, &column, &protocol, &device, nullptr, &status);
+    library.entry()(missing.c_str(), install.c_str(), "", "", "", 5, 255, 255, 2, 5, 0, "HEX", "LST", text, file, &line,
+                    &column, &protocol, &device, nullptr, &status);
     EXPECT_EQ(status, 13);
     EXPECT_EQ(std::string(file), missing.substr(0, 255));
     EXPECT_EQ(file[255], '\0');
@@ -280,13 +267,12 @@ TEST_F(LibraryEntry, OutBuffersGetAtMost255CharactersAndANul)
     EXPECT_EQ(text[std::string(text).size() + 1], '#');
 }
 
-TEST_F(LibraryEntry, NullBuffersAndCallbackAreTolerated)
-{
+TEST_F(LibraryEntry, NullBuffersAndCallbackAreTolerated) {
     CompilerLibrary library("qoi");
     const std::string source = folder.write("n.c", std::string("#device PIC18F452\n") + kEmptyMain);
     uint16_t status = 0;
-    library.entry()(source.c_str(), install.c_str(), nullptr, nullptr, nullptr, 5, 255, 255, 2, 5, 0, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
+    library.entry()(source.c_str(), install.c_str(), nullptr, nullptr, nullptr, 5, 255, 255, 2, 5, 0, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
     EXPECT_EQ(status, 147);
 }
 

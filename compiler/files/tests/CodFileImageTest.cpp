@@ -20,17 +20,14 @@ struct CodBytes {
     std::string bytes;
 
     size_t blocks() const { return bytes.size() / kCodBlockSize; }
-    uint8_t byte(size_t block, size_t offset) const
-    {
+    uint8_t byte(size_t block, size_t offset) const {
         return static_cast<uint8_t>(bytes.at(block * kCodBlockSize + offset));
     }
     uint16_t word(size_t block, size_t offset) const { return byte(block, offset) | byte(block, offset + 1) << 8; }
-    std::string text(size_t block, size_t offset) const
-    {
+    std::string text(size_t block, size_t offset) const {
         return bytes.substr(block * kCodBlockSize + offset + 1, byte(block, offset));
     }
-    bool zero(size_t block) const
-    {
+    bool zero(size_t block) const {
         return bytes.substr(block * kCodBlockSize, kCodBlockSize) == std::string(kCodBlockSize, '\0');
     }
 };
@@ -46,8 +43,7 @@ struct CodCase {
     std::vector<std::string> sourceNames = {"/work/prog.c"};
 };
 
-CodBytes build(const CodCase& c)
-{
+CodBytes build(const CodCase& c) {
     const std::string bytes = BuildCodFile(CodContents{.sourceName = "/work/prog.c",
                                                        .date = CodDate(7, 3, 2026),
                                                        .time = CodTime(9, 5),
@@ -66,22 +62,18 @@ CodBytes build(const CodCase& c)
 }
 
 // gpvc's reading of the file.
-zul::testing::GpvcDump gpvc(const CodBytes& cod)
-{
+zul::testing::GpvcDump gpvc(const CodBytes& cod) {
     test::TempFolder folder;
     return zul::testing::readCodWithGpvc(folder.write("prog.cod", cod.bytes));
 }
 
-std::map<size_t, uint16_t> hundredWords()
-{
+std::map<size_t, uint16_t> hundredWords() {
     std::map<size_t, uint16_t> words;
-    for (size_t w = 0; w < 100; ++w)
-        words[w] = static_cast<uint16_t>(0x0E00 + w);
+    for (size_t w = 0; w < 100; ++w) words[w] = static_cast<uint16_t>(0x0E00 + w);
     return words;
 }
 
-TEST(CodFileImage, HundredWordsOnASixteenKWordPart)
-{
+TEST(CodFileImage, HundredWordsOnASixteenKWordPart) {
     CodCase c(programOf(16384, hundredWords()));
     c.symbols = {{"main", 0x2E, 0}};
     const CodBytes cod = build(c);
@@ -98,19 +90,16 @@ TEST(CodFileImage, HundredWordsOnASixteenKWordPart)
     EXPECT_EQ(cod.word(0, 441), 0);
     // Code blocks 1 to 65, only block 1 named by the index.
     EXPECT_EQ(cod.word(0, 0), 1);
-    for (size_t k = 1; k < 128; ++k)
-        EXPECT_EQ(cod.word(0, 2 * k), 0) << k;
+    for (size_t k = 1; k < 128; ++k) EXPECT_EQ(cod.word(0, 2 * k), 0) << k;
     EXPECT_EQ(cod.word(1, 0), 0x0E00);
     EXPECT_EQ(cod.word(1, 2 * 99), 0x0E63);
     EXPECT_EQ(cod.word(1, 2 * 100), 0);
-    for (size_t block = 2; block <= 65; ++block)
-        EXPECT_TRUE(cod.zero(block)) << block;
+    for (size_t block = 2; block <= 65; ++block) EXPECT_TRUE(cod.zero(block)) << block;
     // The map in block 66 with one run, then names, line symbols and symbols (first and last block
     // of each table), no extended records.
     const std::pair<size_t, uint16_t> tables[] = {{443, 66}, {445, 66}, {430, 67}, {432, 67}, {434, 68},
                                                   {436, 68}, {462, 69}, {464, 69}, {466, 0},  {468, 0}};
-    for (const auto& [field, block] : tables)
-        EXPECT_EQ(cod.word(0, field), block) << field;
+    for (const auto& [field, block] : tables) EXPECT_EQ(cod.word(0, field), block) << field;
     EXPECT_EQ(cod.word(66, 0), 0x0000);
     EXPECT_EQ(cod.word(66, 2), 0x00C7);
     EXPECT_EQ(cod.word(66, 4), 0);
@@ -123,13 +112,11 @@ TEST(CodFileImage, HundredWordsOnASixteenKWordPart)
     EXPECT_EQ(dump.directories[0].at("Source file"), "/work/prog.c");
     EXPECT_EQ(dump.directories[0].at("Compiler"), "QOI");
     EXPECT_EQ(dump.directories[0].at("Rom table start block"), "0042  end block: 0042");
-    for (size_t w = 0; w < 100; ++w)
-        EXPECT_EQ(dump.rom.at(2 * w), 0x0E00 + w);
+    for (size_t w = 0; w < 100; ++w) EXPECT_EQ(dump.rom.at(2 * w), 0x0E00 + w);
     EXPECT_EQ(dump.symbols.find("main")->second, 0u);
 }
 
-TEST(CodFileImage, CodeAtWord0x8000GetsASecondChainedDirectory)
-{
+TEST(CodFileImage, CodeAtWord0x8000GetsASecondChainedDirectory) {
     CodCase c(programOf(0x10000, {{0, 0xEF00}, {0x8000, 0x0012}, {0x8001, 0x0013}}));
     c.symbols = {{"low", 0x2E, 0}, {"high", 0x2E, 0x10000}, {"x", 4, 0x20}};
     c.lines = {{.file = 0, .flags = cod_line::BlockStart, .line = 3, .address = 0},
@@ -176,11 +163,9 @@ TEST(CodFileImage, CodeAtWord0x8000GetsASecondChainedDirectory)
     EXPECT_EQ(dump.symbolTypes.at("x"), "c_ushort");
 }
 
-TEST(CodFileImage, IdAndConfigurationBytesGetDirectoriesOfTheirOwn)
-{
+TEST(CodFileImage, IdAndConfigurationBytesGetDirectoriesOfTheirOwn) {
     CodCase c(programOf(16384, {{0, 0xEF00}}));
-    for (uint32_t i = 0; i < 8; ++i)
-        c.rom[0x200000 + i] = static_cast<uint8_t>(i + 1);
+    for (uint32_t i = 0; i < 8; ++i) c.rom[0x200000 + i] = static_cast<uint8_t>(i + 1);
     c.rom[0x300001] = 0x22;
     c.rom[0x300003] = 0x0E;
     c.rom[0x300002] = 0x0F;
@@ -199,8 +184,7 @@ TEST(CodFileImage, IdAndConfigurationBytesGetDirectoriesOfTheirOwn)
         EXPECT_EQ(cod.word(d, 445), map);
         EXPECT_EQ(cod.word(map, 4), 0);
         EXPECT_EQ(cod.word(map, 6), 0);
-        for (size_t field : {430, 432, 434, 436, 462, 464})
-            EXPECT_EQ(cod.word(d, field), 0) << field;
+        for (size_t field : {430, 432, 434, 436, 462, 464}) EXPECT_EQ(cod.word(d, field), 0) << field;
     }
     EXPECT_EQ(cod.word(cod.word(id, 443), 0), 0);
     EXPECT_EQ(cod.word(cod.word(id, 443), 2), 7);
@@ -217,16 +201,13 @@ TEST(CodFileImage, IdAndConfigurationBytesGetDirectoriesOfTheirOwn)
 }
 
 // Every other word used: one run per used word.
-std::map<size_t, uint16_t> alternateWords(size_t runs)
-{
+std::map<size_t, uint16_t> alternateWords(size_t runs) {
     std::map<size_t, uint16_t> words;
-    for (size_t k = 0; k < runs; ++k)
-        words[2 * k] = 0x0012;
+    for (size_t k = 0; k < runs; ++k) words[2 * k] = 0x0012;
     return words;
 }
 
-TEST(CodFileImage, MemoryMapHoldsOneHundredTwentyEightRunsToABlockAndAnyNumberOfThem)
-{
+TEST(CodFileImage, MemoryMapHoldsOneHundredTwentyEightRunsToABlockAndAnyNumberOfThem) {
     for (size_t runs : {size_t(128), size_t(129), size_t(2000)}) {
         const CodBytes cod = build(CodCase(programOf(16384, alternateWords(runs))));
         const uint16_t first = cod.word(0, 443), last = cod.word(0, 445);
@@ -238,8 +219,7 @@ TEST(CodFileImage, MemoryMapHoldsOneHundredTwentyEightRunsToABlockAndAnyNumberOf
     }
 }
 
-TEST(CodFileImage, LineSymbolsGoEightyFourToABlock)
-{
+TEST(CodFileImage, LineSymbolsGoEightyFourToABlock) {
     CodCase c(programOf(16384, hundredWords()));
     for (uint16_t n = 0; n < 100; ++n)
         c.lines.push_back(
@@ -264,28 +244,33 @@ TEST(CodFileImage, LineSymbolsGoEightyFourToABlock)
     }
 }
 
-TEST(CodFileImage, ExtendedRecordsOnlyWithThemAndNeverSplit)
-{
+TEST(CodFileImage, ExtendedRecordsOnlyWithThemAndNeverSplit) {
     CodCase c(programOf(16384, {{0, 0xEF00}}));
     EXPECT_EQ(build(c).word(0, 466), 0);
     EXPECT_EQ(build(c).word(0, 468), 0);
 
     // Records of 6 + 200 bytes: two to a block.
     c.extended = {{1, "ZUL Inc. 2 " + std::string(5, '\x01') + std::string(8, '\0')},
-                  {0x400, std::string(200, 'a')}, {0x400, std::string(200, 'b')}, {0x400, std::string(200, 'c')}};
+                  {0x400, std::string(200, 'a')},
+                  {0x400, std::string(200, 'b')},
+                  {0x400, std::string(200, 'c')}};
     const CodBytes cod = build(c);
     const uint16_t first = cod.word(0, 466);
     ASSERT_NE(first, 0);
     EXPECT_EQ(cod.word(0, 468), first + 1);
-    EXPECT_EQ(cod.bytes.substr(first * kCodBlockSize, 17), std::string("\x80\x00\x00\x01" "C\x18" "ZUL Inc. 2 ", 17));
-    EXPECT_EQ(cod.bytes.substr(first * kCodBlockSize + 30, 6), std::string("\x80\x00\x04\x00" "C\xC8", 6));
+    EXPECT_EQ(cod.bytes.substr(first * kCodBlockSize, 17), std::string("\x80\x00\x00\x01"
+                                                                       "C\x18"
+                                                                       "ZUL Inc. 2 ",
+                                                                       17));
+    EXPECT_EQ(cod.bytes.substr(first * kCodBlockSize + 30, 6), std::string("\x80\x00\x04\x00"
+                                                                           "C\xC8",
+                                                                           6));
     EXPECT_EQ(cod.byte(first, 30 + 206 + 6), 'b');
     EXPECT_EQ(cod.byte(first, 30 + 2 * 206), 0);
     EXPECT_EQ(cod.byte(first + 1, 6), 'c');
 }
 
-TEST(CodFileImage, DatesAndTimes)
-{
+TEST(CodFileImage, DatesAndTimes) {
     EXPECT_EQ(CodDate(1, 1, 2025), "01Jan25");
     EXPECT_EQ(CodDate(31, 12, 2009), "31Dec09");
     EXPECT_EQ(CodTime(0, 0), 0);

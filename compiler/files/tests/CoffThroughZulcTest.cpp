@@ -32,31 +32,29 @@ namespace {
 namespace fs = std::filesystem;
 using coff::TCoff;
 using test::assembleAndLink;
-using test::expectReaderAgreesWithGpvo;
 using test::assembleObject;
 using test::devicesDat;
+using test::expectReaderAgreesWithGpvo;
 using test::readFile;
 using test::TempFolder;
 
 // A main file that includes a header with a function and then has functions of its own: every
 // line number of the code names the file its line is in, on both cores, as gpvo reads the table.
 // The header's code lies on its lines 11 to 15, the main file's on line 1 and from line 30 on.
-TEST(CoffOfAProgram, EachLineNumberNamesTheFileOfItsLine)
-{
+TEST(CoffOfAProgram, EachLineNumberNamesTheFileOfItsLine) {
     for (const auto& [family, part] : {std::pair{"+FH", "PIC18F452"}, std::pair{"+FM", "PIC16F877A"}}) {
         SCOPED_TRACE(family);
         TempFolder folder;
         std::string header, main = std::string("#device ") + part + "\n#include \"part.h\"\nint8 mx;\n";
-        for (int line = 1; line <= 10; ++line)
-            header += "// header line " + std::to_string(line) + "\n";
+        for (int line = 1; line <= 10; ++line) header += "// header line " + std::to_string(line) + "\n";
         header += "int8 hx;\nvoid hfunc(void) {\n   hx = hx + 1;\n   hx = hx + 2;\n}\n";
-        for (int line = 4; line <= 29; ++line)
-            main += "// main line " + std::to_string(line) + "\n";
+        for (int line = 4; line <= 29; ++line) main += "// main line " + std::to_string(line) + "\n";
         main += "void second(void) {\n   mx = mx + 3;\n   mx = mx + 4;\n}\n"
                 "void main() {\n   hfunc();\n   second();\n   mx = 5;\n   while (1) ;\n}\n";
         folder.write("part.h", header);
         const std::string source = folder.write("main.c", main);
-        ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
+        ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0)
+            << readFile(folder.file("zulc.out"));
         const testing::GpvoDump gpvo = testing::readCoffWithGpvo(folder.file("main.cof"));
         std::set<std::string> filesSeen;
         for (const testing::GpvoSection& s : gpvo.sections) {
@@ -76,22 +74,23 @@ TEST(CoffOfAProgram, EachLineNumberNamesTheFileOfItsLine)
 // reads for it are those gpvc reads from the .cod of the same program: the code under a prototype
 // that follows an included function, the code of a file included at the end of the main file (it
 // is listed after the main file's end) and the last lines of main, on each core.
-TEST(CoffOfAProgram, EveryListedWordHasTheLineTheCodGives)
-{
+TEST(CoffOfAProgram, EveryListedWordHasTheLineTheCodGives) {
     const std::string head = "unsigned int8 seen;\n#separate\nvoid helper(unsigned int8 h) {\n   seen = h + 1;\n}\n";
     const std::string tail = "#separate\nvoid late(unsigned int8 h) {\n   seen = h + 2;\n}\n";
     const std::string body = "#include \"head.h\"\n#separate\nvoid late(unsigned int8 h);\nvoid main() {\n"
                              "   helper(1);\n   helper(2);\n   late(3);\n   seen = 9;\n}\n#include \"tail.h\"\n";
-    for (const auto& [family, part] : {std::pair{"+FH", "PIC18F452"}, std::pair{"+FM", "PIC16F877A"},
-                                       std::pair{"+FB", "PIC12F509"}}) {
+    for (const auto& [family, part] :
+         {std::pair{"+FH", "PIC18F452"}, std::pair{"+FM", "PIC16F877A"}, std::pair{"+FB", "PIC12F509"}}) {
         SCOPED_TRACE(family);
         TempFolder folder;
         folder.write("head.h", head);
         folder.write("tail.h", tail);
         const std::string source = folder.write("prog.c", std::string("#device ") + part + "\n" + body);
-        ASSERT_EQ(test::runZulc(source, {"+DC"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
+        ASSERT_EQ(test::runZulc(source, {"+DC"}, folder.file("zulc.out"), family), 0)
+            << readFile(folder.file("zulc.out"));
         const testing::GpvcDump gpvc = testing::readCodWithGpvc(folder.file("prog.cod"));
-        ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0) << readFile(folder.file("zulc.out"));
+        ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), family), 0)
+            << readFile(folder.file("zulc.out"));
         const testing::GpvoDump gpvo = testing::readCoffWithGpvo(folder.file("prog.cof"));
 
         std::map<uint32_t, std::pair<std::string, unsigned>> fromCod, fromCof;  // address -> (file, line)
@@ -109,8 +108,7 @@ TEST(CoffOfAProgram, EveryListedWordHasTheLineTheCodGives)
         unsigned words = 0;
         for (const std::string& text : test::readLines(folder.file("prog.lst"))) {
             std::smatch m;
-            if (!std::regex_match(text, m, codeLine))
-                continue;
+            if (!std::regex_match(text, m, codeLine)) continue;
             const auto address = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
             ++words;
             ASSERT_TRUE(fromCod.count(address)) << "the .cod has no line at " << address;
@@ -125,31 +123,29 @@ TEST(CoffOfAProgram, EveryListedWordHasTheLineTheCodGives)
 
 // The symbol table of a program with every kind of type, a bit variable, blocks, a label and
 // #defines, read back with our reader.
-TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
-{
+TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines) {
     TempFolder folder;
-    const std::string source = folder.write("prog.c",
-                                            "#device PIC18F452\n"
-                                            "#define NOTHING\n"
-                                            "#define LONGNAME12 5\n"
-                                            "struct point { int8 x; int8 y; };\n"
-                                            "struct { int8 a; int1 flag; } anon;\n"
-                                            "enum colour { RED, GREEN = 5 };\n"
-                                            "int1 ready;\n"
-                                            "int8 table[3][2];\n"
-                                            "struct point where;\n"
-                                            "enum colour c;\n"
-                                            "void work(int8 n) {\n"
-                                            "   if (n) {\n"
-                                            "      int8 inner;\n"
-                                            "      inner = n + 1;\n"
-                                            "      where.x = inner;\n"
-                                            "   }\n"
-                                            "again:\n"
-                                            "   ready = 1;\n"
-                                            "   if (!ready) goto again;\n"
-                                            "}\n"
-                                            "void main() { work(3); table[1][1] = 4; }\n");
+    const std::string source = folder.write("prog.c", "#device PIC18F452\n"
+                                                      "#define NOTHING\n"
+                                                      "#define LONGNAME12 5\n"
+                                                      "struct point { int8 x; int8 y; };\n"
+                                                      "struct { int8 a; int1 flag; } anon;\n"
+                                                      "enum colour { RED, GREEN = 5 };\n"
+                                                      "int1 ready;\n"
+                                                      "int8 table[3][2];\n"
+                                                      "struct point where;\n"
+                                                      "enum colour c;\n"
+                                                      "void work(int8 n) {\n"
+                                                      "   if (n) {\n"
+                                                      "      int8 inner;\n"
+                                                      "      inner = n + 1;\n"
+                                                      "      where.x = inner;\n"
+                                                      "   }\n"
+                                                      "again:\n"
+                                                      "   ready = 1;\n"
+                                                      "   if (!ready) goto again;\n"
+                                                      "}\n"
+                                                      "void main() { work(3); table[1][1] = 4; }\n");
     const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
     ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out")), 0) << readFile(folder.file("zulc.out"));
     DeviceDatabase database(devicesDat());
@@ -209,19 +205,17 @@ TEST(CoffOfAProgram, SymbolsOfTypesBitsBlocksAndDefines)
 // On a 14-bit part the header of the ID locations' section (0x2000) is written after all the others;
 // every symbol's section number follows the written order, so gpvo finds each function in the
 // section that holds its code, and each section's words are the HEX words at its addresses.
-TEST(CoffOfAProgram, IdLocationsHeaderComesLastOnA14BitPart)
-{
+TEST(CoffOfAProgram, IdLocationsHeaderComesLastOnA14BitPart) {
     TempFolder folder;
-    const std::string source = folder.write("prog.c",
-                                            "#device PIC16F877A\n"
-                                            "#fuses HS,NOWDT,NOLVP\n"
-                                            "#id 0x1234\n"
-                                            "#rom 0x2100 = {1, 2}\n"
-                                            "int8 a;\n"
-                                            "void f(int8 v) { a = v + 1; }\n"
-                                            "#org 0x800, 0x8FF\n"
-                                            "void g() { f(4); }\n"
-                                            "void main() { f(3); g(); while (1) ; }\n");
+    const std::string source = folder.write("prog.c", "#device PIC16F877A\n"
+                                                      "#fuses HS,NOWDT,NOLVP\n"
+                                                      "#id 0x1234\n"
+                                                      "#rom 0x2100 = {1, 2}\n"
+                                                      "int8 a;\n"
+                                                      "void f(int8 v) { a = v + 1; }\n"
+                                                      "#org 0x800, 0x8FF\n"
+                                                      "void g() { f(4); }\n"
+                                                      "void main() { f(3); g(); while (1) ; }\n");
     ASSERT_EQ(test::runZulc(source, {"+DF"}, folder.file("zulc.out"), "+FM"), 0) << readFile(folder.file("zulc.out"));
     const std::string path = folder.file("prog.cof");
     expectReaderAgreesWithGpvo(path, 1);
@@ -247,8 +241,7 @@ TEST(CoffOfAProgram, IdLocationsHeaderComesLastOnA14BitPart)
     ASSERT_EQ(code.size(), 3u);
     EXPECT_EQ(code.at("g"), 0x800u);
     for (const testing::GpvoSymbol& symbol : gpvo.symbols) {
-        if (!code.count(symbol.name))
-            continue;
+        if (!code.count(symbol.name)) continue;
         const auto section = std::find_if(gpvo.sections.begin(), gpvo.sections.end(),
                                           [&](const testing::GpvoSection& s) { return s.name == symbol.section; });
         ASSERT_NE(section, gpvo.sections.end()) << symbol.name << " in " << symbol.section;
@@ -263,8 +256,7 @@ protected:
     TempFolder folder;
 };
 
-TEST_P(CoffOfGputils, ReaderAgreesWithGpvoOnObjectsAndLinkedFiles)
-{
+TEST_P(CoffOfGputils, ReaderAgreesWithGpvoOnObjectsAndLinkedFiles) {
     ASSERT_NO_FATAL_FAILURE(assembleAndLink(folder, GetParam()));
     expectReaderAgreesWithGpvo(folder.file("obj.o"), GetParam().unit);
     expectReaderAgreesWithGpvo(folder.file("linked.cof"), GetParam().unit);
@@ -278,10 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Cores, CoffOfGputils, ::testing::ValuesIn(test::gplinkO
 class CoffImportThroughZulc : public ::testing::Test {
 protected:
     // Assembles each (name, source) as an object, compiles prog.c with them; answers zulc's status.
-    int compile(const std::vector<std::pair<std::string, std::string>>& objects, const std::string& program)
-    {
-        for (const auto& [name, source] : objects)
-            assembleObject(folder, name, source);
+    int compile(const std::vector<std::pair<std::string, std::string>>& objects, const std::string& program) {
+        for (const auto& [name, source] : objects) assembleObject(folder, name, source);
         return test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"));
     }
     std::string errors() const { return readFile(folder.file("prog.err")); }
@@ -291,69 +281,64 @@ protected:
 
 // A program of the part `head` selects that imports lib.o, calls its bump twice and then sets
 // `after` to 7.
-std::string callingBumpTwice(const std::string& head)
-{
-    return head +
-           "#import(FILE=lib.o, COFF)\n"
-           "int8 after;\n"
-           "void main() {\n"
-           "   bump();\n"
-           "   bump();\n"
-           "   after = 7;\n"
-           "   while (1) ;\n"
-           "}\n";
+std::string callingBumpTwice(const std::string& head) {
+    return head + "#import(FILE=lib.o, COFF)\n"
+                  "int8 after;\n"
+                  "void main() {\n"
+                  "   bump();\n"
+                  "   bump();\n"
+                  "   after = 7;\n"
+                  "   while (1) ;\n"
+                  "}\n";
 }
 
 // A PIC18 routine called twice from C: BANKSEL, banked and access operands, MOVFF, LFSR,
 // HIGH/LOW, CALL, GOTO, RCALL, BRA and BZ, run on the chip; its initialized data is set up by the
 // program's start-up code.
-const char* const kRunnablePic18 =
-    "        list p=18f452\n"
-    "        #include <p18f452.inc>\n"
-    "        global  bump, total\n"
-    "        udata\n"
-    "total   res 2\n"
-    "where   res 2\n"
-    "        global  where\n"
-    "        udata_acs\n"
-    "fast    res 1\n"
-    "        global  seed\n"
-    "        idata\n"
-    "seed    db 0x5A, 0xA5\n"
-    "        code\n"
-    "bump:\n"
-    "        banksel total\n"
-    "        incf    total, f, BANKED\n"
-    "        movff   total, total+1\n"
-    "        lfsr    0, where\n"
-    "        movlw   LOW(bump)\n"
-    "        movwf   POSTINC0\n"
-    "        movlw   HIGH(bump)\n"
-    "        movwf   INDF0\n"
-    "        call    helper\n"
-    "        goto    next\n"
-    "helper:\n"
-    "        incf    total+1, f, BANKED\n"
-    "        return\n"
-    "next:\n"
-    "        rcall   nothing\n"
-    "        bra     check\n"
-    "nothing:\n"
-    "        return\n"
-    "check:\n"
-    "        clrf    fast\n"
-    "        movf    fast, f\n"
-    "        bz      done\n"
-    "        incf    total+1, f, BANKED\n"
-    "done:\n"
-    "        movlb   0\n"
-    "        return\n"
-    "        end\n";
+const char* const kRunnablePic18 = "        list p=18f452\n"
+                                   "        #include <p18f452.inc>\n"
+                                   "        global  bump, total\n"
+                                   "        udata\n"
+                                   "total   res 2\n"
+                                   "where   res 2\n"
+                                   "        global  where\n"
+                                   "        udata_acs\n"
+                                   "fast    res 1\n"
+                                   "        global  seed\n"
+                                   "        idata\n"
+                                   "seed    db 0x5A, 0xA5\n"
+                                   "        code\n"
+                                   "bump:\n"
+                                   "        banksel total\n"
+                                   "        incf    total, f, BANKED\n"
+                                   "        movff   total, total+1\n"
+                                   "        lfsr    0, where\n"
+                                   "        movlw   LOW(bump)\n"
+                                   "        movwf   POSTINC0\n"
+                                   "        movlw   HIGH(bump)\n"
+                                   "        movwf   INDF0\n"
+                                   "        call    helper\n"
+                                   "        goto    next\n"
+                                   "helper:\n"
+                                   "        incf    total+1, f, BANKED\n"
+                                   "        return\n"
+                                   "next:\n"
+                                   "        rcall   nothing\n"
+                                   "        bra     check\n"
+                                   "nothing:\n"
+                                   "        return\n"
+                                   "check:\n"
+                                   "        clrf    fast\n"
+                                   "        movf    fast, f\n"
+                                   "        bz      done\n"
+                                   "        incf    total+1, f, BANKED\n"
+                                   "done:\n"
+                                   "        movlb   0\n"
+                                   "        return\n"
+                                   "        end\n";
 
-TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim)
-{
-    ASSERT_EQ(compile({{"lib", kRunnablePic18}}, callingBumpTwice("#device PIC18F452\n")),
-              0)
+TEST_F(CoffImportThroughZulc, AnImportedPic18RoutineRunsInGpsim) {
+    ASSERT_EQ(compile({{"lib", kRunnablePic18}}, callingBumpTwice("#device PIC18F452\n")), 0)
         << readFile(folder.file("zulc.out")) << errors();
     const std::map<std::string, uint16_t> symbols = test::readSymbolAddresses(folder.file("prog.sym"));
     const testing::SimResult run = testing::runCompiled(folder.file("prog.hex"), "p18f452", 20000);
@@ -388,40 +373,38 @@ std::string pic18Object(const std::string& body);
 // initialized data set up by the start-up code. Like the program's own functions it returns with
 // bank 0 selected. The C side calls it from page 0 right after writing a bank-1 variable: bank 0 is
 // selected before the page bits, which are set for page 1.
-const char* const kRunnablePic14 =
-    "        list p=16f877a\n"
-    "        #include <p16f877a.inc>\n"
-    "        global  bump, total, seed\n"
-    "bank1   udata   0xA0\n"
-    "total   res 2\n"
-    "        idata\n"
-    "seed    db 0x5A, 0xA5\n"
-    "        code\n"
-    "helper:\n"
-    "        banksel total\n"
-    "        incf    total+1, f\n"
-    "        pagesel tail\n"
-    "        goto    tail\n"
-    "far     code\n"
-    "        fill    0, 0x7F0\n"
-    "bump:\n"
-    "        banksel total\n"
-    "        incf    total, f\n"
-    "        pagesel helper\n"
-    "        call    helper\n"
-    "        pagesel bump\n"
-    "        goto    done\n"
-    "tail:\n"
-    "        banksel total\n"
-    "        incf    total+1, f\n"
-    "        return\n"
-    "done:\n"
-    "        banksel 0\n"
-    "        return\n"
-    "        end\n";
+const char* const kRunnablePic14 = "        list p=16f877a\n"
+                                   "        #include <p16f877a.inc>\n"
+                                   "        global  bump, total, seed\n"
+                                   "bank1   udata   0xA0\n"
+                                   "total   res 2\n"
+                                   "        idata\n"
+                                   "seed    db 0x5A, 0xA5\n"
+                                   "        code\n"
+                                   "helper:\n"
+                                   "        banksel total\n"
+                                   "        incf    total+1, f\n"
+                                   "        pagesel tail\n"
+                                   "        goto    tail\n"
+                                   "far     code\n"
+                                   "        fill    0, 0x7F0\n"
+                                   "bump:\n"
+                                   "        banksel total\n"
+                                   "        incf    total, f\n"
+                                   "        pagesel helper\n"
+                                   "        call    helper\n"
+                                   "        pagesel bump\n"
+                                   "        goto    done\n"
+                                   "tail:\n"
+                                   "        banksel total\n"
+                                   "        incf    total+1, f\n"
+                                   "        return\n"
+                                   "done:\n"
+                                   "        banksel 0\n"
+                                   "        return\n"
+                                   "        end\n";
 
-TEST_F(CoffImportThroughZulc, AnImported14BitRoutineRunsInGpsim)
-{
+TEST_F(CoffImportThroughZulc, AnImported14BitRoutineRunsInGpsim) {
     const std::string program = "#device PIC16F877A\n"
                                 "#import(FILE=lib.o, COFF)\n"
                                 "int8 after, high;\n"
@@ -458,30 +441,28 @@ TEST_F(CoffImportThroughZulc, AnImported14BitRoutineRunsInGpsim)
 // what page 0 has left), so main's call vector in page 0 sets STATUS.PA0 for it once the import is
 // placed, and the routine's own PAGESEL and CALL of a helper below word 256 of page 1 are patched by
 // the 12-bit relocators.
-const char* const kRunnablePic12 =
-    "        list p=12f509\n"
-    "        #include <p12f509.inc>\n"
-    "        global  bump, total\n"
-    "        udata\n"
-    "total   res 2\n"
-    "        code\n"
-    "helper:\n"
-    "        banksel total\n"
-    "        incf    total+1, f\n"
-    "        retlw   0\n"
-    "bump:\n"
-    "        banksel total\n"
-    "        incf    total, f\n"
-    "        pagesel helper\n"
-    "        call    helper\n"
-    "        pagesel bump\n"
-    "        banksel 0\n"
-    "        retlw   0\n"
-    "        fill    0, 0x1E8\n"
-    "        end\n";
+const char* const kRunnablePic12 = "        list p=12f509\n"
+                                   "        #include <p12f509.inc>\n"
+                                   "        global  bump, total\n"
+                                   "        udata\n"
+                                   "total   res 2\n"
+                                   "        code\n"
+                                   "helper:\n"
+                                   "        banksel total\n"
+                                   "        incf    total+1, f\n"
+                                   "        retlw   0\n"
+                                   "bump:\n"
+                                   "        banksel total\n"
+                                   "        incf    total, f\n"
+                                   "        pagesel helper\n"
+                                   "        call    helper\n"
+                                   "        pagesel bump\n"
+                                   "        banksel 0\n"
+                                   "        retlw   0\n"
+                                   "        fill    0, 0x1E8\n"
+                                   "        end\n";
 
-TEST_F(CoffImportThroughZulc, AnImported12BitRoutineRunsInGpsim)
-{
+TEST_F(CoffImportThroughZulc, AnImported12BitRoutineRunsInGpsim) {
     const std::string program = "#device PIC12F509\n"
                                 "#fuses INTRC,NOWDT,NOMCLR\n"
                                 "#import(FILE=lib.o, COFF)\n"
@@ -511,8 +492,7 @@ TEST_F(CoffImportThroughZulc, AnImported12BitRoutineRunsInGpsim)
 
 // A routine in a code section at a fixed address (word 0xC00) keeps it and runs; its BANKSEL and
 // RCALL are patched there, and the relocatable routine of a second object lands elsewhere.
-TEST_F(CoffImportThroughZulc, AnAbsoluteCodeSectionRunsAtItsAddress)
-{
+TEST_F(CoffImportThroughZulc, AnAbsoluteCodeSectionRunsAtItsAddress) {
     ASSERT_EQ(compile({{"fixed", pic18Object("        global  bump, count\n"
                                              "        udata\n"
                                              "count   res 1\n"
@@ -561,8 +541,7 @@ TEST_F(CoffImportThroughZulc, AnAbsoluteCodeSectionRunsAtItsAddress)
 
 // A 12-bit object whose data lies in an absolute section of bank 1 (0x30 on the 12F509): the
 // section is placed there, not left out, and the routine's BANKSEL reaches it.
-TEST_F(CoffImportThroughZulc, AnAbsoluteBank1SectionOfA12BitObjectIsPlaced)
-{
+TEST_F(CoffImportThroughZulc, AnAbsoluteBank1SectionOfA12BitObjectIsPlaced) {
     const std::string program = callingBumpTwice("#device PIC12F509\n#fuses INTRC,NOWDT,NOMCLR\n");
     ASSERT_NO_FATAL_FAILURE(assembleObject(folder, "lib",
                                            "        list p=12f509\n"
@@ -590,8 +569,7 @@ TEST_F(CoffImportThroughZulc, AnAbsoluteBank1SectionOfA12BitObjectIsPlaced)
     EXPECT_EQ(run.ramValue(symbols.at("after"), 1), 7u);
 }
 
-TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
-{
+TEST_F(CoffImportThroughZulc, ErrorsOfTheImport) {
     const std::string head = "        list p=18f452\n        #include <p18f452.inc>\n        global  f\n        code\n";
     struct Case {
         const char* what;
@@ -612,9 +590,8 @@ TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
         SCOPED_TRACE(c.what);
         std::vector<std::pair<std::string, std::string>> objects = {{"lib", c.source}};
         if (std::string(c.what) == "MOVFF to PCL")
-            objects.emplace_back("pcl",
-                                 "        list p=18f452\n        global  dest\nsfr     udata   0xFF9\n"
-                                 "dest    res 1\n        end\n");
+            objects.emplace_back("pcl", "        list p=18f452\n        global  dest\nsfr     udata   0xFF9\n"
+                                        "dest    res 1\n        end\n");
         const std::string program = std::string("#device PIC18F452\n#import(FILE=lib.o, COFF)\n") +
                                     (objects.size() > 1 ? "#import(FILE=pcl.o, COFF)\n" : "") +
                                     "void main() { f(); }\n";
@@ -624,8 +601,7 @@ TEST_F(CoffImportThroughZulc, ErrorsOfTheImport)
 }
 
 // Replaces every occurrence of `from` in a file by `to` (of the same length).
-void patchFile(const std::string& path, const std::string& from, const std::string& to)
-{
+void patchFile(const std::string& path, const std::string& from, const std::string& to) {
     std::string bytes = readFile(path);
     for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
         bytes.replace(at, from.size(), to);
@@ -633,8 +609,7 @@ void patchFile(const std::string& path, const std::string& from, const std::stri
 }
 
 // The value of a symbol of the .cof file.
-uint32_t coffSymbolValue(const std::string& path, const std::string& name)
-{
+uint32_t coffSymbolValue(const std::string& path, const std::string& name) {
     TCoff coff;
     coff.Open(path);
     for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
@@ -643,18 +618,15 @@ uint32_t coffSymbolValue(const std::string& path, const std::string& name)
     throw std::runtime_error("no symbol " + name);
 }
 
-std::string pic18Object(const std::string& body)
-{
+std::string pic18Object(const std::string& body) {
     return "        list p=18f452\n        #include <p18f452.inc>\n" + body + "        end\n";
 }
 
 // Sections of one name share one gap: one after the other, the larger first, or all at one address
 // when they overlay.
-TEST_F(CoffImportThroughZulc, SectionsOfOneNameShareAGap)
-{
-    const std::string program =
-        "#device PIC18F452\n#import(FILE=a.o, COFF)\n#import(FILE=b.o, COFF)\n"
-        "void main() { while (1) ; }\n";
+TEST_F(CoffImportThroughZulc, SectionsOfOneNameShareAGap) {
+    const std::string program = "#device PIC18F452\n#import(FILE=a.o, COFF)\n#import(FILE=b.o, COFF)\n"
+                                "void main() { while (1) ; }\n";
     ASSERT_EQ(compile({{"a", pic18Object("        global  six\nshared  udata\nsix     res 6\n")},
                        {"b", pic18Object("        global  ten\nshared  udata\nten     res .10\n")}},
                       program),
@@ -672,8 +644,7 @@ TEST_F(CoffImportThroughZulc, SectionsOfOneNameShareAGap)
 
 // Warnings leave the compile clean; errors end it. Each case: the objects, a change to a.o's
 // bytes, and the message.
-TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
-{
+TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement) {
     struct Case {
         const char* what;
         std::string a, b;
@@ -728,30 +699,39 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
          true,
          "'aaaa' already defined in object 'a.o'; second definition ignored."},
         {"shared section on a part without shared RAM",
-         pic18Object("        global  x\n        udata_shr\nx       res 1\n"), "", {}, true,
+         pic18Object("        global  x\n        udata_shr\nx       res 1\n"),
+         "",
+         {},
+         true,
          "Section '.udata_shr' in module 'a.o' is declared as shared but there is no shared memory in the target chip."},
         {"code at a fixed address taken by the program",
-         pic18Object("        global  f\nfixed   code    0x0\nf:\n        return\n"), "", {}, false,
+         pic18Object("        global  f\nfixed   code    0x0\nf:\n        return\n"),
+         "",
+         {},
+         false,
          "Cannot allocate memory for the section 'fixed' in the module 'a.o', because it overlaps with other "
          "sections."},
         {"code at a fixed address beyond program memory",
-         pic18Object("        global  f\nfixed   code    0x8000\nf:\n        return\n"), "", {}, false,
+         pic18Object("        global  f\nfixed   code    0x8000\nf:\n        return\n"),
+         "",
+         {},
+         false,
          "Cannot allocate memory for the section 'fixed' in the module 'a.o', because it overlaps with other "
          "sections."},
         // The CALL's relocation (symbol 4, offset 0, type 1) gets type 99.
-        {"unknown relocation", "        list p=18f452\n        global  f\n        code\nf:\n        call    f\n        end\n", "",
+        {"unknown relocation",
+         "        list p=18f452\n        global  f\n        code\nf:\n        call    f\n        end\n",
+         "",
          {std::string("\x04\x00\x00\x00\x00\x00\x01\x00", 8), std::string("\x04\x00\x00\x00\x00\x00\x63\x00", 8)},
-         true, "Unsupported relocation type in module 'a.o'."},
+         true,
+         "Unsupported relocation type in module 'a.o'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::pair<std::string, std::string>> objects = {{"a", c.a}};
-        if (!c.b.empty())
-            objects.emplace_back("b", c.b);
-        for (const auto& [name, source] : objects)
-            ASSERT_NO_FATAL_FAILURE(assembleObject(folder, name, source));
-        if (!c.patch.first.empty())
-            patchFile(folder.file("a.o"), c.patch.first, c.patch.second);
+        if (!c.b.empty()) objects.emplace_back("b", c.b);
+        for (const auto& [name, source] : objects) ASSERT_NO_FATAL_FAILURE(assembleObject(folder, name, source));
+        if (!c.patch.first.empty()) patchFile(folder.file("a.o"), c.patch.first, c.patch.second);
         const std::string program = std::string("#device PIC18F452\n#import(FILE=a.o, COFF)\n") +
                                     (c.b.empty() ? "" : "#import(FILE=b.o, COFF)\n") + "void main() { }\n";
         const int status = test::runZulc(folder.write("prog.c", program), {"+DF", "+EA"}, folder.file("zulc.out"));
@@ -760,8 +740,7 @@ TEST_F(CoffImportThroughZulc, WarningsAndErrorsOfPlacement)
     }
 }
 
-TEST_F(CoffImportThroughZulc, ObjectsThatCannotBeImported)
-{
+TEST_F(CoffImportThroughZulc, ObjectsThatCannotBeImported) {
     // An object that is there but cannot be read (root reads any file, so then the compile runs
     // as an unprivileged user).
     ASSERT_NO_FATAL_FAILURE(
@@ -776,8 +755,7 @@ TEST_F(CoffImportThroughZulc, ObjectsThatCannotBeImported)
         command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
     }
     EXPECT_NE(std::system(command.c_str()), 0);
-    EXPECT_NE(readFile(folder.file("locked.err")).find("Linker Error: Cannot open file 'locked.o'."),
-              std::string::npos)
+    EXPECT_NE(readFile(folder.file("locked.err")).find("Linker Error: Cannot open file 'locked.o'."), std::string::npos)
         << readFile(folder.file("zulc.out"));
     fs::permissions(folder.file("locked.o"), fs::perms::owner_all);
 

@@ -22,22 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using coff::TCoff;
 
-std::string sectionNameOf(const TCoff& coff, int16_t n)
-{
-    if (n > 0)
-        return coff.GetSymbolName(coff.GetSection(static_cast<uint32_t>(n - 1)).header.s_name);
+std::string sectionNameOf(const TCoff& coff, int16_t n) {
+    if (n > 0) return coff.GetSymbolName(coff.GetSection(static_cast<uint32_t>(n - 1)).header.s_name);
     return n == 0 ? "UNDEFINED" : n == -1 ? "ABSOLUTE" : "DEBUG";
 }
 
 // The staged device database, read once for the process.
-DeviceDatabase& stagedDatabase()
-{
+DeviceDatabase& stagedDatabase() {
     static DeviceDatabase database(devicesDat());
     return database;
 }
 
-void expectReaderAgrees(const TCoff& coff, const zul::testing::GpvoDump& gpvo, unsigned unit)
-{
+void expectReaderAgrees(const TCoff& coff, const zul::testing::GpvoDump& gpvo, unsigned unit) {
     std::string part = coff.partName();
     std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_EQ("pic" + gpvo.processor, part);
@@ -66,8 +62,7 @@ void expectReaderAgrees(const TCoff& coff, const zul::testing::GpvoDump& gpvo, u
         }
     }
     size_t symbols = 0;
-    for (uint32_t i = 0; i < coff.SymbolCount(); ++i)
-        symbols += coff.GetSymbol(i).kind == coff::entry_kind::Symbol;
+    for (uint32_t i = 0; i < coff.SymbolCount(); ++i) symbols += coff.GetSymbol(i).kind == coff::entry_kind::Symbol;
     ASSERT_EQ(gpvo.symbols.size(), symbols) << gpvo.output;
     for (const zul::testing::GpvoSymbol& g : gpvo.symbols) {
         const coff::CoffSymbolEntry& e = coff.GetSymbol(g.index - 1);
@@ -80,29 +75,25 @@ void expectReaderAgrees(const TCoff& coff, const zul::testing::GpvoDump& gpvo, u
     }
 }
 
-bool hasSymbol(const zul::testing::GpvcDump& cod, const std::string& name, uint32_t value)
-{
+bool hasSymbol(const zul::testing::GpvcDump& cod, const std::string& name, uint32_t value) {
     const auto [first, last] = cod.symbols.equal_range(name);
     return std::any_of(first, last, [&](const auto& symbol) { return symbol.second == value; });
 }
 
 }  // namespace
 
-void expectReaderAgreesWithGpvo(const std::string& path, const zul::testing::GpvoDump& gpvo, unsigned unit)
-{
+void expectReaderAgreesWithGpvo(const std::string& path, const zul::testing::GpvoDump& gpvo, unsigned unit) {
     SCOPED_TRACE(path);
     TCoff coff(&stagedDatabase());
     coff.Open(path);
     expectReaderAgrees(coff, gpvo, unit);
 }
 
-void expectReaderAgreesWithGpvo(const std::string& path, unsigned unit)
-{
+void expectReaderAgreesWithGpvo(const std::string& path, unsigned unit) {
     expectReaderAgreesWithGpvo(path, zul::testing::readCoffWithGpvo(path), unit);
 }
 
-void expectCoffDescribesTheProgram(const std::string& base, const std::string& family)
-{
+void expectCoffDescribesTheProgram(const std::string& base, const std::string& family) {
     const std::string path = base + ".cof";
     SCOPED_TRACE(path);
     const zul::testing::GpvoDump gpvo = zul::testing::readCoffWithGpvo(path);
@@ -113,8 +104,8 @@ void expectCoffDescribesTheProgram(const std::string& base, const std::string& f
     std::vector<std::string> complaints = {"error: Invalid optional magic number (0x1b78) in \"" + path + "\".",
                                            "error: Invalid assembler version (12688) in \"" + path + "\"."};
     if (unit == 1)
-        complaints.push_back("error: Invalid ram width (" + std::string(family == "+FB" ? "5" : "7") + ") in \"" + path +
-                             "\".");
+        complaints.push_back("error: Invalid ram width (" + std::string(family == "+FB" ? "5" : "7") + ") in \"" +
+                             path + "\".");
     EXPECT_EQ(gpvo.complaints, complaints);
     TCoff coff(&stagedDatabase());
     coff.Open(path);
@@ -124,20 +115,17 @@ void expectCoffDescribesTheProgram(const std::string& base, const std::string& f
     // lies in code the listing shows.
     const DecodedHex hex = decodeHex(readFile(base + ".hex"), HexForm::Inhx32);
     std::set<uint32_t> listed;
-    for (const ListedCode& instruction : listedCode(base + ".lst"))
-        listed.insert(instruction.byteAddress);
+    for (const ListedCode& instruction : listedCode(base + ".lst")) listed.insert(instruction.byteAddress);
     size_t textBytes = 0;
     for (uint32_t n = 0; n < coff.SectionCount(); ++n) {
         const coff::tSectionInfo& s = coff.GetSection(n);
-        if (!(s.header.s_flags & coff::section_flag::Code))
-            continue;
+        if (!(s.header.s_flags & coff::section_flag::Code)) continue;
         const uint32_t first = s.header.s_paddr * (2 / unit);
         for (uint32_t i = 0; i < s.data.size(); ++i) {
             const auto byte = hex.bytes.find(first + i);
             EXPECT_EQ(byte != hex.bytes.end() ? byte->second : -1, s.data[i]) << "byte " << first + i;
         }
-        if (coff.GetSymbolName(s.header.s_name).rfind(".text", 0) == 0)
-            textBytes += s.data.size();
+        if (coff.GetSymbolName(s.header.s_name).rfind(".text", 0) == 0) textBytes += s.data.size();
         for (const coff::coff_lineno& l : s.lineNumbers)
             EXPECT_TRUE(listed.count(l.l_paddr)) << "line " << l.l_lnno << " at " << l.l_paddr;
     }
@@ -145,8 +133,7 @@ void expectCoffDescribesTheProgram(const std::string& base, const std::string& f
 }
 
 void expectCodDescribesTheProgram(const std::string& base, const std::string& sourcePath, const std::string& part,
-                                  const std::string& family)
-{
+                                  const std::string& family) {
     SCOPED_TRACE(base + ".cod");
     const zul::testing::GpvcDump cod = zul::testing::readCodWithGpvc(base + ".cod");
 
@@ -202,7 +189,8 @@ void expectCodDescribesTheProgram(const std::string& base, const std::string& so
         auto it = sources.find(path);
         if (it == sources.end()) {
             // A path too long for the file table's slot is shown by its file name: a file of the source's folder.
-            const fs::path file = fs::path(path).is_relative() ? fs::path(sourcePath).parent_path() / path : fs::path(path);
+            const fs::path file =
+                fs::path(path).is_relative() ? fs::path(sourcePath).parent_path() / path : fs::path(path);
             it = sources.emplace(path, fs::exists(file) ? readLines(file.string()) : std::vector<std::string>{}).first;
         }
         const std::vector<std::string>& lines = it->second;
@@ -211,13 +199,11 @@ void expectCodDescribesTheProgram(const std::string& base, const std::string& so
     // The .cod's lines of code (not those of the listing alone) by address.
     std::multimap<uint32_t, const zul::testing::GpvcLine*> linesAt;
     for (const zul::testing::GpvcLine& l : cod.lines)
-        if ((l.flags & 0x02) == 0)
-            linesAt.emplace(l.address, &l);
+        if ((l.flags & 0x02) == 0) linesAt.emplace(l.address, &l);
     // In a program of one file the listing's count of source lines is the line number as well.
     const bool oneFile = readFile(sourcePath).find("#include") == std::string::npos;
     for (const ListedCode& instruction : listed) {
-        if (instruction.line == 0)
-            continue;
+        if (instruction.line == 0) continue;
         const auto [first, last] = linesAt.equal_range(instruction.byteAddress);
         const bool found = std::any_of(first, last, [&](const auto& at) {
             const zul::testing::GpvcLine& l = *at.second;
@@ -229,14 +215,12 @@ void expectCodDescribesTheProgram(const std::string& base, const std::string& so
     }
 }
 
-std::string withoutOuterBlanks(const std::string& text)
-{
+std::string withoutOuterBlanks(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::vector<ListedCode> listedCode(const std::string& listingPath)
-{
+std::vector<ListedCode> listedCode(const std::string& listingPath) {
     static const std::regex codeLine("^([0-9A-F]{4,5}):  (.*\\S)\\s*$");
     std::vector<ListedCode> code;
     unsigned count = 0, line = 0;
@@ -256,8 +240,7 @@ std::vector<ListedCode> listedCode(const std::string& listingPath)
     return code;
 }
 
-std::map<std::string, uint32_t> codeAddressesOfSymbolFile(const std::string& symPath)
-{
+std::map<std::string, uint32_t> codeAddressesOfSymbolFile(const std::string& symPath) {
     static const std::regex codeLine("^([0-9A-F]{4,6})  (\\S+)$");
     static const std::regex oldLine("^(\\S+) +ADDR +([0-9A-F]{4,6})$");
     std::map<std::string, uint32_t> addresses;

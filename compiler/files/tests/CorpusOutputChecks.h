@@ -35,9 +35,9 @@ void expectCodDescribesTheProgram(const std::string& base, const std::string& so
 // A code line of a format-0 listing and the source line whose code it is.
 struct ListedCode {
     uint32_t byteAddress = 0;
-    unsigned line = 0;  // 0 before the first source line
-    std::string text;   // the instruction
-    std::string source; // the text of its source line, without blanks at either end
+    unsigned line = 0;   // 0 before the first source line
+    std::string text;    // the instruction
+    std::string source;  // the text of its source line, without blanks at either end
 };
 
 std::string withoutOuterBlanks(const std::string& text);

@@ -21,16 +21,15 @@ namespace zul::compiler {
 namespace {
 
 namespace fs = std::filesystem;
-using test::readFile;
-using test::readLines;
-using test::TempFolder;
 using test::codeAddressesOfSymbolFile;
 using test::ListedCode;
 using test::listedCode;
+using test::readFile;
+using test::readLines;
+using test::TempFolder;
 
 // The byte address of the first instruction listed after the source line that holds `statement`.
-uint32_t addressOfStatement(const std::string& listingPath, const std::string& statement)
-{
+uint32_t addressOfStatement(const std::string& listingPath, const std::string& statement) {
     bool seen = false;
     static const std::regex codeLine("^([0-9A-F]{4,5}):  .*$");
     for (const std::string& text : readLines(listingPath)) {
@@ -48,8 +47,7 @@ protected:
     // Runs the staged zulc on the source (as prog.c) with the compiler (PIC18 unless named) and the options;
     // fails the test unless it exits 0.
     void compile(const std::string& source, const std::vector<std::string>& options = {},
-                 const std::string& family = "+FH")
-    {
+                 const std::string& family = "+FH") {
         const int status = test::runZulc(folder.write("prog.c", source), options, folder.file("zulc.out"), family);
         ASSERT_EQ(status, 0) << readFile(folder.file("zulc.out")) << readFile(file("prog.err"));
     }
@@ -58,35 +56,33 @@ protected:
     TempFolder folder;
 };
 
-const char* const kCounting =
-    "#device PIC18F452\n"
-    "#fuses HS,NOWDT,NOLVP\n"
-    "int32 count;\n"
-    "int8 steps;\n"
-    "\n"
-    "void step() {\n"
-    "   steps++;\n"
-    "}\n"
-    "\n"
-    "void main() {\n"
-    "   count = 0;\n"
-    "   while (1) {\n"
-    "      count++;\n"
-    "      step();\n"
-    "   }\n"
-    "}\n";
+const char* const kCounting = "#device PIC18F452\n"
+                              "#fuses HS,NOWDT,NOLVP\n"
+                              "int32 count;\n"
+                              "int8 steps;\n"
+                              "\n"
+                              "void step() {\n"
+                              "   steps++;\n"
+                              "}\n"
+                              "\n"
+                              "void main() {\n"
+                              "   count = 0;\n"
+                              "   while (1) {\n"
+                              "      count++;\n"
+                              "      step();\n"
+                              "   }\n"
+                              "}\n";
 
 // gpsim takes the part and the configuration from the .cod, stops at main and at a statement, and
 // shows the statement's source line.
-TEST_F(DebugFilesThroughZulc, GpsimDebugsFromTheCodAlone)
-{
+TEST_F(DebugFilesThroughZulc, GpsimDebugsFromTheCodAlone) {
     compile(kCounting);
     const uint32_t main = codeAddressesOfSymbolFile(file("prog.sym")).at("main");
     const uint32_t statement = addressOfStatement(file("prog.lst"), "count++;");
     std::ostringstream address;
     address << std::hex << statement;
-    zul::testing::writeTextFile(file("debug.stc"), "break e main\nrun\npc\nbreak e 0x" + address.str() +
-                                                       "\nrun\npc\nlist s\nquit\n");
+    zul::testing::writeTextFile(file("debug.stc"),
+                                "break e main\nrun\npc\nbreak e 0x" + address.str() + "\nrun\npc\nlist s\nquit\n");
     const zul::testing::ToolRun run =
         zul::testing::runTool({"gpsim", "-i", "-c", "debug.stc", "prog.cod"}, folder.path(), std::chrono::seconds(60));
     std::ostringstream pcAtMain, pcAtStatement;
@@ -101,8 +97,7 @@ TEST_F(DebugFilesThroughZulc, GpsimDebugsFromTheCodAlone)
 
 // A run past the cycle at which gpsim's watchdog may reset a HEX image loads the .cod, whose
 // configuration keeps the watchdog off: the count goes on and on.
-TEST_F(DebugFilesThroughZulc, ALongRunLoadsTheCodAndTheWatchdogStaysOff)
-{
+TEST_F(DebugFilesThroughZulc, ALongRunLoadsTheCodAndTheWatchdogStaysOff) {
     compile(kCounting);
     const uint16_t count = test::readSymbolAddresses(file("prog.sym")).at("count");
     const uint64_t shortRun = 200000, longRun = zul::testing::kHexWatchdogCycles + 500000;
@@ -113,8 +108,7 @@ TEST_F(DebugFilesThroughZulc, ALongRunLoadsTheCodAndTheWatchdogStaysOff)
 }
 
 // #rom bytes land at their own byte addresses: one at an odd address is the high byte of its word.
-TEST_F(DebugFilesThroughZulc, RomBytesAtAnOddAddressInTheCod)
-{
+TEST_F(DebugFilesThroughZulc, RomBytesAtAnOddAddressInTheCod) {
     compile("#device PIC18F452\n#rom int8 0x2001 = {0xAB, 0xCD}\nvoid main() {}\n");
     const zul::testing::GpvcDump cod = zul::testing::readCodWithGpvc(file("prog.cod"));
     EXPECT_EQ(cod.rom.at(0x2000), 0xAB00);
@@ -126,13 +120,11 @@ TEST_F(DebugFilesThroughZulc, RomBytesAtAnOddAddressInTheCod)
 
 // --- the MAP file --------------------------------------------------------------------------------
 
-uint16_t mapWord(const std::string& map, size_t at)
-{
+uint16_t mapWord(const std::string& map, size_t at) {
     return static_cast<uint8_t>(map.at(at)) | static_cast<uint8_t>(map.at(at + 1)) << 8;
 }
 
-TEST_F(DebugFilesThroughZulc, MapFileCarriesTheListingsLineAddressTable)
-{
+TEST_F(DebugFilesThroughZulc, MapFileCarriesTheListingsLineAddressTable) {
     compile(kCounting, {"+DM"});
     ASSERT_FALSE(fs::exists(file("prog.cod")));
     const std::string map = readFile(file("prog.map"));
@@ -151,8 +143,7 @@ TEST_F(DebugFilesThroughZulc, MapFileCarriesTheListingsLineAddressTable)
         records[mapWord(map, at)] = {mapWord(map, at + 2), static_cast<uint8_t>(map[at + 7])};
     unsigned previousLine = 0;
     for (const ListedCode& instruction : listedCode(file("prog.lst"))) {
-        if (instruction.line == 0)
-            continue;
+        if (instruction.line == 0) continue;
         const auto record = records.find(instruction.byteAddress / 2);
         ASSERT_NE(record, records.end()) << instruction.text;
         EXPECT_EQ(record->second.first, instruction.line) << instruction.text;

@@ -8,8 +8,7 @@
 
 namespace zul::compiler::test {
 
-ProgramImage programOf(size_t size, const std::map<size_t, uint16_t>& words)
-{
+ProgramImage programOf(size_t size, const std::map<size_t, uint16_t>& words) {
     ProgramImage program;
     program.words.assign(size, 0);
     program.used.assign(size, false);
@@ -20,18 +19,15 @@ ProgramImage programOf(size_t size, const std::map<size_t, uint16_t>& words)
     return program;
 }
 
-std::vector<std::string> hexLines(const std::string& text)
-{
+std::vector<std::string> hexLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
+    while (std::getline(in, line)) lines.push_back(line);
     return lines;
 }
 
-std::string dataRecord(uint8_t count, uint16_t address, const std::vector<uint8_t>& data)
-{
+std::string dataRecord(uint8_t count, uint16_t address, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> bytes = {count, uint8_t(address >> 8), uint8_t(address & 0xFF), 0};
     bytes.insert(bytes.end(), data.begin(), data.end());
     uint8_t sum = 0;
@@ -46,8 +42,7 @@ std::string dataRecord(uint8_t count, uint16_t address, const std::vector<uint8_
     return text + hex;
 }
 
-DecodedHex decodeHex(const std::string& text, HexForm form)
-{
+DecodedHex decodeHex(const std::string& text, HexForm form) {
     DecodedHex decoded;
     uint32_t upper = 0;
     bool ended = false;
@@ -65,8 +60,7 @@ DecodedHex decodeHex(const std::string& text, HexForm form)
         for (size_t i = 1; i < line.size(); i += 2)
             bytes.push_back(uint8_t(std::stoul(line.substr(i, 2), nullptr, 16)));
         uint8_t sum = 0;
-        for (uint8_t b : bytes)
-            sum = uint8_t(sum + b);
+        for (uint8_t b : bytes) sum = uint8_t(sum + b);
         EXPECT_EQ(sum, 0) << "checksum of " << line;
         const size_t dataBytes = bytes.size() - 5;
         const uint32_t address = uint32_t(bytes[1]) << 8 | bytes[2];
@@ -83,9 +77,14 @@ DecodedHex decodeHex(const std::string& text, HexForm form)
             }
             break;
         }
-        case 1: ended = true; break;
-        case 4: upper = uint32_t(bytes[4]) << 8 | bytes[5]; break;
-        default: ADD_FAILURE() << "unexpected record type: " << line;
+        case 1:
+            ended = true;
+            break;
+        case 4:
+            upper = uint32_t(bytes[4]) << 8 | bytes[5];
+            break;
+        default:
+            ADD_FAILURE() << "unexpected record type: " << line;
         }
     }
     EXPECT_TRUE(ended) << "no end record";

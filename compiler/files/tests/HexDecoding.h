@@ -20,9 +20,9 @@ std::vector<std::string> hexLines(const std::string& text);
 std::string dataRecord(uint8_t count, uint16_t address, const std::vector<uint8_t>& data);
 
 struct DecodedHex {
-    std::map<uint32_t, uint8_t> bytes;      // by byte address
-    std::map<uint32_t, int> timesWritten;   // how many records wrote each byte
-    std::vector<std::string> comments;      // the lines beginning with ";", in order
+    std::map<uint32_t, uint8_t> bytes;     // by byte address
+    std::map<uint32_t, int> timesWritten;  // how many records wrote each byte
+    std::vector<std::string> comments;     // the lines beginning with ";", in order
 };
 
 // Decodes the records of either form (INHX16: word addresses and counts, each word high byte

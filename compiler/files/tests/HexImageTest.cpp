@@ -31,8 +31,7 @@ struct HexCase {
     std::vector<std::string> trailing;
 };
 
-std::string hexText(const ProgramImage& program, HexForm form, const HexCase& c = {})
-{
+std::string hexText(const ProgramImage& program, HexForm form, const HexCase& c = {}) {
     std::ostringstream out;
     WriteHexText(out,
                  HexFileContents{.program = program,
@@ -46,20 +45,18 @@ std::string hexText(const ProgramImage& program, HexForm form, const HexCase& c 
     return out.str();
 }
 
-TEST(HexImage, GapsAndSixteenByteBoundariesStartNewRecords)
-{
+TEST(HexImage, GapsAndSixteenByteBoundariesStartNewRecords) {
     // A GOTO at word 0 and a procedure at words 4 to 9.
     const ProgramImage program = programOf(
-        0x4000, {{0, 0xEF04}, {1, 0xF000}, {4, 0x0E01}, {5, 0x6E20}, {6, 0x0E02}, {7, 0x6E21}, {8, 0x0012}, {9, 0x0000}});
+        0x4000,
+        {{0, 0xEF04}, {1, 0xF000}, {4, 0x0E01}, {5, 0x6E20}, {6, 0x0E02}, {7, 0x6E21}, {8, 0x0012}, {9, 0x0000}});
     EXPECT_EQ(hexLines(hexText(program, HexForm::Inhx32)),
               (std::vector<std::string>{":020000040000FA", dataRecord(4, 0x0000, {0x04, 0xEF, 0x00, 0xF0}),
                                         dataRecord(8, 0x0008, {0x01, 0x0E, 0x20, 0x6E, 0x02, 0x0E, 0x21, 0x6E}),
-                                        dataRecord(4, 0x0010, {0x12, 0x00, 0x00, 0x00}), ":00000001FF",
-                                        ";PIC18F452"}));
+                                        dataRecord(4, 0x0010, {0x12, 0x00, 0x00, 0x00}), ":00000001FF", ";PIC18F452"}));
 }
 
-TEST(HexImage, FillValueWritesEveryWordInAlignedRecordsOfSixteenBytes)
-{
+TEST(HexImage, FillValueWritesEveryWordInAlignedRecordsOfSixteenBytes) {
     HexCase c;
     c.fill = 0x1111;
     const std::vector<std::string> lines = hexLines(hexText(programOf(64, {{3, 0x1234}}), HexForm::Inhx32, c));
@@ -74,14 +71,12 @@ TEST(HexImage, FillValueWritesEveryWordInAlignedRecordsOfSixteenBytes)
     }
 }
 
-TEST(HexImage, Inhx16CarriesWordAddressesWordCountsAndHighBytesFirst)
-{
+TEST(HexImage, Inhx16CarriesWordAddressesWordCountsAndHighBytesFirst) {
     EXPECT_EQ(hexLines(hexText(programOf(0x4000, {{8, 0x1234}}), HexForm::Inhx16))[1], ":010008001234B1");
 }
 
 // The last program word is written once, whatever its value, with or without a fill value.
-TEST(HexImage, LastProgramWordIsWrittenOnceWhateverItsValue)
-{
+TEST(HexImage, LastProgramWordIsWrittenOnceWhateverItsValue) {
     for (uint16_t last : {uint16_t(0x3FFF), uint16_t(0xFFFF), uint16_t(0x0012)}) {
         for (std::optional<uint16_t> fill : {std::optional<uint16_t>(), std::optional<uint16_t>(0xFFFF)}) {
             HexCase c;
@@ -95,18 +90,16 @@ TEST(HexImage, LastProgramWordIsWrittenOnceWhateverItsValue)
     }
 }
 
-TEST(HexImage, ConfigurationAndIdRecordsFollowTheirExtendedAddresses)
-{
+TEST(HexImage, ConfigurationAndIdRecordsFollowTheirExtendedAddresses) {
     HexCase c;
     c.romData = {{.address = 0x300000, .bytes = {0x00, 0x22}}, {.address = 0x200000, .bytes = {1, 0, 2, 0}}};
     const std::vector<std::string> lines = hexLines(hexText(programOf(0x4000, {{0, 0x0012}}), HexForm::Inhx32, c));
     EXPECT_EQ(lines, (std::vector<std::string>{":020000040000FA", dataRecord(2, 0, {0x12, 0x00}), ":020000040030CA",
-                                                dataRecord(2, 0, {0x00, 0x22}), ":020000040020DA",
-                                                dataRecord(4, 0, {1, 0, 2, 0}), ":00000001FF", ";PIC18F452"}));
+                                               dataRecord(2, 0, {0x00, 0x22}), ":020000040020DA",
+                                               dataRecord(4, 0, {1, 0, 2, 0}), ":00000001FF", ";PIC18F452"}));
 }
 
-TEST(HexImage, BuildMemoryStartShiftsEveryProgramRecord)
-{
+TEST(HexImage, BuildMemoryStartShiftsEveryProgramRecord) {
     HexCase c;
     c.memoryStart = 0x10000;
     const std::vector<std::string> lines = hexLines(hexText(programOf(0x4000, {{2, 0x0012}}), HexForm::Inhx32, c));
@@ -114,8 +107,7 @@ TEST(HexImage, BuildMemoryStartShiftsEveryProgramRecord)
     EXPECT_EQ(lines[1], dataRecord(2, 0x0004, {0x12, 0x00}));
 }
 
-TEST(HexImage, CommentsBeforeTheDataAndRequestsAfterTheEndRecord)
-{
+TEST(HexImage, CommentsBeforeTheDataAndRequestsAfterTheEndRecord) {
     HexCase c;
     c.leading = {"Serial 0001"};
     c.trailing = {"BURNTIME 000100,000101 BINARY NEXT=\"5\" "};
@@ -127,14 +119,16 @@ TEST(HexImage, CommentsBeforeTheDataAndRequestsAfterTheEndRecord)
     EXPECT_EQ(lines[5], ";PIC18F452");
 }
 
-TEST(HexComments, TextsBeforeTheDataSerialNumberRequestsAfterTheEndRecord)
-{
+TEST(HexComments, TextsBeforeTheDataSerialNumberRequestsAfterTheEndRecord) {
     const std::vector<std::string> list = {
         "Board rev 2",
         "",
-        "\x1e" "17 NEXT=\"5\" ",
-        "\x1f" "BURNTIME 010,011 BINARY EEPROM ",
-        "\x1e" "3",
+        "\x1e"
+        "17 NEXT=\"5\" ",
+        "\x1f"
+        "BURNTIME 010,011 BINARY EEPROM ",
+        "\x1e"
+        "3",
     };
     const HexComments comments =
         SplitHexComments(list, [](uint16_t table) { return "<" + std::to_string(table) + ">"; });
@@ -145,8 +139,7 @@ TEST(HexComments, TextsBeforeTheDataSerialNumberRequestsAfterTheEndRecord)
 
 // INHX16 writes ROM data as whole words, high byte first, so a record of odd length or at an odd
 // address still has a word count and a word address; the two forms describe the same memory.
-TEST(HexImage, Inhx16RomDataAsWordsOfTheSameMemory)
-{
+TEST(HexImage, Inhx16RomDataAsWordsOfTheSameMemory) {
     HexCase c;
     c.romData = {{.address = 0x300000, .bytes = {0x00, 0x22, 0x0F, 0x0E}},
                  {.address = 0x200000, .bytes = {0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}},
@@ -154,8 +147,7 @@ TEST(HexImage, Inhx16RomDataAsWordsOfTheSameMemory)
     const ProgramImage program = programOf(0x4000, {{0, 0x1234}, {1, 0xABCD}});
     const test::DecodedHex wide = decodeHex(hexText(program, HexForm::Inhx32, c), HexForm::Inhx32);
     const test::DecodedHex words = decodeHex(hexText(program, HexForm::Inhx16, c), HexForm::Inhx16);
-    for (const auto& [address, byte] : wide.bytes)
-        EXPECT_EQ(words.bytes.at(address), byte) << std::hex << address;
+    for (const auto& [address, byte] : wide.bytes) EXPECT_EQ(words.bytes.at(address), byte) << std::hex << address;
     // The partners of the odd record's first and last bytes are the erased value.
     EXPECT_EQ(words.bytes.at(0x100), 0xFF);
     EXPECT_EQ(words.bytes.at(0x103), 0xFF);
@@ -165,22 +157,20 @@ TEST(HexImage, Inhx16RomDataAsWordsOfTheSameMemory)
     EXPECT_NE(std::find(lines.begin(), lines.end(), dataRecord(2, 0x0080, {0xAA, 0xFF, 0xFF, 0xBB})), lines.end());
 }
 
-TEST(HexImage, BothFormsHoldTheMemoryGpasmWritesForTheSameWordsAndConfiguration)
-{
+TEST(HexImage, BothFormsHoldTheMemoryGpasmWritesForTheSameWordsAndConfiguration) {
     const test::TempFolder folder;
-    const std::filesystem::path reference = zul::testing::assembleWithGpasm(
-        "        LIST P=18F452\n"
-        "        ORG 0\n"
-        "        DW 0xEF04, 0xF000\n"
-        "        ORG 8\n"
-        "        DW 0x0E2A, 0x6E20, 0x0012\n"
-        "        ORG 0x7FFE\n"
-        "        DW 0x3FFF\n"
-        "        CONFIG OSC=HS, WDT=OFF, LVP=OFF\n"
-        "        __IDLOCS 0x200000, 1\n"
-        "        __IDLOCS 0x200002, 2\n"
-        "        END\n",
-        "p18f452", folder.path());
+    const std::filesystem::path reference = zul::testing::assembleWithGpasm("        LIST P=18F452\n"
+                                                                            "        ORG 0\n"
+                                                                            "        DW 0xEF04, 0xF000\n"
+                                                                            "        ORG 8\n"
+                                                                            "        DW 0x0E2A, 0x6E20, 0x0012\n"
+                                                                            "        ORG 0x7FFE\n"
+                                                                            "        DW 0x3FFF\n"
+                                                                            "        CONFIG OSC=HS, WDT=OFF, LVP=OFF\n"
+                                                                            "        __IDLOCS 0x200000, 1\n"
+                                                                            "        __IDLOCS 0x200002, 2\n"
+                                                                            "        END\n",
+                                                                            "p18f452", folder.path());
     const zul::testing::HexImage expected = zul::testing::readHex(reference);
 
     // The same memory as our writers' input: program words below 0x8000, the rest ROM data.
@@ -200,8 +190,7 @@ TEST(HexImage, BothFormsHoldTheMemoryGpasmWritesForTheSameWordsAndConfiguration)
     }
     for (HexForm form : {HexForm::Inhx32, HexForm::Inhx16}) {
         const test::DecodedHex ours = decodeHex(hexText(program, form, c), form);
-        for (const auto& [address, byte] : expected)
-            EXPECT_EQ(ours.bytes.at(address), byte) << std::hex << address;
+        for (const auto& [address, byte] : expected) EXPECT_EQ(ours.bytes.at(address), byte) << std::hex << address;
         for (const auto& [address, byte] : ours.bytes)
             if (!expected.count(address))
                 EXPECT_EQ(byte, 0xFF) << "an extra byte that is not erased memory at " << std::hex << address;
@@ -211,11 +200,9 @@ TEST(HexImage, BothFormsHoldTheMemoryGpasmWritesForTheSameWordsAndConfiguration)
     EXPECT_EQ(zul::testing::readHex(ours), expected);
 }
 
-TEST(BinaryImage, WordsUpToTheOneAfterTheLastUsedThenRomDataInProgramMemory)
-{
+TEST(BinaryImage, WordsUpToTheOneAfterTheLastUsedThenRomDataInProgramMemory) {
     std::map<size_t, uint16_t> words;
-    for (size_t i = 0; i < 100; ++i)
-        words[i] = static_cast<uint16_t>(0x0E00 + i);
+    for (size_t i = 0; i < 100; ++i) words[i] = static_cast<uint16_t>(0x0E00 + i);
     words.erase(50);
     const ProgramImage program = programOf(0x4000, words);
     std::vector<uint8_t> bytes = BinaryImageBytes(program, {});
@@ -237,8 +224,7 @@ TEST(BinaryImage, WordsUpToTheOneAfterTheLastUsedThenRomDataInProgramMemory)
     EXPECT_EQ(bytes[0x301], 0x22);
 }
 
-TEST(BinaryImage, AUsedLastWordIsKept)
-{
+TEST(BinaryImage, AUsedLastWordIsKept) {
     const std::vector<uint8_t> bytes = BinaryImageBytes(programOf(16, {{0, 0x0012}, {15, 0xABCD}}), {});
     ASSERT_EQ(bytes.size(), 32u);
     EXPECT_EQ(bytes[30], 0xCD);

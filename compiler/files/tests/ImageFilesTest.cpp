@@ -27,21 +27,17 @@ using test::readLines;
 
 class ImageFiles : public test::OutputFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         OutputFixture::SetUp();
         session.programMemory().InitCodeImages();
     }
-    void put(uint32_t address, isa::Op op, uint16_t operand, uint16_t line = 2)
-    {
+    void put(uint32_t address, isa::Op op, uint16_t operand, uint16_t line = 2) {
         const isa::InstructionSet& isa = *session.target().instructionSet();
-        session.programMemory().PutCodeImageEntry(isa::InsnEntry{.code = *isa.code(op), .operand = operand,
-                                                                 .sourceLine = line},
-                                                  address);
+        session.programMemory().PutCodeImageEntry(
+            isa::InsnEntry{.code = *isa.code(op), .operand = operand, .sourceLine = line}, address);
     }
     // main stores 0x2A at 0x20 and calls a routine that stores 0x55 at 0x21, then waits.
-    void placeProgram()
-    {
+    void placeProgram() {
         put(0, isa::Op::Goto, 4, 2);
         put(1, isa::Op::SecondWord, 0, 2);
         put(4, isa::Op::MovLW, 0x2A, 3);
@@ -54,21 +50,18 @@ protected:
         put(13, isa::Op::MovWF, 0x21, 7);
         put(14, isa::Op::Return, 0, 8);
     }
-    void fuses(const std::string& list)
-    {
+    void fuses(const std::string& list) {
         uint8_t status = code::NoErrors;
         session.configurationWords().ParseFusesDirective(list, status);
         ASSERT_EQ(status, code::NoErrors);
     }
-    void id(const std::string& list)
-    {
+    void id(const std::string& list) {
         uint8_t status = code::NoErrors;
         session.configurationWords().ParseIdDirective(list, status);
         ASSERT_EQ(status, code::NoErrors);
     }
     // Phase H with its checksum, then phase L.
-    std::string writeHex(uint16_t kind = 0)
-    {
+    std::string writeHex(uint16_t kind = 0) {
         session.romData().AddFuseAndIdData();
         session.romData().CompleteIdChecksum();
         const std::string path = folder.file("prog.hex");
@@ -77,14 +70,13 @@ protected:
         return path;
     }
     // The line records of an eight-line source, as the reader leaves them.
-    void writeLineRecords()
-    {
+    void writeLineRecords() {
         const std::string path = folder.file("prog.$$$");
         ASSERT_TRUE(session.reader().OpenIntermediateFile(path));
         session.reader().CloseIntermediateFile(false);
         std::string text;
-        const char* lines[] = {"#device PIC18F452", "void sub() {", "  y = 0x55;", "}", "void main() {",
-                               "  x = 0x2A;", "  sub();", "}"};
+        const char* lines[] = {"#device PIC18F452", "void sub() {", "  y = 0x55;", "}",
+                               "void main() {",     "  x = 0x2A;",  "  sub();",    "}"};
         for (int n = 1; n <= 8; ++n)
             text += std::string(lines[n - 1]) + " A" + std::string(5 - std::to_string(n).size(), ' ') +
                     std::to_string(n) + " :\n";
@@ -92,8 +84,7 @@ protected:
     }
 };
 
-TEST_F(ImageFiles, TheHexImageRunsInGpsim)
-{
+TEST_F(ImageFiles, TheHexImageRunsInGpsim) {
     placeProgram();
     fuses("HS,NOWDT,NOLVP");
     const std::string path = writeHex();
@@ -102,13 +93,13 @@ TEST_F(ImageFiles, TheHexImageRunsInGpsim)
     EXPECT_EQ(result.ram(0x21), 0x55);
 }
 
-TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage)
-{
+TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage) {
     placeProgram();
     writeLineRecords();
     const std::string hexPath = writeHex();
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
-    WritersOf(session).WriteListingFile(LinkedProgramOf(session), folder.file("prog.lst"), folder.file("prog.sym"), 1, "QOI", "3.190");
+    WritersOf(session).WriteListingFile(LinkedProgramOf(session), folder.file("prog.lst"), folder.file("prog.sym"), 1,
+                                        "QOI", "3.190");
     ASSERT_EQ(session.diagnostics().errorCount(), 0u);
 
     // "List/Opcode" code lines: address, word, second word or blanks, line number, instruction.
@@ -116,8 +107,7 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage)
     unsigned checked = 0;
     for (const std::string& line : readLines(folder.file("prog.lst"))) {
         std::smatch m;
-        if (!std::regex_match(line, m, codeLine))
-            continue;
+        if (!std::regex_match(line, m, codeLine)) continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
         ASSERT_TRUE(gpdasm.count(address)) << line;
         EXPECT_EQ(m[4].str(), gpdasm.at(address)) << line;
@@ -128,8 +118,7 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage)
 
 // The ID words of #id CHECKSUM are the sum of the program memory and configuration words the HEX
 // file holds: words it leaves out are erased (0xFFFF), a fill value and #rom bytes count as written.
-TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds)
-{
+TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds) {
     for (const bool fill : {false, true}) {
         test::TempFolder scratch;
         CompileSession fresh{target, arguments, nullptr};
@@ -146,8 +135,7 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds)
         fresh.configurationWords().ParseFusesDirective("HS,NOWDT", status);
         fresh.configurationWords().ParseIdDirective("CHECKSUM", status);
         fresh.romData().AddRomDataByte(0x100, 0x12, status);
-        if (fill)
-            fresh.romData().SetRomFillValue(0x1234);
+        if (fill) fresh.romData().SetRomFillValue(0x1234);
         fresh.romData().AddFuseAndIdData();
         fresh.romData().CompleteIdChecksum();
         const std::string path = scratch.file("prog.hex");
@@ -166,8 +154,7 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds)
     }
 }
 
-TEST_F(ImageFiles, TheLastProgramWordIsWrittenOnceAndKeptInTheBinaryImage)
-{
+TEST_F(ImageFiles, TheLastProgramWordIsWrittenOnceAndKeptInTheBinaryImage) {
     const uint32_t last = session.part().RomSize() - 1;
     put(0, isa::Op::Nop, 0);
     put(last, isa::Op::Sleep, 0);
@@ -180,8 +167,7 @@ TEST_F(ImageFiles, TheLastProgramWordIsWrittenOnceAndKeptInTheBinaryImage)
     EXPECT_EQ(binary[2 * last], 0x03);
 }
 
-TEST_F(ImageFiles, LineTableAndLineMapWithoutAListing)
-{
+TEST_F(ImageFiles, LineTableAndLineMapWithoutAListing) {
     placeProgram();
     writeLineRecords();
     LineMap& map = session.lineMap();

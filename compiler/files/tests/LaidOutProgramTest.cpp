@@ -25,8 +25,7 @@ namespace pk = pr_kind;
 class LaidOutProgram : public TestProgram {
 public:
     // main: r8 := inc8(0x41); done := 0xA5. inc8 returns its parameter plus one.
-    LaidOutProgram()
-    {
+    LaidOutProgram() {
         r8 = global("r8");
         done = global("done");
         function("inc8", {Byte});
@@ -49,8 +48,7 @@ public:
     }
 
     // The link phases and phase H as the driver runs them.
-    void link()
-    {
+    void link() {
         CodegenLinkPhases phases(session);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
@@ -61,8 +59,7 @@ public:
         ASSERT_EQ(session.diagnostics().errorCount(), 0u) << firstError().message;
     }
     // One line record per source line the statements were given.
-    void writeLineRecords()
-    {
+    void writeLineRecords() {
         const std::string path = folder.file("prog.$$$");
         ASSERT_TRUE(session.reader().OpenIntermediateFile(path));
         session.reader().CloseIntermediateFile(false);
@@ -73,8 +70,7 @@ public:
         }
         folder.write("prog.$$$", text + "\x1a");
     }
-    std::string writeHex(uint16_t kind)
-    {
+    std::string writeHex(uint16_t kind) {
         const std::string path = folder.file(kind == 0 ? "prog.hex" : "prog16.hex");
         WritersOf(session).WriteHexOutput(LinkedProgramOf(session), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u) << firstError().message;
@@ -84,8 +80,7 @@ public:
     uint16_t r8 = 0, done = 0;
 };
 
-TEST(LaidOutProgram, TheHexImageRunsInGpsimAndBothFormsHoldTheSameMemory)
-{
+TEST(LaidOutProgram, TheHexImageRunsInGpsimAndBothFormsHoldTheSameMemory) {
     LaidOutProgram p;
     p.link();
     const zul::testing::SimResult result = zul::testing::runHex(p.writeHex(0), "p18f452", 20000);
@@ -97,8 +92,7 @@ TEST(LaidOutProgram, TheHexImageRunsInGpsimAndBothFormsHoldTheSameMemory)
     EXPECT_EQ(words.bytes, wide.bytes);
 }
 
-TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFile)
-{
+TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFile) {
     LaidOutProgram p;
     p.link();
     const std::string hexPath = p.writeHex(0);
@@ -110,8 +104,7 @@ TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFi
     unsigned checked = 0;
     for (const std::string& line : readLines(p.folder.file("prog.lst"))) {
         std::smatch m;
-        if (!std::regex_match(line, m, codeLine))
-            continue;
+        if (!std::regex_match(line, m, codeLine)) continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
         ASSERT_TRUE(gpdasm.count(address)) << line;
         EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;
@@ -129,12 +122,10 @@ TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFi
     for (uint32_t k = 0; k < p.session.part().FuseWordCount(); ++k)
         sum = static_cast<uint16_t>(sum + (byteAt(0x300000 + 2 * k) | byteAt(0x300001 + 2 * k) << 8));
     const std::array<uint16_t, 4> ids = ChecksumIdWords(sum);
-    for (uint32_t k = 0; k < 4; ++k)
-        EXPECT_EQ(byteAt(0x200000 + 2 * k) | byteAt(0x200001 + 2 * k) << 8, ids[k]) << k;
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(byteAt(0x200000 + 2 * k) | byteAt(0x200001 + 2 * k) << 8, ids[k]) << k;
 }
 
-TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram)
-{
+TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram) {
     LaidOutProgram p;
     p.link();
     p.session.reader().setMainSourcePath(p.folder.file("prog.c"));
@@ -163,14 +154,12 @@ TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram)
     // Every instruction of the line/address table once in the line map, a two-word one once.
     LINE_MAP_RECORD record;
     unsigned code = 0;
-    while (p.session.lineMap().NextLineMapRecord(record))
-        code += record.codeFlag;
+    while (p.session.lineMap().NextLineMapRecord(record)) code += record.codeFlag;
     unsigned instructions = 0;
     const isa::InstructionSet& isa = *p.session.target().instructionSet();
     const std::vector<LINE_ADDRESS_RECORD>& table = p.session.lineMap().LineAddresses().records();
     for (size_t j = 0; j < table.size(); ++j, ++instructions)
-        if (isa.isTwoWord(p.session.programMemory().GetCodeImageEntry(table[j].codeAddress).code))
-            ++j;
+        if (isa.isTwoWord(p.session.programMemory().GetCodeImageEntry(table[j].codeAddress).code)) ++j;
     EXPECT_GT(instructions, 0u);
     EXPECT_EQ(code, instructions);
 }

@@ -15,25 +15,31 @@ namespace {
 using test::SmallProgram;
 
 LINE_MAP_RECORD source(uint32_t address, uint32_t listing, uint16_t line, uint8_t listed = 1, char mark = ' ',
-                       uint16_t number = 0)
-{
-    return {.codeAddress = address, .listingLine = listing, .sourceLine = line, .codeFlag = 0,
-            .listedFlag = listed, .blockStart = 1, .annotationMark = mark, .annotationNumber = number};
+                       uint16_t number = 0) {
+    return {.codeAddress = address,
+            .listingLine = listing,
+            .sourceLine = line,
+            .codeFlag = 0,
+            .listedFlag = listed,
+            .blockStart = 1,
+            .annotationMark = mark,
+            .annotationNumber = number};
 }
 
-LINE_MAP_RECORD gap(uint32_t address, uint32_t listing, uint16_t line)
-{
+LINE_MAP_RECORD gap(uint32_t address, uint32_t listing, uint16_t line) {
     return {.codeAddress = address, .listingLine = listing, .sourceLine = line, .codeFlag = 0, .listedFlag = 1};
 }
 
-LINE_MAP_RECORD code(uint32_t address, uint32_t listing, uint16_t line, uint8_t blockStart, uint8_t listed = 1)
-{
-    return {.codeAddress = address, .listingLine = listing, .sourceLine = line, .codeFlag = 1,
-            .listedFlag = listed, .blockStart = blockStart};
+LINE_MAP_RECORD code(uint32_t address, uint32_t listing, uint16_t line, uint8_t blockStart, uint8_t listed = 1) {
+    return {.codeAddress = address,
+            .listingLine = listing,
+            .sourceLine = line,
+            .codeFlag = 1,
+            .listedFlag = listed,
+            .blockStart = blockStart};
 }
 
-std::vector<LINE_MAP_RECORD> mapOf(const SmallProgram& program, const LineAddressTable& table)
-{
+std::vector<LINE_MAP_RECORD> mapOf(const SmallProgram& program, const LineAddressTable& table) {
     return BuildLineMap(LineMapInputs{
         .lines = program.lines,
         .table = table,
@@ -44,8 +50,7 @@ std::vector<LINE_MAP_RECORD> mapOf(const SmallProgram& program, const LineAddres
     });
 }
 
-TEST(LineMap, RecordsInTheOrderAndOnTheLinesOfTheListing)
-{
+TEST(LineMap, RecordsInTheOrderAndOnTheLinesOfTheListing) {
     const SmallProgram program;
     const std::vector<LINE_MAP_RECORD> expected = {
         source(0, 11, 1),
@@ -58,30 +63,27 @@ TEST(LineMap, RecordsInTheOrderAndOnTheLinesOfTheListing)
         code(4, 17, 4, 1),
         code(5, 18, 4, 0),
         gap(9, 19, 4),
-        code(9, 20, 4, 1),              // MOVFF
+        code(9, 20, 4, 1),  // MOVFF
         code(11, 21, 4, 0),
-        source(6, 22, 5, 0),            // #nolist: not listed, no listing line of its own
+        source(6, 22, 5, 0),  // #nolist: not listed, no listing line of its own
         source(6, 22, 6, 0),
         code(6, 22, 6, 1, 0),
         code(7, 22, 6, 0, 0),
         source(8, 22, 7),
         source(8, 23, 8, 1, '}', 600),
-        code(8, 24, 8, 0),              // the last line's code, after the last line record
+        code(8, 24, 8, 0),  // the last line's code, after the last line record
     };
     EXPECT_EQ(mapOf(program, program.table), expected);
 }
 
 // Each listed record's listing line is the line of the "List" listing that shows it.
-TEST(LineMap, ListingLinesAreTheLinesOfTheListing)
-{
+TEST(LineMap, ListingLinesAreTheLinesOfTheListing) {
     const SmallProgram program;
     std::vector<std::string> listing;
     std::istringstream text(test::listingText(program, 0));
-    for (std::string line; std::getline(text, line);)
-        listing.push_back(line);
+    for (std::string line; std::getline(text, line);) listing.push_back(line);
     for (const LINE_MAP_RECORD& record : mapOf(program, program.table)) {
-        if (record.listedFlag == 0)
-            continue;
+        if (record.listedFlag == 0) continue;
         ASSERT_LE(record.listingLine, listing.size());
         const std::string& shown = listing[record.listingLine - 1];
         if (record.codeFlag == 1) {
@@ -96,18 +98,15 @@ TEST(LineMap, ListingLinesAreTheLinesOfTheListing)
     }
 }
 
-TEST(LineMap, WithoutCodeOnlySourceLineRecords)
-{
+TEST(LineMap, WithoutCodeOnlySourceLineRecords) {
     const SmallProgram program;
     const LineAddressTable empty;
     const std::vector<LINE_MAP_RECORD> map = mapOf(program, empty);
     ASSERT_EQ(map.size(), program.lines.size() + 1);  // the annotations V17 V18 give line 2 two records
-    for (const LINE_MAP_RECORD& record : map)
-        EXPECT_EQ(record.codeFlag, 0);
+    for (const LINE_MAP_RECORD& record : map) EXPECT_EQ(record.codeFlag, 0);
 }
 
-TEST(LineMap, AnnotationsAreMarksWithNumbers)
-{
+TEST(LineMap, AnnotationsAreMarksWithNumbers) {
     std::string text = "{5}6L";
     char mark;
     uint16_t number;

@@ -21,8 +21,7 @@ namespace {
 
 using test::SmallProgram;
 
-std::string golden(const std::string& name)
-{
+std::string golden(const std::string& name) {
     std::ifstream in(std::string(ZUL_SOURCE_DIR) + "/compiler/files/tests/golden/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -30,8 +29,7 @@ std::string golden(const std::string& name)
 }
 
 // On a difference the text written goes next to the test binary, for a look with diff.
-void expectGolden(const std::string& actual, const std::string& name)
-{
+void expectGolden(const std::string& actual, const std::string& name) {
     const std::string expected = golden(name);
     EXPECT_FALSE(expected.empty()) << "no golden file " << name;
     if (actual != expected) {
@@ -40,8 +38,7 @@ void expectGolden(const std::string& actual, const std::string& name)
     }
 }
 
-TEST(LineRecords, TextFileLineListFlagAndAnnotations)
-{
+TEST(LineRecords, TextFileLineListFlagAndAnnotations) {
     IntermediateLine line;
     ASSERT_TRUE(ParseIntermediateLine("   x = 6; B   12N:{5}6\r", line));
     EXPECT_EQ(line.text, "   x = 6; ");
@@ -57,22 +54,19 @@ TEST(LineRecords, TextFileLineListFlagAndAnnotations)
     EXPECT_FALSE(ParseIntermediateLine("no record", line));
 }
 
-TEST(LineAddressTable, ByLineIndexThenAddressEachWithTheLineItWasGeneratedFor)
-{
+TEST(LineAddressTable, ByLineIndexThenAddressEachWithTheLineItWasGeneratedFor) {
     const SmallProgram program;
     std::vector<std::tuple<uint32_t, uint16_t, uint32_t>> seen;  // address, line index, source line
     for (const LINE_ADDRESS_RECORD& r : program.table.records())
         seen.emplace_back(r.codeAddress, r.statement, r.sourceLine);
     const std::vector<std::tuple<uint32_t, uint16_t, uint32_t>> expected = {
-        {0, 4, 3}, {1, 4, 3}, {4, 5, 4}, {5, 5, 4}, {9, 5, 4}, {10, 5, 4}, {11, 5, 4},
-        {6, 7, 6}, {7, 7, 6}, {8, 9, 8},
+        {0, 4, 3}, {1, 4, 3}, {4, 5, 4}, {5, 5, 4}, {9, 5, 4}, {10, 5, 4}, {11, 5, 4}, {6, 7, 6}, {7, 7, 6}, {8, 9, 8},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(program.table.highestStatement(), 9);
 }
 
-TEST(Listing, FourFormatsMatchTheirGoldenFiles)
-{
+TEST(Listing, FourFormatsMatchTheirGoldenFiles) {
     const SmallProgram program;
     expectGolden(test::listingText(program, 0), "list.lst");
     expectGolden(test::listingText(program, 1), "list-opcode.lst");
@@ -80,8 +74,7 @@ TEST(Listing, FourFormatsMatchTheirGoldenFiles)
     expectGolden(test::listingText(program, 3), "list-sym.lst");
 }
 
-TEST(Listing, LabelsAndHeaderLineCountsOfTheFormats)
-{
+TEST(Listing, LabelsAndHeaderLineCountsOfTheFormats) {
     EXPECT_EQ(ListingLabel(0), "List");
     EXPECT_EQ(ListingLabel(1), "List/Opcode");
     EXPECT_EQ(ListingLabel(2), "List/Old");
@@ -93,28 +86,24 @@ TEST(Listing, LabelsAndHeaderLineCountsOfTheFormats)
         std::istringstream text(test::listingText(program, format));
         std::string line;
         unsigned count = 0;
-        while (std::getline(text, line) && line.find("#device") == std::string::npos)
-            ++count;
+        while (std::getline(text, line) && line.find("#device") == std::string::npos) ++count;
         EXPECT_EQ(count, ListingHeaderLineCount(format)) << int(format);
     }
 }
 
 // A #build start of 0x10000 puts its upper address digits in front of each code address of the main
 // part; the code after the last line record keeps 4 digits.
-TEST(Listing, BuildMemoryStartAboveSixteenBitsPrefixesTheAddresses)
-{
+TEST(Listing, BuildMemoryStartAboveSixteenBitsPrefixesTheAddresses) {
     const SmallProgram program;
     std::istringstream text(test::listingText(program, 0, 0x10000));
     std::vector<std::string> code;
     for (std::string line; std::getline(text, line);)
-        if (line.find(":  ") != std::string::npos && line[0] != ' ')
-            code.push_back(line.substr(0, line.find(':')));
+        if (line.find(":  ") != std::string::npos && line[0] != ' ') code.push_back(line.substr(0, line.find(':')));
     EXPECT_EQ(code, (std::vector<std::string>{"010000", "010008", "01000A", "010012", "010016", "0010"}));
 }
 
 // Every code line of the "List" format names the instruction gpdasm reads from the same words.
-TEST(Listing, EveryListedInstructionIsTheOneGpdasmReads)
-{
+TEST(Listing, EveryListedInstructionIsTheOneGpdasmReads) {
     const SmallProgram program;
     ProgramImage image;
     image.words.assign(0x4000, 0);
@@ -136,8 +125,7 @@ TEST(Listing, EveryListedInstructionIsTheOneGpdasmReads)
     unsigned checked = 0;
     for (std::string line; std::getline(text, line);) {
         std::smatch m;
-        if (!std::regex_match(line, m, codeLine))
-            continue;
+        if (!std::regex_match(line, m, codeLine)) continue;
         const uint32_t address = std::stoul(m[1].str(), nullptr, 16);
         ASSERT_TRUE(gpdasm.count(address)) << line;
         EXPECT_EQ(m[2].str(), gpdasm.at(address)) << line;

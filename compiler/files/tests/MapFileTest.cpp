@@ -7,18 +7,15 @@
 namespace zul::compiler {
 namespace {
 
-uint16_t word(const std::string& map, size_t at)
-{
+uint16_t word(const std::string& map, size_t at) {
     return static_cast<uint8_t>(map.at(at)) | static_cast<uint8_t>(map.at(at + 1)) << 8;
 }
 
-TEST(MapFile, HeaderWithoutMainAndWithMoreFilesThanSlots)
-{
+TEST(MapFile, HeaderWithoutMainAndWithMoreFilesThanSlots) {
     MapContents contents;
     contents.deviceNumber = 877;
     contents.romSize = 0x12000;
-    for (int k = 0; k < 32; ++k)
-        contents.sourcePaths.push_back("/src/file" + std::to_string(k) + ".h");
+    for (int k = 0; k < 32; ++k) contents.sourcePaths.push_back("/src/file" + std::to_string(k) + ".h");
     const std::string map = BuildMapFile(contents);
     ASSERT_EQ(map.size(), 2048u);
     EXPECT_EQ(map.substr(0, 6), std::string("\xFF\xAA\x20\x01\x77\x16", 6));  // 877: 87 * 16 + 7, low 8 bits
@@ -30,8 +27,7 @@ TEST(MapFile, HeaderWithoutMainAndWithMoreFilesThanSlots)
     EXPECT_EQ(map.substr(2016), std::string(32, '\0'));  // file 31 has no slot
 }
 
-TEST(MapFile, LineRecordsMarkEachNewSourceLine)
-{
+TEST(MapFile, LineRecordsMarkEachNewSourceLine) {
     MapContents contents;
     contents.deviceNumber = 452;
     contents.romSize = 16384;
@@ -47,12 +43,12 @@ TEST(MapFile, LineRecordsMarkEachNewSourceLine)
     EXPECT_EQ(map.substr(2048, 32), std::string("\x12\0\x05\0\0\0\0\x80"
                                                 "\x13\0\x05\0\0\0\0\0"
                                                 "\x14\0\x06\0\0\0\0\x80"
-                                                "\x15\0\x06\0\0\0\x01\x80", 32));
+                                                "\x15\0\x06\0\0\0\x01\x80",
+                                                32));
     EXPECT_EQ(map.substr(2048 + 32), std::string(512 - 32, '\0'));
 }
 
-TEST(MapFile, SourceNameSlotHoldsThePathOrItsFileName)
-{
+TEST(MapFile, SourceNameSlotHoldsThePathOrItsFileName) {
     EXPECT_EQ(SourceNameSlot("/work/prog.c"), "/work/prog.c");
     const std::string folder = "/" + std::string(60, 'd');
     EXPECT_EQ(SourceNameSlot(folder + "/p.c"), "p.c");

@@ -21,8 +21,7 @@ namespace zul::compiler::test {
 
 class OutputFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         useCompilerDirectory(stageDirectory());
         session.diagnostics().Reset(2);
         session.reader().setMainSourcePath(folder.file("prog.c"));
@@ -31,8 +30,7 @@ protected:
         session.configurationWords().InitFuseWords();
     }
     // The compiler folder whose devices.dat and templates the session uses.
-    void useCompilerDirectory(const std::string& directory)
-    {
+    void useCompilerDirectory(const std::string& directory) {
         session.paths().SetCompilerPaths(directory, "", "");
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
     }

@@ -30,8 +30,7 @@ using test::TempFolder;
 class OutputThroughCompile : public ::testing::Test {
 protected:
     CompileReply compile(const std::string& source, uint32_t hexKind = 0, uint32_t listingFormat = 255,
-                         uint32_t flags = 0)
-    {
+                         uint32_t flags = 0) {
         CompileRequest request;
         request.source = folder.write("prog.c", source);
         request.hexKind = hexKind;
@@ -45,36 +44,32 @@ protected:
     TempFolder folder;
 };
 
-const char* const kFusesAndId =
-    "#device PIC18F452\n"
-    "#fuses HS,NOWDT,NOLVP,NOBROWNOUT,PUT\n"
-    "#id 0x1234\n"
-    "void main() {}\n";
+const char* const kFusesAndId = "#device PIC18F452\n"
+                                "#fuses HS,NOWDT,NOLVP,NOBROWNOUT,PUT\n"
+                                "#id 0x1234\n"
+                                "void main() {}\n";
 
 // gpasm's image of the same configuration settings and ID words.
-zul::testing::HexImage gpasmImage(const TempFolder& folder)
-{
-    return zul::testing::readHex(zul::testing::assembleWithGpasm(
-        "        LIST P=18F452\n"
-        "        CONFIG OSC=HS, OSCS=OFF, PWRT=ON, BOR=OFF, WDT=OFF, LVP=OFF\n"
-        "        __IDLOCS 0x200000, 1\n"
-        "        __IDLOCS 0x200002, 2\n"
-        "        __IDLOCS 0x200004, 3\n"
-        "        __IDLOCS 0x200006, 4\n"
-        "        END\n",
-        "p18f452", folder.path(), "reference"));
+zul::testing::HexImage gpasmImage(const TempFolder& folder) {
+    return zul::testing::readHex(
+        zul::testing::assembleWithGpasm("        LIST P=18F452\n"
+                                        "        CONFIG OSC=HS, OSCS=OFF, PWRT=ON, BOR=OFF, WDT=OFF, LVP=OFF\n"
+                                        "        __IDLOCS 0x200000, 1\n"
+                                        "        __IDLOCS 0x200002, 2\n"
+                                        "        __IDLOCS 0x200004, 3\n"
+                                        "        __IDLOCS 0x200006, 4\n"
+                                        "        END\n",
+                                        "p18f452", folder.path(), "reference"));
 }
 
-TEST_F(OutputThroughCompile, ConfigurationAndIdWordsInBothFormsAreGpasmsBytes)
-{
+TEST_F(OutputThroughCompile, ConfigurationAndIdWordsInBothFormsAreGpasmsBytes) {
     const zul::testing::HexImage expected = gpasmImage(folder);
     for (uint32_t kind : {0u, 1u}) {
         const CompileReply reply = compile(kFusesAndId, kind);
         ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
         const test::DecodedHex ours = decodeHex(hex(), kind == 0 ? HexForm::Inhx32 : HexForm::Inhx16);
         for (const auto& [address, byte] : expected) {
-            if (address >= 0x200000 && address < 0x200008)
-                continue;  // gpasm writes one byte per ID location
+            if (address >= 0x200000 && address < 0x200008) continue;  // gpasm writes one byte per ID location
             ASSERT_TRUE(ours.bytes.count(address)) << std::hex << address;
             EXPECT_EQ(ours.bytes.at(address), byte) << "kind " << kind << " at " << std::hex << address;
         }
@@ -85,8 +80,7 @@ TEST_F(OutputThroughCompile, ConfigurationAndIdWordsInBothFormsAreGpasmsBytes)
     }
 }
 
-TEST_F(OutputThroughCompile, CommentLinesAndThePartNameFrameTheRecords)
-{
+TEST_F(OutputThroughCompile, CommentLinesAndThePartNameFrameTheRecords) {
     ASSERT_EQ(compile(std::string(kFusesAndId) + "#hexcomment Board rev 2\n").status, 147);
     const std::vector<std::string> lines = readLines(folder.file("prog.hex"));
     ASSERT_GE(lines.size(), 3u);
@@ -97,18 +91,15 @@ TEST_F(OutputThroughCompile, CommentLinesAndThePartNameFrameTheRecords)
     EXPECT_EQ(zul::testing::withoutCommentLines(hex()).front(), ':');
 }
 
-TEST_F(OutputThroughCompile, IdWordsOfOneCompileDoNotReachTheNext)
-{
+TEST_F(OutputThroughCompile, IdWordsOfOneCompileDoNotReachTheNext) {
     ASSERT_EQ(compile("#device PIC18F452\n#id 1,2,3,4\nvoid main() {}\n").status, 147);
     ASSERT_EQ(compile("#device PIC18F452\n#id 5,6\nvoid main() {}\n").status, 147);
     const test::DecodedHex image = decodeHex(hex(), HexForm::Inhx32);
     const std::vector<uint8_t> expected = {5, 0, 6, 0, 0, 0, 0, 0};
-    for (uint32_t k = 0; k < 8; ++k)
-        EXPECT_EQ(image.bytes.at(0x200000 + k), expected[k]) << k;
+    for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(image.bytes.at(0x200000 + k), expected[k]) << k;
 }
 
-TEST_F(OutputThroughCompile, BinaryImageLeavesConfigurationAndIdOut)
-{
+TEST_F(OutputThroughCompile, BinaryImageLeavesConfigurationAndIdOut) {
     ASSERT_EQ(compile(kFusesAndId, 0).status, 147);
     std::string program;
     for (const auto& [address, byte] : decodeHex(hex(), HexForm::Inhx32).bytes)
@@ -121,8 +112,7 @@ TEST_F(OutputThroughCompile, BinaryImageLeavesConfigurationAndIdOut)
     EXPECT_EQ(readFile(folder.file("prog.hex")), program + std::string(2, '\0'));
 }
 
-TEST_F(OutputThroughCompile, ProjectFileMadeFromTheTemplateThenUpdated)
-{
+TEST_F(OutputThroughCompile, ProjectFileMadeFromTheTemplateThenUpdated) {
     const CompileReply first = compile(kFusesAndId);
     ASSERT_EQ(first.status, 147);
     zul::IniFile project(folder.file("prog.pjt"));
@@ -143,22 +133,19 @@ TEST_F(OutputThroughCompile, ProjectFileMadeFromTheTemplateThenUpdated)
     EXPECT_EQ(project.readString("Mine", "Kept"), "yes");
 }
 
-TEST_F(OutputThroughCompile, NoProjectFileWhenAskedNotTo)
-{
+TEST_F(OutputThroughCompile, NoProjectFileWhenAskedNotTo) {
     ASSERT_EQ(compile(kFusesAndId, 0, 255, 0x10).status, 147);
     EXPECT_FALSE(std::filesystem::exists(folder.file("prog.pjt")));
 }
 
-TEST_F(OutputThroughCompile, UnwritableProjectFileIsError114)
-{
+TEST_F(OutputThroughCompile, UnwritableProjectFileIsError114) {
     std::filesystem::create_directory(folder.file("prog.pjt"));
     const CompileReply reply = compile(kFusesAndId);
     EXPECT_EQ(reply.status, 114);
     EXPECT_NE(reply.firstErrorText.find("prog.pjt"), std::string::npos) << reply.firstErrorText;
 }
 
-TEST_F(OutputThroughCompile, ListingShowsTheConfigurationWordsAndTheirKeywords)
-{
+TEST_F(OutputThroughCompile, ListingShowsTheConfigurationWordsAndTheirKeywords) {
     ASSERT_EQ(compile(kFusesAndId, 0, 0).status, 147);
     const std::vector<std::string> lines = readLines(folder.file("prog.lst"));
     ASSERT_FALSE(lines.empty());
@@ -170,8 +157,7 @@ TEST_F(OutputThroughCompile, ListingShowsTheConfigurationWordsAndTheirKeywords)
     EXPECT_NE(at[1].find(" HS"), std::string::npos) << at[1];
 }
 
-TEST_F(OutputThroughCompile, ReportsNextToTheSource)
-{
+TEST_F(OutputThroughCompile, ReportsNextToTheSource) {
     ASSERT_EQ(compile(kFusesAndId, 0, 255, 0x3).status, 147);
     // main calls nothing (the start-up routine expanded into it is no call): the call tree is empty.
     EXPECT_EQ(readFile(folder.file("prog.tre")), "");
@@ -188,16 +174,13 @@ struct CodRecords {
     uint8_t byte(size_t block, size_t offset) const { return static_cast<uint8_t>(bytes.at(block * 512 + offset)); }
     uint16_t word(size_t block, size_t offset) const { return byte(block, offset) | byte(block, offset + 1) << 8; }
     // The directory blocks in chain order.
-    std::vector<uint16_t> directories() const
-    {
+    std::vector<uint16_t> directories() const {
         std::vector<uint16_t> chain = {0};
-        while (word(chain.back(), 441) != 0)
-            chain.push_back(word(chain.back(), 441));
+        while (word(chain.back(), 441) != 0) chain.push_back(word(chain.back(), 441));
         return chain;
     }
     // Each symbol of a directory: its name and the six bytes after it.
-    std::map<std::string, std::string> symbols(uint16_t directory) const
-    {
+    std::map<std::string, std::string> symbols(uint16_t directory) const {
         std::map<std::string, std::string> found;
         for (uint16_t block = word(directory, 462); block != 0 && block <= word(directory, 464); ++block)
             for (size_t at = 0; at < 512 && byte(block, at) != 0; at += byte(block, at) + 7u)
@@ -206,8 +189,7 @@ struct CodRecords {
         return found;
     }
     // The extended records: tag and data.
-    std::vector<std::pair<uint16_t, std::string>> extended() const
-    {
+    std::vector<std::pair<uint16_t, std::string>> extended() const {
         std::vector<std::pair<uint16_t, std::string>> records;
         for (uint16_t block = word(0, 466); block != 0 && block <= word(0, 468); ++block)
             for (size_t at = 0; at + 6 <= 512 && byte(block, at) == 0x80; at += 6 + byte(block, at + 5))
@@ -218,8 +200,7 @@ struct CodRecords {
 };
 
 // A signed two-byte variable and a function at fixed places, the kinds 1 and 3 of the file.
-TEST_F(OutputThroughCompile, CodSymbolRecordsAndExtendedRecords)
-{
+TEST_F(OutputThroughCompile, CodSymbolRecordsAndExtendedRecords) {
     const std::string source = "#device PIC18F452\n"
                                "#define LIMIT 7\n"
                                "signed int16 sw;\n"
@@ -251,8 +232,7 @@ TEST_F(OutputThroughCompile, CodSymbolRecordsAndExtendedRecords)
     // Then the #define entries, the identifier entries and the procedures' address ranges, in order.
     std::vector<uint16_t> tags;
     for (size_t k = 3; k < records.size(); ++k)
-        if (tags.empty() || tags.back() != records[k].first)
-            tags.push_back(records[k].first);
+        if (tags.empty() || tags.back() != records[k].first) tags.push_back(records[k].first);
     EXPECT_EQ(tags, (std::vector<uint16_t>{0x400, 0x300, 0x501}));
     EXPECT_NE(std::find(records.begin(), records.end(), std::make_pair(uint16_t(0x400), std::string("LIMIT 7"))),
               records.end());
@@ -267,8 +247,7 @@ TEST_F(OutputThroughCompile, CodSymbolRecordsAndExtendedRecords)
 
 // A function at word 0x8000 (byte 0x10000): the first range's symbol table names it "?f" with the
 // low 16 bits of its address, the second range's table plainly.
-TEST_F(OutputThroughCompile, CodSymbolOfAnotherRangeHasAQuestionMark)
-{
+TEST_F(OutputThroughCompile, CodSymbolOfAnotherRangeHasAQuestionMark) {
     CompileRequest request;
     request.source = folder.write("prog.c", "#device PIC18F8722\n"
                                             "#org 0x10000, 0x100FF\n"
@@ -288,13 +267,14 @@ TEST_F(OutputThroughCompile, CodSymbolOfAnotherRangeHasAQuestionMark)
 
 // Each debug-file kind writes its file and lists it in the symbol file; kind 5 writes none. A debug
 // file that cannot be written (here a folder of its name) is error 114 naming it.
-TEST_F(OutputThroughCompile, DebugFilesOfEachKind)
-{
+TEST_F(OutputThroughCompile, DebugFilesOfEachKind) {
     const struct {
         uint32_t kind;
         const char* file;
         const char* label;
-    } cases[] = {{1, "prog.cod", "Debug/COD"}, {3, "prog.cod", "Debug/eCOD"}, {2, "prog.map", "Debug/MAP"},
+    } cases[] = {{1, "prog.cod", "Debug/COD"},
+                 {3, "prog.cod", "Debug/eCOD"},
+                 {2, "prog.map", "Debug/MAP"},
                  {4, "prog.cof", "Debug/COFF"}};
     for (const auto& c : cases) {
         CompileRequest request;

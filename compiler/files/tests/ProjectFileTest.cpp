@@ -26,8 +26,7 @@ const ProjectMacros kMacros{
     .sourcePath = "/work/motor.c",
 };
 
-TEST(ProjectTemplate, EachMacroAndEveryOtherPercentInOnePass)
-{
+TEST(ProjectTemplate, EachMacroAndEveryOtherPercentInOnePass) {
     const struct {
         const char* line;
         const char* expanded;
@@ -37,17 +36,15 @@ TEST(ProjectTemplate, EachMacroAndEveryOtherPercentInOnePass)
         {"Development_Mode=%M", "Development_Mode=2"},
         {"OptionString=-p %O", "OptionString=-p +FH"},
         {"FileList=%S", "FileList=/work/motor.c"},
-        {"a%Xb", "ab"},          // an unknown macro disappears with its letter
-        {"%%P", "P"},            // "%%" is an unknown macro; the "P" after it is plain text
-        {"end%", "end"},         // a "%" at the end of the line disappears
+        {"a%Xb", "ab"},   // an unknown macro disappears with its letter
+        {"%%P", "P"},     // "%%" is an unknown macro; the "P" after it is plain text
+        {"end%", "end"},  // a "%" at the end of the line disappears
         {"no macros", "no macros"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ExpandTemplateLine(c.line, kMacros), c.expanded) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(ExpandTemplateLine(c.line, kMacros), c.expanded) << c.line;
 }
 
-TEST(ProjectTemplate, ReplacementTextIsNotExpandedAgain)
-{
+TEST(ProjectTemplate, ReplacementTextIsNotExpandedAgain) {
     ProjectMacros macros = kMacros;
     macros.fileName = "50%F%";
     EXPECT_EQ(ExpandTemplateLine("Target=%F.hex", macros), "Target=50%F%.hex");
@@ -55,8 +52,7 @@ TEST(ProjectTemplate, ReplacementTextIsNotExpandedAgain)
     EXPECT_EQ(ExpandTemplateLine("%S", macros), "/w/%S%P");
 }
 
-TEST(ProjectTemplate, CompilerLetterAfterTheFirstPlusF)
-{
+TEST(ProjectTemplate, CompilerLetterAfterTheFirstPlusF) {
     EXPECT_EQ(WithCompilerLetter("+FM +Y9 +FB", 'H'), "+FH +Y9 +FB");
     EXPECT_EQ(WithCompilerLetter("-p +FB", 'H'), "-p +FH");
     EXPECT_EQ(WithCompilerLetter("-p +EA", 'H'), "-p +EA");
@@ -65,20 +61,17 @@ TEST(ProjectTemplate, CompilerLetterAfterTheFirstPlusF)
 
 class ProjectFileTest : public OutputFixture {
 protected:
-    std::string processorLine()
-    {
+    std::string processorLine() {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%04X", session.part().ProcessorId());
         return std::string("Processor=0x") + digits;
     }
-    void write()
-    {
+    void write() {
         ProjectFile(LinkedProgramOf(session), FileOutputOf(session), session.paths()).WriteProjectFile(base(), "c");
     }
 };
 
-TEST_F(ProjectFileTest, ExistingProjectKeepsEverythingButProcessorAndCompilerLetter)
-{
+TEST_F(ProjectFileTest, ExistingProjectKeepsEverythingButProcessorAndCompilerLetter) {
     folder.write("prog.pjt",
                  "; kept comment\r\n[PROJECT]\r\nTarget=prog.hex\r\nProcessor=0x1234\r\n\r\n[Directories]\r\n"
                  "Include=/inc;/lib\r\n[Target Data]\r\nOptionString=-p +FM +Y9\r\n[Other]\r\nKey=Value\r\n");
@@ -96,8 +89,7 @@ TEST_F(ProjectFileTest, ExistingProjectKeepsEverythingButProcessorAndCompilerLet
     EXPECT_TRUE(session.outputFiles().list().empty());
 }
 
-TEST_F(ProjectFileTest, ExistingProjectWithoutOptionsGetsTheDefaultOptionText)
-{
+TEST_F(ProjectFileTest, ExistingProjectWithoutOptionsGetsTheDefaultOptionText) {
     folder.write("PROG.PJT", "[PROJECT]\nProcessor=0x1\n");
     write();
     zul::IniFile project(folder.file("PROG.PJT"));
@@ -106,8 +98,7 @@ TEST_F(ProjectFileTest, ExistingProjectWithoutOptionsGetsTheDefaultOptionText)
     EXPECT_FALSE(std::filesystem::exists(folder.file("prog.pjt")));
 }
 
-TEST_F(ProjectFileTest, NewProjectFromTheStagedTemplate)
-{
+TEST_F(ProjectFileTest, NewProjectFromTheStagedTemplate) {
     write();
     EXPECT_EQ(session.diagnostics().errorCount(), 0u);
     const std::vector<std::string> lines = readLines(folder.file("prog.pjt"));
@@ -115,23 +106,21 @@ TEST_F(ProjectFileTest, NewProjectFromTheStagedTemplate)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "OptionString=-p +FH"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "FileList=" + folder.file("prog.c")), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1=prog.c"), lines.end());
-    for (const std::string& line : lines)
-        EXPECT_EQ(line.find('%'), std::string::npos) << line;
+    for (const std::string& line : lines) EXPECT_EQ(line.find('%'), std::string::npos) << line;
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_EQ(session.outputFiles().list()[0], OutputFileListLine("Project", folder.file("prog.pjt")));
 }
 
-TEST_F(ProjectFileTest, TemplateFallsBackToDefaultPjtOfTheCompilerFolder)
-{
+TEST_F(ProjectFileTest, TemplateFallsBackToDefaultPjtOfTheCompilerFolder) {
     const test::TempFolder install;
     install.write("default.pjt", "[PROJECT]\r\nProcessor=0x%P\r\nName=%F%\r\n");
     useCompilerDirectory(install.path().string() + "/");
     write();
-    EXPECT_EQ(readLines(folder.file("prog.pjt")), (std::vector<std::string>{"[PROJECT]", processorLine(), "Name=prog"}));
+    EXPECT_EQ(readLines(folder.file("prog.pjt")),
+              (std::vector<std::string>{"[PROJECT]", processorLine(), "Name=prog"}));
 }
 
-TEST_F(ProjectFileTest, NoTemplateLeavesAnEmptyProjectAndNoError)
-{
+TEST_F(ProjectFileTest, NoTemplateLeavesAnEmptyProjectAndNoError) {
     const test::TempFolder install;
     useCompilerDirectory(install.path().string() + "/");
     write();
@@ -141,8 +130,7 @@ TEST_F(ProjectFileTest, NoTemplateLeavesAnEmptyProjectAndNoError)
 }
 
 // A project path that cannot be written (here a folder of that name) is error 114 naming the path.
-TEST_F(ProjectFileTest, UnwritableProjectIsError114)
-{
+TEST_F(ProjectFileTest, UnwritableProjectIsError114) {
     std::filesystem::create_directory(folder.file("prog.pjt"));
     write();
     EXPECT_EQ(firstErrorCode(), code::CannotOpenForWrite);

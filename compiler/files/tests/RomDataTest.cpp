@@ -14,39 +14,32 @@ using test::OutputFixture;
 
 class RomDataTest : public OutputFixture {
 protected:
-    void add(uint32_t address, std::initializer_list<uint8_t> bytes)
-    {
-        for (uint8_t b : bytes)
-            rom.AddRomDataByte(address++, b, status);
+    void add(uint32_t address, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) rom.AddRomDataByte(address++, b, status);
     }
     // Every byte of the records by address (a later byte at the same address wins).
-    std::map<uint32_t, uint8_t> bytes() const
-    {
+    std::map<uint32_t, uint8_t> bytes() const {
         std::map<uint32_t, uint8_t> all;
         for (const ROM_DATA_RECORD& record : rom.records())
             for (size_t i = 0; i < record.bytes.size(); ++i)
                 all[record.address + static_cast<uint32_t>(i)] = record.bytes[i];
         return all;
     }
-    std::vector<uint8_t> bytesAt(uint32_t address, size_t count) const
-    {
+    std::vector<uint8_t> bytesAt(uint32_t address, size_t count) const {
         const std::map<uint32_t, uint8_t> all = bytes();
         std::vector<uint8_t> found;
         for (size_t i = 0; i < count; ++i) {
             auto it = all.find(address + static_cast<uint32_t>(i));
-            if (it != all.end())
-                found.push_back(it->second);
+            if (it != all.end()) found.push_back(it->second);
         }
         return found;
     }
-    void fuses(const std::string& list)
-    {
+    void fuses(const std::string& list) {
         uint8_t fuseStatus = code::NoErrors;
         session.configurationWords().ParseFusesDirective(list, fuseStatus);
         ASSERT_EQ(fuseStatus, code::NoErrors) << list;
     }
-    void id(const std::string& list)
-    {
+    void id(const std::string& list) {
         uint8_t idStatus = code::NoErrors;
         session.configurationWords().ParseIdDirective(list, idStatus);
         ASSERT_EQ(idStatus, code::NoErrors) << list;
@@ -56,8 +49,7 @@ protected:
     uint8_t status = code::NoErrors;
 };
 
-TEST_F(RomDataTest, BytesThatMeetEndToEndFormOneRecordAndTheOrderFollowsAddresses)
-{
+TEST_F(RomDataTest, BytesThatMeetEndToEndFormOneRecordAndTheOrderFollowsAddresses) {
     add(0x100, {1, 2});
     add(0x102, {3});
     add(0x40, {9});
@@ -73,10 +65,8 @@ TEST_F(RomDataTest, BytesThatMeetEndToEndFormOneRecordAndTheOrderFollowsAddresse
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST_F(RomDataTest, The1000thRecordIsRefusedWithError99)
-{
-    for (uint32_t k = 0; k < kMaxRomDataRecords; ++k)
-        add(4 * k, {0});
+TEST_F(RomDataTest, The1000thRecordIsRefusedWithError99) {
+    for (uint32_t k = 0; k < kMaxRomDataRecords; ++k) add(4 * k, {0});
     EXPECT_EQ(status, code::NoErrors);
     add(4 * kMaxRomDataRecords, {0});
     EXPECT_EQ(status, code::CompilerLimitReached);
@@ -87,14 +77,12 @@ TEST_F(RomDataTest, The1000thRecordIsRefusedWithError99)
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST_F(RomDataTest, WithoutFusesOrIdNothingIsAdded)
-{
+TEST_F(RomDataTest, WithoutFusesOrIdNothingIsAdded) {
     rom.AddFuseAndIdData();
     EXPECT_TRUE(rom.records().empty());
 }
 
-TEST_F(RomDataTest, FuseWordsLowByteFirstAtTheConfigurationAddress)
-{
+TEST_F(RomDataTest, FuseWordsLowByteFirstAtTheConfigurationAddress) {
     fuses("HS,NOWDT");
     rom.AddFuseAndIdData();
     const ConfigurationWords& words = session.configurationWords();
@@ -112,8 +100,7 @@ TEST_F(RomDataTest, FuseWordsLowByteFirstAtTheConfigurationAddress)
     EXPECT_TRUE(bytesAt(kIdAddress, 8).empty());
 }
 
-TEST_F(RomDataTest, SwapExchangesTheBytesOfEveryConfigurationWordAndParAddsThePARWord)
-{
+TEST_F(RomDataTest, SwapExchangesTheBytesOfEveryConfigurationWordAndParAddsThePARWord) {
     fuses("HS,SWAP,PAR");
     rom.AddFuseAndIdData();
     const uint16_t first = session.configurationWords().fuseWord(1);
@@ -122,8 +109,7 @@ TEST_F(RomDataTest, SwapExchangesTheBytesOfEveryConfigurationWordAndParAddsThePA
     EXPECT_EQ(bytesAt(kParAddress, 2), (std::vector<uint8_t>{uint8_t(par & 0xFF), uint8_t(par >> 8)}));
 }
 
-TEST_F(RomDataTest, IdNumbersLowByteFirstAtTheIdAddress)
-{
+TEST_F(RomDataTest, IdNumbersLowByteFirstAtTheIdAddress) {
     const struct {
         const char* list;
         std::vector<uint8_t> bytes;
@@ -149,14 +135,12 @@ TEST_F(RomDataTest, IdNumbersLowByteFirstAtTheIdAddress)
     }
 }
 
-TEST(IdChecksum, OneHexDigitOfTheSumPerWord)
-{
+TEST(IdChecksum, OneHexDigitOfTheSumPerWord) {
     EXPECT_EQ(ChecksumIdWords(0xABCD), (std::array<uint16_t, 4>{0xF00A, 0xF00B, 0xF00C, 0xF00D}));
     EXPECT_EQ(ChecksumIdWords(0), (std::array<uint16_t, 4>{0xF000, 0xF000, 0xF000, 0xF000}));
 }
 
-TEST_F(RomDataTest, ProgramMemoryAsTheImageHoldsIt)
-{
+TEST_F(RomDataTest, ProgramMemoryAsTheImageHoldsIt) {
     const std::vector<uint16_t> words = {0x1111, 0x2222, 0x3333, 0x4444};
     const std::vector<bool> used = {true, false, true, false};
     EXPECT_EQ(rom.ProgramMemoryContents(words, used), (std::vector<uint16_t>{0x1111, 0xFFFF, 0x3333, 0xFFFF}));
@@ -168,8 +152,7 @@ TEST_F(RomDataTest, ProgramMemoryAsTheImageHoldsIt)
     EXPECT_EQ(rom.ProgramMemoryContents(words, used), (std::vector<uint16_t>{0x1111, 0x1234, 0xAB33, 0x1234}));
 }
 
-TEST_F(RomDataTest, ChecksumSumsProgramMemoryAndForChecksumTheConfigurationWordsAsWritten)
-{
+TEST_F(RomDataTest, ChecksumSumsProgramMemoryAndForChecksumTheConfigurationWordsAsWritten) {
     const std::vector<uint16_t> memory = {0x0001, 0xFFFF, 0x1000};
     const uint16_t programSum = 0x0001 + 0xFFFF + 0x1000;
 
@@ -187,8 +170,7 @@ TEST_F(RomDataTest, ChecksumSumsProgramMemoryAndForChecksumTheConfigurationWords
     EXPECT_EQ(bytesAt(kIdAddress, 8), expected);
 }
 
-TEST_F(RomDataTest, ChecksumWithConfigurationAddsTheWordsTheImageHolds)
-{
+TEST_F(RomDataTest, ChecksumWithConfigurationAddsTheWordsTheImageHolds) {
     fuses("HS,SWAP");
     id("CHECKSUM");
     rom.AddFuseAndIdData();

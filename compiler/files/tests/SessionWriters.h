@@ -7,10 +7,9 @@
 
 namespace zul::compiler {
 
-inline OutputFileWriters WritersOf(CompileSession& session)
-{
+inline OutputFileWriters WritersOf(CompileSession& session) {
     return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), session.callTree(),
                              session.coffImport());
 }
 
-}  // namespace zul::compiler::test
+}  // namespace zul::compiler

@@ -14,24 +14,22 @@ namespace zul::compiler::test {
 
 namespace {
 
-const char* const kSymbolMap =
-    "000     @SCRATCH\n"
-    "020     x\n"
-    "021     y\n"
-    "?       missing\n"
-    "@01     @STACK\n"
-    "\n"
-    "0008  main\n"
-    "0010  a_function_whose_name_is_much_longer_than_the_column\n"
-    "\n"
-    "Project Files:\n"
-    "    /work/prog.c\n";
+const char* const kSymbolMap = "000     @SCRATCH\n"
+                               "020     x\n"
+                               "021     y\n"
+                               "?       missing\n"
+                               "@01     @STACK\n"
+                               "\n"
+                               "0008  main\n"
+                               "0010  a_function_whose_name_is_much_longer_than_the_column\n"
+                               "\n"
+                               "Project Files:\n"
+                               "    /work/prog.c\n";
 
 // The names "List/Sym" shows: the identifier 17 is x.
 class Names : public isa::ListingNames {
 public:
-    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override
-    {
+    std::string identifierOperand(uint16_t id, uint16_t address, unsigned bit) const override {
         return id == 17 ? "x" : "?";
     }
     std::string procedureName(uint16_t procedure) const override { return "p" + std::to_string(procedure); }
@@ -39,8 +37,7 @@ public:
 
 }  // namespace
 
-std::string listingText(const SmallProgram& program, uint8_t format, uint32_t memoryStart)
-{
+std::string listingText(const SmallProgram& program, uint8_t format, uint32_t memoryStart) {
     static const Names names;
     std::istringstream symbols(kSymbolMap);
     const ListingInputs inputs{
@@ -48,8 +45,14 @@ std::string listingText(const SmallProgram& program, uint8_t format, uint32_t me
         .listingPath = "/work/prog.lst",
         .productName = "QOI",
         .version = "3.190",
-        .figures = {.romBytes = 22, .romPercent = 0, .largestFreeFragment = 16373, .ramMainBytes = 3,
-                    .ramMainPercent = 0, .ramWorstBytes = 3, .ramWorstPercent = 0, .stackMain = 0},
+        .figures = {.romBytes = 22,
+                    .romPercent = 0,
+                    .largestFreeFragment = 16373,
+                    .ramMainBytes = 3,
+                    .ramMainPercent = 0,
+                    .ramWorstBytes = 3,
+                    .ramWorstPercent = 0,
+                    .stackMain = 0},
         .lines = program.lines,
         .table = program.table,
         .wordAt = [&](uint32_t a) { return program.wordAt(a); },
@@ -67,16 +70,14 @@ std::string listingText(const SmallProgram& program, uint8_t format, uint32_t me
 
 namespace {
 
-const isa::InstructionSet& pic18()
-{
+const isa::InstructionSet& pic18() {
     static const Pic18Target target;
     return *target.instructionSet();
 }
 
 }  // namespace
 
-SmallProgram::SmallProgram() : isa(pic18())
-{
+SmallProgram::SmallProgram() : isa(pic18()) {
     intermediateText = {
         "#device PIC18F452 A    1 :",
         "int x,y; A    2 :V17V18",
@@ -90,8 +91,7 @@ SmallProgram::SmallProgram() : isa(pic18())
     };
     for (const std::string& raw : intermediateText) {
         IntermediateLine line;
-        if (ParseIntermediateLine(raw, line))
-            lines.push_back(line);
+        if (ParseIntermediateLine(raw, line)) lines.push_back(line);
     }
 
     auto code = [&](isa::Op op, isa::Dest dest = isa::Dest::W) { return *isa.code(op, dest); };
@@ -114,33 +114,27 @@ SmallProgram::SmallProgram() : isa(pic18())
     // Encoded in address order, as every writer of program memory encodes them.
     const uint32_t size = entries.rbegin()->first + 1;
     std::vector<isa::InsnEntry> memory(size, isa::InsnEntry{.code = code(isa::Op::EmptySlot)});
-    for (const auto& [address, entry] : entries)
-        memory[address] = entry;
+    for (const auto& [address, entry] : entries) memory[address] = entry;
     const std::vector<uint16_t> encoded = isa::encodeProgramWords(isa, memory, 0, isa::EncodeContext{});
-    for (const auto& [address, entry] : entries)
-        words[address] = encoded.at(address);
+    for (const auto& [address, entry] : entries) words[address] = encoded.at(address);
 
     table.Build(wordLines());
     table.AssignSourceLines(lines);
 }
 
-isa::InsnEntry SmallProgram::entryAt(uint32_t address) const
-{
+isa::InsnEntry SmallProgram::entryAt(uint32_t address) const {
     auto it = entries.find(address);
     return it == entries.end() ? isa::InsnEntry{.code = *isa.code(isa::Op::EmptySlot)} : it->second;
 }
 
-uint16_t SmallProgram::wordAt(uint32_t address) const
-{
+uint16_t SmallProgram::wordAt(uint32_t address) const {
     auto it = words.find(address);
     return it == words.end() ? 0xFFFF : it->second;
 }
 
-std::vector<std::pair<uint32_t, uint16_t>> SmallProgram::wordLines() const
-{
+std::vector<std::pair<uint32_t, uint16_t>> SmallProgram::wordLines() const {
     std::vector<std::pair<uint32_t, uint16_t>> result;
-    for (const auto& [address, entry] : entries)
-        result.emplace_back(address, entry.sourceLine);
+    for (const auto& [address, entry] : entries) result.emplace_back(address, entry.sourceLine);
     return result;
 }
 

@@ -23,46 +23,38 @@ namespace {
 class PlacedProgram : public LinkPhases {
 public:
     std::vector<std::pair<uint16_t, uint32_t>> labels;
-    bool FindImageOfLabel(uint16_t label, uint32_t& address) const override
-    {
+    bool FindImageOfLabel(uint16_t label, uint32_t& address) const override {
         for (const auto& [l, a] : labels)
-            if (l == label)
-                address = a;
+            if (l == label) address = a;
         return true;
     }
-    void WriteProcedureAddressList(std::ostream& out, bool old) override
-    {
+    void WriteProcedureAddressList(std::ostream& out, bool old) override {
         out << (old ? "[old procedures]\n" : "[procedures]\n");
     }
 };
 
 class Symbols : public test::PlacedPart {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlacedPart::SetUp();
         auto program = std::make_unique<PlacedProgram>();
         placed = program.get();
         session.setLinkPhases(std::move(program));
     }
-    std::vector<std::string> lines(bool old = false)
-    {
+    std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
         SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);)
-            result.push_back(line);
+        for (std::string line; std::getline(in, line);) result.push_back(line);
         return result;
     }
     // The lines up to the procedure list: the data addresses.
-    std::vector<std::string> dataLines(bool old = false)
-    {
+    std::vector<std::string> dataLines(bool old = false) {
         std::vector<std::string> all = lines(old);
         return {all.begin(), std::find(all.begin(), all.end(), old ? "[old procedures]" : "[procedures]")};
     }
-    void placeAll()
-    {
+    void placeAll() {
         globals();
         memory.PlaceReturnAndAliases();
     }
@@ -70,8 +62,7 @@ protected:
     PlacedProgram* placed = nullptr;
 };
 
-TEST_F(Symbols, EachAddressListsWhatLivesThere)
-{
+TEST_F(Symbols, EachAddressListsWhatLivesThere) {
     ids.DeclareIdentifier(name("_RETURN_"), id_kind::Var, type_code::Byte, 0, 8, AttributeBit(id_attr::Al));
     var("flag", 1);
     var("count", 16);
@@ -87,21 +78,15 @@ TEST_F(Symbols, EachAddressListsWhatLivesThere)
     ASSERT_EQ(location(p), 0x006);
 
     const std::vector<std::string> expected = {
-        "000     @SCRATCH",
-        "001     @SCRATCH",
-        "001     _RETURN_",
-        "002.0   flag",
-        "002.1   ready",
-        "003-004 count",
-        "005     letter",
+        "000     @SCRATCH",   "001     @SCRATCH", "001     _RETURN_", "002.0   flag",
+        "002.1   ready",      "003-004 count",    "005     letter",
         "006-007 main.p",  // locals start at the committed mark 0x005 + 1
         "008     main.count",
     };
     EXPECT_EQ(dataLines(), expected);
 }
 
-TEST_F(Symbols, OldStyleNamesFirstAndNoCompilerLines)
-{
+TEST_F(Symbols, OldStyleNamesFirstAndNoCompilerLines) {
     var("flag", 1);
     var("count", 16);
     placeAll();
@@ -112,8 +97,7 @@ TEST_F(Symbols, OldStyleNamesFirstAndNoCompilerLines)
     EXPECT_EQ(dataLines(true), expected);
 }
 
-TEST_F(Symbols, VariablesWithoutRoomAreListedFirstAndNoted)
-{
+TEST_F(Symbols, VariablesWithoutRoomAreListedFirstAndNoted) {
     var("small", 8);
     var("huge", 0x700 * 8);
     var("after", 8);
@@ -134,8 +118,7 @@ TEST_F(Symbols, VariablesWithoutRoomAreListedFirstAndNoted)
     EXPECT_EQ(dataLines(true)[0], "huge" + std::string(56, ' ') + " DATA   00 na");
 }
 
-TEST_F(Symbols, NamelessParametersCountPerAddress)
-{
+TEST_F(Symbols, NamelessParametersCountPerAddress) {
     const uint16_t apart = ids.DeclareGeneratedFunction(name("@MUL88"), 1, 2, type_code::Byte);
     const uint16_t shared = ids.DeclareGeneratedFunction(name("@DIV88"), 1, 2, type_code::Byte);
     ids.entry(apart + 1).location = 0x20;
@@ -150,8 +133,7 @@ TEST_F(Symbols, NamelessParametersCountPerAddress)
     EXPECT_TRUE(has("030     @DIV88.P2"));
 }
 
-TEST_F(Symbols, SaveAreaAndProcedureScratchBytes)
-{
+TEST_F(Symbols, SaveAreaAndProcedureScratchBytes) {
     function("main");
     function("unused");
     ids.SetCurrentScope(0);
@@ -169,22 +151,15 @@ TEST_F(Symbols, SaveAreaAndProcedureScratchBytes)
     }
     ASSERT_EQ(status, code::NoErrors);
     const std::vector<std::string> expected = {
-        "000     @SCRATCH",
-        "001     @SCRATCH",
-        "002     @INTERRUPT_AREA",
-        "003     @INTERRUPT_AREA",
-        "004     @INTERRUPT_AREA",
-        "006     main.@SCRATCH",
-        "008     main.@SCRATCH",
+        "000     @SCRATCH",        "001     @SCRATCH",      "002     @INTERRUPT_AREA", "003     @INTERRUPT_AREA",
+        "004     @INTERRUPT_AREA", "006     main.@SCRATCH", "008     main.@SCRATCH",
     };
     EXPECT_EQ(dataLines(), expected);
 }
 
-TEST_F(Symbols, BlocksAfterTheDataAddresses)
-{
+TEST_F(Symbols, BlocksAfterTheDataAddresses) {
     const uint16_t main = function("main");
-    for (const char* p : {"a", "b", "c"})
-        ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, main, 8, 0);
+    for (const char* p : {"a", "b", "c"}) ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, main, 8, 0);
     uint16_t label = 0, other = 0;
     ids.FindOrDeclareLabel(true, name("again"), label, other, status);
     placed->labels = {{label, 0x123}};
@@ -223,8 +198,7 @@ TEST_F(Symbols, BlocksAfterTheDataAddresses)
     EXPECT_NE(std::find(old.begin(), old.end(), "again" + std::string(55, ' ') + " ADDR   0123"), old.end());
 }
 
-TEST_F(Symbols, UnusedVariablesAreWarnedOnce)
-{
+TEST_F(Symbols, UnusedVariablesAreWarnedOnce) {
     session.diagnostics().Reset(kShowWarningsBit | 2);
     const uint16_t used = var("used", 8);
     var("unused", 8);
@@ -236,8 +210,7 @@ TEST_F(Symbols, UnusedVariablesAreWarnedOnce)
     EXPECT_EQ(session.diagnostics().warningCount(), 1u);
 }
 
-TEST_F(Symbols, TheFileIsCreatedAndListed)
-{
+TEST_F(Symbols, TheFileIsCreatedAndListed) {
     test::TempFolder folder;
     var("x", 8);
     placeAll();
@@ -253,8 +226,7 @@ TEST_F(Symbols, TheFileIsCreatedAndListed)
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
 
-TEST_F(Symbols, OperandTextsOfTheListing)
-{
+TEST_F(Symbols, OperandTextsOfTheListing) {
     const uint16_t w = var("w", 16);
     const uint16_t flag = var("flag", 1);
     const uint16_t b = var("b", 8);

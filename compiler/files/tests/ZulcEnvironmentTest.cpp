@@ -28,8 +28,7 @@ struct ZulcRun {
 
 // Runs `prefix` zulc FAMILY blink.c in `sourceFolder`, with the install tree's zulc.
 ZulcRun runZulcIn(const fs::path& install, const fs::path& sourceFolder, const std::string& family,
-                  const std::string& prefix = "")
-{
+                  const std::string& prefix = "") {
     const fs::path transcript = sourceFolder.parent_path() / "transcript.txt";
     const std::string command = "cd " + shellQuote(sourceFolder.string()) + " && " + prefix +
                                 shellQuote((install / "zulc/zulc").string()) + " " + family + " blink.c >" +
@@ -38,8 +37,7 @@ ZulcRun runZulcIn(const fs::path& install, const fs::path& sourceFolder, const s
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(transcript.string())};
 }
 
-TEST(ZulcEnvironment, ADeviceDatabaseCutShortIsAnEnvironmentErrorNamedAsSuch)
-{
+TEST(ZulcEnvironment, ADeviceDatabaseCutShortIsAnEnvironmentErrorNamedAsSuch) {
     TempFolder folder;
     const fs::path stage = test::stageDirectory();
     const fs::path install = folder.path() / "install";
@@ -69,8 +67,7 @@ TEST(ZulcEnvironment, ADeviceDatabaseCutShortIsAnEnvironmentErrorNamedAsSuch)
     }
 }
 
-TEST(ZulcEnvironment, ASourceFolderThatCannotBeWrittenIsAnEnvironmentError)
-{
+TEST(ZulcEnvironment, ASourceFolderThatCannotBeWrittenIsAnEnvironmentError) {
     TempFolder folder;
     fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);

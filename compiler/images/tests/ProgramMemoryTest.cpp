@@ -23,8 +23,7 @@
 namespace zul::compiler {
 namespace {
 
-constexpr uint8_t kEmpty = 113, kDataWord = 107, kFiller = 111, kSecondWord = 104, kGoto = 73, kNop = 32,
-                  kMovlw = 76;
+constexpr uint8_t kEmpty = 113, kDataWord = 107, kFiller = 111, kSecondWord = 104, kGoto = 73, kNop = 32, kMovlw = 76;
 
 struct Range {
     uint8_t page;
@@ -32,23 +31,20 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Range& r)
-{
+std::ostream& operator<<(std::ostream& out, const Range& r) {
     return out << "{page " << int(r.page) << ", " << std::hex << r.start << ".." << r.end << ", used " << r.used
                << ", owner " << r.owner << std::dec << "}";
 }
 
 class ProgramMemoryTest : public ::testing::Test {
 protected:
-    void select(const std::string& part)
-    {
+    void select(const std::string& part) {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice(part)) << part;
         memory.InitCodeImages();
     }
-    std::vector<Range> segments() const
-    {
+    std::vector<Range> segments() const {
         std::vector<Range> all;
         for (uint16_t n = 1; n <= map.SegmentCount(); ++n) {
             const ORG_SEGMENT& s = map.Segment(n);
@@ -56,16 +52,14 @@ protected:
         }
         return all;
     }
-    isa::InsnEntry entry(uint8_t code, uint16_t operand = 0, uint16_t line = 1)
-    {
+    isa::InsnEntry entry(uint8_t code, uint16_t operand = 0, uint16_t line = 1) {
         isa::InsnEntry e;
         e.code = code;
         e.operand = operand;
         e.sourceLine = line;
         return e;
     }
-    uint16_t procedure(const std::string& name)
-    {
+    uint16_t procedure(const std::string& name) {
         const uint16_t number = session.userNames().InternUserId(name);
         session.identifiers().DeclareGeneratedFunction(number, 1, 0, type_code::Byte);
         EXPR_RECORD record;
@@ -85,8 +79,7 @@ protected:
 
 // --- segments at part selection -------------------------------------------------------------------
 
-TEST_F(ProgramMemoryTest, EveryPageGetsOneFreeSegmentEndingAtTheLastWordOfMemory)
-{
+TEST_F(ProgramMemoryTest, EveryPageGetsOneFreeSegmentEndingAtTheLastWordOfMemory) {
     struct Case {
         const char* part;
         std::vector<Range> segments;
@@ -106,8 +99,7 @@ TEST_F(ProgramMemoryTest, EveryPageGetsOneFreeSegmentEndingAtTheLastWordOfMemory
     }
 }
 
-TEST_F(ProgramMemoryTest, SegmentIdsAreFreshLabels)
-{
+TEST_F(ProgramMemoryTest, SegmentIdsAreFreshLabels) {
     select("PIC18F8722");
     const uint16_t next = session.labels().NewLabel();
     EXPECT_NE(map.Segment(1).id, map.Segment(2).id);
@@ -115,8 +107,7 @@ TEST_F(ProgramMemoryTest, SegmentIdsAreFreshLabels)
     EXPECT_EQ(map.FindSegmentById(map.Segment(2).id), 2);
 }
 
-TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp)
-{
+TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp) {
     test::ScanHarness harness;
     harness.scan("#device PIC18F452\n");
     ASSERT_TRUE(harness.errors().empty());
@@ -146,12 +137,12 @@ TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp)
 
 // --- #org -----------------------------------------------------------------------------------------
 
-TEST_F(ProgramMemoryTest, AnOrgRangeSplitsItsFreeSegmentInThree)
-{
+TEST_F(ProgramMemoryTest, AnOrgRangeSplitsItsFreeSegmentInThree) {
     select("PIC18F452");
     map.SetOrgLocalsBase(0x40);
     ASSERT_TRUE(map.FindOrgSegment(0x80, 0xFF));  // #org 0x100, 0x1FF
-    EXPECT_EQ(segments(), (std::vector<Range>{{0, 0, 0x7F, 0, 0}, {0, 0x80, 0xFF, 0, kOrgReserved}, {0, 0x100, 0x3FFF, 0, 0}}));
+    EXPECT_EQ(segments(),
+              (std::vector<Range>{{0, 0, 0x7F, 0, 0}, {0, 0x80, 0xFF, 0, kOrgReserved}, {0, 0x100, 0x3FFF, 0, 0}}));
     EXPECT_EQ(map.CurrentOrgSegment(), 2);
     EXPECT_EQ(map.PendingLocalsBase(), 0);
 
@@ -171,8 +162,7 @@ TEST_F(ProgramMemoryTest, AnOrgRangeSplitsItsFreeSegmentInThree)
     EXPECT_FALSE(map.FindOrgSegment(0x81, 0));
 }
 
-TEST_F(ProgramMemoryTest, OrgRangesThatDoNotLieInOneFreeSegmentFail)
-{
+TEST_F(ProgramMemoryTest, OrgRangesThatDoNotLieInOneFreeSegmentFail) {
     select("PIC18F8722");
     ASSERT_TRUE(map.FindOrgSegment(0x80, 0xFF));
     const std::vector<Range> before = segments();
@@ -181,10 +171,8 @@ TEST_F(ProgramMemoryTest, OrgRangesThatDoNotLieInOneFreeSegmentFail)
         uint32_t start, end;
     };
     const Case cases[] = {
-        {"crosses a page boundary", 0x7F00, 0x8010},
-        {"overlaps two segments", 0x40, 0x90},
-        {"lies in a reserved segment", 0x90, 0xA0},
-        {"ends before it starts", 0x300, 0x200},
+        {"crosses a page boundary", 0x7F00, 0x8010}, {"overlaps two segments", 0x40, 0x90},
+        {"lies in a reserved segment", 0x90, 0xA0},  {"ends before it starts", 0x300, 0x200},
         {"lies past the memory", 0x20000, 0x20010},
     };
     for (const Case& c : cases) {
@@ -193,8 +181,7 @@ TEST_F(ProgramMemoryTest, OrgRangesThatDoNotLieInOneFreeSegmentFail)
     }
 }
 
-TEST_F(ProgramMemoryTest, OrgRefusesANewRangeOnceAHundredSegmentsExist)
-{
+TEST_F(ProgramMemoryTest, OrgRefusesANewRangeOnceAHundredSegmentsExist) {
     select("PIC18F4620");
     uint32_t start = 0x100;
     while (map.SegmentCount() < kMaxOrgSegments) {
@@ -204,8 +191,7 @@ TEST_F(ProgramMemoryTest, OrgRefusesANewRangeOnceAHundredSegmentsExist)
     EXPECT_FALSE(map.FindOrgSegment(start, start + 1));
 }
 
-TEST_F(ProgramMemoryTest, TheOverlapReportListsEverySegmentAndTheAttempt)
-{
+TEST_F(ProgramMemoryTest, TheOverlapReportListsEverySegmentAndTheAttempt) {
     test::TempFolder folder;
     Diagnostics& diagnostics = session.diagnostics();
     diagnostics.Reset(0x8002);
@@ -224,8 +210,7 @@ TEST_F(ProgramMemoryTest, TheOverlapReportListsEverySegmentAndTheAttempt)
     EXPECT_EQ(diagnostics.errorCount(), 0u);
 }
 
-TEST_F(ProgramMemoryTest, ProceduresBindToTheCurrentOrgSegment)
-{
+TEST_F(ProgramMemoryTest, ProceduresBindToTheCurrentOrgSegment) {
     select("PIC18F452");
     const uint16_t f = procedure("f");
     map.SetOrgLocalsBase(0x31);
@@ -257,8 +242,7 @@ TEST_F(ProgramMemoryTest, ProceduresBindToTheCurrentOrgSegment)
 
 // --- free room ------------------------------------------------------------------------------------
 
-TEST_F(ProgramMemoryTest, FreeRoomIsFoundInFreeSegmentsOnly)
-{
+TEST_F(ProgramMemoryTest, FreeRoomIsFoundInFreeSegmentsOnly) {
     select("PIC18F8722");
     ASSERT_TRUE(map.FindOrgSegment(0, 0xFF));
     map.CloseOrgSegment();
@@ -290,8 +274,7 @@ TEST_F(ProgramMemoryTest, FreeRoomIsFoundInFreeSegmentsOnly)
 
 // --- images and labels ----------------------------------------------------------------------------
 
-TEST_F(ProgramMemoryTest, ImagesAnswerEmptyWordsPastWhatTheyHold)
-{
+TEST_F(ProgramMemoryTest, ImagesAnswerEmptyWordsPastWhatTheyHold) {
     select("PIC18F8722");
     EXPECT_EQ(memory.GetCodeImageEntry(0).code, kEmpty);
     EXPECT_EQ(memory.LastUsedImage(), -1);
@@ -310,8 +293,7 @@ TEST_F(ProgramMemoryTest, ImagesAnswerEmptyWordsPastWhatTheyHold)
     EXPECT_EQ(memory.GetCodeLineAt(0x10000), -1);
 }
 
-TEST_F(ProgramMemoryTest, DataWordsAreRawAndCountAsUsed)
-{
+TEST_F(ProgramMemoryTest, DataWordsAreRawAndCountAsUsed) {
     select("PIC18F452");
     ASSERT_TRUE(map.FindOrgSegment(0x100, 0x1FF));
     map.CloseOrgSegment();
@@ -326,8 +308,7 @@ TEST_F(ProgramMemoryTest, DataWordsAreRawAndCountAsUsed)
     EXPECT_EQ(map.Segment(2).used, 4);
 }
 
-TEST_F(ProgramMemoryTest, StoredListsBringTheirLabelsAndFillGapsWithEmptyWords)
-{
+TEST_F(ProgramMemoryTest, StoredListsBringTheirLabelsAndFillGapsWithEmptyWords) {
     select("PIC18F8722");
     memory.PutCodeImageEntry(entry(kNop), 0);
     const std::vector<isa::InsnEntry> list = {entry(kMovlw, 1), entry(kMovlw, 2), entry(kNop)};
@@ -357,8 +338,7 @@ TEST_F(ProgramMemoryTest, StoredListsBringTheirLabelsAndFillGapsWithEmptyWords)
 
 // --- procedures and their address records ---------------------------------------------------------
 
-TEST_F(ProgramMemoryTest, PlacedProceduresAreFoundByTheirEntryLabel)
-{
+TEST_F(ProgramMemoryTest, PlacedProceduresAreFoundByTheirEntryLabel) {
     select("PIC18F8722");
     const uint16_t f = procedure("f");
     PROC_RECORD& record = session.procedures().procedure(f);
@@ -379,12 +359,11 @@ TEST_F(ProgramMemoryTest, PlacedProceduresAreFoundByTheirEntryLabel)
     EXPECT_EQ(memory.GetProcedureAddressByName("F"), 0x8100);
 }
 
-TEST_F(ProgramMemoryTest, AddressRangesEndAtTheLastInstruction)
-{
+TEST_F(ProgramMemoryTest, AddressRangesEndAtTheLastInstruction) {
     select("PIC18F452");
     // 0x10: GOTO (two words), a filler word, two data words.
-    const std::vector<isa::InsnEntry> code = {entry(kNop), entry(kGoto), entry(kSecondWord), entry(kFiller),
-                                              entry(kDataWord), entry(kDataWord)};
+    const std::vector<isa::InsnEntry> code = {entry(kNop),    entry(kGoto),     entry(kSecondWord),
+                                              entry(kFiller), entry(kDataWord), entry(kDataWord)};
     memory.StoreInsnsInImage(0, 0x10, code, {});
     memory.AddLineRecord(20, 0, 0x10, 0x15);
     memory.AddLineRecord(21, 0x4000 + 20, 0x10, 0x12);
@@ -412,8 +391,7 @@ TEST_F(ProgramMemoryTest, AddressRangesEndAtTheLastInstruction)
 
 // --- ROM figures ----------------------------------------------------------------------------------
 
-TEST_F(ProgramMemoryTest, RomUsageCountsUsedWordsAndTheRoomLeftBehind)
-{
+TEST_F(ProgramMemoryTest, RomUsageCountsUsedWordsAndTheRoomLeftBehind) {
     select("PIC18F8722");  // two segments of 0x8000 words
     EXPECT_EQ(map.ComputeRomUsage().percent, 0u);
     EXPECT_EQ(map.ComputeRomUsage().largestFreeFragment, 0x8000u);

@@ -21,17 +21,11 @@ namespace ok = operand_kind;
 
 class ExprRecordTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InitExprRecord(record);
+    void SetUp() override { InitExprRecord(record); }
+    void markScratch(std::initializer_list<unsigned> positions) {
+        for (unsigned p : positions) record.scratch.set(p);
     }
-    void markScratch(std::initializer_list<unsigned> positions)
-    {
-        for (unsigned p : positions)
-            record.scratch.set(p);
-    }
-    std::string dump()
-    {
+    std::string dump() {
         std::ostringstream out;
         DumpExprRecord(out, record);
         return out.str();
@@ -44,11 +38,9 @@ protected:
     uint8_t status = code::NoErrors;
 };
 
-TEST_F(ExprRecordTest, ARecordGrowsByAThousandItemsAndPushesEmptyItems)
-{
+TEST_F(ExprRecordTest, ARecordGrowsByAThousandItemsAndPushesEmptyItems) {
     EXPECT_EQ(record.length(), 150);
-    for (int i = 0; i < 150; ++i)
-        PushAssign(record, NewWOperand(), NewConstOperand(i));
+    for (int i = 0; i < 150; ++i) PushAssign(record, NewWOperand(), NewConstOperand(i));
     EXPECT_EQ(record.length(), 150);
     PushExprItem(record);
     EXPECT_EQ(record.top, 151);
@@ -61,8 +53,7 @@ TEST_F(ExprRecordTest, ARecordGrowsByAThousandItemsAndPushesEmptyItems)
     EXPECT_EQ(record.length(), 2000);
 }
 
-TEST_F(ExprRecordTest, AllocScratchTakesTheFirstRunThatHoldsTheValue)
-{
+TEST_F(ExprRecordTest, AllocScratchTakesTheFirstRunThatHoldsTheValue) {
     const struct {
         std::initializer_list<unsigned> used;
         uint16_t type;
@@ -72,10 +63,16 @@ TEST_F(ExprRecordTest, AllocScratchTakesTheFirstRunThatHoldsTheValue)
         {{}, Byte, 1, code::NoErrors},
         {{1, 3}, Word, 4, code::NoErrors},  // position 2 alone is too short
         {{2}, DWord, 3, code::NoErrors},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
-         DWord, 0, code::ExpressionTooComplex},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
-         Word, 31, code::NoErrors},
+        {{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
+         DWord,
+         0,
+         code::ExpressionTooComplex},
+        {{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
+         Word,
+         31,
+         code::NoErrors},
         {{1}, Bit, 2, code::NoErrors},
         {{1}, 3, 2, code::NoErrors},
         {{1, 2}, Float, 3, code::NoErrors},
@@ -89,8 +86,7 @@ TEST_F(ExprRecordTest, AllocScratchTakesTheFirstRunThatHoldsTheValue)
     }
 }
 
-TEST_F(ExprRecordTest, AllocScratchMarksTheRunAndRaisesMax)
-{
+TEST_F(ExprRecordTest, AllocScratchMarksTheRunAndRaisesMax) {
     EXPECT_EQ(AllocScratch(record, types, DWord, status), 1);
     EXPECT_EQ(AllocScratch(record, types, Bit, status), 5);
     EXPECT_EQ(record.scratch.to_ulong(), 0b111110ul);
@@ -100,8 +96,7 @@ TEST_F(ExprRecordTest, AllocScratchMarksTheRunAndRaisesMax)
 }
 
 // Giving back a value's positions frees exactly those positions: a neighbour's stay marked.
-TEST_F(ExprRecordTest, FreeScratchGivesBackExactlyTheValuesPositions)
-{
+TEST_F(ExprRecordTest, FreeScratchGivesBackExactlyTheValuesPositions) {
     const uint8_t word = AllocScratch(record, types, Word, status);
     const uint8_t next = AllocScratch(record, types, Byte, status);
     ASSERT_EQ(word, 1);
@@ -121,8 +116,7 @@ TEST_F(ExprRecordTest, FreeScratchGivesBackExactlyTheValuesPositions)
     EXPECT_EQ(record.max, 3);  // max only grows
 }
 
-TEST_F(ExprRecordTest, SetConstOperandSlotWidensByteAndWord)
-{
+TEST_F(ExprRecordTest, SetConstOperandSlotWidensByteAndWord) {
     PushExprItem(record);
     SetConstOperandSlot(record, 1, 300, Byte);
     EXPECT_EQ(record.topItem().b, NewConstOperandTyped(300, Word));
@@ -137,23 +131,20 @@ TEST_F(ExprRecordTest, SetConstOperandSlotWidensByteAndWord)
     EXPECT_EQ(record.topItem().a, NewConstOperand(5));
 }
 
-TEST_F(ExprRecordTest, TypeHelpers)
-{
+TEST_F(ExprRecordTest, TypeHelpers) {
     const struct {
         int64_t value;
         uint16_t type;
-    } constants[] = {{0, Byte}, {255, Byte}, {256, Word}, {65535, Word}, {65536, DWord},
+    } constants[] = {{0, Byte},   {255, Byte},   {256, Word},   {65535, Word}, {65536, DWord},
                      {-1, SByte}, {-200, SByte}, {-255, SByte}, {-256, SWord}, {-65536, SDWord}};
-    for (const auto& c : constants)
-        EXPECT_EQ(TypeForConstant(c.value), c.type) << c.value;
+    for (const auto& c : constants) EXPECT_EQ(TypeForConstant(c.value), c.type) << c.value;
 
     EXPECT_EQ(OperandPart(NewConstOperand16(0x1234), 1).value, 0x12);
     EXPECT_EQ(OperandPart(NewConstOperandTyped(-300, SWord), 1).value, -1);
     EXPECT_EQ(OperandPart(NewVarOperand(40, 2, Word), 1).offset, 3);
 
     const uint8_t masks[] = {255, 1, 3, 7, 15, 31, 63, 127, 255, 255};
-    for (uint16_t t = 0; t < 10; ++t)
-        EXPECT_EQ(BitFieldMask(t), masks[t]) << t;
+    for (uint16_t t = 0; t < 10; ++t) EXPECT_EQ(BitFieldMask(t), masks[t]) << t;
     EXPECT_EQ(SignedTypeOf(Byte), SByte);
     EXPECT_EQ(SignedTypeOf(Word), SWord);
     EXPECT_EQ(SignedTypeOf(DWord), SDWord);
@@ -178,17 +169,18 @@ TEST_F(ExprRecordTest, TypeHelpers)
     EXPECT_FALSE(AreTypesCompatible(Byte, 0x8008));
 }
 
-TEST_F(ExprRecordTest, TypeRangesFollowThePointerSize)
-{
+TEST_F(ExprRecordTest, TypeRangesFollowThePointerSize) {
     const struct {
         uint16_t type;
         bool has;
         int64_t min, max;
     } cases[] = {
-        {Bit, true, 0, 255},        {5, true, 0, 255},           {Byte, true, 0, 255},
-        {SByte, true, -128, 127},   {Word, true, 0, 65535},      {SWord, true, -32768, 32767},
+        {Bit, true, 0, 255},          {5, true, 0, 255},
+        {Byte, true, 0, 255},         {SByte, true, -128, 127},
+        {Word, true, 0, 65535},       {SWord, true, -32768, 32767},
         {DWord, true, 0, 4294967295}, {SDWord, true, -2147483648, 2147483647},
-        {Float, false, 0, 0},       {TwoByte, false, 0, 0},      {Void, false, 0, 0}, {None, false, 0, 0},
+        {Float, false, 0, 0},         {TwoByte, false, 0, 0},
+        {Void, false, 0, 0},          {None, false, 0, 0},
     };
     for (const auto& c : cases) {
         int64_t max = -9, min = -9;
@@ -210,8 +202,7 @@ TEST_F(ExprRecordTest, TypeRangesFollowThePointerSize)
     EXPECT_EQ(min, 0);
 }
 
-TEST_F(ExprRecordTest, TopPredicates)
-{
+TEST_F(ExprRecordTest, TopPredicates) {
     EXPECT_FALSE(IsConstItem(record));
     SetConstOperandSlot(record, 3, 4, Byte);
     EXPECT_TRUE(IsConstItem(record));
@@ -231,8 +222,7 @@ TEST_F(ExprRecordTest, TopPredicates)
     EXPECT_FALSE(IsConstantExpression(record));
 }
 
-TEST_F(ExprRecordTest, MachineCodeItemsCarryBitNumbersInTheOffset)
-{
+TEST_F(ExprRecordTest, MachineCodeItemsCarryBitNumbersInTheOffset) {
     PushPrInsn(record, 53, ok::Addr, 0x80 | 7, 0xFF2);
     EXPECT_EQ(record.topItem().c.offset, 7);
     EXPECT_EQ(record.topItem().c.bit, kBitInOffset);
@@ -254,8 +244,7 @@ TEST_F(ExprRecordTest, MachineCodeItemsCarryBitNumbersInTheOffset)
     EXPECT_EQ(record.topItem().c, NewLabelOperand(9));
 }
 
-TEST_F(ExprRecordTest, LongScratchStateStandsBeforeTheOperationItServes)
-{
+TEST_F(ExprRecordTest, LongScratchStateStandsBeforeTheOperationItServes) {
     // Before the right operand on top, with one item or more.
     record.item(PushExprItem(record)).a = NewVarOperandTyped(20, Byte);
     PushLongScratchState(record, types, DWord, Byte, status);
@@ -282,8 +271,7 @@ TEST_F(ExprRecordTest, LongScratchStateStandsBeforeTheOperationItServes)
 }
 
 // A pending user-memory access names its own item: moving items keeps that name right.
-TEST_F(ExprRecordTest, MovingItemsKeepsTheIndexesThatOperandsName)
-{
+TEST_F(ExprRecordTest, MovingItemsKeepsTheIndexesThatOperandsName) {
     SetConstOperandSlot(record, 3, 1, Byte);
     PR_ITEM& pending = record.item(PushExprItem(record));
     pending.kind = pr_kind::PendingAccess;
@@ -300,10 +288,8 @@ TEST_F(ExprRecordTest, MovingItemsKeepsTheIndexesThatOperandsName)
     EXPECT_EQ(record.fsrItem, 3);
 }
 
-TEST_F(ExprRecordTest, RemovingInsertingAndCuttingItems)
-{
-    for (int i = 1; i <= 4; ++i)
-        SetConstOperandSlot(record, 3, i, Byte);
+TEST_F(ExprRecordTest, RemovingInsertingAndCuttingItems) {
+    for (int i = 1; i <= 4; ++i) SetConstOperandSlot(record, 3, i, Byte);
     RemoveItem(record, 2);
     ASSERT_EQ(record.top, 3);
     EXPECT_EQ(record.item(2).a.value, 3);
@@ -317,13 +303,11 @@ TEST_F(ExprRecordTest, RemovingInsertingAndCuttingItems)
 }
 
 // Labels stop one short of 0xFFFF, which marks "no label" in items and instructions.
-TEST_F(ExprRecordTest, TheLabelCounterStopsBeforeTheNoLabelMark)
-{
+TEST_F(ExprRecordTest, TheLabelCounterStopsBeforeTheNoLabelMark) {
     CodeLabels labels;
     labels.ResetLabelCounter();
     uint16_t last = 0;
-    for (int i = 0; i < 0xFFFE; ++i)
-        last = labels.NewLabel();
+    for (int i = 0; i < 0xFFFE; ++i) last = labels.NewLabel();
     EXPECT_EQ(last, kLastLabel);
     try {
         labels.NewLabel();
@@ -335,8 +319,7 @@ TEST_F(ExprRecordTest, TheLabelCounterStopsBeforeTheNoLabelMark)
     EXPECT_EQ(labels.NewLabel(), 1);
 }
 
-TEST_F(ExprRecordTest, DumpWritesTheHeaderAndOneLinePerItem)
-{
+TEST_F(ExprRecordTest, DumpWritesTheHeaderAndOneLinePerItem) {
     EXPECT_EQ(dump(), "Expresion Record:   Needs 0 temp bytes.\n");
 
     AllocScratch(record, types, Word, status);
@@ -357,15 +340,14 @@ TEST_F(ExprRecordTest, DumpWritesTheHeaderAndOneLinePerItem)
     record.item(PushExprItem(record)).a.kind = 20;
     record.topItem().kind = 99;
 
-    const std::string expected =
-        "Expresion Record:   Needs 2 temp bytes.\n"
-        "  12: ADD           Dyn(1):Word       Var(17+2):Word    Const(5):Byte     \n"
-        "      BIT TEST      Var(18.3):Bit     Lab(7):           Lab(8):           \n"
-        "12345: NOT BIT TST   Addr(4056.255.2):BitLab(1234):        Lab(12345):       \n"
-        "      FUNCTION      Const(40):Byte    Const(2):Byte     Const(19):Byte      40/2/19\n"
-        "      NOP           W:ptr                                                 \n"
-        "      ???           Const(-3):SByte                                       \n"
-        "      ???           ??U:Byte                                              \n";
+    const std::string expected = "Expresion Record:   Needs 2 temp bytes.\n"
+                                 "  12: ADD           Dyn(1):Word       Var(17+2):Word    Const(5):Byte     \n"
+                                 "      BIT TEST      Var(18.3):Bit     Lab(7):           Lab(8):           \n"
+                                 "12345: NOT BIT TST   Addr(4056.255.2):BitLab(1234):        Lab(12345):       \n"
+                                 "      FUNCTION      Const(40):Byte    Const(2):Byte     Const(19):Byte      40/2/19\n"
+                                 "      NOP           W:ptr                                                 \n"
+                                 "      ???           Const(-3):SByte                                       \n"
+                                 "      ???           ??U:Byte                                              \n";
     EXPECT_EQ(dump(), expected);
 }
 

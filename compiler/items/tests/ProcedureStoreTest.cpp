@@ -25,31 +25,24 @@ constexpr uint8_t kRetlw = 83;  // PIC18 RETLW
 
 class ProcedureStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InitExprRecord(record);
-    }
+    void SetUp() override { InitExprRecord(record); }
     // A function of the program, declared the way the compiler declares its own.
-    uint16_t function(const std::string& text, uint8_t resultKind = 1)
-    {
+    uint16_t function(const std::string& text, uint8_t resultKind = 1) {
         const uint16_t name = session.userNames().InternUserId(text);
         session.identifiers().DeclareGeneratedFunction(name, resultKind, 0, Byte);
         return name;
     }
     void pushMove(int32_t value) { PushAssign(record, NewVarOperandTyped(30, Byte), NewConstOperand(value)); }
-    void pushLabelledNop(uint16_t label)
-    {
+    void pushLabelledNop(uint16_t label) {
         PushExprItem(record);
         SetItemLabel(record, label);
     }
     // A constant table "@const<n>" of the given elements, as the declaration parser makes one.
-    uint16_t table(uint32_t n, std::initializer_list<int32_t> elements, uint8_t elementCode = kRetlw)
-    {
+    uint16_t table(uint32_t n, std::initializer_list<int32_t> elements, uint8_t elementCode = kRetlw) {
         const uint16_t name = function("@const" + std::to_string(n));
         InitExprRecord(record);
         PushPrInsn(record, 2, operand_kind::Const, 0, 0xFF9);
-        for (int32_t element : elements)
-            PushPrInsnOp(record, elementCode, NewConstOperand(element));
+        for (int32_t element : elements) PushPrInsnOp(record, elementCode, NewConstOperand(element));
         store.DefineProcedure(name, 0, 0, 5, record, status, table_kind::ConstTable, 0);
         return name;
     }
@@ -61,8 +54,7 @@ protected:
     uint8_t status = code::NoErrors;
 };
 
-TEST_F(ProcedureStoreTest, AStatementThatOnlyComputesIntoWLeavesNoItems)
-{
+TEST_F(ProcedureStoreTest, AStatementThatOnlyComputesIntoWLeavesNoItems) {
     store.BeginProcedure(function("f"), 2, 1, status, false, 0);
     ASSERT_EQ(status, code::NoErrors);
     PushOp3(record, pr_kind::Add, NewWOperand(), NewVarOperandTyped(30, Byte), NewConstOperand(1));
@@ -91,7 +83,8 @@ TEST_F(ProcedureStoreTest, AStatementThatOnlyComputesIntoWLeavesNoItems)
     }
 
     // Conditions, call ends, machine code, returns and settings are kept even with A = W.
-    for (uint8_t kind : {pr_kind::BitTest, pr_kind::EndFunc, pr_kind::MachCode, pr_kind::Return, pr_kind::CodeGenState}) {
+    for (uint8_t kind :
+         {pr_kind::BitTest, pr_kind::EndFunc, pr_kind::MachCode, pr_kind::Return, pr_kind::CodeGenState}) {
         InitExprRecord(record);
         PushOp3(record, kind, NewWOperand(), NewWOperand(), NewNoneOperand());
         store.StoreProcedurePr(record, 9);
@@ -100,8 +93,7 @@ TEST_F(ProcedureStoreTest, AStatementThatOnlyComputesIntoWLeavesNoItems)
     EXPECT_EQ(store.GetNextPrIndex(), 10u);
 }
 
-TEST_F(ProcedureStoreTest, ClosingMovesTheListIntoTheStoreAndSumsTheBytes)
-{
+TEST_F(ProcedureStoreTest, ClosingMovesTheListIntoTheStoreAndSumsTheBytes) {
     const uint16_t f = function("f");
     const uint16_t g = function("g");
     store.BeginProcedure(f, 3, 2, status, false, 0);
@@ -136,8 +128,7 @@ TEST_F(ProcedureStoreTest, ClosingMovesTheListIntoTheStoreAndSumsTheBytes)
     EXPECT_EQ(store.CurrentProcedureId(), 0);
 }
 
-TEST_F(ProcedureStoreTest, OpeningAndClosingErrorsLeaveTheStoreAsItWas)
-{
+TEST_F(ProcedureStoreTest, OpeningAndClosingErrorsLeaveTheStoreAsItWas) {
     const uint16_t f = function("f");
     store.BeginProcedure(f, 0, 0, status, false, 0);
     pushMove(1);
@@ -161,8 +152,7 @@ TEST_F(ProcedureStoreTest, OpeningAndClosingErrorsLeaveTheStoreAsItWas)
     EXPECT_EQ(session.diagnostics().errorContext(), "CLF");
 }
 
-TEST_F(ProcedureStoreTest, InsertingIntoTheOpenList)
-{
+TEST_F(ProcedureStoreTest, InsertingIntoTheOpenList) {
     store.BeginProcedure(function("f"), 0, 0, status, false, 0);
     pushMove(1);
     pushMove(2);
@@ -191,8 +181,7 @@ TEST_F(ProcedureStoreTest, InsertingIntoTheOpenList)
     EXPECT_EQ(store.currentList().at(4).label, 31);
 }
 
-TEST_F(ProcedureStoreTest, KindsFromTheFunctionAndInterruptSlots)
-{
+TEST_F(ProcedureStoreTest, KindsFromTheFunctionAndInterruptSlots) {
     store.BeginProcedure(function("inl", 0xF4), 0, 0, status, false, 0);
     store.EndProcedure(0, status);
     EXPECT_EQ(store.procedure(1).kind, proc_kind::Inline);
@@ -222,14 +211,12 @@ TEST_F(ProcedureStoreTest, KindsFromTheFunctionAndInterruptSlots)
     EXPECT_EQ(session.interrupts().GetInterruptHandler(5), 0);
 }
 
-TEST_F(ProcedureStoreTest, ParameterCodesOfGeneratedRoutines)
-{
+TEST_F(ProcedureStoreTest, ParameterCodesOfGeneratedRoutines) {
     const struct {
         uint8_t code;
         uint16_t bytes;
     } cases[] = {{0, 0}, {5, 5}, {64, 64}, {65, 4}, {66, 8}, {128, 256}, {129, 2}, {255, 254}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ParameterBytesOfCode(c.code), c.bytes) << int(c.code);
+    for (const auto& c : cases) EXPECT_EQ(ParameterBytesOfCode(c.code), c.bytes) << int(c.code);
 
     pushMove(1);
     store.DefineProcedure(function("@mul"), 1, 66, 3, record, status, table_kind::Procedure, 0);
@@ -239,8 +226,7 @@ TEST_F(ProcedureStoreTest, ParameterCodesOfGeneratedRoutines)
     EXPECT_EQ(store.procedure(2).parameterBytes, 70);
 }
 
-TEST_F(ProcedureStoreTest, ConstantTables)
-{
+TEST_F(ProcedureStoreTest, ConstantTables) {
     table(215, {10, 0x1234, -1});
     ASSERT_EQ(status, code::NoErrors);
     EXPECT_EQ(store.ConstTableLength(215), 3u);
@@ -279,8 +265,7 @@ TEST_F(ProcedureStoreTest, ConstantTables)
     EXPECT_EQ(status, code::DuplicateFunction);
 }
 
-TEST_F(ProcedureStoreTest, TablesOwnedByTheOpenProcedure)
-{
+TEST_F(ProcedureStoreTest, TablesOwnedByTheOpenProcedure) {
     // With nothing open the owner is 0.
     const uint16_t jump = function("@goto1");
     pushMove(1);
@@ -302,8 +287,7 @@ TEST_F(ProcedureStoreTest, TablesOwnedByTheOpenProcedure)
     EXPECT_EQ(store.procedure(1).imageIndex, 0);
 }
 
-TEST_F(ProcedureStoreTest, SymbolMapEntriesAndTheDump)
-{
+TEST_F(ProcedureStoreTest, SymbolMapEntriesAndTheDump) {
     const uint16_t f = function("f");
     store.BeginProcedure(f, 2, 1, status, false, 0);
     AllocScratch(record, session.types(), Word, status);
@@ -332,13 +316,13 @@ TEST_F(ProcedureStoreTest, SymbolMapEntriesAndTheDump)
     });
     const uint16_t fLabel = store.procedure(1).entryLabel;
     const uint16_t isrLabel = store.procedure(2).entryLabel;
-    EXPECT_EQ(out.str(),
-              "f (1)  L=" + std::to_string(fLabel) +
-                  "  PR=1  PRn=1  Class=Separate    Local=2  Total=5   Params=1   Dyn=2  Mem@=0 Dyn@=32\n"
-                  "   2+0 Callers,  Calls=>  isr ?? \n\n"
-                  "isr (2)  L=" + std::to_string(isrLabel) +
-                  "  PR=2  PRn=0  Class=Root\n    Local=0  Total=0   Params=0   Dyn=0  Mem@=0 Dyn@=0\n"
-                  "   0+0 Callers,  Calls=>  \n\n");
+    EXPECT_EQ(out.str(), "f (1)  L=" + std::to_string(fLabel) +
+                             "  PR=1  PRn=1  Class=Separate    Local=2  Total=5   Params=1   Dyn=2  Mem@=0 Dyn@=32\n"
+                             "   2+0 Callers,  Calls=>  isr ?? \n\n"
+                             "isr (2)  L=" +
+                             std::to_string(isrLabel) +
+                             "  PR=2  PRn=0  Class=Root\n    Local=0  Total=0   Params=0   Dyn=0  Mem@=0 Dyn@=0\n"
+                             "   0+0 Callers,  Calls=>  \n\n");
 }
 
 }  // namespace

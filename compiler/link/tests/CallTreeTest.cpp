@@ -15,28 +15,24 @@ class TreeProgram : public TestProgram {
 public:
     using TestProgram::TestProgram;
 
-    uint8_t build()
-    {
+    uint8_t build() {
         uint8_t status = 0;
         tree.BuildCallTree(status);
         return status;
     }
-    std::vector<std::string> calleeNames(const std::string& function)
-    {
+    std::vector<std::string> calleeNames(const std::string& function) {
         std::vector<std::string> names;
         for (uint16_t callee : tree.Callees(proc(function)))
             names.push_back(callee == 0 ? "?" : session.userNames().GetUserIdName(proc(callee).identifier));
         return names;
     }
     // An interrupt handler of source slot 5 (a timer on the PIC18 list).
-    uint16_t handler(const std::string& function, const std::vector<Call>& calls, Frame frame = {})
-    {
+    uint16_t handler(const std::string& function, const std::vector<Call>& calls, Frame frame = {}) {
         return define(function, calls, frame, 5);
     }
     uint8_t kindOf(const std::string& function) { return proc(function).kind; }
     // main, whose one call goes through a function pointer of this signature (frame offset given).
-    void defineMainCallingThroughPointer(uint16_t signature, uint16_t frameOffset, uint16_t localBytes)
-    {
+    void defineMainCallingThroughPointer(uint16_t signature, uint16_t frameOffset, uint16_t localBytes) {
         EXPR_RECORD record;
         InitExprRecord(record);
         OPERAND_RECORD routine = NewConstOperand(0x8000 | signature);
@@ -47,8 +43,7 @@ public:
         session.procedures().DefineProcedure(name("main"), localBytes, 0, 1, record, status, table_kind::Procedure, 0);
     }
     // f1 calls f2 ... calls fn, which calls nothing.
-    void defineChain(const std::string& prefix, int length)
-    {
+    void defineChain(const std::string& prefix, int length) {
         for (int k = 1; k <= length; ++k)
             define(prefix + std::to_string(k),
                    k < length ? std::vector<Call>{{prefix + std::to_string(k + 1)}} : std::vector<Call>{});
@@ -59,8 +54,7 @@ public:
 
 // --- the walk and its errors ----------------------------------------------------------------------
 
-TEST(CallTree, TheWalkRecordsCallsInCodeOrderAndCountsThem)
-{
+TEST(CallTree, TheWalkRecordsCallsInCodeOrderAndCountsThem) {
     TreeProgram p;
     p.define("f", {{"h"}});
     p.define("g", {{"h"}});
@@ -78,8 +72,7 @@ TEST(CallTree, TheWalkRecordsCallsInCodeOrderAndCountsThem)
     EXPECT_EQ(p.session.diagnostics().errorCount(), 0u);
 }
 
-TEST(CallTree, ErrorsOfTheWalkNameTheFunction)
-{
+TEST(CallTree, ErrorsOfTheWalkNameTheFunction) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::vector<Call>>> program;
@@ -87,18 +80,24 @@ TEST(CallTree, ErrorsOfTheWalkNameTheFunction)
         std::string message;
     };
     const Case cases[] = {
-        {"recursion through another function", {{"f", {{"g"}}}, {"g", {{"f"}}}, {"main", {{"f"}}}},
-         code::RecursionNotPermitted, "Recursion not permitted  f"},
-        {"direct recursion", {{"f", {{"f"}}}, {"main", {{"f"}}}}, code::RecursionNotPermitted, "Recursion not permitted  f"},
-        {"a function declared but not defined", {{"main", {{"missing"}}}}, code::FunctionUsedNotDefined,
+        {"recursion through another function",
+         {{"f", {{"g"}}}, {"g", {{"f"}}}, {"main", {{"f"}}}},
+         code::RecursionNotPermitted,
+         "Recursion not permitted  f"},
+        {"direct recursion",
+         {{"f", {{"f"}}}, {"main", {{"f"}}}},
+         code::RecursionNotPermitted,
+         "Recursion not permitted  f"},
+        {"a function declared but not defined",
+         {{"main", {{"missing"}}}},
+         code::FunctionUsedNotDefined,
          "Function used but not defined:  missing"},
         {"no main", {{"f", {}}}, code::NoMainFunction, "No MAIN() function found"},
         {"main declared, never defined", {{"f", {{"MAIN"}}}}, code::NoMainFunction, "No MAIN() function found"},
     };
     for (const Case& c : cases) {
         TreeProgram p;
-        for (const auto& [function, calls] : c.program)
-            p.define(function, calls);
+        for (const auto& [function, calls] : c.program) p.define(function, calls);
         EXPECT_EQ(p.build(), c.status) << c.what;
         EXPECT_EQ(p.firstError().code, c.status) << c.what;
         EXPECT_EQ(p.firstError().message, c.message) << c.what;
@@ -106,8 +105,7 @@ TEST(CallTree, ErrorsOfTheWalkNameTheFunction)
     }
 }
 
-TEST(CallTree, TheStartUpRoutineMayBeCalledWithoutABody)
-{
+TEST(CallTree, TheStartUpRoutineMayBeCalledWithoutABody) {
     TreeProgram p;
     p.define("main", {{"@cinit"}});
     EXPECT_EQ(p.build(), code::NoErrors);
@@ -116,8 +114,7 @@ TEST(CallTree, TheStartUpRoutineMayBeCalledWithoutABody)
 
 // --- frames ---------------------------------------------------------------------------------------
 
-TEST(CallTree, FramesOfFunctionsNeverActiveTogetherOverlay)
-{
+TEST(CallTree, FramesOfFunctionsNeverActiveTogetherOverlay) {
     TreeProgram p;
     p.define("f", {{"h", 1}}, {3, 2, 1});
     p.define("g", {{"h"}}, {8, 0, 0});
@@ -133,8 +130,7 @@ TEST(CallTree, FramesOfFunctionsNeverActiveTogetherOverlay)
     EXPECT_EQ(p.tree.HighestFrameTop(), 17);
 }
 
-TEST(CallTree, InterruptCodeGetsFramesAboveEverythingMainUses)
-{
+TEST(CallTree, InterruptCodeGetsFramesAboveEverythingMainUses) {
     TreeProgram p;
     p.define("shared", {{"leaf"}}, {2, 0, 0});
     p.define("leaf", {}, {1, 0, 0});
@@ -149,8 +145,7 @@ TEST(CallTree, InterruptCodeGetsFramesAboveEverythingMainUses)
     EXPECT_EQ(p.proc("isr").kind, proc_kind::Root);
 }
 
-TEST(CallTree, AnOrgLocalsBaseReplacesTheFrameStart)
-{
+TEST(CallTree, AnOrgLocalsBaseReplacesTheFrameStart) {
     TreeProgram p;
     p.define("f", {}, {2, 0, 0});
     p.define("main", {{"f"}}, {4, 0, 0});
@@ -159,8 +154,7 @@ TEST(CallTree, AnOrgLocalsBaseReplacesTheFrameStart)
     EXPECT_EQ(p.proc("f").localsStart, 0x40);
 }
 
-TEST(CallTree, AnOrgProcedureNothingCallsIsARoot)
-{
+TEST(CallTree, AnOrgProcedureNothingCallsIsARoot) {
     TreeProgram p;
     p.define("boot", {{"helper"}});
     p.define("helper", {});
@@ -174,8 +168,7 @@ TEST(CallTree, AnOrgProcedureNothingCallsIsARoot)
 
 // --- stack depth and Inline/Separate --------------------------------------------------------------
 
-TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
-{
+TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded) {
     // Stack depth 8, one interrupt handler of depth 2: 8 - 1 - 1 = 6 levels for main's tree.
     TreeProgram p("PIC18F452", 8);
     p.defineChain("c", 7);
@@ -185,8 +178,7 @@ TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
     ASSERT_EQ(p.build(), code::NoErrors);
     EXPECT_EQ(p.kindOf("h"), proc_kind::Separate);
     EXPECT_EQ(p.kindOf("c1"), proc_kind::Inline);
-    for (int k = 2; k <= 7; ++k)
-        EXPECT_EQ(p.kindOf("c" + std::to_string(k)), proc_kind::Separate) << k;
+    for (int k = 2; k <= 7; ++k) EXPECT_EQ(p.kindOf("c" + std::to_string(k)), proc_kind::Separate) << k;
     EXPECT_EQ(p.tree.StackDepth(p.index("c2")), 6);
     EXPECT_EQ(p.tree.StackDepth(p.index("c1")), 6);  // expanded: no level of its own
     // Main is entered by a jump: its calls need the six levels.
@@ -218,8 +210,7 @@ TEST(CallTree, ProceduresTooDeepForTheStackAreExpanded)
     }
 }
 
-TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)
-{
+TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118) {
     TreeProgram p("PIC18F452", 8);
     p.defineChain("i", 8);
     p.handler("isr", {{"i1"}});
@@ -235,8 +226,7 @@ TEST(CallTree, AnInterruptHandlerDeeperThanTheStackIsError118)
     EXPECT_EQ(shallow.build(), code::NoErrors);
 }
 
-TEST(CallTree, AChainWithinTheStackIsCalledThroughout)
-{
+TEST(CallTree, AChainWithinTheStackIsCalledThroughout) {
     TreeProgram p("PIC18F452", 4);
     p.defineChain("a", 4);
     p.define("main", {{"a1"}});
@@ -246,8 +236,7 @@ TEST(CallTree, AChainWithinTheStackIsCalledThroughout)
     EXPECT_EQ(p.tree.StackDepth(p.index("a1")), 4);
 }
 
-TEST(CallTree, CallsOfAnExpandedProcedureCountAsTheCallsInIt)
-{
+TEST(CallTree, CallsOfAnExpandedProcedureCountAsTheCallsInIt) {
     TreeProgram p;
     p.define("x", {{"y"}, {"z"}});
     p.define("y", {});
@@ -261,8 +250,7 @@ TEST(CallTree, CallsOfAnExpandedProcedureCountAsTheCallsInIt)
     EXPECT_EQ(p.tree.CountCallsExpanded(p.index("y")), 0);
 }
 
-TEST(CallTree, WhatASharedExpansionCallsIsShared)
-{
+TEST(CallTree, WhatASharedExpansionCallsIsShared) {
     // A stack of one level: only the leaf is called; x is expanded twice in main, so y, expanded
     // into both copies, is shared, and so is what y calls.
     TreeProgram p("PIC18F452", 1);
@@ -281,8 +269,7 @@ TEST(CallTree, WhatASharedExpansionCallsIsShared)
 
 // --- constant tables ------------------------------------------------------------------------------
 
-TEST(CallTree, EqualConstantTablesAreMergedAndCallsRedirected)
-{
+TEST(CallTree, EqualConstantTablesAreMergedAndCallsRedirected) {
     TreeProgram p;
     const uint16_t first = p.table(100, {1, 2, 3});
     const uint16_t second = p.table(101, {1, 2, 3});
@@ -300,8 +287,7 @@ TEST(CallTree, EqualConstantTablesAreMergedAndCallsRedirected)
     EXPECT_EQ(call.c.value, p.functionId("@const100"));
 }
 
-TEST(CallTree, TablesOfOtherElementKindsAreNotMerged)
-{
+TEST(CallTree, TablesOfOtherElementKindsAreNotMerged) {
     TreeProgram p;
     const uint16_t numbers = p.table(100, {5, 6});
     const uint16_t labels = p.table(101, {5, 6});
@@ -313,8 +299,7 @@ TEST(CallTree, TablesOfOtherElementKindsAreNotMerged)
     EXPECT_EQ(p.proc(numbers).sharedTable, 0);
 }
 
-TEST(CallTree, ArraysOfCodeAddressesMakeConstBTTablesEvenAfterAJumpTable)
-{
+TEST(CallTree, ArraysOfCodeAddressesMakeConstBTTablesEvenAfterAJumpTable) {
     TreeProgram p;
     // A switch's jump table defined first must not hide the tables after it.
     p.declare("@goto10001");
@@ -323,8 +308,8 @@ TEST(CallTree, ArraysOfCodeAddressesMakeConstBTTablesEvenAfterAJumpTable)
     PushPrInsn(record, 2, operand_kind::Const, 0, 0xFF9);
     uint8_t status = code::NoErrors;
     p.session.procedures().DefineProcedure(p.name("@goto10001"), 0, 0, 1, record, status, table_kind::ConstTable, 0);
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("handlers"), id_kind::Var, type_code::Word,
-                                                                     0, 32, AttributeBit(19) | AttributeBit(id_attr::Const));
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+        p.name("handlers"), id_kind::Var, type_code::Word, 0, 32, AttributeBit(19) | AttributeBit(id_attr::Const));
     const uint16_t table = p.table(array, {0, 0});
     p.define("main", {{"@const" + std::to_string(array)}});
     ASSERT_EQ(p.build(), code::NoErrors);
@@ -333,8 +318,7 @@ TEST(CallTree, ArraysOfCodeAddressesMakeConstBTTablesEvenAfterAJumpTable)
 
 // --- calls through function pointers --------------------------------------------------------------
 
-TEST(CallTree, APointerCallReachesEveryFunctionOfItsSignature)
-{
+TEST(CallTree, APointerCallReachesEveryFunctionOfItsSignature) {
     TreeProgram p;
     p.define("one", {}, {2, 0, 0});
     p.define("two", {}, {1, 0, 0});
@@ -355,8 +339,7 @@ TEST(CallTree, APointerCallReachesEveryFunctionOfItsSignature)
     EXPECT_EQ(p.calleeNames("main"), (std::vector<std::string>{"one", "two"}));
 }
 
-TEST(CallTree, APointerCallNoFunctionCanTakeIsError130)
-{
+TEST(CallTree, APointerCallNoFunctionCanTakeIsError130) {
     TreeProgram p;
     p.define("gotoptr", {});
     p.defineMainCallingThroughPointer(0x123, 0, 0);
@@ -366,8 +349,7 @@ TEST(CallTree, APointerCallNoFunctionCanTakeIsError130)
 
 // --- data memory along the tree ------------------------------------------------------------------
 
-TEST(CallTree, LocalsOfFunctionsNeverActiveTogetherShareRam)
-{
+TEST(CallTree, LocalsOfFunctionsNeverActiveTogetherShareRam) {
     TreeProgram p;
     p.declare("main");
     p.declare("f");
@@ -392,8 +374,7 @@ TEST(CallTree, LocalsOfFunctionsNeverActiveTogetherShareRam)
     EXPECT_EQ(p.tree.ProcedureBeingAllocated(), kNoProcedureAllocating);
 }
 
-TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames)
-{
+TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames) {
     TreeProgram p;
     p.declare("main");
     p.declare("isr");

@@ -18,8 +18,7 @@ class LabelProgram : public TestProgram {
 public:
     using TestProgram::TestProgram;
 
-    void put(uint32_t address, uint8_t code, uint16_t operand, uint16_t flags = 0, uint16_t line = 7)
-    {
+    void put(uint32_t address, uint8_t code, uint16_t operand, uint16_t flags = 0, uint16_t line = 7) {
         isa::InsnEntry e;
         e.code = code;
         e.operand = operand;
@@ -28,33 +27,28 @@ public:
         session.programMemory().PutCodeImageEntry(e, address);
     }
     // A two-word label form and its second word.
-    void putTwoWord(uint32_t address, uint8_t code, uint16_t label)
-    {
+    void putTwoWord(uint32_t address, uint8_t code, uint16_t label) {
         put(address, code, label);
         put(address + 1, kSecond, 0);
     }
-    uint16_t labelAt(uint32_t address)
-    {
+    uint16_t labelAt(uint32_t address) {
         const uint16_t label = session.labels().NewLabel();
         session.programMemory().AddImageLabel(label, address);
         put(address, kNop, 0);
         return label;
     }
-    uint8_t resolve()
-    {
+    uint8_t resolve() {
         uint8_t status = code::NoErrors;
         session.target().layout()->ResolveCodeLabels(session, status);
         return status;
     }
     isa::InsnEntry at(uint32_t address) { return session.programMemory().GetCodeImageEntry(address); }
-    std::vector<testing::DisassembledWord> disassembled(const std::string& gpdasmPart)
-    {
+    std::vector<testing::DisassembledWord> disassembled(const std::string& gpdasmPart) {
         return testing::disassembleWithGpdasm(WriteImagesAsHex(session, folder.file("image.hex")), gpdasmPart);
     }
 };
 
-TEST(LabelResolution, CallsGotosAndAddressLoadsReachEveryPage)
-{
+TEST(LabelResolution, CallsGotosAndAddressLoadsReachEveryPage) {
     LabelProgram p("PIC18F8722");  // two pages
     const uint16_t far = p.labelAt(0x8123);
     const uint16_t near = p.labelAt(0x0040);
@@ -84,8 +78,7 @@ TEST(LabelResolution, CallsGotosAndAddressLoadsReachEveryPage)
     EXPECT_EQ(DisassembledAt(words, 0x30), "bra 0x000080");
 }
 
-TEST(LabelResolution, TheSecondWordCarriesTheUpperAddressBitsAndTheMemoryStart)
-{
+TEST(LabelResolution, TheSecondWordCarriesTheUpperAddressBitsAndTheMemoryStart) {
     LabelProgram p("PIC18C601");  // four pages of external memory
     p.session.buildControl().memoryStart = 0x20000;
     const uint16_t label = p.labelAt(0x10010);  // page 2
@@ -95,8 +88,7 @@ TEST(LabelResolution, TheSecondWordCarriesTheUpperAddressBitsAndTheMemoryStart)
     EXPECT_EQ(p.at(1).operand, 2 + 1);
 }
 
-TEST(LabelResolution, ACallOfABranchGoesToTheBranchTarget)
-{
+TEST(LabelResolution, ACallOfABranchGoesToTheBranchTarget) {
     LabelProgram p("PIC18F452");
     const uint16_t target = p.labelAt(0x30);
     // The BRA lies after the CALL: while the CALL is resolved, the BRA still holds its label number
@@ -121,8 +113,7 @@ TEST(LabelResolution, ACallOfABranchGoesToTheBranchTarget)
     EXPECT_EQ(plain.at(0x10).operand, 0x50);
 }
 
-TEST(LabelResolution, FaultsAreInternalErrorsWithTheSourceLine)
-{
+TEST(LabelResolution, FaultsAreInternalErrorsWithTheSourceLine) {
     struct Case {
         const char* what;
         uint32_t from, to;

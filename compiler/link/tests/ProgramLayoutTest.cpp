@@ -32,58 +32,49 @@ constexpr uint8_t kWatchdogOff = 0x0E;
 
 class LinkedProgram : public TestProgram {
 public:
-    explicit LinkedProgram(uint16_t optimization = 5, const std::string& part = "PIC18F452") : TestProgram(part)
-    {
+    explicit LinkedProgram(uint16_t optimization = 5, const std::string& part = "PIC18F452") : TestProgram(part) {
         arguments.optimization = optimization;
     }
 
     // Phases A, B, G and K; the first error's code, 147 when there was none.
-    uint8_t link()
-    {
+    uint8_t link() {
         // As the driver does before linking: 16-bit data pointers take the five-byte scratch area.
-        if (session.part().PointerSize() == 2)
-            session.part().UseLargeScratch();
+        if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
         phases = std::make_unique<CodegenLinkPhases>(session);
         phases->BuildCallTree();
-        if (clean())
-            phases->AllocateProcedureRam();
+        if (clean()) phases->AllocateProcedureRam();
         if (clean() && withStartup) {
             phases->PlaceReturnAndAliases();
             phases->PlaceImportedRam();
             phases->BuildCinitRoutine(1);
         }
-        if (clean())
-            phases->LayoutProgram();
-        if (clean())
-            phases->ResolveCodeLabels();
+        if (clean()) phases->LayoutProgram();
+        if (clean()) phases->ResolveCodeLabels();
         return firstError().code;
     }
     bool clean() { return session.diagnostics().errorCount() == 0; }
     // Diagnostics go to prog.err from here on, every error and warning of them.
-    void openErrorFile()
-    {
+    void openErrorFile() {
         session.diagnostics().Reset(0xC002);
         ASSERT_FALSE(session.diagnostics().OpenErrorFile(folder.file("prog")).empty());
     }
-    std::string errorFileText()
-    {
+    std::string errorFileText() {
         session.reader().CloseIntermediateFile(false);
         session.diagnostics().CloseDiagnostics(false);
         return readFile(folder.file("prog.err"));
     }
 
-    zul::testing::SimResult run(uint64_t cycles = 20000)
-    {
+    zul::testing::SimResult run(uint64_t cycles = 20000) {
         zul::testing::HexImage hex = ImagesAsHex(session);
         hex[kConfig2H] = kWatchdogOff;
         const std::string path = folder.file("program.hex");
         zul::testing::writeInhx32(path, hex);
         return zul::testing::runHex(path, "p18f452", cycles);
     }
-    std::string disassembly()
-    {
+    std::string disassembly() {
         std::ostringstream text;
-        for (const auto& word : zul::testing::disassembleWithGpdasm(WriteImagesAsHex(session, folder.file("listing.hex")), "p18f452"))
+        for (const auto& word :
+             zul::testing::disassembleWithGpdasm(WriteImagesAsHex(session, folder.file("listing.hex")), "p18f452"))
             text << std::hex << word.byteAddress << ": " << word.text << "\n";
         return text.str();
     }
@@ -99,10 +90,10 @@ OPERAND_RECORD InW(uint16_t type = Byte) { return NewWOperandTyped(type); }
 
 // --- calls, parameters and results ----------------------------------------------------------------
 
-TEST(ProgramLayout, ParametersAndResultsOfEveryWidthPassThroughCalls)
-{
+TEST(ProgramLayout, ParametersAndResultsOfEveryWidthPassThroughCalls) {
     LinkedProgram p;
-    const uint16_t r8 = p.global("r8"), r16 = p.global("r16", Word), r32 = p.global("r32", DWord), done = p.global("done");
+    const uint16_t r8 = p.global("r8"), r16 = p.global("r16", Word), r32 = p.global("r32", DWord),
+                   done = p.global("done");
     p.function("inc8", {Byte});
     p.function("inc16", {Word});
     p.function("inc32", {DWord});
@@ -139,16 +130,14 @@ constexpr uint16_t kCarryBit = 0xFD8 * 8 + 0;
 
 // A constant-table read as the parser makes it: W := index, the call of the table, the byte in W.
 void PushTableRead(TestProgram& p, EXPR_RECORD& r, const std::string& table, const OPERAND_RECORD& index,
-                   const OPERAND_RECORD& destination)
-{
+                   const OPERAND_RECORD& destination) {
     PushAssign(r, InW(), index);
     PushOp3(r, pk::Function, NewConstOperand(p.name(table)), NewConstOperand(0), NewConstOperand(p.functionId(table)));
     PushOp3(r, pk::EndFunc, InW(), InW(), NewNoneOperand());
     PushAssign(r, destination, InW());
 }
 
-TEST(ProgramLayout, FramesOfFunctionsNeverActiveTogetherShareRamAndStillComputeRight)
-{
+TEST(ProgramLayout, FramesOfFunctionsNeverActiveTogetherShareRamAndStillComputeRight) {
     LinkedProgram p;
     const uint16_t r1 = p.global("r1"), r2 = p.global("r2"), r3 = p.global("r3");
     p.function("dbl", {Byte});
@@ -159,10 +148,7 @@ TEST(ProgramLayout, FramesOfFunctionsNeverActiveTogetherShareRamAndStillComputeR
         .Op(pk::Add, p.var(x), p.parameter("dbl", 1), p.parameter("dbl", 1))
         .Return(p.var(x))
         .Done();
-    ProcedureBuilder(p, "add3")
-        .Op(pk::Add, p.var(y), p.parameter("add3", 1), Constant(3))
-        .Return(p.var(y))
-        .Done();
+    ProcedureBuilder(p, "add3").Op(pk::Add, p.var(y), p.parameter("add3", 1), Constant(3)).Return(p.var(y)).Done();
     ProcedureBuilder(p, "main")
         .Call("dbl", {Constant(5)}, p.var(r1))
         .Call("add3", {Constant(7)}, p.var(r2))
@@ -177,8 +163,7 @@ TEST(ProgramLayout, FramesOfFunctionsNeverActiveTogetherShareRamAndStillComputeR
     EXPECT_EQ(result.ram(p.at(r3)), 20);
 }
 
-TEST(ProgramLayout, InlineFunctionsAreExpandedWithTheirOwnLabelsEachTime)
-{
+TEST(ProgramLayout, InlineFunctionsAreExpandedWithTheirOwnLabelsEachTime) {
     LinkedProgram p;
     const uint16_t r1 = p.global("r1"), r2 = p.global("r2"), v = p.global("v");
     p.function("twice", {Byte}, AttributeBit(id_attr::Inline));
@@ -218,8 +203,7 @@ TEST(ProgramLayout, InlineFunctionsAreExpandedWithTheirOwnLabelsEachTime)
 }
 
 // switch (v) { case 1: .. case 2: .. case 4: .. default: .. } on one byte, and on two bytes.
-TEST(ProgramLayout, SwitchChainsReachTheirCases)
-{
+TEST(ProgramLayout, SwitchChainsReachTheirCases) {
     LinkedProgram p;
     const uint16_t value8 = p.global("value8"), value16 = p.global("value16", Word), out = p.global("out");
     const std::vector<int32_t> narrow = {1, 2, 4}, wide = {0x102, 2, 0x1234};
@@ -227,8 +211,7 @@ TEST(ProgramLayout, SwitchChainsReachTheirCases)
          {std::tuple<const char*, std::vector<int32_t>, uint16_t>{"sw8", narrow, value8}, {"sw16", wide, value16}}) {
         p.function(name);
         std::vector<uint16_t> labels;
-        for (size_t k = 0; k <= cases.size(); ++k)
-            labels.push_back(p.session.labels().NewLabel());
+        for (size_t k = 0; k <= cases.size(); ++k) labels.push_back(p.session.labels().NewLabel());
         const uint16_t done = p.session.labels().NewLabel();
         ProcedureBuilder body(p, name);
         // Captured by name: clang before 16 cannot capture a structured binding.
@@ -248,10 +231,8 @@ TEST(ProgramLayout, SwitchChainsReachTheirCases)
         results.push_back(p.global("r" + std::to_string(results.size()), Byte));
         main.Move(p.var(variable), Constant(value, type)).Call(function).Move(p.var(results.back()), p.var(out));
     };
-    for (int32_t v : {1, 2, 4, 3})
-        probe("sw8", value8, v, Byte);
-    for (int32_t v : {0x102, 2, 0x1234, 0x1202, 0x0234})
-        probe("sw16", value16, v, Word);
+    for (int32_t v : {1, 2, 4, 3}) probe("sw8", value8, v, Byte);
+    for (int32_t v : {0x102, 2, 0x1234, 0x1202, 0x0234}) probe("sw16", value16, v, Word);
     main.Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const zul::testing::SimResult result = p.run();
@@ -261,24 +242,21 @@ TEST(ProgramLayout, SwitchChainsReachTheirCases)
 }
 
 // A switch of 200 cases as a jump table: entries 128 and up must land on their own case.
-TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase)
-{
+TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase) {
     LinkedProgram p;
     const uint16_t value = p.global("value"), out = p.global("out");
     constexpr int32_t kCases = 200;
     p.function("jt");
     const uint16_t exit = p.session.labels().NewLabel();
     std::vector<uint16_t> labels;
-    for (int32_t k = 0; k < kCases; ++k)
-        labels.push_back(p.session.labels().NewLabel());
+    for (int32_t k = 0; k < kCases; ++k) labels.push_back(p.session.labels().NewLabel());
     ProcedureBuilder body(p, "jt");
     // The table routine, owned by the procedure being defined.
     const uint16_t table = p.declare("@goto10001");
     EXPR_RECORD data;
     InitExprRecordLarge(data, 2000);
     PushPrInsn(data, 2, ok::Const, 0, 0xFF9);
-    for (uint16_t label : labels)
-        PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
+    for (uint16_t label : labels) PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
     uint8_t status = code::NoErrors;
     p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, table_kind::OwnedTable, 0);
     ASSERT_EQ(status, code::NoErrors);
@@ -288,7 +266,8 @@ TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase)
         PushPrInsn(r, kBtfsc, ok::Const, 0, kCarryBit);
         PushPrInsn(r, kJumpToLabel, ok::Lab, 0, exit);
         PushPrInsn(r, kAddlw, ok::Const, 0, kCases);
-        PushOp3(r, pk::Function, NewConstOperand(table), NewConstOperand(0), NewConstOperand(p.functionId("@goto10001")));
+        PushOp3(r, pk::Function, NewConstOperand(table), NewConstOperand(0),
+                NewConstOperand(p.functionId("@goto10001")));
         PushOp3(r, pk::EndFunc, InW(), InW(), NewNoneOperand());
     });
     for (int32_t k = 0; k < kCases; ++k)
@@ -299,7 +278,10 @@ TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase)
     ProcedureBuilder main(p, "main");
     for (int32_t v : {0, 1, 127, 128, 150, 199, 200, 255}) {
         probes.push_back({p.global("r" + std::to_string(v)), v});
-        main.Move(p.var(out), Constant(0xEE)).Move(p.var(value), Constant(v)).Call("jt").Move(p.var(probes.back().first), p.var(out));
+        main.Move(p.var(out), Constant(0xEE))
+            .Move(p.var(value), Constant(v))
+            .Call("jt")
+            .Move(p.var(probes.back().first), p.var(out));
     }
     main.Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
@@ -309,21 +291,18 @@ TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase)
         EXPECT_EQ(result.ram(p.at(variable)), v < kCases ? (v ^ 0x5A) : 0xEE) << "value " << v;
 }
 
-TEST(ProgramLayout, ConstantTablesAreReadWithTheirOwnReader)
-{
+TEST(ProgramLayout, ConstantTablesAreReadWithTheirOwnReader) {
     LinkedProgram p;
     const uint16_t index = p.global("index");
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("tbl"), id_kind::Var, Byte, 0, 8 * 300,
-                                                                     AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+        p.name("tbl"), id_kind::Var, Byte, 0, 8 * 300, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     std::vector<int32_t> small, large;
-    for (int32_t k = 0; k < 7; ++k)
-        small.push_back(0x30 + k * 3);
-    for (int32_t k = 0; k < 300; ++k)
-        large.push_back((k * 7) & 0xFF);
+    for (int32_t k = 0; k < 7; ++k) small.push_back(0x30 + k * 3);
+    for (int32_t k = 0; k < 300; ++k) large.push_back((k * 7) & 0xFF);
     const std::string smallTable = "@const" + std::to_string(array);
     p.table(array, small);
-    const uint16_t big = p.session.identifiers().DeclareIdentifier(p.name("big"), id_kind::Var, Byte, 0, 8 * 300,
-                                                                   AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    const uint16_t big = p.session.identifiers().DeclareIdentifier(
+        p.name("big"), id_kind::Var, Byte, 0, 8 * 300, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     p.table(big, large);
     const std::string largeTable = "@const" + std::to_string(big);
     const uint16_t a = p.global("a"), b = p.global("b"), c = p.global("c");
@@ -347,12 +326,11 @@ TEST(ProgramLayout, ConstantTablesAreReadWithTheirOwnReader)
 // --- interrupts -----------------------------------------------------------------------------------
 
 constexpr uint16_t kT0con = 0xFD5, kIntcon = 0xFF2, kPclath = 0xFFA;
-constexpr int32_t kTimer0On8Bit = 0xC8;        // TMR0ON, 8-bit, internal clock, no prescaler
-constexpr int32_t kTimer0InterruptOn = 0xA0;   // GIE, TMR0IE
+constexpr int32_t kTimer0On8Bit = 0xC8;       // TMR0ON, 8-bit, internal clock, no prescaler
+constexpr int32_t kTimer0InterruptOn = 0xA0;  // GIE, TMR0IE
 
 // main: Timer0 running with its interrupt enabled, then an endless loop.
-void DefineMainWaitingForTimer0(TestProgram& p)
-{
+void DefineMainWaitingForTimer0(TestProgram& p) {
     const uint16_t loop = p.session.labels().NewLabel();
     ProcedureBuilder(p, "main")
         .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
@@ -362,25 +340,21 @@ void DefineMainWaitingForTimer0(TestProgram& p)
         .Done();
 }
 
-uint8_t Timer0Slot(TestProgram& p)
-{
+uint8_t Timer0Slot(TestProgram& p) {
     return p.session.interrupts().FindInterrupt("TIMER0", p.session.part().GetInterruptSet());
 }
 
 // A small jump table (owned by `function`, being defined) and its dispatch on `value`: out := k ^ 0x5A.
 void AddJumpTableSwitch(LinkedProgram& p, ProcedureBuilder& body, const std::string& tableName, uint16_t value,
-                        uint16_t out, int32_t cases, uint8_t tableKind = table_kind::OwnedTable)
-{
+                        uint16_t out, int32_t cases, uint8_t tableKind = table_kind::OwnedTable) {
     const uint16_t exit = p.session.labels().NewLabel();
     std::vector<uint16_t> labels;
-    for (int32_t k = 0; k < cases; ++k)
-        labels.push_back(p.session.labels().NewLabel());
+    for (int32_t k = 0; k < cases; ++k) labels.push_back(p.session.labels().NewLabel());
     const uint16_t table = p.declare(tableName);
     EXPR_RECORD data;
     InitExprRecord(data);
     PushPrInsn(data, 2, ok::Const, 0, 0xFF9);
-    for (uint16_t label : labels)
-        PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
+    for (uint16_t label : labels) PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
     uint8_t status = code::NoErrors;
     p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, tableKind, 0);
     body.Statement([&](EXPR_RECORD& r) {
@@ -401,13 +375,13 @@ void AddJumpTableSwitch(LinkedProgram& p, ProcedureBuilder& body, const std::str
 // jump table all the time. The handler leaves W, STATUS, the scratch bytes and PCLATH changed: the
 // context save must restore all of them, PCLATH included, so the jump table that an interrupt
 // catches between its PCLATH and PCL writes still lands on its case.
-TEST(ProgramLayout, ATimerInterruptHandlerRunsBesideMainWithoutDisturbingIt)
-{
+TEST(ProgramLayout, ATimerInterruptHandlerRunsBesideMainWithoutDisturbingIt) {
     LinkedProgram p;
     const uint16_t ticks = p.global("ticks", Word), laps = p.global("laps", Word), errors = p.global("errors");
-    const uint16_t value = p.global("value"), out = p.global("out"), read = p.global("read"), other = p.global("other", Word);
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("tbl"), id_kind::Var, Byte, 0, 16,
-                                                                     AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    const uint16_t value = p.global("value"), out = p.global("out"), read = p.global("read"),
+                   other = p.global("other", Word);
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+        p.name("tbl"), id_kind::Var, Byte, 0, 16, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     p.table(array, {0x11, 0x11});
     const std::string table = "@const" + std::to_string(array);
 
@@ -445,8 +419,7 @@ TEST(ProgramLayout, ATimerInterruptHandlerRunsBesideMainWithoutDisturbingIt)
     EXPECT_EQ(result.ramValue(p.at(other), 2), (result.ramValue(p.at(ticks), 2) * 0x0307) & 0xFFFF);
 }
 
-TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn)
-{
+TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn) {
     LinkedProgram p;
     const uint16_t fast = p.global("fast"), slow = p.global("slow");
     const uint8_t timer0 = Timer0Slot(p);
@@ -456,10 +429,10 @@ TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn)
     ProcedureBuilder(p, "ext_isr", external).Op(pk::Add, p.var(slow), p.var(slow), Constant(1)).Done();
     DefineMainWaitingForTimer0(p);
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    const auto words = zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("fast.hex")), "p18f452");
+    const auto words =
+        zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("fast.hex")), "p18f452");
     EXPECT_EQ(DisassembledAt(words, 0x08).rfind("goto", 0), 0u);
-    for (uint32_t byte = 0x0C; byte < 0x18; byte += 2)
-        EXPECT_EQ(DisassembledAt(words, byte), "nop");
+    for (uint32_t byte = 0x0C; byte < 0x18; byte += 2) EXPECT_EQ(DisassembledAt(words, byte), "nop");
     EXPECT_EQ(DisassembledAt(words, 0x18).rfind("movwf", 0), 0u);  // the general entry's context save
     // The fast handler returns with RETFIE FAST and clears its flag first.
     const uint32_t handler = p.session.programMemory().ProcedureImageAddress(p.index("fast_isr"));
@@ -472,8 +445,7 @@ TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn)
     EXPECT_EQ(result.ram(p.at(slow)), 0);
 }
 
-TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave)
-{
+TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave) {
     LinkedProgram p;
     const uint16_t ticks = p.global("ticks");
     ProcedureBuilder(p, "global_isr", kGlobalInterruptCode)
@@ -489,8 +461,7 @@ TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave)
 
 // --- placement ------------------------------------------------------------------------------------
 
-TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept)
-{
+TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept) {
     LinkedProgram p;
     ProgramMemory& memory = p.session.programMemory();
     SegmentMap& segments = p.session.segmentMap();
@@ -511,15 +482,13 @@ TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept)
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
 
     EXPECT_EQ(memory.ProcedureImageAddress(placed), 0x300u);
-    for (uint32_t word = 0x20; word < 0x40; ++word)
-        EXPECT_EQ(memory.GetCodeImageEntry(word).code, 113) << word;
+    for (uint32_t word = 0x20; word < 0x40; ++word) EXPECT_EQ(memory.GetCodeImageEntry(word).code, 113) << word;
     EXPECT_EQ(memory.GetCodeImageEntry(0x41).operand, 0x5678);
     const zul::testing::SimResult result = p.run();
     EXPECT_EQ(result.ram(p.at(r)), 0x77) << p.disassembly();
 }
 
-TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress)
-{
+TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress) {
     LinkedProgram p;
     p.session.buildControl().resetAddress = kNoVectors;
     // A start-up routine that was never made is no call at all.
@@ -528,16 +497,14 @@ TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress)
     EXPECT_EQ(p.session.programMemory().ProcedureImageAddress(p.index("main")), 0u);
 }
 
-TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried)
-{
+TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried) {
     LinkedProgram p;
     p.openErrorFile();
     SegmentMap& segments = p.session.segmentMap();
     p.function("big");
     ASSERT_TRUE(segments.FindOrgSegment(0x200, 0x203));
     ProcedureBuilder big(p, "big");
-    for (int k = 0; k < 8; ++k)
-        big.Move(NewRegOperand(static_cast<uint16_t>(0x20 + k)), Constant(k + 1));
+    for (int k = 0; k < 8; ++k) big.Move(NewRegOperand(static_cast<uint16_t>(0x20 + k)), Constant(k + 1));
     p.session.procedures().AttachProcedureToOrg(big.Done());
     ProcedureBuilder(p, "main").Call("big").Done();
     EXPECT_EQ(p.link(), code::OutOfRom);
@@ -546,8 +513,7 @@ TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried)
     EXPECT_NE(text.find("Out of ROM, A segment or the program is too large"), std::string::npos) << text;
 }
 
-TEST(ProgramLayout, VectorsThatCannotBePlacedAreError111)
-{
+TEST(ProgramLayout, VectorsThatCannotBePlacedAreError111) {
     LinkedProgram p;
     p.openErrorFile();
     SegmentMap& segments = p.session.segmentMap();
@@ -559,8 +525,7 @@ TEST(ProgramLayout, VectorsThatCannotBePlacedAreError111)
     EXPECT_NE(text.find("Attempted to create: 00000-00002  for reset"), std::string::npos) << text;
 }
 
-TEST(ProgramLayout, InterruptHandlerConflictsAreErrors)
-{
+TEST(ProgramLayout, InterruptHandlerConflictsAreErrors) {
     {
         LinkedProgram p;
         ProcedureBuilder(p, "global_isr", kGlobalInterruptCode).Done();
@@ -581,8 +546,7 @@ TEST(ProgramLayout, InterruptHandlerConflictsAreErrors)
     }
 }
 
-TEST(ProgramLayout, CallTreeErrorsStopTheLinkWithTheirReport)
-{
+TEST(ProgramLayout, CallTreeErrorsStopTheLinkWithTheirReport) {
     {
         LinkedProgram p;
         ProcedureBuilder(p, "f").Done();
@@ -594,8 +558,7 @@ TEST(ProgramLayout, CallTreeErrorsStopTheLinkWithTheirReport)
         LinkedProgram p;
         for (int k = 30; k >= 1; --k) {
             ProcedureBuilder level(p, "level" + std::to_string(k));
-            if (k < 30)
-                level.Call("level" + std::to_string(k + 1));
+            if (k < 30) level.Call("level" + std::to_string(k + 1));
             level.Done();
         }
         ProcedureBuilder(p, "isr", Timer0Slot(p)).Call("level1").Done();
@@ -608,8 +571,7 @@ TEST(ProgramLayout, CallTreeErrorsStopTheLinkWithTheirReport)
 
 // A function that interrupt code runs too, called from main with data of its own: interrupts are
 // off while it runs (warning 144 once), and on again after it.
-TEST(ProgramLayout, MainLineCallsOfInterruptCodeAreProtected)
-{
+TEST(ProgramLayout, MainLineCallsOfInterruptCodeAreProtected) {
     LinkedProgram p;
     p.openErrorFile();
     const uint16_t shared = p.global("shared"), gie = p.global("gie"), after = p.global("after");
@@ -630,8 +592,8 @@ TEST(ProgramLayout, MainLineCallsOfInterruptCodeAreProtected)
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const zul::testing::SimResult result = p.run();
     EXPECT_EQ(result.ram(p.at(shared)), 3) << p.disassembly();
-    EXPECT_EQ(result.ram(p.at(gie)), 0);      // off inside the call
-    EXPECT_EQ(result.ram(p.at(after)), 0x80); // on again after it
+    EXPECT_EQ(result.ram(p.at(gie)), 0);       // off inside the call
+    EXPECT_EQ(result.ram(p.at(after)), 0x80);  // on again after it
     const std::string text = p.errorFileText();
     const size_t first = text.find("Interrupts disabled during call to prevent re-entrancy:  work");
     EXPECT_NE(first, std::string::npos) << text;
@@ -648,19 +610,13 @@ TEST(ProgramLayout, MainLineCallsOfInterruptCodeAreProtected)
 
 // A procedure with one call site is entered by a jump; from level 8, a jump that follows the call
 // becomes the callee's own way back.
-TEST(ProgramLayout, AProcedureCalledOnceReturnsByAPatchedJump)
-{
+TEST(ProgramLayout, AProcedureCalledOnceReturnsByAPatchedJump) {
     for (uint16_t optimization : {5, 8}) {
         LinkedProgram p(optimization);
         const uint16_t r = p.global("r"), s = p.global("s");
         const uint16_t skip = p.session.labels().NewLabel();
         ProcedureBuilder(p, "once").Move(p.var(r), Constant(0x21)).Done();
-        ProcedureBuilder(p, "main")
-            .Call("once")
-            .Jump(skip)
-            .Move(p.var(s), Constant(0xBB))
-            .Label(skip)
-            .Done();
+        ProcedureBuilder(p, "main").Call("once").Jump(skip).Move(p.var(s), Constant(0xBB)).Label(skip).Done();
         ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
         EXPECT_EQ(p.proc("once").jumpedFrom, p.index("main"));
         const std::string listing = p.disassembly();
@@ -671,8 +627,7 @@ TEST(ProgramLayout, AProcedureCalledOnceReturnsByAPatchedJump)
     }
 }
 
-TEST(ProgramLayout, ProceduresCalledTwiceAreCalledAndReturn)
-{
+TEST(ProgramLayout, ProceduresCalledTwiceAreCalledAndReturn) {
     LinkedProgram p;
     const uint16_t r = p.global("r");
     ProcedureBuilder(p, "step").Op(pk::Add, p.var(r), p.var(r), Constant(5)).Done();
@@ -691,20 +646,16 @@ struct InitialByte {
     uint8_t value;
 };
 
-void PushInitBlock(EXPR_RECORD& r, bool ramCleared, const std::vector<InitialByte>& bytes)
-{
+void PushInitBlock(EXPR_RECORD& r, bool ramCleared, const std::vector<InitialByte>& bytes) {
     PushOp3(r, pk::InitBlock, Constant(ramCleared ? 1 : 0), NewNoneOperand(), NewNoneOperand());
-    for (const InitialByte& byte : bytes)
-        PushAssign(r, NewRegOperand(byte.address), Constant(byte.value));
+    for (const InitialByte& byte : bytes) PushAssign(r, NewRegOperand(byte.address), Constant(byte.value));
     PushOp3(r, pk::InitBlock, Constant(254), NewNoneOperand(), NewNoneOperand());
 }
 
 // Above optimization level 10 a large block of initial values becomes a table and a loop.
-TEST(ProgramLayout, LargeInitialValueBlocksBecomeACompressedTable)
-{
+TEST(ProgramLayout, LargeInitialValueBlocksBecomeACompressedTable) {
     std::vector<InitialByte> bytes;
-    for (uint16_t k = 0; k < 40; ++k)
-        bytes.push_back({static_cast<uint16_t>(0x100 + k), 0x55});
+    for (uint16_t k = 0; k < 40; ++k) bytes.push_back({static_cast<uint16_t>(0x100 + k), 0x55});
     bytes.push_back({0x128, 7});
     bytes.push_back({0x129, 8});
     bytes.push_back({0x200, 1});
@@ -718,17 +669,16 @@ TEST(ProgramLayout, LargeInitialValueBlocksBecomeACompressedTable)
     const uint32_t main = p.session.programMemory().ProcedureImageAddress(p.index("main"));
     const std::vector<uint16_t> table = {0x4128, 0x5500, 0x8002, 0x0807, 0x0202, 0x0100, 0x0002, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k]) << k;
+        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k])
+            << k;
     const zul::testing::SimResult result = p.run(20000);
     for (const InitialByte& byte : bytes)
         EXPECT_EQ(result.ram(byte.address), byte.value) << std::hex << byte.address << "\n" << p.disassembly();
 }
 
-TEST(ProgramLayout, InitialZerosNeedNoRecordWhenRamIsCleared)
-{
+TEST(ProgramLayout, InitialZerosNeedNoRecordWhenRamIsCleared) {
     std::vector<InitialByte> bytes;
-    for (uint16_t k = 0; k < 30; ++k)
-        bytes.push_back({static_cast<uint16_t>(0x80 + k), 0});
+    for (uint16_t k = 0; k < 30; ++k) bytes.push_back({static_cast<uint16_t>(0x80 + k), 0});
     bytes.push_back({0x9E, 9});
     LinkedProgram p(11);
     ProcedureBuilder(p, "main").Statement([&](EXPR_RECORD& r) { PushInitBlock(r, true, bytes); }).Done();
@@ -737,15 +687,17 @@ TEST(ProgramLayout, InitialZerosNeedNoRecordWhenRamIsCleared)
     // One record: the 9 at 0x9E, with its address; the end mark and the filler byte.
     const std::vector<uint16_t> table = {0x0001, 0x099E, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k]) << k;
+        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k])
+            << k;
     EXPECT_EQ(p.run(20000).ram(0x9E), 9);
 }
 
-TEST(ProgramLayout, SmallInitialValueBlocksStayPlainMoves)
-{
+TEST(ProgramLayout, SmallInitialValueBlocksStayPlainMoves) {
     LinkedProgram p(11);
     ProcedureBuilder(p, "main")
-        .Statement([&](EXPR_RECORD& r) { PushInitBlock(r, false, {{0x40, 3}, {0x41, 0}, {0x150, 0x7E}}); })
+        .Statement([&](EXPR_RECORD& r) {
+            PushInitBlock(r, false, {{0x40, 3}, {0x41, 0}, {0x150, 0x7E}});
+        })
         .Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const std::string listing = p.disassembly();
@@ -757,8 +709,7 @@ TEST(ProgramLayout, SmallInitialValueBlocksStayPlainMoves)
 
 // A switch's table made inside an #org DEFAULT block ("@@goto...") is a jump table too, though the
 // library routine maker cannot tell it belongs to the procedure.
-TEST(ProgramLayout, JumpTablesOfOrgDefaultBlocksGetTheJumpTableReader)
-{
+TEST(ProgramLayout, JumpTablesOfOrgDefaultBlocksGetTheJumpTableReader) {
     LinkedProgram p;
     const uint16_t value = p.global("value"), out = p.global("out");
     std::vector<std::pair<uint16_t, int32_t>> probes;
@@ -779,8 +730,7 @@ TEST(ProgramLayout, JumpTablesOfOrgDefaultBlocksGetTheJumpTableReader)
 }
 
 // A call through a function pointer: the pointer-call routine jumps to the address the pointer holds.
-TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction)
-{
+TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction) {
     LinkedProgram p;
     const uint16_t r = p.global("r"), pointer = p.global("fp", Word);
     p.function("target", {Byte});
@@ -817,8 +767,7 @@ TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction)
 
 // On parts above 64 KB a computed jump sets PCLATU as well, and jump tables and table reads set
 // TBLPTRU and PCLATU from their labels.
-TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer)
-{
+TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer) {
     LinkedProgram p(5, "PIC18F8722");
     const uint16_t value = p.global("value"), out = p.global("out"), pointer = p.global("fp", Word);
     ProcedureBuilder body(p, "pick");
@@ -830,10 +779,10 @@ TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer)
         .Op(pk::Goto, p.var(pointer), NewNoneOperand(), NewNoneOperand())
         .Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    const auto words = zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("big.hex")), "p18f8722");
+    const auto words =
+        zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("big.hex")), "p18f8722");
     std::string all;
-    for (const auto& word : words)
-        all += word.text + "\n";
+    for (const auto& word : words) all += word.text + "\n";
     EXPECT_NE(all.find("clrf 0xfb, 0x0"), std::string::npos) << all;   // PCLATU before the computed jump
     EXPECT_NE(all.find("movwf 0xf8, 0x0"), std::string::npos) << all;  // TBLPTRU
     EXPECT_NE(all.find("movwf 0xfb, 0x0"), std::string::npos) << all;  // PCLATU of the jump table
@@ -841,8 +790,7 @@ TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer)
 
 // --- what the debug files and the symbol map read -------------------------------------------------
 
-TEST(ProgramLayout, AddressRecordsNameEveryPlacedProcedureAndInlineCopy)
-{
+TEST(ProgramLayout, AddressRecordsNameEveryPlacedProcedureAndInlineCopy) {
     LinkedProgram p;
     const uint16_t r = p.global("r");
     p.function("inl", {}, AttributeBit(id_attr::Inline));
@@ -874,8 +822,7 @@ TEST(ProgramLayout, AddressRecordsNameEveryPlacedProcedureAndInlineCopy)
     EXPECT_EQ(byFunction[main].start, mainAddress * 2);
 }
 
-TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles)
-{
+TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles) {
     LinkedProgram p;
     ProcedureBuilder(p, "helper").Move(NewRegOperand(0x20), Constant(1)).Done();
     ProcedureBuilder(p, "main").Call("helper").Call("helper").Done();
@@ -892,8 +839,7 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles)
 }
 
 // In-line CALL and GOTO of an address given as its upper part (0x10000 and more) take that part.
-TEST(ProgramLayout, InLineCallsAndGotosOfFarAddressesTakeTheUpperPart)
-{
+TEST(ProgramLayout, InLineCallsAndGotosOfFarAddressesTakeTheUpperPart) {
     const TargetLayout& layout = *Pic18Target().layout();
     constexpr uint8_t kCall = 70, kCallFast = 105, kGoto = 73, kMovlw = 76;
     for (uint8_t code : {kCall, kCallFast, kGoto}) {
@@ -905,14 +851,14 @@ TEST(ProgramLayout, InLineCallsAndGotosOfFarAddressesTakeTheUpperPart)
 
 // The start-up routine made after the call tree is expanded into main; it marks the save area so
 // that a table which interrupt code reads too guards its read in main-line code only.
-TEST(ProgramLayout, TheStartUpRoutineRunsFirstAndTablesSharedWithInterruptsStayRight)
-{
+TEST(ProgramLayout, TheStartUpRoutineRunsFirstAndTablesSharedWithInterruptsStayRight) {
     LinkedProgram p;
     p.withStartup = true;
-    const uint16_t ticks = p.global("ticks", Word), errors = p.global("errors"), laps = p.global("laps"), read = p.global("read");
+    const uint16_t ticks = p.global("ticks", Word), errors = p.global("errors"), laps = p.global("laps"),
+                   read = p.global("read");
     const uint16_t inIsr = p.global("in_isr"), index = p.global("index");
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(p.name("tbl"), id_kind::Var, Byte, 0, 24,
-                                                                     AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
+    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+        p.name("tbl"), id_kind::Var, Byte, 0, 24, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     p.table(array, {0x21, 0x21, 0x21});
     const std::string table = "@const" + std::to_string(array);
     ProcedureBuilder(p, "isr", Timer0Slot(p))

@@ -28,8 +28,7 @@ protected:
         uint8_t status = code::NoErrors;
         uint16_t items = 0;
     };
-    Folded fold(OPERAND_RECORD left, uint8_t kind, OPERAND_RECORD right)
-    {
+    Folded fold(OPERAND_RECORD left, uint8_t kind, OPERAND_RECORD right) {
         EXPR_RECORD record;
         InitExprRecord(record);
         EXPR_RESULT leftResult;
@@ -42,8 +41,7 @@ protected:
         folded.items = record.top;
         return folded;
     }
-    static OPERAND_RECORD constant(int64_t value, uint16_t type)
-    {
+    static OPERAND_RECORD constant(int64_t value, uint16_t type) {
         return NewConstOperandTyped(static_cast<int32_t>(value), type);
     }
     static int32_t picFloat(double value) { return static_cast<int32_t>(FloatToPicFloat(value)); }
@@ -51,8 +49,7 @@ protected:
     ExpressionHarness harness;
 };
 
-TEST_F(Folding, TheFoldingTable)
-{
+TEST_F(Folding, TheFoldingTable) {
     const struct {
         int64_t a;
         uint16_t aType;
@@ -114,8 +111,7 @@ TEST_F(Folding, TheFoldingTable)
         const std::string what = std::to_string(r.a) + " " + ItemKindText(r.kind) + " " + std::to_string(r.b);
         EXPECT_EQ(folded.status, r.status) << what;
         EXPECT_EQ(folded.items, 1) << what;
-        if (r.status != code::NoErrors)
-            continue;
+        if (r.status != code::NoErrors) continue;
         EXPECT_EQ(folded.value, static_cast<int32_t>(r.value)) << what;
         EXPECT_EQ(folded.type, r.type) << what;
     }
@@ -123,23 +119,31 @@ TEST_F(Folding, TheFoldingTable)
 
 // For operands the operation's type holds, a folded constant has the bits the compiled operation
 // computes at run time.
-TEST_F(Folding, FoldedConstantsAgreeWithTheRunTimeArithmetic)
-{
+TEST_F(Folding, FoldedConstantsAgreeWithTheRunTimeArithmetic) {
     const uint16_t types[] = {Byte, SByte, Word, SWord, DWord, SDWord};
-    const int64_t samples[] = {0, 1, 2, 3, 7, 100, 127, 128, 200, 255, 256, 1000, 32767, 32768, 65535, 65536,
-                               100000, 2147483647, 4294967295, -1, -2, -7, -128, -129, -300, -32768, -100000};
+    const int64_t samples[] = {0,          1,   2,    3,     7,     100,   127,   128,    200,
+                               255,        256, 1000, 32767, 32768, 65535, 65536, 100000, 2147483647,
+                               4294967295, -1,  -2,   -7,    -128,  -129,  -300,  -32768, -100000};
     const struct {
         dialect::Op op;
         uint8_t kind;
     } operators[] = {
-        {dialect::Op::Add, pr_kind::Add},           {dialect::Op::Sub, pr_kind::Sub},
-        {dialect::Op::Mul, pr_kind::Mul},           {dialect::Op::Div, pr_kind::Div},
-        {dialect::Op::Mod, pr_kind::Mod},           {dialect::Op::ShiftLeft, pr_kind::ShiftLeft},
-        {dialect::Op::ShiftRight, pr_kind::ShiftRight}, {dialect::Op::And, pr_kind::BitAnd},
-        {dialect::Op::Or, pr_kind::BitOr},          {dialect::Op::Xor, pr_kind::Xor},
-        {dialect::Op::Less, pr_kind::Less},         {dialect::Op::LessEqual, pr_kind::LessEqual},
-        {dialect::Op::Greater, pr_kind::Greater},   {dialect::Op::GreaterEqual, pr_kind::GreaterEqual},
-        {dialect::Op::Equal, pr_kind::Equal},       {dialect::Op::NotEqual, pr_kind::NotEqual},
+        {dialect::Op::Add, pr_kind::Add},
+        {dialect::Op::Sub, pr_kind::Sub},
+        {dialect::Op::Mul, pr_kind::Mul},
+        {dialect::Op::Div, pr_kind::Div},
+        {dialect::Op::Mod, pr_kind::Mod},
+        {dialect::Op::ShiftLeft, pr_kind::ShiftLeft},
+        {dialect::Op::ShiftRight, pr_kind::ShiftRight},
+        {dialect::Op::And, pr_kind::BitAnd},
+        {dialect::Op::Or, pr_kind::BitOr},
+        {dialect::Op::Xor, pr_kind::Xor},
+        {dialect::Op::Less, pr_kind::Less},
+        {dialect::Op::LessEqual, pr_kind::LessEqual},
+        {dialect::Op::Greater, pr_kind::Greater},
+        {dialect::Op::GreaterEqual, pr_kind::GreaterEqual},
+        {dialect::Op::Equal, pr_kind::Equal},
+        {dialect::Op::NotEqual, pr_kind::NotEqual},
     };
     unsigned checked = 0;
     for (const auto& o : operators)
@@ -147,8 +151,7 @@ TEST_F(Folding, FoldedConstantsAgreeWithTheRunTimeArithmetic)
             for (uint16_t bType : types)
                 for (int64_t a : samples)
                     for (int64_t b : samples) {
-                        if (!dialect::Fits(aType, a) || !dialect::Fits(bType, b))
-                            continue;
+                        if (!dialect::Fits(aType, a) || !dialect::Fits(bType, b)) continue;
                         const uint16_t opType = dialect::OperationType(aType, bType);
                         // Compares take each value in its own type; the rest only agree where
                         // the operation's type holds both values.
@@ -164,15 +167,15 @@ TEST_F(Folding, FoldedConstantsAgreeWithTheRunTimeArithmetic)
                             continue;
                         }
                         ASSERT_EQ(folded.status, code::NoErrors) << what;
-                        const int64_t foldedValue = ConstantValueInItsType(NewConstOperandTyped(folded.value, folded.type));
+                        const int64_t foldedValue =
+                            ConstantValueInItsType(NewConstOperandTyped(folded.value, folded.type));
                         EXPECT_EQ(dialect::Wrap(opType, foldedValue), runTime->value) << what;
                         ++checked;
                     }
     EXPECT_GT(checked, 10000u);
 }
 
-TEST_F(Folding, AnAddressPlusOrMinusAConstantMovesItsOffset)
-{
+TEST_F(Folding, AnAddressPlusOrMinusAConstantMovesItsOffset) {
     EXPR_RECORD record;
     InitExprRecord(record);
     EXPR_RESULT address;
@@ -187,8 +190,7 @@ TEST_F(Folding, AnAddressPlusOrMinusAConstantMovesItsOffset)
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST(UnaryAndCastFolds, ConstantOperandsFoldToOneConstant)
-{
+TEST(UnaryAndCastFolds, ConstantOperandsFoldToOneConstant) {
     const struct {
         const char* expression;
         const char* items;
@@ -238,8 +240,7 @@ TEST(UnaryAndCastFolds, ConstantOperandsFoldToOneConstant)
 
 // x op k for a variable x: the operation simplified or decided, and the warnings of compares that
 // never hold.
-TEST(CompareSimplification, TheSimplificationTable)
-{
+TEST(CompareSimplification, TheSimplificationTable) {
     const struct {
         const char* expression;
         const char* items;
@@ -259,12 +260,18 @@ TEST(CompareSimplification, TheSimplificationTable)
         {"8 * w16", "<< W:Word Var(w16):Word Const(3):Word | NOP W:Word", 0, code::NoErrors},
         {"w16 * 256", "<< W:Word Var(w16):Word Const(8):Word | NOP W:Word", 0, code::NoErrors},
         // Not a shift or a mask: a call of the run-time routine.
-        {"b8 * 256", "FUNCTION 23/0/32 | NOP Var(b8):Byte | NOP Const(256):Word | L1: End Func W:Byte W:Byte | "
-                     "MOVE W:Word Addr(4098):Word | NOP W:Word", 0, code::NoErrors},
-        {"s16 * 4", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Const(4):Byte | L1: End Func W:Byte W:Byte | "
-                    "MOVE W:SWord Addr(4098):SWord | NOP W:SWord", 0, code::NoErrors},
-        {"s16 % 4", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Const(4):Byte | L1: End Func W:Byte W:Byte | "
-                    "MOVE W:Byte Addr(4097):Byte | NOP W:SWord", 0, code::NoErrors},
+        {"b8 * 256",
+         "FUNCTION 23/0/32 | NOP Var(b8):Byte | NOP Const(256):Word | L1: End Func W:Byte W:Byte | "
+         "MOVE W:Word Addr(4098):Word | NOP W:Word",
+         0, code::NoErrors},
+        {"s16 * 4",
+         "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Const(4):Byte | L1: End Func W:Byte W:Byte | "
+         "MOVE W:SWord Addr(4098):SWord | NOP W:SWord",
+         0, code::NoErrors},
+        {"s16 % 4",
+         "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Const(4):Byte | L1: End Func W:Byte W:Byte | "
+         "MOVE W:Byte Addr(4097):Byte | NOP W:SWord",
+         0, code::NoErrors},
         {"b8 < 0", "NOP Const(0):Byte", 1, code::NoErrors},
         {"b8 <= 255", "NOP Const(1):Byte", 0, code::NoErrors},
         {"b8 > 255", "NOP Const(0):Byte", 1, code::NoErrors},

@@ -24,8 +24,7 @@ struct SourceAndStatus {
 class Declarations : public ::testing::Test {
 protected:
     // Each source read by a harness of its own.
-    static void expectStatuses(std::initializer_list<SourceAndStatus> cases)
-    {
+    static void expectStatuses(std::initializer_list<SourceAndStatus> cases) {
         for (const SourceAndStatus& c : cases) {
             test::DeclarationHarness fresh;
             EXPECT_EQ(fresh.parse(std::string("#device PIC18F452\n") + c.source), c.status) << c.source;
@@ -33,12 +32,10 @@ protected:
     }
     uint8_t parse(const std::string& text) { return harness.parse("#device PIC18F452\n" + text); }
     // The first identifier of that name: a file-level one, a member or a parameter.
-    uint16_t id(const std::string& name)
-    {
+    uint16_t id(const std::string& name) {
         const uint16_t number = harness.name(name);
         for (uint16_t k = kFirstId; k <= ids().count(); ++k)
-            if (ids().entry(k).name == number)
-                return k;
+            if (ids().entry(k).name == number) return k;
         return 0;
     }
     const ID_ENTRY& entry(const std::string& name) { return ids().entry(id(name)); }
@@ -46,8 +43,7 @@ protected:
     uint32_t bits(const std::string& name) { return ids().GetIdBitSize(id(name)); }
     bool has(const std::string& name, int bit) { return ids().IdHasAttribute(bit, id(name)); }
     // The moves of the global initialisation record after its opening item.
-    std::vector<PR_ITEM> initialMoves()
-    {
+    std::vector<PR_ITEM> initialMoves() {
         const EXPR_RECORD& record = harness.session().startup().globalInitRecord();
         return {record.items.begin() + 2, record.items.begin() + record.top + 1};
     }
@@ -57,8 +53,7 @@ protected:
 
 // --- types --------------------------------------------------------------------------------------------
 
-TEST_F(Declarations, TypeWordsGiveTypesAndSizes)
-{
+TEST_F(Declarations, TypeWordsGiveTypesAndSizes) {
     ASSERT_EQ(parse("short a; int b; long c; signed char d; unsigned long e; signed long f; int32 g;"
                     "signed int32 h; float i; char j; unsigned k; unsigned short l;"),
               code::NoErrors);
@@ -67,10 +62,10 @@ TEST_F(Declarations, TypeWordsGiveTypesAndSizes)
         uint16_t type;
         uint32_t bits;
     } cases[] = {
-        {"a", type_code::Bit, 1},     {"b", type_code::Byte, 8},    {"c", type_code::Word, 16},
-        {"d", type_code::SByte, 8},   {"e", type_code::Word, 16},   {"f", type_code::SWord, 16},
-        {"g", type_code::DWord, 32},  {"h", type_code::SDWord, 32}, {"i", type_code::Float, 32},
-        {"j", type_code::Byte, 8},    {"k", type_code::Byte, 8},    {"l", type_code::Bit, 1},
+        {"a", type_code::Bit, 1},    {"b", type_code::Byte, 8},    {"c", type_code::Word, 16},
+        {"d", type_code::SByte, 8},  {"e", type_code::Word, 16},   {"f", type_code::SWord, 16},
+        {"g", type_code::DWord, 32}, {"h", type_code::SDWord, 32}, {"i", type_code::Float, 32},
+        {"j", type_code::Byte, 8},   {"k", type_code::Byte, 8},    {"l", type_code::Bit, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(entry(c.name).type, c.type) << c.name;
@@ -81,8 +76,7 @@ TEST_F(Declarations, TypeWordsGiveTypesAndSizes)
     EXPECT_TRUE(harness.session().part().LargeScratchUsed());
 }
 
-TEST_F(Declarations, ErrorsOfDeclarations)
-{
+TEST_F(Declarations, ErrorsOfDeclarations) {
     expectStatuses({
         {"signed float x;", code::CannotQualifyType},
         {"long char x;", code::CannotQualifyType},
@@ -109,8 +103,7 @@ TEST_F(Declarations, ErrorsOfDeclarations)
     });
 }
 
-TEST_F(Declarations, EnumerationsCountOnAndShrinkToABit)
-{
+TEST_F(Declarations, EnumerationsCountOnAndShrinkToABit) {
     ASSERT_EQ(parse("enum { A, B } e; enum color { RED = 2, GREEN, BLUE = 10 } c; enum color d;"), code::NoErrors);
     EXPECT_EQ(entry("A").kind, id_kind::Cons);
     EXPECT_EQ(entry("A").location, 0);
@@ -123,16 +116,14 @@ TEST_F(Declarations, EnumerationsCountOnAndShrinkToABit)
     EXPECT_EQ(entry("d").type, id("color"));
 
     std::string many = "enum {";
-    for (int k = 0; k < 257; ++k)
-        many += (k ? ", N" : " N") + std::to_string(k);
+    for (int k = 0; k < 257; ++k) many += (k ? ", N" : " N") + std::to_string(k);
     test::DeclarationHarness fresh;
     EXPECT_EQ(fresh.parse("#device PIC18F452\n" + many + " };"), code::TooManyEnumElements);
 }
 
 // --- structs and unions -----------------------------------------------------------------------------
 
-TEST_F(Declarations, BitFieldsShareBytesAndPlainMembersStartNewOnes)
-{
+TEST_F(Declarations, BitFieldsShareBytesAndPlainMembersStartNewOnes) {
     ASSERT_EQ(parse("struct s { int a : 3; int b : 5; } v;"
                     "struct u { int a2 : 3; int c; } w;"
                     "struct p { char ch; int d; };"),
@@ -150,8 +141,7 @@ TEST_F(Declarations, BitFieldsShareBytesAndPlainMembersStartNewOnes)
     EXPECT_FALSE(has("d", id_attr::Char));
 }
 
-TEST_F(Declarations, UnionMembersOverlayAndPointersReachTheirOwnStruct)
-{
+TEST_F(Declarations, UnionMembersOverlayAndPointersReachTheirOwnStruct) {
     ASSERT_EQ(parse("union both { int b; long w; } x;"
                     "struct node { struct node *next; int value; } list;"),
               code::NoErrors);
@@ -166,8 +156,7 @@ TEST_F(Declarations, UnionMembersOverlayAndPointersReachTheirOwnStruct)
 
 // --- arrays -------------------------------------------------------------------------------------------
 
-TEST_F(Declarations, DimensionsMakeEntriesAndSizes)
-{
+TEST_F(Declarations, DimensionsMakeEntriesAndSizes) {
     ASSERT_EQ(parse("int grid[2][3]; long w[4]; int open[]; int three[] = {1, 2, 3}; long pair[] = {1, 2};"),
               code::NoErrors);
     const uint16_t grid = id("grid");
@@ -195,24 +184,20 @@ TEST_F(Declarations, DimensionsMakeEntriesAndSizes)
 
 // --- initial values -----------------------------------------------------------------------------------
 
-TEST_F(Declarations, InitialValuesBecomeMovesOfEachByte)
-{
+TEST_F(Declarations, InitialValuesBecomeMovesOfEachByte) {
     ASSERT_EQ(parse("int x = 5; long w = 0x1234; int *p = &x; char s[4] = \"ab\";"
                     "struct q { int a; long b; } v = { 1, 0x203 }; float f = 0;"),
               code::NoErrors);
     const std::vector<PR_ITEM> items = initialMoves();
-    for (const PR_ITEM& item : items)
-        EXPECT_EQ(item.kind, pr_kind::Move);
+    for (const PR_ITEM& item : items) EXPECT_EQ(item.kind, pr_kind::Move);
     const uint16_t x = id("x"), w = id("w"), p = id("p"), s = id("s"), v = id("v"), f = id("f");
     const std::vector<std::tuple<uint16_t, int16_t, uint8_t, int32_t>> expected = {
-        {x, 0, operand_kind::Const, 5},
-        {w, 0, operand_kind::Const, 0x34}, {w, 1, operand_kind::Const, 0x12},
+        {x, 0, operand_kind::Const, 5},      {w, 0, operand_kind::Const, 0x34}, {w, 1, operand_kind::Const, 0x12},
         {p, 0, operand_kind::VarAddress, x},  // the address; nothing for its second byte
-        {s, 0, operand_kind::Const, 'a'}, {s, 1, operand_kind::Const, 'b'}, {s, 2, operand_kind::Const, 0},
-        {s, 3, operand_kind::Const, 0},
-        {v, 0, operand_kind::Const, 1}, {v, 1, operand_kind::Const, 3}, {v, 2, operand_kind::Const, 2},
-        {f, 0, operand_kind::Const, 0}, {f, 1, operand_kind::Const, 0}, {f, 2, operand_kind::Const, 0},
-        {f, 3, operand_kind::Const, 0},
+        {s, 0, operand_kind::Const, 'a'},    {s, 1, operand_kind::Const, 'b'},  {s, 2, operand_kind::Const, 0},
+        {s, 3, operand_kind::Const, 0},      {v, 0, operand_kind::Const, 1},    {v, 1, operand_kind::Const, 3},
+        {v, 2, operand_kind::Const, 2},      {f, 0, operand_kind::Const, 0},    {f, 1, operand_kind::Const, 0},
+        {f, 2, operand_kind::Const, 0},      {f, 3, operand_kind::Const, 0},
     };
     ASSERT_EQ(items.size(), expected.size());
     for (size_t k = 0; k < items.size(); ++k) {
@@ -227,8 +212,7 @@ TEST_F(Declarations, InitialValuesBecomeMovesOfEachByte)
     EXPECT_EQ(items[3].a.type, type_code::PointerToByteType);
 }
 
-TEST_F(Declarations, BitFieldValuesAndStaticZeroes)
-{
+TEST_F(Declarations, BitFieldValuesAndStaticZeroes) {
     ASSERT_EQ(parse("struct s { int a : 3; int b : 5; } v = { 5, 17 }; static int z; short flag = 1;"), code::NoErrors);
     const std::vector<PR_ITEM> items = initialMoves();
     ASSERT_EQ(items.size(), 3u);
@@ -240,8 +224,7 @@ TEST_F(Declarations, BitFieldValuesAndStaticZeroes)
     EXPECT_EQ(items[2].b.value, 1);
 }
 
-TEST_F(Declarations, ConstArraysBecomeTablesOfReturns)
-{
+TEST_F(Declarations, ConstArraysBecomeTablesOfReturns) {
     ASSERT_EQ(parse("const int table[3] = {7, 8, 9}; const char text[] = \"hi\";"), code::NoErrors);
     ProcedureStore& store = harness.session().procedures();
     const ItemCodes codes = ItemCodesOf(harness.session().target());
@@ -263,8 +246,7 @@ TEST_F(Declarations, ConstArraysBecomeTablesOfReturns)
 
 // --- function heads ---------------------------------------------------------------------------------
 
-TEST_F(Declarations, FunctionHeadsDeclareParameters)
-{
+TEST_F(Declarations, FunctionHeadsDeclareParameters) {
     ASSERT_EQ(parse("int f(void); int g(int a, long b, char *c); int r(int &q); int k(int a); int k(int x) {}"),
               code::NoErrors);
     uint8_t status = code::NoErrors;
@@ -283,8 +265,7 @@ TEST_F(Declarations, FunctionHeadsDeclareParameters)
     EXPECT_EQ(ids().entry(id("k") + 1).name, harness.name("x"));
 }
 
-TEST_F(Declarations, DefinitionsMustMatchTheirPrototypes)
-{
+TEST_F(Declarations, DefinitionsMustMatchTheirPrototypes) {
     expectStatuses({
         {"int h(int a); int h(long a) {}", code::FunctionDefinitionDifferent},
         {"int m(int a, int b); int m(int a) {}", code::FunctionDefinitionDifferent},
@@ -300,8 +281,7 @@ TEST_F(Declarations, DefinitionsMustMatchTheirPrototypes)
 
 // The dimensions of an old-style parameter insert a dimension entry; the later parameters move up
 // one id, and the line that declared them names their new ids.
-TEST_F(Declarations, OldStyleParametersKeepTheirMarkers)
-{
+TEST_F(Declarations, OldStyleParametersKeepTheirMarkers) {
     ASSERT_EQ(parse("int f(a, b)\nint a[2][3];\nlong b;\n{ }\n"), code::NoErrors);
     const uint16_t f = id("f");
     const uint16_t a = f + 1;
@@ -320,8 +300,7 @@ TEST_F(Declarations, OldStyleParametersKeepTheirMarkers)
     // The head line's markers name a and b where they are now, and no stale id.
     std::string head;
     for (const std::string& line : harness.intermediateLines())
-        if (line.rfind("int f(a, b)", 0) == 0)
-            head = line;
+        if (line.rfind("int f(a, b)", 0) == 0) head = line;
     ASSERT_FALSE(head.empty());
     const std::string markers = head.substr(head.rfind(':') + 1);
     EXPECT_NE(markers.find("V" + std::to_string(a)), std::string::npos) << markers;
@@ -329,8 +308,7 @@ TEST_F(Declarations, OldStyleParametersKeepTheirMarkers)
     EXPECT_EQ(markers.find("V" + std::to_string(a + 1)), std::string::npos) << markers;
 }
 
-TEST_F(Declarations, OldStyleDeclarationsOnlyTypeUntypedParameters)
-{
+TEST_F(Declarations, OldStyleDeclarationsOnlyTypeUntypedParameters) {
     expectStatuses({
         {"int f(a) int c; { }", code::FunctionDefinitionDifferent},
         {"int f(a) int a[2]; int a[3]; { }", code::FunctionDefinitionDifferent},

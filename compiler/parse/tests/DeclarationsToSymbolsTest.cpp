@@ -18,28 +18,24 @@
 namespace zul::compiler {
 namespace {
 
-std::vector<std::string> dataLines(CompileSession& session)
-{
+std::vector<std::string> dataLines(CompileSession& session) {
     std::ostringstream out;
     SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line) && line != "Project Files:";)
-        if (!line.empty())
-            lines.push_back(line);
+        if (!line.empty()) lines.push_back(line);
     return lines;
 }
 
-void place(CompileSession& session)
-{
+void place(CompileSession& session) {
     uint8_t status = code::NoErrors;
     session.dataMemory().AllocateGlobalVariables(0, status);
     ASSERT_EQ(status, code::NoErrors);
     session.dataMemory().PlaceReturnAndAliases();
 }
 
-TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses)
-{
+TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses) {
     test::DeclarationHarness harness;
     ASSERT_EQ(harness.parse("#device PIC18F452\n"
                             "short flag;\n"
@@ -67,38 +63,18 @@ TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses)
               code::NoErrors);
     place(harness.session());
     const std::vector<std::string> expected = {
-        "000     @SCRATCH",
-        "001     @SCRATCH",
-        "001     _RETURN_",
-        "002     @SCRATCH",
-        "003     @SCRATCH",
-        "004     @SCRATCH",
-        "005.0   flag",
+        "000     @SCRATCH", "001     @SCRATCH", "001     _RETURN_", "002     @SCRATCH", "003     @SCRATCH",
+        "004     @SCRATCH", "005.0   flag",
         "005.1   state",  // an enumeration of two values is one bit
-        "005.2   ready",
-        "006     count",
-        "006     lowbyte",
-        "007-008 total",
-        "008     highbyte",
-        "009-00C big",
-        "00D-010 ratio",
-        "011     delta",
-        "012-017 name",
-        "018-01D grid",
-        "01E-01F origin",
-        "020-021 u",
-        "022     mode",
-        "023-024 ptr",
-        "100     far",
-        "200-201 there",
-        "F81     PORTB",
-        "F81.3   led",
+        "005.2   ready",    "006     count",    "006     lowbyte",  "007-008 total",    "008     highbyte",
+        "009-00C big",      "00D-010 ratio",    "011     delta",    "012-017 name",     "018-01D grid",
+        "01E-01F origin",   "020-021 u",        "022     mode",     "023-024 ptr",      "100     far",
+        "200-201 there",    "F81     PORTB",    "F81.3   led",
     };
     EXPECT_EQ(dataLines(harness.session()), expected);
 }
 
-TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace)
-{
+TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace) {
     test::DeclarationHarness harness;
     ASSERT_EQ(harness.parse("#device PIC18F452\n"
                             "int before;\n"
@@ -111,16 +87,11 @@ TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace)
     EXPECT_EQ(status, code::NotEnoughRam);
     // 0x5FB bytes are free after the five scratch bytes: before and huge fit, more does not.
     const std::vector<std::string> expected = {
-        "000     @SCRATCH",
-        " na     more",
-        "001     @SCRATCH",
-        "002     @SCRATCH",
-        "003     @SCRATCH",
-        "004     @SCRATCH",
-        "005     before",
-        "006-3ED huge",
-        "3EE-3EF after",
-        "*** na indicates variables that would not fit into memory",
+        "000     @SCRATCH", " na     more",
+        "001     @SCRATCH", "002     @SCRATCH",
+        "003     @SCRATCH", "004     @SCRATCH",
+        "005     before",   "006-3ED huge",
+        "3EE-3EF after",    "*** na indicates variables that would not fit into memory",
     };
     EXPECT_EQ(dataLines(harness.session()), expected);
 }

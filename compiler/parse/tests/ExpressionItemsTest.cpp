@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zul::compiler::test {
 namespace {
 
@@ -24,8 +23,7 @@ struct Row {
     uint8_t status = code::NoErrors;
 };
 
-void checkRows(std::initializer_list<Row> rows)
-{
+void checkRows(std::initializer_list<Row> rows) {
     for (const Row& row : rows) {
         ExpressionHarness harness;
         const ParsedExpression parsed = harness.parseOne(row.expression);
@@ -34,8 +32,7 @@ void checkRows(std::initializer_list<Row> rows)
     }
 }
 
-TEST(ExpressionItems, ArithmeticAndBitwiseOperatorsAtEachWidth)
-{
+TEST(ExpressionItems, ArithmeticAndBitwiseOperatorsAtEachWidth) {
     checkRows({
         {"b8 + b8", "ADD W:Byte Var(b8):Byte Var(b8):Byte | NOP W:Byte"},
         {"s8 + s8", "ADD W:SByte Var(s8):SByte Var(s8):SByte | NOP W:SByte"},
@@ -60,8 +57,7 @@ TEST(ExpressionItems, ArithmeticAndBitwiseOperatorsAtEachWidth)
     });
 }
 
-TEST(ExpressionItems, ShiftsMultipliesDividesAndRemainders)
-{
+TEST(ExpressionItems, ShiftsMultipliesDividesAndRemainders) {
     checkRows({
         {"b8 << 2", "<< W:Byte Var(b8):Byte Const(2):Byte | NOP W:Byte"},
         {"s8 << 1", "<< W:SByte Var(s8):SByte Const(1):Byte | NOP W:SByte"},
@@ -105,15 +101,16 @@ TEST(ExpressionItems, ShiftsMultipliesDividesAndRemainders)
                       "MOVE W:DWord Var(33):DWord | NOP W:DWord"},
         // A cast of a routine's one-byte result reads that byte in the cast's signedness, also where
         // a compare reads the result scratch byte itself.
-        {"(signed int8)(s16 % s16) < 0", "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Var(s16):SWord | L1: End Func W:Byte "
-                                         "W:Byte | < (signed) W:SByte Addr(4097):SByte Const(0):SByte | BIT TEST Lab(L2): Lab(L3):"},
-        {"(unsigned int8)(s8 / b8) > 200", "FUNCTION 23/0/32 | NOP Var(s8):SByte | NOP Var(b8):Byte | L1: End Func W:Byte "
-                                           "W:Byte | < W:Byte Const(200):Byte Addr(4098):Byte | BIT TEST Lab(L2): Lab(L3):"},
+        {"(signed int8)(s16 % s16) < 0",
+         "FUNCTION 23/0/32 | NOP Var(s16):SWord | NOP Var(s16):SWord | L1: End Func W:Byte "
+         "W:Byte | < (signed) W:SByte Addr(4097):SByte Const(0):SByte | BIT TEST Lab(L2): Lab(L3):"},
+        {"(unsigned int8)(s8 / b8) > 200",
+         "FUNCTION 23/0/32 | NOP Var(s8):SByte | NOP Var(b8):Byte | L1: End Func W:Byte "
+         "W:Byte | < W:Byte Const(200):Byte Addr(4098):Byte | BIT TEST Lab(L2): Lab(L3):"},
     });
 }
 
-TEST(ExpressionItems, ComparesBecomeConditionTests)
-{
+TEST(ExpressionItems, ComparesBecomeConditionTests) {
     checkRows({
         {"b8 < w16", "< W:Word Var(b8):Byte Var(w16):Word | BIT TEST Lab(L1): Lab(L2):"},
         {"w16 <= d32", "<= W:DWord Var(w16):Word Var(d32):DWord | BIT TEST Lab(L1): Lab(L2):"},
@@ -125,7 +122,8 @@ TEST(ExpressionItems, ComparesBecomeConditionTests)
         {"w16 != 0", "<> W:Word Var(w16):Word Const(0):Word | BIT TEST Lab(L1): Lab(L2):"},
         // A signed operand makes < and <= signed; == never changes.
         {"s8 < b8", "< (signed) W:SByte Var(s8):SByte Var(b8):Byte | BIT TEST Lab(L1): Lab(L2):"},
-        {"s8 < s16", "MOVE SE W:SWord Var(s8):SByte | < (signed) W:SWord W:SWord Var(s16):SWord | BIT TEST Lab(L1): Lab(L2):"},
+        {"s8 < s16",
+         "MOVE SE W:SWord Var(s8):SByte | < (signed) W:SWord W:SWord Var(s16):SWord | BIT TEST Lab(L1): Lab(L2):"},
         {"s16 >= s8",
          "MOVE SE W:SWord Var(s8):SByte | <= (signed) W:SWord W:SWord Var(s16):SWord | BIT TEST Lab(L1): Lab(L2):"},
         {"sd32 > 0", "< (signed) W:SDWord Const(0):SDWord Var(sd32):SDWord | BIT TEST Lab(L1): Lab(L2):"},
@@ -155,8 +153,7 @@ TEST(ExpressionItems, ComparesBecomeConditionTests)
     });
 }
 
-TEST(ExpressionItems, PointersAreScaledByWhatTheyPointTo)
-{
+TEST(ExpressionItems, PointersAreScaledByWhatTheyPointTo) {
     checkRows({
         {"pw + 3", "ADD W:ptr Var(pw):ptr Const(6):Byte | NOP W:ptr"},
         {"3 + pw", "ADD W:ptr Var(pw):ptr Const(6):Byte | NOP W:ptr"},
@@ -167,35 +164,28 @@ TEST(ExpressionItems, PointersAreScaledByWhatTheyPointTo)
         {"pw == 0", "== W:ptr Var(pw):ptr Const(0):ptr | BIT TEST Lab(L1): Lab(L2):"},
         {"*pb", "MOVE W:ptr Var(pb):ptr | NOP *W:Byte"},
         {"*pw", "MOVE W:ptr Var(pw):ptr | NOP *W:Word"},
-        {"*pw + 1",
-         "MOVE W:ptr Var(pw):ptr | MOVE Addr(4073):Byte W:ptr | MOVE Dyn(1):Word Addr(4079):Word | "
-         "ADD W:Word Dyn(1):Word Const(1):Byte | NOP W:Word"},
+        {"*pw + 1", "MOVE W:ptr Var(pw):ptr | MOVE Addr(4073):Byte W:ptr | MOVE Dyn(1):Word Addr(4079):Word | "
+                    "ADD W:Word Dyn(1):Word Const(1):Byte | NOP W:Word"},
         {"&b8", "NOP &Var(b8):ptr"},
         {"&w16 + 1", "NOP &Var(w16+1):ptr"},
     });
 }
 
-TEST(ExpressionItems, FloatOperationsGoToTheFloatRoutines)
-{
+TEST(ExpressionItems, FloatOperationsGoToTheFloatRoutines) {
     checkRows({
-        {"f + 1",
-         "Mach Code Const(53):Byte Addr(4056.1):Byte | FUNCTION n/0/32 | NOP Var(f) | NOP Const(127) | "
-         "L1: End Func W:Byte W:Byte | NOP W"},
-        {"f - b8",
-         "FUNCTION n/0/32 | NOP Var(b8):Byte | L1: End Func W:Byte W:Byte | NOP Addr(4097) | "
-         "MOVE Dyn(1) Addr(4097) | Mach Code Const(54):Byte Addr(4056.1):Byte | FUNCTION n/4/34 | "
-         "NOP Var(f) | NOP Dyn(1) | L1: End Func W:Byte W:Byte | NOP W"},
+        {"f + 1", "Mach Code Const(53):Byte Addr(4056.1):Byte | FUNCTION n/0/32 | NOP Var(f) | NOP Const(127) | "
+                  "L1: End Func W:Byte W:Byte | NOP W"},
+        {"f - b8", "FUNCTION n/0/32 | NOP Var(b8):Byte | L1: End Func W:Byte W:Byte | NOP Addr(4097) | "
+                   "MOVE Dyn(1) Addr(4097) | Mach Code Const(54):Byte Addr(4056.1):Byte | FUNCTION n/4/34 | "
+                   "NOP Var(f) | NOP Dyn(1) | L1: End Func W:Byte W:Byte | NOP W"},
         {"f * 2.0", "FUNCTION n/0/32 | NOP Var(f) | NOP Const(128) | L1: End Func W:Byte W:Byte | NOP W"},
-        {"w16 / f",
-         "FUNCTION n/0/32 | NOP Var(w16):Word | L1: End Func W:Byte W:Byte | NOP Addr(4097) | "
-         "MOVE Dyn(1) Addr(4097) | FUNCTION n/4/34 | NOP Dyn(1) | NOP Var(f) | "
-         "L1: End Func W:Byte W:Byte | NOP W"},
-        {"f < 2.5",
-         "FUNCTION n/0/32 | NOP Var(f) | NOP Const(8320) | L1: End Func W:Byte W:Byte | NOP W:Byte | "
-         "BIT TEST Addr(4056.255.0):BitLab(L2): Lab(L3):"},
-        {"f == f",
-         "FUNCTION n/0/32 | NOP Var(f) | NOP Var(f) | L1: End Func W:Byte W:Byte | NOP W:Byte | "
-         "BIT TEST Addr(4056.255.2):BitLab(L2): Lab(L3):"},
+        {"w16 / f", "FUNCTION n/0/32 | NOP Var(w16):Word | L1: End Func W:Byte W:Byte | NOP Addr(4097) | "
+                    "MOVE Dyn(1) Addr(4097) | FUNCTION n/4/34 | NOP Dyn(1) | NOP Var(f) | "
+                    "L1: End Func W:Byte W:Byte | NOP W"},
+        {"f < 2.5", "FUNCTION n/0/32 | NOP Var(f) | NOP Const(8320) | L1: End Func W:Byte W:Byte | NOP W:Byte | "
+                    "BIT TEST Addr(4056.255.0):BitLab(L2): Lab(L3):"},
+        {"f == f", "FUNCTION n/0/32 | NOP Var(f) | NOP Var(f) | L1: End Func W:Byte W:Byte | NOP W:Byte | "
+                   "BIT TEST Addr(4056.255.2):BitLab(L2): Lab(L3):"},
         {"-f", "MOVE W Var(f) Const(255):Byte | NOP W"},
         {"f % 2", "MOD W Var(f) Const(2):Byte", code::FloatNotSupported},
         {"f & 1", "BIT AND W Var(f) Const(1):Byte", code::FloatNotSupported},
@@ -205,8 +195,7 @@ TEST(ExpressionItems, FloatOperationsGoToTheFloatRoutines)
     });
 }
 
-TEST(ExpressionItems, LogicalOperatorsWireTheirTestsByLabels)
-{
+TEST(ExpressionItems, LogicalOperatorsWireTheirTestsByLabels) {
     checkRows({
         // The right side is reached when the left does not decide, and its first item carries the
         // left test's label for that case; all false exits (&&) or true exits (||) are one label.
@@ -245,8 +234,7 @@ TEST(ExpressionItems, LogicalOperatorsWireTheirTestsByLabels)
     });
 }
 
-TEST(ExpressionItems, BitsUnaryOperatorsAndSteps)
-{
+TEST(ExpressionItems, BitsUnaryOperatorsAndSteps) {
     checkRows({
         {"bit == bit2", "BIT COMP Var(bit.0):Bit Var(bit2.0):Bit | BIT TEST Lab(L1): Lab(L2):"},
         {"bit != !bit2", "BIT COMP Var(bit.0):Bit Var(bit2.0):Bit | BIT TEST Lab(L1): Lab(L2):"},
@@ -271,8 +259,7 @@ TEST(ExpressionItems, BitsUnaryOperatorsAndSteps)
     });
 }
 
-TEST(ExpressionItems, ConditionalBranchesEndInWInOneType)
-{
+TEST(ExpressionItems, ConditionalBranchesEndInWInOneType) {
     checkRows({
         // Outside an assignment: the higher of the two branches' types, here int16.
         {"b8 ? w16 : s8",
@@ -292,23 +279,23 @@ TEST(ExpressionItems, ConditionalBranchesEndInWInOneType)
          "NOP Const(300):Byte",
          code::ConstantOutOfRange},
         // A float branch makes the other one a float, through the conversion routines.
-        {"bit ? f : b8",
-         "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W Var(f) | GOTO Lab(L3): | "
-         "L1: FUNCTION n/0/32 | NOP Var(b8):Byte | L4: End Func W:Byte W:Byte | MOVE W Addr(4097) | "
-         "L3: NOP W | NOP W"},
-        {"bit ? b8 : f", "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W:Byte Var(b8):Byte | GOTO Lab(L3): | NOP Var(f)",
+        {"bit ? f : b8", "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W Var(f) | GOTO Lab(L3): | "
+                         "L1: FUNCTION n/0/32 | NOP Var(b8):Byte | L4: End Func W:Byte W:Byte | MOVE W Addr(4097) | "
+                         "L3: NOP W | NOP W"},
+        {"bit ? b8 : f",
+         "BIT TEST Var(bit.0):Bit Lab(L1): Lab(L2): | L2: MOVE W:Byte Var(b8):Byte | GOTO Lab(L3): | NOP Var(f)",
          code::FloatNotSupported},
         // A constant condition keeps only the branch it chooses.
         {"1 ? w16 : b8", "NOP Var(w16):Word"},
         {"0 ? w16 : b8", "NOP Var(b8):Byte"},
-        {"b8 ? w16", "<> W:Byte Var(b8):Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2): | L2: MOVE W:Word Var(w16):Word "
-                     "| GOTO Lab(L3):",
+        {"b8 ? w16",
+         "<> W:Byte Var(b8):Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2): | L2: MOVE W:Word Var(w16):Word "
+         "| GOTO Lab(L3):",
          code::ExpectingColon},
     });
 }
 
-TEST(ExpressionItems, AssignmentToVariables)
-{
+TEST(ExpressionItems, AssignmentToVariables) {
     checkRows({
         {"b8 = w16", "MOVE Var(b8):Byte Var(w16):Word | NOP Var(b8):Byte"},
         {"w16 = b8 + 1", "ADD W:Byte Var(b8):Byte Const(1):Byte | MOVE Var(w16):Word W:Byte | NOP Var(w16):Word"},
@@ -322,8 +309,7 @@ TEST(ExpressionItems, AssignmentToVariables)
     });
 }
 
-TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters)
-{
+TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters) {
     ExpressionHarness harness;
     harness.open("\"AB\";\n\"" + std::string(73, 'x') + "\";\n\"" + std::string(74, 'y') + "\";\n");
     const ParsedExpression ab = harness.next();
@@ -349,8 +335,7 @@ TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters)
 // An operation item made by hand reaches the run-time routine call with a constant that does not fit
 // its type: status 90 names the value, the call is still built, and a second operation of the same
 // width and sign calls the routine the first one wrote.
-TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType)
-{
+TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
     ExpressionHarness harness;
     auto divideByBigByte = [&](CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
         InitExprRecord(record);
@@ -362,8 +347,9 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType)
     const ParsedExpression first = harness.next(divideByBigByte);
     EXPECT_EQ(first.status, code::ConstantOutOfRange);
     EXPECT_EQ(harness.session().diagnostics().errorContext(), "300 is not 0..255");
-    EXPECT_EQ(withRoutineNumberHidden(first.items), "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
-                     "MOVE W:Word Addr(4098):Word | NOP W:Word");
+    EXPECT_EQ(withRoutineNumberHidden(first.items),
+              "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
+              "MOVE W:Word Addr(4098):Word | NOP W:Word");
     const ParsedExpression second = harness.next(divideByBigByte);
     EXPECT_EQ(second.status, code::ConstantOutOfRange);
     EXPECT_EQ(second.items, first.items);

@@ -14,19 +14,16 @@
 namespace zul::compiler::test {
 namespace {
 
-void statement(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
-{
+void statement(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
     session.expressions().ParseExpressionStatement(record, status);
 }
 
-void condition(CompileSession& session, EXPR_RECORD& record, uint8_t& status)
-{
+void condition(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
     session.expressions().ParseExpression(record, false, status);
 }
 
 // "Line <n>: <message>" for each line of the error file.
-std::vector<std::string> reports(const std::vector<std::string>& errors)
-{
+std::vector<std::string> reports(const std::vector<std::string>& errors) {
     const std::regex line(R"(Line (\d+)\(\d+,\d+\): (.*))");
     std::vector<std::string> out;
     for (const std::string& error : errors) {
@@ -36,30 +33,28 @@ std::vector<std::string> reports(const std::vector<std::string>& errors)
     return out;
 }
 
-TEST(ExpressionWarnings, EachWarningOnTheLineOfItsExpression)
-{
+TEST(ExpressionWarnings, EachWarningOnTheLineOfItsExpression) {
     const struct {
         const char* source;
         bool isCondition;
     } lines[] = {
-        {"(b8 = w16)", true},           // line 2: assignment in a condition
-        {"(1)", true},                  // 3: always true
-        {"(0)", true},                  // 4: always false
-        {"((b8))", true},               // 5: nothing
-        {"(b8 < 0)", true},             // 6: never below 0, so always false
-        {"(b8 > 255)", true},           // 7: never above 255, so always false
-        {"b8", false},                  // 8: no effect
-        {"b8++", false},                // 9: nothing
-        {"b8 & w16 == d32", false},     // 10: precedence, no effect
-        {"b8 = b8 | w16 + 1", false},   // 11: precedence
-        {"b8 = b8 << w16 + 1", false},  // 12: precedence
-        {"(b8 & w16) == d32", false},   // 13: no effect
-        {"b8 = b8 + w16 & d32", false}, // 14: nothing
+        {"(b8 = w16)", true},                // line 2: assignment in a condition
+        {"(1)", true},                       // 3: always true
+        {"(0)", true},                       // 4: always false
+        {"((b8))", true},                    // 5: nothing
+        {"(b8 < 0)", true},                  // 6: never below 0, so always false
+        {"(b8 > 255)", true},                // 7: never above 255, so always false
+        {"b8", false},                       // 8: no effect
+        {"b8++", false},                     // 9: nothing
+        {"b8 & w16 == d32", false},          // 10: precedence, no effect
+        {"b8 = b8 | w16 + 1", false},        // 11: precedence
+        {"b8 = b8 << w16 + 1", false},       // 12: precedence
+        {"(b8 & w16) == d32", false},        // 13: no effect
+        {"b8 = b8 + w16 & d32", false},      // 14: nothing
         {"b8 = b8 & w16 & d32 + 1", false},  // 15: precedence once
     };
     std::string source;
-    for (const auto& line : lines)
-        source += std::string(line.source) + ";\n";
+    for (const auto& line : lines) source += std::string(line.source) + ";\n";
     ExpressionHarness harness;
     harness.open(source);
     for (const auto& line : lines) {
@@ -68,27 +63,25 @@ TEST(ExpressionWarnings, EachWarningOnTheLineOfItsExpression)
     }
     harness.finish();
     const std::string precedence = "Operator precedance rules may not be as intended, use () to clarify";
-    EXPECT_EQ(reports(harness.errors()),
-              (std::vector<std::string>{
-                  "Line 2: Assignment inside relational expresion",
-                  "Line 3: Condition always TRUE",
-                  "Line 4: Condition always FALSE",
-                  "Line 6: Unsigned variable is never less than zero",
-                  "Line 6: Condition always FALSE",
-                  "Line 7: Variable of this data type is never greater than this constant",
-                  "Line 7: Condition always FALSE",
-                  "Line 8: Code has no effect",
-                  "Line 10: " + precedence,
-                  "Line 10: Code has no effect",
-                  "Line 11: " + precedence,
-                  "Line 12: " + precedence,
-                  "Line 13: Code has no effect",
-                  "Line 15: " + precedence,
-              }));
+    EXPECT_EQ(reports(harness.errors()), (std::vector<std::string>{
+                                             "Line 2: Assignment inside relational expresion",
+                                             "Line 3: Condition always TRUE",
+                                             "Line 4: Condition always FALSE",
+                                             "Line 6: Unsigned variable is never less than zero",
+                                             "Line 6: Condition always FALSE",
+                                             "Line 7: Variable of this data type is never greater than this constant",
+                                             "Line 7: Condition always FALSE",
+                                             "Line 8: Code has no effect",
+                                             "Line 10: " + precedence,
+                                             "Line 10: Code has no effect",
+                                             "Line 11: " + precedence,
+                                             "Line 12: " + precedence,
+                                             "Line 13: Code has no effect",
+                                             "Line 15: " + precedence,
+                                         }));
 }
 
-TEST(ExpressionStatements, StepsLabelsAndFunctionNames)
-{
+TEST(ExpressionStatements, StepsLabelsAndFunctionNames) {
     ExpressionHarness harness;
     harness.open("b8++;\nw16--;\nlbl:\nb8 = lbl: 1;\nfn;\nb8 ? lbl : w16;\n");
     EXPECT_EQ(harness.next(statement).items, "INC Var(b8):Byte Var(b8):Byte Const(1):Byte | NOP W:Byte");
@@ -111,8 +104,7 @@ TEST(ExpressionStatements, StepsLabelsAndFunctionNames)
     EXPECT_EQ(messages, std::vector<std::string>{"Line 6: Expecting a ("});
 }
 
-TEST(ConstantEntryPoints, ConstantsAddressesAndFloats)
-{
+TEST(ConstantEntryPoints, ConstantsAddressesAndFloats) {
     ExpressionHarness harness;
     harness.open("3 + 4 * 2;\nb8;\n&w16 + 2;\n7;\n2;\n0xFFFFFFFF;\nsizeof(w16) + 1;\nb8 < 3 > 2;\n");
     CompileSession& session = harness.session();
@@ -155,8 +147,7 @@ TEST(ConstantEntryPoints, ConstantsAddressesAndFloats)
     harness.finish();
 }
 
-TEST(ExpressionOfType, ValuesConvertedForReturnsAndInitialValues)
-{
+TEST(ExpressionOfType, ValuesConvertedForReturnsAndInitialValues) {
     const struct {
         const char* expression;
         uint16_t type;
@@ -175,23 +166,23 @@ TEST(ExpressionOfType, ValuesConvertedForReturnsAndInitialValues)
     for (const auto& row : rows) {
         ExpressionHarness harness;
         const uint16_t type = row.type;
-        const ParsedExpression parsed = harness.parseOne(row.expression, [type](CompileSession& s, EXPR_RECORD& r, uint8_t& st) {
-            s.expressions().ParseExpressionOfType(r, type, st);
-        });
+        const ParsedExpression parsed =
+            harness.parseOne(row.expression, [type](CompileSession& s, EXPR_RECORD& r, uint8_t& st) {
+                s.expressions().ParseExpressionOfType(r, type, st);
+            });
         EXPECT_EQ(parsed.items, row.items) << row.expression;
         EXPECT_EQ(parsed.status, row.status) << row.expression;
     }
 }
 
-TEST(Sizeof, SizesOfTypesAndOfExpressions)
-{
+TEST(Sizeof, SizesOfTypesAndOfExpressions) {
     const struct {
         const char* expression;
         int32_t size;
     } rows[] = {
-        {"sizeof(w16)", 2},  {"sizeof(d32)", 4},    {"sizeof b8 + 1", 1},   {"sizeof w16 + d32", 4},
+        {"sizeof(w16)", 2},   {"sizeof(d32)", 4},   {"sizeof b8 + 1", 1},  {"sizeof w16 + d32", 4},
         {"sizeof(int16)", 2}, {"sizeof(float)", 4}, {"sizeof(int8 *)", 2}, {"sizeof(pw)", 2},
-        {"sizeof(*pw)", 2},  {"sizeof(f)", 4},      {"sizeof(bit)", 1},    {"sizeof(signed int32)", 4},
+        {"sizeof(*pw)", 2},   {"sizeof(f)", 4},     {"sizeof(bit)", 1},    {"sizeof(signed int32)", 4},
     };
     for (const auto& row : rows) {
         ExpressionHarness harness;

@@ -26,23 +26,19 @@ namespace ok = operand_kind;
 
 class OperandFormsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InitExprRecord(record);
         // Labels start at 100 so that they stand out in the dumps.
-        while (session.labels().NewLabel() < 99) {
-        }
+        while (session.labels().NewLabel() < 99) {}
     }
     void push(const OPERAND_RECORD& operand) { record.item(PushExprItem(record)).a = operand; }
-    OPERAND_RECORD var(int32_t id, uint16_t type, uint8_t bit = 0)
-    {
+    OPERAND_RECORD var(int32_t id, uint16_t type, uint8_t bit = 0) {
         OPERAND_RECORD v = NewVarOperandTyped(static_cast<uint16_t>(id), type);
         v.bit = bit;
         return v;
     }
     // The dump without its header line.
-    std::string items() const
-    {
+    std::string items() const {
         std::ostringstream out;
         DumpExprRecord(out, record);
         const std::string text = out.str();
@@ -56,8 +52,7 @@ protected:
     uint8_t status = code::NoErrors;
 };
 
-TEST_F(OperandFormsTest, LoadingPlainValues)
-{
+TEST_F(OperandFormsTest, LoadingPlainValues) {
     struct Case {
         const char* name;
         OPERAND_RECORD operand;
@@ -65,8 +60,8 @@ TEST_F(OperandFormsTest, LoadingPlainValues)
         uint8_t status;
     };
     const Case cases[] = {
-        {"a constant stays", NewConstOperand(5), "      NOP           Const(5):Byte                                         \n",
-         code::NoErrors},
+        {"a constant stays", NewConstOperand(5),
+         "      NOP           Const(5):Byte                                         \n", code::NoErrors},
         {"a byte variable stays", NewVarOperandTyped(20, Byte),
          "      NOP           Var(20):Byte                                          \n", code::NoErrors},
         {"a bit moves into W", NewVarOperandTyped(21, Bit),
@@ -95,38 +90,33 @@ TEST_F(OperandFormsTest, LoadingPlainValues)
     }
 }
 
-TEST_F(OperandFormsTest, AConditionAfterACompareBecomesZeroOrOneByBranches)
-{
+TEST_F(OperandFormsTest, AConditionAfterACompareBecomesZeroOrOneByBranches) {
     PushOp3(record, pr_kind::Equal, NewWOperand(), NewVarOperandTyped(20, Byte), NewConstOperand(3));
     PushOp3(record, pr_kind::BitTest, NewNoneOperand(), NewLabelOperand(7), NewLabelOperand(8));
     forms.LoadOperandForUse(record, status);
     ASSERT_EQ(status, code::NoErrors);
-    EXPECT_EQ(items(),
-              "      ==            W:Byte            Var(20):Byte      Const(3):Byte     \n"
-              "      BIT TEST                        Lab(7):           Lab(8):           \n"
-              "   7: MOVE          W:Byte            Const(0):Byte                       \n"
-              "      GOTO          Lab(100):                                             \n"
-              "   8: MOVE          W:Byte            Const(1):Byte                       \n"
-              " 100: NOP           W:Byte                                                \n"
-              "      NOP           W:Byte                                                \n");
+    EXPECT_EQ(items(), "      ==            W:Byte            Var(20):Byte      Const(3):Byte     \n"
+                       "      BIT TEST                        Lab(7):           Lab(8):           \n"
+                       "   7: MOVE          W:Byte            Const(0):Byte                       \n"
+                       "      GOTO          Lab(100):                                             \n"
+                       "   8: MOVE          W:Byte            Const(1):Byte                       \n"
+                       " 100: NOP           W:Byte                                                \n"
+                       "      NOP           W:Byte                                                \n");
 }
 
-TEST_F(OperandFormsTest, APointerAccessIsReadThroughFsr0)
-{
+TEST_F(OperandFormsTest, APointerAccessIsReadThroughFsr0) {
     PushAssign(record, NewWOperandTyped(Word), NewVarOperandTyped(20, 0x800A));
     push(OPERAND_RECORD{ok::IndirectW, Word, 0, 0, 0});
     forms.LoadOperandForUse(record, status);
     ASSERT_EQ(status, code::NoErrors);
     EXPECT_EQ(record.fsrItem, 2);
-    EXPECT_EQ(items(),
-              "      MOVE          W:ptr             Var(20):ptr                         \n"
-              "      MOVE          Addr(4073):Byte   W:ptr                               \n"
-              "      MOVE          W:Word            Addr(4079):Word                     \n"
-              "      NOP           W:Word                                                \n");
+    EXPECT_EQ(items(), "      MOVE          W:ptr             Var(20):ptr                         \n"
+                       "      MOVE          Addr(4073):Byte   W:ptr                               \n"
+                       "      MOVE          W:Word            Addr(4079):Word                     \n"
+                       "      NOP           W:Word                                                \n");
 }
 
-TEST_F(OperandFormsTest, FinishingExpressionsIntoConditions)
-{
+TEST_F(OperandFormsTest, FinishingExpressionsIntoConditions) {
     struct Case {
         const char* name;
         void (*build)(EXPR_RECORD&);
@@ -158,31 +148,31 @@ TEST_F(OperandFormsTest, FinishingExpressionsIntoConditions)
          [](EXPR_RECORD& r) { r.item(PushExprItem(r)).a = NewVarOperandTyped(30, Word); },
          "      BIT OR        W:Byte            Var(30):Byte      Var(30+1):Byte    \n"
          "      NOT BIT TST   Addr(4056.255.2):BitLab(100):         Lab(101):         \n"},
-        {"a 16-bit value in W ORs scratch byte 3",
-         [](EXPR_RECORD& r) { PushWorkingItem(r, Word); },
+        {"a 16-bit value in W ORs scratch byte 3", [](EXPR_RECORD& r) { PushWorkingItem(r, Word); },
          "      BIT OR        W:Byte            W:Byte            Addr(4100):Byte   \n"
          "      NOT BIT TST   Addr(4056.255.2):BitLab(100):         Lab(101):         \n"},
-        {"a bit variable is tested",
-         [](EXPR_RECORD& r) { r.item(PushExprItem(r)).a = NewVarOperandTyped(21, Bit); },
+        {"a bit variable is tested", [](EXPR_RECORD& r) { r.item(PushExprItem(r)).a = NewVarOperandTyped(21, Bit); },
          "      BIT TEST      Var(21.0):Bit     Lab(100):         Lab(101):         \n"},
-        {"a constant is left alone",
-         [](EXPR_RECORD& r) { r.item(PushExprItem(r)).a = NewConstOperand(1); },
+        {"a constant is left alone", [](EXPR_RECORD& r) { r.item(PushExprItem(r)).a = NewConstOperand(1); },
          "      NOP           Const(1):Byte                                         \n"},
         {"a pointed-to byte is compared with 0 through INDF0",
-         [](EXPR_RECORD& r) { r.item(PushExprItem(r)).a = OPERAND_RECORD{ok::IndirectW, Byte, 0, 0, 0}; },
+         [](EXPR_RECORD& r) {
+             r.item(PushExprItem(r)).a = OPERAND_RECORD{ok::IndirectW, Byte, 0, 0, 0};
+         },
          "      MOVE          Addr(4073):Byte   W:Word                              \n"
          "      <>            W:Byte            Addr(4079):Byte   Const(0):Byte     \n"
          "      BIT TEST                        Lab(100):         Lab(101):         \n"},
         {"a pointed-to bit is tested in INDF0",
-         [](EXPR_RECORD& r) { r.item(PushExprItem(r)).a = OPERAND_RECORD{ok::IndirectW, Bit, 0, 0, 5}; },
+         [](EXPR_RECORD& r) {
+             r.item(PushExprItem(r)).a = OPERAND_RECORD{ok::IndirectW, Bit, 0, 0, 5};
+         },
          "      MOVE          Addr(4073):Byte   W:Word                              \n"
          "      BIT TEST      Addr(4079.255.5):BitLab(100):         Lab(101):         \n"},
     };
     for (const Case& c : cases) {
         InitExprRecord(record);
         session.labels().ResetLabelCounter();
-        while (session.labels().NewLabel() < 99) {
-        }
+        while (session.labels().NewLabel() < 99) {}
         c.build(record);
         forms.FinishExpression(record, status);
         EXPECT_EQ(status, code::NoErrors) << c.name;
@@ -190,8 +180,7 @@ TEST_F(OperandFormsTest, FinishingExpressionsIntoConditions)
     }
 }
 
-TEST_F(OperandFormsTest, ConstantsOutOfTheTargetRange)
-{
+TEST_F(OperandFormsTest, ConstantsOutOfTheTargetRange) {
     const struct {
         int32_t value;
         uint16_t from, to;
@@ -222,15 +211,14 @@ TEST_F(OperandFormsTest, ConstantsOutOfTheTargetRange)
     }
 }
 
-TEST_F(OperandFormsTest, WideningKeepsTheSignOfSignedValues)
-{
+TEST_F(OperandFormsTest, WideningKeepsTheSignOfSignedValues) {
     const struct {
         uint16_t from, to;
         const char* kind;
     } cases[] = {
-        {SByte, Word, "MOVE SE"}, {SByte, SWord, "MOVE SE"}, {SByte, DWord, "MOVE SE"}, {SByte, SDWord, "MOVE SE"},
-        {SWord, DWord, "MOVE SE"}, {SWord, SDWord, "MOVE SE"}, {Byte, Word, "MOVE"},    {Byte, SDWord, "MOVE"},
-        {Word, DWord, "MOVE"},
+        {SByte, Word, "MOVE SE"},   {SByte, SWord, "MOVE SE"}, {SByte, DWord, "MOVE SE"},
+        {SByte, SDWord, "MOVE SE"}, {SWord, DWord, "MOVE SE"}, {SWord, SDWord, "MOVE SE"},
+        {Byte, Word, "MOVE"},       {Byte, SDWord, "MOVE"},    {Word, DWord, "MOVE"},
     };
     for (const auto& c : cases) {
         InitExprRecord(record);
@@ -245,8 +233,7 @@ TEST_F(OperandFormsTest, WideningKeepsTheSignOfSignedValues)
     }
 }
 
-TEST_F(OperandFormsTest, NarrowingAndRetyping)
-{
+TEST_F(OperandFormsTest, NarrowingAndRetyping) {
     // A variable is retyped in place; a 4-byte value in W is read from scratch byte 0 on.
     push(NewVarOperandTyped(20, Word));
     forms.ConvertToType(record, Byte, 0, status);
@@ -262,9 +249,8 @@ TEST_F(OperandFormsTest, NarrowingAndRetyping)
     InitExprRecord(record);
     PushAssign(record, NewWOperandTyped(Word), NewVarOperandTyped(20, Word));
     forms.ConvertToType(record, Byte, 0, status);
-    EXPECT_EQ(items(),
-              "      MOVE          W:Byte            Var(20):Byte                        \n"
-              "      NOP           W:Byte                                                \n");
+    EXPECT_EQ(items(), "      MOVE          W:Byte            Var(20):Byte                        \n"
+                       "      NOP           W:Byte                                                \n");
     EXPECT_EQ(status, code::NoErrors);
 
     InitExprRecord(record);
@@ -273,8 +259,7 @@ TEST_F(OperandFormsTest, NarrowingAndRetyping)
     EXPECT_EQ(status, code::InvalidTypeConversion);
 }
 
-TEST_F(OperandFormsTest, FloatConversions)
-{
+TEST_F(OperandFormsTest, FloatConversions) {
     push(NewConstOperand(3));
     forms.ConvertToType(record, Float, 0, status);
     ASSERT_EQ(status, code::NoErrors);
@@ -304,8 +289,7 @@ TEST_F(OperandFormsTest, FloatConversions)
     EXPECT_NE(session.userNames().FindUserId(false, "@SDTOF"), 0);
 }
 
-TEST_F(OperandFormsTest, AFunctionNameBecomesItsProgramAddress)
-{
+TEST_F(OperandFormsTest, AFunctionNameBecomesItsProgramAddress) {
     IdentifierTable& ids = session.identifiers();
     const uint16_t name = session.userNames().InternUserId("handler");
     const uint16_t function = ids.DeclareGeneratedFunction(name, 1, 0, Byte);
@@ -318,11 +302,13 @@ TEST_F(OperandFormsTest, AFunctionNameBecomesItsProgramAddress)
     forms.ConvertToType(record, rom, signature, status);
     ASSERT_EQ(status, code::NoErrors);
     const std::string l = std::to_string(label);
-    EXPECT_EQ(items(), "      Mach Code                       Const(98):Byte    Lab(" + l + "):" +
-                           std::string(12 - l.size(), ' ') + "\n"
+    EXPECT_EQ(items(), "      Mach Code                       Const(98):Byte    Lab(" + l +
+                           "):" + std::string(12 - l.size(), ' ') +
+                           "\n"
                            "      MOVE          Addr(4100):Byte   W:Byte                              \n"
-                           "      Mach Code                       Const(99):Byte    Lab(" + l + "):" +
-                           std::string(12 - l.size(), ' ') + "\n"
+                           "      Mach Code                       Const(99):Byte    Lab(" +
+                           l + "):" + std::string(12 - l.size(), ' ') +
+                           "\n"
                            "      NOP           W:Word                                                \n");
     EXPECT_TRUE(ids.IdHasAttribute(id_attr::UGate, function));
 
@@ -332,8 +318,7 @@ TEST_F(OperandFormsTest, AFunctionNameBecomesItsProgramAddress)
     EXPECT_EQ(status, code::ImproperFunctionUse);
 }
 
-TEST_F(OperandFormsTest, SimpleOperandsAndTemporaries)
-{
+TEST_F(OperandFormsTest, SimpleOperandsAndTemporaries) {
     EXPR_RESULT result;
     push(NewConstOperand(7));
     forms.EvalToSimpleOperand(record, result, status);
@@ -361,13 +346,11 @@ TEST_F(OperandFormsTest, SimpleOperandsAndTemporaries)
     PushWorkingItem(record, Byte);
     SetItemLabel(record, 9);
     forms.TopToTempOperand(record, result, Byte, status);
-    EXPECT_EQ(items(),
-              "   9: NOP           W:Byte                                                \n"
-              "      MOVE          Dyn(1):Byte       W:Byte                              \n");
+    EXPECT_EQ(items(), "   9: NOP           W:Byte                                                \n"
+                       "      MOVE          Dyn(1):Byte       W:Byte                              \n");
 }
 
-TEST_F(OperandFormsTest, LvaluesAndOperands)
-{
+TEST_F(OperandFormsTest, LvaluesAndOperands) {
     EXPR_RESULT result;
     push(NewConstOperand(1));
     forms.ExprToLvalue(record, result, status);
@@ -388,9 +371,8 @@ TEST_F(OperandFormsTest, LvaluesAndOperands)
     EXPECT_EQ(result.form, result_form::ThroughPointer);
     EXPECT_EQ(result.item, 2);
     EXPECT_EQ(result.operand, (OPERAND_RECORD{ok::Dyn, Word, 1, 2, 0}));
-    EXPECT_EQ(items(),
-              "      MOVE          W:ptr             Var(20):ptr                         \n"
-              "      MOVE          Dyn(1):ptr        W:ptr                               \n");
+    EXPECT_EQ(items(), "      MOVE          W:ptr             Var(20):ptr                         \n"
+                       "      MOVE          Dyn(1):ptr        W:ptr                               \n");
 
     InitExprRecord(record);
     PushOp3(record, pr_kind::Less, NewWOperand(), NewVarOperandTyped(20, Byte), NewConstOperand(4));
@@ -401,8 +383,7 @@ TEST_F(OperandFormsTest, LvaluesAndOperands)
     EXPECT_EQ(record.topItem().kind, pr_kind::BitTest);
 }
 
-TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction)
-{
+TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction) {
     IdentifierTable& ids = session.identifiers();
     const uint16_t reader = session.userNames().InternUserId("read_ext");
     const uint16_t readerId = ids.DeclareGeneratedFunction(reader, 1, 3, Word);
@@ -420,7 +401,8 @@ TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction)
     forms.LoadOperandForUse(record, status);
     ASSERT_EQ(status, code::NoErrors);
     EXPECT_EQ(items(), "      FUNCTION                                                              " +
-                           std::to_string(reader) + "/2/" + std::to_string(readerId) + "\n"
+                           std::to_string(reader) + "/2/" + std::to_string(readerId) +
+                           "\n"
                            "      NOP           Const(292):Byte                                       \n"
                            "      NOP           &Dyn:ptr                                              \n"
                            "      NOP           Const(2):Byte                                         \n"
@@ -432,8 +414,7 @@ TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction)
     EXPECT_EQ(record.fsrItem, 5);
 }
 
-TEST_F(OperandFormsTest, TheGotoPointerRoutineIsDefinedOncePerCompile)
-{
+TEST_F(OperandFormsTest, TheGotoPointerRoutineIsDefinedOncePerCompile) {
     const uint16_t name = forms.MakeGotoPtrRoutine(status);
     ASSERT_EQ(status, code::NoErrors);
     EXPECT_EQ(session.userNames().GetUserIdName(name), "@GOTOPTR");

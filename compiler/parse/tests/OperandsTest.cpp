@@ -25,20 +25,17 @@ struct OperandCase {
     std::vector<std::string> diagnostics = {};
 };
 
-void checkMain(const std::vector<OperandCase>& cases, const std::function<void(CompileSession&)>& afterDevice = {})
-{
+void checkMain(const std::vector<OperandCase>& cases, const std::function<void(CompileSession&)>& afterDevice = {}) {
     for (const OperandCase& c : cases) {
         ProgramHarness harness;
-        if (afterDevice)
-            harness.setAfterDevice(afterDevice);
+        if (afterDevice) harness.setAfterDevice(afterDevice);
         harness.parse(std::string(kDeclarations) + "void main() {\n" + c.body + "\n}\n");
         EXPECT_EQ(harness.bodyItems("main"), c.items) << c.body;
         EXPECT_EQ(harness.diagnostics(), c.diagnostics) << c.body;
     }
 }
 
-TEST(Calls, ArgumentsAndResults)
-{
+TEST(Calls, ArgumentsAndResults) {
     checkMain({
         // Each argument an operand between FUNCTION and End Func; a computed one in a temporary.
         {"x = f2(x + 1, y);",
@@ -64,8 +61,7 @@ TEST(Calls, ArgumentsAndResults)
     });
 }
 
-TEST(Calls, ReferenceParametersPassAddresses)
-{
+TEST(Calls, ReferenceParametersPassAddresses) {
     ProgramHarness harness;
     harness.parse("int x; int1 bit;\n#separate\nvoid r(int &v) { v = 1; }\n"
                   "void main() {\nr(x);\nr(3);\nr(bit);\nr(&x);\n}\n");
@@ -80,8 +76,7 @@ TEST(Calls, ReferenceParametersPassAddresses)
               "MOVE Addr(4079):Byte Const(1):Byte");
 }
 
-TEST(Calls, ThroughAFunctionPointer)
-{
+TEST(Calls, ThroughAFunctionPointer) {
     ProgramHarness harness;
     harness.parse("int x; int inc(int v) { return v + 1; }\nint (*op)(int);\n"
                   "void main() {\nop = inc;\nx = (op)(3);\nx = (*op)(4);\n}\n");
@@ -94,12 +89,14 @@ TEST(Calls, ThroughAFunctionPointer)
     unsigned calls = 0;
     for (uint32_t k = main->firstItem; k < main->firstItem + main->itemCount; ++k) {
         const PR_ITEM& item = store.store().at(k);
-        if (item.kind != pr_kind::Function || harness.session().userNames().GetUserIdName(static_cast<uint16_t>(item.a.value)) != "*op")
+        if (item.kind != pr_kind::Function ||
+            harness.session().userNames().GetUserIdName(static_cast<uint16_t>(item.a.value)) != "*op")
             continue;
         ++calls;
         EXPECT_NE(item.c.value & 0x8000, 0);
         const uint16_t jump = static_cast<uint16_t>(item.c.offset);
-        EXPECT_EQ(harness.session().userNames().GetUserIdName(harness.session().identifiers().GetIdNameNumber(jump)), "@GOTOPTR");
+        EXPECT_EQ(harness.session().userNames().GetUserIdName(harness.session().identifiers().GetIdNameNumber(jump)),
+                  "@GOTOPTR");
         const PR_ITEM& before = store.store().at(k - 1);
         EXPECT_EQ(before.kind, pr_kind::Move);
         EXPECT_EQ(before.a.value, 0xFE9);
@@ -110,8 +107,7 @@ TEST(Calls, ThroughAFunctionPointer)
     EXPECT_NE(harness.procedure("@GOTOPTR"), nullptr);
 }
 
-TEST(Calls, AnyNumberOfArguments)
-{
+TEST(Calls, AnyNumberOfArguments) {
     std::string parameters, arguments;
     for (int k = 0; k < 33; ++k) {
         parameters += (k ? ", int p" : "int p") + std::to_string(k);
@@ -126,8 +122,7 @@ TEST(Calls, AnyNumberOfArguments)
 }
 
 // Built-ins of the test's own: each lists its argument count and its arguments as NOP instructions.
-void registerTestBuiltins(CompileSession& session)
-{
+void registerTestBuiltins(CompileSession& session) {
     auto add = [&](const char* name, uint8_t count, const char* letters) {
         BuiltinEntry entry;
         entry.name = session.userNames().InternUserId(name);
@@ -135,8 +130,7 @@ void registerTestBuiltins(CompileSession& session)
         entry.letters = letters;
         entry.handler = [](CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
             PushPrInsn(record, 32, operand_kind::Const, 0, static_cast<int32_t>(arguments.size()));
-            for (const OPERAND_RECORD& argument : arguments)
-                PushPrInsnOp(record, 32, argument);
+            for (const OPERAND_RECORD& argument : arguments) PushPrInsnOp(record, 32, argument);
         };
         session.builtins().RegisterBuiltin(entry);
     };
@@ -150,12 +144,10 @@ void registerTestBuiltins(CompileSession& session)
     add("member_of", builtin_count::StructMember, "");
 }
 
-TEST(Calls, BuiltinArgumentForms)
-{
+TEST(Calls, BuiltinArgumentForms) {
     const std::string forty = [] {
         std::string text;
-        for (int k = 0; k < 40; ++k)
-            text += (k ? ", " : "") + std::to_string(k);
+        for (int k = 0; k < 40; ++k) text += (k ? ", " : "") + std::to_string(k);
         return text;
     }();
     checkMain(
@@ -164,9 +156,8 @@ TEST(Calls, BuiltinArgumentForms)
             {"none_or_one(x);", "Mach Code Const(32):Byte Const(1):Byte | Mach Code Const(32):Byte Var(x):Byte"},
             {"none_or_one(1, 2);", "", {"10: Expecting a close paren"}},
             {"one_to_two(x);", "Mach Code Const(32):Byte Const(1):Byte | Mach Code Const(32):Byte Var(x):Byte"},
-            {"one_to_two(x, 5);",
-             "Mach Code Const(32):Byte Const(2):Byte | Mach Code Const(32):Byte Var(x):Byte | "
-             "Mach Code Const(32):Byte Const(5):Byte"},
+            {"one_to_two(x, 5);", "Mach Code Const(32):Byte Const(2):Byte | Mach Code Const(32):Byte Var(x):Byte | "
+                                  "Mach Code Const(32):Byte Const(5):Byte"},
             {"exactly_one();", "", {"10: A numeric expression must appear here"}},
             {"any_count();", "Mach Code Const(32):Byte Const(0):Byte"},
             // The last argument of the shift form stays as items (a condition).
@@ -199,8 +190,7 @@ TEST(Calls, BuiltinArgumentForms)
     EXPECT_NE(items.find("Mach Code Const(32):Byte Const(39):Byte"), std::string::npos);
 }
 
-TEST(Calls, ConstantTablesKeptWholeForALabel)
-{
+TEST(Calls, ConstantTablesKeptWholeForALabel) {
     ProgramHarness harness;
     harness.setAfterDevice(registerTestBuiltins);
     harness.parse("const int t[2] = {1, 2};\nvoid main() { label_of(t); }\n");
@@ -212,8 +202,7 @@ TEST(Calls, ConstantTablesKeptWholeForALabel)
     EXPECT_EQ(harness.bodyItems("main"), "Mach Code Const(32):Byte Const(1):Byte | Mach Code Const(32):Byte Lab(L1):");
 }
 
-TEST(References, ArraysAndPointers)
-{
+TEST(References, ArraysAndPointers) {
     checkMain({
         // A constant index folds into the variable's byte offset.
         {"x = a[2];", "MOVE Var(x):Byte Var(a+2):Byte"},
@@ -223,11 +212,11 @@ TEST(References, ArraysAndPointers)
          "MOVE W:Word Var(i):Byte | ADD W:ptr W:Word &Var(a):ptr | MOVE Dyn(1):ptr W:ptr | MOVE Addr(4073):Byte Dyn(1):ptr | "
          "MOVE Addr(4079):Byte Const(6):Byte"},
         // The index scaled by the element size (two bytes: a shift).
-        {"x = la[i];",
-         "<< W:Byte Var(i):Byte Const(1):Byte | MOVE W:Word W:Byte | ADD W:ptr W:Word &Var(la):ptr | "
-         "MOVE Addr(4073):Byte W:ptr | MOVE W:Byte Addr(4079):Byte | MOVE Var(x):Byte W:Byte"},
+        {"x = la[i];", "<< W:Byte Var(i):Byte Const(1):Byte | MOVE W:Word W:Byte | ADD W:ptr W:Word &Var(la):ptr | "
+                       "MOVE Addr(4073):Byte W:ptr | MOVE W:Byte Addr(4079):Byte | MOVE Var(x):Byte W:Byte"},
         // A pointer's value is the base.
-        {"x = *p;", "MOVE W:ptr Var(p):ptr | MOVE Addr(4073):Byte W:ptr | MOVE W:Byte Addr(4079):Byte | MOVE Var(x):Byte W:Byte"},
+        {"x = *p;",
+         "MOVE W:ptr Var(p):ptr | MOVE Addr(4073):Byte W:ptr | MOVE W:Byte Addr(4079):Byte | MOVE Var(x):Byte W:Byte"},
         {"x = p[i];",
          "MOVE W:Word Var(i):Byte | ADD W:ptr W:Word Var(p):ptr | MOVE Addr(4073):Byte W:ptr | MOVE W:Byte Addr(4079):Byte | "
          "MOVE Var(x):Byte W:Byte"},
@@ -242,8 +231,7 @@ TEST(References, ArraysAndPointers)
     });
 }
 
-TEST(References, FiveDimensionsAndMore)
-{
+TEST(References, FiveDimensionsAndMore) {
     ProgramHarness five;
     five.parse("int a5[2][2][2][2][2]; int x;\nvoid main() {\na5[1][0][1][0][1] = 7; x = a5[1][1][1][1][1];\n}\n");
     EXPECT_EQ(five.bodyItems("main"), "MOVE Var(a5+21):Byte Const(7):Byte | MOVE Var(x):Byte Var(a5+31):Byte");
@@ -262,8 +250,7 @@ TEST(References, FiveDimensionsAndMore)
     EXPECT_EQ(chained.diagnostics(), std::vector<std::string>{});
 }
 
-TEST(References, StructsAndMembers)
-{
+TEST(References, StructsAndMembers) {
     checkMain({
         {"s.h = 1; s.v = 2;", "MOVE Var(s):Byte Const(1):Byte | MOVE Var(s+1):Word Const(2):Word"},
         // A one-bit member and a bit field end with their bit in the operand.
@@ -288,34 +275,36 @@ TEST(References, StructsAndMembers)
     });
 }
 
-TEST(References, ConstantTables)
-{
+TEST(References, ConstantTables) {
     ProgramHarness harness;
     harness.parse(std::string(kDeclarations) + "void main() {\nx = tb[2]; w = tl[1];\nx = tb[i];\nw = tl[i];\n}\n");
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
     const std::string byteTable = "@const" + std::to_string(harness.id("tb"));
     const std::string wordTable = "@const" + std::to_string(harness.id("tl"));
-    EXPECT_EQ(harness.bodyItems("main"),
-              // A constant index reads the element at compile time.
-              "MOVE Var(x):Byte Const(9):Byte | MOVE Var(w):Word Const(65535):Word | "
-              // A run-time index calls the table routine: the first byte comes back in W.
-              "MOVE W:Word Var(i):Byte | NOP W:Word | FUNCTION " + byteTable + "/0 | End Func W:Byte W:Byte | NOP W:Byte | "
-              "MOVE Addr(4098):Byte W:Byte | MOVE Var(x):Byte Addr(4098):Byte | "
-              // Wider elements read the rest with TBLRD*+, interrupts off meanwhile and turned on again
-              // only when they were on; the guard's items carry the mark (18249) by which a program
-              // without an interrupt handler drops them.
-              "<< W:Byte Var(i):Byte Const(1):Byte | MOVE W:Word W:Byte | NOP W:Word | "
-              "Mach Code Const(18249):Byte Const(28):Byte Addr(4082):Byte | "
-              "Mach Code Const(18249):Byte Const(104):Byte Dyn(1):Byte | "
-              "Mach Code Const(18249):Byte Const(53):Byte Addr(4082.7):Byte | FUNCTION " + wordTable +
-                  "/0 | End Func W:Byte W:Byte | "
-              "NOP W:Byte | Mach Code Const(89):Byte | Mach Code Const(28):Byte Addr(4085):Byte | "
-              "Mach Code Const(104):Byte Addr(4100):Byte | Mach Code Const(18249):Byte Const(55):Byte Dyn(1.7):Byte | "
-              "Mach Code Const(18249):Byte Const(54):Byte Addr(4082.7):Byte | MOVE Var(w):Word W:Word");
+    EXPECT_EQ(
+        harness.bodyItems("main"),
+        // A constant index reads the element at compile time.
+        "MOVE Var(x):Byte Const(9):Byte | MOVE Var(w):Word Const(65535):Word | "
+        // A run-time index calls the table routine: the first byte comes back in W.
+        "MOVE W:Word Var(i):Byte | NOP W:Word | FUNCTION " +
+            byteTable +
+            "/0 | End Func W:Byte W:Byte | NOP W:Byte | "
+            "MOVE Addr(4098):Byte W:Byte | MOVE Var(x):Byte Addr(4098):Byte | "
+            // Wider elements read the rest with TBLRD*+, interrupts off meanwhile and turned on again
+            // only when they were on; the guard's items carry the mark (18249) by which a program
+            // without an interrupt handler drops them.
+            "<< W:Byte Var(i):Byte Const(1):Byte | MOVE W:Word W:Byte | NOP W:Word | "
+            "Mach Code Const(18249):Byte Const(28):Byte Addr(4082):Byte | "
+            "Mach Code Const(18249):Byte Const(104):Byte Dyn(1):Byte | "
+            "Mach Code Const(18249):Byte Const(53):Byte Addr(4082.7):Byte | FUNCTION " +
+            wordTable +
+            "/0 | End Func W:Byte W:Byte | "
+            "NOP W:Byte | Mach Code Const(89):Byte | Mach Code Const(28):Byte Addr(4085):Byte | "
+            "Mach Code Const(104):Byte Addr(4100):Byte | Mach Code Const(18249):Byte Const(55):Byte Dyn(1.7):Byte | "
+            "Mach Code Const(18249):Byte Const(54):Byte Addr(4082.7):Byte | MOVE Var(w):Word W:Word");
 }
 
-TEST(Assignment, StoresAndCompoundOperators)
-{
+TEST(Assignment, StoresAndCompoundOperators) {
     checkMain({
         // The operation writes the variable itself; no move through W.
         {"x += y; x <<= 1;", "ADD Var(x):Byte Var(x):Byte Var(y):Byte | << Var(x):Byte Var(x):Byte Const(1):Byte"},
@@ -327,20 +316,17 @@ TEST(Assignment, StoresAndCompoundOperators)
         {"*p = 3;",
          "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | MOVE Addr(4073):Byte Dyn(1):ptr | MOVE Addr(4079):Byte Const(3):Byte"},
         // A compound store through a pointer reads and writes INDF0 with the pointer loaded once.
-        {"*p += 1;",
-         "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | MOVE Addr(4073):Byte Dyn(1):ptr | NOP | "
-         "ADD W:Byte Addr(4079):Byte Const(1):Byte | MOVE Addr(4079):Byte W:Byte"},
+        {"*p += 1;", "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | MOVE Addr(4073):Byte Dyn(1):ptr | NOP | "
+                     "ADD W:Byte Addr(4079):Byte Const(1):Byte | MOVE Addr(4079):Byte W:Byte"},
         // A value computed in W stays there while FSR0L is loaded with the location's pointer (MOVFF
         // leaves W alone on the PIC18 core).
-        {"*p = x + y;",
-         "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | ADD W:Byte Var(x):Byte Var(y):Byte | "
-         "MOVE Addr(4073):Byte Dyn(1):ptr | MOVE Addr(4079):Byte W:Byte"},
+        {"*p = x + y;", "MOVE W:ptr Var(p):ptr | MOVE Dyn(1):ptr W:ptr | ADD W:Byte Var(x):Byte Var(y):Byte | "
+                        "MOVE Addr(4073):Byte Dyn(1):ptr | MOVE Addr(4079):Byte W:Byte"},
         {"3 = x;", "", {"10: Expecting LVALUE such as a variable name  or  * expression"}},
     });
 }
 
-TEST(Assignment, Bits)
-{
+TEST(Assignment, Bits) {
     checkMain({
         // A condition: bit := 0 where false, bit := 1 where true.
         {"b = x > 2;",
@@ -357,8 +343,7 @@ TEST(Assignment, Bits)
     });
 }
 
-TEST(Assignment, Structures)
-{
+TEST(Assignment, Structures) {
     checkMain({
         // A constant fills the whole struct: the byte count as the move's second source.
         {"bs = 0;", "MOVE Var(bs):Byte Const(0):Byte Const(6):Byte"},
@@ -370,8 +355,7 @@ TEST(Assignment, Structures)
     });
 }
 
-TEST(Assignment, TypemodMemoriesCallTheirFunctions)
-{
+TEST(Assignment, TypemodMemoriesCallTheirFunctions) {
     ProgramHarness harness;
     harness.parse("int x;\nvoid rd(long a, int *p, int n) { }\nvoid wr(long a, int *p, int n) { }\n"
                   "typemod <,rd,wr,0x100,0x100> ext;\nint ext e1;\n"
@@ -379,10 +363,11 @@ TEST(Assignment, TypemodMemoriesCallTheirFunctions)
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
     // The write moves the value into the buffer the write function gets; the read takes the value from
     // the buffer the read function filled.
-    EXPECT_EQ(harness.bodyItems("main"),
-              "??? USA:Byte Var(16777472):ByteConst(0):Byte | MOVE Dyn(1):Byte Const(5):Byte | FUNCTION wr/1 | "
-              "NOP Const(256):Byte | NOP &Dyn:ptr | NOP Const(1):Byte | End Func W:Byte W:Byte | FUNCTION rd/1 | "
-              "NOP Const(256):Byte | NOP &Dyn:ptr | NOP Const(1):Byte | End Func W:Byte W:Byte | MOVE Var(x):Byte Dyn(1):Byte");
+    EXPECT_EQ(
+        harness.bodyItems("main"),
+        "??? USA:Byte Var(16777472):ByteConst(0):Byte | MOVE Dyn(1):Byte Const(5):Byte | FUNCTION wr/1 | "
+        "NOP Const(256):Byte | NOP &Dyn:ptr | NOP Const(1):Byte | End Func W:Byte W:Byte | FUNCTION rd/1 | "
+        "NOP Const(256):Byte | NOP &Dyn:ptr | NOP Const(1):Byte | End Func W:Byte W:Byte | MOVE Var(x):Byte Dyn(1):Byte");
 }
 
 }  // namespace

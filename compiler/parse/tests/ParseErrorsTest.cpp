@@ -13,12 +13,11 @@ namespace zul::compiler::test {
 namespace {
 
 // Declarations every case may use; main's statements start on line 9.
-const char* const kPrelude =
-    "int x, after; int1 bit; int a[3]; int m[2][2]; int *p; struct pt { int h; } s;\n"
-    "struct big { long q[3]; } bs, bs2;\n"
-    "int f2(int c, int d) { return c; }\nvoid one(int c) { }\n"
-    "#separate\nvoid ref(int &r) { r = 1; }\n"
-    "void main() {\n";
+const char* const kPrelude = "int x, after; int1 bit; int a[3]; int m[2][2]; int *p; struct pt { int h; } s;\n"
+                             "struct big { long q[3]; } bs, bs2;\n"
+                             "int f2(int c, int d) { return c; }\nvoid one(int c) { }\n"
+                             "#separate\nvoid ref(int &r) { r = 1; }\n"
+                             "void main() {\n";
 
 struct ErrorCase {
     const char* statements;
@@ -26,8 +25,7 @@ struct ErrorCase {
 };
 
 // Each case's statements are followed by "after = 1;", which must still be stored.
-void checkStatementErrors(const std::vector<ErrorCase>& cases)
-{
+void checkStatementErrors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         ProgramHarness harness;
         harness.setAfterDevice([](CompileSession& session) {
@@ -42,12 +40,12 @@ void checkStatementErrors(const std::vector<ErrorCase>& cases)
         const std::string items = harness.bodyItems("main");
         const std::string recovered = "MOVE Var(after):Byte Const(1):Byte";
         EXPECT_EQ(items.size() >= recovered.size() ? items.substr(items.size() - recovered.size()) : items, recovered)
-            << c.statements << "\n" << items;
+            << c.statements << "\n"
+            << items;
     }
 }
 
-TEST(ParseErrors, Statements)
-{
+TEST(ParseErrors, Statements) {
     checkStatementErrors({
         {"goto ;", {"9: Expecting an identifier"}},
         {"goto x;", {"9: Incorrectly constructed label"}},
@@ -70,8 +68,7 @@ TEST(ParseErrors, Statements)
     });
 }
 
-TEST(ParseErrors, CallsReferencesAndAssignment)
-{
+TEST(ParseErrors, CallsReferencesAndAssignment) {
     checkStatementErrors({
         {"f2(1);", {"9: Expect comma"}},
         {"f2(1, 2, 3);", {"9: Expecting a close paren"}},
@@ -96,8 +93,7 @@ TEST(ParseErrors, CallsReferencesAndAssignment)
     });
 }
 
-TEST(ParseErrors, InlineAssembler)
-{
+TEST(ParseErrors, InlineAssembler) {
     checkStatementErrors({
         {"#asm\nBRA 0x100\n#endasm", {"10: Expecting an identifier"}},
         {"#asm\nGOTO x\n#endasm", {"10: Incorrectly constructed label"}},
@@ -118,8 +114,7 @@ struct DeclarationCase {
 
 // Only the first reports are compared: after a wrong declaration the top-level loop skips one token
 // and goes on, which may report the rest of the declaration again.
-void checkDeclarationErrors(const std::vector<DeclarationCase>& cases)
-{
+void checkDeclarationErrors(const std::vector<DeclarationCase>& cases) {
     for (const DeclarationCase& c : cases) {
         ProgramHarness harness;
         harness.parse(std::string("int x, after;\n") + c.declaration + "\nvoid main() { after = 1; }\n");
@@ -130,8 +125,7 @@ void checkDeclarationErrors(const std::vector<DeclarationCase>& cases)
     }
 }
 
-TEST(ParseErrors, FunctionDefinitionsAndTypemod)
-{
+TEST(ParseErrors, FunctionDefinitionsAndTypemod) {
     checkDeclarationErrors({
         {"int ;", {"3: Expecting an identifier"}},
         {"static ;", {"3: Expecting a basic type"}},
@@ -144,7 +138,8 @@ TEST(ParseErrors, FunctionDefinitionsAndTypemod)
         {"int (*fp)(int) {", {"3: Expect ;"}},
         {"void fc(void) { goto nowhere; }", {"3: Undefined label that was used in a GOTO  nowhere"}},
         {"int fd(void) { }", {"3: Function not void and does not return a value"}},
-        {"void fe(void) { int fg(void) { } }", {"3: Improper use of a function identifier  a function defined inside another function"}},
+        {"void fe(void) { int fg(void) { } }",
+         {"3: Improper use of a function identifier  a function defined inside another function"}},
         {"typemod x;", {"3: Expecting <"}},
         {"typemod <0 1> x;", {"3: Expect comma"}},
         {"typemod <,,,0x100,0x10 x;", {"3: Expecting >"}},
@@ -157,8 +152,7 @@ TEST(ParseErrors, FunctionDefinitionsAndTypemod)
     EXPECT_EQ(atEnd.diagnostics(), std::vector<std::string>{"3: Expecting a ; or {"});
 }
 
-TEST(ParseErrors, PlacementDirectives)
-{
+TEST(ParseErrors, PlacementDirectives) {
     checkDeclarationErrors({
         {"#byte = 5", {"3: Expecting an identifier"}},
         {"#byte q 5", {"3: Expecting ="}},
@@ -170,25 +164,25 @@ TEST(ParseErrors, PlacementDirectives)
         {"int l2;\n#locate l2 = 0x1000", {"4: Constant out of the valid range  1000 is out of the RAM range"}},
         // The last addresses end the range like any other (no endless count past 0xFFFFFFFF).
         {"int l3;\n#locate l3 = 0xFFFFFFFF", {"4: Constant out of the valid range  FFFFFFFF is out of the RAM range"}},
-        {"int32 l4;\n#locate l4 = 0xFFFFFFFE", {"4: Constant out of the valid range  FFFFFFFE is out of the RAM range"}},
+        {"int32 l4;\n#locate l4 = 0xFFFFFFFE",
+         {"4: Constant out of the valid range  FFFFFFFE is out of the RAM range"}},
         {"#reserve 0x1000:0x7FFFFFFF", {"3: Constant out of the valid range  1000 is out of the RAM range"}},
         {"#rom 0x100 1", {"3: Expecting ="}},
         {"#rom 0x100 = 1", {"3: Expecting a {"}},
         {"#rom 0x100 = {1 2}", {"3: Expect comma"}},
         {"#org 0", {"3: Invalid ORG range  Reset vector is at 0x0000"}},
-        {"#org 0x100, 0x80", {"3: More info:   Segment at 00000-07FFE (0000 used)",
-                              "3: More info:   Attempted to create: 00100-00080  for #org", "3: Invalid ORG range"}},
+        {"#org 0x100, 0x80",
+         {"3: More info:   Segment at 00000-07FFE (0000 used)",
+          "3: More info:   Attempted to create: 00100-00080  for #org", "3: Invalid ORG range"}},
     });
 }
 
 // Nesting deeper than the parsers' bound ends with one error (thousands of levels would overflow the
 // caller's stack); the statement after it is compiled as usual. A hundred levels are fine.
-TEST(ParseErrors, NestingTooDeep)
-{
+TEST(ParseErrors, NestingTooDeep) {
     auto repeat = [](const std::string& text, int n) {
         std::string out;
-        for (int i = 0; i < n; ++i)
-            out += text;
+        for (int i = 0; i < n; ++i) out += text;
         return out;
     };
     const std::string parens = "x = " + repeat("(", 300) + "1" + repeat(")", 300) + ";";
@@ -206,13 +200,12 @@ TEST(ParseErrors, NestingTooDeep)
         {blocks.c_str(), {limit}},
         {ifs.c_str(), {limit}},
     });
-    const std::string hundred = "x = " + repeat("(", 100) + "1" + repeat(")", 100) + ";" + repeat("{", 100) +
-                                "x = 2;" + repeat("}", 100);
+    const std::string hundred =
+        "x = " + repeat("(", 100) + "1" + repeat(")", 100) + ";" + repeat("{", 100) + "x = 2;" + repeat("}", 100);
     checkStatementErrors({{hundred.c_str(), {}}});
 
     std::string structs;
-    for (int i = 0; i < 300; ++i)
-        structs += "struct n" + std::to_string(i) + " { ";
+    for (int i = 0; i < 300; ++i) structs += "struct n" + std::to_string(i) + " { ";
     structs += "int v;" + repeat(" } m;", 300);
     checkDeclarationErrors({{structs.c_str(), {"3: Internal compiler limit reached"}}});
 }

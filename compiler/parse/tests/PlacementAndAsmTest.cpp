@@ -12,8 +12,7 @@
 namespace zul::compiler::test {
 namespace {
 
-TEST(PlacementDirectives, VariablesAtAddressesAndAliases)
-{
+TEST(PlacementDirectives, VariablesAtAddressesAndAliases) {
     ProgramHarness harness;
     harness.parse("#bit flag = 0x06.3\n#bit same = 6.3\n#byte PORTB = 0x0F81\nlong w;\n#locate w = 0x20\n"
                   "int v;\n#bit vb = v.2\n#bit vb2 = v + 1.5\n#byte vh = v + 1\nvoid main() { }\n");
@@ -37,19 +36,15 @@ TEST(PlacementDirectives, VariablesAtAddressesAndAliases)
     EXPECT_EQ(map.at(0x22), 0);
 }
 
-TEST(PlacementDirectives, ReservedRam)
-{
+TEST(PlacementDirectives, ReservedRam) {
     ProgramHarness harness;
     harness.parse("#reserve 0x30, 0x40:0x42\nvoid main() { }\n");
     const std::vector<uint8_t>& map = harness.session().part().RamMap();
-    for (unsigned address : {0x30u, 0x40u, 0x41u, 0x42u})
-        EXPECT_NE(map.at(address), 0) << address;
-    for (unsigned address : {0x31u, 0x3Fu, 0x43u})
-        EXPECT_EQ(map.at(address), 0) << address;
+    for (unsigned address : {0x30u, 0x40u, 0x41u, 0x42u}) EXPECT_NE(map.at(address), 0) << address;
+    for (unsigned address : {0x31u, 0x3Fu, 0x43u}) EXPECT_EQ(map.at(address), 0) << address;
 }
 
-TEST(PlacementDirectives, OrgSegments)
-{
+TEST(PlacementDirectives, OrgSegments) {
     ProgramHarness harness;
     harness.parse("#org 0x1000, 0x10FF {}\n#org 0x2000, 0x20FF\nvoid inorg(void) { }\n"
                   "#org 0x3000, 0x3FFF default\nvoid d1(void) { }\nvoid d2(void) { }\n#org default\nvoid main() { }\n");
@@ -57,8 +52,7 @@ TEST(PlacementDirectives, OrgSegments)
     SegmentMap& segments = harness.session().segmentMap();
     auto segmentAt = [&](uint32_t word) -> const ORG_SEGMENT* {
         for (uint16_t n = 1; n <= segments.SegmentCount(); ++n)
-            if (segments.SegmentStartAddress(n) == word)
-                return &segments.Segment(n);
+            if (segments.SegmentStartAddress(n) == word) return &segments.Segment(n);
         return nullptr;
     };
     // Byte addresses are halved into word addresses. "{}" reserves the range for no code.
@@ -81,8 +75,7 @@ TEST(PlacementDirectives, OrgSegments)
     EXPECT_EQ(harness.procedure("main")->kind, proc_kind::Unknown);
 }
 
-TEST(PlacementDirectives, RomDataTakesItsWordsFromTheSegments)
-{
+TEST(PlacementDirectives, RomDataTakesItsWordsFromTheSegments) {
     ProgramHarness harness;
     harness.parse("#rom 0x2000 = {1, 2}\n");
     SegmentMap& segments = harness.session().segmentMap();
@@ -112,8 +105,7 @@ struct AsmCase {
     std::vector<std::string> diagnostics = {};
 };
 
-void checkAsm(const std::vector<AsmCase>& cases)
-{
+void checkAsm(const std::vector<AsmCase>& cases) {
     for (const AsmCase& c : cases) {
         ProgramHarness harness;
         harness.parse(std::string("int x; int1 flag; int1 other;\n#byte WREG = 0xFE8\n#byte PORTB = 0xF81\n"
@@ -124,8 +116,7 @@ void checkAsm(const std::vector<AsmCase>& cases)
     }
 }
 
-TEST(InlineAssembler, InstructionsAndTheirOperands)
-{
+TEST(InlineAssembler, InstructionsAndTheirOperands) {
     checkAsm({
         // The destination: W keeps the record's code, F or nothing takes the code one below.
         {"ADDWF x\nADDWF x,W\nADDWF x,F",
@@ -136,10 +127,12 @@ TEST(InlineAssembler, InstructionsAndTheirOperands)
          "Mach Code Const(85):Byte | Mach Code Const(84):Byte | Mach Code Const(89):Byte | Mach Code Const(91):Byte | "
          "Mach Code Const(90):Byte | Mach Code Const(88):Byte"},
         // A one-bit variable needs no bit number; ".3" and ",3" name a bit of a byte.
-        {"BSF flag\nBCF x,3\nBTG x.7", "Mach Code Const(54):Byte Var(flag.0):Bit | Mach Code Const(53):Byte Var(x):Byte | "
-                                       "Mach Code Const(57):Byte Var(x):Byte"},
+        {"BSF flag\nBCF x,3\nBTG x.7",
+         "Mach Code Const(54):Byte Var(flag.0):Bit | Mach Code Const(53):Byte Var(x):Byte | "
+         "Mach Code Const(57):Byte Var(x):Byte"},
         // Program addresses are byte addresses: GOTO 0x100 jumps to word 0x80.
-        {"GOTO 0x100\nCALL 0x200", "Mach Code Const(73):Byte Const(128):Word | Mach Code Const(70):Byte Const(256):Word"},
+        {"GOTO 0x100\nCALL 0x200",
+         "Mach Code Const(73):Byte Const(128):Word | Mach Code Const(70):Byte Const(256):Word"},
         // MOVFF and LFSR: the second word has an item of its own. WREG written by file address stays a
         // file operand, so the translator sees that W changes.
         {"MOVFF x, WREG\nLFSR 0, 0x123\nCLRF WREG",
@@ -149,16 +142,16 @@ TEST(InlineAssembler, InstructionsAndTheirOperands)
     });
 }
 
-TEST(InlineAssembler, LabelsAndAsIsBlocks)
-{
+TEST(InlineAssembler, LabelsAndAsIsBlocks) {
     ProgramHarness harness;
     harness.parse("int x;\nvoid main() {\n#asm ASIS\nloop:\n   DECFSZ x\n   BRA loop\n#endasm\ngoto loop;\n}\n");
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
     // ASIS brackets the block with CGEN selector 3 values 1 and 0; labels in it are the function's.
-    EXPECT_EQ(harness.bodyItems("main"),
-              "CGEN W:Byte Const(5):Byte Const(0):Byte | CGEN Const(3):Byte Const(1):Byte | L1: NOP | "
-              "Mach Code Const(14):Byte Var(x):Byte | Mach Code Const(67):Byte Lab(L1): | CGEN Const(3):Byte Const(0):Byte | "
-              "GOTO Lab(L1):");
+    EXPECT_EQ(
+        harness.bodyItems("main"),
+        "CGEN W:Byte Const(5):Byte Const(0):Byte | CGEN Const(3):Byte Const(1):Byte | L1: NOP | "
+        "Mach Code Const(14):Byte Var(x):Byte | Mach Code Const(67):Byte Lab(L1): | CGEN Const(3):Byte Const(0):Byte | "
+        "GOTO Lab(L1):");
 }
 
 }  // namespace

@@ -37,27 +37,22 @@ public:
     ItemMachine(CompileSession& session)
         : set_(*session.target().instructionSet()),
           jump_(ItemCodesOf(session.target()).jumpToLabel),
-          ids_(session.identifiers())
-    {
+          ids_(session.identifiers()) {
         ram.fill(kUntouched);
     }
 
-    void run(const std::vector<PR_ITEM>& items)
-    {
+    void run(const std::vector<PR_ITEM>& items) {
         std::map<uint16_t, size_t> labels;
         for (size_t k = 0; k < items.size(); ++k)
-            if (items[k].label != 0)
-                labels[items[k].label] = k;
+            if (items[k].label != 0) labels[items[k].label] = k;
         for (size_t pc = 0, steps = 0; pc < items.size() && steps < 10'000'000; ++steps) {
             const PR_ITEM& item = items[pc++];
             if (item.kind == pr_kind::Move && item.b.kind == operand_kind::Const) {
                 const uint16_t at = address(item.a);
                 ram.at(at) = static_cast<uint8_t>(item.b.value);
-                if (item.a.type == type_code::Word)
-                    ram.at(at + 1u) = static_cast<uint8_t>(item.b.value >> 8);
+                if (item.a.type == type_code::Word) ram.at(at + 1u) = static_cast<uint8_t>(item.b.value >> 8);
             }
-            if (item.kind != pr_kind::MachCode)
-                continue;
+            if (item.kind != pr_kind::MachCode) continue;
             const uint8_t code = static_cast<uint8_t>(item.b.value);
             if (code == jump_) {
                 pc = labels.at(static_cast<uint16_t>(item.c.value));
@@ -68,25 +63,36 @@ public:
             uint8_t& file = cell(static_cast<uint16_t>(item.c.value));
             const unsigned bit = static_cast<unsigned>(item.c.offset);
             switch (form->op) {
-            case isa::Op::MovLW: w = static_cast<uint8_t>(item.c.value); break;
-            case isa::Op::MovWF: file = w; break;
-            case isa::Op::ClrF: file = 0; break;
+            case isa::Op::MovLW:
+                w = static_cast<uint8_t>(item.c.value);
+                break;
+            case isa::Op::MovWF:
+                file = w;
+                break;
+            case isa::Op::ClrF:
+                file = 0;
+                break;
             case isa::Op::IncF:
                 ++file;
                 ram[kStatus] = static_cast<uint8_t>(file == 0 ? ram[kStatus] | 4 : ram[kStatus] & ~4);
                 break;
             case isa::Op::DecFSZ:
-                if (--file == 0)
-                    ++pc;
+                if (--file == 0) ++pc;
                 break;
             case isa::Op::BTFSC:
-                if ((file >> bit & 1) == 0)
-                    ++pc;
+                if ((file >> bit & 1) == 0) ++pc;
                 break;
-            case isa::Op::BSF: file = static_cast<uint8_t>(file | 1u << bit); break;
-            case isa::Op::BCF: file = static_cast<uint8_t>(file & ~(1u << bit)); break;
-            case isa::Op::ClrWdt: ++watchdogClears; break;
-            default: FAIL() << "unexpected instruction " << int(code);
+            case isa::Op::BSF:
+                file = static_cast<uint8_t>(file | 1u << bit);
+                break;
+            case isa::Op::BCF:
+                file = static_cast<uint8_t>(file & ~(1u << bit));
+                break;
+            case isa::Op::ClrWdt:
+                ++watchdogClears;
+                break;
+            default:
+                FAIL() << "unexpected instruction " << int(code);
             }
         }
     }
@@ -96,16 +102,13 @@ public:
     unsigned watchdogClears = 0;
 
 private:
-    uint16_t address(const OPERAND_RECORD& operand) const
-    {
+    uint16_t address(const OPERAND_RECORD& operand) const {
         if (operand.kind == operand_kind::Var)
             return static_cast<uint16_t>(ids_.GetIdLocation(static_cast<uint16_t>(operand.value)) + operand.offset);
         return static_cast<uint16_t>(operand.value);
     }
-    uint8_t& cell(uint16_t at)
-    {
-        if (at == kIndf0)
-            return ram.at(static_cast<size_t>(ram[kFsr0h] << 8 | ram[kFsr0l]) & 0xFFF);
+    uint8_t& cell(uint16_t at) {
+        if (at == kIndf0) return ram.at(static_cast<size_t>(ram[kFsr0h] << 8 | ram[kFsr0l]) & 0xFFF);
         return ram.at(at & 0xFFF);
     }
 
@@ -114,8 +117,7 @@ private:
     IdentifierTable& ids_;
 };
 
-std::vector<PR_ITEM> itemsOf(const EXPR_RECORD& record)
-{
+std::vector<PR_ITEM> itemsOf(const EXPR_RECORD& record) {
     return {record.items.begin() + 1, record.items.begin() + record.top + 1};
 }
 
@@ -124,18 +126,15 @@ protected:
     void parse(const std::string& text) { ASSERT_EQ(harness.parse("#device PIC18F452\n" + text), code::NoErrors); }
     CompileSession& session() { return harness.session(); }
     // The items of "@cinit" after it was built.
-    std::vector<PR_ITEM> cinit()
-    {
+    std::vector<PR_ITEM> cinit() {
         ProcedureStore& store = session().procedures();
         const uint16_t n = store.FindProcedure(harness.name("@cinit"));
-        if (n == 0)
-            return {};
+        if (n == 0) return {};
         const PROC_RECORD& record = store.procedure(n);
         return {store.store().items.begin() + record.firstItem,
                 store.store().items.begin() + record.firstItem + record.itemCount};
     }
-    void build(uint16_t interruptArea = 0)
-    {
+    void build(uint16_t interruptArea = 0) {
         uint8_t status = code::NoErrors;
         session().dataMemory().AllocateGlobalVariables(interruptArea, status);
         ASSERT_EQ(status, code::NoErrors);
@@ -147,8 +146,7 @@ protected:
 
 // --- the RAM clear ----------------------------------------------------------------------------------
 
-TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace)
-{
+TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace) {
     parse("");
     const struct {
         uint16_t first, last;
@@ -173,8 +171,7 @@ TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace)
     }
 }
 
-TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog)
-{
+TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog) {
     parse("");
     session().part().SetClock(32768);
     EXPR_RECORD record;
@@ -182,17 +179,14 @@ TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog)
     session().target().sequences()->PushClearRamRange(session(), record, 0x000, 0x00F);
     ItemMachine machine(session());
     machine.run(itemsOf(record));
-    for (uint32_t a = 0x002; a <= 0x00F; ++a)
-        EXPECT_EQ(machine.ram[a], 0) << a;
+    for (uint32_t a = 0x002; a <= 0x00F; ++a) EXPECT_EQ(machine.ram[a], 0) << a;
     EXPECT_EQ(machine.ram[0x010], kUntouched);
     EXPECT_EQ(machine.watchdogClears, 14u);
 }
 
-TEST_F(Startup, ZeroRamClearsEveryFreeByteAndSetsTheSaveAreaFlagAfterwards)
-{
+TEST_F(Startup, ZeroRamClearsEveryFreeByteAndSetsTheSaveAreaFlagAfterwards) {
     parse("#zero_ram\nint x = 7;\n");
-    for (uint16_t a = 0x300; a <= 0x30F; ++a)
-        session().part().ReserveRamByte(a);
+    for (uint16_t a = 0x300; a <= 0x30F; ++a) session().part().ReserveRamByte(a);
     session().part().ReserveRamByte(0x40);
     session().interrupts().SetInterruptHandler(3, 1);  // a source handler asks for a save area
     build(14);
@@ -202,12 +196,9 @@ TEST_F(Startup, ZeroRamClearsEveryFreeByteAndSetsTheSaveAreaFlagAfterwards)
     const uint16_t x = session().identifiers().GetIdLocation(harness.id("x"));
     for (uint32_t a = 0x002; a < 0x600; ++a) {
         uint8_t expected = 0;
-        if (a == 0x40 || (a >= 0x300 && a <= 0x30F))
-            expected = kUntouched;  // reserved: not the program's RAM
-        if (a == area + 8u)
-            expected = 0x80;
-        if (a == x)
-            expected = 7;
+        if (a == 0x40 || (a >= 0x300 && a <= 0x30F)) expected = kUntouched;  // reserved: not the program's RAM
+        if (a == area + 8u) expected = 0x80;
+        if (a == x) expected = 7;
         ASSERT_EQ(machine.ram[a], expected) << std::hex << a;
     }
     const std::vector<PR_ITEM> items = cinit();
@@ -215,21 +206,18 @@ TEST_F(Startup, ZeroRamClearsEveryFreeByteAndSetsTheSaveAreaFlagAfterwards)
     EXPECT_EQ(items.back().a.value, 254);
 }
 
-TEST_F(Startup, NoSaveAreaNoFlagInUserRam)
-{
+TEST_F(Startup, NoSaveAreaNoFlagInUserRam) {
     parse("int x;\n");
     session().interrupts().SetInterruptHandler(-1, 1);  // #INT_DEFAULT only: no save area is asked for
     build(0);
     ItemMachine machine(session());
     machine.run(cinit());
-    for (uint32_t a = 0; a < 0xF80; ++a)
-        ASSERT_EQ(machine.ram[a], kUntouched) << std::hex << a;
+    for (uint32_t a = 0; a < 0xF80; ++a) ASSERT_EQ(machine.ram[a], kUntouched) << std::hex << a;
     // Without a fast handler the priority scheme is off.
     EXPECT_EQ(machine.ram[kRcon] & 0x80, 0);
 }
 
-TEST_F(Startup, FastHandlersGetHighPriority)
-{
+TEST_F(Startup, FastHandlersGetHighPriority) {
     parse("");
     InterruptSources& interrupts = session().interrupts();
     interrupts.SetInterruptHandler(3, 1);
@@ -248,8 +236,7 @@ TEST_F(Startup, FastHandlersGetHighPriority)
 }
 
 // One-byte pointers load only FSR0L: the start-up code leaves the high byte 0 and the low byte 0.
-TEST_F(Startup, OneBytePointersFindThePointerRegisterCleared)
-{
+TEST_F(Startup, OneBytePointersFindThePointerRegisterCleared) {
     parse("#device *=8\n");
     build();
     ItemMachine machine(session());
@@ -260,8 +247,7 @@ TEST_F(Startup, OneBytePointersFindThePointerRegisterCleared)
 
 // --- the collecting records ------------------------------------------------------------------------
 
-TEST_F(Startup, ACompileStartsWithItsCollectingRecords)
-{
+TEST_F(Startup, ACompileStartsWithItsCollectingRecords) {
     parse("");
     StartupCode& startup = session().startup();
     const std::vector<PR_ITEM> collected = itemsOf(startup.collectedStartupCode());
@@ -280,8 +266,7 @@ TEST_F(Startup, ACompileStartsWithItsCollectingRecords)
 
 // Each group of items goes in under the source line of its first move; a move without a line takes
 // the default line.
-TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines)
-{
+TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines) {
     parse("");
     session().identifiers().DeclareGeneratedFunction(harness.name("f"), 1, 0, type_code::Byte);
     ProcedureStore& store = session().procedures();
@@ -302,8 +287,7 @@ TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines)
     ASSERT_EQ(status, code::NoErrors);
     const PROC_RECORD& f = store.procedure(store.FindProcedure(harness.name("f")));
     std::vector<int16_t> lines;
-    for (uint32_t k = 0; k < f.itemCount; ++k)
-        lines.push_back(store.store().at(f.firstItem + k).line);
+    for (uint32_t k = 0; k < f.itemCount; ++k) lines.push_back(store.store().at(f.firstItem + k).line);
     EXPECT_EQ(lines, (std::vector<int16_t>{5, 5, 5, 6, 9}));
 }
 
@@ -311,13 +295,11 @@ TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines)
 
 // Never-used runs of 10 and 5 bytes: one free block (the 5-byte run is too short) whose header holds
 // its length less the header, 6, and the end of the list, 0.
-TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed)
-{
+TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed) {
     parse("");
     session().startup().DeclareDynamicHead();
     for (uint16_t a = 0x002; a < 0x600; ++a)
-        if (!(a >= 0x100 && a <= 0x10B) && !(a >= 0x200 && a <= 0x204))
-            session().part().ReserveRamByte(a);
+        if (!(a >= 0x100 && a <= 0x10B) && !(a >= 0x200 && a <= 0x204)) session().part().ReserveRamByte(a);
     build();
     const uint16_t head = session().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
     ASSERT_EQ(head, 0x100);  // the head itself takes the first two bytes of the longer run
@@ -330,13 +312,11 @@ TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed)
     EXPECT_EQ(machine.ram[0x200], kUntouched);
 }
 
-TEST_F(Startup, WithoutAnyFreeBlockTheListIsEmpty)
-{
+TEST_F(Startup, WithoutAnyFreeBlockTheListIsEmpty) {
     parse("");
     session().startup().DeclareDynamicHead();
     for (uint16_t a = 0x002; a < 0x600; ++a)
-        if (a > 0x005)
-            session().part().ReserveRamByte(a);
+        if (a > 0x005) session().part().ReserveRamByte(a);
     build();
     ItemMachine machine(session());
     machine.run(cinit());

@@ -20,8 +20,7 @@ struct StatementCase {
     std::vector<std::string> diagnostics = {};
 };
 
-void checkStatements(const std::vector<StatementCase>& cases)
-{
+void checkStatements(const std::vector<StatementCase>& cases) {
     for (const StatementCase& c : cases) {
         ProgramHarness harness;
         harness.parse(std::string(kDeclarations) + "void main() {\n" + c.body + "\n}\n");
@@ -30,8 +29,7 @@ void checkStatements(const std::vector<StatementCase>& cases)
     }
 }
 
-TEST(Statements, IfAndElse)
-{
+TEST(Statements, IfAndElse) {
     checkStatements({
         {"if (x) y = 1;",
          "<> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L1): Lab(L2): | L2: NOP | MOVE Var(y):Byte Const(1):Byte | "
@@ -52,14 +50,13 @@ TEST(Statements, IfAndElse)
     });
 }
 
-TEST(Statements, Loops)
-{
+TEST(Statements, Loops) {
     checkStatements({
-        {"while (x) x--;",
-         "L1: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L2): Lab(L3): | L3: NOP | "
-         "DEC Var(x):Byte Var(x):Byte Const(1):Byte | GOTO Lab(L1): | L2: NOP"},
+        {"while (x) x--;", "L1: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L2): Lab(L3): | L3: NOP | "
+                           "DEC Var(x):Byte Var(x):Byte Const(1):Byte | GOTO Lab(L1): | L2: NOP"},
         // An empty body: the test's true branch leads back to the test, no jump.
-        {"while (x) ;", "L1: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L2): Lab(L1): | L3: NOP | L2: NOP"},
+        {"while (x) ;",
+         "L1: NOP | <> W:Byte Var(x):Byte Const(0):Byte | BIT TEST Lab(L2): Lab(L1): | L3: NOP | L2: NOP"},
         {"while (1) { x++; }",
          "L1: NOP | L2: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | L3: NOP | GOTO Lab(L1): | L4: NOP",
          {"6: Condition always TRUE"}},
@@ -67,19 +64,20 @@ TEST(Statements, Loops)
         {"do x++; while (x < 5);",
          "L1: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | L2: NOP | < W:Byte Var(x):Byte Const(5):Byte | "
          "BIT TEST Lab(L3): Lab(L1): | L3: NOP"},
-        {"do x++; while (0);", "L1: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | L2: NOP | L3: NOP",
+        {"do x++; while (0);",
+         "L1: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | L2: NOP | L3: NOP",
          {"6: Condition always FALSE"}},
         {"for (x = 0; x < 10; x++) y += x;",
          "MOVE Var(x):Byte Const(0):Byte | L1: NOP | < W:Byte Var(x):Byte Const(10):Byte | BIT TEST Lab(L2): Lab(L3): | "
          "L3: NOP | ADD Var(y):Byte Var(y):Byte Var(x):Byte | L4: NOP | INC Var(x):Byte Var(x):Byte Const(1):Byte | "
          "GOTO Lab(L1): | L2: NOP"},
         // No condition: always true, no test.
-        {"for (;;) f();", "L1: NOP | L2: NOP | FUNCTION f/0 | End Func W:Byte W:Byte | L3: NOP | GOTO Lab(L1): | L4: NOP"},
+        {"for (;;) f();",
+         "L1: NOP | L2: NOP | FUNCTION f/0 | End Func W:Byte W:Byte | L3: NOP | GOTO Lab(L1): | L4: NOP"},
     });
 }
 
-TEST(Statements, BreakContinueAndGoto)
-{
+TEST(Statements, BreakContinueAndGoto) {
     checkStatements({
         {"for (x = 0; ; ) break;",
          "MOVE Var(x):Byte Const(0):Byte | L1: NOP | L2: NOP | GOTO Lab(L3): | L4: NOP | GOTO Lab(L1): | L3: NOP"},
@@ -99,9 +97,11 @@ TEST(Statements, BreakContinueAndGoto)
         {"{ goto inner; } { inner: x = 1; }",
          "L1: NOP | GOTO Lab(L2): | L3: NOP | L4: NOP | L2: NOP | MOVE Var(x):Byte Const(1):Byte | L5: NOP"},
         // Outside a loop or switch there is nowhere to go: an error, and the parse goes on.
-        {"break; x = 1;", "MOVE Var(x):Byte Const(1):Byte",
+        {"break; x = 1;",
+         "MOVE Var(x):Byte Const(1):Byte",
          {"6: Undefined label that was used in a GOTO  break is not inside a loop or switch"}},
-        {"continue; x = 1;", "MOVE Var(x):Byte Const(1):Byte",
+        {"continue; x = 1;",
+         "MOVE Var(x):Byte Const(1):Byte",
          {"6: Undefined label that was used in a GOTO  continue is not inside a loop"}},
         {"switch (x) { case 1: continue; } x = 1;",
          "Switch Var(x):Byte | Case Const(1):Byte Lab(L1): | Default Lab(L2): | CGEN W:Byte Const(5):Byte Const(0):Byte | "
@@ -110,8 +110,7 @@ TEST(Statements, BreakContinueAndGoto)
     });
 }
 
-TEST(Statements, BlocksExpressionsAndReturns)
-{
+TEST(Statements, BlocksExpressionsAndReturns) {
     checkStatements({
         {"{ int t; t = x; y = t; }", "L1: NOP | MOVE Var(t):Byte Var(x):Byte | MOVE Var(y):Byte Var(t):Byte | L2: NOP"},
         {"return;", "Return Lab(L1):"},
@@ -122,8 +121,7 @@ TEST(Statements, BlocksExpressionsAndReturns)
     });
 }
 
-TEST(Statements, SwitchAsACompareChain)
-{
+TEST(Statements, SwitchAsACompareChain) {
     checkStatements({
         // Three cases over a range of 3 are too few for a table.
         {"switch (x) { case 1: y = 1; break; case 2: y = 2; break; case 4: y = 3; }",
@@ -158,47 +156,48 @@ TEST(Statements, SwitchAsACompareChain)
 }
 
 // The name of the switch's jump-table routine ("@goto<n>", or "@@goto<n>" in an #org DEFAULT block).
-std::string jumpTableName(ProgramHarness& harness)
-{
+std::string jumpTableName(ProgramHarness& harness) {
     const ProcedureStore& store = harness.session().procedures();
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const std::string name = harness.session().userNames().GetUserIdName(store.procedure(n).identifier);
-        if (name.find("goto") != std::string::npos)
-            return name;
+        if (name.find("goto") != std::string::npos) return name;
     }
     return "";
 }
 
-TEST(Statements, SwitchAsAJumpTable)
-{
+TEST(Statements, SwitchAsAJumpTable) {
     ProgramHarness harness;
-    harness.parse(std::string(kDeclarations) +
-                  "void main() {\nswitch (x) { case 1: y = 1; break; case 2: y = 2; break; case 3: y = 3; case 4: y = 4; }\n}\n");
+    harness.parse(
+        std::string(kDeclarations) +
+        "void main() {\nswitch (x) { case 1: y = 1; break; case 2: y = 2; break; case 3: y = 3; case 4: y = 4; }\n}\n");
     // The index into W (value - smallest), the range check that leaves through the exit, the call of
     // the table; the case labels with their bank settings; at the end nomatch, then the exit.
     const std::string name = jumpTableName(harness);
     EXPECT_EQ(name.rfind("@goto", 0), 0u) << name;
-    EXPECT_EQ(harness.bodyItems("main"),
-              "SUB W:Byte Var(x):Byte Const(1):Byte | Mach Code Const(58):Byte Const(252):Byte | "
-              "Mach Code Const(55):Byte Addr(4056.0):Byte | Mach Code Const(102):Byte Lab(L1): | "
-              "Mach Code Const(58):Byte Const(4):Byte | FUNCTION " + name + "/0 | End Func W:Byte W:Byte | NOP W:Byte | "
-              "CGEN W:Byte Const(5):Byte Const(0):Byte | L2: NOP | MOVE Var(y):Byte Const(1):Byte | GOTO Lab(L1): | "
-              "CGEN W:Byte Const(5):Byte Const(0):Byte | L3: NOP | MOVE Var(y):Byte Const(2):Byte | GOTO Lab(L1): | "
-              "CGEN W:Byte Const(5):Byte Const(0):Byte | L4: NOP | MOVE Var(y):Byte Const(3):Byte | "
-              "CGEN W:Byte Const(1):Byte Const(0):Byte | L5: NOP | MOVE Var(y):Byte Const(4):Byte | L6: NOP | "
-              "CGEN W:Byte Const(1):Byte Const(0):Byte | CGEN W:Byte Const(5):Byte Const(0):Byte | L1: NOP");
+    EXPECT_EQ(
+        harness.bodyItems("main"),
+        "SUB W:Byte Var(x):Byte Const(1):Byte | Mach Code Const(58):Byte Const(252):Byte | "
+        "Mach Code Const(55):Byte Addr(4056.0):Byte | Mach Code Const(102):Byte Lab(L1): | "
+        "Mach Code Const(58):Byte Const(4):Byte | FUNCTION " +
+            name +
+            "/0 | End Func W:Byte W:Byte | NOP W:Byte | "
+            "CGEN W:Byte Const(5):Byte Const(0):Byte | L2: NOP | MOVE Var(y):Byte Const(1):Byte | GOTO Lab(L1): | "
+            "CGEN W:Byte Const(5):Byte Const(0):Byte | L3: NOP | MOVE Var(y):Byte Const(2):Byte | GOTO Lab(L1): | "
+            "CGEN W:Byte Const(5):Byte Const(0):Byte | L4: NOP | MOVE Var(y):Byte Const(3):Byte | "
+            "CGEN W:Byte Const(1):Byte Const(0):Byte | L5: NOP | MOVE Var(y):Byte Const(4):Byte | L6: NOP | "
+            "CGEN W:Byte Const(1):Byte Const(0):Byte | CGEN W:Byte Const(5):Byte Const(0):Byte | L1: NOP");
     // The table: ADDWF PCL,F and one data word per value of the range, each naming its case.
     const PROC_RECORD* table = harness.procedure(name);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(harness.items(name),
-              "Mach Code Const(0):Byte Const(4089):Byte | Mach Code Const(108):Byte Lab(L1): | "
-              "Mach Code Const(108):Byte Lab(L2): | Mach Code Const(108):Byte Lab(L3): | Mach Code Const(108):Byte Lab(L4):");
+    EXPECT_EQ(
+        harness.items(name),
+        "Mach Code Const(0):Byte Const(4089):Byte | Mach Code Const(108):Byte Lab(L1): | "
+        "Mach Code Const(108):Byte Lab(L2): | Mach Code Const(108):Byte Lab(L3): | Mach Code Const(108):Byte Lab(L4):");
     EXPECT_EQ(table->owner, harness.session().procedures().FindProcedure(harness.name("main")));
     EXPECT_EQ(harness.procedure("main")->kind, proc_kind::Separate);
 }
 
-TEST(Statements, JumpTableInAnOrgDefaultBlockBelongsToItsFunction)
-{
+TEST(Statements, JumpTableInAnOrgDefaultBlockBelongsToItsFunction) {
     ProgramHarness harness;
     harness.parse("int x, y;\n#org 0x1000, 0x1FFF default\nvoid main() {\n"
                   "switch (x) { case 0: y = 1; break; case 1: y = 2; case 2: y = 3; case 3: break; }\n}\n");
@@ -212,8 +211,7 @@ TEST(Statements, JumpTableInAnOrgDefaultBlockBelongsToItsFunction)
     EXPECT_EQ(harness.bodyItems("main").substr(0, 24), "MOVE W:Byte Var(x):Byte ");
 }
 
-TEST(Statements, SwitchOnAConstantKeepsOnlyTheCodeThatRuns)
-{
+TEST(Statements, SwitchOnAConstantKeepsOnlyTheCodeThatRuns) {
     checkStatements({
         // From the matching case on, cases run on as in C until a break.
         {"switch (2) { case 1: y = 1; case 2: y = 2; case 3: y = 3; break; case 4: y = 4; }",
@@ -234,8 +232,7 @@ struct ProgramCase {
     std::vector<std::string> diagnostics = {};
 };
 
-void checkPrograms(const std::vector<ProgramCase>& cases)
-{
+void checkPrograms(const std::vector<ProgramCase>& cases) {
     for (const ProgramCase& c : cases) {
         ProgramHarness harness;
         harness.parse(c.source);
@@ -244,8 +241,7 @@ void checkPrograms(const std::vector<ProgramCase>& cases)
     }
 }
 
-TEST(FunctionBodies, DefinitionsPrototypesAndReturns)
-{
+TEST(FunctionBodies, DefinitionsPrototypesAndReturns) {
     checkPrograms({
         // main runs "@cinit" first; a call's value is scratch byte 1.
         {"int x; int f(int a, int b); int f(int a, int b) { return a + b; }\nvoid main() { x = f(1, 2); }", "main",
@@ -261,9 +257,13 @@ TEST(FunctionBodies, DefinitionsPrototypesAndReturns)
         {"int x; int1 bf(void) { return x > 2; }", "bf",
          "L1: NOP | < W:Byte Const(2):Byte Var(x):Byte | BIT TEST Lab(L2): Lab(L3): | L2: MOVE W:Byte Const(0):Byte | "
          "GOTO Lab(L4): | L3: MOVE W:Byte Const(1):Byte | L4: NOP W:Byte | Return W:Byte Lab(L5): | L6: NOP | L5: NOP"},
-        {"void v(void) { return 1; }", "v", "L1: NOP | L2: NOP | L3: NOP",
+        {"void v(void) { return 1; }",
+         "v",
+         "L1: NOP | L2: NOP | L3: NOP",
          {"2: Return value not allowed in void function"}},
-        {"int nv(void) { return; }", "nv", "L1: NOP | Return Lab(L2): | L3: NOP | L2: NOP",
+        {"int nv(void) { return; }",
+         "nv",
+         "L1: NOP | Return Lab(L2): | L3: NOP | L2: NOP",
          {"2: Function not void and does not return a value"}},
         {"int nr(void) { }", "nr", "L1: NOP | L2: NOP | L3: NOP", {"2: Function not void and does not return a value"}},
         // The locals' initial values come first, as plain one-byte moves (no byte count in C).
@@ -273,27 +273,29 @@ TEST(FunctionBodies, DefinitionsPrototypesAndReturns)
     });
 }
 
-TEST(FunctionBodies, EndsOfBodies)
-{
+TEST(FunctionBodies, EndsOfBodies) {
     checkPrograms({
         // An undefined label is reported at the end of its own function only.
-        {"void a1(void) { goto nowhere; }\nvoid main() { }", "a1", "L1: NOP | GOTO Lab(L2): | L3: NOP | L4: NOP",
+        {"void a1(void) { goto nowhere; }\nvoid main() { }",
+         "a1",
+         "L1: NOP | GOTO Lab(L2): | L3: NOP | L4: NOP",
          {"2: Undefined label that was used in a GOTO  nowhere"}},
         // The end of input inside nested blocks is reported once, and the procedure is closed.
-        {"int x; void main() { while (x) { x = 1;", "main",
+        {"int x; void main() { while (x) { x = 1;",
+         "main",
          "L1: NOP | FUNCTION @cinit/0 | End Func W:Byte W:Byte | L2: NOP | <> W:Byte Var(x):Byte Const(0):Byte | "
          "BIT TEST Lab(L3): Lab(L4): | L4: NOP | L5: NOP | MOVE Var(x):Byte Const(1):Byte | GOTO Lab(L2): | L3: NOP | "
          "L6: NOP",
          {"3: Expect }"}},
         // A second body of a function is read but not stored.
-        {"int x; void main() { x = 1; } void main() { x = 2; }", "main",
+        {"int x; void main() { x = 1; } void main() { x = 2; }",
+         "main",
          "L1: NOP | FUNCTION @cinit/0 | End Func W:Byte W:Byte | MOVE Var(x):Byte Const(1):Byte | L2: NOP | L3: NOP",
          {"2: Duplicate function"}},
     });
 }
 
-TEST(FunctionBodies, CallKindsFollowTheDeclaration)
-{
+TEST(FunctionBodies, CallKindsFollowTheDeclaration) {
     ProgramHarness harness;
     harness.parse("int x;\n#separate\nvoid s1(void) { x = 0; }\n#inline\nvoid i1(void) { x = 1; }\n"
                   "#int_rtcc\nvoid isr(void) { x = 2; }\nvoid main() { s1(); i1(); }\n");

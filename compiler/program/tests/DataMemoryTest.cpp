@@ -14,8 +14,7 @@ class Allocation : public test::PlacedPart {};
 
 // --- the file-level pass ----------------------------------------------------------------------------
 
-TEST_F(Allocation, BitsShareAByteAndByteVariablesTakeWholeFreeBytes)
-{
+TEST_F(Allocation, BitsShareAByteAndByteVariablesTakeWholeFreeBytes) {
     const uint16_t a = var("a", 1);
     const uint16_t b = var("b", 1);
     const uint16_t c = var("c", 8);
@@ -35,8 +34,7 @@ TEST_F(Allocation, BitsShareAByteAndByteVariablesTakeWholeFreeBytes)
     EXPECT_EQ(memory.top(), 0x5FF);
 }
 
-TEST_F(Allocation, WhatTheFileLevelPassPlacesAndLeaves)
-{
+TEST_F(Allocation, WhatTheFileLevelPassPlacesAndLeaves) {
     const uint16_t bank1 = var("bank1", 8, bit(id_attr::Bank1));
     const uint16_t plain = var("plain", 8);
     const uint16_t constant = var("table", 8, bit(id_attr::Const));
@@ -55,8 +53,7 @@ TEST_F(Allocation, WhatTheFileLevelPassPlacesAndLeaves)
     EXPECT_EQ(ids.entry(f).location, kNotPlaced);
 }
 
-TEST_F(Allocation, TheInterruptSaveAreaComesFirstAndMovesTheGlobals)
-{
+TEST_F(Allocation, TheInterruptSaveAreaComesFirstAndMovesTheGlobals) {
     const uint16_t x = var("x", 8);
     EXPECT_EQ(globals(14), 0x002);
     EXPECT_EQ(memory.interruptAreaAddress(), 0x002);
@@ -64,8 +61,7 @@ TEST_F(Allocation, TheInterruptSaveAreaComesFirstAndMovesTheGlobals)
     EXPECT_EQ(location(x), 0x002 + 14);
 }
 
-TEST_F(Allocation, HighMarkIsKeptByAllocationsStartingAt0x80)
-{
+TEST_F(Allocation, HighMarkIsKeptByAllocationsStartingAt0x80) {
     globals();
     uint16_t skips = 0;
     const uint16_t before = memory.highMark();
@@ -77,13 +73,10 @@ TEST_F(Allocation, HighMarkIsKeptByAllocationsStartingAt0x80)
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST_F(Allocation, ByteSearchCountsCandidatesPassedOver)
-{
+TEST_F(Allocation, ByteSearchCountsCandidatesPassedOver) {
     // Free runs of 2 and 1 bytes before a run of 3: 0x10 0x11 | 0x13 | 0x15 0x16 0x17.
-    for (uint16_t a = 0x002; a < 0x010; ++a)
-        session.part().ReserveRamByte(a);
-    for (uint16_t a : {0x12, 0x14})
-        session.part().ReserveRamByte(a);
+    for (uint16_t a = 0x002; a < 0x010; ++a) session.part().ReserveRamByte(a);
+    for (uint16_t a : {0x12, 0x14}) session.part().ReserveRamByte(a);
     globals();
     uint16_t skips = 1;
     EXPECT_EQ(memory.AllocateBytes(0x010, memory.top(), 3, status, skips), 0x15);
@@ -100,8 +93,7 @@ TEST_F(Allocation, ByteSearchCountsCandidatesPassedOver)
 
 // After error 63 the table shows the truth: the variable that did not fit is marked, every other one
 // keeps the address it got.
-TEST_F(Allocation, AVariableWithoutRoomDoesNotTakeTheOthersWithIt)
-{
+TEST_F(Allocation, AVariableWithoutRoomDoesNotTakeTheOthersWithIt) {
     const uint16_t first = var("first", 8);
     const uint16_t huge = var("huge", 0x700 * 8);
     const uint16_t after = var("after", 16);
@@ -120,8 +112,7 @@ TEST_F(Allocation, AVariableWithoutRoomDoesNotTakeTheOthersWithIt)
 
 // --- the per-procedure pass -------------------------------------------------------------------------
 
-TEST_F(Allocation, LocalsStartAboveTheGlobalsAfterTheBytesToSkip)
-{
+TEST_F(Allocation, LocalsStartAboveTheGlobalsAfterTheBytesToSkip) {
     var("g", 8);  // 0x002
     const uint16_t f = function("f");
     const uint16_t p = ids.DeclareIdentifier(name("p"), id_kind::Para, type_code::Word, f, 16, 0);
@@ -148,11 +139,9 @@ TEST_F(Allocation, LocalsStartAboveTheGlobalsAfterTheBytesToSkip)
     EXPECT_EQ(memory.everUsedMap()[0x00A], 0);
 }
 
-TEST_F(Allocation, ScratchBytesAreConsecutiveOnlyWithTheLargeScratch)
-{
+TEST_F(Allocation, ScratchBytesAreConsecutiveOnlyWithTheLargeScratch) {
     // 0x002 to 0x004 free, then holes: 0x005, 0x007 ... 0x01F are reserved.
-    for (uint16_t a = 0x005; a < 0x020; a += 2)
-        session.part().ReserveRamByte(a);
+    for (uint16_t a = 0x005; a < 0x020; a += 2) session.part().ReserveRamByte(a);
     const uint16_t f = function("f");
     globals();
     // No globals: the committed mark is the first run of three free bytes, 0x002; locals from 0x003.
@@ -167,8 +156,7 @@ TEST_F(Allocation, ScratchBytesAreConsecutiveOnlyWithTheLargeScratch)
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST_F(Allocation, LocalsFromTheSavedMapIgnoreTheGlobals)
-{
+TEST_F(Allocation, LocalsFromTheSavedMapIgnoreTheGlobals) {
     var("g", 8);
     const uint16_t isr = function("isr");
     const uint16_t l = var("l", 8);
@@ -180,8 +168,7 @@ TEST_F(Allocation, LocalsFromTheSavedMapIgnoreTheGlobals)
 
 // --- fixed addresses and aliases --------------------------------------------------------------------
 
-TEST_F(Allocation, AddressFormDeclaresAFixedByte)
-{
+TEST_F(Allocation, AddressFormDeclaresAFixedByte) {
     EXPECT_EQ(memory.DeclareLocatedVariable(false, name("PORTB"), 0, status, 0xF81), 1);
     const uint16_t id = ids.FindIdentifierAnyScope(name("PORTB"));
     ASSERT_NE(id, 0);
@@ -200,8 +187,7 @@ TEST_F(Allocation, AddressFormDeclaresAFixedByte)
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST_F(Allocation, AliasesArePlacedAfterTheirTargets)
-{
+TEST_F(Allocation, AliasesArePlacedAfterTheirTargets) {
     const uint16_t statusReg = var("status", 8);
     const uint16_t word = var("word", 16);
     EXPECT_EQ(memory.DeclareLocatedVariable(true, name("zero"), name("status"), status, 2), 1);
@@ -218,8 +204,7 @@ TEST_F(Allocation, AliasesArePlacedAfterTheirTargets)
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST_F(Allocation, AnAliasOfALaterAliasFindsTheFinalAddress)
-{
+TEST_F(Allocation, AnAliasOfALaterAliasFindsTheFinalAddress) {
     const uint16_t a = var("a", 8);
     const uint16_t b = var("b", 8);
     const uint16_t c = var("c", 8);
@@ -233,8 +218,7 @@ TEST_F(Allocation, AnAliasOfALaterAliasFindsTheFinalAddress)
     EXPECT_EQ(status, code::NoErrors);
 }
 
-TEST_F(Allocation, LocatingNeverRewritesAFunctionOrAConstant)
-{
+TEST_F(Allocation, LocatingNeverRewritesAFunctionOrAConstant) {
     const uint16_t f = function("f");
     ids.SetCurrentScope(0);
     ids.entry(f).location = 20;
@@ -268,8 +252,7 @@ TEST_F(Allocation, LocatingNeverRewritesAFunctionOrAConstant)
     EXPECT_EQ(st, code::BitNotPermitted);
 }
 
-TEST_F(Allocation, TheAliasStepPassesOverImportedFunctions)
-{
+TEST_F(Allocation, TheAliasStepPassesOverImportedFunctions) {
     const uint16_t g = var("g", 8);
     // An imported function carries the alias bit; its LOCATION is a code label that looks like an id.
     const uint16_t imported = ids.DeclareGeneratedFunction(name("extfn"), 0, 0, type_code::Byte);
@@ -280,8 +263,7 @@ TEST_F(Allocation, TheAliasStepPassesOverImportedFunctions)
     EXPECT_EQ(location(imported), g);
 }
 
-TEST_F(Allocation, ReturnValueLivesInTheScratchArea)
-{
+TEST_F(Allocation, ReturnValueLivesInTheScratchArea) {
     const uint16_t r = ids.DeclareIdentifier(name("_RETURN_"), id_kind::Var, type_code::Byte, 0, 8, bit(id_attr::Al));
     const uint16_t x = var("x", 8);
     globals();
@@ -291,8 +273,7 @@ TEST_F(Allocation, ReturnValueLivesInTheScratchArea)
     EXPECT_EQ(location(x), 0x002);
 }
 
-TEST_F(Allocation, TwiceLocatedIsAnError)
-{
+TEST_F(Allocation, TwiceLocatedIsAnError) {
     memory.DeclareLocatedVariable(false, name("a"), 0, status, 0x20);
     var("t", 8);
     memory.DeclareLocatedVariable(false, name("a"), name("t"), status, 0);
@@ -302,22 +283,18 @@ TEST_F(Allocation, TwiceLocatedIsAnError)
 // --- #TYPEMOD --------------------------------------------------------------------------------------
 
 MEMORY_TYPE_RECORD memoryType(std::initializer_list<std::pair<uint32_t, uint32_t>> ranges, uint16_t read = 0,
-                              uint16_t write = 0, uint8_t kind = 3)
-{
+                              uint16_t write = 0, uint8_t kind = 3) {
     MEMORY_TYPE_RECORD record;
     record.kind = kind;
     record.readFunction = read;
     record.writeFunction = write;
-    for (const auto& [start, length] : ranges)
-        record.ranges[record.rangeCount++] = {start, length, 0};
+    for (const auto& [start, length] : ranges) record.ranges[record.rangeCount++] = {start, length, 0};
     return record;
 }
 
-TEST_F(Allocation, TypemodDeclarationsAreChecked)
-{
+TEST_F(Allocation, TypemodDeclarationsAreChecked) {
     const uint16_t reader = function("rd");
-    for (const char* p : {"a", "b", "c"})
-        ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, reader, 8, 0);
+    for (const char* p : {"a", "b", "c"}) ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, reader, 8, 0);
     const uint16_t lacking = function("wr");
     ids.DeclareIdentifier(name("a"), id_kind::Para, type_code::Byte, lacking, 8, 0);
     ids.SetCurrentScope(0);
@@ -347,11 +324,9 @@ TEST_F(Allocation, TypemodDeclarationsAreChecked)
     EXPECT_EQ(ids.MemoryType(static_cast<uint8_t>(location(m7))).readFunction, name("rd"));
 }
 
-TEST_F(Allocation, AnAccessedMemoryTypeKeepsItsVariablesOutOfRam)
-{
+TEST_F(Allocation, AnAccessedMemoryTypeKeepsItsVariablesOutOfRam) {
     const uint16_t reader = function("rd");
-    for (const char* p : {"a", "b", "c"})
-        ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, reader, 8, 0);
+    for (const char* p : {"a", "b", "c"}) ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, reader, 8, 0);
     ids.SetCurrentScope(0);
     memory.DeclareTypemod(name("ext"), memoryType({{0x1000, 2}, {0x2000, 8}}, name("rd")), status);
     ASSERT_TRUE(ids.IsTypemodName(name("ext"), true));
@@ -377,8 +352,7 @@ TEST_F(Allocation, AnAccessedMemoryTypeKeepsItsVariablesOutOfRam)
     EXPECT_TRUE(noRoom(none));
 }
 
-TEST_F(Allocation, AnOrdinaryMemoryTypeIsReservedRam)
-{
+TEST_F(Allocation, AnOrdinaryMemoryTypeIsReservedRam) {
     memory.DeclareTypemod(name("fast"), memoryType({{0x020, 4}}), status);
     ASSERT_EQ(status, code::NoErrors);
     ids.IsTypemodName(name("fast"), true);
@@ -393,8 +367,7 @@ TEST_F(Allocation, AnOrdinaryMemoryTypeIsReservedRam)
 
 // --- counts -----------------------------------------------------------------------------------------
 
-TEST_F(Allocation, UsageCountsComeFromTheMaps)
-{
+TEST_F(Allocation, UsageCountsComeFromTheMaps) {
     session.part().ReserveRamByte(0x100);
     var("g", 16);
     const uint16_t f = function("f");
@@ -402,8 +375,8 @@ TEST_F(Allocation, UsageCountsComeFromTheMaps)
     globals();
     locals(f);
     const RamUsageCounts counts = memory.GetRamUsageCounts();
-    EXPECT_EQ(counts.total, 0x600u);                    // 1535 free in the part map plus the one reserved
-    EXPECT_EQ(counts.freeAfterGlobals, 0x600u - 5);     // scratch 2, reserved 1, g 2
+    EXPECT_EQ(counts.total, 0x600u);                 // 1535 free in the part map plus the one reserved
+    EXPECT_EQ(counts.freeAfterGlobals, 0x600u - 5);  // scratch 2, reserved 1, g 2
     EXPECT_EQ(counts.neverUsed, 0x600u - 5 - 10);
     EXPECT_EQ(memory.UsedRamExtent(), 4096);
 }

@@ -20,19 +20,18 @@ class Identifiers : public ::testing::Test {
 protected:
     uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
     uint16_t declare(const std::string& text, uint8_t kind, uint16_t type = type_code::Byte, uint32_t bits = 8,
-                     uint32_t attributes = 0, uint16_t parent = 0)
-    {
+                     uint32_t attributes = 0, uint16_t parent = 0) {
         return ids.DeclareIdentifier(name(text), kind, type, parent, bits, attributes);
     }
-    uint16_t find(const std::string& text, bool global = true) { return ids.FindIdentifier(name(text), global, 0, true); }
+    uint16_t find(const std::string& text, bool global = true) {
+        return ids.FindIdentifier(name(text), global, 0, true);
+    }
     // A function with its parameters, whose scope becomes the current one.
-    uint16_t function(const std::string& text, std::initializer_list<const char*> parameters)
-    {
+    uint16_t function(const std::string& text, std::initializer_list<const char*> parameters) {
         ids.SetCurrentScope(0);
         const uint16_t f = declare(text, id_kind::Proc);
         ids.SetCurrentScope(f);
-        for (const char* p : parameters)
-            declare(p, id_kind::Para, type_code::Word, 16, 0, f);
+        for (const char* p : parameters) declare(p, id_kind::Para, type_code::Word, 16, 0, f);
         return f;
     }
 
@@ -43,8 +42,7 @@ protected:
     uint8_t status = code::NoErrors;
 };
 
-TEST_F(Identifiers, FirstIdIs17AndEntriesStartUnplaced)
-{
+TEST_F(Identifiers, FirstIdIs17AndEntriesStartUnplaced) {
     const uint16_t x = declare("x", id_kind::Var, type_code::Word, 16);
     EXPECT_EQ(x, 17);
     const ID_ENTRY& e = ids.entry(x);
@@ -57,8 +55,7 @@ TEST_F(Identifiers, FirstIdIs17AndEntriesStartUnplaced)
     EXPECT_THROW(ids.entry(16), std::out_of_range);
 }
 
-TEST_F(Identifiers, AnInnerBlockHidesAFileLevelNameUntilItCloses)
-{
+TEST_F(Identifiers, AnInnerBlockHidesAFileLevelNameUntilItCloses) {
     const uint16_t outer = declare("x", id_kind::Var);
     const uint16_t f = function("f", {});
     uint16_t mark = 0;
@@ -85,8 +82,7 @@ TEST_F(Identifiers, AnInnerBlockHidesAFileLevelNameUntilItCloses)
     EXPECT_EQ(find("x"), outer);
 }
 
-TEST_F(Identifiers, LatestDeclarationWinsAndMembersStayOpen)
-{
+TEST_F(Identifiers, LatestDeclarationWinsAndMembersStayOpen) {
     const uint16_t s = declare("s", id_kind::Stru, 0, 0);
     const uint16_t member = declare("m", id_kind::Elem, type_code::Byte, 8, 0, s);
     const uint16_t f = function("f", {});
@@ -104,8 +100,7 @@ TEST_F(Identifiers, LatestDeclarationWinsAndMembersStayOpen)
     EXPECT_EQ(find("dup"), second);
 }
 
-TEST_F(Identifiers, EachFunctionFindsItsOwnParameter)
-{
+TEST_F(Identifiers, EachFunctionFindsItsOwnParameter) {
     const uint16_t f = function("f", {"x"});
     const uint16_t fx = static_cast<uint16_t>(f + 1);
     const uint16_t g = function("g", {"x"});
@@ -123,16 +118,14 @@ TEST_F(Identifiers, EachFunctionFindsItsOwnParameter)
     EXPECT_EQ(ids.FindIdentifier(name("x"), true, f, false), fx);
 }
 
-TEST_F(Identifiers, ConstantsMatchAnyParent)
-{
+TEST_F(Identifiers, ConstantsMatchAnyParent) {
     const uint16_t e = declare("colour", id_kind::Type, type_code::Byte, 8, AttributeBit(id_attr::Enum));
     const uint16_t red = declare("RED", id_kind::Cons, type_code::Byte, 8, 0, e);
     EXPECT_EQ(ids.FindIdentifier(name("RED"), true, 0, false), red);
     EXPECT_TRUE(ids.IsNamedConstant(red));
 }
 
-TEST_F(Identifiers, FindForwardTakesTheFirstDeclaration)
-{
+TEST_F(Identifiers, FindForwardTakesTheFirstDeclaration) {
     const uint16_t first = declare("_RETURN_", id_kind::Var);
     declare("_RETURN_", id_kind::Var);
     const uint16_t f = function("f", {});
@@ -142,8 +135,7 @@ TEST_F(Identifiers, FindForwardTakesTheFirstDeclaration)
     EXPECT_EQ(ids.FindIdentifierForward(name("f"), false), f);
 }
 
-TEST_F(Identifiers, LookupsWithStatus)
-{
+TEST_F(Identifiers, LookupsWithStatus) {
     const uint16_t v = declare("v", id_kind::Var);
     const uint16_t f = function("f", {"a", "b"});
     declare("", id_kind::Subs, 0, 0, 0, static_cast<uint16_t>(f + 2));  // a further dimension of b
@@ -173,8 +165,7 @@ TEST_F(Identifiers, LookupsWithStatus)
     EXPECT_EQ(status, code::ExpectingFunctionName);
 }
 
-TEST_F(Identifiers, NarrowParametersBecomeBytes)
-{
+TEST_F(Identifiers, NarrowParametersBecomeBytes) {
     const uint16_t f = function("f", {});
     const uint16_t flag = declare("flag", id_kind::Para, type_code::Bit, 1, 0, f);
     EXPECT_EQ(ids.entry(flag).type, type_code::Byte);
@@ -187,8 +178,7 @@ TEST_F(Identifiers, NarrowParametersBecomeBytes)
     EXPECT_EQ(ids.IdByteAddress(one), 0x123 / 8);
 }
 
-TEST_F(Identifiers, LabelsUsedBeforeTheyAreDefined)
-{
+TEST_F(Identifiers, LabelsUsedBeforeTheyAreDefined) {
     const uint16_t f = function("f", {"x"});
     uint16_t label = 0, other = 0;
     const uint16_t later = ids.FindOrDeclareLabel(false, name("later"), label, other, status);
@@ -220,8 +210,7 @@ TEST_F(Identifiers, LabelsUsedBeforeTheyAreDefined)
     EXPECT_EQ(ids.FindOrDeclareLabel(false, name("inner"), label, other, status), inBlock);
 }
 
-TEST_F(Identifiers, ALabelNamedLikeAParameterLeavesTheParameterAlone)
-{
+TEST_F(Identifiers, ALabelNamedLikeAParameterLeavesTheParameterAlone) {
     const uint16_t f = function("f", {"x"});
     const uint16_t x = static_cast<uint16_t>(f + 1);
     ids.entry(x).location = 0x40;
@@ -239,8 +228,7 @@ TEST_F(Identifiers, ALabelNamedLikeAParameterLeavesTheParameterAlone)
     EXPECT_EQ(other, v);
 }
 
-TEST_F(Identifiers, NamedConstants)
-{
+TEST_F(Identifiers, NamedConstants) {
     ids.DeclareNamedConstant(name("LIMIT"), 300, status);
     const uint16_t limit = find("LIMIT");
     EXPECT_EQ(ids.entry(limit).type, type_code::Word);
@@ -260,8 +248,7 @@ TEST_F(Identifiers, NamedConstants)
     EXPECT_EQ(status, code::IdentifierAlreadyUsed);
 }
 
-TEST_F(Identifiers, GeneratedFunctionsAndArrays)
-{
+TEST_F(Identifiers, GeneratedFunctionsAndArrays) {
     const uint16_t f = function("user", {});
     uint16_t mark = 0;
     ids.EnterOrLeaveBlock(true, mark);
@@ -303,9 +290,9 @@ TEST_F(Identifiers, GeneratedFunctionsAndArrays)
     EXPECT_EQ(ids.entry(empty).entries, 0);
 }
 
-TEST_F(Identifiers, AttributeQuestions)
-{
-    const uint16_t v = declare("v", id_kind::Var, type_code::Byte, 8, AttributeBit(id_attr::Vol) | AttributeBit(id_attr::Const));
+TEST_F(Identifiers, AttributeQuestions) {
+    const uint16_t v =
+        declare("v", id_kind::Var, type_code::Byte, 8, AttributeBit(id_attr::Vol) | AttributeBit(id_attr::Const));
     EXPECT_TRUE(ids.IsVolatileId(v));
     EXPECT_TRUE(ids.IsConstId(v));
     EXPECT_FALSE(ids.IdHasAttribute(id_attr::Ptr, v));
@@ -321,8 +308,7 @@ TEST_F(Identifiers, AttributeQuestions)
     EXPECT_EQ(ids.ScopePrefixOfId(0), "");
 }
 
-TEST_F(Identifiers, LocalAndParameterBytes)
-{
+TEST_F(Identifiers, LocalAndParameterBytes) {
     declare("global", id_kind::Var, type_code::DWord, 32);
     const uint16_t f = function("f", {"a"});
     declare("b", id_kind::Para, type_code::Bit, 1, 0, f);
@@ -336,11 +322,10 @@ TEST_F(Identifiers, LocalAndParameterBytes)
     declare("inner", id_kind::Var, type_code::Byte, 8);
     ids.EnterOrLeaveBlock(false, mark);
     EXPECT_EQ(ids.LocalVariableBytes(), 4u);  // 1 + 1 + 16 + 8 bits, rounded once
-    EXPECT_EQ(ids.ParameterBytes(), 3u);       // Word a and the bit b made a Byte
+    EXPECT_EQ(ids.ParameterBytes(), 3u);      // Word a and the bit b made a Byte
 }
 
-TEST_F(Identifiers, PendingTypeReferencesAreFilledWhenTheTypeIsDeclared)
-{
+TEST_F(Identifiers, PendingTypeReferencesAreFilledWhenTheTypeIsDeclared) {
     ids.AddPendingTypeRef(name("node"));
     const uint16_t next = declare("next", id_kind::Elem, 0, 16, AttributeBit(id_attr::Ptr));
     const uint16_t node = declare("node", id_kind::Stru, 0, 0);
@@ -350,8 +335,7 @@ TEST_F(Identifiers, PendingTypeReferencesAreFilledWhenTheTypeIsDeclared)
     EXPECT_NE(another, node);
 }
 
-TEST_F(Identifiers, TheReferencedFlagKeepsTheDeclarationPosition)
-{
+TEST_F(Identifiers, TheReferencedFlagKeepsTheDeclarationPosition) {
     const uint16_t v = declare("v", id_kind::Var);
     ids.side(v).declaredAt = SourcePosition{3, 12, 40, 1, 5};
     EXPECT_FALSE(ids.IsReferenced(v));
@@ -364,15 +348,12 @@ TEST_F(Identifiers, TheReferencedFlagKeepsTheDeclarationPosition)
     EXPECT_EQ(at.column, 5);
 }
 
-TEST_F(Identifiers, TheTableGrowsToItsLimitAndThenStops)
-{
+TEST_F(Identifiers, TheTableGrowsToItsLimitAndThenStops) {
     const uint16_t first = declare("v0", id_kind::Var);
-    for (int k = 1; k < 2100; ++k)
-        declare("v" + std::to_string(k), id_kind::Var);
+    for (int k = 1; k < 2100; ++k) declare("v" + std::to_string(k), id_kind::Var);
     EXPECT_EQ(find("v0"), first);
     EXPECT_EQ(find("v2099"), first + 2099);
-    while (ids.count() < kMaxId)
-        ids.DeclareIdentifier(kNoName, id_kind::Var, type_code::Byte, 0, 8, 0);
+    while (ids.count() < kMaxId) ids.DeclareIdentifier(kNoName, id_kind::Var, type_code::Byte, 0, 8, 0);
     try {
         ids.DeclareIdentifier(kNoName, id_kind::Var, type_code::Byte, 0, 8, 0);
         FAIL() << "no error";
@@ -383,8 +364,7 @@ TEST_F(Identifiers, TheTableGrowsToItsLimitAndThenStops)
     EXPECT_EQ(ids.count(), kMaxId);
 }
 
-TEST_F(Identifiers, ImportedEntriesAndThePackedLayout)
-{
+TEST_F(Identifiers, ImportedEntriesAndThePackedLayout) {
     ID_ENTRY e;
     e.name = 0x1234;
     e.scope = 0x0011;
@@ -409,8 +389,7 @@ TEST_F(Identifiers, ImportedEntriesAndThePackedLayout)
     EXPECT_EQ(ids.entry(variable).location, 0xABCD);
 }
 
-TEST_F(Identifiers, MemoryTypes)
-{
+TEST_F(Identifiers, MemoryTypes) {
     MEMORY_TYPE_RECORD record;
     record.name = name("eeprom");
     record.readFunction = name("read_ext");
@@ -434,11 +413,10 @@ TEST_F(Identifiers, MemoryTypes)
     EXPECT_EQ(ids.TypemodAddressOfId(type), 0u);
 }
 
-TEST_F(Identifiers, DumpForTheDiagnosticLog)
-{
-    const uint16_t v = declare("counter", id_kind::Var, type_code::Word, 16, AttributeBit(id_attr::Static) |
-                                                                               AttributeBit(id_attr::TypeM) |
-                                                                               AttributeBit(id_attr::Vol));
+TEST_F(Identifiers, DumpForTheDiagnosticLog) {
+    const uint16_t v =
+        declare("counter", id_kind::Var, type_code::Word, 16,
+                AttributeBit(id_attr::Static) | AttributeBit(id_attr::TypeM) | AttributeBit(id_attr::Vol));
     ids.entry(v).location = 0x20;
     const uint16_t f = function("f", {});
     declare("p", id_kind::Para, 300, 8, 0, f);

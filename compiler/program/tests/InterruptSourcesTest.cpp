@@ -9,11 +9,9 @@
 namespace zul::compiler {
 namespace {
 
-uint64_t sources(std::initializer_list<int> positions)
-{
+uint64_t sources(std::initializer_list<int> positions) {
     uint64_t set = 0;
-    for (int p : positions)
-        set |= uint64_t{1} << p;
+    for (int p : positions) set |= uint64_t{1} << p;
     return set;
 }
 
@@ -26,8 +24,7 @@ protected:
     const uint64_t everything = ~uint64_t{0};
 };
 
-TEST_F(Interrupts, NamesAreFoundOnlyWholeAndOnlyWhenThePartHasThem)
-{
+TEST_F(Interrupts, NamesAreFoundOnlyWholeAndOnlyWhenThePartHasThem) {
     const struct {
         const char* name;
         uint64_t set;
@@ -39,12 +36,10 @@ TEST_F(Interrupts, NamesAreFoundOnlyWholeAndOnlyWhenThePartHasThem)
         {"TBE2", sources({31}), 31},   {"TIMER5", sources({47}), 47},  {"timer1", everything, 255},
         {"", everything, 255},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(unit.FindInterrupt(c.name, c.set), c.position) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(unit.FindInterrupt(c.name, c.set), c.position) << c.name;
 }
 
-TEST_F(Interrupts, TheSameNameAtSeveralPositionsOfThe14BitList)
-{
+TEST_F(Interrupts, TheSameNameAtSeveralPositionsOfThe14BitList) {
     unit.LoadInterruptList(zul::Family14Bit);
     EXPECT_EQ(unit.FindInterrupt("AD", sources({7})), 7);
     EXPECT_EQ(unit.FindInterrupt("AD", sources({5, 7})), 5);
@@ -54,8 +49,7 @@ TEST_F(Interrupts, TheSameNameAtSeveralPositionsOfThe14BitList)
     EXPECT_EQ(unit.FindInterrupt("RA", sources({31})), 31);
 }
 
-TEST_F(Interrupts, BitTablesOfTheLoadedList)
-{
+TEST_F(Interrupts, BitTablesOfTheLoadedList) {
     EXPECT_EQ(unit.InterruptFlagBit(1), bit(0xFF2, 2));
     EXPECT_EQ(unit.InterruptFlagBit(2), bit(0xFF2, 2));
     EXPECT_EQ(unit.InterruptFlagBit(3), bit(0xF9E, 0));
@@ -83,14 +77,12 @@ TEST_F(Interrupts, BitTablesOfTheLoadedList)
     EXPECT_EQ(unloaded.FindInterrupt("TIMER1", everything), 255);
 }
 
-TEST_F(Interrupts, PriorityListMovesTheNamedSourcesToTheFront)
-{
+TEST_F(Interrupts, PriorityListMovesTheNamedSourcesToTheFront) {
     std::string text = " \tTIMER1, RB\t,EXT ";
     EXPECT_FALSE(unit.ParsePriorityList(text, everything));
     EXPECT_TRUE(text.empty());
     const uint8_t order[] = {3, 10, 6, 1, 2, 4, 5, 7, 8, 9, 11, 12};
-    for (int n = 1; n <= 12; ++n)
-        EXPECT_EQ(unit.InterruptAtPriority(n), order[n - 1]) << n;
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(unit.InterruptAtPriority(n), order[n - 1]) << n;
     EXPECT_EQ(unit.InterruptAtPriority(51), 51);
 
     // Loading the table again restores the plain order.
@@ -98,8 +90,7 @@ TEST_F(Interrupts, PriorityListMovesTheNamedSourcesToTheFront)
     EXPECT_EQ(unit.InterruptAtPriority(1), 1);
 }
 
-TEST_F(Interrupts, PriorityListErrors)
-{
+TEST_F(Interrupts, PriorityListErrors) {
     for (const char* list : {"TIMER1,TIMER1", "", " \t", "TIMER1,NOSUCH", "TIMER1,,RB"}) {
         std::string text = list;
         InterruptSources fresh;
@@ -110,8 +101,7 @@ TEST_F(Interrupts, PriorityListErrors)
     EXPECT_TRUE(unit.ParsePriorityList(text, sources({3})));  // a source the part lacks
 }
 
-TEST_F(Interrupts, HandlerSlotsAndOptions)
-{
+TEST_F(Interrupts, HandlerSlotsAndOptions) {
     EXPECT_FALSE(unit.AnyInterruptHandler(true, true, true));
     unit.SetInterruptHandler(3, 7);
     unit.SetInterruptHandler(10, 7);

@@ -26,13 +26,14 @@ class PartModel : public ::testing::Test {
 protected:
     void SetUp() override { useDatabase(kStagedDatabase); }
 
-    void useDatabase(const std::string& path)
-    {
+    void useDatabase(const std::string& path) {
         session.database().SetDeviceFile(path);
         part.ResetTargetOptions();
     }
     void select(const std::string& name) { ASSERT_TRUE(part.SelectDevice(name)) << name; }
-    size_t freeRamBytes() const { return static_cast<size_t>(std::count(part.RamMap().begin(), part.RamMap().end(), 0)); }
+    size_t freeRamBytes() const {
+        return static_cast<size_t>(std::count(part.RamMap().begin(), part.RamMap().end(), 0));
+    }
 
     Pic18Target target;
     CompileArguments arguments;
@@ -46,8 +47,8 @@ struct PartFacts {
     const char* name;
     uint32_t romWords;
     uint8_t pages;
-    size_t freeRam;        // bytes free in the map after selection (whole banks)
-    uint16_t firstMissing; // the first data address that is not RAM
+    size_t freeRam;         // bytes free in the map after selection (whole banks)
+    uint16_t firstMissing;  // the first data address that is not RAM
     uint8_t accessSplit;
     uint8_t icdType;
     uint8_t uarts, secondUarts, timer4, ccps;
@@ -63,8 +64,7 @@ const PartFacts kParts[] = {
     {"PIC18F8722", 65536, 2, 3840, 0xF00, 0x5F, 0, 1, 1, 1, 5, 64, true, true, true, 0xFB0, 7},
 };
 
-TEST_F(PartModel, RealPartsAnswerTheirFacts)
-{
+TEST_F(PartModel, RealPartsAnswerTheirFacts) {
     for (const PartFacts& f : kParts) {
         SCOPED_TRACE(f.name);
         part.ResetTargetOptions();
@@ -115,8 +115,7 @@ TEST_F(PartModel, RealPartsAnswerTheirFacts)
 }
 
 // The interrupt sources each part has, as its record gives them to the interrupt lists.
-TEST_F(PartModel, InterruptSourcesOfRealParts)
-{
+TEST_F(PartModel, InterruptSourcesOfRealParts) {
     InterruptSources interrupts;
     interrupts.LoadInterruptList(zul::FamilyPic18);
     const struct {
@@ -124,11 +123,11 @@ TEST_F(PartModel, InterruptSourcesOfRealParts)
         const char* source;
         uint8_t position;
     } cases[] = {
-        {"PIC18F452", "TIMER1", 3}, {"PIC18F452", "RTCC", 1},   {"PIC18F452", "EXT2", 8},
+        {"PIC18F452", "TIMER1", 3}, {"PIC18F452", "RTCC", 1},     {"PIC18F452", "EXT2", 8},
         {"PIC18F452", "EXT3", 255}, {"PIC18F452", "TIMER4", 255}, {"PIC18F452", "COMP", 255},
-        {"PIC18F452", "LVD", 42},   {"PIC18F4520", "COMP", 23},  {"PIC18F4520", "OSCF", 41},
+        {"PIC18F452", "LVD", 42},   {"PIC18F4520", "COMP", 23},   {"PIC18F4520", "OSCF", 41},
         {"PIC18F8722", "EXT3", 9},  {"PIC18F8722", "TIMER4", 32}, {"PIC18F8722", "RDA2", 30},
-        {"PIC18F8722", "TBE2", 31}, {"PIC18F8722", "CCP5", 35},  {"PIC18F8722", "CANTX2", 255},
+        {"PIC18F8722", "TBE2", 31}, {"PIC18F8722", "CCP5", 35},   {"PIC18F8722", "CANTX2", 255},
     };
     for (const auto& c : cases) {
         part.ResetTargetOptions();
@@ -137,8 +136,7 @@ TEST_F(PartModel, InterruptSourcesOfRealParts)
     }
 }
 
-TEST_F(PartModel, FixedRegistersOfThePic18Build)
-{
+TEST_F(PartModel, FixedRegistersOfThePic18Build) {
     select("PIC18F452");
     EXPECT_EQ(part.CvrconAddress(), 0xFB5);
     EXPECT_EQ(part.CmconAddress(), 0xFB4);
@@ -151,15 +149,19 @@ TEST_F(PartModel, FixedRegistersOfThePic18Build)
     EXPECT_EQ(part.CompilerFamily(), 3);
 }
 
-TEST_F(PartModel, PortTable)
-{
+TEST_F(PartModel, PortTable) {
     select("PIC18F8722");
     const struct {
         char letter;
         uint16_t port, lat, tris;
-    } ports[] = {{'A', 0xF80, 0xF89, 0xF92}, {'c', 0xF82, 0xF8B, 0xF94}, {'G', 0xF86, 0xF8F, 0xF98},
-                 {'H', 0xF87, 0xF90, 0xF99}, {'J', 0xF88, 0xF91, 0xF9A}, {'K', 0xF7D, 0xF7D, 0xF7F},
-                 {'I', 0, 0, 0},              {'L', 0, 0, 0}};
+    } ports[] = {{'A', 0xF80, 0xF89, 0xF92},
+                 {'c', 0xF82, 0xF8B, 0xF94},
+                 {'G', 0xF86, 0xF8F, 0xF98},
+                 {'H', 0xF87, 0xF90, 0xF99},
+                 {'J', 0xF88, 0xF91, 0xF9A},
+                 {'K', 0xF7D, 0xF7D, 0xF7F},
+                 {'I', 0, 0, 0},
+                 {'L', 0, 0, 0}};
     for (const auto& p : ports) {
         SCOPED_TRACE(p.letter);
         EXPECT_EQ(part.PortAddressOfLetter(p.letter), p.port);
@@ -181,8 +183,7 @@ TEST_F(PartModel, PortTable)
     EXPECT_FALSE(part.PinExists(0xF89, 0));
 }
 
-TEST_F(PartModel, FuseKeywordsOfThePart)
-{
+TEST_F(PartModel, FuseKeywordsOfThePart) {
     select("PIC18F452");
     uint16_t mask = 0, value = 0;
     uint8_t word = 0;
@@ -202,8 +203,7 @@ TEST_F(PartModel, FuseKeywordsOfThePart)
     EXPECT_EQ(part.FuseWordDefault(9), 0);
 }
 
-TEST_F(PartModel, ReserveRamByte)
-{
+TEST_F(PartModel, ReserveRamByte) {
     select("PIC18F452");
     EXPECT_EQ(part.ReserveRamByte(0x000), ram_reserve::OutOfRange);  // the scratch area
     EXPECT_EQ(part.ReserveRamByte(0x001), ram_reserve::OutOfRange);
@@ -224,8 +224,7 @@ TEST_F(PartModel, ReserveRamByte)
 
 // --- #device options ------------------------------------------------------------------------------
 
-TEST_F(PartModel, PointerAdcEepromAndEmulatorOptions)
-{
+TEST_F(PartModel, PointerAdcEepromAndEmulatorOptions) {
     select("PIC18F452");
     const struct {
         const char* word;
@@ -233,11 +232,16 @@ TEST_F(PartModel, PointerAdcEepromAndEmulatorOptions)
         uint8_t pointerBytes, adcBits;
         bool async, emulator;
     } cases[] = {
-        {"*=8", true, 1, 8, false, false},          {"*=16", true, 2, 8, false, false},
-        {"ADC=10", true, 2, 10, false, false},      {"ADC=12", true, 2, 10, false, false},
-        {"ADC=16", true, 2, 16, false, false},      {"ADC=8", true, 2, 8, false, false},
-        {"WRITE_EEPROM=ASYNC", true, 2, 8, true, false}, {"EMULATOR=TRUE", true, 2, 8, true, true},
-        {"FOO=1", false, 2, 8, true, true},         {"ICD=FALSE", false, 2, 8, true, true},
+        {"*=8", true, 1, 8, false, false},
+        {"*=16", true, 2, 8, false, false},
+        {"ADC=10", true, 2, 10, false, false},
+        {"ADC=12", true, 2, 10, false, false},
+        {"ADC=16", true, 2, 16, false, false},
+        {"ADC=8", true, 2, 8, false, false},
+        {"WRITE_EEPROM=ASYNC", true, 2, 8, true, false},
+        {"EMULATOR=TRUE", true, 2, 8, true, true},
+        {"FOO=1", false, 2, 8, true, true},
+        {"ICD=FALSE", false, 2, 8, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -250,8 +254,7 @@ TEST_F(PartModel, PointerAdcEepromAndEmulatorOptions)
     EXPECT_FALSE(part.IcdMode());
 }
 
-TEST_F(PartModel, BytePointersReachOnlyTheFirst256Addresses)
-{
+TEST_F(PartModel, BytePointersReachOnlyTheFirst256Addresses) {
     select("PIC18F452");
     ASSERT_TRUE(part.ParseDeviceOptions("*=8"));
     EXPECT_EQ(part.PointerBits(), 8);
@@ -262,8 +265,7 @@ TEST_F(PartModel, BytePointersReachOnlyTheFirst256Addresses)
     EXPECT_EQ(freeRamBytes(), 1536u);
 }
 
-TEST_F(PartModel, IcdModeReservesTheDebuggersMemory)
-{
+TEST_F(PartModel, IcdModeReservesTheDebuggersMemory) {
     select("PIC18F452");
     ASSERT_TRUE(part.ParseDeviceOptions("ICD=TRUE"));
     EXPECT_TRUE(part.IcdMode());
@@ -284,8 +286,7 @@ TEST_F(PartModel, IcdModeReservesTheDebuggersMemory)
     EXPECT_EQ(part.RamMap()[0x5F4], 255);
 }
 
-TEST_F(PartModel, IcdOptionOnAPartWithoutDebuggerChangesNothing)
-{
+TEST_F(PartModel, IcdOptionOnAPartWithoutDebuggerChangesNothing) {
     select("PIC18F8722");
     EXPECT_FALSE(part.ParseDeviceOptions("ICD=TRUE"));
     EXPECT_FALSE(part.IcdMode());
@@ -293,14 +294,12 @@ TEST_F(PartModel, IcdOptionOnAPartWithoutDebuggerChangesNothing)
     EXPECT_EQ(part.IcdForcedFusesText(), "");
 }
 
-TEST_F(PartModel, OptionsBeforeAnyPartDoNothing)
-{
+TEST_F(PartModel, OptionsBeforeAnyPartDoNothing) {
     EXPECT_FALSE(part.ParseDeviceOptions("*=8"));
     EXPECT_EQ(part.PointerSize(), 1);
 }
 
-TEST_F(PartModel, RomOverrideCountsOnlyForExternalMemory)
-{
+TEST_F(PartModel, RomOverrideCountsOnlyForExternalMemory) {
     select("PIC18F452");
     part.SetRomOverride(1000);
     EXPECT_EQ(part.RomSize(), 16384u);
@@ -311,7 +310,7 @@ TEST_F(PartModel, RomOverrideCountsOnlyForExternalMemory)
         uint32_t words;
         uint8_t pages;
         uint16_t pointerType;
-    } sizes[] = {{32766, 1, 10}, {32767, 1, 10}, {32768, 1, 10}, {32769, 2, 10},
+    } sizes[] = {{32766, 1, 10}, {32767, 1, 10}, {32768, 1, 10},        {32769, 2, 10},
                  {65536, 2, 10}, {65537, 3, 12}, {9 * 32768 + 1, 9, 12}};
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.words);
@@ -324,8 +323,7 @@ TEST_F(PartModel, RomOverrideCountsOnlyForExternalMemory)
 
 // --- selection ------------------------------------------------------------------------------------
 
-TEST_F(PartModel, AFailedSelectionLeavesNoPart)
-{
+TEST_F(PartModel, AFailedSelectionLeavesNoPart) {
     select("PIC18F452");
     part.ResetTargetOptions();
     EXPECT_FALSE(part.SelectDevice("PIC18F999"));
@@ -342,8 +340,7 @@ TEST_F(PartModel, AFailedSelectionLeavesNoPart)
     EXPECT_FALSE(part.ParseDeviceOptions("ICD=TRUE"));
 }
 
-TEST_F(PartModel, NamesAreMatchedExactly)
-{
+TEST_F(PartModel, NamesAreMatchedExactly) {
     EXPECT_FALSE(part.SelectDevice("pic18f452"));
     EXPECT_FALSE(part.SelectDevice("@ICDF"));
     EXPECT_TRUE(part.SelectDevice("PIC18F452"));
@@ -353,8 +350,7 @@ TEST_F(PartModel, NamesAreMatchedExactly)
     EXPECT_TRUE(part.IsDeviceLocked());
 }
 
-TEST(FamilyProductNames, ByTheLowSevenBits)
-{
+TEST(FamilyProductNames, ByTheLowSevenBits) {
     const char* names[] = {"QOA", "QOE", "QOR", "QOI", "QOW", "QOV", "QOUXA"};
     for (uint8_t family = 0; family < 7; ++family) {
         EXPECT_EQ(FamilyProductName(family), names[family]);
@@ -368,35 +364,29 @@ TEST(FamilyProductNames, ByTheLowSevenBits)
 // A database holding copies of PIC18F452's record, changed by the tests, and debugger records.
 class MadeDatabase : public PartModel {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DeviceDatabase staged(kStagedDatabase);
         ASSERT_TRUE(staged.FindDeviceRecord("PIC18F452", base));
         keywords = staged.keywordText();
     }
-    void write(const std::vector<DeviceFileRecord>& records)
-    {
+    void write(const std::vector<DeviceFileRecord>& records) {
         DeviceFileImage image = DeviceFileImage::newDatabase("made devices.dat");
         image.writeKeywordList(keywords);
-        for (const DeviceFileRecord& r : records)
-            image.writeRecord(image.recordCount(), r);
+        for (const DeviceFileRecord& r : records) image.writeRecord(image.recordCount(), r);
         image.save(folder.file("devices.dat"));
         useDatabase(folder.file("devices.dat"));
     }
-    DEVICE_RECORD partNamed(const std::string& name, uint8_t debuggerType) const
-    {
+    DEVICE_RECORD partNamed(const std::string& name, uint8_t debuggerType) const {
         DEVICE_RECORD r = base;
         r.setName(name);
         r.set(device_field::icd_type, debuggerType);
         return r;
     }
-    static DEBUGGER_RECORD debugger(char letter, uint32_t reservedFrom)
-    {
+    static DEBUGGER_RECORD debugger(char letter, uint32_t reservedFrom) {
         DEBUGGER_RECORD d;
         d.setName(std::string("@ICD") + letter);
         d.set(debugger_field::rrstart, reservedFrom);
-        for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j)
-            d.setReservedRam(j, DEBUGGER_RECORD::kNoAddress);
+        for (int j = 0; j < DEBUGGER_RECORD::kReservedRamCount; ++j) d.setReservedRam(j, DEBUGGER_RECORD::kNoAddress);
         d.setReservedRam(0, 0x100);
         d.setReservedRam(1, 0x2000);  // past the map: ignored
         return d;
@@ -407,8 +397,7 @@ protected:
     std::string keywords;
 };
 
-TEST_F(MadeDatabase, AMissingBankHasNoRam)
-{
+TEST_F(MadeDatabase, AMissingBankHasNoRam) {
     DEVICE_RECORD r = partNamed("T3", 0);
     r.bytes[3] = 1;
     write({r});
@@ -419,8 +408,7 @@ TEST_F(MadeDatabase, AMissingBankHasNoRam)
     EXPECT_EQ(part.RamMap()[0x400], 0);
 }
 
-TEST_F(MadeDatabase, IcdOnALargePartEndsProgramMemoryAtTheDebugger)
-{
+TEST_F(MadeDatabase, IcdOnALargePartEndsProgramMemoryAtTheDebugger) {
     DEVICE_RECORD big = partNamed("TBIG", 2);
     big.setMaxCodeSize(0x10000);  // word 532 = 0, byte 931 = 1
     write({debugger('B', 0x1FE00), big});
@@ -432,8 +420,7 @@ TEST_F(MadeDatabase, IcdOnALargePartEndsProgramMemoryAtTheDebugger)
     EXPECT_TRUE(part.IsIcdReservedRam(0x100));
 }
 
-TEST_F(MadeDatabase, ADebuggerWithoutReservedProgramMemoryLeavesTheSize)
-{
+TEST_F(MadeDatabase, ADebuggerWithoutReservedProgramMemoryLeavesTheSize) {
     write({debugger('B', 0), partNamed("TNOROM", 2)});
     select("TNOROM");
     ASSERT_TRUE(part.ParseDeviceOptions("ICD=TRUE"));
@@ -441,16 +428,14 @@ TEST_F(MadeDatabase, ADebuggerWithoutReservedProgramMemoryLeavesTheSize)
     EXPECT_EQ(part.RomSize(), 16384u);
 }
 
-TEST_F(MadeDatabase, ADebuggerReservingPastThePartLeavesTheSize)
-{
+TEST_F(MadeDatabase, ADebuggerReservingPastThePartLeavesTheSize) {
     write({debugger('B', 0x10000), partNamed("TPAST", 2)});
     select("TPAST");
     ASSERT_TRUE(part.ParseDeviceOptions("ICD=TRUE"));
     EXPECT_EQ(part.RomSize(), 16384u);
 }
 
-TEST_F(MadeDatabase, AMissingDebuggerRecordIsAnErrorAndChangesNothing)
-{
+TEST_F(MadeDatabase, AMissingDebuggerRecordIsAnErrorAndChangesNothing) {
     write({partNamed("TLOST", 2)});
     select("TLOST");
     try {
@@ -464,8 +449,7 @@ TEST_F(MadeDatabase, AMissingDebuggerRecordIsAnErrorAndChangesNothing)
     EXPECT_EQ(part.RomSize(), 16384u);
 }
 
-TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
-{
+TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors) {
     DEVICE_RECORD r = partNamed("TBYTES", 0);
     r.set(device_field::programming_algorithm, 3);
     r.set(device_field::HAS_ROM_ACCESS, 1);
@@ -497,7 +481,8 @@ TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
 
     const struct {
         uint8_t type, write, erase;
-    } writeTypes[] = {{0, 0, 0}, {1, 2, 2}, {2, 8, 8}, {5, 8, 64}, {6, 0, 0}, {9, 8, 64}, {10, 8, 64}, {11, 16, 16}, {12, 0, 0}};
+    } writeTypes[] = {{0, 0, 0},  {1, 2, 2},   {2, 8, 8},    {5, 8, 64}, {6, 0, 0},
+                      {9, 8, 64}, {10, 8, 64}, {11, 16, 16}, {12, 0, 0}};
     // Without a self-write scheme in the record (the 18F452's copy has one) the write type decides.
     r.set(device_field::flash_write_block, 0);
     r.set(device_field::flash_erase_block, 0);
@@ -527,11 +512,9 @@ TEST_F(MadeDatabase, RecordBytesOfTheSmallerAccessors)
     EXPECT_EQ(part.FlashEraseSize(), 0);
 }
 
-TEST_F(MadeDatabase, FuseWordCountIgnoresWord255)
-{
+TEST_F(MadeDatabase, FuseWordCountIgnoresWord255) {
     DEVICE_RECORD r = partNamed("TFUSE", 0);
-    for (int i = 1; i <= kPic18Slots; ++i)
-        r.setKeywordSlot(i, KEYWORD_SLOT());
+    for (int i = 1; i <= kPic18Slots; ++i) r.setKeywordSlot(i, KEYWORD_SLOT());
     r.setKeywordSlot(1, {1, 0x01, 0x01, 1});
     r.setKeywordSlot(2, {2, 0x02, 0x00, 255});
     r.setKeywordSlot(3, {3, 0x04, 0x04, 2});
@@ -545,11 +528,9 @@ TEST_F(MadeDatabase, FuseWordCountIgnoresWord255)
     EXPECT_EQ(part.FuseWordCount(), 1);
 }
 
-TEST_F(MadeDatabase, ReservedKeywordsSetTheirBitsInTheirOwnWordOnly)
-{
+TEST_F(MadeDatabase, ReservedKeywordsSetTheirBitsInTheirOwnWordOnly) {
     DEVICE_RECORD r = partNamed("TRES", 0);
-    for (int i = 1; i <= kPic18Slots; ++i)
-        r.setKeywordSlot(i, KEYWORD_SLOT());
+    for (int i = 1; i <= kPic18Slots; ++i) r.setKeywordSlot(i, KEYWORD_SLOT());
     keywords += std::string("RESERVED") + '\0';
     const auto reserved = static_cast<uint8_t>(KeywordNames(keywords).size());
     r.setKeywordSlot(1, {1, 0x00F0, 0x0010, 1});

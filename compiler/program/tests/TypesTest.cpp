@@ -19,32 +19,27 @@ constexpr uint32_t kArray = AttributeBit(id_attr::Array);
 
 class TypeWalks : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
     }
     uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
     uint16_t declare(const std::string& text, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes = 0,
-                     uint16_t parent = 0)
-    {
+                     uint16_t parent = 0) {
         return ids.DeclareIdentifier(text.empty() ? kNoName : name(text), kind, type, parent, bits, attributes);
     }
     // A prototype (*p)(parameters) as the declarator parser leaves it: a Proc and its Para entries.
-    void prototype(uint16_t result, std::initializer_list<std::pair<uint16_t, uint32_t>> parameters)
-    {
+    void prototype(uint16_t result, std::initializer_list<std::pair<uint16_t, uint32_t>> parameters) {
         const uint16_t d = declare("", id_kind::Proc, result, 8);
-        for (const auto& [type, attributes] : parameters)
-            declare("", id_kind::Para, type, 16, attributes, d);
+        for (const auto& [type, attributes] : parameters) declare("", id_kind::Para, type, 16, attributes, d);
     }
-    uint16_t functionWithAddressTaken(const std::string& text, uint16_t result, std::initializer_list<uint16_t> parameters)
-    {
+    uint16_t functionWithAddressTaken(const std::string& text, uint16_t result,
+                                      std::initializer_list<uint16_t> parameters) {
         const uint16_t f = declare(text, id_kind::Proc, result, 8);
         ids.entry(f).entries = f;
         ids.entry(f).location = session.labels().NewLabel();
-        for (uint16_t type : parameters)
-            declare("", id_kind::Para, type, 16, 0, f);
+        for (uint16_t type : parameters) declare("", id_kind::Para, type, 16, 0, f);
         uint8_t status = code::NoErrors;
         EXPECT_EQ(types.TakeFunctionAddress(name(text), status), ids.entry(f).location);
         EXPECT_EQ(status, code::NoErrors);
@@ -58,16 +53,22 @@ protected:
     Types& types = session.types();
 };
 
-TEST_F(TypeWalks, SizesOfBasicTypesAndPointers)
-{
+TEST_F(TypeWalks, SizesOfBasicTypesAndPointers) {
     const struct {
         uint16_t code;
         uint32_t bits;
         uint8_t bytes;
-    } cases[] = {{type_code::None, 0, 0},  {type_code::Bit, 1, 0},     {5, 5, 0},
-                 {type_code::Byte, 8, 1},  {type_code::SWord, 16, 2},  {type_code::SDWord, 32, 4},
-                 {type_code::Float, 32, 4}, {type_code::TwoByte, 16, 2}, {type_code::Void, 0, 255},
-                 {type_code::PointerToByteType, 16, 2}, {400, 0, 0}};
+    } cases[] = {{type_code::None, 0, 0},
+                 {type_code::Bit, 1, 0},
+                 {5, 5, 0},
+                 {type_code::Byte, 8, 1},
+                 {type_code::SWord, 16, 2},
+                 {type_code::SDWord, 32, 4},
+                 {type_code::Float, 32, 4},
+                 {type_code::TwoByte, 16, 2},
+                 {type_code::Void, 0, 255},
+                 {type_code::PointerToByteType, 16, 2},
+                 {400, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(types.TypeBitSize(c.code), c.bits) << c.code;
         EXPECT_EQ(types.TypeByteSize(c.code), c.bytes) << c.code;
@@ -80,8 +81,7 @@ TEST_F(TypeWalks, SizesOfBasicTypesAndPointers)
     EXPECT_TRUE(types.IsBitType(field));
 }
 
-TEST_F(TypeWalks, ResolveTypeChain)
-{
+TEST_F(TypeWalks, ResolveTypeChain) {
     const uint16_t t1 = declare("T1", id_kind::Type, type_code::Word, 16);
     const uint16_t t2 = declare("T2", id_kind::Type, t1, 16);
     const uint16_t p = declare("p", id_kind::Var, type_code::Byte, 16, kPtr);
@@ -109,8 +109,7 @@ TEST_F(TypeWalks, ResolveTypeChain)
     EXPECT_FALSE(types.IsArrayType(viaTypedef));
 }
 
-TEST_F(TypeWalks, OperandTypeOfPointersFollowsThePointerSize)
-{
+TEST_F(TypeWalks, OperandTypeOfPointersFollowsThePointerSize) {
     const uint16_t s = declare("s", id_kind::Stru, 0, 32);
     const uint16_t p = declare("p", id_kind::Var, s, 16, kPtr);
     const uint16_t r = declare("r", id_kind::Para, type_code::DWord, 32, AttributeBit(id_attr::Refs));
@@ -126,8 +125,7 @@ TEST_F(TypeWalks, OperandTypeOfPointersFollowsThePointerSize)
     EXPECT_EQ(types.PointerOrBaseType(p), type_code::Byte);
 }
 
-TEST_F(TypeWalks, DescribeType)
-{
+TEST_F(TypeWalks, DescribeType) {
     const uint16_t grid = declare("grid", id_kind::Var, type_code::Byte, 96, kArray | AttributeBit(id_attr::Const));
     ids.entry(grid).entries = 3;
     declare("", id_kind::Subs, 0, 0, 0, grid);
@@ -160,8 +158,7 @@ TEST_F(TypeWalks, DescribeType)
     EXPECT_TRUE(types.DescribeType(type_code::Float).isFloat);
 }
 
-TEST_F(TypeWalks, StructMembers)
-{
+TEST_F(TypeWalks, StructMembers) {
     const uint16_t point = declare("point", id_kind::Stru, 0, 16);
     const uint16_t x = declare("x", id_kind::Elem, type_code::Byte, 8, 0, point);
     const uint16_t y = declare("y", id_kind::Elem, type_code::Byte, 8, 0, point);
@@ -179,10 +176,14 @@ TEST_F(TypeWalks, StructMembers)
         uint16_t found;
         uint8_t status;
     } cases[] = {
-        {v, "x", false, x, code::NoErrors},       {v, "y", false, y, code::NoErrors},
-        {p, "y", true, y, code::NoErrors},        {v, "z", false, 0, code::NotAMember},
-        {p, "x", false, 0, code::NotAMember},     {v, "x", true, 0, code::ExpectingPointer},
-        {b, "x", false, 0, code::ExpectingStructure}, {0, "x", false, 0, code::UndefinedIdentifier},
+        {v, "x", false, x, code::NoErrors},
+        {v, "y", false, y, code::NoErrors},
+        {p, "y", true, y, code::NoErrors},
+        {v, "z", false, 0, code::NotAMember},
+        {p, "x", false, 0, code::NotAMember},
+        {v, "x", true, 0, code::ExpectingPointer},
+        {b, "x", false, 0, code::ExpectingStructure},
+        {0, "x", false, 0, code::UndefinedIdentifier},
         {static_cast<uint16_t>(point | type_code::PointerFlag), "x", true, x, code::NoErrors},
     };
     for (const auto& c : cases) {
@@ -202,8 +203,7 @@ TEST_F(TypeWalks, StructMembers)
     EXPECT_FALSE(types.IsStructOrUnionType(b));
 }
 
-TEST_F(TypeWalks, FunctionPointerSignaturesAreShared)
-{
+TEST_F(TypeWalks, FunctionPointerSignaturesAreShared) {
     prototype(type_code::Byte, {{type_code::Word, 0}});
     const uint16_t first = ids.count() - 1;
     const uint16_t handler = types.DeclareFunctionPointer(name("handler"), true);
@@ -239,8 +239,7 @@ TEST_F(TypeWalks, FunctionPointerSignaturesAreShared)
     EXPECT_EQ(ids.entry(ids.entry(none).type).type, type_code::Word);
 }
 
-TEST_F(TypeWalks, FunctionsAnIndirectCallMayReach)
-{
+TEST_F(TypeWalks, FunctionsAnIndirectCallMayReach) {
     prototype(type_code::Byte, {{type_code::Word, 0}});
     const uint16_t signature = ids.count() - 1;
     types.DeclareFunctionPointer(name("fp"), false);
@@ -272,8 +271,7 @@ TEST_F(TypeWalks, FunctionsAnIndirectCallMayReach)
     EXPECT_EQ(status, code::UndefinedIdentifier);
 }
 
-TEST_F(TypeWalks, ChainsThatLoopBackEnd)
-{
+TEST_F(TypeWalks, ChainsThatLoopBackEnd) {
     ids.AddPendingTypeRef(name("B"));
     const uint16_t a = declare("A", id_kind::Type, 0, 16);
     const uint16_t b = declare("B", id_kind::Type, a, 16);
@@ -290,8 +288,7 @@ TEST_F(TypeWalks, ChainsThatLoopBackEnd)
     EXPECT_EQ(status, code::ExpectingStructure);
 }
 
-TEST_F(TypeWalks, ElementSizeOfAnIdWithoutElements)
-{
+TEST_F(TypeWalks, ElementSizeOfAnIdWithoutElements) {
     const uint16_t v = declare("v", id_kind::Var, type_code::Word, 16);
     EXPECT_EQ(types.ElementBitSize(v), 16u);
     EXPECT_EQ(types.ElementBitSize(type_code::Word), 8u);

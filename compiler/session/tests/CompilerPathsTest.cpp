@@ -12,8 +12,7 @@ namespace {
 
 using test::TempFolder;
 
-TEST(CompilerPaths, FolderIncludePathAndDeviceDatabase)
-{
+TEST(CompilerPaths, FolderIncludePathAndDeviceDatabase) {
     TempFolder folder;
     const std::string base = folder.path().string();
     CompilerPaths paths;
@@ -36,14 +35,12 @@ TEST(CompilerPaths, FolderIncludePathAndDeviceDatabase)
 
 class MplabRecord : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         saved = old ? std::optional<std::string>(old) : std::nullopt;
         setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (saved)
             setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
         else
@@ -54,15 +51,13 @@ protected:
     std::optional<std::string> saved;
 };
 
-TEST_F(MplabRecord, DefaultsWithoutARecord)
-{
+TEST_F(MplabRecord, DefaultsWithoutARecord) {
     const MplabSettings settings = ReadMplabSettings(folder.path().string() + "/");
     EXPECT_EQ(settings.mplabPath, "");
     EXPECT_EQ(settings.developmentMode, "2");
 }
 
-TEST_F(MplabRecord, PathFromTheIdeSettingsAndModeFromMplabsOwnFile)
-{
+TEST_F(MplabRecord, PathFromTheIdeSettingsAndModeFromMplabsOwnFile) {
     const std::string mplab = folder.file("mplab/mplab.exe");
     folder.write("config/qev.ini", "[Registry]\nHKEY_LOCAL_MACHINE\\Software\\ZUL, Inc\\QEV\\MPLAB=" + mplab + "\n");
     EXPECT_EQ(ReadMplabSettings(folder.path().string() + "/").developmentMode, "2");

@@ -12,8 +12,7 @@ namespace {
 class SourceReader : public ::testing::Test {
 protected:
     // Compiles src/prog.c with inc/ and other/ as the include search path.
-    CompileReply compile(const std::string& text, uint32_t outputFlags = 0)
-    {
+    CompileReply compile(const std::string& text, uint32_t outputFlags = 0) {
         source = folder.write("src/prog.c", text);
         CompileRequest r;
         r.source = source;
@@ -34,8 +33,7 @@ protected:
 const char* const kGood = "#device PIC18F452\nvoid main() {}\n";
 const char* const kBad = "#device PIC18F452\n#wrong\n";
 
-TEST_F(SourceReader, IncludeSearchOrderByDelimiter)
-{
+TEST_F(SourceReader, IncludeSearchOrderByDelimiter) {
     folder.write("src/x.h", kGood);
     folder.write("inc/x.h", kBad);
     struct Case {
@@ -55,14 +53,12 @@ TEST_F(SourceReader, IncludeSearchOrderByDelimiter)
     }
 }
 
-TEST_F(SourceReader, AnglesLookInTheSourceFolderLast)
-{
+TEST_F(SourceReader, AnglesLookInTheSourceFolderLast) {
     folder.write("src/only.h", kGood);
     EXPECT_EQ(compile("#include <only.h>\n").status, 147);
 }
 
-TEST_F(SourceReader, NameWithAFolderIsNotSearchedAlongThePath)
-{
+TEST_F(SourceReader, NameWithAFolderIsNotSearchedAlongThePath) {
     folder.write("inc/sub/y.h", kGood);
     folder.write("src/sub/z.h", kGood);
     EXPECT_EQ(compile("#include \"sub\\z.h\"\n").status, 147);
@@ -75,8 +71,7 @@ TEST_F(SourceReader, NameWithAFolderIsNotSearchedAlongThePath)
                             }));
 }
 
-TEST_F(SourceReader, MissingIncludeTracesEveryFolderTried)
-{
+TEST_F(SourceReader, MissingIncludeTracesEveryFolderTried) {
     const CompileReply reply = compile("#device PIC18F452\n#include <missing.h>\n");
     EXPECT_EQ(reply.status, 13);
     EXPECT_EQ(reply.line, 2);
@@ -90,8 +85,7 @@ TEST_F(SourceReader, MissingIncludeTracesEveryFolderTried)
                             }));
 }
 
-TEST_F(SourceReader, UnreadableIncludeIsError13NotAnEmptyFile)
-{
+TEST_F(SourceReader, UnreadableIncludeIsError13NotAnEmptyFile) {
     ASSERT_TRUE(std::filesystem::exists("/proc/self/mem"));
     const CompileReply reply = compile("#device PIC18F452\n#include \"/proc/self/mem\"\n");
     EXPECT_EQ(reply.status, 13);
@@ -100,8 +94,7 @@ TEST_F(SourceReader, UnreadableIncludeIsError13NotAnEmptyFile)
     EXPECT_EQ(lines[1], "    In \"/proc/self/mem\"  Error 5");
 }
 
-TEST_F(SourceReader, EmptyIncludeIsSkippedAndLinesStayCounted)
-{
+TEST_F(SourceReader, EmptyIncludeIsSkippedAndLinesStayCounted) {
     folder.write("src/empty.h", "");
     const CompileReply reply = compile("#include \"empty.h\"\n#device PIC18F452\n#wrong\n");
     EXPECT_EQ(reply.status, 4);
@@ -109,16 +102,14 @@ TEST_F(SourceReader, EmptyIncludeIsSkippedAndLinesStayCounted)
     EXPECT_EQ(reply.firstErrorFile, source);
 }
 
-TEST_F(SourceReader, ProjectFileIncludeListComesFirst)
-{
+TEST_F(SourceReader, ProjectFileIncludeListComesFirst) {
     folder.write("pjtinc/x.h", kGood);
     folder.write("inc/x.h", kBad);
     folder.write("src/prog.pjt", "[PROJECT]\r\nProcessor=0x452A\r\n[Directories]\r\ninclude=..\\pjtinc\r\n");
     EXPECT_EQ(compile("#include <x.h>\n").status, 147);
 }
 
-TEST_F(SourceReader, TwentyOpenFilesAreTheLimit)
-{
+TEST_F(SourceReader, TwentyOpenFilesAreTheLimit) {
     for (int i = 1; i < 25; ++i)
         folder.write("src/n" + std::to_string(i) + ".h", "#include \"n" + std::to_string(i + 1) + ".h\"\n");
     const CompileReply reply = compile("#include \"n1.h\"\n");
@@ -126,8 +117,7 @@ TEST_F(SourceReader, TwentyOpenFilesAreTheLimit)
     EXPECT_EQ(reply.firstErrorFile, folder.file("src/n19.h"));
 }
 
-TEST_F(SourceReader, MoreThan200FilesAreTheCompilerLimit)
-{
+TEST_F(SourceReader, MoreThan200FilesAreTheCompilerLimit) {
     std::string text = "#device PIC18F452\n";
     for (int i = 1; i <= 201; ++i) {
         folder.write("src/f" + std::to_string(i) + ".h", "// " + std::to_string(i) + "\n");
@@ -139,8 +129,7 @@ TEST_F(SourceReader, MoreThan200FilesAreTheCompilerLimit)
     EXPECT_EQ(reply.firstErrorText, "Internal compiler limit reached");
 }
 
-TEST_F(SourceReader, AFileIncludedTwiceKeepsItsNumber)
-{
+TEST_F(SourceReader, AFileIncludedTwiceKeepsItsNumber) {
     folder.write("src/a.h", "// a\n");
     folder.write("src/b.h", "// b\n");
     compile("#device PIC18F452\n#include \"a.h\"\n#include \"b.h\"\n#include \"../src/a.h\"\n", 1 << 3);
@@ -150,8 +139,7 @@ TEST_F(SourceReader, AFileIncludedTwiceKeepsItsNumber)
     EXPECT_EQ(intermediate.find(":I3"), std::string::npos);
 }
 
-TEST_F(SourceReader, EveryFormOfLineEndCountsOneLineAndColumnsAlike)
-{
+TEST_F(SourceReader, EveryFormOfLineEndCountsOneLineAndColumnsAlike) {
     for (const char* end : {"\n", "\r\n", "\r"}) {
         const std::string e = end;
         const CompileReply reply = compile("#device PIC18F452" + e + e + " #wrong" + e);
@@ -162,8 +150,7 @@ TEST_F(SourceReader, EveryFormOfLineEndCountsOneLineAndColumnsAlike)
     }
 }
 
-TEST_F(SourceReader, IntermediateFileHoldsEachLineWithItsRecord)
-{
+TEST_F(SourceReader, IntermediateFileHoldsEachLineWithItsRecord) {
     folder.write("src/h.h", "// h\n");
     compile("#device PIC18F452\r\n#include \"h.h\"\n// end\n", 1 << 3);
     const std::vector<std::string> lines = readLines(folder.file("src/prog.$$$"));
@@ -178,8 +165,7 @@ TEST_F(SourceReader, IntermediateFileHoldsEachLineWithItsRecord)
     EXPECT_EQ(lines.back().back(), '\x1a');
 }
 
-TEST_F(SourceReader, TrigraphsReadAsTheirCharacter)
-{
+TEST_F(SourceReader, TrigraphsReadAsTheirCharacter) {
     folder.write("src/a/b.h", kGood);
     folder.write("src/c?\?x.h", kGood);
     EXPECT_EQ(compile(std::string("?\?=device PIC18F452\n") + kEmptyMain).status, 147);
@@ -187,14 +173,11 @@ TEST_F(SourceReader, TrigraphsReadAsTheirCharacter)
     EXPECT_EQ(compile("#include \"c?\?x.h\"\n").status, 147);
 }
 
-TEST_F(SourceReader, LinesReadCountEveryFile)
-{
+TEST_F(SourceReader, LinesReadCountEveryFile) {
     std::string header, main = "#device PIC18F452\n#include \"h.h\"";
-    for (int i = 0; i < 48; ++i)
-        header += "// header line\n";
+    for (int i = 0; i < 48; ++i) header += "// header line\n";
     header += kEmptyMain;
-    for (int i = 0; i < 98; ++i)
-        main += "\n// main line";
+    for (int i = 0; i < 98; ++i) main += "\n// main line";
     folder.write("src/h.h", header + "// last header line");
     EXPECT_EQ(compile(main).status, 147);
     EXPECT_EQ(library.lines(), 150);

@@ -18,6 +18,7 @@ namespace zul::isa {
 
 // Every operation some PIC core knows, plus the pseudo forms the instruction list carries until
 // label resolution (label jumps and calls, label-address loads) and the special image slots.
+// clang-format off
 enum class Op : uint8_t {
     // file operations with a W/F destination
     AddWF, AddWFC, AndWF, ComF, DecF, DecFSZ, DcFSNZ, IncF, IncFSZ, InFSNZ, IorWF, MovF,
@@ -48,6 +49,7 @@ enum class Op : uint8_t {
     FNop,        // the filler word 0xFFFF
     EmptySlot,   // a program word that holds no instruction
 };
+// clang-format on
 
 enum class Dest : uint8_t { W, F };
 
@@ -67,13 +69,13 @@ struct AsmRecord {
 
 // Operand-kind bits of the assembler tables (AsmRecord::firstKinds and secondKinds).
 namespace OperandKind {
-inline constexpr uint32_t File = 0x1;                // data address
+inline constexpr uint32_t File = 0x1;  // data address
 inline constexpr uint32_t Literal = 0x2;
 inline constexpr uint32_t ConstantExpression = 0x4;  // used in the destination set
 inline constexpr uint32_t BitAddress = 0x8;          // register address * 8 + bit number
 inline constexpr uint32_t CodeAddress = 0x10;        // a label or a number
 inline constexpr uint32_t MayBeOmitted = 0x20;
-inline constexpr uint32_t Destination = 0x40;        // F (or omitted) selects the code one below
+inline constexpr uint32_t Destination = 0x40;           // F (or omitted) selects the code one below
 inline constexpr uint32_t TablePointerMode = 0x400000;  // PIC18: *, *+, *-, +* add 0 to 3 to the code
 inline constexpr uint32_t FastFlag = 0x2000000;         // PIC18: a value of 1 adds 1 to the code
 inline constexpr uint32_t DestinationSet = Destination | MayBeOmitted | ConstantExpression;
@@ -108,9 +110,9 @@ public:
 };
 
 struct ListingContext {
-    bool symbolic = false;          // show register, variable and procedure names
+    bool symbolic = false;  // show register, variable and procedure names
     uint16_t accessBankSplit = 0x7F;
-    uint16_t scratchAddress = 0;    // the compiler's scratch area
+    uint16_t scratchAddress = 0;  // the compiler's scratch area
     uint16_t scratchSize = 0;
     const ListingNames* names = nullptr;  // may be null: numbers are shown then
     // 14-bit and 12-bit cores; may be null: every address is taken for general RAM then.

@@ -13,8 +13,7 @@ std::string hexText(uint32_t value, int minDigits) {
 
 std::string dataWordText(uint16_t word) { return "DATA " + hexText(word & 0xFF, 2) + "," + hexText(word >> 8, 2); }
 
-std::string codeAddressText(const ListingContext& context, const InsnEntry& entry, uint32_t address,
-                            int minDigits) {
+std::string codeAddressText(const ListingContext& context, const InsnEntry& entry, uint32_t address, int minDigits) {
     if (context.symbolic && (entry.flags & InsnFlag::ProcedureOperand) && context.names)
         return context.names->procedureName(entry.referenceType);
     std::string text = hexText(address, minDigits);
@@ -30,8 +29,8 @@ std::string withOperand(std::string_view mnemonic, std::string_view operand) {
     return text;
 }
 
-std::string fileOperandText(const ListingContext& context, const InsnEntry& entry, uint16_t field,
-                            uint16_t address, unsigned number, std::string_view registerName) {
+std::string fileOperandText(const ListingContext& context, const InsnEntry& entry, uint16_t field, uint16_t address,
+                            unsigned number, std::string_view registerName) {
     const std::string hex = hexText(field, 2);
     const std::string suffix = number <= 7 ? "." + std::to_string(number) : "";
     if (!context.symbolic) return hex + suffix;

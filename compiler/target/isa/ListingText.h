@@ -25,8 +25,7 @@ std::string dataWordText(uint16_t word);
 
 // A code address: the procedure's name when the listing shows names and the entry names one; else
 // `address` with at least `minDigits` digits, and " (RETURN)" when the target ends in a return.
-std::string codeAddressText(const ListingContext& context, const InsnEntry& entry, uint32_t address,
-                            int minDigits);
+std::string codeAddressText(const ListingContext& context, const InsnEntry& entry, uint32_t address, int minDigits);
 
 // The mnemonic padded to six columns, a blank, then the operand (the 14-bit and 12-bit listings).
 std::string withOperand(std::string_view mnemonic, std::string_view operand);
@@ -37,7 +36,7 @@ std::string withOperand(std::string_view mnemonic, std::string_view operand);
 // for none). With names shown, general RAM and literals show the procedure, scratch slot ("@@"),
 // variable or scratch-area byte ("@") the entry and the address name; any other address shows its
 // register name, or its number when the register has none.
-std::string fileOperandText(const ListingContext& context, const InsnEntry& entry, uint16_t field,
-                            uint16_t address, unsigned number, std::string_view registerName);
+std::string fileOperandText(const ListingContext& context, const InsnEntry& entry, uint16_t field, uint16_t address,
+                            unsigned number, std::string_view registerName);
 
 }  // namespace zul::isa

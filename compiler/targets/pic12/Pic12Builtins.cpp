@@ -29,7 +29,7 @@ constexpr uint16_t kFsr = 4;
 constexpr uint8_t kFsrBankBits[] = {5, 6};
 constexpr int kBankBytes = 32;
 constexpr int kMaxBanks = 8;
-constexpr int kBankWindow = 16;    // READ_BANK's offset reaches the bank's upper 16 bytes
+constexpr int kBankWindow = 16;        // READ_BANK's offset reaches the bank's upper 16 bytes
 constexpr uint8_t kOptionKeep = 0xC0;  // OPTION bits 7 and 6 (wake-up on change, pull-ups) off
 constexpr uint8_t kOptionTimerBits = 0x3F;
 constexpr uint8_t kPrescalerToWdt = 0xCF;  // prescaler on the watchdog at its largest ratio
@@ -42,11 +42,21 @@ const BuiltinRegisters kRegisters = {
     .intcon = 0,
     .intcon2 = 0,
     .rcon = 0,
-    .fsr0l = kFsr, .indf0 = kIndf, .postinc0 = 0, .postdec0 = 0, .preinc0 = 0,
-    .fsr1l = 0, .fsr1h = 0, .indf1 = 0, .postinc1 = 0,
-    .tablat = 0, .tblptrh = 0,
+    .fsr0l = kFsr,
+    .indf0 = kIndf,
+    .postinc0 = 0,
+    .postdec0 = 0,
+    .preinc0 = 0,
+    .fsr1l = 0,
+    .fsr1h = 0,
+    .indf1 = 0,
+    .postinc1 = 0,
+    .tablat = 0,
+    .tblptrh = 0,
     .wreg = 0,
-    .pcl = 2, .pclath = 0, .pclatu = 0,
+    .pcl = 2,
+    .pclath = 0,
+    .pclatu = 0,
     .sfrBase = 0,
     .sfrBaseOfZeroByte = 0,
     .delayCallOverhead = 13,  // count and CALL 4, division, zero test, the last pass's skip, RETLW
@@ -63,8 +73,7 @@ void option(CompileSession& session, EXPR_RECORD& record) { PushInstruction(sess
 
 // target := value with OPTION bits 7 and 6 set: a constant folded, else set after the move.
 void moveOptionValue(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& target,
-                     const OPERAND_RECORD& value)
-{
+                     const OPERAND_RECORD& value) {
     if (isConstant(value)) {
         PushAssign(record, target, NewConstOperand((value.value & 0xFF) | kOptionKeep));
         return;
@@ -76,8 +85,7 @@ void moveOptionValue(CompileSession& session, EXPR_RECORD& record, const OPERAND
 
 // The timer is cleared and the prescaler handed to the watchdog at its largest ratio before the
 // prescaler changes owner (a direct switch can reset the part).
-void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record)
-{
+void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record) {
     PushInstruction(session, record, Op::ClrF, reg(kTmr0));
     PushInstruction(session, record, Op::MovLW, NewConstOperand(kPrescalerToWdt));
     option(session, record);
@@ -86,11 +94,9 @@ void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record)
 
 // RESET_CPU: page 0 and a jump to its first word, which stores W into OSCCAL: W holds OSCCAL's
 // own value there, so the calibration stays.
-void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     const uint16_t osccal = session.part().OsccalAddress();
-    if (osccal != 0)
-        PushInstruction(session, record, Op::MovF, reg(osccal), Dest::W);
+    if (osccal != 0) PushInstruction(session, record, Op::MovF, reg(osccal), Dest::W);
     PushInstruction(session, record, Op::ClrF, reg(kStatus));
     PushInstruction(session, record, Op::Goto, NewConstOperand(0));
     PushNoValue(record);
@@ -99,23 +105,20 @@ void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPER
 // RESTART_CAUSE(): the reset cause is in STATUS, which has no RCON beside it here: its time-out and
 // power-down bits (0x18 after power-up, 0x08 after a watchdog time-out, 0x00 after a watchdog
 // wake-up from sleep, 0x10 after MCLR during sleep).
-void restartCause(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void restartCause(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     PushOp3(record, pr_kind::BitAnd, NewWOperand(), reg(kStatus), NewConstOperand(kResetCauseBits));
     PushNoValue(record);
 }
 
 // GET_RTCC/GET_TIMER0: the timer register (extra word; 0 means TMR0) into W.
-void getTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t timer)
-{
+void getTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t timer) {
     PushCodeGenState(record, 4, 1);
     PushAssign(record, NewWOperand(), reg(timer == 0 ? kTmr0 : timer));
     PushCodeGenState(record, 4, 0);
     PushWorkingItem(record, type_code::Byte);
 }
 
-void setTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t timer)
-{
+void setTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t timer) {
     const OPERAND_RECORD& value = arguments[0];
     PushAssign(record, reg(timer == 0 ? kTmr0 : timer),
                isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
@@ -123,8 +126,7 @@ void setTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECO
 }
 
 // SETUP_TIMER_0(mode): the timer bits of OPTION (source, edge, prescaler owner and ratio).
-void setupTimer0(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void setupTimer0(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode)) {
         PushAssign(record, NewWOperand(), NewConstOperand((mode.value & kOptionTimerBits) | kOptionKeep));
@@ -138,9 +140,7 @@ void setupTimer0(CompileSession& session, EXPR_RECORD& record, std::span<const O
 
 // SETUP_COUNTERS(rtcc state, prescaler): OPTION := their OR; a prescaler moving to the watchdog
 // goes there through the safe sequence.
-void setupCounters(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                   uint16_t)
-{
+void setupCounters(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const OPERAND_RECORD& state = arguments[0];
     const OPERAND_RECORD& prescaler = arguments[1];
     if (isConstant(state) && isConstant(prescaler)) {
@@ -161,8 +161,7 @@ void setupCounters(CompileSession& session, EXPR_RECORD& record, std::span<const
 }
 
 // SETUP_WDT(mode): the watchdog's prescaler ratio through OPTION.
-void setupWdt(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void setupWdt(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     moveOptionValue(session, record, s1(), arguments[0]);
     prescalerToWatchdog(session, record);
     PushInstruction(session, record, Op::MovF, s1(), Dest::W);
@@ -172,20 +171,16 @@ void setupWdt(CompileSession& session, EXPR_RECORD& record, std::span<const OPER
 
 // SET_TRIS_x(value): the shadow byte and, for ports A to C on a part with the instruction, TRIS.
 // A port E without pin 7 has no direction mechanism of its own on this core: refused.
-void setTris(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t letter)
-{
+void setTris(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t letter) {
     const char port = static_cast<char>(letter);
     const SelectedPart& part = session.part();
     const uint16_t address = part.PortAddressOfLetter(port);
-    if (port == 'E' && !part.PinExists(address, kPortEPin))
-        throw Ecerror(code::InvalidBuiltinParameters, "SET_TRIS_E");
+    if (port == 'E' && !part.PinExists(address, kPortEPin)) throw Ecerror(code::InvalidBuiltinParameters, "SET_TRIS_E");
     PortDirections& ports = session.builtins().ports();
-    PushAssign(record, NewWOperand(), isConstant(arguments[0]) ? NewConstOperand(arguments[0].value & 0xFF)
-                                                              : ByteOf(arguments[0], 0));
-    if (ports.TrisWriteGoesToShadow(port))
-        PushInstruction(session, record, Op::MovWF, ports.Shadow(port));
-    if (port <= 'C' && part.HasTrisInstruction())
-        PushInstruction(session, record, Op::Tris, NewConstOperand(address));
+    PushAssign(record, NewWOperand(),
+               isConstant(arguments[0]) ? NewConstOperand(arguments[0].value & 0xFF) : ByteOf(arguments[0], 0));
+    if (ports.TrisWriteGoesToShadow(port)) PushInstruction(session, record, Op::MovWF, ports.Shadow(port));
+    if (port <= 'C' && part.HasTrisInstruction()) PushInstruction(session, record, Op::Tris, NewConstOperand(address));
     PushNoValue(record);
 }
 
@@ -195,35 +190,28 @@ struct BankPlace {
     uint16_t address;  // with a constant bank and offset
 };
 
-BankPlace bankPlace(std::span<const OPERAND_RECORD> arguments)
-{
+BankPlace bankPlace(std::span<const OPERAND_RECORD> arguments) {
     const OPERAND_RECORD& bank = arguments[0];
     const OPERAND_RECORD& offset = arguments[1];
-    if (isConstant(bank) && (bank.value < 0 || bank.value >= kMaxBanks))
-        throw Ecerror(code::InvalidBuiltinParameters);
+    if (isConstant(bank) && (bank.value < 0 || bank.value >= kMaxBanks)) throw Ecerror(code::InvalidBuiltinParameters);
     if (isConstant(offset) && (offset.value < 0 || offset.value >= kBankWindow))
         throw Ecerror(code::InvalidBuiltinParameters);
-    if (!isConstant(bank) || !isConstant(offset))
-        return {false, 0};
+    if (!isConstant(bank) || !isConstant(offset)) return {false, 0};
     return {true, static_cast<uint16_t>(bank.value * kBankBytes + kBankWindow + offset.value)};
 }
 
 // FSR := bank * 32 + 16 + offset for a run-time bank or offset.
-void pointIntoBank(EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments)
-{
+void pointIntoBank(EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments) {
     PushOp3(record, pr_kind::ShiftLeft, NewWOperand(), ByteOf(arguments[0], 0), NewConstOperand(5));
     PushOp3(record, pr_kind::BitOr, NewWOperand(), NewWOperand(), NewConstOperand(kBankWindow));
     PushOp3(record, pr_kind::BitOr, reg(kFsr), ByteOf(arguments[1], 0), NewWOperand());
 }
 
-void leaveBank(CompileSession& session, EXPR_RECORD& record)
-{
-    for (uint8_t bit : kFsrBankBits)
-        PushBitInstruction(session, record, Op::BCF, kFsr, bit);
+void leaveBank(CompileSession& session, EXPR_RECORD& record) {
+    for (uint8_t bit : kFsrBankBits) PushBitInstruction(session, record, Op::BCF, kFsr, bit);
 }
 
-void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     record.fsrItem = 0;
     const BankPlace place = bankPlace(arguments);
     if (place.constant) {
@@ -238,8 +226,7 @@ void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPER
     PushNoValue(record);
 }
 
-void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     record.fsrItem = 0;
     const BankPlace place = bankPlace(arguments);
     const OPERAND_RECORD& value = arguments[2];
@@ -262,16 +249,19 @@ void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
 
 // The names of the 12-bit registration table; every other row of the shared table is left out.
 constexpr std::string_view kOnly[] = {
-    "OUTPUT_HIGH", "OUTPUT_LOW", "INPUT", "OUTPUT_FLOAT", "OUTPUT_BIT", "OUTPUT_TOGGLE",
-    "OUTPUT_A", "OUTPUT_B", "OUTPUT_C", "OUTPUT_D", "OUTPUT_E", "OUTPUT_F", "OUTPUT_G", "OUTPUT_H", "OUTPUT_J",
-    "OUTPUT_K", "INPUT_A", "INPUT_B", "INPUT_C", "INPUT_D", "INPUT_E", "INPUT_F", "INPUT_G", "INPUT_H", "INPUT_J",
-    "INPUT_K", "RESTART_CAUSE", "RESTART_WDT", "RESET_CPU", "ABS", "SLEEP", "GET_RTCC", "SET_RTCC", "GET_TIMER0",
-    "SET_TIMER0", "DELAY_CYCLES", "SETUP_COUNTERS", "SETUP_WDT", "READ_BANK", "WRITE_BANK", "SHIFT_LEFT",
-    "SHIFT_RIGHT", "ROTATE_LEFT", "ROTATE_RIGHT", "SET_TRIS_A", "SET_TRIS_B", "SET_TRIS_C", "SET_TRIS_D",
-    "SET_TRIS_E", "SET_TRIS_F", "SET_TRIS_G", "SET_TRIS_H", "SET_TRIS_J", "SET_TRIS_K", "STRCPY", "MEMSET",
-    "MEMCPY", "ISAMOUNG", "ISAMONG", "BIT_SET", "BIT_CLEAR", "BIT_TEST", "TOUPPER", "TOLOWER", "SWAP", "PRINTF",
-    "FPRINTF", "SPRINTF", "MAKE8", "MAKE16", "MAKE32", "LABEL_ADDRESS", "GOTO_ADDRESS", "SETUP_TIMER_0",
-    "OFFSETOFBIT",
+    "OUTPUT_HIGH",    "OUTPUT_LOW",    "INPUT",         "OUTPUT_FLOAT", "OUTPUT_BIT", "OUTPUT_TOGGLE",
+    "OUTPUT_A",       "OUTPUT_B",      "OUTPUT_C",      "OUTPUT_D",     "OUTPUT_E",   "OUTPUT_F",
+    "OUTPUT_G",       "OUTPUT_H",      "OUTPUT_J",      "OUTPUT_K",     "INPUT_A",    "INPUT_B",
+    "INPUT_C",        "INPUT_D",       "INPUT_E",       "INPUT_F",      "INPUT_G",    "INPUT_H",
+    "INPUT_J",        "INPUT_K",       "RESTART_CAUSE", "RESTART_WDT",  "RESET_CPU",  "ABS",
+    "SLEEP",          "GET_RTCC",      "SET_RTCC",      "GET_TIMER0",   "SET_TIMER0", "DELAY_CYCLES",
+    "SETUP_COUNTERS", "SETUP_WDT",     "READ_BANK",     "WRITE_BANK",   "SHIFT_LEFT", "SHIFT_RIGHT",
+    "ROTATE_LEFT",    "ROTATE_RIGHT",  "SET_TRIS_A",    "SET_TRIS_B",   "SET_TRIS_C", "SET_TRIS_D",
+    "SET_TRIS_E",     "SET_TRIS_F",    "SET_TRIS_G",    "SET_TRIS_H",   "SET_TRIS_J", "SET_TRIS_K",
+    "STRCPY",         "MEMSET",        "MEMCPY",        "ISAMOUNG",     "ISAMONG",    "BIT_SET",
+    "BIT_CLEAR",      "BIT_TEST",      "TOUPPER",       "TOLOWER",      "SWAP",       "PRINTF",
+    "FPRINTF",        "SPRINTF",       "MAKE8",         "MAKE16",       "MAKE32",     "LABEL_ADDRESS",
+    "GOTO_ADDRESS",   "SETUP_TIMER_0", "OFFSETOFBIT",
 };
 
 // Rows without a handler are built-ins whose 12-bit generator is not in this build.

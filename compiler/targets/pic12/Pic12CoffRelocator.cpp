@@ -6,10 +6,9 @@ namespace zul::compiler {
 
 // Its parts carry DEVICE_FAMILY 0.
 Pic12CoffRelocator::Pic12CoffRelocator()
-    : CoffRelocator({.family = 0, .pageWords = 0x200, .mostPages = 8, .bankBytes = 32, .addressUnit = 1})
-{
-}
+    : CoffRelocator({.family = 0, .pageWords = 0x200, .mostPages = 8, .bankBytes = 32, .addressUnit = 1}) {}
 
+// clang-format off
 RelocationOutcome Pic12CoffRelocator::Apply(const CoffPartFacts& part, const CoffRelocationSite& s, uint16_t& w,
                                             uint16_t& w2) const
 {
@@ -45,5 +44,6 @@ RelocationOutcome Pic12CoffRelocator::Apply(const CoffPartFacts& part, const Cof
     }
     }
 }
+// clang-format on
 
 }  // namespace zul::compiler

@@ -14,20 +14,16 @@ namespace {
 constexpr uint16_t kIndf = 0;
 constexpr uint16_t kFsr = 4;
 
-bool leavesStraightCode(Op op)
-{
+bool leavesStraightCode(Op op) {
     return op == Op::Call || op == Op::CallLabel || op == Op::Goto || op == Op::GotoLabel || op == Op::PagedGotoLabel ||
            op == Op::RetLW;
 }
 }  // namespace
 
 Pic12InsnSink::Pic12InsnSink(const isa::InstructionSet& isa, CodeLabels& labels)
-    : Pic14InsnSink(isa, labels, Pic12BankSelection(), Pic12Registers())
-{
-}
+    : Pic14InsnSink(isa, labels, Pic12BankSelection(), Pic12Registers()) {}
 
-void Pic12InsnSink::SelectBank(uint8_t bank)
-{
+void Pic12InsnSink::SelectBank(uint8_t bank) {
     const uint32_t before = list().count();
     if (bank != kUnknownBank && bank != bankInForce_ && bankCount_ <= 2) {
         // A part of one bank has no bank bits at all; one of two banks has only bit 5, whatever bit 6
@@ -43,13 +39,11 @@ void Pic12InsnSink::SelectBank(uint8_t bank)
     if (list().count() != before) pointerLoaded_ = false;
 }
 
-bool Pic12InsnSink::LabelsKeepBank() const
-{
+bool Pic12InsnSink::LabelsKeepBank() const {
     return settings().optimization >= 8 || settings().modeWord == isa::kTimedLoopMode;
 }
 
-void Pic12InsnSink::AppendPlain(Op op, Dest dest, uint16_t file)
-{
+void Pic12InsnSink::AppendPlain(Op op, Dest dest, uint16_t file) {
     SinkInsn insn;
     insn.flags = isa::InsnFlag::PointerReload;
     insn.code = op == Op::MovWF ? CodeOf(op) : CodeOf(op, dest);
@@ -59,8 +53,7 @@ void Pic12InsnSink::AppendPlain(Op op, Dest dest, uint16_t file)
     AppendInsnTrackingW(insn);
 }
 
-void Pic12InsnSink::LoadPointerFromShadow()
-{
+void Pic12InsnSink::LoadPointerFromShadow() {
     const uint16_t shadow = *shadow_;
     const InsnList& entries = list();
     const bool afterShadowStore = entries.count() >= 1 && BlockStart() <= entries.count() &&
@@ -83,11 +76,11 @@ void Pic12InsnSink::LoadPointerFromShadow()
 
 // The literal W holds when the next instruction runs: the last entry is MOVLW k, nothing jumps in
 // between and the MOVLW itself is never skipped.
-std::optional<uint16_t> Pic12InsnSink::LiteralInW() const
-{
+std::optional<uint16_t> Pic12InsnSink::LiteralInW() const {
     const InsnList& entries = list();
     const uint32_t n = entries.count();
-    if (n < 1 || n < BlockStart() || entries.HasLabelAt(n + 1) || entries.entry(n).code != CodeOf(Op::MovLW)) return std::nullopt;
+    if (n < 1 || n < BlockStart() || entries.HasLabelAt(n + 1) || entries.entry(n).code != CodeOf(Op::MovLW))
+        return std::nullopt;
     if (n >= 2) {
         const std::optional<OpForm> before = FormOf(entries.entry(n - 1).code);
         if (!before || op_class::IsSkip(*before)) return std::nullopt;
@@ -95,8 +88,7 @@ std::optional<uint16_t> Pic12InsnSink::LiteralInW() const
     return static_cast<uint16_t>(entries.entry(n).operand & 0xFF);
 }
 
-void Pic12InsnSink::AppendInstruction(SinkInsn insn)
-{
+void Pic12InsnSink::AppendInstruction(SinkInsn insn) {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
     const bool file = NamesFile(form.op);
     const bool namesFsr = file && (insn.fileAddress & 0x1F) == kFsr && insn.fileAddress < 0x20;

@@ -41,8 +41,8 @@ private:
 
     std::optional<uint16_t> shadow_;
     uint8_t bankCount_ = 4;
-    bool pointerLoaded_ = false;      // FSR holds the shadow's pointer
-    uint32_t loadedAt_ = 0;           // list count right after that load
+    bool pointerLoaded_ = false;  // FSR holds the shadow's pointer
+    uint32_t loadedAt_ = 0;       // list count right after that load
 };
 
 }  // namespace zul::compiler

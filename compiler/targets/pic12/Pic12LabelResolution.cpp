@@ -6,8 +6,7 @@
 
 namespace zul::compiler {
 
-void ResolvePic12CodeLabels(CompileSession& session, uint8_t& status)
-{
+void ResolvePic12CodeLabels(CompileSession& session, uint8_t& status) {
     ResolvePagedCodeLabels(session, status,
                            {.codeTable = pic12::codeTable(), .pageHighStep = 2, .callThroughVectors = true});
 }

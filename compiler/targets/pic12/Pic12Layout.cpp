@@ -28,8 +28,8 @@ namespace zul::pic12 {
 using compiler::CompileSession;
 using compiler::FileRef;
 using compiler::InstructionSink;
-using compiler::ProgramLayout;
 using compiler::PROC_RECORD;
+using compiler::ProgramLayout;
 using isa::Dest;
 using isa::Op;
 
@@ -42,27 +42,26 @@ uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(
 
 // The page bits set to `page` where they differ from `from` (every bit the part has when `from` is
 // unknown).
-void selectPage(InstructionSink& sink, CompileSession& session, int64_t from, uint32_t page)
-{
+void selectPage(InstructionSink& sink, CompileSession& session, int64_t from, uint32_t page) {
     const uint32_t bits = pageCount(session) > 2 ? 3u : pageCount(session) == 2 ? 1u : 0u;
     const uint32_t other = from < 0 ? page ^ bits : static_cast<uint32_t>(from);
     pic14::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
 }
 
-uint16_t mainProcedure(CompileSession& session)
-{
+uint16_t mainProcedure(CompileSession& session) {
     const uint16_t name = session.userNames().MainProcId();
     return name == 0 ? 0 : session.procedures().FindProcedure(name);
 }
 
 // Words of the page selection in front of a vector's GOTO (at most).
-uint32_t pageSelectWords(CompileSession& session) { return pageCount(session) > 2 ? 2 : pageCount(session) == 2 ? 1 : 0; }
+uint32_t pageSelectWords(CompileSession& session) {
+    return pageCount(session) > 2 ? 2 : pageCount(session) == 2 ? 1 : 0;
+}
 
 // The free segment the page's vector block goes in front of: the lowest one of the page, which must
 // start below word 256 (where a CALL reaches), at word 0 on page 0 (where execution arrives from the
 // last word). Code bound by #org may stand below it.
-uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page)
-{
+uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page) {
     uint16_t first = 0;
     for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
         const compiler::ORG_SEGMENT& s = segments.Segment(n);
@@ -75,8 +74,7 @@ uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page)
 // The page's vector block will move the code of its first segment up: that segment shrinks by the
 // block's words as its entries are made, so that everything placed there still fits once the block
 // stands in front. Code bound to its address (#org) further up the page stays where it is.
-void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words)
-{
+void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words) {
     compiler::SegmentMap& segments = session.segmentMap();
     const uint16_t first = firstSegmentOfPage(segments, page);
     if (first == 0)
@@ -93,8 +91,7 @@ void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words)
 
 // The vector label that calls of `callee` from the page aim at, entered when the page has none;
 // `everyPageBit` makes the vector set every page bit (the room kept for a vector allows that).
-uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee, bool everyPageBit = false)
-{
+uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee, bool everyPageBit = false) {
     compiler::ProgramMemory& memory = session.programMemory();
     const int image = memory.ImageOfPage(page);
     if (image < 0) throw compiler::Ecerror(compiler::code::InternalError, "call from a page without an image");
@@ -109,10 +106,8 @@ uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee, bo
     return vectors.back().vector;
 }
 
-
 // Puts the page's vector block in front of its code: everything placed in the page moves up.
-void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
-{
+void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main) {
     CompileSession& session = layout.session();
     compiler::ProgramMemory& memory = session.programMemory();
     InstructionSink& sink = layout.sink();
@@ -120,8 +115,7 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
     const uint32_t page = static_cast<uint32_t>(image.page);
 
     std::vector<compiler::CallVector> vectors = image.callVectors;
-    if (page == 0 && main != 0)
-        vectors.insert(vectors.begin(), {session.procedures().procedure(main).entryLabel, 0});
+    if (page == 0 && main != 0) vectors.insert(vectors.begin(), {session.procedures().procedure(main).entryLabel, 0});
     const uint16_t osccal = session.part().record().get(device_field::osccal_location);
     const bool calibrate = page == 0 && osccal != 0;
     if (vectors.empty() && !calibrate) return;
@@ -176,8 +170,7 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main)
 
 // Tables are entered by a write of PCL: the reader and every element must lie below word 256 of
 // the page, at the addresses where they finally stand.
-void checkTablesInReach(CompileSession& session)
-{
+void checkTablesInReach(CompileSession& session) {
     compiler::ProcedureStore& store = session.procedures();
     compiler::ProgramMemory& memory = session.programMemory();
     for (uint16_t n = 1; n <= store.count(); ++n) {
@@ -186,23 +179,20 @@ void checkTablesInReach(CompileSession& session)
         const uint32_t address = memory.ProcedureImageAddress(n);
         if (address == compiler::kNoImageAddress) continue;
         const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
-        if (memory.withinPage(address) + elements >= kCallReach)
-            throw compiler::Ecerror(compiler::code::OutOfRom, "");
+        if (memory.withinPage(address) + elements >= kCallReach) throw compiler::Ecerror(compiler::code::OutOfRom, "");
     }
 }
 
 }  // namespace
 
-bool Pic12Layout::KeepsCalibrationWord(CompileSession& session)
-{
+bool Pic12Layout::KeepsCalibrationWord(CompileSession& session) {
     const compiler::ConfigurationWords& fuses = session.configurationWords();
     return fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
 }
 
 // The last program word is where execution starts: it keeps the calibration MOVLW or gets GOTO 0,
 // and never code.
-void Pic12Layout::ReserveProgramWords(CompileSession& session) const
-{
+void Pic12Layout::ReserveProgramWords(CompileSession& session) const {
     const uint32_t last = session.part().RomSize() - 1;
     compiler::SegmentMap& segments = session.segmentMap();
     if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
@@ -213,8 +203,7 @@ void Pic12Layout::ReserveProgramWords(CompileSession& session) const
 
 // The reader and every element below word 256 of the page, also once the page's call vectors (as
 // many as are kept so far) stand in front of the code of its first segment.
-bool Pic12Layout::TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const
-{
+bool Pic12Layout::TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const {
     compiler::ProgramMemory& memory = session.programMemory();
     const PROC_RECORD& p = session.procedures().procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
@@ -225,15 +214,15 @@ bool Pic12Layout::TableFitsAt(CompileSession& session, uint16_t table, uint32_t 
     if (const uint16_t first = firstSegmentOfPage(segments, page); first != 0 && image >= 0) {
         const compiler::CodeImage& code = memory.Image(image);
         const compiler::ORG_SEGMENT& region = segments.Segment(first);
-        if (within >= region.start && within <= region.end + code.vectorWordsReserved) within += code.vectorWordsReserved;
+        if (within >= region.start && within <= region.end + code.vectorWordsReserved)
+            within += code.vectorWordsReserved;
     }
     return within + elements < kCallReach;
 }
 
 // W holds the element number: the write of PCL jumps to the element, a RETLW of a byte table or a
 // GOTO of a jump table, all of them below word 256 of the page.
-void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
-{
+void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     const PROC_RECORD& p = session.procedures().procedure(table);
@@ -246,18 +235,17 @@ void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
     sink.SetCodeGenState(3, 0);
 }
 
-void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
-{
+void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
     CompileSession& session = layout.session();
     if (compiler::IsConstTable(session.procedures().procedure(procedure))) return;
     if (!pic14::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
         layout.sink().Emit(Op::RetLW, 0);
-    const std::optional<uint16_t> copy = session.part().PointerBits() == 8 ? session.part().FsrShadowAddress() : std::nullopt;
+    const std::optional<uint16_t> copy =
+        session.part().PointerBits() == 8 ? session.part().FsrShadowAddress() : std::nullopt;
     if (copy && layout.sink().settings().optimization >= 1) compiler::DropUnreadPointerCopyStores(layout.sink(), *copy);
 }
 
-void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const
-{
+void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const {
     CompileSession& session = layout.session();
     compiler::ProgramMemory& memory = session.programMemory();
     const uint16_t main = mainProcedure(session);
@@ -272,8 +260,7 @@ void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const
     }
 }
 
-void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
-{
+void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {
     pic14::EmitPageSelect(sink, fromPage, toPage, before, sfr::PageBit0, sfr::PageBit1);
 }
 
@@ -283,8 +270,7 @@ void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, u
 // wherever caller and callee lie: it always runs through the vector, which sets every page bit, and
 // every page bit is set back after it.
 bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
-                                    const compiler::OPERAND_RECORD& target) const
-{
+                                    const compiler::OPERAND_RECORD& target) const {
     const bool fixedCost = sink.settings().modeWord == isa::kFixedCostCallMode;
     compiler::OPERAND_RECORD vector = target;
     vector.value = vectorLabel(session, page, static_cast<uint16_t>(target.value), fixedCost);
@@ -299,8 +285,7 @@ bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& si
 // A write of PCL clears bit 8 of the program counter: the jump takes the page bits from address
 // bits 9 and 10 (bits 1 and 2 of the high byte) and lands below word 256 of that page. Every code
 // address loaded into W on this core is a vector's (GenCoreMachCode), which lies there.
-bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const
-{
+bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const {
     InstructionSink& sink = translator.sink();
     CompileSession& session = translator.session();
     compiler::WRecord w;
@@ -319,11 +304,11 @@ bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compil
 
 // The address of a label loaded into W (the real-time kernel's resume addresses) is that of a
 // vector in page 0, below word 256, which a computed jump reaches and which jumps on to the label.
-bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code, const compiler::OPERAND_RECORD& operand,
-                                  uint32_t&) const
-{
+bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code,
+                                  const compiler::OPERAND_RECORD& operand, uint32_t&) const {
     InstructionSink& sink = translator.sink();
-    if (operand.kind != compiler::operand_kind::Lab || (code != sink.CodeOf(Op::MovPLW) && code != sink.CodeOf(Op::MovPHW)))
+    if (operand.kind != compiler::operand_kind::Lab ||
+        (code != sink.CodeOf(Op::MovPLW) && code != sink.CodeOf(Op::MovPHW)))
         return false;
     compiler::OPERAND_RECORD vector = operand;
     vector.value = vectorLabel(translator.session(), 0, static_cast<uint16_t>(operand.value));
@@ -331,8 +316,7 @@ bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code
     return true;
 }
 
-void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const
-{
+void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const {
     compiler::ResolvePic12CodeLabels(session, status);
 }
 

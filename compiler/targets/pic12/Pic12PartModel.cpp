@@ -23,13 +23,11 @@ const BuiltinRegisters* Pic12PartModel::builtinRegisters() const { return &Pic12
 
 std::span<const PointerOption> Pic12PartModel::pointerOptions() const { return kPic12PointerOptions; }
 
-size_t Pic12PartModel::PointerReach(uint8_t pointerBits) const
-{
+size_t Pic12PartModel::PointerReach(uint8_t pointerBits) const {
     return pointerBits <= 5 ? kFiveBitPointerReach : SIZE_MAX;
 }
 
-ScratchLayout Pic12PartModel::Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const
-{
+ScratchLayout Pic12PartModel::Scratch(const DEVICE_RECORD& record, bool large, uint8_t pointerBits) const {
     const int n = large ? 1 : 0;
     if (record.portMask('E') != 0) {
         const int size = 3 * n + 4;

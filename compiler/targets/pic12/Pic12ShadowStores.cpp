@@ -29,8 +29,7 @@ class CopyStores {
 public:
     CopyStores(InstructionSink& sink, uint16_t copy) : sink_(sink), list_(sink.list()), copy_(copy) {}
 
-    void Run()
-    {
+    void Run() {
         for (uint32_t i = 1; i <= list_.count();) {
             if (ForwardLowByte(i)) {
                 i = i > 2 ? i - 1 : 1;
@@ -41,36 +40,28 @@ public:
     }
 
 private:
-    std::optional<OpForm> form(uint32_t i) const
-    {
+    std::optional<OpForm> form(uint32_t i) const {
         if (i < 1 || i > list_.count()) return std::nullopt;
         return sink_.FormOf(list_.entry(i).code);
     }
-    bool isSkip(uint32_t i) const
-    {
+    bool isSkip(uint32_t i) const {
         const std::optional<OpForm> f = form(i);
         return f && op_class::IsSkip(*f);
     }
-    bool isCopyStore(uint32_t i) const
-    {
-        return form(i) == OpForm{Op::MovWF} && list_.entry(i).fileAddress == copy_;
-    }
+    bool isCopyStore(uint32_t i) const { return form(i) == OpForm{Op::MovWF} && list_.entry(i).fileAddress == copy_; }
     // An entry that may be taken out: not skipped over, not a label's place, not stored unoptimized.
-    bool removable(uint32_t i) const
-    {
+    bool removable(uint32_t i) const {
         const isa::InsnEntry& e = list_.entry(i);
         return (e.flags & (flag::BlockStart | flag::ModeWord)) == 0 && !list_.HasLabelAt(i) && !isSkip(i - 1);
     }
-    int64_t labelIndex(uint16_t label) const
-    {
+    int64_t labelIndex(uint16_t label) const {
         for (const InsnList::LabelPlace& place : list_.labels())
             if (place.label == label) return place.index;
         return -1;
     }
 
     // No path from entry `start` on reads the copy before storing it again.
-    bool UnreadFrom(uint32_t start) const
-    {
+    bool UnreadFrom(uint32_t start) const {
         std::vector<uint32_t> paths{start};
         std::set<uint32_t> seen;
         while (!paths.empty()) {
@@ -106,16 +97,14 @@ private:
     }
 
     // A store of the copy that nothing reads.
-    bool DropUnreadStore(uint32_t i)
-    {
+    bool DropUnreadStore(uint32_t i) {
         if (!isCopyStore(i) || !removable(i) || !UnreadFrom(i + 1)) return false;
         list_.DeleteInsnRange(i, i);
         return true;
     }
 
     // Neither W nor Z as the entry before `from` left them is read from `from` on.
-    bool LoadUnread(uint32_t from) const
-    {
+    bool LoadUnread(uint32_t from) const {
         bool wSet = false, zeroSet = false;
         for (uint32_t k = from; k <= list_.count(); ++k) {
             const std::optional<OpForm> f = form(k);
@@ -133,8 +122,7 @@ private:
     }
 
     // MOVF x,W; MOVWF copy at i - 1, i: the copy's readers up to its next store read x.
-    bool ForwardLowByte(uint32_t i)
-    {
+    bool ForwardLowByte(uint32_t i) {
         if (i < 2 || !isCopyStore(i) || form(i - 1) != OpForm{Op::MovF, Dest::W}) return false;
         const uint16_t x = list_.entry(i - 1).fileAddress;
         if (!lowGeneralRam(x) || !removable(i) || !removable(i - 1)) return false;
@@ -167,10 +155,9 @@ private:
             e.operand = load.operand;
             e.fileAddress = load.fileAddress;
             e.referenceType = load.referenceType;
-            e.flags = static_cast<uint16_t>((e.flags & ~(flag::ScratchOperand | flag::IdentifierOperand |
-                                                         flag::ScratchArea)) |
-                                            (load.flags & (flag::ScratchOperand | flag::IdentifierOperand |
-                                                           flag::ScratchArea)));
+            e.flags = static_cast<uint16_t>(
+                (e.flags & ~(flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea)) |
+                (load.flags & (flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea)));
         }
         list_.DeleteInsnRange(i - 1, i);
         return true;
@@ -183,8 +170,7 @@ private:
 
 }  // namespace
 
-void DropUnreadPointerCopyStores(InstructionSink& sink, uint16_t copy)
-{
+void DropUnreadPointerCopyStores(InstructionSink& sink, uint16_t copy) {
     if (sink.list().pendingSkipFix.active) return;
     CopyStores(sink, copy).Run();
 }

@@ -57,39 +57,33 @@ const TargetConstants kPic12Constants = {
 
 const TargetConstants& Pic12Target::constants() const { return kPic12Constants; }
 
-const PartModelRules& Pic12Target::partModel() const
-{
+const PartModelRules& Pic12Target::partModel() const {
     static const Pic12PartModel kPartModel;
     return kPartModel;
 }
 
-const isa::InstructionSet* Pic12Target::instructionSet() const
-{
+const isa::InstructionSet* Pic12Target::instructionSet() const {
     static const pic12::Pic12InstructionSet kInstructionSet;
     return &kInstructionSet;
 }
 
-const TargetLayout* Pic12Target::layout() const
-{
+const TargetLayout* Pic12Target::layout() const {
     static const pic12::Pic12Layout kLayout;
     return &kLayout;
 }
 
-const TargetSequences* Pic12Target::sequences() const
-{
+const TargetSequences* Pic12Target::sequences() const {
     static const pic12::Pic12Sequences kSequences;
     return &kSequences;
 }
 
 const BuiltinSet* Pic12Target::builtinSet() const { return &Pic12BuiltinSet(); }
 
-std::unique_ptr<CodeGenerator> Pic12Target::MakeCodeGenerator(CompileSession& session) const
-{
+std::unique_ptr<CodeGenerator> Pic12Target::MakeCodeGenerator(CompileSession& session) const {
     return MakePic12CodeGenerator(session);
 }
 
-const CoffRelocator* Pic12Target::coffRelocator(const DeviceFileRecord& objectPart) const
-{
+const CoffRelocator* Pic12Target::coffRelocator(const DeviceFileRecord& objectPart) const {
     return CoffRelocatorOfPart(objectPart);
 }
 

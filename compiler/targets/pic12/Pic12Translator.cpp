@@ -43,21 +43,15 @@ const CoreRegisters& Pic12Registers() { return kPic12Registers; }
 const BankSelection& Pic12BankSelection() { return kPic12Banks; }
 
 Pic12Translator::Pic12Translator(CompileSession& session, InstructionSink& sink)
-    : Pic14Translator(session, sink, kPic12Registers)
-{
-}
+    : Pic14Translator(session, sink, kPic12Registers) {}
 
 // Values of two bytes or more pass through scratch bytes 0 to 3, and the low byte of a 2-byte W
 // value waits in byte 1 while its high byte is compared or summed: the large area's fifth byte is
 // the one no value uses. The small area serves programs without such values, and there byte 1 is
 // free for it.
-FileRef Pic12Translator::LiteralTemp() const
-{
-    return ScratchByte(session_.part().LargeScratchUsed() ? 4 : 1);
-}
+FileRef Pic12Translator::LiteralTemp() const { return ScratchByte(session_.part().LargeScratchUsed() ? 4 : 1); }
 
-void Pic12Translator::AddLiteral(uint16_t k)
-{
+void Pic12Translator::AddLiteral(uint16_t k) {
     sink_.EmitFile(Op::MovWF, LiteralTemp());
     sink_.Emit(Op::MovLW, static_cast<uint16_t>(k & 0xFF));
     sink_.EmitFile(Op::AddWF, Dest::W, LiteralTemp());
@@ -67,8 +61,7 @@ void Pic12Translator::AddLiteral(uint16_t k)
 // straight code, can make the sum instead: W = f becomes W = f + 1 or f - 1 (INCF, DECF), and
 // W = f + k1 becomes W = f + (k1 + k) (MOVLW, ADDWF). No entry may be reached but through the one
 // before it, nor be skipped.
-void Pic12Translator::AddLiteralWithoutCarry(uint16_t k)
-{
+void Pic12Translator::AddLiteralWithoutCarry(uint16_t k) {
     k &= 0xFF;
     const InsnList& list = sink_.list();
     const uint32_t n = list.count();
@@ -96,8 +89,7 @@ void Pic12Translator::AddLiteralWithoutCarry(uint16_t k)
 }
 
 // k - W = NOT W + k + 1: the carry is set exactly when k >= W, Z when they are equal.
-void Pic12Translator::SubtractFromLiteral(uint16_t k)
-{
+void Pic12Translator::SubtractFromLiteral(uint16_t k) {
     sink_.Emit(Op::XorLW, 0xFF);
     if ((k & 0xFF) == 0xFF) {
         EmitBitAddress(Op::BSF, regs_.statusCarryBit);
@@ -106,8 +98,7 @@ void Pic12Translator::SubtractFromLiteral(uint16_t k)
     AddLiteral(static_cast<uint16_t>((k & 0xFF) + 1));
 }
 
-void Pic12Translator::AddCarryToW()
-{
+void Pic12Translator::AddCarryToW() {
     sink_.EmitFile(Op::MovWF, LiteralTemp());
     EmitBitAddress(Op::BTFSC, regs_.statusCarryBit);
     sink_.EmitFile(Op::IncF, Dest::F, LiteralTemp());
@@ -116,14 +107,12 @@ void Pic12Translator::AddCarryToW()
 
 void Pic12Translator::CompareWithLiteral(uint16_t k) { sink_.Emit(Op::XorLW, static_cast<uint16_t>(k & 0xFF)); }
 
-void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k)
-{
+void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k) {
     sink_.Emit(Op::MovLW, static_cast<uint16_t>(k & 0xFF));
     EmitOnByte(Op::AddWF, Dest::W, file);
 }
 
-std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session)
-{
+std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session) {
     static const FamilyCore kPic12Core = {
         .makeSink = [](CompileSession& s) -> std::unique_ptr<Pic14InsnSink> {
             return std::make_unique<Pic12InsnSink>(*s.target().instructionSet(), s.labels());
@@ -132,16 +121,17 @@ std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session)
             return std::make_unique<Pic12Translator>(s, sink);
         },
         .generalRam = pic12GeneralRam,
-        .configure = [](Pic14InsnSink& sink, CompileSession& s) {
-            const SelectedPart& part = s.part();
-            const std::vector<uint8_t>& ram = part.InitialRamMap();
-            bool eightBanks = false;
-            for (size_t a = 0x80; a < 0x100 && a < ram.size(); ++a) eightBanks |= ram[a] != 255;
-            sink.SetEightBanks(eightBanks);
-            static_cast<Pic12InsnSink&>(sink).SetBankCount(part.GeneralRamBanks(32));
-            static_cast<Pic12InsnSink&>(sink).SetPointerShadow(part.PointerBits() == 8 ? part.FsrShadowAddress()
-                                                                                       : std::nullopt);
-        },
+        .configure =
+            [](Pic14InsnSink& sink, CompileSession& s) {
+                const SelectedPart& part = s.part();
+                const std::vector<uint8_t>& ram = part.InitialRamMap();
+                bool eightBanks = false;
+                for (size_t a = 0x80; a < 0x100 && a < ram.size(); ++a) eightBanks |= ram[a] != 255;
+                sink.SetEightBanks(eightBanks);
+                static_cast<Pic12InsnSink&>(sink).SetBankCount(part.GeneralRamBanks(32));
+                static_cast<Pic12InsnSink&>(sink).SetPointerShadow(part.PointerBits() == 8 ? part.FsrShadowAddress()
+                                                                                           : std::nullopt);
+            },
     };
     return MakeFamilyCodeGenerator(session, kPic12Core);
 }

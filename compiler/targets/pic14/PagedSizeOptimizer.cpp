@@ -11,12 +11,9 @@ namespace flag = isa::InsnFlag;
 
 PagedSizeOptimizer::PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address,
                                        StackRoom stackRoom, Core core)
-    : SequenceFactoring(sink, labels, std::move(address), std::move(stackRoom)), core_(core)
-{
-}
+    : SequenceFactoring(sink, labels, std::move(address), std::move(stackRoom)), core_(core) {}
 
-void PagedSizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere)
-{
+void PagedSizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere) {
     CodeGenSettings& settings = sink_.settings();
     if (settings.optimization < 15 || list().count() == 0 || !Optimizable()) return;
     Begin(start, labelsNamedElsewhere);
@@ -29,20 +26,17 @@ void PagedSizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
     FactorProcedure(settings.optimization);
 }
 
-bool PagedSizeOptimizer::IsCoreLabelJump(uint32_t index) const
-{
+bool PagedSizeOptimizer::IsCoreLabelJump(uint32_t index) const {
     return op(index) == Op::Goto && (list().entry(index).flags & flag::LabelOperand);
 }
 
-bool PagedSizeOptimizer::namesFile(uint32_t index) const
-{
+bool PagedSizeOptimizer::namesFile(uint32_t index) const {
     const Op o = op(index);
     return !op_class::HasNoFileOperand(o) && !op_class::EndsStraightCode(o) && o != Op::SecondWord;
 }
 
 // A write or test of a page bit, or any other use of the register that holds them.
-bool PagedSizeOptimizer::namesPageRegister(uint32_t index) const
-{
+bool PagedSizeOptimizer::namesPageRegister(uint32_t index) const {
     if (core_.pageBits == 0 || !namesFile(index)) return false;
     const isa::InsnEntry& e = list().entry(index);
     if ((e.fileAddress & core_.bankMask) != core_.pageRegister) return false;
@@ -51,26 +45,20 @@ bool PagedSizeOptimizer::namesPageRegister(uint32_t index) const
     return !bitOp || e.operand % 8 >= core_.pageBit0;
 }
 
-bool PagedSizeOptimizer::ProcedureFixed(uint32_t index) const
-{
+bool PagedSizeOptimizer::ProcedureFixed(uint32_t index) const {
     return namesFile(index) && (list().entry(index).fileAddress & core_.bankMask) == core_.pcl;
 }
 
-bool PagedSizeOptimizer::Refused(uint32_t index) const
-{
+bool PagedSizeOptimizer::Refused(uint32_t index) const {
     const isa::InsnEntry& e = list().entry(index);
     if (op(index) == Op::PagedGotoLabel) return true;
     if (e.flags & (flag::AsmProcedureCall | flag::ThroughVector | flag::GotoCall)) return true;
     return namesPageRegister(index) || ProcedureFixed(index);
 }
 
-bool PagedSizeOptimizer::SiteAllowed(uint32_t index) const
-{
-    return index < ownPage_.size() && ownPage_[index];
-}
+bool PagedSizeOptimizer::SiteAllowed(uint32_t index) const { return index < ownPage_.size() && ownPage_[index]; }
 
-bool PagedSizeOptimizer::CallReaches(uint16_t label) const
-{
+bool PagedSizeOptimizer::CallReaches(uint16_t label) const {
     const int64_t address = address_(label);
     return address >= 0 && address / core_.pageWords == start_ / core_.pageWords &&
            address % core_.pageWords < core_.callReach;
@@ -80,8 +68,7 @@ bool PagedSizeOptimizer::CallReaches(uint16_t label) const
 // into (a jump to a label of the list is made with them), until a page bit is set otherwise or the
 // register is written as a whole; a page bit that label resolution sets in front of a jump or a call
 // (a placeholder) is not known.
-void PagedSizeOptimizer::ListChanged()
-{
+void PagedSizeOptimizer::ListChanged() {
     const InsnList& l = list();
     const uint32_t n = l.count();
     ownPage_.assign(n + 2, true);
@@ -98,9 +85,7 @@ void PagedSizeOptimizer::ListChanged()
             if (bits[k] != static_cast<int>((own >> k) & 1)) return false;
         return true;
     };
-    auto pageBitOp = [&](uint32_t i) {
-        return (op(i) == Op::BSF || op(i) == Op::BCF) && namesPageRegister(i);
-    };
+    auto pageBitOp = [&](uint32_t i) { return (op(i) == Op::BSF || op(i) == Op::BCF) && namesPageRegister(i); };
     for (uint32_t i = 1; i <= n; ++i) {
         if (i > 1 && l.HasLabelAt(i)) {
             const Op before = op(i - 1);
@@ -119,7 +104,8 @@ void PagedSizeOptimizer::ListChanged()
         if (pageBitOp(i)) {
             uint32_t j = i + 1;
             while (j <= n && pageBitOp(j)) ++j;
-            placeholder = op(j) == Op::PagedGotoLabel || (op(j) == Op::CallLabel && (l.entry(j).flags & flag::AsmProcedureCall));
+            placeholder =
+                op(j) == Op::PagedGotoLabel || (op(j) == Op::CallLabel && (l.entry(j).flags & flag::AsmProcedureCall));
         }
         if (pageBitOp(i) && !placeholder && k < core_.pageBits)
             bits[k] = o == Op::BSF ? 1 : 0;

@@ -23,13 +23,13 @@ namespace zul::compiler {
 class PagedSizeOptimizer final : public SequenceFactoring {
 public:
     struct Core {
-        uint16_t bankMask;       // a file address's offset within its bank
-        uint16_t pcl;            // PCL's offset
-        uint16_t pageRegister;   // the register holding the page bits
-        uint8_t pageBit0;        // its bit for page bit 0 (page bit 1 is the next)
-        uint8_t pageBits;        // page bits the part has (0 to 2)
+        uint16_t bankMask;      // a file address's offset within its bank
+        uint16_t pcl;           // PCL's offset
+        uint16_t pageRegister;  // the register holding the page bits
+        uint8_t pageBit0;       // its bit for page bit 0 (page bit 1 is the next)
+        uint8_t pageBits;       // page bits the part has (0 to 2)
         uint32_t pageWords;
-        uint32_t callReach;      // words from a page's start that a CALL reaches
+        uint32_t callReach;  // words from a page's start that a CALL reaches
     };
 
     PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom, Core core);

@@ -28,6 +28,7 @@ constexpr int kBanks = 4;
 constexpr int kBankBytes = 128;
 constexpr uint16_t kNoBankBase = 0xFF;  // the part has no such bank
 
+// clang-format off
 const BuiltinRegisters kRegisters = {
     .status = kStatus,
     .intcon = 0x0B,
@@ -51,43 +52,35 @@ const BuiltinRegisters kRegisters = {
     .uart1 = {0x18, 0x19, 0x1A, 0x98, 0x99, 0x0C * 8 + 5, 0x0C * 8 + 4},  // RCIF, TXIF in PIR1
     .ccpconFromCcprl = 2,
 };
+// clang-format on
 
 // RESET_CPU: a jump to the reset vector from any page.
-void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     PushInstruction(session, record, Op::ClrF, NewRegOperand(kPclath));
     PushInstruction(session, record, Op::Goto, NewConstOperand(0));
     PushNoValue(record);
 }
 
 // The first address of READ_BANK/WRITE_BANK's bank: error 95 for a bank the part does not have.
-uint16_t bankBase(CompileSession& session, std::span<const OPERAND_RECORD> arguments)
-{
+uint16_t bankBase(CompileSession& session, std::span<const OPERAND_RECORD> arguments) {
     const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    if (bank < 0 || bank >= kBanks)
-        throw Ecerror(code::InvalidBuiltinParameters);
+    if (bank < 0 || bank >= kBanks) throw Ecerror(code::InvalidBuiltinParameters);
     const uint16_t offset = session.part().BankAddressOffset(bank);
-    if (offset == kNoBankBase)
-        throw Ecerror(code::InvalidBuiltinParameters);
+    if (offset == kNoBankBase) throw Ecerror(code::InvalidBuiltinParameters);
     return static_cast<uint16_t>(bank * kBankBytes + (offset & 0x7F));
 }
 
 // FSR := the bank's base + a run-time offset, with IRP selecting banks 2 and 3.
-void pointIntoBank(CompileSession& session, EXPR_RECORD& record, uint16_t base, const OPERAND_RECORD& offset)
-{
+void pointIntoBank(CompileSession& session, EXPR_RECORD& record, uint16_t base, const OPERAND_RECORD& offset) {
     PushOp3(record, pr_kind::Add, NewRegOperand(kFsr), NewConstOperand(base & 0xFF), ByteOf(offset, 0));
-    if (base >= 2 * kBankBytes)
-        PushBitInstruction(session, record, Op::BSF, kStatus, kIrpBit);
+    if (base >= 2 * kBankBytes) PushBitInstruction(session, record, Op::BSF, kStatus, kIrpBit);
 }
 
-void leaveBank(CompileSession& session, EXPR_RECORD& record, uint16_t base)
-{
-    if (base >= 2 * kBankBytes)
-        PushBitInstruction(session, record, Op::BCF, kStatus, kIrpBit);
+void leaveBank(CompileSession& session, EXPR_RECORD& record, uint16_t base) {
+    if (base >= 2 * kBankBytes) PushBitInstruction(session, record, Op::BCF, kStatus, kIrpBit);
 }
 
-void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const uint16_t base = bankBase(session, arguments);
     if (arguments[1].kind == ok::Const) {
         PushAssign(record, NewWOperand(), NewRegOperand(static_cast<uint16_t>(base + arguments[1].value)));
@@ -101,8 +94,7 @@ void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPER
     PushNoValue(record);
 }
 
-void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const uint16_t base = bankBase(session, arguments);
     if (arguments[1].kind == ok::Const) {
         PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
@@ -122,8 +114,8 @@ void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
 
 // SETUP_OSCILLATOR(x[, y]) by the internal-oscillator kind: OSCCON := x (kind "Just TUNE": OSCTUNE
 // := x); "SCS/IRCF" with a second argument: OSCTUNE := y; the kinds with IRCF bits read OSCCON back.
-void setupOscillator(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void setupOscillator(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                     uint16_t) {
     constexpr uint16_t kOscTune = 0x90;
     constexpr uint8_t kIrcf = 2, kScsIrcf = 4, kScsIdlen = 5, kJustTune = 6;
     const uint8_t kind = session.part().InternalOscillatorType();
@@ -134,19 +126,20 @@ void setupOscillator(CompileSession& session, EXPR_RECORD& record, std::span<con
         PushAssign(record, NewRegOperand(kRegisters.osccon), ByteOf(arguments[0], 0));
         if (kind == kScsIrcf && arguments.size() > 1 && arguments[1].kind != ok::None)
             PushAssign(record, NewRegOperand(kOscTune), ByteOf(arguments[1], 0));
-        if (kind >= kIrcf && kind <= kScsIdlen)
-            PushAssign(record, NewWOperand(), NewRegOperand(kRegisters.osccon));
+        if (kind >= kIrcf && kind <= kScsIdlen) PushAssign(record, NewWOperand(), NewRegOperand(kRegisters.osccon));
     }
     PushCodeGenState(record, 6, 0);
     PushNoValue(record);
 }
 
+// clang-format off
 constexpr std::string_view kOmitted[] = {
     "GET_TIMER5", "SET_TIMER5", "SETUP_TIMER_5", "READ_EXTERNAL_MEMORY", "WRITE_EXTERNAL_MEMORY",
     "SETUP_EXTERNAL_MEMORY", "SETUP_CCP4", "SETUP_CCP5", "SET_PWM4_DUTY", "SET_PWM5_DUTY", "SETUP_POWER_PWM",
     "SETUP_POWER_PWM_PINS", "SET_POWER_PWM0_DUTY", "SET_POWER_PWM2_DUTY", "SET_POWER_PWM4_DUTY",
     "SET_POWER_PWM6_DUTY", "SET_POWER_PWM_OVERRIDE",
 };
+// clang-format on
 
 // Rows without a handler are built-ins whose 14-bit generator is not in this build: the shared
 // (PIC18) generator must not be taken for them.

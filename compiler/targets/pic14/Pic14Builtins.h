@@ -20,8 +20,8 @@ void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
                           uint16_t timer);
 void Pic14SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                              uint16_t extra);
-void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record,
-                               std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                               uint16_t extra);
 void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t extra);
 void Pic14SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,

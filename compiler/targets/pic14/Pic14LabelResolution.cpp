@@ -6,8 +6,7 @@
 
 namespace zul::compiler {
 
-void ResolvePic14CodeLabels(CompileSession& session, uint8_t& status)
-{
+void ResolvePic14CodeLabels(CompileSession& session, uint8_t& status) {
     ResolvePagedCodeLabels(session, status, {.codeTable = pic14::codeTable(), .pageHighStep = 8});
 }
 

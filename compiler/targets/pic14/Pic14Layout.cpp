@@ -29,8 +29,8 @@ namespace zul::pic14 {
 using compiler::CompileSession;
 using compiler::FileRef;
 using compiler::InstructionSink;
-using compiler::ProgramLayout;
 using compiler::PROC_RECORD;
+using compiler::ProgramLayout;
 using isa::Dest;
 using isa::Op;
 
@@ -51,20 +51,17 @@ uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(
 
 // W is kept in 0x7F, which every bank reaches, rather than in the save area: the entry then clears
 // STATUS at once, so a handler taken with any bank selected (bank 2 included) saves into bank 0.
-bool keepsWInCommonRam(CompileSession& session)
-{
+bool keepsWInCommonRam(CompileSession& session) {
     return session.part().record().get(device_field::has_high_sfr) != 0 || pageCount(session) >= 3 ||
            session.part().HasSharedBankRam() != 0;
 }
 
 // The save-area byte that holds PCLATH.
-uint16_t pclathSaveOffset(CompileSession& session)
-{
+uint16_t pclathSaveOffset(CompileSession& session) {
     return pageCount(session) >= 3 ? 0 : static_cast<uint16_t>(3 + session.part().ScratchSize());
 }
 
-void move(InstructionSink& sink, uint16_t from, uint16_t to)
-{
+void move(InstructionSink& sink, uint16_t from, uint16_t to) {
     sink.EmitFile(Op::MovF, Dest::W, FileRef{from, 0});
     sink.EmitFile(Op::MovWF, FileRef{to, 0});
 }
@@ -72,21 +69,18 @@ void move(InstructionSink& sink, uint16_t from, uint16_t to)
 // BCF PCLATH,3 (two or more pages) and BCF PCLATH,4 (more than two): the page-select placeholders
 // of a GOTO 49, set to its target's page when labels are resolved.
 void pagePlaceholders(InstructionSink& sink, CompileSession& session, uint16_t pageBit0 = sfr::PageBit0,
-                      uint16_t pageBit1 = sfr::PageBit1)
-{
+                      uint16_t pageBit1 = sfr::PageBit1) {
     if (pageCount(session) >= 2) sink.Emit(Op::BCF, pageBit0);
     if (pageCount(session) > 2) sink.Emit(Op::BCF, pageBit1);
 }
 
-void pagedJump(InstructionSink& sink, CompileSession& session, uint16_t label)
-{
+void pagedJump(InstructionSink& sink, CompileSession& session, uint16_t label) {
     pagePlaceholders(sink, session);
     sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), label, isa::InsnFlag::LabelOperand);
 }
 
 // A bit test of an interrupt bit: a bank-1 bit is reached through FSR so that no bank is selected.
-void testBit(InstructionSink& sink, Op op, uint16_t bit)
-{
+void testBit(InstructionSink& sink, Op op, uint16_t bit) {
     if (bit < kBank1Bits) {
         sink.Emit(op, bit);
         return;
@@ -96,21 +90,18 @@ void testBit(InstructionSink& sink, Op op, uint16_t bit)
     sink.Emit(op, static_cast<uint16_t>(sfr::Indf * 8 + bit % 8));
 }
 
-uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position)
-{
+uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position) {
     if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
     const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
 }
 
-uint16_t mainProcedure(CompileSession& session)
-{
+uint16_t mainProcedure(CompileSession& session) {
     const uint16_t name = session.userNames().MainProcId();
     return name == 0 ? 0 : session.procedures().FindProcedure(name);
 }
 
-void emitJumpToMain(InstructionSink& sink, CompileSession& session, uint16_t main)
-{
+void emitJumpToMain(InstructionSink& sink, CompileSession& session, uint16_t main) {
     compiler::OPERAND_RECORD target = compiler::NewLabelOperand(session.procedures().procedure(main).entryLabel);
     target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
     sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
@@ -120,14 +111,12 @@ void emitJumpToMain(InstructionSink& sink, CompileSession& session, uint16_t mai
 
 // --- the save area --------------------------------------------------------------------------------
 
-uint16_t Pic14Layout::InterruptSaveAreaSize(CompileSession& session, bool shared) const
-{
+uint16_t Pic14Layout::InterruptSaveAreaSize(CompileSession& session, bool shared) const {
     const uint16_t n = session.part().ScratchSize();
     return static_cast<uint16_t>(n + 3 + (pageCount(session) < 3 ? 1 : 0) + (shared ? 1 : 0));
 }
 
-uint16_t Pic14Layout::InterruptEnableSaveOffset(CompileSession& session) const
-{
+uint16_t Pic14Layout::InterruptEnableSaveOffset(CompileSession& session) const {
     return static_cast<uint16_t>(session.part().ScratchSize() + 3 + (pageCount(session) < 3 ? 1 : 0));
 }
 
@@ -140,8 +129,7 @@ uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr
 // the factory RETLW (a #rom on that word is still written), and on device 14000 the word its two
 // fixed ROM bytes go into (ADDWF PCL,F: the entry READ_CALIBRATION calls) and the factory
 // calibration words after it, up to the end of program memory.
-void Pic14Layout::ReserveProgramWords(CompileSession& session) const
-{
+void Pic14Layout::ReserveProgramWords(CompileSession& session) const {
     compiler::SegmentMap& segments = session.segmentMap();
     auto reserve = [&](uint32_t first, uint32_t last) {
         if (segments.FindOrgSegment(first, last)) segments.CloseOrgSegment();
@@ -161,16 +149,14 @@ void Pic14Layout::ReserveProgramWords(CompileSession& session) const
 }
 
 // Where the calibration code puts main's page into PCLATH, counted from its label.
-static uint32_t calibrationMarkOffset(CompileSession& session)
-{
+static uint32_t calibrationMarkOffset(CompileSession& session) {
     // [MOVLW; MOVWF PCLATH]; CALL; [BSF RP0]; MOVWF OSCCAL; [BCF RP0]; then the MOVLW.
     return (session.part().RomSize() >= 2048 ? 2 : 0) + 1 + (InternalOscillatorCalibration(session) >= 0x80 ? 3 : 1);
 }
 
 // PCLATH gets main's page (the MOVLW is set once main is placed), then the jump to main, or first to
 // the calibration code of a part of more than one page (one-page parts load it at start-up).
-void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
-{
+void Pic14Layout::EmitResetVector(ProgramLayout& layout) const {
     InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     const uint16_t main = mainProcedure(session);
@@ -190,8 +176,7 @@ void Pic14Layout::EmitResetVector(ProgramLayout& layout) const
 
 // PCLATH is cleared by the reset vector: the CALL's page comes from the word's own high bits, and
 // the calibration register may lie in bank 1.
-void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const
-{
+void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const {
     InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     const uint16_t osccal = InternalOscillatorCalibration(session);
@@ -212,8 +197,7 @@ void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const
     sink.SetCodeGenState(3, 0);
 }
 
-void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const
-{
+void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const {
     CompileSession& session = layout.session();
     const uint16_t main = mainProcedure(session);
     const uint32_t reset = session.buildControl().resetAddress;
@@ -233,8 +217,7 @@ void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const
     memory.PutCodeImageEntry(entry, mark);
 }
 
-void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const
-{
+void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const {
     InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     compiler::InterruptSources& interrupts = session.interrupts();
@@ -352,8 +335,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 // lies in the 256-word block where the data starts, ADDWF PCL,F adds the number to the address that
 // follows it; otherwise the element's low byte is computed with ADDLW and its carry goes into
 // PCLATH. An entry that would end just short of a block end is moved past it by NOPs first.
-void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
-{
+void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     const PROC_RECORD& p = session.procedures().procedure(table);
@@ -378,8 +360,7 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
     } else {
         // An entry at 0xF8..0xFA of a block starts at 0xFB instead, its data at 0x02 of the next.
         if (((at + kCarryTableEntryWords + 1) & 0xFF) < 3) {
-            for (uint32_t pad = 251 - (at & 0xFF); pad > 0; --pad, ++at)
-                sink.Emit(Op::Nop);
+            for (uint32_t pad = 251 - (at & 0xFF); pad > 0; --pad, ++at) sink.Emit(Op::Nop);
         }
         data = at + kCarryTableEntryWords;
         loadPclathLow(data);
@@ -398,8 +379,7 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
 // A byte table of more than 256 elements: W holds the element number's low byte, scratch byte S4
 // its high byte, read in bank 0, which every call enters with. The sum with the data's address is formed in W and S4
 // (exchanged through three XORs), PCLATH takes its high byte, PCL its low one.
-void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) const
-{
+void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     constexpr uint32_t kReaderWords = 10;
@@ -427,8 +407,7 @@ void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) co
 
 // --- procedures -----------------------------------------------------------------------------------
 
-void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
-{
+void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
     CompileSession& session = layout.session();
     InstructionSink& sink = layout.sink();
     compiler::InterruptSources& interrupts = session.interrupts();
@@ -459,27 +438,31 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 
 uint16_t Pic14Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
 
-std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const
-{
+std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const {
     CompileSession& session = layout.session();
     const uint8_t pages = pageCount(session);
-    const compiler::PagedSizeOptimizer::Core core{
-        .bankMask = 0x7F, .pcl = sfr::Pcl, .pageRegister = sfr::Pclath, .pageBit0 = sfr::PageBit0 % 8,
-        .pageBits = static_cast<uint8_t>(pages > 2 ? 2 : pages == 2 ? 1 : 0), .pageWords = 2048, .callReach = 2048};
+    const compiler::PagedSizeOptimizer::Core core{.bankMask = 0x7F,
+                                                  .pcl = sfr::Pcl,
+                                                  .pageRegister = sfr::Pclath,
+                                                  .pageBit0 = sfr::PageBit0 % 8,
+                                                  .pageBits = static_cast<uint8_t>(pages > 2    ? 2
+                                                                                   : pages == 2 ? 1
+                                                                                                : 0),
+                                                  .pageWords = 2048,
+                                                  .callReach = 2048};
     return std::make_unique<compiler::PagedSizeOptimizer>(
         layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout), core);
 }
 
-void Pic14Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const
-{
+void Pic14Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {
     EmitPageSelect(sink, fromPage, toPage, before, sfr::PageBit0, sfr::PageBit1);
 }
 
 // The two placeholders are set to the callee's page when labels are resolved; bank 0 is selected
 // before them, so that no bank selection comes between them and the CALL.
-bool Pic14Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, const compiler::OPERAND_RECORD& target) const
-{
+bool Pic14Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page,
+                                       const compiler::OPERAND_RECORD& target) const {
     sink.SetCodeGenState(1, 0);
     sink.Emit(Op::BCF, sfr::PageBit1);
     sink.Emit(Op::BCF, sfr::PageBit0);
@@ -491,15 +474,13 @@ bool Pic14Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page, con
 
 namespace {
 // The page bits a fixed-cost call sets: PCLATH,3 on parts of two pages, PCLATH,4 too on more.
-uint32_t fixedCallPageBits(CompileSession& session)
-{
+uint32_t fixedCallPageBits(CompileSession& session) {
     const uint32_t pages = pageCount(session);
     return pages > 2 ? 2 : pages == 2 ? 1 : 0;
 }
 }  // namespace
 
-std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSession& session) const
-{
+std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSession& session) const {
     const uint32_t selects = 2 * fixedCallPageBits(session);
     return compiler::FixedCostCall{selects, selects};
 }
@@ -510,8 +491,7 @@ std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSes
 // the caller's bank and the call keeps it (no selection); else bank 0 is selected first, so that
 // nothing comes between the placeholders and the CALL. The mode word keeps the peephole pass off.
 bool Pic14Layout::EmitFixedCostCall(CompileSession& session, InstructionSink& sink, uint32_t page,
-                                    const compiler::OPERAND_RECORD& target) const
-{
+                                    const compiler::OPERAND_RECORD& target) const {
     const uint32_t bits = fixedCallPageBits(session);
     const uint16_t mode = sink.settings().modeWord;
     const bool keepBank = ScratchInSharedRam(session);
@@ -528,8 +508,7 @@ bool Pic14Layout::EmitFixedCostCall(CompileSession& session, InstructionSink& si
     return true;
 }
 
-void Pic14Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const
-{
+void Pic14Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const {
     compiler::ResolvePic14CodeLabels(session, status);
 }
 

@@ -4,8 +4,7 @@
 
 namespace zul::compiler {
 
-const Target& libraryTarget()
-{
+const Target& libraryTarget() {
     static const Pic14Target target;
     return target;
 }

@@ -38,7 +38,7 @@ constexpr int kBankBytes = 128;
 // their program memory through PMCON1.
 struct EepromRegisters {
     uint16_t eeadr, eeadrh, eedata, eedath, eecon1, eecon2;  // eeadrh, eedath 0: none; eecon2 0: reads only
-    bool eepgd;            // EECON1.EEPGD chooses data or program memory
+    bool eepgd;                                              // EECON1.EEPGD chooses data or program memory
     bool latched;  // PMCON1 with CFGS and LWLO: words go into write latches, rows are erased apart
 };
 
@@ -51,33 +51,37 @@ constexpr uint8_t kNormalKind = 2, kFourWordKind = 4;  // the data-EEPROM kinds 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // The registers of the part's data-EEPROM kind; error 95 for a part without data EEPROM.
-const EepromRegisters& eepromRegisters(CompileSession& session)
-{
+const EepromRegisters& eepromRegisters(CompileSession& session) {
     switch (session.part().DataEepromAlgorithm()) {
-    case 1: return kEighty4Style;
-    case 2: case 4: return kNormal;
-    case 3: return kSixty2xStyle;
-    default: throw Ecerror(code::InvalidBuiltinParameters, "the part has no data EEPROM");
+    case 1:
+        return kEighty4Style;
+    case 2:
+    case 4:
+        return kNormal;
+    case 3:
+        return kSixty2xStyle;
+    default:
+        throw Ecerror(code::InvalidBuiltinParameters, "the part has no data EEPROM");
     }
 }
 
-void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n)
-{
+void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n) {
     PushBitInstruction(session, record, op, address, n);
 }
 
 // EEADR := the address; EEADRH too on a part with more than 256 bytes of data EEPROM.
-void loadAddress(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r, const OPERAND_RECORD& address)
-{
+void loadAddress(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r,
+                 const OPERAND_RECORD& address) {
     PushAssign(record, reg(r.eeadr), ByteOf(address, 0));
     if (r.eeadrh != 0 && session.part().DataEepromSize() > 16)
-        PushAssign(record, reg(r.eeadrh), session.types().TypeByteSize(address.type) >= 2 || address.kind == operand_kind::Const
-                                              ? ByteOf(address, 1) : NewConstOperand(0));
+        PushAssign(record, reg(r.eeadrh),
+                   session.types().TypeByteSize(address.type) >= 2 || address.kind == operand_kind::Const
+                       ? ByteOf(address, 1)
+                       : NewConstOperand(0));
 }
 
 // w: BTFSC EECON1,WR; GOTO w; BCF EECON1,WREN.
-void waitForWrite(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
-{
+void waitForWrite(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r) {
     const uint16_t wait = session.labels().NewLabel();
     PushLabelHere(record, wait);
     bit(session, record, Op::BTFSC, r.eecon1, kWrBit);
@@ -86,8 +90,7 @@ void waitForWrite(CompileSession& session, EXPR_RECORD& record, const EepromRegi
 }
 
 // The unlock sequence and the start of the write, with the bank of EECON2 selected before it.
-void unlockAndWrite(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
-{
+void unlockAndWrite(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r) {
     PushCodeGenState(record, 1, r.eecon2 / kBankBytes);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(0x55));
     PushInstruction(session, record, Op::MovWF, reg(r.eecon2));
@@ -100,12 +103,10 @@ void unlockAndWrite(CompileSession& session, EXPR_RECORD& record, const EepromRe
 
 // READ_EEPROM(address): the data-EEPROM byte in W.
 void Pic14ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                            uint16_t)
-{
+                            uint16_t) {
     const EepromRegisters& r = eepromRegisters(session);
     loadAddress(session, record, r, arguments[0]);
-    if (r.eepgd)
-        bit(session, record, Op::BCF, r.eecon1, kEepgdBit);
+    if (r.eepgd) bit(session, record, Op::BCF, r.eecon1, kEepgdBit);
     bit(session, record, Op::BSF, r.eecon1, kRdBit);
     PushInstruction(session, record, Op::MovF, reg(r.eedata));
     PushNoValue(record);
@@ -114,21 +115,17 @@ void Pic14ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::s
 // WRITE_EEPROM(address, value): interrupts held over the unlock; the write's end is waited for
 // before they come back, or under #device WRITE_EEPROM=ASYNC before the next write starts.
 void Pic14WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t)
-{
+                             uint16_t) {
     const EepromRegisters& r = eepromRegisters(session);
     const bool async = session.part().WriteEepromAsync();
-    if (async)
-        waitForWrite(session, record, r);
+    if (async) waitForWrite(session, record, r);
     loadAddress(session, record, r, arguments[0]);
     PushAssign(record, reg(r.eedata), ByteOf(arguments[1], 0));
-    if (r.eepgd)
-        bit(session, record, Op::BCF, r.eecon1, kEepgdBit);
+    if (r.eepgd) bit(session, record, Op::BCF, r.eecon1, kEepgdBit);
     bit(session, record, Op::BSF, r.eecon1, kWrenBit);
     const InterruptHold hold = HoldInterrupts(session, record, true);
     unlockAndWrite(session, record, r);
-    if (!async)
-        waitForWrite(session, record, r);
+    if (!async) waitForWrite(session, record, r);
     ReleaseInterrupts(session, record, hold);
     PushNoValue(record);
 }
@@ -139,19 +136,16 @@ OPERAND_RECORD scratch(uint16_t which) { return NewRegOperand(which); }
 
 // The registers of program-memory access: those of the kinds whose EECON1 has EEPGD, or the part's
 // PMCON1 registers; error 95 elsewhere.
-EepromRegisters programRegisters(CompileSession& session)
-{
+EepromRegisters programRegisters(CompileSession& session) {
     const uint8_t kind = session.part().DataEepromAlgorithm();
-    if (kind == kNormalKind || kind == kFourWordKind)
-        return kNormal;
+    if (kind == kNormalKind || kind == kFourWordKind) return kNormal;
     if (const Pic14ProgramRegisters* pm = Pic14ProgramRegistersOfPart(session.part().DeviceName()))
         return {pm->pmadrl, pm->pmadrh, pm->pmdatl, pm->pmdath, pm->pmcon1, pm->pmcon2, false, pm->latchedWrites};
     throw Ecerror(code::InvalidBuiltinParameters, "the part cannot read or write its program memory");
 }
 
 // Program memory in place of data EEPROM (EEPGD set) or of the configuration words (CFGS cleared).
-void selectProgramMemory(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
-{
+void selectProgramMemory(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r) {
     if (r.eepgd)
         PushBitInstruction(session, record, Op::BSF, r.eecon1, kEepgdBit);
     else if (r.latched)
@@ -167,16 +161,14 @@ struct WriteScheme {
     bool erasesApart() const { return latched || rowWords > blockWords; }
 };
 
-WriteScheme writeScheme(CompileSession& session, const EepromRegisters& r)
-{
+WriteScheme writeScheme(CompileSession& session, const EepromRegisters& r) {
     return {static_cast<uint8_t>(session.part().FlashWriteSize() / 2),
             static_cast<uint8_t>(session.part().FlashEraseSize() / 2), r.latched};
 }
 
 // The registers of program-memory writes: only on the parts whose write scheme is known; the others
 // cannot write their program memory or write it in a way the part record does not give.
-EepromRegisters programWriteRegisters(CompileSession& session, const char* builtin)
-{
+EepromRegisters programWriteRegisters(CompileSession& session, const char* builtin) {
     const EepromRegisters r = programRegisters(session);
     if (writeScheme(session, r).blockWords == 0 || r.eecon2 == 0)
         throw Ecerror(code::InvalidBuiltinParameters, std::string(builtin) +
@@ -186,25 +178,21 @@ EepromRegisters programWriteRegisters(CompileSession& session, const char* built
 }
 
 // The high byte of a 16-bit value: a one-byte variable's is 0.
-OPERAND_RECORD highByte(CompileSession& session, const OPERAND_RECORD& value)
-{
-    if (value.kind == operand_kind::Const || session.types().TypeByteSize(value.type) >= 2)
-        return ByteOf(value, 1);
+OPERAND_RECORD highByte(CompileSession& session, const OPERAND_RECORD& value) {
+    if (value.kind == operand_kind::Const || session.types().TypeByteSize(value.type) >= 2) return ByteOf(value, 1);
     return NewConstOperand(0);
 }
 
 // EEADRH:EEADR := the program address.
 void loadProgramAddress(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r,
-                        const OPERAND_RECORD& address)
-{
+                        const OPERAND_RECORD& address) {
     PushAssign(record, reg(r.eeadr), ByteOf(address, 0));
     PushAssign(record, reg(r.eeadrh), highByte(session, address));
 }
 
 // A read of the program word at EEADRH:EEADR into EEDATH:EEDATA; the two instructions after RD are
 // not executed by the part.
-void readProgramWord(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
-{
+void readProgramWord(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r) {
     bit(session, record, Op::BSF, r.eecon1, kRdBit);
     PushInstruction(session, record, Op::Nop);
     PushInstruction(session, record, Op::Nop);
@@ -212,8 +200,7 @@ void readProgramWord(CompileSession& session, EXPR_RECORD& record, const EepromR
 
 // The program write of EEDATH:EEDATA at EEADRH:EEADR with WREN set: unlocked with interrupts held,
 // the part stalls during the write; WREN cleared once it has ended.
-void writeProgramWord(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
-{
+void writeProgramWord(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r) {
     const InterruptHold hold = HoldInterrupts(session, record, true);
     unlockAndWrite(session, record, r);
     PushInstruction(session, record, Op::Nop);
@@ -224,8 +211,7 @@ void writeProgramWord(CompileSession& session, EXPR_RECORD& record, const Eeprom
 
 // FLASHWR: the write of one program word (or the erase of a row) whose data, address, memory
 // selection and WREN are set.
-void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
-{
+void writeFlashWrite(CompileSession& session, EXPR_RECORD& body) {
     writeProgramWord(session, body, programRegisters(session));
 }
 
@@ -233,8 +219,7 @@ void writeFlashWrite(CompileSession& session, EXPR_RECORD& body)
 // within its block of the part's write scheme: the block's other words are read and written back
 // with their contents, the write of the block's last word programs it (on a part with latched writes
 // the others only load their latches: LWLO is set for them and cleared for the last).
-void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
-{
+void writeFlashLoad(CompileSession& session, EXPR_RECORD& body) {
     const EepromRegisters r = programRegisters(session);
     const uint8_t blockWords = writeScheme(session, r).blockWords;
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
@@ -246,8 +231,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
     PushInstruction(session, body, Op::MovLW, NewConstOperand(0x100 - blockWords));
     PushInstruction(session, body, Op::AndWF, reg(r.eeadr), Dest::F);
     selectProgramMemory(session, body, r);
-    if (r.latched)
-        bit(session, body, Op::BSF, r.eecon1, kLwloBit);
+    if (r.latched) bit(session, body, Op::BSF, r.eecon1, kLwloBit);
     PushAssign(body, s1, NewConstOperand(blockWords));
     PushLabelHere(body, next);
     PushInstruction(session, body, Op::MovF, reg(r.eeadr));
@@ -273,8 +257,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body)
 }
 
 // The erase of the row that holds EEADRH:EEADR (FREE set for one FLASHWR; the part clears it too).
-void eraseProgramRow(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
-{
+void eraseProgramRow(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r) {
     selectProgramMemory(session, record, r);
     bit(session, record, Op::BSF, r.eecon1, kWrenBit);
     bit(session, record, Op::BSF, r.eecon1, kFreeBit);
@@ -283,8 +266,7 @@ void eraseProgramRow(CompileSession& session, EXPR_RECORD& record, const EepromR
 }
 
 // The next program address: EEADR + 1, carried into EEADRH.
-void stepProgramAddress(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r)
-{
+void stepProgramAddress(CompileSession& session, EXPR_RECORD& record, const EepromRegisters& r) {
     PushInstruction(session, record, Op::IncF, reg(r.eeadr), Dest::F);
     PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
     PushInstruction(session, record, Op::IncF, reg(r.eeadrh), Dest::F);
@@ -294,8 +276,7 @@ void stepProgramAddress(CompileSession& session, EXPR_RECORD& record, const Eepr
 
 // counter := the byte count (a constant 0 is handled by the caller); a run-time 0 jumps to end.
 void Pic14LoadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
-                        const OPERAND_RECORD& count, uint16_t end)
-{
+                        const OPERAND_RECORD& count, uint16_t end) {
     if (count.kind == operand_kind::Const) {
         PushAssign(record, counter, NewConstOperand(count.value & 0xFF));
         return;
@@ -312,8 +293,7 @@ namespace {
 bool isZeroCount(const OPERAND_RECORD& count) { return count.kind == operand_kind::Const && (count.value & 0xFF) == 0; }
 
 // INDF := the register; FSR on to the next byte.
-void storeThroughFsr(CompileSession& session, EXPR_RECORD& record, uint16_t from)
-{
+void storeThroughFsr(CompileSession& session, EXPR_RECORD& record, uint16_t from) {
     PushInstruction(session, record, Op::MovF, reg(from));
     PushInstruction(session, record, Op::MovWF, reg(kIndf));
     PushInstruction(session, record, Op::IncF, reg(kFsr), Dest::F);
@@ -323,8 +303,7 @@ void storeThroughFsr(CompileSession& session, EXPR_RECORD& record, uint16_t from
 
 // READ_PROGRAM_EEPROM(address): the program word, its low byte in W and its high byte in S4.
 void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
-                                   std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const EepromRegisters r = programRegisters(session);
     session.part().UseLargeScratch();
     loadProgramAddress(session, record, r, arguments[0]);
@@ -339,8 +318,7 @@ void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
 // through FLASHLOAD, so that the other words of its block keep their contents. Where rows are
 // erased apart the word is written into an erased row (ERASE_PROGRAM_EEPROM).
 void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
-                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const EepromRegisters r = programWriteRegisters(session, "WRITE_PROGRAM_EEPROM");
     const OPERAND_RECORD& address = arguments[0];
     const OPERAND_RECORD& value = arguments[1];
@@ -367,8 +345,7 @@ void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record
 // on (low byte first) into RAM from the pointer on. A count of 0 reads nothing; an odd count stores
 // only the low byte of the last word.
 void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
-                                   std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const EepromRegisters r = programRegisters(session);
     if (isZeroCount(arguments[2])) {
         PushNoValue(record);
@@ -402,8 +379,7 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
 // row first (the rest of that row is erased too). A count of 0 writes nothing; an odd count writes
 // the last word's high byte as 0x3F (erased).
 void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
-                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const EepromRegisters r = programWriteRegisters(session, "WRITE_PROGRAM_MEMORY");
     if (isZeroCount(arguments[2])) {
         PushNoValue(record);
@@ -417,8 +393,7 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
     // The byte counter lives in a temporary of the record: the routines use S1 to S4.
     uint8_t status = code::NoErrors;
     const uint8_t position = AllocScratch(record, session.types(), type_code::Byte, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     const OPERAND_RECORD counter = NewScratchOperandTyped(position, type_code::Byte);
     const uint16_t loop = session.labels().NewLabel(), end = session.labels().NewLabel();
     const uint16_t last = session.labels().NewLabel();
@@ -478,8 +453,7 @@ namespace zul::compiler {
 // ERASE_PROGRAM_EEPROM(address): on a part that erases rows apart, the row that holds the address
 // is erased; elsewhere a write erases what it programs and nothing is generated.
 void Pic14EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
-                                    std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
     if (writeScheme(session, programRegisters(session)).erasesApart()) {
         const EepromRegisters r = programWriteRegisters(session, "ERASE_PROGRAM_EEPROM");
         session.part().UseLargeScratch();

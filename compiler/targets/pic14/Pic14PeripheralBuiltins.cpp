@@ -27,47 +27,40 @@ constexpr uint8_t kIrpBit = 7;
 constexpr uint8_t kTimeOutAndPowerDown = 0x18;  // STATUS bits 4 (TO) and 3 (PD)
 constexpr uint8_t kPowerOnBit = 1;              // PCON.POR: 0 after a power-on reset
 
-void requireRegister(uint16_t address, const char* what)
-{
-    if (address == 0)
-        throw Ecerror(code::InvalidBuiltinParameters, std::string("the part has no ") + what);
+void requireRegister(uint16_t address, const char* what) {
+    if (address == 0) throw Ecerror(code::InvalidBuiltinParameters, std::string("the part has no ") + what);
 }
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // The part's LCD registers; error 95 on a part without the driver's registers.
-const Pic14PartRegisters& lcdRegisters(CompileSession& session)
-{
+const Pic14PartRegisters& lcdRegisters(CompileSession& session) {
     const Pic14PartRegisters& r = Pic14RegistersOrUsual(session.part().DeviceName());
     requireRegister(r.lcddata, "LCD driver");
     return r;
 }
 
-OPERAND_RECORD scratchByte(CompileSession& session, EXPR_RECORD& record)
-{
+OPERAND_RECORD scratchByte(CompileSession& session, EXPR_RECORD& record) {
     return NewScratchOperand(ReserveScratchByte(session, record));
 }
 
 }  // namespace
 
-void Pic14SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                                 uint16_t extra)
-{
+void Pic14SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record,
+                                 std::span<const OPERAND_RECORD> arguments, uint16_t extra) {
     requireRegister(session.part().CmconAddress(), "comparator");
     SetupComparatorHandler(session, record, arguments, extra);
 }
 
 void Pic14SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                           uint16_t extra)
-{
+                           uint16_t extra) {
     requireRegister(session.part().CvrconAddress(), "comparator voltage reference");
     SetupVrefHandler(session, record, arguments, extra);
 }
 
 // RESTART_CAUSE(): STATUS's TO (bit 4) and PD (bit 3) with PCON's POR (bit 1) where the part has
 // PCON; POR is set afterwards so that the next reset other than a power-on one reads 1 there.
-void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     const uint16_t pcon = Pic14RegistersOrUsual(session.part().DeviceName()).pcon;
     const OPERAND_RECORD cause = NewRegOperand(pseudo_register::ScratchByte0);
     PushInstruction(session, record, Op::MovF, NewRegOperand(kStatus));
@@ -85,8 +78,7 @@ void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std:
 
 // SETUP_LCD(mode, prescale, segments): the driver's control, prescaler and segment enables.
 void Pic14SetupLcdHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                          uint16_t)
-{
+                          uint16_t) {
     const Pic14PartRegisters& r = lcdRegisters(session);
     const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     PushAssign(record, reg(r.lcdcon), NewConstOperand(mode & 0xFF));
@@ -98,8 +90,7 @@ void Pic14SetupLcdHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 // LCD_LOAD(buffer, offset, length): length bytes from the RAM buffer (below 0x100) into the segment
 // data from the offset on. A length of 0 copies nothing.
 void Pic14LcdLoadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                         uint16_t)
-{
+                         uint16_t) {
     const Pic14PartRegisters& r = lcdRegisters(session);
     const OPERAND_RECORD& length = arguments[2];
     if (length.kind == operand_kind::Const && (length.value & 0xFF) == 0) {
@@ -136,8 +127,7 @@ void Pic14LcdLoadHandler(CompileSession& session, EXPR_RECORD& record, std::span
 // LCD_SYMBOL(symbol, s7, ..., s0): segment s7 (a bit address from the first data register on) takes
 // bit 7 of the symbol, s6 bit 6 and so on down to s0 and bit 0.
 void Pic14LcdSymbolHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                           uint16_t)
-{
+                           uint16_t) {
     const Pic14PartRegisters& r = lcdRegisters(session);
     const OPERAND_RECORD s1 = NewRegOperand(pseudo_register::ScratchByte0);
     record.fsrItem = 0;

@@ -61,39 +61,33 @@ public:
 };
 }  // namespace
 
-const PartModelRules& Pic14Target::partModel() const
-{
+const PartModelRules& Pic14Target::partModel() const {
     static const Pic14PartRules kPartModel;
     return kPartModel;
 }
 
-const isa::InstructionSet* Pic14Target::instructionSet() const
-{
+const isa::InstructionSet* Pic14Target::instructionSet() const {
     static const pic14::Pic14InstructionSet kInstructionSet;
     return &kInstructionSet;
 }
 
-const TargetLayout* Pic14Target::layout() const
-{
+const TargetLayout* Pic14Target::layout() const {
     static const pic14::Pic14Layout kLayout;
     return &kLayout;
 }
 
-const TargetSequences* Pic14Target::sequences() const
-{
+const TargetSequences* Pic14Target::sequences() const {
     static const pic14::Pic14Sequences kSequences;
     return &kSequences;
 }
 
 const BuiltinSet* Pic14Target::builtinSet() const { return &Pic14BuiltinSet(); }
 
-std::unique_ptr<CodeGenerator> Pic14Target::MakeCodeGenerator(CompileSession& session) const
-{
+std::unique_ptr<CodeGenerator> Pic14Target::MakeCodeGenerator(CompileSession& session) const {
     return MakePic14CodeGenerator(session);
 }
 
-const CoffRelocator* Pic14Target::coffRelocator(const DeviceFileRecord& objectPart) const
-{
+const CoffRelocator* Pic14Target::coffRelocator(const DeviceFileRecord& objectPart) const {
     return CoffRelocatorOfPart(objectPart);
 }
 

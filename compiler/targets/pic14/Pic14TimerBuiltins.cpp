@@ -30,9 +30,9 @@ constexpr uint16_t kStatus = 3;
 constexpr uint16_t kTmr0 = 1;
 constexpr uint16_t kOptionReg = 0x81;
 constexpr uint16_t kCcp1con = 0x17, kCcp2con = 0x1D, kCcp3con = 0x97;
-constexpr uint8_t kOptionKeptBits = 0xC0;   // RBPU and INTEDG
-constexpr uint8_t kPrescalerBits = 0x0F;    // PSA and PS2:PS0
-constexpr uint8_t kPsaBit = 3;              // the prescaler belongs to the watchdog
+constexpr uint8_t kOptionKeptBits = 0xC0;  // RBPU and INTEDG
+constexpr uint8_t kPrescalerBits = 0x0F;   // PSA and PS2:PS0
+constexpr uint8_t kPsaBit = 3;             // the prescaler belongs to the watchdog
 constexpr uint8_t kLongestWatchdogScale = 0x07;
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
@@ -40,25 +40,21 @@ OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
 
 bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
 
-OPERAND_RECORD lowByte(const OPERAND_RECORD& value)
-{
+OPERAND_RECORD lowByte(const OPERAND_RECORD& value) {
     return isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0);
 }
 
 void op(CompileSession& session, EXPR_RECORD& record, Op o, const OPERAND_RECORD& x = NewNoneOperand(),
-        Dest d = Dest::W)
-{
+        Dest d = Dest::W) {
     PushInstruction(session, record, o, x, d);
 }
 
-void literal(CompileSession& session, EXPR_RECORD& record, Op o, int32_t value)
-{
+void literal(CompileSession& session, EXPR_RECORD& record, Op o, int32_t value) {
     PushInstruction(session, record, o, NewConstOperand(value & 0xFF));
 }
 
 // OPTION_REG := (OPTION_REG & keep) | W-side value: the value is a literal or S1.
-void mergeIntoOption(CompileSession& session, EXPR_RECORD& record, uint8_t keep, const OPERAND_RECORD& value)
-{
+void mergeIntoOption(CompileSession& session, EXPR_RECORD& record, uint8_t keep, const OPERAND_RECORD& value) {
     op(session, record, Op::MovF, reg(kOptionReg));
     literal(session, record, Op::AndLW, keep);
     if (isConstant(value))
@@ -72,28 +68,29 @@ void mergeIntoOption(CompileSession& session, EXPR_RECORD& record, uint8_t keep,
 
 namespace {
 
-const Pic14PartRegisters& partRegisters(CompileSession& session)
-{
+const Pic14PartRegisters& partRegisters(CompileSession& session) {
     return Pic14RegistersOrUsual(session.part().DeviceName());
 }
 
 // A register the part must have for the built-in: error 95 naming it when it has none.
-uint16_t required(uint16_t address, const char* what)
-{
-    if (address == 0)
-        throw Ecerror(code::InvalidBuiltinParameters, std::string("the part has no ") + what);
+uint16_t required(uint16_t address, const char* what) {
+    if (address == 0) throw Ecerror(code::InvalidBuiltinParameters, std::string("the part has no ") + what);
     return address;
 }
 
 // The timer registers by number: 0 TMR0, 1 TMR1L (TMR1H after it), 2 TMR2, 3 TMR3L (TMR3H after it).
-uint16_t timerRegister(CompileSession& session, uint16_t n)
-{
+uint16_t timerRegister(CompileSession& session, uint16_t n) {
     switch (n) {
-    case 0: return kTmr0;
-    case 1: return required(partRegisters(session).tmr1l, "Timer 1");
-    case 2: return required(partRegisters(session).tmr2, "Timer 2");
-    case 3: return required(partRegisters(session).tmr3l, "Timer 3");
-    default: throw Ecerror(code::InternalError, "GET_TIMER" + std::to_string(n) + " has no 14-bit register");
+    case 0:
+        return kTmr0;
+    case 1:
+        return required(partRegisters(session).tmr1l, "Timer 1");
+    case 2:
+        return required(partRegisters(session).tmr2, "Timer 2");
+    case 3:
+        return required(partRegisters(session).tmr3l, "Timer 3");
+    default:
+        throw Ecerror(code::InternalError, "GET_TIMER" + std::to_string(n) + " has no 14-bit register");
     }
 }
 
@@ -103,8 +100,7 @@ bool sixteenBits(uint16_t n) { return n == 1 || n == 3; }
 
 // GET_TIMERx(): Timers 1 and 3 are read high, low, high again until the two high bytes agree (the
 // low byte may carry into the high one between the reads): W the low byte, S4 the high one.
-void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n)
-{
+void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n) {
     const uint16_t low = timerRegister(session, n);
     const uint16_t high = static_cast<uint16_t>(low + 1);
     PushCodeGenState(record, 4, 1);
@@ -132,8 +128,8 @@ void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // SET_TIMERx(value): Timer1's and Timer3's high byte first, so that the low byte starts counting last.
-void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t n)
-{
+void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t n) {
     const OPERAND_RECORD& value = arguments[0];
     const uint16_t low = timerRegister(session, n);
     if (sixteenBits(n)) {
@@ -149,8 +145,8 @@ void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // SETUP_TIMER_0(mode): the clock source, edge and prescaler bits of OPTION_REG; RBPU and INTEDG stay.
-void Pic14SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode)) {
         mergeIntoOption(session, record, kOptionKeptBits, NewConstOperand(mode.value & 0x3F));
@@ -165,8 +161,7 @@ namespace {
 
 // Moves the prescaler to the watchdog safely: Timer0 cleared and the longest watchdog scale set
 // before the watchdog is cleared.
-void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record)
-{
+void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record) {
     op(session, record, Op::ClrF, reg(kTmr0));
     mergeIntoOption(session, record, kOptionKeptBits, NewConstOperand(0x08 | kLongestWatchdogScale));
 }
@@ -175,8 +170,8 @@ void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record)
 
 // SETUP_COUNTERS(rtcc, prescale): OPTION_REG's low six bits from both; a prescaler that goes to the
 // watchdog is moved there first.
-void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                               uint16_t) {
     const OPERAND_RECORD& rtcc = arguments[0];
     const OPERAND_RECORD& prescale = arguments[1];
     if (isConstant(rtcc) && isConstant(prescale)) {
@@ -198,8 +193,8 @@ void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std
 
 // SETUP_WDT(mode): the part's WDTCON := mode where it has one (its address differs between parts);
 // otherwise the watchdog's prescaler setting (PSA and PS2:PS0 of OPTION_REG).
-void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t) {
     if (session.part().HasWdtcon()) {
         PushAssign(record, reg(required(partRegisters(session).wdtcon, "WDTCON")), lowByte(arguments[0]));
         PushNoValue(record);
@@ -214,16 +209,15 @@ void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 
 // SETUP_TIMER_1(mode): the mode to T1CON (0x11 on the 12F752 and 16F753, else 0x10).
 void Pic14SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t)
-{
+                             uint16_t) {
     PushAssign(record, reg(required(partRegisters(session).t1con, "Timer 1")), lowByte(arguments[0]));
     PushNoValue(record);
 }
 
 // SETUP_TIMER_2(mode, period, postscale): the postscale (1 to 16) in T2CON bits 3 to 6 with the
 // mode, then the period to PR2 (both where the part keeps them: 0x13 and 0x12 on the 10F320/322).
-void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     const uint16_t t2con = required(partRegisters(session).t2con, "Timer 2");
     const uint16_t pr2 = partRegisters(session).pr2;
     const OPERAND_RECORD& mode = arguments[0];
@@ -243,8 +237,7 @@ void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
         // (postscale - 1) << 3: what the carry brings into bits 0..2 is masked off.
         PushAssign(record, s1(), ByteOf(postscale, 0));
         op(session, record, Op::DecF, s1(), Dest::F);
-        for (int k = 0; k < 3; ++k)
-            op(session, record, Op::RLF, s1(), Dest::F);
+        for (int k = 0; k < 3; ++k) op(session, record, Op::RLF, s1(), Dest::F);
         literal(session, record, Op::MovLW, 0x78);
         op(session, record, Op::AndWF, s1(), Dest::F);
         PushAssign(record, NewWOperand(), lowByte(mode));
@@ -256,15 +249,14 @@ void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
 }
 
 // SETUP_TIMER_3(mode): the mode to T3CON.
-void Pic14SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     PushAssign(record, reg(required(partRegisters(session).t3con, "Timer 3")), lowByte(arguments[0]));
     PushNoValue(record);
 }
 
 // SETUP_TIMER_4 has nothing to set on this core.
-void Pic14SetupNothingHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t)
-{
+void Pic14SetupNothingHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     PushNoValue(record);
 }
 
@@ -272,22 +264,19 @@ namespace {
 
 // The pin of a CCP unit: the 16F627/628 have CCP1 on B3; CCP1 elsewhere follows the CCPB3/CCPB2
 // fuses or lies on C2; CCP2 on C1; CCP3 (16F737 family) on B5.
-uint32_t ccpPin(CompileSession& session, uint16_t ccpcon)
-{
+uint32_t ccpPin(CompileSession& session, uint16_t ccpcon) {
     const SelectedPart& part = session.part();
     auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
-    if (ccpcon == kCcp2con)
-        return pin('C', 1);
-    if (ccpcon == kCcp3con)
-        return pin('B', 5);
+    if (ccpcon == kCcp2con) return pin('C', 1);
+    if (ccpcon == kCcp3con) return pin('B', 5);
     return Ccp1Pin(session);
 }
 
 }  // namespace
 
 // SETUP_CCPx(mode): no Timer3 choice on this core; the pin, then the mode.
-void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t ccpcon)
-{
+void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t ccpcon) {
     SetupCcpPinAndMode(session, record, arguments[0], ccpPin(session, ccpcon), ccpcon);
 }
 

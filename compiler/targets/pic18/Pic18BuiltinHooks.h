@@ -16,8 +16,7 @@ const PartTimerRegisters& Pic18TimerRegistersOf(std::string_view name);
 
 class Pic18BuiltinHooks final : public BuiltinHooks {
 public:
-    const PartTimerRegisters& TimerRegistersOfPart(std::string_view partName) const override
-    {
+    const PartTimerRegisters& TimerRegistersOfPart(std::string_view partName) const override {
         return Pic18TimerRegistersOf(partName);
     }
     const CoreTimerRegisters& timerRegisters() const override;

@@ -8,8 +8,7 @@ namespace zul::compiler {
 
 namespace {
 
-RelocationOutcome failed(RelocationResult result)
-{
+RelocationOutcome failed(RelocationResult result) {
     RelocationOutcome outcome;
     outcome.result = result;
     return outcome;
@@ -17,15 +16,11 @@ RelocationOutcome failed(RelocationResult result)
 
 // Relative branches: the distance from the word after the branch in bytes, halved into a field of
 // `bits` bits.
-RelocationOutcome branch(const CoffRelocationSite& s, int64_t low, int64_t high, unsigned bits, uint16_t& w)
-{
+RelocationOutcome branch(const CoffRelocationSite& s, int64_t low, int64_t high, unsigned bits, uint16_t& w) {
     int64_t d = s.value - (int64_t(s.sectionAddress) + s.place) - 2;
-    if (d > high || d < low)
-        return failed(RelocationResult::OutOfRange);
-    if (d & 1)
-        return failed(RelocationResult::NotWordAligned);
-    if (d < 0)
-        d += int64_t(1) << (bits + 1);
+    if (d > high || d < low) return failed(RelocationResult::OutOfRange);
+    if (d & 1) return failed(RelocationResult::NotWordAligned);
+    if (d < 0) d += int64_t(1) << (bits + 1);
     w |= static_cast<uint16_t>((d / 2) & ((1 << bits) - 1));
     return {};
 }
@@ -34,10 +29,9 @@ RelocationOutcome branch(const CoffRelocationSite& s, int64_t low, int64_t high,
 
 // Its parts carry DEVICE_FAMILY 3.
 Pic18CoffRelocator::Pic18CoffRelocator()
-    : CoffRelocator({.family = 3, .pageWords = 0x8000, .mostPages = 9, .bankBytes = 0, .addressUnit = 2})
-{
-}
+    : CoffRelocator({.family = 3, .pageWords = 0x8000, .mostPages = 9, .bankBytes = 0, .addressUnit = 2}) {}
 
+// clang-format off
 RelocationOutcome Pic18CoffRelocator::Apply(const CoffPartFacts& part, const CoffRelocationSite& s, uint16_t& w,
                                             uint16_t&) const
 {
@@ -92,5 +86,6 @@ RelocationOutcome Pic18CoffRelocator::Apply(const CoffPartFacts& part, const Cof
     default: return failed(RelocationResult::Unsupported);
     }
 }
+// clang-format on
 
 }  // namespace zul::compiler

@@ -45,17 +45,14 @@ struct Record {
 };
 
 // How many bytes from `at` on hold the same value (within the stretch of consecutive addresses).
-size_t EqualRun(const std::vector<uint8_t>& values, size_t at)
-{
+size_t EqualRun(const std::vector<uint8_t>& values, size_t at) {
     size_t n = 1;
-    while (at + n < values.size() && values[at + n] == values[at])
-        ++n;
+    while (at + n < values.size() && values[at + n] == values[at]) ++n;
     return n;
 }
 
 // Cuts one stretch of consecutive addresses into records.
-void CutStretch(uint16_t first, const std::vector<uint8_t>& values, bool ramCleared, std::vector<Record>& records)
-{
+void CutStretch(uint16_t first, const std::vector<uint8_t>& values, bool ramCleared, std::vector<Record>& records) {
     size_t at = 0;
     while (at < values.size()) {
         const size_t equal = EqualRun(values, at);
@@ -82,38 +79,32 @@ void CutStretch(uint16_t first, const std::vector<uint8_t>& values, bool ramClea
     }
 }
 
-std::vector<uint8_t> TableBytes(const std::vector<Record>& records)
-{
+std::vector<uint8_t> TableBytes(const std::vector<Record>& records) {
     std::vector<uint8_t> table;
     int32_t next = -1;  // the address after the last record written
     for (const Record& r : records) {
         table.push_back(static_cast<uint8_t>(r.count));
         const bool continues = r.address == next;
         uint8_t flags = continues ? kNoAddressFlag : static_cast<uint8_t>((r.address >> 8) & 0x0F);
-        if (r.repeat)
-            flags |= kRepeatFlag;
+        if (r.repeat) flags |= kRepeatFlag;
         table.push_back(flags);
-        if (!continues)
-            table.push_back(static_cast<uint8_t>(r.address & 0xFF));
+        if (!continues) table.push_back(static_cast<uint8_t>(r.address & 0xFF));
         table.insert(table.end(), r.bytes.begin(), r.bytes.end());
         next = r.address + static_cast<int32_t>(r.count);
     }
     table.push_back(0);
-    if (table.size() % 2 != 0)
-        table.push_back(0);
+    if (table.size() % 2 != 0) table.push_back(0);
     return table;
 }
 
 }  // namespace
 
-void Pic18Layout::GenOptimizedBlock(compiler::Translator& translator, uint32_t& index) const
-{
+void Pic18Layout::GenOptimizedBlock(compiler::Translator& translator, uint32_t& index) const {
     namespace pk = compiler::pr_kind;
     namespace ok = compiler::operand_kind;
     const compiler::PR_TYPE& items = translator.items();
     const compiler::PR_ITEM opening = items.at(index);
-    if (opening.a.value == kClosingMark)
-        return;
+    if (opening.a.value == kClosingMark) return;
 
     // Collect the bytes; a later move to the same address wins, as it would run. The moves name
     // their variables: resolved, each is one byte at a data address (a one-bit variable is not).
@@ -121,26 +112,22 @@ void Pic18Layout::GenOptimizedBlock(compiler::Translator& translator, uint32_t& 
     uint32_t closing = index + 1;
     for (; closing <= translator.lastIndex() && items.at(closing).kind != pk::InitBlock; ++closing) {
         const compiler::PR_ITEM& move = items.at(closing);
-        if (move.kind == pk::Nop && move.label == 0)
-            continue;
-        if (move.kind != pk::Move || move.label != 0)
-            return;
+        if (move.kind == pk::Nop && move.label == 0) continue;
+        if (move.kind != pk::Move || move.label != 0) return;
         const compiler::ResolvedItem resolved = translator.ResolveItemOperands(translator.currentProcedure(), closing);
         if (resolved.a.kind != ok::Addr || resolved.b.kind != ok::Const || translator.SizeOf(resolved.a) != 1 ||
             (resolved.a.type >= compiler::type_code::Bit && resolved.a.type < compiler::type_code::Byte))
             return;
         bytes[static_cast<uint16_t>(resolved.a.value)] = static_cast<uint8_t>(resolved.b.value & 0xFF);
     }
-    if (closing > translator.lastIndex() || closing - index < kSmallestCompressedBlock)
-        return;
+    if (closing > translator.lastIndex() || closing - index < kSmallestCompressedBlock) return;
 
     std::vector<Record> records;
     for (auto at = bytes.begin(); at != bytes.end();) {
         const uint16_t first = at->first;
         std::vector<uint8_t> values;
         uint16_t expected = first;
-        for (; at != bytes.end() && at->first == expected; ++at, ++expected)
-            values.push_back(at->second);
+        for (; at != bytes.end() && at->first == expected; ++at, ++expected) values.push_back(at->second);
         CutStretch(first, values, opening.a.value != 0, records);
     }
     const std::vector<uint8_t> table = TableBytes(records);
@@ -157,7 +144,8 @@ void Pic18Layout::GenOptimizedBlock(compiler::Translator& translator, uint32_t& 
     sink.EmitJump(start);
     sink.StartInsnBlock(t);
     for (size_t k = 0; k < table.size(); k += 2)
-        sink.EmitInsn(sink.CodeOf(Op::DataWord), static_cast<uint16_t>(table[k] | table[k + 1] << 8), isa::InsnFlag::RawWord);
+        sink.EmitInsn(sink.CodeOf(Op::DataWord), static_cast<uint16_t>(table[k] | table[k + 1] << 8),
+                      isa::InsnFlag::RawWord);
 
     sink.StartInsnBlock(start);
     sink.EmitInsn(sink.CodeOf(Op::MovPUW), t, isa::InsnFlag::LabelOperand);

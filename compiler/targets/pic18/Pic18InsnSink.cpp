@@ -25,16 +25,20 @@ constexpr uint16_t kLeavingJumpFlags = 0x50;
 bool isLabelJumpForm(Op op) { return op == Op::JumpLabel || op == Op::GotoLabel; }
 
 // Branches and jumps that name a label only when flagged so.
-bool mayNameLabel(Op op)
-{
+bool mayNameLabel(Op op) {
     return op == Op::BRA || op_class::IsConditionalBranch(op) || op == Op::Goto || op == Op::RelJumpLabel;
 }
 
-bool isOtherControlTransfer(Op op)
-{
+bool isOtherControlTransfer(Op op) {
     switch (op) {
-    case Op::RCall: case Op::Call: case Op::CallFast: case Op::CallLabel: case Op::RetLW: case Op::Return:
-    case Op::RetFIEFast: case Op::ReturnFast:
+    case Op::RCall:
+    case Op::Call:
+    case Op::CallFast:
+    case Op::CallLabel:
+    case Op::RetLW:
+    case Op::Return:
+    case Op::RetFIEFast:
+    case Op::ReturnFast:
         return true;
     default:
         return op_class::IsBranchOrJump(op);
@@ -43,17 +47,13 @@ bool isOtherControlTransfer(Op op)
 }  // namespace
 
 Pic18InsnSink::Pic18InsnSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels)
-    : InstructionSink(isa, registers, labels)
-{
-}
+    : InstructionSink(isa, registers, labels) {}
 
-bool Pic18InsnSink::IsAccessBankAddress(uint16_t address) const
-{
+bool Pic18InsnSink::IsAccessBankAddress(uint16_t address) const {
     return address <= accessBankSplit_ || address > 0xF00 + accessBankSplit_;
 }
 
-Pic18InsnSink::BankNeed Pic18InsnSink::InsnBankNeeded(const SinkInsn& insn, OpForm form, uint16_t bankAddress)
-{
+Pic18InsnSink::BankNeed Pic18InsnSink::InsnBankNeeded(const SinkInsn& insn, OpForm form, uint16_t bankAddress) {
     const BankNeed none{bankInForce_, false};
     auto need = [&](uint8_t bank) { return BankNeed{bank, bank != bankInForce_}; };
 
@@ -80,13 +80,11 @@ Pic18InsnSink::BankNeed Pic18InsnSink::InsnBankNeeded(const SinkInsn& insn, OpFo
     return need(static_cast<uint8_t>(bank));
 }
 
-bool Pic18InsnSink::LabelsKeepBank() const
-{
+bool Pic18InsnSink::LabelsKeepBank() const {
     return settings().optimization >= 8 || settings().modeWord == isa::kTimedLoopMode;
 }
 
-void Pic18InsnSink::AppendInstruction(SinkInsn insn)
-{
+void Pic18InsnSink::AppendInstruction(SinkInsn insn) {
     if (insn.code == CodeOf(Op::JumpLabel)) insn.code = CodeOf(Op::GotoLabel);
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
 
@@ -119,8 +117,7 @@ void Pic18InsnSink::AppendInstruction(SinkInsn insn)
     }
 }
 
-void Pic18InsnSink::SelectBank(uint8_t bank)
-{
+void Pic18InsnSink::SelectBank(uint8_t bank) {
     if (bank == bankInForce_) return;
     SinkInsn movlb;
     movlb.code = CodeOf(Op::MovLB);
@@ -130,8 +127,7 @@ void Pic18InsnSink::SelectBank(uint8_t bank)
     bankInForce_ = bank;
 }
 
-void Pic18InsnSink::AppendFollowingWords(const SinkInsn& insn, OpForm form)
-{
+void Pic18InsnSink::AppendFollowingWords(const SinkInsn& insn, OpForm form) {
     if (isa().isTwoWord(insn.code) && (insn.flags & flag::RawWord) == 0) {
         SinkInsn second;
         second.code = CodeOf(Op::SecondWord);

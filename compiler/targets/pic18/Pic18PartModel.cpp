@@ -8,18 +8,13 @@ namespace zul::compiler {
 namespace {
 // Ports of the PIC18 parts; there is no port I. Port K's LAT is its PORT address.
 const PortRegisters kPic18Ports[] = {
-    {'A', 0xF80, 0xF89, 0xF92, 603},
-    {'B', 0xF81, 0xF8A, 0xF93, 604},
-    {'C', 0xF82, 0xF8B, 0xF94, 605},
-    {'D', 0xF83, 0xF8C, 0xF95, 606},
-    {'E', 0xF84, 0xF8D, 0xF96, 607},
-    {'F', 0xF85, 0xF8E, 0xF97, 608},
-    {'G', 0xF86, 0xF8F, 0xF98, 609},
-    {'H', 0xF87, 0xF90, 0xF99, 923},
-    {'J', 0xF88, 0xF91, 0xF9A, 924},
+    {'A', 0xF80, 0xF89, 0xF92, 603}, {'B', 0xF81, 0xF8A, 0xF93, 604}, {'C', 0xF82, 0xF8B, 0xF94, 605},
+    {'D', 0xF83, 0xF8C, 0xF95, 606}, {'E', 0xF84, 0xF8D, 0xF96, 607}, {'F', 0xF85, 0xF8E, 0xF97, 608},
+    {'G', 0xF86, 0xF8F, 0xF98, 609}, {'H', 0xF87, 0xF90, 0xF99, 923}, {'J', 0xF88, 0xF91, 0xF9A, 924},
     {'K', 0xF7D, 0xF7D, 0xF7F, 933},
 };
 
+// clang-format off
 const BuiltinRegisters kPic18BuiltinRegisters = {
     .status = 0xFD8,
     .intcon = 0xFF2,
@@ -45,6 +40,7 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .uart2 = {0xF6B, 0xF6D, 0xF6E, 0xF6C, 0xF6F, 0x7D25, 0x7D24},
     .prodl = 0xFF3,
 };
+// clang-format on
 
 const PointerOption kPic18PointerOptions[] = {{"*=16", 16}, {"*=8", 8}};
 
@@ -58,32 +54,36 @@ std::span<const PointerOption> Pic18PartModel::pointerOptions() const { return k
 
 const BuiltinRegisters* Pic18PartModel::builtinRegisters() const { return &kPic18BuiltinRegisters; }
 
-void Pic18PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const
-{
+void Pic18PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const {
     for (int bank = 0; bank < kRamBanks; ++bank) {
-        if (!record.bankPresent(bank))
-            continue;
+        if (!record.bankPresent(bank)) continue;
         const size_t first = static_cast<size_t>(bank) * kBankSize;
         if (first < map.size())
             std::fill(map.begin() + first, map.begin() + std::min(first + kBankSize, map.size()), 0);
     }
 }
 
-uint16_t Pic18PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const
-{
+uint16_t Pic18PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const {
     switch (which) {
-    case PartRegister::Cvrcon: return 0xFB5;
-    case PartRegister::Cmcon: return 0xFB4;
-    case PartRegister::Adcon0: return 0xFC2;
-    case PartRegister::Adcon1: return 0xFC1;
-    case PartRegister::Adresl: return 0xFC3;
-    case PartRegister::Adresh: return 0xFC4;
-    case PartRegister::PspControl: return (record.portMask('E') & 0x80) != 0 ? 0xFB0 : 0xF96;
+    case PartRegister::Cvrcon:
+        return 0xFB5;
+    case PartRegister::Cmcon:
+        return 0xFB4;
+    case PartRegister::Adcon0:
+        return 0xFC2;
+    case PartRegister::Adcon1:
+        return 0xFC1;
+    case PartRegister::Adresl:
+        return 0xFC3;
+    case PartRegister::Adresh:
+        return 0xFC4;
+    case PartRegister::PspControl:
+        return (record.portMask('E') & 0x80) != 0 ? 0xFB0 : 0xF96;
     case PartRegister::AnalogSelect:
-        if (record.get(device_field::device_base) == 88)
-            return 155;
+        if (record.get(device_field::device_base) == 88) return 155;
         return record.get(device_field::ad_kind) == 13 ? 145 : 157;
-    case PartRegister::Timer1Low: return 0xFCE;
+    case PartRegister::Timer1Low:
+        return 0xFCE;
     }
     return 0;
 }

@@ -37,12 +37,19 @@ constexpr uint16_t kTemporaryFlags = flag::ScratchArea | flag::ScratchOperand;
 constexpr uint16_t kOperandFlags = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
 
 // Operations that name a data address in their operand.
-bool namesFile(Op op)
-{
+bool namesFile(Op op) {
     if (op_class::HasDestination(op) || op_class::IsBitOperation(op)) return true;
     switch (op) {
-    case Op::ClrF: case Op::CpFSEq: case Op::CpFSGt: case Op::CpFSLt: case Op::MovWF: case Op::MulWF:
-    case Op::NegF: case Op::SetF: case Op::TstFSZ: case Op::MovFF:
+    case Op::ClrF:
+    case Op::CpFSEq:
+    case Op::CpFSGt:
+    case Op::CpFSLt:
+    case Op::MovWF:
+    case Op::MulWF:
+    case Op::NegF:
+    case Op::SetF:
+    case Op::TstFSZ:
+    case Op::MovFF:
         return true;
     default:
         return false;
@@ -53,6 +60,7 @@ bool namesFile(Op op)
 bool onlyWritesFile(Op op) { return op == Op::ClrF || op == Op::SetF || op == Op::MovWF; }
 
 // Operations that set both Z and N from their result.
+// clang-format off
 bool setsZeroAndNegative(OpForm f)
 {
     switch (f.op) {
@@ -65,8 +73,10 @@ bool setsZeroAndNegative(OpForm f)
         return false;
     }
 }
+// clang-format on
 
 // Instructions that leave their result in W and set Z and N by it.
+// clang-format off
 bool setsFlagsFromW(OpForm f)
 {
     switch (f.op) {
@@ -79,14 +89,26 @@ bool setsFlagsFromW(OpForm f)
         return false;
     }
 }
+// clang-format on
 
 // Instructions on a file that set Z and N from the value they leave in that file (or, for MOVF
 // f,W, from the file). CLRF is not one: it leaves N as it was.
-bool setsFlagsFromFile(OpForm f)
-{
+bool setsFlagsFromFile(OpForm f) {
     switch (f.op) {
-    case Op::AddWF: case Op::AddWFC: case Op::AndWF: case Op::ComF: case Op::DecF: case Op::IncF: case Op::IorWF:
-    case Op::MovF: case Op::RLCF: case Op::RRCF: case Op::SubFWB: case Op::SubWF: case Op::SubWFB: case Op::XorWF:
+    case Op::AddWF:
+    case Op::AddWFC:
+    case Op::AndWF:
+    case Op::ComF:
+    case Op::DecF:
+    case Op::IncF:
+    case Op::IorWF:
+    case Op::MovF:
+    case Op::RLCF:
+    case Op::RRCF:
+    case Op::SubFWB:
+    case Op::SubWF:
+    case Op::SubWFB:
+    case Op::XorWF:
         return f.dest == Dest::F || f.op == Op::MovF;
     case Op::NegF:
         return true;
@@ -97,11 +119,20 @@ bool setsFlagsFromFile(OpForm f)
 
 bool readsZeroOrNegative(Op op) { return op == Op::BZ || op == Op::BNZ || op == Op::BN || op == Op::BNN; }
 
-bool isJumpOrCall(Op op)
-{
+bool isJumpOrCall(Op op) {
     switch (op) {
-    case Op::RCall: case Op::RetFIE: case Op::RetFIEFast: case Op::RetLW: case Op::Return: case Op::ReturnFast:
-    case Op::Call: case Op::CallFast: case Op::CallLabel: case Op::Push: case Op::Pop: case Op::Reset:
+    case Op::RCall:
+    case Op::RetFIE:
+    case Op::RetFIEFast:
+    case Op::RetLW:
+    case Op::Return:
+    case Op::ReturnFast:
+    case Op::Call:
+    case Op::CallFast:
+    case Op::CallLabel:
+    case Op::Push:
+    case Op::Pop:
+    case Op::Reset:
         return true;
     default:
         return op_class::IsBranchOrJump(op);
@@ -115,12 +146,9 @@ bool isPointerRegister(uint16_t file) { return file >= kPointerRegistersFirst &&
 }  // namespace
 
 Pic18Peephole::Pic18Peephole(InstructionSink& sink, OrdinaryRam ordinaryRam, std::function<uint16_t()> accessBankSplit)
-    : sink_(sink), ordinaryRam_(std::move(ordinaryRam)), accessBankSplit_(std::move(accessBankSplit))
-{
-}
+    : sink_(sink), ordinaryRam_(std::move(ordinaryRam)), accessBankSplit_(std::move(accessBankSplit)) {}
 
-std::span<const Pic18Peephole::Rule> Pic18Peephole::Rules()
-{
+std::span<const Pic18Peephole::Rule> Pic18Peephole::Rules() {
     static const std::array<Rule, 15> rules = {{
         {1, "no rule under the mode word", &Pic18Peephole::StopUnderModeWord},
         {1, "dead pointer steps", &Pic18Peephole::DropPointerSteps},
@@ -141,8 +169,7 @@ std::span<const Pic18Peephole::Rule> Pic18Peephole::Rules()
     return rules;
 }
 
-void Pic18Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel)
-{
+void Pic18Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) {
     last = std::min(last, sink_.list().count());
     if (first < 1 || first > last) {
         if (closing) open_.clear();
@@ -163,8 +190,7 @@ void Pic18Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, ui
 
 // --- predicates ---------------------------------------------------------------------------------
 
-std::optional<OpForm> Pic18Peephole::form(uint32_t index) const
-{
+std::optional<OpForm> Pic18Peephole::form(uint32_t index) const {
     const InsnList& list = sink_.list();
     if (index < 1 || index > list.count()) return std::nullopt;
     return sink_.FormOf(list.entry(index).code);
@@ -172,42 +198,38 @@ std::optional<OpForm> Pic18Peephole::form(uint32_t index) const
 
 Op Pic18Peephole::op(uint32_t index) const { return form(index).value_or(OpForm{Op::EmptySlot}).op; }
 
-bool Pic18Peephole::isSkip(uint32_t index) const
-{
+bool Pic18Peephole::isSkip(uint32_t index) const {
     const std::optional<OpForm> f = form(index);
     return f && op_class::IsSkip(*f);
 }
 
-bool Pic18Peephole::blockStart(uint32_t index) const { return (sink_.list().entry(index).flags & flag::BlockStart) != 0; }
+bool Pic18Peephole::blockStart(uint32_t index) const {
+    return (sink_.list().entry(index).flags & flag::BlockStart) != 0;
+}
 
-bool Pic18Peephole::twoWord(uint32_t index) const
-{
+bool Pic18Peephole::twoWord(uint32_t index) const {
     return index <= sink_.list().count() && sink_.isa().isTwoWord(sink_.list().entry(index).code) &&
            op(index + 1) == Op::SecondWord;
 }
 
-bool Pic18Peephole::InsnNotAfterSkip(uint32_t index) const
-{
+bool Pic18Peephole::InsnNotAfterSkip(uint32_t index) const {
     if (index < 3 || blockStart(index)) return false;
     return !isSkip(index - 1) && !isSkip(index - 2);
 }
 
-bool Pic18Peephole::isControlTransfer(uint32_t index) const
-{
+bool Pic18Peephole::isControlTransfer(uint32_t index) const {
     const Op o = op(index);
     if (isJumpOrCall(o)) return true;
     // A write to PCL is a computed jump.
     return namesFile(o) && !op_class::HasNoFileOperand(o) && WritesRegister(index, kPcl);
 }
 
-bool Pic18Peephole::isBanked(uint16_t address) const
-{
+bool Pic18Peephole::isBanked(uint16_t address) const {
     const uint16_t split = accessBankSplit_();
     return address > split && address <= 0xF00 + split;
 }
 
-bool Pic18Peephole::WritesRegister(uint32_t index, uint16_t file) const
-{
+bool Pic18Peephole::WritesRegister(uint32_t index, uint16_t file) const {
     const InsnList& list = sink_.list();
     const Op o = op(index);
     if (o == Op::MovFF) return index < list.count() && list.entry(index + 1).fileAddress == file;
@@ -217,31 +239,27 @@ bool Pic18Peephole::WritesRegister(uint32_t index, uint16_t file) const
     return f && namesFile(o) && op_class::WritesFile(*f) && list.entry(index).fileAddress == file;
 }
 
-bool Pic18Peephole::UsesRegister(uint32_t index, uint16_t file) const
-{
+bool Pic18Peephole::UsesRegister(uint32_t index, uint16_t file) const {
     const Op o = op(index);
     if (o == Op::SecondWord) return op(index - 1) == Op::MovFF && sink_.list().entry(index).fileAddress == file;
     if (o == Op::MovFF && WritesRegister(index, file)) return true;
     return namesFile(o) && sink_.list().entry(index).fileAddress == file;
 }
 
-void Pic18Peephole::remove(Group& g, uint32_t first, uint32_t last)
-{
+void Pic18Peephole::remove(Group& g, uint32_t first, uint32_t last) {
     sink_.list().DeleteInsnRange(first, last);
     const uint32_t removed = last - first + 1;
     if (last < g.first) g.first -= removed;  // an open decision of an earlier group
     g.last -= removed;
 }
 
-bool Pic18Peephole::EndsInTransfer(const Group& g) const
-{
+bool Pic18Peephole::EndsInTransfer(const Group& g) const {
     const uint32_t t = op(g.last) == Op::SecondWord && g.last > g.first ? g.last - 1 : g.last;
     if (!isControlTransfer(t)) return false;
     return !isCall(op(t)) && (sink_.list().entry(t).flags & flag::GotoCall) == 0;
 }
 
-Pic18Peephole::Outcome Pic18Peephole::FlagsNeeded(uint32_t from, uint32_t to) const
-{
+Pic18Peephole::Outcome Pic18Peephole::FlagsNeeded(uint32_t from, uint32_t to) const {
     for (uint32_t k = from; k <= to; ++k) {
         const Op o = op(k);
         if (blockStart(k) || isControlTransfer(k) || readsZeroOrNegative(o)) return Outcome::Keep;
@@ -252,8 +270,7 @@ Pic18Peephole::Outcome Pic18Peephole::FlagsNeeded(uint32_t from, uint32_t to) co
     return Outcome::Open;
 }
 
-Pic18Peephole::Outcome Pic18Peephole::ForwardCopy(uint32_t at, uint32_t from, uint32_t to)
-{
+Pic18Peephole::Outcome Pic18Peephole::ForwardCopy(uint32_t at, uint32_t from, uint32_t to) {
     InsnList& list = sink_.list();
     const isa::InsnEntry copy = list.entry(at);
     const uint16_t s = copy.fileAddress, d = list.entry(at + 1).fileAddress;
@@ -277,8 +294,7 @@ Pic18Peephole::Outcome Pic18Peephole::ForwardCopy(uint32_t at, uint32_t from, ui
 }
 
 Pic18Peephole::Outcome Pic18Peephole::LiteralStore(uint32_t at, uint32_t from, uint32_t to,
-                                                   std::vector<uint32_t>* copies) const
-{
+                                                   std::vector<uint32_t>* copies) const {
     const InsnList& list = sink_.list();
     const isa::InsnEntry& store = list.entry(at);
     const uint16_t d = store.fileAddress;
@@ -307,19 +323,20 @@ Pic18Peephole::Outcome Pic18Peephole::LiteralStore(uint32_t at, uint32_t from, u
 // --- decisions open at the end of a group ----------------------------------------------------------
 
 namespace {
-bool sameEntry(const isa::InsnEntry& a, const isa::InsnEntry& b)
-{
+bool sameEntry(const isa::InsnEntry& a, const isa::InsnEntry& b) {
     return a.code == b.code && a.bank == b.bank && a.flags == b.flags && a.operand == b.operand &&
            a.sourceLine == b.sourceLine && a.referenceType == b.referenceType && a.fileAddress == b.fileAddress;
 }
 }  // namespace
 
-Pic18Peephole::Outcome Pic18Peephole::Continue(OpenDecision& open, uint32_t from, uint32_t to)
-{
+Pic18Peephole::Outcome Pic18Peephole::Continue(OpenDecision& open, uint32_t from, uint32_t to) {
     switch (open.rule) {
-    case Waiting::Reload: return FlagsNeeded(from, to);
-    case Waiting::Copy: return ForwardCopy(open.at, from, to);
-    case Waiting::Literal: return LiteralStore(open.at, from, to, nullptr);
+    case Waiting::Reload:
+        return FlagsNeeded(from, to);
+    case Waiting::Copy:
+        return ForwardCopy(open.at, from, to);
+    case Waiting::Literal:
+        return LiteralStore(open.at, from, to, nullptr);
     }
     return Outcome::Keep;
 }
@@ -327,8 +344,7 @@ Pic18Peephole::Outcome Pic18Peephole::Continue(OpenDecision& open, uint32_t from
 // The decisions the last group left open go on over this one while the entries they stand on are as
 // they were and this group follows right after; those decided now are carried out, from the last
 // entry down, so that the places of the others stay.
-void Pic18Peephole::ResumeOpenDecisions(Group& g)
-{
+void Pic18Peephole::ResumeOpenDecisions(Group& g) {
     std::vector<OpenDecision> carried;
     carried.swap(open_);
     const InsnList& list = sink_.list();
@@ -354,8 +370,7 @@ void Pic18Peephole::ResumeOpenDecisions(Group& g)
 
 // Decisions this group's end leaves open, and those of earlier groups it still leaves open, for the
 // next group. A procedure's last group leaves nothing open: what it keeps stays.
-void Pic18Peephole::NoteOpenDecisions(const Group& g)
-{
+void Pic18Peephole::NoteOpenDecisions(const Group& g) {
     std::vector<OpenDecision> notes;
     if (g.closing) {
         open_.clear();
@@ -393,8 +408,7 @@ void Pic18Peephole::NoteOpenDecisions(const Group& g)
 // --- the rules ----------------------------------------------------------------------------------
 
 // 1. A group stored under the mode word is left as it is.
-bool Pic18Peephole::StopUnderModeWord(Group& g)
-{
+bool Pic18Peephole::StopUnderModeWord(Group& g) {
     for (uint32_t i = g.first; i < g.last; ++i)
         if (sink_.list().entry(i).flags & flag::ModeWord) return false;
     return true;
@@ -402,8 +416,7 @@ bool Pic18Peephole::StopUnderModeWord(Group& g)
 
 // 2. A run of pointer steps that nothing after it reaches FSR0 through: the pointer is loaded again
 // (both bytes: a step may carry into FSR0H) or the group ends first.
-bool Pic18Peephole::DropPointerSteps(Group& g)
-{
+bool Pic18Peephole::DropPointerSteps(Group& g) {
     const InsnList& list = sink_.list();
     auto stepAt = [&](uint32_t k) { return (list.entry(k).flags & flag::PointerStep) != 0; };
     for (uint32_t i = g.first; i <= g.last;) {
@@ -420,8 +433,8 @@ bool Pic18Peephole::DropPointerSteps(Group& g)
             const uint16_t file = list.entry(k).fileAddress;
             const bool named = namesFile(o) || (o == Op::SecondWord && op(k - 1) == Op::MovFF);
             const bool readsFile = namesFile(o) && !onlyWritesFile(o);
-            const bool readsPointer = (named && file >= kPlusW0 && file <= kIndf0) ||
-                                      (readsFile && (file == kFsr0L || file == kFsr0H));
+            const bool readsPointer =
+                (named && file >= kPlusW0 && file <= kIndf0) || (readsFile && (file == kFsr0L || file == kFsr0H));
             if (readsPointer || blockStart(k) || isControlTransfer(k)) {
                 dead = false;
                 break;
@@ -440,8 +453,7 @@ bool Pic18Peephole::DropPointerSteps(Group& g)
 }
 
 // 3. Pointer steps that end the group.
-bool Pic18Peephole::DropTrailingPointerSteps(Group& g)
-{
+bool Pic18Peephole::DropTrailingPointerSteps(Group& g) {
     const InsnList& list = sink_.list();
     uint32_t k = g.last + 1;
     while (k - 1 >= g.first && (list.entry(k - 1).flags & flag::PointerStep) != 0) --k;
@@ -450,8 +462,7 @@ bool Pic18Peephole::DropTrailingPointerSteps(Group& g)
 }
 
 // 4. A bit test and a one-word jump before the group's last entry: noted for StartInsnBlock.
-bool Pic18Peephole::NoteSkipOverJump(Group& g)
-{
+bool Pic18Peephole::NoteSkipOverJump(Group& g) {
     for (uint32_t i = g.first; i + 2 <= g.last; ++i) {
         const Op test = op(i);
         if ((test == Op::BTFSC || test == Op::BTFSS) && op(i + 1) == Op::JumpLabel && i + 2 == g.last &&
@@ -463,8 +474,7 @@ bool Pic18Peephole::NoteSkipOverJump(Group& g)
 
 // 5. BTFSx; GOTO L; one instruction; L: becomes the inverted test and the instruction. When the
 // instruction ends the group, L is not yet defined: StartInsnBlock decides.
-bool Pic18Peephole::InvertSkipOverJump(Group& g)
-{
+bool Pic18Peephole::InvertSkipOverJump(Group& g) {
     InsnList& list = sink_.list();
     for (uint32_t i = g.first; i + 3 <= g.last; ++i) {
         const Op test = op(i);
@@ -484,15 +494,15 @@ bool Pic18Peephole::InvertSkipOverJump(Group& g)
 }
 
 // 6. A jump to the entry right after it, or ending the group with a jump to the next group's label.
-bool Pic18Peephole::DropJumpToNext(Group& g)
-{
+bool Pic18Peephole::DropJumpToNext(Group& g) {
     const InsnList& list = sink_.list();
     for (uint32_t i = g.first; i <= g.last;) {
         const Op o = op(i);
         const uint32_t width = o == Op::GotoLabel && op(i + 1) == Op::SecondWord ? 2 : 1;
         if ((o == Op::GotoLabel || o == Op::JumpLabel) && !blockStart(i) && !afterSkip(i) && i + width - 1 <= g.last) {
             const uint16_t label = list.entry(i).operand;
-            if (list.IsLabelOfInsn(i + width, label) || (i + width - 1 == g.last && g.nextLabel != 0 && label == g.nextLabel)) {
+            if (list.IsLabelOfInsn(i + width, label) ||
+                (i + width - 1 == g.last && g.nextLabel != 0 && label == g.nextLabel)) {
                 remove(g, i, i + width - 1);
                 continue;
             }
@@ -503,8 +513,7 @@ bool Pic18Peephole::DropJumpToNext(Group& g)
 }
 
 // MOVWF f; MOVF f,W (storeFirst) or MOVF f,W; MOVWF f on ordinary RAM, the second entry at i.
-bool Pic18Peephole::SameFileMove(uint32_t i, bool storeFirst) const
-{
+bool Pic18Peephole::SameFileMove(uint32_t i, bool storeFirst) const {
     const InsnList& list = sink_.list();
     if (i < 2 || i > list.count()) return false;
     const std::optional<OpForm> before = form(i - 1), f = form(i);
@@ -518,11 +527,9 @@ bool Pic18Peephole::SameFileMove(uint32_t i, bool storeFirst) const
 bool Pic18Peephole::ReloadAfterStore(uint32_t i) const { return SameFileMove(i, true); }
 
 // 7. MOVF f,W; MOVWF f: the store goes. MOVWF f; MOVF f,W: the load goes unless its Z or N is read.
-bool Pic18Peephole::DropRepeatedMove(Group& g)
-{
+bool Pic18Peephole::DropRepeatedMove(Group& g) {
     for (uint32_t i = g.first + 1; i <= g.last;) {
-        if (SameFileMove(i, false) ||
-            (ReloadAfterStore(i) && FlagsNeeded(i + 1, g.last) == Outcome::Drop)) {
+        if (SameFileMove(i, false) || (ReloadAfterStore(i) && FlagsNeeded(i + 1, g.last) == Outcome::Drop)) {
             remove(g, i, i);
             continue;
         }
@@ -532,8 +539,7 @@ bool Pic18Peephole::DropRepeatedMove(Group& g)
 }
 
 // 8. MOVF a,W; MOVF b,W: the first load goes.
-bool Pic18Peephole::DropOverwrittenLoad(Group& g)
-{
+bool Pic18Peephole::DropOverwrittenLoad(Group& g) {
     for (uint32_t i = g.first + 1; i <= g.last;) {
         if (form(i - 1) == OpForm{Op::MovF, Dest::W} && form(i) == OpForm{Op::MovF, Dest::W} && InsnNotAfterSkip(i) &&
             ordinary(sink_.list().entry(i - 1).fileAddress)) {
@@ -546,8 +552,7 @@ bool Pic18Peephole::DropOverwrittenLoad(Group& g)
 }
 
 // 9. IORLW 0 after an instruction that set Z and N from W.
-bool Pic18Peephole::DropZeroTestOfW(Group& g)
-{
+bool Pic18Peephole::DropZeroTestOfW(Group& g) {
     for (uint32_t i = g.first + 1; i <= g.last;) {
         const std::optional<OpForm> before = form(i - 1);
         if (op(i) == Op::IorLW && (sink_.list().entry(i).operand & 0xFF) == 0 && before && setsFlagsFromW(*before) &&
@@ -561,8 +566,7 @@ bool Pic18Peephole::DropZeroTestOfW(Group& g)
 }
 
 // 10. MOVF f,F after an instruction that set Z and N from f.
-bool Pic18Peephole::DropZeroTestOfFile(Group& g)
-{
+bool Pic18Peephole::DropZeroTestOfFile(Group& g) {
     const InsnList& list = sink_.list();
     for (uint32_t i = g.first + 1; i <= g.last;) {
         const std::optional<OpForm> before = form(i - 1);
@@ -578,8 +582,7 @@ bool Pic18Peephole::DropZeroTestOfFile(Group& g)
     return true;
 }
 
-bool Pic18Peephole::TemporaryCopy(uint32_t i) const
-{
+bool Pic18Peephole::TemporaryCopy(uint32_t i) const {
     const InsnList& list = sink_.list();
     if (i + 1 > list.count() || op(i) != Op::MovFF || op(i + 1) != Op::SecondWord || afterSkip(i)) return false;
     const isa::InsnEntry& second = list.entry(i + 1);
@@ -591,8 +594,7 @@ bool Pic18Peephole::TemporaryCopy(uint32_t i) const
 // 11. MOVFF s,d into a temporary d: the readers of d up to d's next store read s, and the copy goes.
 // It goes only once d is stored again: a temporary may carry a value (a W value in the scratch
 // bytes) into the next group, whose pass decides.
-bool Pic18Peephole::ForwardTemporaryCopies(Group& g)
-{
+bool Pic18Peephole::ForwardTemporaryCopies(Group& g) {
     if (EndsInTransfer(g)) return true;
     for (uint32_t i = g.first; i + 1 <= g.last; ++i) {
         if (TemporaryCopy(i) && ForwardCopy(i, i + 2, g.last) == Outcome::Drop) {
@@ -603,8 +605,7 @@ bool Pic18Peephole::ForwardTemporaryCopies(Group& g)
     return true;
 }
 
-bool Pic18Peephole::LiteralIntoTemporary(uint32_t i) const
-{
+bool Pic18Peephole::LiteralIntoTemporary(uint32_t i) const {
     const InsnList& list = sink_.list();
     const Op load = op(i);
     if ((load != Op::MovLW && load != Op::MovPHW && load != Op::MovPLW && load != Op::MovPUW) ||
@@ -617,8 +618,7 @@ bool Pic18Peephole::LiteralIntoTemporary(uint32_t i) const
 
 // 12. MOVLW k; MOVWF d into a temporary d copied on by MOVFF d,x: the literal is stored into every x
 // at once and d is not written, once d is stored again (here or in a later group).
-bool Pic18Peephole::StoreLiteralsDirectly(Group& g)
-{
+bool Pic18Peephole::StoreLiteralsDirectly(Group& g) {
     if (EndsInTransfer(g)) return true;
     for (uint32_t i = g.first; i + 1 <= g.last; ++i) {
         std::vector<uint32_t> copies;
@@ -630,8 +630,7 @@ bool Pic18Peephole::StoreLiteralsDirectly(Group& g)
 
 // The store at `at` takes over the first copy's destination; each later copy becomes a store right
 // after it.
-void Pic18Peephole::StoreLiteralDirectly(Group& g, uint32_t at, std::vector<uint32_t> copies)
-{
+void Pic18Peephole::StoreLiteralDirectly(Group& g, uint32_t at, std::vector<uint32_t> copies) {
     InsnList& list = sink_.list();
     const isa::InsnEntry store = list.entry(at);
     for (size_t c = 0; c < copies.size(); ++c) {
@@ -659,8 +658,7 @@ void Pic18Peephole::StoreLiteralDirectly(Group& g, uint32_t at, std::vector<uint
 }
 
 // 13. MOVLB followed by another MOVLB with nothing between that depends on the bank.
-bool Pic18Peephole::DropUnusedBankSelect(Group& g)
-{
+bool Pic18Peephole::DropUnusedBankSelect(Group& g) {
     const InsnList& list = sink_.list();
     for (uint32_t i = g.first; i <= g.last; ++i) {
         if (op(i) != Op::MovLB || afterSkip(i)) continue;
@@ -682,8 +680,7 @@ bool Pic18Peephole::DropUnusedBankSelect(Group& g)
 }
 
 // 14. MOVWF WREG.
-bool Pic18Peephole::DropStoreToW(Group& g)
-{
+bool Pic18Peephole::DropStoreToW(Group& g) {
     for (uint32_t i = g.first; i <= g.last;) {
         if (op(i) == Op::MovWF && sink_.list().entry(i).fileAddress == kWreg && !afterSkip(i)) {
             remove(g, i, i);
@@ -695,8 +692,7 @@ bool Pic18Peephole::DropStoreToW(Group& g)
 }
 
 // 15. DECF f; BTFSS STATUS,Z becomes DECFSZ f.
-bool Pic18Peephole::FuseDecrementTest(Group& g)
-{
+bool Pic18Peephole::FuseDecrementTest(Group& g) {
     InsnList& list = sink_.list();
     for (uint32_t i = g.first + 1; i <= g.last;) {
         const std::optional<OpForm> before = form(i - 1);

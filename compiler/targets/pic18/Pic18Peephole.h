@@ -104,9 +104,9 @@ private:
     enum class Waiting { Reload, Copy, Literal };
     struct OpenDecision {
         Waiting rule;
-        uint32_t at;                        // the MOVF, the MOVFF, the MOVWF
-        std::vector<isa::InsnEntry> tail;   // the entries from `at` to the end of its group
-        std::vector<uint32_t> copies;       // Literal: the copies of the temporary
+        uint32_t at;                       // the MOVF, the MOVFF, the MOVWF
+        std::vector<isa::InsnEntry> tail;  // the entries from `at` to the end of its group
+        std::vector<uint32_t> copies;      // Literal: the copies of the temporary
     };
     Outcome Continue(OpenDecision& open, uint32_t from, uint32_t to);
     void ResumeOpenDecisions(Group& g);

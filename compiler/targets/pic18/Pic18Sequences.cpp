@@ -37,19 +37,16 @@ constexpr uint8_t kSaveAreaFlagBit = 7;
 // Below this clock the RAM clear keeps the watchdog quiet.
 constexpr uint32_t kClearWatchdogBelowHertz = 4000000;
 
-uint8_t code(const CompileSession& session, Op op, Dest dest = Dest::W)
-{
+uint8_t code(const CompileSession& session, Op op, Dest dest = Dest::W) {
     return InstructionCodeOf(session.target(), op, dest);
 }
 
-void pushLiteralToFile(const CompileSession& session, EXPR_RECORD& record, uint8_t value, uint16_t file)
-{
+void pushLiteralToFile(const CompileSession& session, EXPR_RECORD& record, uint8_t value, uint16_t file) {
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, value);
     PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, file);
 }
 
-void pushBitInstruction(const CompileSession& session, EXPR_RECORD& record, bool set, uint32_t bitAddress)
-{
+void pushBitInstruction(const CompileSession& session, EXPR_RECORD& record, bool set, uint32_t bitAddress) {
     PushPrBitInsn(record, code(session, set ? Op::BSF : Op::BCF), NewRegOperand(static_cast<uint16_t>(bitAddress / 8)),
                   static_cast<uint8_t>(bitAddress % 8));
 }
@@ -61,21 +58,17 @@ void pushBitInstruction(const CompileSession& session, EXPR_RECORD& record, bool
 // A run-time read of a table element of 1 to 4 bytes: the table routine returns the first byte in W
 // and leaves the table pointer on the next; the others are read with TBLRD*+, with interrupts held
 // off meanwhile (turned on again only when they were on).
-void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& record,
-                                         const TableElementRead& element, uint8_t& status) const
-{
+void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
+                                         uint8_t& status) const {
     Types& types = session.types();
     auto code = [&](Op op) { return InstructionCodeOf(session.target(), op); };
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
 
-    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W))
-        OperandForms(session).ResultToWorkingSlot1(record);
-    if (element.large)
-        record.topItem().a.type = Word;
+    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W)) OperandForms(session).ResultToWorkingSlot1(record);
+    if (element.large) record.topItem().a.type = Word;
     const uint8_t saved = AllocScratch(record, types, Byte, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const bool interruptsOff = size >= 2 || element.large;
     auto moveFileToFile = [&](const OPERAND_RECORD& from, const OPERAND_RECORD& to) {
         PushPrInsnOp(record, code(Op::MovFF), from);
@@ -91,11 +84,9 @@ void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
         PushPrBitInsn(record, code(Op::BCF), NewRegOperand(sfr::Intcon), kGlobalInterruptBit);
         markGuard(3);
     }
-    if (element.large)
-        PushAssign(record, NewRegOperand(sfr::Tblptrh), NewRegOperand(pseudo_register::ScratchByte3));
+    if (element.large) PushAssign(record, NewRegOperand(sfr::Tblptrh), NewRegOperand(pseudo_register::ScratchByte3));
     session.expressions().PushConstTableCall(record, element.table, status);
-    if (status != code::NoErrors)
-        return;
+    if (status != code::NoErrors) return;
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
     auto readNext = [&](uint16_t into) {
@@ -135,12 +126,10 @@ void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
 // TBLPTRU := the upper byte of the #build memory start; FSR0H := 0 under one-byte pointers, which
 // load only FSR0L (the high byte is unknown after a reset); the priority bit of every handled source
 // that has one, and RCON.IPEN set when some handler is fast (else cleared).
-void Pic18Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
-{
+void Pic18Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const {
     const uint32_t memoryStart = session.buildControl().memoryStart;
     PushAssign(record, NewRegOperand(sfr::Tblptru), NewConstOperand(static_cast<int32_t>(memoryStart >> 16)));
-    if (session.part().PointerSize() <= 1)
-        PushAssign(record, NewRegOperand(sfr::Fsr0h), NewConstOperand(0));
+    if (session.part().PointerSize() <= 1) PushAssign(record, NewRegOperand(sfr::Fsr0h), NewConstOperand(0));
 
     const InterruptSources& interrupts = session.interrupts();
     if (!interrupts.AnyFastInterrupt()) {
@@ -149,9 +138,9 @@ void Pic18Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& r
     }
     for (int source = 1; source <= kInterruptPositions; ++source) {
         const uint16_t priority = interrupts.InterruptPriorityBit(source);
-        if (!interrupts.HasInterruptHandler(source) || priority == 0)
-            continue;
-        pushBitInstruction(session, record, (interrupts.InterruptOptions(source) & interrupt_option::Fast) != 0, priority);
+        if (!interrupts.HasInterruptHandler(source) || priority == 0) continue;
+        pushBitInstruction(session, record, (interrupts.InterruptOptions(source) & interrupt_option::Fast) != 0,
+                           priority);
     }
     pushBitInstruction(session, record, true, kRcon * 8u + kRconIpen);
 }
@@ -160,13 +149,10 @@ void Pic18Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& r
 // the first pass, the high byte the passes of 256 after it, so a count whose low byte is 0 clears
 // exactly its multiple of 256. The pointer's high byte is set for every run.
 void Pic18Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& record, uint16_t first,
-                                       uint16_t last) const
-{
+                                       uint16_t last) const {
     const uint16_t counter = session.part().ScratchAddress();
-    if (first == counter)
-        first = static_cast<uint16_t>(first + 2);
-    if (first > last)
-        return;
+    if (first == counter) first = static_cast<uint16_t>(first + 2);
+    if (first > last) return;
     const uint32_t n = last - first + 1u;
     pushLiteralToFile(session, record, static_cast<uint8_t>(n), counter);
     pushLiteralToFile(session, record, static_cast<uint8_t>(((n - 1) >> 8) + 1), static_cast<uint16_t>(counter + 1));
@@ -187,8 +173,7 @@ void Pic18Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& rec
     PushJumpToLabel(record, jump, loop);
 }
 
-void Pic18Sequences::PushSaveAreaFlag(CompileSession& session, EXPR_RECORD& record, uint16_t saveArea) const
-{
+void Pic18Sequences::PushSaveAreaFlag(CompileSession& session, EXPR_RECORD& record, uint16_t saveArea) const {
     pushBitInstruction(session, record, true, (saveArea + kSaveAreaFlagByte) * 8u + kSaveAreaFlagBit);
 }
 
@@ -198,8 +183,7 @@ void Pic18Sequences::PushSaveAreaFlag(CompileSession& session, EXPR_RECORD& reco
 // k + f * 4096; the encoder makes both words from it.
 bool Pic18Sequences::PushTwoWordAsmInstruction(CompileSession& session, EXPR_RECORD& record, uint8_t instruction,
                                                const OPERAND_RECORD& first, const OPERAND_RECORD& second,
-                                               bool bothFiles) const
-{
+                                               bool bothFiles) const {
     const uint8_t secondWord = InstructionCodeOf(session.target(), Op::SecondWord);
     if (bothFiles) {
         PushPrInsnOp(record, instruction, first);
@@ -207,8 +191,7 @@ bool Pic18Sequences::PushTwoWordAsmInstruction(CompileSession& session, EXPR_REC
         return true;
     }
     const std::optional<isa::OpForm> form = session.target().instructionSet()->operation(instruction);
-    if (!form || form->op != Op::LFSR)
-        return false;
+    if (!form || form->op != Op::LFSR) return false;
     PushPrInsnOp(record, instruction, NewConstOperandTyped(second.value + first.value * 4096, Word));
     PushPrInsnOp(record, secondWord, NewNoneOperand());
     return true;

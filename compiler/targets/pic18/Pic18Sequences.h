@@ -26,9 +26,9 @@ public:
                            uint16_t last) const override;
     void PushSaveAreaFlag(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                           uint16_t saveArea) const override;
-    bool PushTwoWordAsmInstruction(compiler::CompileSession& session, compiler::EXPR_RECORD& record, uint8_t instruction,
-                                   const compiler::OPERAND_RECORD& first, const compiler::OPERAND_RECORD& second,
-                                   bool bothFiles) const override;
+    bool PushTwoWordAsmInstruction(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+                                   uint8_t instruction, const compiler::OPERAND_RECORD& first,
+                                   const compiler::OPERAND_RECORD& second, bool bothFiles) const override;
 };
 
 }  // namespace zul::pic18

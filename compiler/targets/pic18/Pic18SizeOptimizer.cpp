@@ -33,19 +33,17 @@ struct StatusBranch {
 };
 // The conditional branch that jumps where BTFSx STATUS,bit; GOTO jumps.
 constexpr StatusBranch kStatusBranches[] = {
-    {Op::BTFSC, 0, Op::BC}, {Op::BTFSS, 0, Op::BNC}, {Op::BTFSC, 2, Op::BZ},  {Op::BTFSS, 2, Op::BNZ},
+    {Op::BTFSC, 0, Op::BC},  {Op::BTFSS, 0, Op::BNC},  {Op::BTFSC, 2, Op::BZ}, {Op::BTFSS, 2, Op::BNZ},
     {Op::BTFSC, 3, Op::BOV}, {Op::BTFSS, 3, Op::BNOV}, {Op::BTFSC, 4, Op::BN}, {Op::BTFSS, 4, Op::BNN},
 };
 
-std::optional<Op> StatusBranchOpcode(Op test, unsigned bit)
-{
+std::optional<Op> StatusBranchOpcode(Op test, unsigned bit) {
     for (const StatusBranch& s : kStatusBranches)
         if (s.test == test && s.bit == bit) return s.branch;
     return std::nullopt;
 }
 
-const StatusBranch* TestOfBranch(Op branch)
-{
+const StatusBranch* TestOfBranch(Op branch) {
     for (const StatusBranch& s : kStatusBranches)
         if (s.branch == branch) return &s;
     return nullptr;
@@ -54,8 +52,7 @@ const StatusBranch* TestOfBranch(Op branch)
 }  // namespace
 
 // Code that writes PCL (a computed jump) stays as the translator put it.
-bool Pic18SizeOptimizer::ProcedureFixed(uint32_t index) const
-{
+bool Pic18SizeOptimizer::ProcedureFixed(uint32_t index) const {
     const isa::InsnEntry& e = list().entry(index);
     const Op o = op(index);
     const bool namesFile = !op_class::HasNoFileOperand(o) && !op_class::EndsStraightCode(o) && o != Op::SecondWord;
@@ -63,8 +60,7 @@ bool Pic18SizeOptimizer::ProcedureFixed(uint32_t index) const
     return o == Op::SecondWord && op(index - 1) == Op::MovFF && e.fileAddress == 0xFF9;
 }
 
-bool Pic18SizeOptimizer::Refused(uint32_t index) const
-{
+bool Pic18SizeOptimizer::Refused(uint32_t index) const {
     const isa::InsnEntry& e = list().entry(index);
     const Op o = op(index);
     const bool namesFile = (!op_class::HasNoFileOperand(o) && !op_class::EndsStraightCode(o) && o != Op::SecondWord) ||
@@ -72,8 +68,7 @@ bool Pic18SizeOptimizer::Refused(uint32_t index) const
     return namesFile && e.fileAddress >= kProgramCounterFirst && e.fileAddress <= kProgramCounterLast;
 }
 
-void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere)
-{
+void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere) {
     CodeGenSettings& settings = sink_.settings();
     if (settings.optimization < 10 || list().count() == 0 || !Optimizable()) return;
     Begin(start, labelsNamedElsewhere);
@@ -85,8 +80,7 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
     FactorProcedure(settings.optimization);
 }
 
-bool Pic18SizeOptimizer::AfterFactoring()
-{
+bool Pic18SizeOptimizer::AfterFactoring() {
     ShortenCalls();
     RestoreReach();
     // A branch that cannot be given back its long form (it follows a skip): the procedure stays
@@ -104,14 +98,13 @@ bool Pic18SizeOptimizer::AfterFactoring()
 }
 
 // BTFSx STATUS,bit; GOTO L -> Bcc L; GOTO L -> BRA L; CALL L -> RCALL L, where in reach.
-void Pic18SizeOptimizer::ShortenBranches()
-{
+void Pic18SizeOptimizer::ShortenBranches() {
     InsnList& l = list();
     for (uint32_t i = 1; i <= l.count(); ++i) {
         const Op o = op(i);
         isa::InsnEntry& e = l.entry(i);
-        if ((o == Op::BTFSC || o == Op::BTFSS) && e.fileAddress == kStatus && !afterSkip(i) && op(i + 1) == Op::GotoLabel &&
-            op(i + 2) == Op::SecondWord && !l.HasLabelAt(i + 1)) {
+        if ((o == Op::BTFSC || o == Op::BTFSS) && e.fileAddress == kStatus && !afterSkip(i) &&
+            op(i + 1) == Op::GotoLabel && op(i + 2) == Op::SecondWord && !l.HasLabelAt(i + 1)) {
             const isa::InsnEntry jump = l.entry(i + 1);
             const std::optional<Op> branch = StatusBranchOpcode(o, e.operand % 8);
             if (branch && InReach(jump.operand, i, kConditionalReach)) {
@@ -132,8 +125,7 @@ void Pic18SizeOptimizer::ShortenBranches()
     ShortenCalls();
 }
 
-void Pic18SizeOptimizer::ShortenCalls()
-{
+void Pic18SizeOptimizer::ShortenCalls() {
     InsnList& l = list();
     for (uint32_t i = 1; i <= l.count(); ++i) {
         isa::InsnEntry& e = l.entry(i);
@@ -147,8 +139,7 @@ void Pic18SizeOptimizer::ShortenCalls()
 
 // Short forms whose target went out of reach (code moved to the end of the list) take their long
 // form again, until every one reaches.
-void Pic18SizeOptimizer::RestoreReach()
-{
+void Pic18SizeOptimizer::RestoreReach() {
     InsnList& l = list();
     auto secondWord = [&](const isa::InsnEntry& like) {
         isa::InsnEntry second;
@@ -191,8 +182,7 @@ void Pic18SizeOptimizer::RestoreReach()
 
 namespace zul::pic18 {
 
-std::unique_ptr<compiler::SizeOptimizer> Pic18Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const
-{
+std::unique_ptr<compiler::SizeOptimizer> Pic18Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const {
     return std::make_unique<compiler::Pic18SizeOptimizer>(
         layout.sink(), layout.session().labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout));

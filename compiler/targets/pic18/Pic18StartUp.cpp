@@ -25,16 +25,16 @@ namespace zul::pic18 {
 
 using compiler::CompileSession;
 using compiler::FileRef;
-using compiler::ProgramLayout;
 using compiler::PROC_RECORD;
+using compiler::ProgramLayout;
 using isa::Dest;
 using isa::Op;
 
 namespace {
 
 // The registers the context save keeps at S+2 to S+7.
-constexpr std::array<uint16_t, 6> kPointerRegisters = {sfr::Fsr0l, sfr::Fsr0h, sfr::Fsr1l, sfr::Fsr1h, sfr::Fsr2l,
-                                                       sfr::Fsr2h};
+constexpr std::array<uint16_t, 6> kPointerRegisters = {sfr::Fsr0l, sfr::Fsr0h, sfr::Fsr1l,
+                                                       sfr::Fsr1h, sfr::Fsr2l, sfr::Fsr2h};
 // Offsets in the save area past the scratch bytes (n = scratch size): S+10+n on.
 constexpr uint16_t kProdlPast = 10;
 constexpr uint16_t kProdhPast = 11;
@@ -49,22 +49,17 @@ constexpr uint8_t kProcedureReference = 8;
 // The general interrupt entry begins this many words after the vector when a fast handler exists.
 constexpr int kFastVectorWords = 8;
 
-void Move(compiler::InstructionSink& sink, uint16_t from, uint16_t to)
-{
+void Move(compiler::InstructionSink& sink, uint16_t from, uint16_t to) {
     sink.EmitFile(Op::MovF, Dest::W, FileRef{from, 0});
     sink.EmitFile(Op::MovWF, FileRef{to, 0});
 }
 
-void FillerOnTransferErratum(ProgramLayout& layout)
-{
-    if (layout.session().part().HasErratum(erratum::FillerAfterTransfer))
-        layout.sink().Emit(Op::FNop);
+void FillerOnTransferErratum(ProgramLayout& layout) {
+    if (layout.session().part().HasErratum(erratum::FillerAfterTransfer)) layout.sink().Emit(Op::FNop);
 }
 
-uint16_t LineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position)
-{
-    if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount)
-        return 0;
+uint16_t LineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position) {
+    if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
     const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
 }
@@ -73,14 +68,12 @@ uint16_t LineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t posit
 
 // --- the save area --------------------------------------------------------------------------------
 
-uint16_t Pic18Layout::InterruptSaveAreaSize(CompileSession& session, bool shared) const
-{
+uint16_t Pic18Layout::InterruptSaveAreaSize(CompileSession& session, bool shared) const {
     const uint16_t n = session.part().ScratchSize();
     return static_cast<uint16_t>(n + kEnableSavePast + (shared ? 1 : 0));
 }
 
-uint16_t Pic18Layout::InterruptEnableSaveOffset(CompileSession& session) const
-{
+uint16_t Pic18Layout::InterruptEnableSaveOffset(CompileSession& session) const {
     return static_cast<uint16_t>(session.part().ScratchSize() + kEnableSavePast);
 }
 
@@ -88,22 +81,19 @@ uint16_t Pic18Layout::InterruptSaveAreaLimit(CompileSession& session) const { re
 
 // --- vectors --------------------------------------------------------------------------------------
 
-void Pic18Layout::EmitResetVector(ProgramLayout& layout) const
-{
+void Pic18Layout::EmitResetVector(ProgramLayout& layout) const {
     compiler::InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     const uint16_t mainName = session.userNames().MainProcId();
     const uint16_t main = mainName == 0 ? 0 : session.procedures().FindProcedure(mainName);
-    if (main == 0)
-        return;
+    if (main == 0) return;
     const uint16_t label = session.procedures().procedure(main).entryLabel;
     compiler::OPERAND_RECORD target = compiler::NewLabelOperand(label);
     target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
     sink.EmitInsnVar(sink.CodeOf(Op::JumpLabel), target);
 }
 
-void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const
-{
+void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const {
     compiler::InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     compiler::InterruptSources& interrupts = session.interrupts();
@@ -115,7 +105,8 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     if (interrupts.AnyFastInterrupt()) {
         int found = 0;
         for (int slot = 1; slot <= compiler::kInterruptPositions; ++slot) {
-            if (!interrupts.HasInterruptHandler(slot) || (interrupts.InterruptOptions(slot) & compiler::interrupt_option::Fast) == 0)
+            if (!interrupts.HasInterruptHandler(slot) ||
+                (interrupts.InterruptOptions(slot) & compiler::interrupt_option::Fast) == 0)
                 continue;
             if (++found > 1) {
                 status = compiler::code::TooManyFastInterrupts;
@@ -123,8 +114,7 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
             }
             sink.EmitJump(store.procedure(interrupts.GetInterruptHandler(slot)).entryLabel);
         }
-        for (int k = static_cast<int>(sink.list().count()); k < kFastVectorWords; ++k)
-            sink.Emit(Op::Nop);
+        for (int k = static_cast<int>(sink.list().count()); k < kFastVectorWords; ++k) sink.Emit(Op::Nop);
     }
     FillerOnTransferErratum(layout);
 
@@ -179,24 +169,20 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 
 // --- procedures -----------------------------------------------------------------------------------
 
-void Pic18Layout::EmitProcedureStart(ProgramLayout& layout, uint16_t procedure) const
-{
+void Pic18Layout::EmitProcedureStart(ProgramLayout& layout, uint16_t procedure) const {
     CompileSession& session = layout.session();
-    if (!session.part().HasErratum(erratum::FillerAfterTransfer))
-        return;
+    if (!session.part().HasErratum(erratum::FillerAfterTransfer)) return;
     const PROC_RECORD& p = session.procedures().procedure(procedure);
     layout.sink().SetCurrentLine(static_cast<uint16_t>(LineOfItem(session, p, 0) + 1));
     layout.sink().Emit(Op::FNop);
 }
 
-void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const
-{
+void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
     CompileSession& session = layout.session();
     compiler::InstructionSink& sink = layout.sink();
     compiler::InterruptSources& interrupts = session.interrupts();
     PROC_RECORD& p = session.procedures().procedure(procedure);
-    if (compiler::IsConstTable(p))
-        return;
+    if (compiler::IsConstTable(p)) return;
     const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
     const uint16_t slot = interrupts.FindInterruptOfHandler(procedure);
 
@@ -223,8 +209,7 @@ void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
         sink.SetCurrentLine(static_cast<uint16_t>(LineOfItem(session, p, lastItem) + 1));
         const uint16_t again = session.labels().NewLabel();
         sink.StartInsnBlock(again);
-        if (!session.part().IcdMode())
-            sink.Emit(Op::Sleep);
+        if (!session.part().IcdMode()) sink.Emit(Op::Sleep);
         sink.EmitJump(again);
         return;
     }
@@ -251,41 +236,34 @@ void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 uint16_t Pic18Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
 
 // On parts above 64 KB a computed jump sets PCLATU too: a table reader may have left it set.
-uint16_t Pic18Layout::UpperProgramCounter(CompileSession& session) const
-{
+uint16_t Pic18Layout::UpperProgramCounter(CompileSession& session) const {
     return session.part().RomSize() > kPageWords ? sfr::Pclatu : 0;
 }
 
-uint16_t Pic18Layout::MachCodeOperand(uint8_t code, int32_t value) const
-{
+uint16_t Pic18Layout::MachCodeOperand(uint8_t code, int32_t value) const {
     const std::optional<isa::OpForm> form = operationOfCode(code);
     const bool farTransfer = form && (form->op == Op::Call || form->op == Op::CallFast || form->op == Op::Goto);
-    if (farTransfer && value >= 0x10000)
-        return static_cast<uint16_t>(value / 65536);
+    if (farTransfer && value >= 0x10000) return static_cast<uint16_t>(value / 65536);
     return static_cast<uint16_t>(value);
 }
 
 // A two-word instruction comes as two items, the instruction and its second word. The sink writes both
 // words of a two-word instruction itself, so the second item only gives MOVFF its destination.
 bool Pic18Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code,
-                                  const compiler::OPERAND_RECORD& operand, uint32_t& index) const
-{
+                                  const compiler::OPERAND_RECORD& operand, uint32_t& index) const {
     compiler::InstructionSink& sink = translator.sink();
     const uint8_t secondWord = sink.CodeOf(Op::SecondWord);
-    if (code == secondWord)
-        return true;
+    if (code == secondWord) return true;
     const bool secondWordFollows = index + 1 <= translator.lastIndex() &&
                                    translator.items().at(index + 1).kind == compiler::pr_kind::MachCode &&
                                    translator.items().at(index + 1).b.value == secondWord;
-    if (!secondWordFollows)
-        return false;
+    if (!secondWordFollows) return false;
     ++index;
     if (code != sink.CodeOf(Op::MovFF)) {
         sink.EmitInsnVar(code, operand);
         return true;
     }
-    const compiler::OPERAND_RECORD destination =
-        translator.ResolveItemOperands(translator.currentProcedure(), index).c;
+    const compiler::OPERAND_RECORD destination = translator.ResolveItemOperands(translator.currentProcedure(), index).c;
     sink.EmitFilePair(Op::MovFF, FileRef{static_cast<uint16_t>(operand.value), static_cast<uint16_t>(operand.offset)},
                       FileRef{static_cast<uint16_t>(destination.value), static_cast<uint16_t>(destination.offset)});
     return true;

@@ -25,15 +25,15 @@ namespace zul::pic18 {
 
 using compiler::CompileSession;
 using compiler::FileRef;
-using compiler::ProgramLayout;
 using compiler::PROC_RECORD;
+using compiler::ProgramLayout;
 using isa::Dest;
 using isa::Op;
 
 namespace {
 
-constexpr uint16_t kBsrOffset = 8;      // S+8: bit 7 set while no interrupt is served
-constexpr uint16_t kIntconOffset = 9;   // S+9: INTCON kept by a guarded read
+constexpr uint16_t kBsrOffset = 8;     // S+8: bit 7 set while no interrupt is served
+constexpr uint16_t kIntconOffset = 9;  // S+9: INTCON kept by a guarded read
 constexpr uint32_t kByteTableLimit = 256;
 
 // Interrupts are kept off while the table pointer is in use, unless the reader runs inside an
@@ -41,16 +41,13 @@ constexpr uint32_t kByteTableLimit = 256;
 class InterruptGuard {
 public:
     InterruptGuard(ProgramLayout& layout, const PROC_RECORD& table)
-        : layout_(layout), sink_(layout.sink()),
+        : layout_(layout),
+          sink_(layout.sink()),
           active_(layout.AnyInterruptHandler() && table.callsFromMain != 0),
-          alsoInInterrupts_(active_ && table.callsFromInterrupts != 0)
-    {
-    }
+          alsoInInterrupts_(active_ && table.callsFromInterrupts != 0) {}
 
-    void Open()
-    {
-        if (!active_)
-            return;
+    void Open() {
+        if (!active_) return;
         const uint16_t done = SkipInsideAnInterrupt();
         sink_.EmitFilePair(Op::MovFF, FileRef{sfr::Intcon, 0},
                            FileRef{static_cast<uint16_t>(layout_.SaveArea() + kIntconOffset), 0});
@@ -59,10 +56,8 @@ public:
     }
 
     // W is kept: the reader's result is in it.
-    void Close()
-    {
-        if (!active_)
-            return;
+    void Close() {
+        if (!active_) return;
         const uint16_t done = SkipInsideAnInterrupt();
         sink_.EmitBit(Op::BTFSC, FileRef{static_cast<uint16_t>(layout_.SaveArea() + kIntconOffset), 0}, 7);
         sink_.Emit(Op::BSF, sfr::GlobalInterruptEnable);
@@ -72,8 +67,7 @@ public:
 private:
     // A reader that interrupt code runs too skips the guard while an interrupt is being served (bit
     // 7 of the saved BSR clear); answers the label where the guard ends.
-    uint16_t SkipInsideAnInterrupt()
-    {
+    uint16_t SkipInsideAnInterrupt() {
         const uint16_t done = layout_.session().labels().NewLabel();
         if (alsoInInterrupts_) {
             sink_.EmitBit(Op::BTFSS, FileRef{static_cast<uint16_t>(layout_.SaveArea() + kBsrOffset), 0}, 7);
@@ -88,14 +82,12 @@ private:
     bool alsoInInterrupts_;
 };
 
-void EmitLabelByte(compiler::InstructionSink& sink, Op load, uint16_t label)
-{
+void EmitLabelByte(compiler::InstructionSink& sink, Op load, uint16_t label) {
     sink.EmitInsn(sink.CodeOf(load), label, isa::InsnFlag::LabelOperand);
 }
 
 // TBLPTR := the data label + the 16-bit offset already in TBLPTRH:TBLPTRL.
-void AddDataAddress(compiler::InstructionSink& sink, uint16_t data, bool largeMemory)
-{
+void AddDataAddress(compiler::InstructionSink& sink, uint16_t data, bool largeMemory) {
     EmitLabelByte(sink, Op::MovPLW, data);
     sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Tblptrl, 0});
     EmitLabelByte(sink, Op::MovPHW, data);
@@ -106,8 +98,7 @@ void AddDataAddress(compiler::InstructionSink& sink, uint16_t data, bool largeMe
     }
 }
 
-void EmitJumpTableReader(ProgramLayout& layout, const PROC_RECORD& table, bool largeMemory)
-{
+void EmitJumpTableReader(ProgramLayout& layout, const PROC_RECORD& table, bool largeMemory) {
     compiler::InstructionSink& sink = layout.sink();
     const compiler::PR_TYPE& items = layout.session().procedures().store();
     InterruptGuard guard(layout, table);
@@ -140,23 +131,20 @@ void EmitJumpTableReader(ProgramLayout& layout, const PROC_RECORD& table, bool l
                       isa::InsnFlag::LabelOperand);
 }
 
-void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& table, bool largeMemory)
-{
+void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& table, bool largeMemory) {
     compiler::InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     const uint32_t elements = table.itemCount > 0 ? table.itemCount - 1 : 0;
     InterruptGuard guard(layout, table);
     guard.Open();
-    if (elements <= kByteTableLimit)
-        sink.EmitFile(Op::ClrF, FileRef{sfr::Tblptrh, 0});
+    if (elements <= kByteTableLimit) sink.EmitFile(Op::ClrF, FileRef{sfr::Tblptrh, 0});
     sink.EmitFile(Op::MovWF, FileRef{sfr::Tblptrl, 0});
     AddDataAddress(sink, table.tableDataLabel, largeMemory);
     sink.Emit(Op::TblRdPostInc);
     sink.EmitFile(Op::MovF, Dest::W, FileRef{sfr::Tablat, 0});
     guard.Close();
     sink.Emit(Op::Return);
-    if (session.part().HasErratum(erratum::FillerAfterTransfer))
-        sink.Emit(Op::FNop);
+    if (session.part().HasErratum(erratum::FillerAfterTransfer)) sink.Emit(Op::FNop);
 
     sink.SetCodeGenState(3, 0);
     sink.StartInsnBlock(table.tableDataLabel);
@@ -175,14 +163,12 @@ void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& t
             word = 0;
         }
     }
-    if (elements % 2 != 0)
-        sink.EmitInsn(sink.CodeOf(Op::DataWord), word, isa::InsnFlag::RawWord);
+    if (elements % 2 != 0) sink.EmitInsn(sink.CodeOf(Op::DataWord), word, isa::InsnFlag::RawWord);
 }
 
 }  // namespace
 
-void Pic18Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const
-{
+void Pic18Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     CompileSession& session = layout.session();
     const PROC_RECORD& p = session.procedures().procedure(table);
     const bool largeMemory = session.part().RomSize() > kPageWords;

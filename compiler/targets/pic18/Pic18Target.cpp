@@ -53,43 +53,36 @@ const TargetConstants kPic18Constants = {
 
 const TargetConstants& Pic18Target::constants() const { return kPic18Constants; }
 
-const PartModelRules& Pic18Target::partModel() const
-{
+const PartModelRules& Pic18Target::partModel() const {
     static const Pic18PartModel kPartModel;
     return kPartModel;
 }
 
-const isa::InstructionSet* Pic18Target::instructionSet() const
-{
+const isa::InstructionSet* Pic18Target::instructionSet() const {
     static const pic18::Pic18InstructionSet kInstructionSet;
     return &kInstructionSet;
 }
 
-std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(CompileSession& session) const
-{
+std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(CompileSession& session) const {
     return MakePic18CodeGenerator(session);
 }
 
-const TargetLayout* Pic18Target::layout() const
-{
+const TargetLayout* Pic18Target::layout() const {
     static const pic18::Pic18Layout kLayout;
     return &kLayout;
 }
 
-const TargetSequences* Pic18Target::sequences() const
-{
+const TargetSequences* Pic18Target::sequences() const {
     static const pic18::Pic18Sequences kSequences;
     return &kSequences;
 }
 
-const BuiltinHooks* Pic18Target::builtinHooks() const
-{
+const BuiltinHooks* Pic18Target::builtinHooks() const {
     static const Pic18BuiltinHooks kHooks;
     return &kHooks;
 }
 
-const CoffRelocator* Pic18Target::coffRelocator(const DeviceFileRecord& objectPart) const
-{
+const CoffRelocator* Pic18Target::coffRelocator(const DeviceFileRecord& objectPart) const {
     return CoffRelocatorOfPart(objectPart);
 }
 

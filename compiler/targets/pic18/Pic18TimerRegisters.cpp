@@ -14,6 +14,7 @@ struct PartGroup {
 };
 
 // t2con, t3con, t4con, pr4, tmr4, wdtcon, {ccp1con .. ccp5con}, {ccpr1l .. ccpr5l}, T3CCP bits
+// clang-format off
 constexpr PartGroup kGroups[] = {
     {"18C242 18C252 18C442 18C452 18C601 18C658 18C801 18C858 18F2220 18F2221 18F2320 18F2321 18F23K20 "
      "18F2410 18F242 18F2420 18F2423 18F2439 18F2455 18F2458 18F24K20 18F2510 18F2515 18F252 18F2520 "
@@ -70,26 +71,40 @@ constexpr PartGroup kGroups[] = {
     {"18F65K90 18F66K90 18F67K90 18F85K90 18F86K90 18F87K90",
      {0xFCA, 0xFB1, 0xF03, 0xF04, 0xF05, 0xFD1, {0xFBB, 0xF4E, 0xF49, 0xF0F, 0xF0C}, {0xFBC, 0xF4F, 0xF4A, 0xF10, 0xF0D}, 0}},
 };
+// clang-format on
 
 }  // namespace
 
-const PartTimerRegisters& Pic18TimerRegistersOf(std::string_view name)
-{
-    static constexpr PartTimerRegisters kUsual = {0xFCA, 0xFB1, 0xF76, 0xF77, 0xF78, 0xFD1,
-                                                   {0xFBD, 0xFBA, 0xFB7, 0xF73, 0xF70},
-                                                   {0xFBE, 0xFBB, 0xFB8, 0xF74, 0xF71}, 2};
+const PartTimerRegisters& Pic18TimerRegistersOf(std::string_view name) {
+    static constexpr PartTimerRegisters kUsual = {0xFCA,
+                                                  0xFB1,
+                                                  0xF76,
+                                                  0xF77,
+                                                  0xF78,
+                                                  0xFD1,
+                                                  {0xFBD, 0xFBA, 0xFB7, 0xF73, 0xF70},
+                                                  {0xFBE, 0xFBB, 0xFB8, 0xF74, 0xF71},
+                                                  2};
     const PartTimerRegisters* known = RegistersOfPartGroup(kGroups, name);
     return known ? *known : kUsual;
 }
 
-const CoreTimerRegisters& Pic18BuiltinHooks::timerRegisters() const
-{
+const CoreTimerRegisters& Pic18BuiltinHooks::timerRegisters() const {
     static constexpr CoreTimerRegisters kRegisters = {
-        .t0con = 0xFD5, .tmr0l = 0xFD6,
+        .t0con = 0xFD5,
+        .tmr0l = 0xFD6,
         .t1con = 0xFCD,
-        .t5con = 0xFB7, .tmr5l = 0xF87,
-        .ptcon0 = 0xF7F, .ptcon1 = 0xF7E, .ptmr = 0xF7D, .ptper = 0xF7B, .sevtcmp = 0xF71,
-        .pwmcon1 = 0xF6E, .dtcon = 0xF6D, .ovdcond = 0xF6B, .ovdcons = 0xF6A,
+        .t5con = 0xFB7,
+        .tmr5l = 0xF87,
+        .ptcon0 = 0xF7F,
+        .ptcon1 = 0xF7E,
+        .ptmr = 0xF7D,
+        .ptper = 0xF7B,
+        .sevtcmp = 0xF71,
+        .pwmcon1 = 0xF6E,
+        .dtcon = 0xF6D,
+        .ovdcond = 0xF6B,
+        .ovdcons = 0xF6A,
     };
     return kRegisters;
 }

@@ -38,8 +38,7 @@ bool movffCannotWrite(uint16_t address) { return address == 0xFF9 || (address >=
 
 // General-purpose RAM of the part, below the special registers of the access bank: the peephole
 // pass deletes and merges accesses to these bytes only.
-bool IsOrdinaryRam(CompileSession& session, uint16_t address)
-{
+bool IsOrdinaryRam(CompileSession& session, uint16_t address) {
     SelectedPart& part = session.part();
     const std::vector<uint8_t>& map = part.InitialRamMap();
     return address <= 0xF00 + part.AccessBankSplit() && address < map.size() && map[address] == 0;
@@ -54,16 +53,15 @@ public:
         : session_(session),
           sink_(*session.target().instructionSet(), kPic18Registers, session.labels()),
           translator_(session, sink_),
-          peephole_(sink_, [&session](uint16_t address) { return IsOrdinaryRam(session, address); },
-                    [&session]() -> uint16_t { return session.part().AccessBankSplit(); })
-    {
+          peephole_(
+              sink_, [&session](uint16_t address) { return IsOrdinaryRam(session, address); },
+              [&session]() -> uint16_t { return session.part().AccessBankSplit(); }) {
         translator_.SetStatementPass(&peephole_);
         ConfigureForPart();
     }
     InstructionSink& sink() override { return sink_; }
     Translator& translator() override { return translator_; }
-    void ConfigureForPart() override
-    {
+    void ConfigureForPart() override {
         SelectedPart& part = session_.part();
         sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
         sink_.SetAccessBankSplit(part.AccessBankSplit());
@@ -90,20 +88,16 @@ private:
 
 const CoreRegisters& Pic18Registers() { return kPic18Registers; }
 
-std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(CompileSession& session)
-{
+std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(CompileSession& session) {
     return std::make_unique<Pic18CodeGenerator>(session);
 }
 
 Pic18Translator::Pic18Translator(CompileSession& session, InstructionSink& sink)
-    : Translator(session, sink, kPic18Registers)
-{
-}
+    : Translator(session, sink, kPic18Registers) {}
 
 // Byte n of the value behind FSR0: the access goes through PREINC0 when it moves the pointer up,
 // and the rest of the way is walked with dummy accesses.
-ByteRef Pic18Translator::IndirectByte(unsigned n, WRecord& w)
-{
+ByteRef Pic18Translator::IndirectByte(unsigned n, WRecord& w) {
     int s = w.fsrStep;
     uint16_t file = regs_.indirect;
     if (static_cast<int>(n) >= s + 1) {
@@ -115,14 +109,12 @@ ByteRef Pic18Translator::IndirectByte(unsigned n, WRecord& w)
     return ByteRef::File(file);
 }
 
-void Pic18Translator::StepPointer(int delta, uint16_t flags)
-{
+void Pic18Translator::StepPointer(int delta, uint16_t flags) {
     const uint16_t file = delta > 0 ? regs_.postIncrement : regs_.postDecrement;
     for (int k = 0; k < (delta > 0 ? delta : -delta); ++k) sink_.EmitFile(Op::MovF, Dest::F, {file, 0}, flags);
 }
 
-void Pic18Translator::MoveFileToFile(ByteRef destination, ByteRef source)
-{
+void Pic18Translator::MoveFileToFile(ByteRef destination, ByteRef source) {
     if (movffCannotWrite(destination.value)) {
         LoadToW(source);
         StoreW(destination);
@@ -131,8 +123,7 @@ void Pic18Translator::MoveFileToFile(ByteRef destination, ByteRef source)
     sink_.EmitFilePair(Op::MovFF, source.file(), destination.file());
 }
 
-void Pic18Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)
-{
+void Pic18Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c) {
     LoadToW(c);
     if (a.sameFileAs(b)) {
         EmitOnByte(Op::AddWFC, Dest::F, b);
@@ -143,8 +134,7 @@ void Pic18Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c)
 }
 
 // One byte of b - c; the subtraction is reversed (SUBFWB) when only c is a file.
-void Pic18Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn)
-{
+void Pic18Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) {
     if (b.isConst() && c.isConst()) {
         // Both constants, a borrow coming in: the minuend is put into the result first.
         GenMoveByteViaW(a, b);
@@ -168,8 +158,7 @@ void Pic18Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
 
 // One byte of X - Y for a compare, into W: SUBWF/SUBWFB on a file minuend, SUBLW/SUBFWB on a
 // constant one.
-void Pic18Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn)
-{
+void Pic18Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) {
     if (x.isFile()) {
         LoadToW(y);
         EmitOnByte(borrowIn ? Op::SubWFB : Op::SubWF, Dest::W, x);
@@ -183,8 +172,7 @@ void Pic18Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn)
 }
 
 // STATUS.N xor STATUS.OV after the top byte: N is turned over where the subtraction overflowed.
-uint16_t Pic18Translator::SignedBelowBit()
-{
+uint16_t Pic18Translator::SignedBelowBit() {
     const uint16_t overflow = static_cast<uint16_t>(regs_.statusCarryBit + 3);
     const uint16_t negative = static_cast<uint16_t>(regs_.statusCarryBit + 4);
     EmitBitAddress(Op::BTFSC, overflow);
@@ -192,8 +180,7 @@ uint16_t Pic18Translator::SignedBelowBit()
     return negative;
 }
 
-void Pic18Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w)
-{
+void Pic18Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) {
     const bool same = a.value == c.value;
     if (n == 1 && same) {
         EmitOnByte(Op::NegF, Dest::W, GetOperandByte(a, 0, w));
@@ -203,8 +190,7 @@ void Pic18Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c
 }
 
 // (*p) += step on two bytes: FSR0 ends one byte past the base on every path.
-void Pic18Translator::GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w)
-{
+void Pic18Translator::GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) {
     const FileRef postInc{regs_.postIncrement, 0};
     const FileRef postDec{regs_.postDecrement, 0};
     const FileRef indirect{regs_.indirect, 0};
@@ -241,8 +227,7 @@ void Pic18Translator::GenIncDecIndirect16(bool increment, bool post, uint32_t st
 }
 
 // (*p) += step on four bytes: a straight carry chain, FSR0 ending three bytes past the base.
-void Pic18Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w)
-{
+void Pic18Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) {
     const FileRef postInc{regs_.postIncrement, 0};
     const FileRef postDec{regs_.postDecrement, 0};
     const FileRef indirect{regs_.indirect, 0};
@@ -262,10 +247,11 @@ void Pic18Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t st
     w.fsrStep = 3;
 }
 
-void Pic18Translator::ToggleBit(uint16_t bitAddress, uint16_t reference) { EmitBitAddress(Op::BTG, bitAddress, reference); }
+void Pic18Translator::ToggleBit(uint16_t bitAddress, uint16_t reference) {
+    EmitBitAddress(Op::BTG, bitAddress, reference);
+}
 
-bool Pic18Translator::SetFile(ByteRef byte)
-{
+bool Pic18Translator::SetFile(ByteRef byte) {
     sink_.EmitFile(Op::SetF, byte.file());
     return true;
 }

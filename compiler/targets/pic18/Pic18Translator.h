@@ -12,7 +12,6 @@
 
 namespace zul::compiler {
 
-
 const CoreRegisters& Pic18Registers();
 
 class Pic18Translator final : public Translator {

@@ -18,31 +18,30 @@ namespace {
 class Resolver {
 public:
     Resolver(CompileSession& session, uint8_t& status, const PagedLabelRules& rules)
-        : session_(session), memory_(session.programMemory()), pages_(session.part().RomPageCount()), status_(status),
-          rules_(rules)
-    {
-    }
+        : session_(session),
+          memory_(session.programMemory()),
+          pages_(session.part().RomPageCount()),
+          status_(status),
+          rules_(rules) {}
 
-    void ResolveAll()
-    {
+    void ResolveAll() {
         for (int image = 0; image < memory_.ImageCount(); ++image) {
             const CodeImage& held = memory_.Image(image);
             if (held.page < 0) continue;
-            for (uint32_t slot = 0; slot < held.used; ++slot) ResolveSlot(image, static_cast<uint32_t>(held.page), slot);
+            for (uint32_t slot = 0; slot < held.used; ++slot)
+                ResolveSlot(image, static_cast<uint32_t>(held.page), slot);
         }
     }
 
 private:
     uint8_t codeOf(Op op) const { return *isa::codeOfOperation(rules_.codeTable, op, isa::Dest::W); }
 
-    void Fail(const std::string& what, const isa::InsnEntry& e)
-    {
+    void Fail(const std::string& what, const isa::InsnEntry& e) {
         session_.diagnostics().SetErrorContext(what + " SCR=" + std::to_string(e.sourceLine));
         status_ = code::InternalError;
     }
 
-    void ResolveSlot(int image, uint32_t imagePage, uint32_t slot)
-    {
+    void ResolveSlot(int image, uint32_t imagePage, uint32_t slot) {
         const uint32_t address = memory_.fullAddress(imagePage, slot);
         isa::InsnEntry e = memory_.GetCodeImageEntry(address);
         const bool labelOperand = (e.flags & isa::InsnFlag::LabelOperand) != 0;
@@ -92,8 +91,7 @@ private:
     }
 
     // The label's own address, or the target of the call vector entry it holds.
-    uint32_t CallTarget(uint32_t page, uint32_t within) const
-    {
+    uint32_t CallTarget(uint32_t page, uint32_t within) const {
         if (!rules_.callThroughVectors) return within;
         const isa::InsnEntry held = memory_.GetCodeImageEntry(memory_.fullAddress(page, within));
         const bool resolvedGoto =
@@ -101,15 +99,13 @@ private:
         return resolvedGoto ? held.operand : within;
     }
 
-    void Rewrite(isa::InsnEntry& e, Op op, uint32_t operand) const
-    {
+    void Rewrite(isa::InsnEntry& e, Op op, uint32_t operand) const {
         e.code = codeOf(op);
         e.operand = static_cast<uint16_t>(operand);
     }
 
     // The placeholder `back` slots before the jump becomes BSF when the page bit is set, else BCF.
-    bool SetPlaceholder(uint32_t imagePage, uint32_t slot, uint32_t back, uint32_t bit, const isa::InsnEntry& jump)
-    {
+    bool SetPlaceholder(uint32_t imagePage, uint32_t slot, uint32_t back, uint32_t bit, const isa::InsnEntry& jump) {
         if (slot < back) {
             Fail("PAGE SELECT", jump);
             return false;
@@ -130,8 +126,7 @@ private:
 
 }  // namespace
 
-void ResolvePagedCodeLabels(CompileSession& session, uint8_t& status, const PagedLabelRules& rules)
-{
+void ResolvePagedCodeLabels(CompileSession& session, uint8_t& status, const PagedLabelRules& rules) {
     Resolver(session, status, rules).ResolveAll();
 }
 

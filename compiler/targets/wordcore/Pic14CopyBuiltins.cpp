@@ -42,45 +42,38 @@ bool isHeldInFsr(const OPERAND_RECORD& place) { return place.kind == ok::Addr &&
 }  // namespace
 
 // FSR := the pointer (IRP with it under 16-bit pointers).
-void Pic14PointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer)
-{
+void Pic14PointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
     OPERAND_RECORD target = fsr();
     OPERAND_RECORD value = pointer;
     if (session.part().PointerSize() == 2) {
         target.type = PointerTypeTo(type_code::Byte);
-        if (value.kind == ok::Const)
-            value.type = type_code::Word;
+        if (value.kind == ok::Const) value.type = type_code::Word;
     } else if (value.kind != ok::Const && value.kind != ok::VarAddress) {
         value = ByteOf(value, 0);
     }
-    if (!isHeldInFsr(pointer))
-        PushAssign(record, target, value);
+    if (!isHeldInFsr(pointer)) PushAssign(record, target, value);
     record.fsrItem = 0;
 }
 
 namespace {
 
 // A pointer temporary of the record holding the place.
-OPERAND_RECORD pointerTemporary(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& place)
-{
+OPERAND_RECORD pointerTemporary(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& place) {
     const uint16_t type = PointerTypeTo(type_code::Byte);
     uint8_t status = code::NoErrors;
     const uint8_t position = AllocScratch(record, session.types(), type, status);
-    if (status != code::NoErrors)
-        throw Ecerror(status);
+    if (status != code::NoErrors) throw Ecerror(status);
     const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type);
     OPERAND_RECORD value = isHeldInFsr(place) ? fsr() : place;
-    if (isHeldInFsr(place) || value.kind == ok::Const)
-        value.type = type;
+    if (isHeldInFsr(place) || value.kind == ok::Const) value.type = type;
     PushAssign(record, temporary, value);
     return temporary;
 }
 
 // Destination and source temporaries: a place held in W or FSR is taken before the other's load.
 std::pair<OPERAND_RECORD, OPERAND_RECORD> pointerTemporaries(CompileSession& session, EXPR_RECORD& record,
-                                                              const OPERAND_RECORD& destination,
-                                                              const OPERAND_RECORD& source)
-{
+                                                             const OPERAND_RECORD& destination,
+                                                             const OPERAND_RECORD& source) {
     if (source.kind == ok::W || isHeldInFsr(source)) {
         const OPERAND_RECORD ps = pointerTemporary(session, record, source);
         return {pointerTemporary(session, record, destination), ps};
@@ -89,28 +82,24 @@ std::pair<OPERAND_RECORD, OPERAND_RECORD> pointerTemporaries(CompileSession& ses
     return {pd, pointerTemporary(session, record, source)};
 }
 
-void step(EXPR_RECORD& record, const OPERAND_RECORD& pointer)
-{
+void step(EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
     PushOp3(record, pr_kind::Inc, pointer, pointer, NewConstOperand(1));
 }
 
-void stepFsr(CompileSession& session, EXPR_RECORD& record)
-{
+void stepFsr(CompileSession& session, EXPR_RECORD& record) {
     PushInstruction(session, record, Op::IncF, fsr(), Dest::F);
 }
 
 // The count of a copy loop; a wide count's outer counter is S3, which needs the large scratch area.
-CountedLoop loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end)
-{
-    const bool wide = count.kind == ok::Const ? (count.value & 0xFFFF) > 0xFF : session.types().TypeByteSize(count.type) >= 2;
-    if (wide)
-        session.part().UseLargeScratch();
+CountedLoop loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end) {
+    const bool wide =
+        count.kind == ok::Const ? (count.value & 0xFFFF) > 0xFF : session.types().TypeByteSize(count.type) >= 2;
+    if (wide) session.part().UseLargeScratch();
     return LoadCount(session, record, count, end, false);
 }
 
 // One byte from one place to the other, through S1 (FSR serves both).
-void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pd, const OPERAND_RECORD& ps)
-{
+void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pd, const OPERAND_RECORD& ps) {
     Pic14PointFsrAt(session, record, ps);
     PushAssign(record, s1(), indf());
     Pic14PointFsrAt(session, record, pd);
@@ -125,47 +114,40 @@ struct TableIndex {
     bool large = false;
 };
 
-TableIndex tableIndex(CompileSession& session, EXPR_RECORD& record, const TableSource& source)
-{
+TableIndex tableIndex(CompileSession& session, EXPR_RECORD& record, const TableSource& source) {
     TableIndex index;
     index.large = source.large;
     index.low = NewScratchOperandTyped(ReserveScratchByte(session, record), type_code::Byte);
     PushAssign(record, index.low, source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
-    if (!source.large)
-        return index;
+    if (!source.large) return index;
     session.part().UseLargeScratch();
     index.high = NewScratchOperandTyped(ReserveScratchByte(session, record), type_code::Byte);
     const bool wideIndex = !source.known && session.types().TypeByteSize(source.index.type) >= 2;
     PushAssign(record, index.high,
                source.known ? NewConstOperand((source.start >> 8) & 0xFF)
-                            : wideIndex ? ByteOf(source.index, 1) : NewConstOperand(0));
+               : wideIndex  ? ByteOf(source.index, 1)
+                            : NewConstOperand(0));
     return index;
 }
 
 // W := the element the index names.
-void readTable(CompileSession& session, EXPR_RECORD& record, const TableSource& source, const TableIndex& index)
-{
-    if (index.large)
-        PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), index.high);
+void readTable(CompileSession& session, EXPR_RECORD& record, const TableSource& source, const TableIndex& index) {
+    if (index.large) PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), index.high);
     PushAssign(record, NewWOperand(), index.low);
     PushTableCall(session, record, source.table);
 }
 
 // The index steps to the next element.
-void stepIndex(CompileSession& session, EXPR_RECORD& record, const TableIndex& index)
-{
+void stepIndex(CompileSession& session, EXPR_RECORD& record, const TableIndex& index) {
     PushInstruction(session, record, Op::IncF, index.low, Dest::F);
-    if (!index.large)
-        return;
+    if (!index.large) return;
     PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
     PushInstruction(session, record, Op::IncF, index.high, Dest::F);
 }
 
 void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                       const OPERAND_RECORD& source)
-{
-    if (source.kind == ok::Const)
-        throw Ecerror(code::ExpectingLvalue);
+                       const OPERAND_RECORD& source) {
+    if (source.kind == ok::Const) throw Ecerror(code::ExpectingLvalue);
     const auto [pd, ps] = pointerTemporaries(session, record, destination, source);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
@@ -181,8 +163,7 @@ void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERA
 }
 
 void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                         const TableSource& source)
-{
+                         const TableSource& source) {
     const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
     const TableIndex index = tableIndex(session, record, source);
     Pic14PointFsrAt(session, record, pd);
@@ -202,21 +183,17 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
 
 // A constant count small enough for byte moves: direct places byte by byte, or one side through FSR.
 bool copyUnrolled(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                  const OPERAND_RECORD& source, int32_t n)
-{
+                  const OPERAND_RECORD& source, int32_t n) {
     const bool directD = IsDirectCopyOperand(destination);
     const bool directS = IsDirectCopyOperand(source);
     if (directD && directS && n <= kUnrolledRamDirect) {
-        for (int32_t k = 0; k < n; ++k)
-            PushAssign(record, DirectCopyByte(destination, k), DirectCopyByte(source, k));
+        for (int32_t k = 0; k < n; ++k) PushAssign(record, DirectCopyByte(destination, k), DirectCopyByte(source, k));
         return true;
     }
-    if (directD == directS || n > kUnrolledThroughPointer)
-        return false;
+    if (directD == directS || n > kUnrolledThroughPointer) return false;
     Pic14PointFsrAt(session, record, directD ? source : destination);
     for (int32_t k = 0; k < n; ++k) {
-        if (k > 0)
-            stepFsr(session, record);
+        if (k > 0) stepFsr(session, record);
         if (directD)
             PushAssign(record, DirectCopyByte(destination, k), indf());
         else
@@ -226,12 +203,9 @@ bool copyUnrolled(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
 }
 
 void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                      const OPERAND_RECORD& source, const OPERAND_RECORD& count)
-{
-    if (isZeroCount(count))
-        return;
-    if (count.kind == ok::Const && copyUnrolled(session, record, destination, source, count.value & 0xFFFF))
-        return;
+                      const OPERAND_RECORD& source, const OPERAND_RECORD& count) {
+    if (isZeroCount(count)) return;
+    if (count.kind == ok::Const && copyUnrolled(session, record, destination, source, count.value & 0xFFFF)) return;
     const auto [pd, ps] = pointerTemporaries(session, record, destination, source);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
@@ -245,25 +219,21 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
 }
 
 void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                        const TableSource& source, const OPERAND_RECORD& count)
-{
-    if (isZeroCount(count))
-        return;
+                        const TableSource& source, const OPERAND_RECORD& count) {
+    if (isZeroCount(count)) return;
     const ProcedureStore& store = session.procedures();
     if (count.kind == ok::Const && source.known) {
         const int32_t n = count.value & 0xFFFF;
         const bool direct = IsDirectCopyOperand(destination);
         if (n <= (direct ? kUnrolledTableDirect : kUnrolledThroughPointer)) {
-            if (!direct)
-                Pic14PointFsrAt(session, record, destination);
+            if (!direct) Pic14PointFsrAt(session, record, destination);
             for (int32_t k = 0; k < n; ++k) {
-                const OPERAND_RECORD byte =
-                    NewConstOperand(store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
+                const OPERAND_RECORD byte = NewConstOperand(
+                    store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
                 if (direct) {
                     PushAssign(record, DirectCopyByte(destination, k), byte);
                 } else {
-                    if (k > 0)
-                        stepFsr(session, record);
+                    if (k > 0) stepFsr(session, record);
                     PushAssign(record, indf(), byte);
                 }
             }
@@ -287,8 +257,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
 
 // The value (a constant or S1) through INDF, FSR stepped after each byte.
 void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination, const OPERAND_RECORD& value,
-          const OPERAND_RECORD& count)
-{
+          const OPERAND_RECORD& count) {
     const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
@@ -305,18 +274,18 @@ const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockF
 
 }  // namespace
 
-void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t) {
     CompileStrcpy(session, record, arguments, kCopyForms);
 }
 
-void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t) {
     CompileMemcpy(session, record, arguments, kCopyForms);
 }
 
-void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t)
-{
+void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                        uint16_t) {
     CompileMemset(session, record, arguments, kCopyForms);
 }
 

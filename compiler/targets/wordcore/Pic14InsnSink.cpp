@@ -35,8 +35,7 @@ constexpr uint16_t kStatus = 3;
 constexpr uint16_t kLeavingJumpFlags = flag::TargetReturns | flag::GotoCall;
 
 // Instructions that name a data address: file operations and bit operations.
-bool namesFile(Op op)
-{
+bool namesFile(Op op) {
     return op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op);
 }
 
@@ -63,29 +62,25 @@ const BankSelection& Pic14BankSelection() { return kPic14Banks; }
 
 Pic14InsnSink::Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks,
                              const CoreRegisters& registers)
-    : InstructionSink(isa, registers, labels), banks_(banks)
-{
-}
+    : InstructionSink(isa, registers, labels), banks_(banks) {}
 
-Pic14InsnSink::BankAtPlace Pic14InsnSink::RecordInsnBank(uint8_t bank, uint32_t position) const
-{
+Pic14InsnSink::BankAtPlace Pic14InsnSink::RecordInsnBank(uint8_t bank, uint32_t position) const {
     for (int passed = 0; passed < 2 && position >= 1 && position <= list().count(); ++passed) {
         const isa::InsnEntry& e = list().entry(position);
         const std::optional<OpForm> form = FormOf(e.code);
-        if (!form || (form->op != Op::BCF && form->op != Op::BSF) || (e.operand != banks_.bit0 && e.operand != banks_.bit1))
+        if (!form || (form->op != Op::BCF && form->op != Op::BSF) ||
+            (e.operand != banks_.bit0 && e.operand != banks_.bit1))
             break;
         const uint8_t bit = e.operand == banks_.bit0 ? 1 : 2;
         const uint8_t after = static_cast<uint8_t>(form->op == Op::BSF ? (bank | bit) : (bank & ~bit));
-        if (after == bank)
-            break;
+        if (after == bank) break;
         bank = after;
         ++position;
     }
     return {bank, position};
 }
 
-uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn)
-{
+uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn) {
     const uint16_t label = insn.fileAddress;
     const uint8_t recorded = list().GetLabelBank(label);
     if (recorded == kNoLabelBank) {
@@ -93,14 +88,11 @@ uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn)
         return bankInForce_;
     }
     // A label reached with the bank not known stays so: every jump to it keeps what it has.
-    if (recorded == bankInForce_ || recorded == kUnknownBank)
-        return recorded;
+    if (recorded == bankInForce_ || recorded == kUnknownBank) return recorded;
     const int64_t place = list().FindLabelInsn(label);
-    if (place < 0)
-        return recorded;
+    if (place < 0) return recorded;
     const BankAtPlace after = RecordInsnBank(recorded, static_cast<uint32_t>(place));
-    if (after.position == static_cast<uint32_t>(place) || after.bank != bankInForce_)
-        return recorded;
+    if (after.position == static_cast<uint32_t>(place) || after.bank != bankInForce_) return recorded;
     // The selections at the label lead to the bank in force: jump past them.
     const uint16_t past = labels().NewLabel();
     list().DefineInsnLabel(past, after.position);
@@ -109,8 +101,7 @@ uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn)
     return bankInForce_;
 }
 
-Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm form, uint16_t bankAddress)
-{
+Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm form, uint16_t bankAddress) {
     const BankNeed none{bankInForce_, false};
     auto need = [&](uint8_t bank) { return BankNeed{bank, bank != bankInForce_}; };
 
@@ -118,26 +109,27 @@ Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm for
     if (labelJump && (insn.flags & kLeavingJumpFlags) == 0)
         return LabelsKeepBank() ? need(LabelJumpBank(insn)) : need(0);
     switch (form.op) {
-    case Op::Call: case Op::CallLabel: case Op::Goto: case Op::GotoLabel: case Op::PagedGotoLabel:
-    case Op::RetLW: case Op::Return:
+    case Op::Call:
+    case Op::CallLabel:
+    case Op::Goto:
+    case Op::GotoLabel:
+    case Op::PagedGotoLabel:
+    case Op::RetLW:
+    case Op::Return:
         return need(0);
     default:
         break;
     }
-    if (!namesFile(form.op) || banks_.inEveryBank(bankAddress % banks_.bankSize))
-        return none;
-    if (sharedBankRam_ && bankAddress % banks_.bankSize >= 0x70)
-        return none;
+    if (!namesFile(form.op) || banks_.inEveryBank(bankAddress % banks_.bankSize)) return none;
+    if (sharedBankRam_ && bankAddress % banks_.bankSize >= 0x70) return none;
     return need(static_cast<uint8_t>(bankAddress / banks_.bankSize));
 }
 
-bool Pic14InsnSink::LabelsKeepBank() const
-{
+bool Pic14InsnSink::LabelsKeepBank() const {
     return InstructionSink::LabelsKeepBank() || (timedLoopsKeepBank_ && settings().modeWord == isa::kTimedLoopMode);
 }
 
-void Pic14InsnSink::AppendInstruction(SinkInsn insn)
-{
+void Pic14InsnSink::AppendInstruction(SinkInsn insn) {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
     uint16_t bankAddress = kStatus;
     if (namesFile(form.op)) {
@@ -168,8 +160,7 @@ void Pic14InsnSink::AppendInstruction(SinkInsn insn)
     }
 }
 
-void Pic14InsnSink::AppendBankBit(Op op, uint16_t bit)
-{
+void Pic14InsnSink::AppendBankBit(Op op, uint16_t bit) {
     SinkInsn select;
     select.code = CodeOf(op);
     select.operand = bit;
@@ -178,8 +169,7 @@ void Pic14InsnSink::AppendBankBit(Op op, uint16_t bit)
     AppendInsnTrackingW(select);
 }
 
-void Pic14InsnSink::SelectBank(uint8_t bank)
-{
+void Pic14InsnSink::SelectBank(uint8_t bank) {
     if (bank == bankInForce_) return;
     if (bank != kUnknownBank) {
         const bool unknown = bankInForce_ == kUnknownBank;

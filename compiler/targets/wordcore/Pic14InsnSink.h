@@ -21,11 +21,11 @@ const CoreRegisters& Pic14Registers();
 // How a core of the family selects a data bank: two bits of a register that every bank reaches, and
 // the low addresses of a bank that are the same byte in every bank.
 struct BankSelection {
-    uint16_t bankSize;       // bytes of a bank
-    uint16_t selectRegister; // the register holding the two bank bits
-    uint16_t bit0;           // bit address of the bank's bit 0
-    uint16_t bit1;           // bit address of the bank's bit 1
-    uint16_t bit2;           // bit address of the bank's bit 2; kNoRegister where banks 4..7 do not exist
+    uint16_t bankSize;        // bytes of a bank
+    uint16_t selectRegister;  // the register holding the two bank bits
+    uint16_t bit0;            // bit address of the bank's bit 0
+    uint16_t bit1;            // bit address of the bank's bit 1
+    uint16_t bit2;            // bit address of the bank's bit 2; kNoRegister where banks 4..7 do not exist
     // True for a byte reached whatever bank is selected (its address within a bank).
     bool (*inEveryBank)(uint16_t withinBank);
 };
@@ -35,8 +35,7 @@ const BankSelection& Pic14BankSelection();
 
 class Pic14InsnSink : public InstructionSink {
 public:
-    Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels,
-                  const BankSelection& banks = Pic14BankSelection(),
+    Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks = Pic14BankSelection(),
                   const CoreRegisters& registers = Pic14Registers());
 
     // The part has RAM at 0x70..0x7F that every bank shares.

@@ -13,20 +13,17 @@ namespace zul::pic14 {
 
 using namespace compiler;
 
-void Pic14Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
-{
+void Pic14Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
     static const MulDivForms kForms{isa::Op::RLF, isa::Op::RRF, {}, {}};
     ExpandMulDivToRoutine(session, record, status, kForms);
 }
 
-void Pic14Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const
-{
+void Pic14Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
     ExpandFloatToRoutine(session, record, status);
 }
 
 uint16_t Pic14Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
-                                                uint8_t& status) const
-{
+                                                uint8_t& status) const {
     return FloatConversionToRoutine(session, conversion, status);
 }
 

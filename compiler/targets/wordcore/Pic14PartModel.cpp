@@ -23,67 +23,69 @@ constexpr size_t kRecordRamBytes = 512;
 // A/D kind and comparator kinds that move registers.
 constexpr uint8_t kAdcInBank0 = 10;
 
-bool isOneOf(uint16_t value, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), value) != set.end(); }
+bool isOneOf(uint16_t value, std::initializer_list<uint16_t> set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
 }  // namespace
 
 std::span<const PortRegisters> Pic14PartModel::ports() const { return kPic14Ports; }
 
 std::span<const PointerOption> Pic14PartModel::pointerOptions() const { return kPic14PointerOptions; }
 
-void Pic14PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const
-{
-    for (size_t a = 0; a < kRecordRamBytes && a < map.size(); ++a)
-        map[a] = record.ramMap(a);
+void Pic14PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const {
+    for (size_t a = 0; a < kRecordRamBytes && a < map.size(); ++a) map[a] = record.ramMap(a);
 }
 
-uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const
-{
+uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const {
     const uint8_t adc = record.get(device_field::ad_kind);
     const uint16_t device = record.get(device_field::device_base);
     // A known part's comparator registers are its own; the rules below hold for other records.
     if (const Pic14PartRegisters* known = Pic14RegistersOfPart(record.name())) {
-        if (which == PartRegister::Cmcon)
-            return known->cmcon;
-        if (which == PartRegister::Cvrcon)
-            return known->cvrcon;
-        if (which == PartRegister::Timer1Low && known->tmr1l != 0)
-            return known->tmr1l;
+        if (which == PartRegister::Cmcon) return known->cmcon;
+        if (which == PartRegister::Cvrcon) return known->cvrcon;
+        if (which == PartRegister::Timer1Low && known->tmr1l != 0) return known->tmr1l;
     }
     switch (which) {
-    case PartRegister::Adcon0: return adc == kAdcInBank0 ? 8 : 0x1F;
-    case PartRegister::Adcon1: return adc == kAdcInBank0 ? 0x88 : 0x9F;
-    case PartRegister::Adresl: return adc == kAdcInBank0 ? 9 : 0x9E;
-    case PartRegister::Adresh: return adc == kAdcInBank0 ? 9 : 0x1E;
+    case PartRegister::Adcon0:
+        return adc == kAdcInBank0 ? 8 : 0x1F;
+    case PartRegister::Adcon1:
+        return adc == kAdcInBank0 ? 0x88 : 0x9F;
+    case PartRegister::Adresl:
+        return adc == kAdcInBank0 ? 9 : 0x9E;
+    case PartRegister::Adresh:
+        return adc == kAdcInBank0 ? 9 : 0x1E;
     case PartRegister::Cmcon:
         switch (record.get(device_field::has_cmcon)) {
-        case 2: case 6: return 0x19;
-        case 4: case 9: return 0x9C;
-        case 5: return 0x119;
-        default: return 0x1F;
+        case 2:
+        case 6:
+            return 0x19;
+        case 4:
+        case 9:
+            return 0x9C;
+        case 5:
+            return 0x119;
+        default:
+            return 0x1F;
         }
     case PartRegister::Cvrcon:
-        if (adc == 10 || adc == 11 || isOneOf(device, {629, 630, 676, 684}))
-            return 0x99;
-        if (adc == 4)
-            return 0x9D;
+        if (adc == 10 || adc == 11 || isOneOf(device, {629, 630, 676, 684})) return 0x99;
+        if (adc == 4) return 0x9D;
         return isOneOf(adc, {6, 9, 13}) ? 0x9C : 0x9F;
-    case PartRegister::PspControl: return 0x89;
-    case PartRegister::Timer1Low: return 0x0E;
+    case PartRegister::PspControl:
+        return 0x89;
+    case PartRegister::Timer1Low:
+        return 0x0E;
     case PartRegister::AnalogSelect:
-        if (device == 88)
-            return 0x9B;
+        if (device == 88) return 0x9B;
         return adc == 13 ? 0x91 : 0x9D;
     }
     return 0;
 }
 
-uint16_t Pic14PartModel::BankAddressOffset(const DEVICE_RECORD& record, int bank) const
-{
+uint16_t Pic14PartModel::BankAddressOffset(const DEVICE_RECORD& record, int bank) const {
     const uint16_t device = record.get(device_field::device_base);
-    if (isOneOf(device, {66, 67, 76, 77, 866, 867, 876, 877}))
-        return bank >= 2 ? 0x90 : 0xA0;
-    if (isOneOf(device, {71, 711, 2508, 2509}))
-        return 0xFF;
+    if (isOneOf(device, {66, 67, 76, 77, 866, 867, 876, 877})) return bank >= 2 ? 0x90 : 0xA0;
+    if (isOneOf(device, {71, 711, 2508, 2509})) return 0xFF;
     return 0xA0;
 }
 

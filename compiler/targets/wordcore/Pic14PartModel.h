@@ -15,7 +15,6 @@ namespace zul::compiler {
 
 class Pic14PartModel : public PartModelRules {
 public:
-
     std::span<const PortRegisters> ports() const override;
     uint16_t trisOfLetterZ() const override { return 0x90; }
     uint16_t uartPinCodeBase() const override { return 39; }  // code 1, pin 0 of port A, is 5 * 8

@@ -22,11 +22,16 @@ constexpr uint16_t kZeroBit = 2;
 constexpr uint16_t kTemporary = flag::ScratchArea | flag::ScratchOperand;
 constexpr uint16_t kOperandFlags = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
 
-bool transfersControl(Op op)
-{
+bool transfersControl(Op op) {
     switch (op) {
-    case Op::Call: case Op::CallLabel: case Op::Goto: case Op::GotoLabel: case Op::PagedGotoLabel: case Op::RetLW:
-    case Op::RetFIE: case Op::Return:
+    case Op::Call:
+    case Op::CallLabel:
+    case Op::Goto:
+    case Op::GotoLabel:
+    case Op::PagedGotoLabel:
+    case Op::RetLW:
+    case Op::RetFIE:
+    case Op::Return:
         return true;
     default:
         return false;
@@ -34,13 +39,22 @@ bool transfersControl(Op op)
 }
 
 // Instructions after which Z tells whether W is zero.
-bool setsZeroFromW(OpForm f)
-{
+bool setsZeroFromW(OpForm f) {
     switch (f.op) {
-    case Op::AddWF: case Op::AndWF: case Op::ComF: case Op::DecF: case Op::IncF: case Op::IorWF: case Op::MovF:
-    case Op::SubWF: case Op::XorWF:
+    case Op::AddWF:
+    case Op::AndWF:
+    case Op::ComF:
+    case Op::DecF:
+    case Op::IncF:
+    case Op::IorWF:
+    case Op::MovF:
+    case Op::SubWF:
+    case Op::XorWF:
         return f.dest == Dest::W;
-    case Op::AndLW: case Op::IorLW: case Op::XorLW: case Op::AddLW:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::XorLW:
+    case Op::AddLW:
         return true;
     default:
         return false;
@@ -48,10 +62,15 @@ bool setsZeroFromW(OpForm f)
 }
 
 // Instructions after which Z tells whether their file is zero.
-bool setsZeroFromFile(OpForm f)
-{
+bool setsZeroFromFile(OpForm f) {
     switch (f.op) {
-    case Op::AddWF: case Op::AndWF: case Op::ComF: case Op::DecF: case Op::IncF: case Op::IorWF: case Op::SubWF:
+    case Op::AddWF:
+    case Op::AndWF:
+    case Op::ComF:
+    case Op::DecF:
+    case Op::IncF:
+    case Op::IorWF:
+    case Op::SubWF:
     case Op::XorWF:
         return f.dest == Dest::F;
     case Op::MovF:
@@ -66,38 +85,32 @@ using word_core::NamesFile;
 using word_core::ReadsW;
 using word_core::SetsZero;
 
-std::optional<OpForm> Pic14Peephole::form(uint32_t index) const
-{
+std::optional<OpForm> Pic14Peephole::form(uint32_t index) const {
     const InsnList& list = sink_.list();
     if (index < 1 || index > list.count()) return std::nullopt;
     return sink_.FormOf(list.entry(index).code);
 }
 
-bool Pic14Peephole::isSkip(uint32_t index) const
-{
+bool Pic14Peephole::isSkip(uint32_t index) const {
     const std::optional<OpForm> f = form(index);
     return f && op_class::IsSkip(*f);
 }
 
-bool Pic14Peephole::InsnNotAfterSkip(uint32_t index) const
-{
+bool Pic14Peephole::InsnNotAfterSkip(uint32_t index) const {
     if (index < 3 || (sink_.list().entry(index).flags & flag::BlockStart) != 0) return false;
     return !isSkip(index - 1) && !isSkip(index - 2);
 }
 
-bool Pic14Peephole::isGeneralRam(uint32_t index) const
-{
+bool Pic14Peephole::isGeneralRam(uint32_t index) const {
     return ram_.isGeneralRamByte(sink_.list().entry(index).fileAddress);
 }
 
-void Pic14Peephole::remove(uint32_t first, uint32_t last, uint32_t& rangeEnd)
-{
+void Pic14Peephole::remove(uint32_t first, uint32_t last, uint32_t& rangeEnd) {
     sink_.list().DeleteInsnRange(first, last);
     rangeEnd -= last - first + 1;
 }
 
-void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel)
-{
+void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) {
     InsnList& list = sink_.list();
     last = std::min(last, list.count());
     if (first < 1 || first > last) return;
@@ -128,8 +141,7 @@ void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, ui
 
 // A run of pointer steps is dead when the pointer is loaded again (MOVWF FSR) before the next INDF
 // access, or when the group has no INDF access after it.
-void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last)
-{
+void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last) {
     InsnList& list = sink_.list();
     for (uint32_t i = first; i <= last;) {
         if ((list.entry(i).flags & flag::PointerStep) == 0) {
@@ -156,8 +168,7 @@ void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last)
     }
 }
 
-bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_t nextLabel)
-{
+bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_t nextLabel) {
     InsnList& list = sink_.list();
     const std::optional<OpForm> f = form(i);
     if (!f) return false;
@@ -178,7 +189,8 @@ bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_
 
     // A jump to the entry after it, or ending the group with a jump to the next group's label.
     if (f->op == Op::GotoLabel && (e.flags & flag::BlockStart) == 0 && !(i > 1 && isSkip(i - 1))) {
-        const bool toNext = list.IsLabelOfInsn(i + 1, e.operand) || (i == last && nextLabel != 0 && e.operand == nextLabel);
+        const bool toNext =
+            list.IsLabelOfInsn(i + 1, e.operand) || (i == last && nextLabel != 0 && e.operand == nextLabel);
         if (toNext) {
             remove(i, i, last);
             return true;
@@ -222,12 +234,12 @@ bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_
 // MOVF g,W; MOVWF t with t a temporary: t's readers read g, and the copy goes when t is stored again
 // before the group's end. Only in a group that does not end by leaving for elsewhere (a call of a
 // procedure entered by a jump, or of a library routine, is no leaving).
-void Pic14Peephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool closing)
-{
+void Pic14Peephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool closing) {
     InsnList& list = sink_.list();
     if (last < first + 2) return;
     const std::optional<OpForm> end = form(last);
-    if (!end || (transfersControl(end->op) && end->op != Op::CallLabel && (list.entry(last).flags & flag::GotoCall) == 0))
+    if (!end ||
+        (transfersControl(end->op) && end->op != Op::CallLabel && (list.entry(last).flags & flag::GotoCall) == 0))
         return;
     for (uint32_t i = first; i + 1 <= last; ++i) {
         if (form(i) != OpForm{Op::MovF, Dest::W} || form(i + 1) != OpForm{Op::MovWF} || (i > 1 && isSkip(i - 1)))
@@ -235,8 +247,9 @@ void Pic14Peephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool 
         const isa::InsnEntry load = list.entry(i);
         const isa::InsnEntry store = list.entry(i + 1);
         const uint16_t g = load.fileAddress, t = store.fileAddress;
-        if ((store.flags & kTemporary) == 0 || (store.flags & flag::BlockStart) || g == t || !ram_.isGeneralRamByte(g) ||
-            !ram_.isGeneralRamByte(t) || load.bank == kUnknownBank || store.bank != load.bank)
+        if ((store.flags & kTemporary) == 0 || (store.flags & flag::BlockStart) || g == t ||
+            !ram_.isGeneralRamByte(g) || !ram_.isGeneralRamByte(t) || load.bank == kUnknownBank ||
+            store.bank != load.bank)
             continue;
         if (g / 128 != t / 128 && t % 128 < 0x70) continue;
         if (!ForwardReaders(i + 1, last, load)) continue;
@@ -250,8 +263,7 @@ void Pic14Peephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool 
     }
 }
 
-bool Pic14Peephole::ForwardReaders(uint32_t store, uint32_t last, const isa::InsnEntry& load)
-{
+bool Pic14Peephole::ForwardReaders(uint32_t store, uint32_t last, const isa::InsnEntry& load) {
     InsnList& list = sink_.list();
     const uint16_t g = load.fileAddress, t = list.entry(store).fileAddress;
     for (uint32_t k = store + 1; k <= last; ++k) {
@@ -267,15 +279,15 @@ bool Pic14Peephole::ForwardReaders(uint32_t store, uint32_t last, const isa::Ins
         if (writes) return f->op == Op::MovWF && !isSkip(k - 1);
         if (e.bank != load.bank) return false;
         e.fileAddress = g;
-        e.operand = op_class::IsBitOperation(f->op) ? static_cast<uint16_t>(load.operand * 8 + e.operand % 8) : load.operand;
+        e.operand =
+            op_class::IsBitOperation(f->op) ? static_cast<uint16_t>(load.operand * 8 + e.operand % 8) : load.operand;
         e.referenceType = load.referenceType;
         e.flags = static_cast<uint16_t>((e.flags & ~kOperandFlags) | (load.flags & kOperandFlags));
     }
     return false;
 }
 
-bool Pic14Peephole::LoadStillRead(uint32_t at, uint32_t last) const
-{
+bool Pic14Peephole::LoadStillRead(uint32_t at, uint32_t last) const {
     const InsnList& list = sink_.list();
     bool wSet = false, zeroSet = false;
     for (uint32_t k = at + 1; k <= last; ++k) {

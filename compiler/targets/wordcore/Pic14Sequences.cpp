@@ -33,13 +33,11 @@ constexpr uint32_t kClearWatchdogBelowHertz = 4000000;
 // A clear loop pays off from this many bytes on.
 constexpr uint32_t kClearLoopFrom = 10;
 
-uint8_t code(const CompileSession& session, Op op, Dest dest = Dest::W)
-{
+uint8_t code(const CompileSession& session, Op op, Dest dest = Dest::W) {
     return InstructionCodeOf(session.target(), op, dest);
 }
 
-void pushBit(const CompileSession& session, EXPR_RECORD& record, Op op, uint32_t bitAddress)
-{
+void pushBit(const CompileSession& session, EXPR_RECORD& record, Op op, uint32_t bitAddress) {
     PushPrBitInsn(record, code(session, op), NewRegOperand(static_cast<uint16_t>(bitAddress / 8)),
                   static_cast<uint8_t>(bitAddress % 8));
 }
@@ -48,8 +46,7 @@ void pushBit(const CompileSession& session, EXPR_RECORD& record, Op op, uint32_t
 // two scratch slots; each byte is read by a CALL with W the low byte and S4 the high byte of its
 // number. Byte k goes where the small read puts it.
 void genLargeTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
-                              uint8_t size, uint8_t& status)
-{
+                              uint8_t size, uint8_t& status) {
     Types& types = session.types();
     const bool bitField = element.type >= Bit && element.type < Byte;
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
@@ -96,13 +93,11 @@ void genLargeTableElementRead(CompileSession& session, EXPR_RECORD& record, cons
 // The element's bytes are read one CALL each: W holds the number of the element's first byte, kept
 // in a scratch slot while the bytes after it are read.
 void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
-                                         uint8_t& status) const
-{
+                                         uint8_t& status) const {
     Types& types = session.types();
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
-    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W))
-        OperandForms(session).ResultToWorkingSlot1(record);
+    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W)) OperandForms(session).ResultToWorkingSlot1(record);
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
     if (element.large) {
@@ -138,22 +133,18 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     PushWorkingItem(record, element.type);
 }
 
-bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& record, uint16_t label) const
-{
+bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& record, uint16_t label) const {
     const uint8_t pages = session.part().RomPageCount();
-    if (pages < 2)
-        return false;
+    if (pages < 2) return false;
     PushCodeGenState(record, 4, 1);  // nothing may come between the placeholders and the jump
     pushBit(session, record, Op::BCF, PageSelectBit(0));
-    if (pages > 2)
-        pushBit(session, record, Op::BCF, PageSelectBit(1));
+    if (pages > 2) pushBit(session, record, Op::BCF, PageSelectBit(1));
     PushJumpToLabel(record, code(session, Op::PagedGotoLabel), label);
     PushCodeGenState(record, 4, 0);
     return true;
 }
 
-uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const
-{
+uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const {
     constexpr int32_t kKeepAllButBankBits = 0x9F;
     if (!StatusHoldsBankBits() || ScratchInSharedRam(session)) return 0;
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, kKeepAllButBankBits);
@@ -167,8 +158,7 @@ uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_R
 // write RAM directly or load FSR first), so it is cleared only where FSR holds the bank bits. A part of
 // one page running on its internal oscillator loads the calibration from the RETLW in its last word (a
 // larger part does so on the way from the reset vector).
-void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const
-{
+void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const {
     if (!StatusHoldsBankBits()) {
         PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
         return;
@@ -185,15 +175,15 @@ void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& r
 // Clears first..last: a few bytes one CLRF each, more through FSR with the count in the first
 // scratch byte (at most 256 a loop); IRP is set for addresses from 0x100 and cleared after.
 void Pic14Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& record, uint16_t first,
-                                       uint16_t last) const
-{
+                                       uint16_t last) const {
     const uint16_t counter = session.part().ScratchAddress();
     if (first == counter) first = static_cast<uint16_t>(first + 1);
     if (first < counter && last >= counter) last = static_cast<uint16_t>(counter - 1);
     if (first > last) return;
     const uint32_t n = last - first + 1u;
     if (n < kClearLoopFrom) {
-        for (uint32_t a = first; a <= last; ++a) PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, static_cast<int32_t>(a));
+        for (uint32_t a = first; a <= last; ++a)
+            PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, static_cast<int32_t>(a));
         return;
     }
     for (uint32_t start = first; start <= last; start += 256) {
@@ -207,7 +197,8 @@ void Pic14Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& rec
         PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, sfr::Indf);
         SetItemLabel(record, loop);
         PushPrInsn(record, code(session, Op::IncF, Dest::F), ok::Addr, 0, sfr::Fsr);
-        if (session.part().Clock() < kClearWatchdogBelowHertz) PushPrInsn(record, code(session, Op::ClrWdt), ok::None, 0, 0);
+        if (session.part().Clock() < kClearWatchdogBelowHertz)
+            PushPrInsn(record, code(session, Op::ClrWdt), ok::None, 0, 0);
         PushPrInsn(record, code(session, Op::DecFSZ, Dest::F), ok::Addr, 0, counter);
         PushJumpToLabel(record, ItemCodesOf(session.target()).jumpToLabel, loop);
     }

@@ -42,8 +42,7 @@ public:
     uint32_t PushFixedBankZeroSelect(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const override;
     bool PushTwoWordAsmInstruction(compiler::CompileSession&, compiler::EXPR_RECORD&, uint8_t,
                                    const compiler::OPERAND_RECORD&, const compiler::OPERAND_RECORD&,
-                                   bool) const override
-    {
+                                   bool) const override {
         return false;
     }
 };

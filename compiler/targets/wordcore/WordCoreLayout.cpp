@@ -18,8 +18,8 @@ namespace zul::pic14 {
 
 using compiler::CompileSession;
 using compiler::InstructionSink;
-using compiler::ProgramLayout;
 using compiler::PROC_RECORD;
+using compiler::ProgramLayout;
 using isa::Op;
 
 namespace {
@@ -30,14 +30,12 @@ uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(
 
 // The page-select placeholders of a GOTO 49 on the two page bits given, set to its target's page
 // when labels are resolved.
-void pagePlaceholders(InstructionSink& sink, CompileSession& session, uint16_t pageBit0, uint16_t pageBit1)
-{
+void pagePlaceholders(InstructionSink& sink, CompileSession& session, uint16_t pageBit0, uint16_t pageBit1) {
     if (pageCount(session) >= 2) sink.Emit(Op::BCF, pageBit0);
     if (pageCount(session) > 2) sink.Emit(Op::BCF, pageBit1);
 }
 
-uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position)
-{
+uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position) {
     if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
     const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
@@ -45,22 +43,19 @@ uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t posit
 
 }  // namespace
 
-uint16_t InternalOscillatorCalibration(CompileSession& session)
-{
+uint16_t InternalOscillatorCalibration(CompileSession& session) {
     const uint16_t osccal = session.part().OsccalAddress();
     const compiler::ConfigurationWords& fuses = session.configurationWords();
     const bool internal = fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
     return internal ? osccal : 0;
 }
 
-uint32_t CalibrationWord(CompileSession& session)
-{
+uint32_t CalibrationWord(CompileSession& session) {
     const uint32_t last = session.part().RomSize() - 1;
     return session.part().IcdMode() ? (last | 0x1FF) : last;
 }
 
-void EmitTableElements(ProgramLayout& layout, uint16_t table)
-{
+void EmitTableElements(ProgramLayout& layout, uint16_t table) {
     InstructionSink& sink = layout.sink();
     CompileSession& session = layout.session();
     const PROC_RECORD& p = session.procedures().procedure(table);
@@ -71,7 +66,8 @@ void EmitTableElements(ProgramLayout& layout, uint16_t table)
     for (uint32_t k = 0; k < elements; ++k) {
         const compiler::PR_ITEM& element = items.at(p.firstItem + 1 + k);
         if (jumps) {
-            sink.EmitInsn(sink.CodeOf(Op::GotoLabel), static_cast<uint16_t>(element.c.value), isa::InsnFlag::LabelOperand);
+            sink.EmitInsn(sink.CodeOf(Op::GotoLabel), static_cast<uint16_t>(element.c.value),
+                          isa::InsnFlag::LabelOperand);
             continue;
         }
         const compiler::OPERAND_RECORD value = layout.translator().ResolveOperand(table, element.c, element.line);
@@ -81,8 +77,7 @@ void EmitTableElements(ProgramLayout& layout, uint16_t table)
     }
 }
 
-bool EmitSharedProcedureEnding(ProgramLayout& layout, uint16_t procedure, uint16_t pageBit0, uint16_t pageBit1)
-{
+bool EmitSharedProcedureEnding(ProgramLayout& layout, uint16_t procedure, uint16_t pageBit0, uint16_t pageBit1) {
     CompileSession& session = layout.session();
     InstructionSink& sink = layout.sink();
     PROC_RECORD& p = session.procedures().procedure(procedure);
@@ -117,16 +112,14 @@ bool EmitSharedProcedureEnding(ProgramLayout& layout, uint16_t procedure, uint16
 }
 
 void EmitPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before, uint16_t pageBit0,
-                    uint16_t pageBit1)
-{
+                    uint16_t pageBit1) {
     if (fromPage == toPage) return;
     const uint32_t wanted = before ? toPage : fromPage;
     if (((fromPage ^ toPage) & 2) != 0) sink.Emit((wanted & 2) != 0 ? Op::BSF : Op::BCF, pageBit1);
     if (((fromPage ^ toPage) & 1) != 0) sink.Emit((wanted & 1) != 0 ? Op::BSF : Op::BCF, pageBit0);
 }
 
-bool ScratchInSharedRam(CompileSession& session)
-{
+bool ScratchInSharedRam(CompileSession& session) {
     constexpr uint16_t kBankBytes = 0x80;
     constexpr uint16_t kSharedFrom = 0x70;
     return session.part().HasSharedBankRam() != 0 && session.part().ScratchAddress() % kBankBytes >= kSharedFrom;

@@ -33,8 +33,8 @@ bool EmitSharedProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedu
 
 // Around a call from one page to another: the page bits that differ, set to the callee's page
 // (before) or back to the caller's (after).
-void EmitPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before,
-                    uint16_t pageBit0, uint16_t pageBit1);
+void EmitPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before, uint16_t pageBit0,
+                    uint16_t pageBit1);
 
 // 14-bit special registers and bits the layout and the sequences name (bits as register * 8 + bit).
 namespace sfr {

@@ -8,22 +8,33 @@ namespace zul::compiler::word_core {
 
 using isa::Op;
 
-inline bool NamesFile(Op op)
-{
+inline bool NamesFile(Op op) {
     return op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op);
 }
 
-inline bool ReadsW(Op op)
-{
+inline bool ReadsW(Op op) {
     switch (op) {
-    case Op::AddWF: case Op::AndWF: case Op::IorWF: case Op::MovWF: case Op::SubWF: case Op::SwapF: case Op::XorWF:
-    case Op::AndLW: case Op::IorLW: case Op::Option: case Op::Tris: case Op::XorLW: case Op::AddLW: case Op::SubLW:
+    case Op::AddWF:
+    case Op::AndWF:
+    case Op::IorWF:
+    case Op::MovWF:
+    case Op::SubWF:
+    case Op::SwapF:
+    case Op::XorWF:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::Option:
+    case Op::Tris:
+    case Op::XorLW:
+    case Op::AddLW:
+    case Op::SubLW:
         return true;
     default:
         return false;
     }
 }
 
+// clang-format off
 inline bool SetsZero(Op op)
 {
     switch (op) {
@@ -35,5 +46,6 @@ inline bool SetsZero(Op op)
         return false;
     }
 }
+// clang-format on
 
 }  // namespace zul::compiler::word_core

@@ -26,8 +26,7 @@ namespace {
 
 void ignoreProgress(uint32_t, const char*, uint32_t) {}
 
-const std::filesystem::path& workFolder()
-{
+const std::filesystem::path& workFolder() {
     static const std::filesystem::path folder = [] {
         std::filesystem::path path = std::filesystem::temp_directory_path() / ("zul-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
@@ -37,18 +36,16 @@ const std::filesystem::path& workFolder()
 }
 
 // The core of the part the source names first.
-const zul::compiler::Target& targetOf(const uint8_t* data, size_t size)
-{
+const zul::compiler::Target& targetOf(const uint8_t* data, size_t size) {
     static const zul::compiler::Pic18Target pic18;
     static const zul::compiler::Pic14Target pic14;
     static const zul::compiler::Pic12Target pic12;
     std::istringstream lines(std::string(reinterpret_cast<const char*>(data), size));
     for (std::string line; std::getline(lines, line);) {
         const std::string part = zul::compiler::test::partOfSourceLine(line);
-        if (part.empty())
-            continue;
+        if (part.empty()) continue;
         const std::string family = zul::compiler::test::compilerFamilyOfPart(part);
-        return family == "+FH" ? static_cast<const zul::compiler::Target&>(pic18)
+        return family == "+FH"   ? static_cast<const zul::compiler::Target&>(pic18)
                : family == "+FB" ? static_cast<const zul::compiler::Target&>(pic12)
                                  : static_cast<const zul::compiler::Target&>(pic14);
     }
@@ -57,8 +54,7 @@ const zul::compiler::Target& targetOf(const uint8_t* data, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path source = workFolder() / "fuzz.c";
     {
         std::ofstream out(source, std::ios::binary | std::ios::trunc);

@@ -13,54 +13,51 @@
 namespace zul::testing {
 namespace {
 
-const char* const kHeader =
-    "        processor 18f452\n"
-    "        #include <p18f452.inc>\n"
-    "        config WDT=OFF, OSC=HS, LVP=OFF\n"
-    "        org 0\n";
+const char* const kHeader = "        processor 18f452\n"
+                            "        #include <p18f452.inc>\n"
+                            "        config WDT=OFF, OSC=HS, LVP=OFF\n"
+                            "        org 0\n";
 
 // Writes known values into the access bank, into banks 1 and 3 through BSR, and 16 bytes at
 // 0x2F8..0x307 (across a bank boundary) through FSR0, then waits.
-const char* const kRamProgram =
-    "        movlw 0x2a\n"
-    "        movwf 0x20, a\n"
-    "        movlw 0x55\n"
-    "        movwf 0x7f, a\n"
-    "        movlb 1\n"
-    "        movlw 0x99\n"
-    "        movwf 0x80, b\n"
-    "        movlb 3\n"
-    "        setf 0x3ff & 0xff, b\n"
-    "        lfsr 0, 0x2f8\n"
-    "        movlw 0x10\n"
-    "store:  movwf POSTINC0, a\n"
-    "        decfsz WREG, w, a\n"
-    "        bra store\n"
-    "done:   bra done\n"
-    "        end\n";
+const char* const kRamProgram = "        movlw 0x2a\n"
+                                "        movwf 0x20, a\n"
+                                "        movlw 0x55\n"
+                                "        movwf 0x7f, a\n"
+                                "        movlb 1\n"
+                                "        movlw 0x99\n"
+                                "        movwf 0x80, b\n"
+                                "        movlb 3\n"
+                                "        setf 0x3ff & 0xff, b\n"
+                                "        lfsr 0, 0x2f8\n"
+                                "        movlw 0x10\n"
+                                "store:  movwf POSTINC0, a\n"
+                                "        decfsz WREG, w, a\n"
+                                "        bra store\n"
+                                "done:   bra done\n"
+                                "        end\n";
 
 // Sends "Hi!\r\n" through the UART, waiting for TXIF before each byte.
-const char* const kUartProgram =
-    "        movlw 25\n"
-    "        movwf SPBRG, a\n"
-    "        movlw 0x24\n"
-    "        movwf TXSTA, a\n"
-    "        bsf RCSTA, SPEN, a\n"
-    "        clrf TBLPTRU, a\n"
-    "        movlw high text\n"
-    "        movwf TBLPTRH, a\n"
-    "        movlw low text\n"
-    "        movwf TBLPTRL, a\n"
-    "next:   tblrd*+\n"
-    "        movf TABLAT, w, a\n"
-    "        bz done\n"
-    "wait:   btfss PIR1, TXIF, a\n"
-    "        bra wait\n"
-    "        movwf TXREG, a\n"
-    "        bra next\n"
-    "done:   bra done\n"
-    "text:   db \"Hi!\", 0x0d, 0x0a, 0\n"
-    "        end\n";
+const char* const kUartProgram = "        movlw 25\n"
+                                 "        movwf SPBRG, a\n"
+                                 "        movlw 0x24\n"
+                                 "        movwf TXSTA, a\n"
+                                 "        bsf RCSTA, SPEN, a\n"
+                                 "        clrf TBLPTRU, a\n"
+                                 "        movlw high text\n"
+                                 "        movwf TBLPTRH, a\n"
+                                 "        movlw low text\n"
+                                 "        movwf TBLPTRL, a\n"
+                                 "next:   tblrd*+\n"
+                                 "        movf TABLAT, w, a\n"
+                                 "        bz done\n"
+                                 "wait:   btfss PIR1, TXIF, a\n"
+                                 "        bra wait\n"
+                                 "        movwf TXREG, a\n"
+                                 "        bra next\n"
+                                 "done:   bra done\n"
+                                 "text:   db \"Hi!\", 0x0d, 0x0a, 0\n"
+                                 "        end\n";
 
 std::filesystem::path assemble(const ScratchFolder& folder, const char* body, const std::string& name) {
     return assembleWithGpasm(std::string(kHeader) + body, "p18f452", folder.path(), name);
@@ -76,8 +73,8 @@ TEST(Gpsim, ReadsBackWhatAProgramWroteToRam) {
     for (uint16_t i = 0; i < 16; ++i) EXPECT_EQ(r.ram(0x2F8 + i), 0x10 - i) << "at " << std::hex << 0x2F8 + i;
     EXPECT_EQ(r.ram(0x308), 0x00);
     EXPECT_EQ(r.ramValue(0x2FE, 4), 0x0708090Au);  // low byte first, across the bank boundary
-    EXPECT_EQ(r.ram(0xFE0), 3);          // BSR as the program left it
-    EXPECT_FALSE(r.tryRam(0x600));       // the 18F452 has no RAM there
+    EXPECT_EQ(r.ram(0xFE0), 3);                    // BSR as the program left it
+    EXPECT_FALSE(r.tryRam(0x600));                 // the 18F452 has no RAM there
     EXPECT_THROW(r.ram(0x600), std::out_of_range);
     EXPECT_TRUE(r.uartText().empty());
 }
@@ -87,24 +84,23 @@ TEST(Gpsim, ReadsBackWhatAProgramWroteToRam) {
 // same add through MOVF and ADDWF of INDF0 after the step is right. Should a later gpsim fix it,
 // this test fails and the marker (RandomProgramCheck) can go.
 TEST(Gpsim, AddwfOnAnIndirectRegisterUsesThePreviousAccess) {
-    const char* const program =
-        "        lfsr 0, 0x20\n"
-        "        movlw 0x11\n"
-        "        movwf 0x20, a\n"
-        "        movlw 0x22\n"
-        "        movwf 0x21, a\n"
-        "        movlw 0x80\n"
-        "        addwf PREINC0, w, a\n"  // the chip: FSR0 0x21, W 0x22 + 0x80
-        "        movwf 0x30, a\n"
-        "        movff FSR0L, 0x31\n"
-        "        lfsr 0, 0x20\n"
-        "        movlw 0x80\n"
-        "        movf PREINC0, f, a\n"
-        "        addwf INDF0, w, a\n"
-        "        movwf 0x32, a\n"
-        "        movff FSR0L, 0x33\n"
-        "done:   bra done\n"
-        "        end\n";
+    const char* const program = "        lfsr 0, 0x20\n"
+                                "        movlw 0x11\n"
+                                "        movwf 0x20, a\n"
+                                "        movlw 0x22\n"
+                                "        movwf 0x21, a\n"
+                                "        movlw 0x80\n"
+                                "        addwf PREINC0, w, a\n"  // the chip: FSR0 0x21, W 0x22 + 0x80
+                                "        movwf 0x30, a\n"
+                                "        movff FSR0L, 0x31\n"
+                                "        lfsr 0, 0x20\n"
+                                "        movlw 0x80\n"
+                                "        movf PREINC0, f, a\n"
+                                "        addwf INDF0, w, a\n"
+                                "        movwf 0x32, a\n"
+                                "        movff FSR0L, 0x33\n"
+                                "done:   bra done\n"
+                                "        end\n";
     ScratchFolder folder;
     SimResult r = runHex(assemble(folder, program, "addwf"), "p18f452", 2000);
     EXPECT_EQ(r.ram(0x30), 0x91);  // 0x11 + 0x80: the byte before the step
@@ -130,17 +126,15 @@ TEST(Gpsim, RunsImagesThatStartWithCommentLines) {
 }
 
 TEST(Gpsim, ParsesRegisterDumpRowsAndTheWriteLog) {
-    const std::string output =
-        "**gpsim>        00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n"
-        "0020:  2a 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d ff    *...............\n"
-        "0f80:  00 00 00 00 00 -- -- -- -- 00 00 00 00 00 -- --    ................\n"
-        "ffffffff PC      = 1a   fd8 status  = 00   fe8 W       = 00\n";
-    const std::string log =
-        "0x0000000000000011 p18f452 0x0024 0x6EAD movwf\ttxreg\n"
-        "  Read: 0x0048 from W(0x0FE8)\n"
-        "  Wrote: 0x0048 to txreg(0x0FAD) was 0x0000\n"
-        "  Wrote: 0x0024 to txsta(0x0FAC) was 0x0026\n"
-        "  Wrote: 0x0069 to txreg(0x0FAD) was 0x0048\n";
+    const std::string output = "**gpsim>        00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n"
+                               "0020:  2a 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d ff    *...............\n"
+                               "0f80:  00 00 00 00 00 -- -- -- -- 00 00 00 00 00 -- --    ................\n"
+                               "ffffffff PC      = 1a   fd8 status  = 00   fe8 W       = 00\n";
+    const std::string log = "0x0000000000000011 p18f452 0x0024 0x6EAD movwf\ttxreg\n"
+                            "  Read: 0x0048 from W(0x0FE8)\n"
+                            "  Wrote: 0x0048 to txreg(0x0FAD) was 0x0000\n"
+                            "  Wrote: 0x0024 to txsta(0x0FAC) was 0x0026\n"
+                            "  Wrote: 0x0069 to txreg(0x0FAD) was 0x0048\n";
     SimResult r = SimResult::parse(output, log, "txreg");
     EXPECT_TRUE(r.hasRegisterDump());
     EXPECT_EQ(r.ram(0x20), 0x2A);

@@ -24,7 +24,7 @@ TEST(HexFile, WriterAndReaderAgreeAcrossSegmentsAndGaps) {
     HexImage image;
     for (uint32_t a = 0; a < 40; ++a) image[a] = static_cast<uint8_t>(a * 7);
     for (uint32_t a = 0xFFF8; a < 0x10010; ++a) image[a] = static_cast<uint8_t>(a);  // crosses 64 KiB
-    image[0x300000] = 0x22;  // configuration memory
+    image[0x300000] = 0x22;                                                          // configuration memory
     ScratchFolder folder;
     writeInhx32(folder.path() / "t.hex", image);
     EXPECT_EQ(readHex(folder.path() / "t.hex"), image);
@@ -59,8 +59,9 @@ TEST(HexFile, GpdasmReadsWhatTheWriterWrote) {
 
 TEST(HexFile, ReaderReadsWhatGpasmWrote) {
     ScratchFolder folder;
-    auto hex = assembleWithGpasm("        processor 18f452\n        org 0x10\n        movlw 0x2a\n        dw 0xBEEF\n        end\n",
-                                 "p18f452", folder.path());
+    auto hex = assembleWithGpasm(
+        "        processor 18f452\n        org 0x10\n        movlw 0x2a\n        dw 0xBEEF\n        end\n", "p18f452",
+        folder.path());
     HexImage image = readHex(hex);
     EXPECT_EQ(wordAt(image, 8), 0x0E2A);
     EXPECT_EQ(wordAt(image, 9), 0xBEEF);

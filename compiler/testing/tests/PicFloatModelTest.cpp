@@ -16,28 +16,23 @@ namespace {
 
 // Units in the last place between a target float and an IEEE result, measured in the target
 // float's own mantissa step.
-double ulpsApart(uint32_t got, double exact)
-{
+double ulpsApart(uint32_t got, double exact) {
     const double value = ToIeee(got);
-    if (exact == 0.0)
-        return value == 0.0 ? 0.0 : 1e9;
+    if (exact == 0.0) return value == 0.0 ? 0.0 : 1e9;
     int e = 0;
     std::frexp(exact, &e);
     return std::fabs(value - exact) / std::ldexp(1.0, e - 24);
 }
 
 // A normal result: its exponent byte would be 2..254, away from the overflow and underflow ends.
-bool isNormal(double exact)
-{
-    if (exact == 0.0)
-        return false;
+bool isNormal(double exact) {
+    if (exact == 0.0) return false;
     int e = 0;
     std::frexp(exact, &e);
     return e - 1 + 127 >= 2 && e - 1 + 127 <= 254;
 }
 
-std::vector<uint32_t> sampleFloats()
-{
+std::vector<uint32_t> sampleFloats() {
     std::vector<uint32_t> values;
     for (double v : {1.0, -1.0, 1.5, 2.25, 0.1, -0.1, 3.0, 1e-10, 1e10, 12345.678, -0.75, 1.0 / 3.0, 0.9999999,
                      16777215.0, 16777216.0, 8388608.5})
@@ -51,8 +46,7 @@ std::vector<uint32_t> sampleFloats()
     return values;
 }
 
-TEST(PicFloatModel, MultiplyAndDivideStayWithinOneUlp)
-{
+TEST(PicFloatModel, MultiplyAndDivideStayWithinOneUlp) {
     const std::vector<uint32_t> values = sampleFloats();
     for (size_t i = 0; i + 1 < values.size(); ++i) {
         const uint32_t x = values[i], y = values[i + 1];
@@ -68,8 +62,7 @@ TEST(PicFloatModel, MultiplyAndDivideStayWithinOneUlp)
 
 // A sum is rounded on one guard bit; a difference subtracts the guard bit and drops the bits below
 // it without rounding: both within one ulp.
-TEST(PicFloatModel, AddAndSubtractStayWithinOneUlp)
-{
+TEST(PicFloatModel, AddAndSubtractStayWithinOneUlp) {
     const std::vector<uint32_t> values = sampleFloats();
     for (size_t i = 0; i + 1 < values.size(); ++i)
         for (uint32_t step : {0u, 1u, 0x100u, 0x10000u}) {
@@ -79,16 +72,13 @@ TEST(PicFloatModel, AddAndSubtractStayWithinOneUlp)
             const double a = ToIeee(x), b = ToIeee(y);
             for (bool subtract : {false, true}) {
                 const double exact = subtract ? a - b : a + b;
-                if (!isNormal(exact))
-                    continue;
-                ASSERT_LE(ulpsApart(AddFF(x, y, subtract), exact), 1.0)
-                    << a << (subtract ? " - " : " + ") << b;
+                if (!isNormal(exact)) continue;
+                ASSERT_LE(ulpsApart(AddFF(x, y, subtract), exact), 1.0) << a << (subtract ? " - " : " + ") << b;
             }
         }
 }
 
-TEST(PicFloatModel, ConversionsFromIntegersAreExactOrTruncated)
-{
+TEST(PicFloatModel, ConversionsFromIntegersAreExactOrTruncated) {
     std::mt19937 random(7);
     for (int n = 0; n < 20000; ++n) {
         const auto x16 = static_cast<uint16_t>(random());
@@ -108,8 +98,7 @@ TEST(PicFloatModel, ConversionsFromIntegersAreExactOrTruncated)
     }
 }
 
-TEST(PicFloatModel, ConversionsToIntegersTruncateTowardZero)
-{
+TEST(PicFloatModel, ConversionsToIntegersTruncateTowardZero) {
     std::mt19937 random(9);
     for (int n = 0; n < 20000; ++n) {
         const double v = std::ldexp(static_cast<double>(random()) / 4294967296.0, static_cast<int>(random() % 40) - 4) *
@@ -125,8 +114,7 @@ TEST(PicFloatModel, ConversionsToIntegersTruncateTowardZero)
     }
 }
 
-TEST(PicFloatModel, ComparesOrderTheValues)
-{
+TEST(PicFloatModel, ComparesOrderTheValues) {
     const std::vector<uint32_t> values = sampleFloats();
     for (size_t i = 0; i + 1 < values.size(); ++i) {
         const uint32_t x = values[i], y = values[i + (i % 7 == 0 ? 0 : 1)];
@@ -136,8 +124,7 @@ TEST(PicFloatModel, ComparesOrderTheValues)
     }
 }
 
-TEST(PicFloatModel, EdgeCases)
-{
+TEST(PicFloatModel, EdgeCases) {
     EXPECT_EQ(ToIeee(AddFF(FromIeee(1.5), FromIeee(2.25), false)), 3.75f);
     EXPECT_EQ(AddFF(FromIeee(1.0), FromIeee(1.0), true), 0u);
     const uint32_t y = FromIeee(-123.456);
@@ -164,8 +151,7 @@ TEST(PicFloatModel, EdgeCases)
 
 // -0.0 (exponent 0, sign set) and zeros with stray bytes: every zero is equal to every other and
 // below none; every zero a routine makes is four zero bytes.
-TEST(PicFloatModel, AnyZeroIsZero)
-{
+TEST(PicFloatModel, AnyZeroIsZero) {
     const uint32_t zeros[] = {0u, 0x8000u, 0x12345600u, 0xFFFFFF00u};
     for (uint32_t a : zeros)
         for (uint32_t b : zeros) {

@@ -8,8 +8,7 @@
 namespace zul::compiler::test {
 namespace {
 
-TEST(Conditionals, OnlyTheTakenSectionIsScanned)
-{
+TEST(Conditionals, OnlyTheTakenSectionIsScanned) {
     struct Case {
         const char* source;
         const char* tokens;
@@ -39,8 +38,7 @@ TEST(Conditionals, OnlyTheTakenSectionIsScanned)
 
 // "defined" asks the user-name table: a variable's name is defined there, but it is no macro for
 // #ifdef.
-TEST(Conditionals, DefinedAndIfdef)
-{
+TEST(Conditionals, DefinedAndIfdef) {
     ScanHarness harness;
     EXPECT_EQ(TokenText(harness.scan("x\n#ifdef x\na\n#endif\n#if defined(x)\nb\n#endif\n"
                                      "#if defined x && !defined(y) && !DEFINED (y)\nc\n#endif\n")),
@@ -48,6 +46,7 @@ TEST(Conditionals, DefinedAndIfdef)
     EXPECT_TRUE(harness.errors().empty());
 }
 
+// clang-format off
 TEST(Conditionals, ConstantExpressions)
 {
     struct Case {
@@ -71,37 +70,39 @@ TEST(Conditionals, ConstantExpressions)
         EXPECT_TRUE(harness.errors().empty()) << c.expression << ": " << (harness.errors().empty() ? "" : harness.errors()[0]);
     }
 }
+// clang-format on
 
 // Lines stay counted right around #if lines, with and without a macro at their end.
-TEST(Conditionals, LinesAfterIfLines)
-{
+TEST(Conditionals, LinesAfterIfLines) {
     ScanHarness harness;
-    EXPECT_EQ(TokenText(harness.scan("#define A 1\n#if A\n__LINE__\n#endif\n#if 1\n__LINE__\n#endif\n__LINE__\n")), "3 6 8");
+    EXPECT_EQ(TokenText(harness.scan("#define A 1\n#if A\n__LINE__\n#endif\n#if 1\n__LINE__\n#endif\n__LINE__\n")),
+              "3 6 8");
 }
 
-TEST(Conditionals, Errors)
-{
+TEST(Conditionals, Errors) {
     ScanHarness harness;
-    ExpectScans(harness, {
-        {"#endif\na", {"#ENDIF with no corresponding #IF"}, "a"},
-        {"#else\na", {"ELSE with no corresponding IF"}, "a"},
-        {"#if 1\n#else\n#else\n#endif\na", {"ELSE with no corresponding IF"}, "a"},
-        {"#if 1\nb\n#elif 0\n#else\n#endif\na", {}, "b a"},
-        {"#elif 1\na", {"Invalid Pre-Processor directive"}, "a"},
-        {"#if 0\na", {"Missing #ENDIF"}, ""},
-        {"#if 1\na", {"Missing #ENDIF"}, "a"},
-        {"#if 1\n#else\na", {"Missing #ENDIF"}, ""},
-        {"#if 1 2\na\n#endif\nb", {"Extra characters on preprocessor command line"}, "b"},
-        {"#if x\na\n#endif\nb", {"Undefined identifier  x"}, "b"},
-        {"#if 1/0\na\n#endif", {"Divide by zero"}, ""},
-        {"#if (1\na\n#endif", {"Expecting a close paren"}, ""},
-        {"#if 1 ? 2\na\n#endif", {"Expecting :"}, ""},
-        {"#if\na\n#endif", {"A numeric expression must appear here"}, ""},
-        {"#if 1.5\na\n#endif", {"Expression must evaluate to a constant"}, ""},
-        {"#if defined(\na\n#endif", {"Expecting an identifier", "A numeric expression must appear here"}, ""},
-        {"#ifdef\na\n#endif", {"Expecting an identifier"}, ""},
-        {"#ifdef A B\na\n#endif", {"Extra characters on preprocessor command line"}, ""},
-    });
+    ExpectScans(
+        harness,
+        {
+            {"#endif\na", {"#ENDIF with no corresponding #IF"}, "a"},
+            {"#else\na", {"ELSE with no corresponding IF"}, "a"},
+            {"#if 1\n#else\n#else\n#endif\na", {"ELSE with no corresponding IF"}, "a"},
+            {"#if 1\nb\n#elif 0\n#else\n#endif\na", {}, "b a"},
+            {"#elif 1\na", {"Invalid Pre-Processor directive"}, "a"},
+            {"#if 0\na", {"Missing #ENDIF"}, ""},
+            {"#if 1\na", {"Missing #ENDIF"}, "a"},
+            {"#if 1\n#else\na", {"Missing #ENDIF"}, ""},
+            {"#if 1 2\na\n#endif\nb", {"Extra characters on preprocessor command line"}, "b"},
+            {"#if x\na\n#endif\nb", {"Undefined identifier  x"}, "b"},
+            {"#if 1/0\na\n#endif", {"Divide by zero"}, ""},
+            {"#if (1\na\n#endif", {"Expecting a close paren"}, ""},
+            {"#if 1 ? 2\na\n#endif", {"Expecting :"}, ""},
+            {"#if\na\n#endif", {"A numeric expression must appear here"}, ""},
+            {"#if 1.5\na\n#endif", {"Expression must evaluate to a constant"}, ""},
+            {"#if defined(\na\n#endif", {"Expecting an identifier", "A numeric expression must appear here"}, ""},
+            {"#ifdef\na\n#endif", {"Expecting an identifier"}, ""},
+            {"#ifdef A B\na\n#endif", {"Extra characters on preprocessor command line"}, ""},
+        });
 }
 
 }  // namespace

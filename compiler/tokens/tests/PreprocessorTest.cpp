@@ -17,25 +17,22 @@ struct Expansion {
     std::string tokens;
 };
 
-void expectExpansions(const std::vector<Expansion>& cases, const std::string& defines = {})
-{
+void expectExpansions(const std::vector<Expansion>& cases, const std::string& defines = {}) {
     for (const Expansion& c : cases) {
         ScanHarness harness;
         EXPECT_EQ(TokenText(harness.scan(c.source + "\n", defines)), c.tokens) << c.source;
-        EXPECT_TRUE(harness.errors().empty()) << c.source << "\n" << (harness.errors().empty() ? "" : harness.errors()[0]);
+        EXPECT_TRUE(harness.errors().empty()) << c.source << "\n"
+                                              << (harness.errors().empty() ? "" : harness.errors()[0]);
     }
 }
 
-std::string repeated(const std::string& text, int times, const std::string& between = " ")
-{
+std::string repeated(const std::string& text, int times, const std::string& between = " ") {
     std::string result;
-    for (int n = 0; n < times; ++n)
-        result += (n ? between : "") + text;
+    for (int n = 0; n < times; ++n) result += (n ? between : "") + text;
     return result;
 }
 
-TEST(Preprocessor, MacrosWithAndWithoutParameters)
-{
+TEST(Preprocessor, MacrosWithAndWithoutParameters) {
     expectExpansions({
         {"#define F(x) x+1\nF(2)", "2 + 1"},
         {"#define F (x)\nF", "( x )"},
@@ -54,8 +51,7 @@ TEST(Preprocessor, MacrosWithAndWithoutParameters)
 
 // Every occurrence of every parameter is replaced once: an argument that names another parameter is
 // not replaced again, and no count limits the occurrences or the parameters.
-TEST(Preprocessor, EveryParameterOccurrenceIsReplacedOnce)
-{
+TEST(Preprocessor, EveryParameterOccurrenceIsReplacedOnce) {
     std::string parameters, body, arguments, sum;
     for (int n = 1; n <= 25; ++n) {
         const std::string separator = n > 1 ? "," : "";
@@ -71,8 +67,7 @@ TEST(Preprocessor, EveryParameterOccurrenceIsReplacedOnce)
     });
 }
 
-TEST(Preprocessor, StringizingAndPasting)
-{
+TEST(Preprocessor, StringizingAndPasting) {
     expectExpansions({
         {"#define S(x) #x\nS(say \"hi\\n\")", "\"say \"hi\\n\"\""},
         {"#define S(x) #x\nS(  a  +  b  )", "\"a  +  b\""},
@@ -84,17 +79,16 @@ TEST(Preprocessor, StringizingAndPasting)
 }
 
 // A macro may be used in the arguments of itself: the arguments are expanded before they are put in.
-TEST(Preprocessor, NestedUsesOfTheSameMacro)
-{
+TEST(Preprocessor, NestedUsesOfTheSameMacro) {
     expectExpansions({
-        {"#define MAX(a,b) ((a)>(b)?(a):(b))\nMAX(MAX(1,2),3)", "( ( ( ( 1 ) > ( 2 ) ? ( 1 ) : ( 2 ) ) ) > ( 3 ) ? ( ( ( 1 ) > ( 2 ) ? ( 1 ) : ( 2 ) ) ) : ( 3 ) )"},
+        {"#define MAX(a,b) ((a)>(b)?(a):(b))\nMAX(MAX(1,2),3)",
+         "( ( ( ( 1 ) > ( 2 ) ? ( 1 ) : ( 2 ) ) ) > ( 3 ) ? ( ( ( 1 ) > ( 2 ) ? ( 1 ) : ( 2 ) ) ) : ( 3 ) )"},
         {"#define ID(x) x\nID(ID(ID(7)))", "7"},
         {"#define ADD(a,b) a+b\n#define TWICE(x) ADD(x,x)\nTWICE(ADD(1,2))", "1 + 2 + 1 + 2"},
     });
 }
 
-TEST(Preprocessor, PredefinedNames)
-{
+TEST(Preprocessor, PredefinedNames) {
     ScanHarness harness;
     EXPECT_EQ(TokenText(harness.scan("__QOI__ x\n__LINE__ __DEVICE__ ;\n")), "\"3.190\" x 2 ;");
     EXPECT_EQ(TokenText(harness.scan("#device PIC18F452\n__DEVICE__\n")), "452");
@@ -109,8 +103,7 @@ TEST(Preprocessor, PredefinedNames)
 
 // The intermediate file holds the source as read, each character once: replacement text is not
 // written, the character after a macro name is written where it stands.
-TEST(Preprocessor, TheIntermediateFileHoldsTheSourceAsWritten)
-{
+TEST(Preprocessor, TheIntermediateFileHoldsTheSourceAsWritten) {
     ScanHarness harness;
     harness.scan("#define A 1\n#define F(x) x\nA A;\nF(2)\nA\n#if A\n#endif\n");
     EXPECT_TRUE(harness.errors().empty());
@@ -123,16 +116,14 @@ TEST(Preprocessor, TheIntermediateFileHoldsTheSourceAsWritten)
     EXPECT_EQ(lines[6], "#endif A    7 :E");
 }
 
-TEST(Preprocessor, IncludeNameFromAMacro)
-{
+TEST(Preprocessor, IncludeNameFromAMacro) {
     ScanHarness harness;
     harness.folder().write("part.h", "from_header\n");
     EXPECT_EQ(TokenText(harness.scan("#define HEADER \"part.h\"\n#include HEADER\nafter\n")), "from_header after");
     EXPECT_TRUE(harness.errors().empty());
 }
 
-TEST(Preprocessor, CommandLineDefines)
-{
+TEST(Preprocessor, CommandLineDefines) {
     expectExpansions({{"A B C", "1 x C"}}, "A=1\tB=\"x\"\tC");
     expectExpansions({{"A B", "1 2"}}, "A=1=9\tB=2");
     ScanHarness harness;
@@ -142,8 +133,7 @@ TEST(Preprocessor, CommandLineDefines)
     EXPECT_EQ(harness.session().preprocessor().GetDefineText(6), "A 1");
 }
 
-TEST(Preprocessor, GetenvAnswersFromThePartAndTheCompiler)
-{
+TEST(Preprocessor, GetenvAnswersFromThePartAndTheCompiler) {
     expectExpansions({
         {"GETENV(\"BITS_PER_INSTRUCTION\") GETENV(\"bytes_per_address\") GETENV(\"NO_SUCH_NAME\")", "16 1 0"},
         {"GETENV(\"VERSION_STRING\") getenv ( \"TIMER0\" )", "\"3.190\" 1"},
@@ -162,8 +152,7 @@ TEST(Preprocessor, GetenvAnswersFromThePartAndTheCompiler)
     });
 }
 
-TEST(Preprocessor, UndefForgetsAMacroAndLeavesOtherNamesAlone)
-{
+TEST(Preprocessor, UndefForgetsAMacroAndLeavesOtherNamesAlone) {
     ScanHarness harness;
     // A name that is no macro keeps its name and its number.
     const std::vector<ScannedToken> tokens = harness.scan("count\n#undef count\ncount\n");
@@ -180,8 +169,7 @@ TEST(Preprocessor, UndefForgetsAMacroAndLeavesOtherNamesAlone)
     });
 }
 
-TEST(Preprocessor, ExpansionErrors)
-{
+TEST(Preprocessor, ExpansionErrors) {
     struct Case {
         std::string source;
         std::string message;
@@ -214,8 +202,7 @@ TEST(Preprocessor, ExpansionErrors)
 }
 
 // A #define that fails leaves its name as it was: the name is no macro afterwards.
-TEST(Preprocessor, AFailedDefineDefinesNothing)
-{
+TEST(Preprocessor, AFailedDefineDefinesNothing) {
     ScanHarness harness;
     EXPECT_EQ(TokenText(harness.scan("#define F(x,1) x\nF\nv\n#define v(1) 2\nv\n")), "F v v");
 }

@@ -15,6 +15,7 @@
 namespace zul::compiler::test {
 namespace {
 
+// clang-format off
 TEST(Scanner, IntegerAndCharacterConstantsWithTheirWidths)
 {
     struct Case {
@@ -39,10 +40,10 @@ TEST(Scanner, IntegerAndCharacterConstantsWithTheirWidths)
         EXPECT_TRUE(harness.errors().empty()) << c.source;
     }
 }
+// clang-format on
 
 // A malformed or too large constant is one error, and nothing of it comes back as another token.
-TEST(Scanner, MalformedAndTooLargeConstantsAreOneErrorEach)
-{
+TEST(Scanner, MalformedAndTooLargeConstantsAreOneErrorEach) {
     struct Case {
         const char* source;
         const char* message;
@@ -70,16 +71,15 @@ TEST(Scanner, MalformedAndTooLargeConstantsAreOneErrorEach)
     }
 }
 
-TEST(Scanner, FloatingConstantsInTheTargetLayout)
-{
+TEST(Scanner, FloatingConstantsInTheTargetLayout) {
     struct Case {
         const char* source;
         uint32_t bits;  // exponent in byte 0, sign and high fraction in byte 1
         uint8_t fractionDigits;
     };
     const Case cases[] = {
-        {"1.5", 0x407F, 1}, {"2e3", 0x7A89, 0}, {"3F", 0x4080, 0}, {".5", 0x7E, 1},
-        {"1.25f", 0x207F, 2}, {"0.0", 0, 1}, {"12.5E-1", 0x207F, 1},
+        {"1.5", 0x407F, 1},   {"2e3", 0x7A89, 0}, {"3F", 0x4080, 0},      {".5", 0x7E, 1},
+        {"1.25f", 0x207F, 2}, {"0.0", 0, 1},      {"12.5E-1", 0x207F, 1},
     };
     for (const Case& c : cases) {
         ScanHarness harness;
@@ -91,8 +91,7 @@ TEST(Scanner, FloatingConstantsInTheTargetLayout)
     }
 }
 
-TEST(Scanner, TargetFloatFieldsAndSign)
-{
+TEST(Scanner, TargetFloatFieldsAndSign) {
     EXPECT_EQ(FloatToPicFloat(-2.5), 0xA080u);
     EXPECT_EQ(FloatToPicFloat(-0.0), 0u);
     EXPECT_EQ(FloatToPicFloat(0.0), 0u);
@@ -100,8 +99,7 @@ TEST(Scanner, TargetFloatFieldsAndSign)
         EXPECT_FLOAT_EQ(static_cast<float>(PicFloatToFloat(FloatToPicFloat(value))), static_cast<float>(value));
 }
 
-TEST(Scanner, StringLiteralsJoinAndKeepTheirEscapes)
-{
+TEST(Scanner, StringLiteralsJoinAndKeepTheirEscapes) {
     struct Case {
         const char* source;
         const char* text;
@@ -122,22 +120,22 @@ TEST(Scanner, StringLiteralsJoinAndKeepTheirEscapes)
     }
 }
 
-TEST(Scanner, OperatorsTakeTheLongestMatch)
-{
+TEST(Scanner, OperatorsTakeTheLongestMatch) {
     ScanHarness harness;
-    const std::string source = ">>= <<= >> << >= <= -> -- -= != == && &= || |= ++ += *= /= %= ^= ! ~ ? : , . ; [ ] { } ( )";
+    const std::string source =
+        ">>= <<= >> << >= <= -> -- -= != == && &= || |= ++ += *= /= %= ^= ! ~ ? : , . ; [ ] { } ( )";
     EXPECT_EQ(TokenText(harness.scan(source + "\n")), source);
     EXPECT_EQ(TokenText(harness.scan("a>>=b<<c--->d\n")), "a >>= b << c -- -> d");
 }
 
-TEST(Scanner, KeywordsFollowCaseAndTypeSettings)
-{
+TEST(Scanner, KeywordsFollowCaseAndTypeSettings) {
     struct Case {
         const char* source;
         std::vector<uint8_t> kinds;
     };
     const Case cases[] = {
-        {"While int long short int8 int16 int32 int1 char unsigned typedef", {36, 9, 10, 11, 9, 10, 15, 11, 16, 21, 26}},
+        {"While int long short int8 int16 int32 int1 char unsigned typedef",
+         {36, 9, 10, 11, 9, 10, 15, 11, 16, 21, 26}},
         {"#case\nWhile while INT int", {41, 36, 41, 9}},
         {"#pragma case\nWhile while", {41, 36}},
         {"#type short=8, int=16, long=32\nshort int long int8", {9, 10, 15, 9}},
@@ -146,15 +144,13 @@ TEST(Scanner, KeywordsFollowCaseAndTypeSettings)
     for (const Case& c : cases) {
         ScanHarness harness;
         std::vector<uint8_t> kinds;
-        for (const ScannedToken& t : harness.scan(std::string(c.source) + "\n"))
-            kinds.push_back(t.kind);
+        for (const ScannedToken& t : harness.scan(std::string(c.source) + "\n")) kinds.push_back(t.kind);
         EXPECT_EQ(kinds, c.kinds) << c.source;
         EXPECT_TRUE(harness.errors().empty()) << c.source;
     }
 }
 
-TEST(Scanner, NamesKeepTheirFirst64CharactersAndOneNumber)
-{
+TEST(Scanner, NamesKeepTheirFirst64CharactersAndOneNumber) {
     ScanHarness harness;
     const std::string longName(70, 'n');
     const std::vector<ScannedToken> tokens = harness.scan(longName + " " + longName.substr(0, 64) + " Abc ABC\n");
@@ -165,8 +161,7 @@ TEST(Scanner, NamesKeepTheirFirst64CharactersAndOneNumber)
     EXPECT_EQ(tokens[2].text, "Abc");             // stored as first written
 }
 
-TEST(Scanner, MainIsFoundByTheCaseRule)
-{
+TEST(Scanner, MainIsFoundByTheCaseRule) {
     ScanHarness harness;
     const std::vector<ScannedToken> anyCase = harness.scan("x Main\n");
     EXPECT_EQ(harness.session().userNames().MainProcId(), anyCase[1].value);
@@ -176,18 +171,18 @@ TEST(Scanner, MainIsFoundByTheCaseRule)
     EXPECT_EQ(harness.session().userNames().MainProcId(), 0);
 }
 
-TEST(Scanner, CommentsAndAnUnclosedComment)
-{
+TEST(Scanner, CommentsAndAnUnclosedComment) {
     ScanHarness harness;
     EXPECT_EQ(TokenText(harness.scan("a // b\nc /* d\n e */ f\n")), "a c f");
     EXPECT_EQ(TokenText(harness.scan("a /* never closed\n")), "a");
-    EXPECT_EQ(harness.messages(), std::vector<std::string>{"End of source file reached without closing comment */ symbol"});
+    EXPECT_EQ(harness.messages(),
+              std::vector<std::string>{"End of source file reached without closing comment */ symbol"});
 }
 
-TEST(Scanner, AssemblerModeWords)
-{
+TEST(Scanner, AssemblerModeWords) {
     ScanHarness harness;
-    const std::vector<ScannedToken> tokens = harness.scan("#asm\nmovwf x.1, W ; comment\nASIS f\n#endasm\nW 1.5 movwf\n");
+    const std::vector<ScannedToken> tokens =
+        harness.scan("#asm\nmovwf x.1, W ; comment\nASIS f\n#endasm\nW 1.5 movwf\n");
     const std::span<const isa::AsmRecord> table = Pic18Target().instructionSet()->assemblerTable();
     const uint16_t movwf = isa::findMnemonic(table, "MOVWF");
     ASSERT_NE(movwf, isa::kNoAsmRecord);

@@ -74,7 +74,7 @@ struct Options {
     std::string socketPath, part, faults;
     bool pace = false;
     double clockMhz = 20.0;
-    int unplugOn = 0;  // the USB unit is unplugged once, right after running a frame of this command
+    int unplugOn = 0;       // the USB unit is unplugged once, right after running a frame of this command
     int hardwareType = -1;  // --type: the unit's hardware type and revision byte, when given
     bool fixture = false;
     bool mc = false;
@@ -84,6 +84,7 @@ struct Options {
 };
 
 // The fault file: "name value" lines; '#' starts a comment.
+// clang-format off
 bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options, std::string& error) {
     std::ifstream in(path);
     if (!in) {
@@ -141,6 +142,7 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
     }
     return true;
 }
+// clang-format on
 
 bool putPart(const std::string& name, emu::EmulatedUnit& unit, std::string& error) {
     DeviceDatabase devices(GetUtilsDir() + "devices.dat");
@@ -296,7 +298,7 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
     event(slave);
     if (fixture) event("fixture " + fixture->path());
     unit.rtsWired = false;  // a pty carries no RTS: the MC firmware's bytes leave without the handshake
-    unit.SetDtr(false);  // no PC yet: the unit waits for the first open
+    unit.SetDtr(false);     // no PC yet: the unit waits for the first open
     Watcher watcher;
     Outgoing out(options.pace);
     uint64_t restartAt = 0;
@@ -305,7 +307,7 @@ int servePty(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
         // Paced bytes leave when they are due, not at the next 2 ms turn of the loop.
         double wait = 2.0;
         if (const double next = out.nextAt(); next >= 0) wait = std::clamp(next - exactMs(), 0.0, 2.0);
-        const struct timespec timeout{0, static_cast<long>(wait * 1e6)};
+        const struct timespec timeout { 0, static_cast<long>(wait * 1e6) };
         ::ppoll(fds, 2, &timeout, nullptr);
         const uint64_t now = clock.nowMs();
         if (fds[1].revents & POLLIN) {
@@ -354,7 +356,7 @@ struct Client {
 int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options, FixturePty* fixture) {
     namespace us = emu::unitsocket;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_un address{};
+    struct sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (options.socketPath.size() >= sizeof address.sun_path) {
         std::fprintf(stderr, "zulunit: socket path too long\n");
@@ -405,7 +407,9 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
             uint8_t status = 0;
             std::string answer;
             switch (op) {
-            case us::kList: answer = "ZUL TVK-U emulated unit\tEMU00001\n"; break;
+            case us::kList:
+                answer = "ZUL TVK-U emulated unit\tEMU00001\n";
+                break;
             case us::kOpen: {
                 bool busy = false;
                 for (const Client& o : clients) busy = busy || o.opened;
@@ -438,7 +442,8 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
                 pump();
                 answer = us::Le32(static_cast<uint32_t>(c.rx.size()));
                 break;
-            case us::kStatus: break;
+            case us::kStatus:
+                break;
             case us::kPurge:
                 if (!p.empty() && (p[0] & 1)) {
                     unit.DiscardDue();
@@ -446,7 +451,9 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
                     c.rx.clear();
                 }
                 break;
-            case us::kBaud: c.baud = static_cast<int>(us::FromLe32(p)); break;
+            case us::kBaud:
+                c.baud = static_cast<int>(us::FromLe32(p));
+                break;
             case us::kDtr:
                 if (c.opened) unit.SetDtr(!p.empty() && p[0] != 0);
                 break;
@@ -457,7 +464,8 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
                 // DSR while open; CTS as the unit drives it (port B bit 5)
                 answer = std::string(1, static_cast<char>(c.opened ? 0x20 | (unit.Cts() ? 0x10 : 0) : 0));
                 break;
-            default: status = 4;
+            default:
+                status = 4;
             }
             if (!us::SendMessage(c.fd, status, answer)) gone.push_back(c.fd);
             watcher.check(unit);
@@ -499,7 +507,8 @@ int main(int argc, char** argv) {
             into = argv[++i];
             return true;
         };
-        if (a == "--pty") options.mode = Options::Pty;
+        if (a == "--pty")
+            options.mode = Options::Pty;
         else if (a == "--usb") {
             options.mode = Options::Usb;
             if (!next(options.socketPath)) return usage();
@@ -520,10 +529,14 @@ int main(int argc, char** argv) {
             const unsigned long value = std::strtoul(type.c_str(), &end, 0);
             if (end == type.c_str() || *end != 0 || value > 0xFF) return usage();
             options.hardwareType = static_cast<int>(value);
-        } else if (a == "--pace") options.pace = true;
-        else if (a == "--fixture") options.fixture = true;
-        else if (a == "--mc") options.mc = true;
-        else return usage();
+        } else if (a == "--pace")
+            options.pace = true;
+        else if (a == "--fixture")
+            options.fixture = true;
+        else if (a == "--mc")
+            options.mc = true;
+        else
+            return usage();
     }
     // Events keep the original standard output; the library's prints go to standard error.
     std::fflush(stdout);

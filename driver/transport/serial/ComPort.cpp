@@ -225,7 +225,9 @@ void TComPort::WriteBytes(const Bytes& bytes) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        struct pollfd p{fd_, POLLOUT, 0};
+        struct pollfd p {
+            fd_, POLLOUT, 0
+        };
         if (++waits > 20 || ::poll(&p, 1, 100) < 0) break;
     }
     if (done != bytes.size()) throw TComException("Could not output to " + name_);

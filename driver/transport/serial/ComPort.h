@@ -81,7 +81,7 @@ public:
     size_t BytesAvailable(size_t n) override;
     Bytes ReadBytes(size_t n) override;
     uint8_t PeekByte(size_t n) override;  // raises "The COM buffer is too small" when fewer are there
-    uint8_t ReadByte();                    // raises "No data on COM port" when nothing is there
+    uint8_t ReadByte();                   // raises "No data on COM port" when nothing is there
     void WriteBytes(const Bytes& bytes) override;
     void WriteComByte(uint8_t b);
     void PurgeInput() override;

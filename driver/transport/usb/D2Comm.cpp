@@ -8,14 +8,22 @@ namespace zul::drv {
 
 std::string D2xxStatusText(int status) {
     switch (status) {
-    case 0: return "Sucessful";
-    case 1: return "Invalid Handle.";
-    case 2: return "Device Not Found.";
-    case 3: return "Device Not Opened.";
-    case 4: return "General IO Error.";
-    case 5: return "Insufficient Resources.";
-    case 6: return "Invalid Parameter.";
-    default: return "ERROR CODE " + std::to_string(status);
+    case 0:
+        return "Sucessful";
+    case 1:
+        return "Invalid Handle.";
+    case 2:
+        return "Device Not Found.";
+    case 3:
+        return "Device Not Opened.";
+    case 4:
+        return "General IO Error.";
+    case 5:
+        return "Insufficient Resources.";
+    case 6:
+        return "Invalid Parameter.";
+    default:
+        return "ERROR CODE " + std::to_string(status);
     }
 }
 
@@ -37,9 +45,15 @@ std::vector<TransportDevice> TD2Comm::ListDevices() {
 bool TD2Comm::open(Mode mode) {
     int status = 0;
     switch (mode) {
-    case Mode::Index: status = d_->OpenByIndex(index_); break;
-    case Mode::Serial: status = d_->OpenBySerial(deviceText_); break;
-    case Mode::Description: status = d_->OpenByDescription(deviceText_); break;
+    case Mode::Index:
+        status = d_->OpenByIndex(index_);
+        break;
+    case Mode::Serial:
+        status = d_->OpenBySerial(deviceText_);
+        break;
+    case Mode::Description:
+        status = d_->OpenByDescription(deviceText_);
+        break;
     }
     open_ = record(status, mode == Mode::Description ? "Unable to open " : "Unable to open");
     if (open_) {
@@ -97,8 +111,10 @@ void TD2Comm::check() {
         rx_.clear();
         const bool reopened = open(mode_);
         try {
-            if (reconnectCallback) reconnectCallback(reopened);
-            else if (!reopened) open(mode_);
+            if (reconnectCallback)
+                reconnectCallback(reopened);
+            else if (!reopened)
+                open(mode_);
         } catch (...) {
             checking_ = false;
             throw;

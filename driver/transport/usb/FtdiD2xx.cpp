@@ -93,8 +93,8 @@ public:
     }
     int Write(const Bytes& bytes) override {
         if (!open_) return 3;
-        const int n = ftdi_write_data(ctx_, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      static_cast<int>(bytes.size()));
+        const int n =
+            ftdi_write_data(ctx_, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         return n == static_cast<int>(bytes.size()) ? 0 : fail(4);
     }
     int Status() override {

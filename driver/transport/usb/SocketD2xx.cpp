@@ -89,7 +89,7 @@ public:
 private:
     int connectUnit() const {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        struct sockaddr_un a{};
+        struct sockaddr_un a {};
         a.sun_family = AF_UNIX;
         if (fd < 0 || path_.size() >= sizeof a.sun_path) {
             if (fd >= 0) ::close(fd);

@@ -186,7 +186,8 @@ TEST(SquareWave, ReferenceOfThreeReadings) {
 // Write One Word: fast mode asks on a programmed word and writes an erased one at once; a 7-character
 // address is refused; a read-back that differs is an error.
 TEST_F(AdvancedFixture, WriteOneWord) {
-    TWriteOne logicOfWrite(binding.Dbg(), state, install.presenter, [this](bool on) { on ? logic->EnableAll() : logic->DisableAll(); });
+    TWriteOne logicOfWrite(binding.Dbg(), state, install.presenter,
+                           [this](bool on) { on ? logic->EnableAll() : logic->DisableAll(); });
     WriteOneWindow writeWindow(window.get(), logicOfWrite);
     writeWindow.show();
     state.ProgramMode = kProgramFast;

@@ -48,7 +48,8 @@ TEST(IcdViews, MessageBurnCodeAndProgress) {
         cancelled = true;
         progress.RequestCancel();
     };
-    const uint8_t text[] = "\x0b" "Downloading";
+    const uint8_t text[] = "\x0b"
+                           "Downloading";
     EXPECT_EQ(ProgressWindow::DriverProgressCallback(40, 1, text), 1);
     EXPECT_TRUE(views.ProgressDialog()->isVisible());
     EXPECT_EQ(views.ProgressDialog()->windowTitle(), "Downloading");

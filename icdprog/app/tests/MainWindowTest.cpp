@@ -21,10 +21,17 @@ namespace {
 struct MainWindowFixture : LogicFixture {
     void Open() {
         window = std::make_unique<IcdMainWindow>(files);
-        control = std::make_unique<TControlWindow>(
-            TControlWindow::Parts{connection, binding.Dbg(), state, road, recent, install.presenter, ini,
-                                  install.folder.path(), install.folder.path(), {}},
-            *window);
+        control = std::make_unique<TControlWindow>(TControlWindow::Parts{connection,
+                                                                         binding.Dbg(),
+                                                                         state,
+                                                                         road,
+                                                                         recent,
+                                                                         install.presenter,
+                                                                         ini,
+                                                                         install.folder.path(),
+                                                                         install.folder.path(),
+                                                                         {}},
+                                                   *window);
         window->SetLogic(control.get());
         state.AddListener(control.get());
         window->onAdvanced = [this] { ++advancedShown; };

@@ -45,7 +45,8 @@ const char* const kProgram = "#device PIC16F877A\n#fuses HS,NOWDT,NOLVP\n"
 std::string ZulcHex(const TempFolder& folder, const std::string& name, const std::string& source,
                     const std::string& compiler = "+FM") {
     const std::string c = folder.writeFile(name + ".c", source);
-    const std::string command = "'" ZUL_STAGE_DIR "/zulc/zulc' " + compiler + " '" + c + "' >'" + (folder / (name + ".out")) + "' 2>&1";
+    const std::string command =
+        "'" ZUL_STAGE_DIR "/zulc/zulc' " + compiler + " '" + c + "' >'" + (folder / (name + ".out")) + "' 2>&1";
     if (std::system(command.c_str()) != 0) return {};
     const std::string hex = folder / (name + ".hex");
     return std::filesystem::exists(hex) ? hex : std::string();
@@ -88,10 +89,12 @@ struct RealUnitFixture : ::testing::Test {
             setenv("ZULICD_USB_EMULATOR", unit->path().c_str(), 1);
             // The production-test fixture, when the unit has one, on COM2 (no TVKS.INI beside the host).
             for (const std::string& line : unit->events())
-                if (line.rfind("fixture ", 0) == 0) std::ofstream(ini) << "[Serial Ports]\nCOM2=" << line.substr(8) << "\n";
+                if (line.rfind("fixture ", 0) == 0)
+                    std::ofstream(ini) << "[Serial Ports]\nCOM2=" << line.substr(8) << "\n";
         } else {
             unit = std::make_unique<UnitProcess>(std::vector<std::string>{"--pty", "--part", part});
-            std::ofstream(ini) << "[Serial Ports]\nCOM1=" << unit->path() << "\n[TVK-SERIAL]\nPORT=COM1\nBAUD_RATE=115200\n";
+            std::ofstream(ini) << "[Serial Ports]\nCOM1=" << unit->path()
+                               << "\n[TVK-SERIAL]\nPORT=COM1\nBAUD_RATE=115200\n";
         }
         binding = std::make_unique<DriverBinding>(home.path(), presenter, &warnings);
         binding->LoadDriverDlls();
@@ -101,8 +104,8 @@ struct RealUnitFixture : ::testing::Test {
                                                &connectionView, build == Build::Serial, build == Build::Usb);
         window = std::make_unique<IcdMainWindow>(files);
         control = std::make_unique<TControlWindow>(
-            TControlWindow::Parts{*connection, binding->Dbg(), state, *road, recent, presenter, ini, home.path(),
-                                  home.path(), {}},
+            TControlWindow::Parts{
+                *connection, binding->Dbg(), state, *road, recent, presenter, ini, home.path(), home.path(), {}},
             *window);
         window->SetLogic(control.get());
         state.AddListener(&pictures);
@@ -132,7 +135,8 @@ struct RealUnitFixture : ::testing::Test {
 
     // The advanced window as the main window's "Advanced..." shows it; `whileShown` runs in it.
     void OpenAdvanced() {
-        advanced = std::make_unique<AdvancedWindow>(window.get(), files, std::vector<std::string>{"PIC16F877A", "PIC18F452"});
+        advanced =
+            std::make_unique<AdvancedWindow>(window.get(), files, std::vector<std::string>{"PIC16F877A", "PIC18F452"});
         advancedLogic = std::make_unique<TAdvancedCtrl>(
             TAdvancedCtrl::Parts{binding->Dbg(), state, *road, progress, presenter, verification,
                                  [](const std::string& typed) -> std::optional<std::string> {
@@ -206,7 +210,7 @@ struct RealUnitFixture : ::testing::Test {
     std::unique_ptr<AdvancedWindow> advanced;
     std::unique_ptr<TAdvancedCtrl> advancedLogic;
     std::function<void()> whileShown;
-    std::string unitType;  // the unit's hardware type and revision byte, when not the default
+    std::string unitType;                  // the unit's hardware type and revision byte, when not the default
     std::vector<std::string> unitOptions;  // further options of the USB unit
     bool connected = false;
 };
@@ -225,7 +229,8 @@ TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
     EXPECT_EQ(Panel(IControlView::ProgramModePanel), "Fast (5V only)");
     EXPECT_EQ(Panel(IControlView::EraseModePanel), "Bulk");
     EXPECT_EQ(Panel(IControlView::IcdTypePanel).rfind("ZUL 1.25 Rev #", 0), 0u) << Panel(IControlView::IcdTypePanel);
-    EXPECT_EQ(window->PanelLabel(IControlView::IcdTypePanel)->toolTip().toStdString(), Panel(IControlView::IcdTypePanel))
+    EXPECT_EQ(window->PanelLabel(IControlView::IcdTypePanel)->toolTip().toStdString(),
+              Panel(IControlView::IcdTypePanel))
         << "the tip shows the whole text";
     for (int p = 0; p < IControlView::PanelCount; ++p) {
         const QLabel* panel = window->PanelLabel(IControlView::Panel(p));
@@ -291,7 +296,8 @@ TEST_F(RealUnitFixture, UsbDownloadVerifyAndReadBack) {
 TEST_F(RealUnitFixture, VerifyFindsAChangedPart) {
     const std::string hex = ZulcHex(home, "prog", kProgram);
     ASSERT_FALSE(hex.empty()) << "zulc failed";
-    const std::string other = ZulcHex(home, "other", std::string(kProgram).replace(std::string(kProgram).find("count++"), 7, "count += 3"));
+    const std::string other =
+        ZulcHex(home, "other", std::string(kProgram).replace(std::string(kProgram).find("count++"), 7, "count += 3"));
     ASSERT_FALSE(other.empty()) << "zulc failed";
     Start(Build::Usb);
     ASSERT_TRUE(connected);
@@ -477,7 +483,8 @@ TEST_F(RealUnitFixture, AdvancedWithoutTargetOnTheUnit) {
                                  20000);
         ClickAdvanced("Continuous");
         EXPECT_FALSE(advanced->WorkerRunning());
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(Result()), QString("A valid device ID could not be found"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(Result()), QString("A valid device ID could not be found"),
+                                  20000);
         EXPECT_TRUE(advanced->Control("Single Shot")->isEnabled());
         Shot(*advanced, "advanced-window-continuous-without-target");
         ClickAdvanced("Pic18 Interface");
@@ -634,7 +641,8 @@ struct FirmwareRoadOnUnit : RealUnitFixture {
             const uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(9, 4), nullptr, 16)) * 2;
             const std::string data = line.substr(14);
             for (size_t i = 0; i + 1 < data.size(); i += 2)
-                bytes[address + static_cast<uint32_t>(i / 2)] = static_cast<uint8_t>(std::stoul(data.substr(i, 2), nullptr, 16));
+                bytes[address + static_cast<uint32_t>(i / 2)] =
+                    static_cast<uint8_t>(std::stoul(data.substr(i, 2), nullptr, 16));
         }
         return bytes;
     }
@@ -663,8 +671,8 @@ TEST_F(FirmwareRoadOnUnit, UpdateIndexOneSendsTheNewestMember) {
     presenter.answers = {MessageAnswer::Yes};
     EXPECT_TRUE(Run()) << LastMessage();
     EXPECT_EQ(windowShown, 0);
-    EXPECT_EQ(presenter.messages.back(), "ICD: Are you sure you want to update your firmware to: " +
-                                             LowerAscii(home / "fw/units.fw") + "?");
+    EXPECT_EQ(presenter.messages.back(),
+              "ICD: Are you sure you want to update your firmware to: " + LowerAscii(home / "fw/units.fw") + "?");
     EXPECT_EQ(Received(), Image(FirmwareData(1)));
     EXPECT_TRUE(archives.Entries().empty()) << "the member's temporary file is gone";
     EXPECT_TRUE(control->Record().connected) << "connected again after the unit restarted";

@@ -41,7 +41,7 @@ F* entry(void* lib, const char* name) {
 }
 
 struct IcdRun {
-    int exitCode = -1;  // -1: still running at the time limit (killed)
+    int exitCode = -1;   // -1: still running at the time limit (killed)
     std::string output;  // stdout and stderr together
 };
 
@@ -59,8 +59,10 @@ IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, con
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-        if (usbSocket.empty()) unsetenv("ZULICD_USB_EMULATOR");
-        else setenv("ZULICD_USB_EMULATOR", usbSocket.c_str(), 1);
+        if (usbSocket.empty())
+            unsetenv("ZULICD_USB_EMULATOR");
+        else
+            setenv("ZULICD_USB_EMULATOR", usbSocket.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -72,7 +74,9 @@ IcdRun RunIcd(const std::vector<std::string>& args, const std::string& home, con
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        struct pollfd p{out[0], POLLIN, 0};
+        struct pollfd p {
+            out[0], POLLIN, 0
+        };
         int ready = 0;
         if (left.count() > 0) {
             do ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -126,7 +130,8 @@ TEST(UnattendedRoad, ABurnTimePromptEndsTheRunInsteadOfWaiting) {
                                                      ";BURNTIME 0,0 BINARY NEXT=7 PROMPT=\"Board number?\"\n"
                                                      ":00000001FF\n;PIC16F877\n");
     const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), "", 30000, home / "install/icd");
-    ASSERT_NE(run.exitCode, -1) << "icd was stopped at the time limit (waiting on the prompt) or died; output: " << run.output;
+    ASSERT_NE(run.exitCode, -1) << "icd was stopped at the time limit (waiting on the prompt) or died; output: "
+                                << run.output;
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("burn-time ID must be entered"), std::string::npos) << run.output;
     std::ifstream in(hex);
@@ -164,7 +169,8 @@ TEST(UnattendedRoad, DownloadsThroughEitherBuildToTheEmulatedPart) {
         setenv("ZULICD_USB_EMULATOR", unit.path().c_str(), 1);
         Upload("/dll/zultvku.so", "", home / "usb.so", home / "usb.hex");
         unsetenv("ZULICD_USB_EMULATOR");
-        zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex), zul::drv::testing::hexImage(home / "usb.hex"));
+        zul::drv::testing::expectImageHeld(zul::drv::testing::hexImage(hex),
+                                           zul::drv::testing::hexImage(home / "usb.hex"));
     }
     {
         SCOPED_TRACE("serial");

@@ -37,7 +37,8 @@ struct AnsweredFileDialogs : FileDialogs {
         if (!a) return std::nullopt;
         return OpenChoice{*a, 1};
     }
-    std::optional<std::string> askSaveFile(const std::string& filter, int, const std::string&, const std::string&) override {
+    std::optional<std::string> askSaveFile(const std::string& filter, int, const std::string&,
+                                           const std::string&) override {
         asked.push_back(filter);
         if (saves.empty()) return std::nullopt;
         auto a = saves.front();
@@ -68,7 +69,9 @@ struct RecordedVerification : IVerificationView {
 };
 
 struct NoBurnCodeAnswer : IBurnCodeDialog {
-    std::optional<std::string> AskBurnCode(const std::string&, const std::string& initial, bool) override { return initial; }
+    std::optional<std::string> AskBurnCode(const std::string&, const std::string& initial, bool) override {
+        return initial;
+    }
 };
 
 // The fake serial build as a unit with the maker's firmware answers.

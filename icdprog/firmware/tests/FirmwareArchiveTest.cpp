@@ -30,8 +30,8 @@ std::string ReadAll(const std::string& path) {
 // A firmware image describing itself.
 std::string Firmware(const std::string& types, const std::string& targets, const std::string& major,
                      const std::string& minor) {
-    return ";Firmware image\n;$\n;FIRMWARE_MAJOR=" + major + "\n;FIRMWARE_MINOR=" + minor + "\n;FIRMWARE_TYPES=" +
-           types + "\n;TARGET_TYPES=" + targets + "\n:0400000000000000FC\n:00000001FF\n";
+    return ";Firmware image\n;$\n;FIRMWARE_MAJOR=" + major + "\n;FIRMWARE_MINOR=" + minor +
+           "\n;FIRMWARE_TYPES=" + types + "\n;TARGET_TYPES=" + targets + "\n:0400000000000000FC\n:00000001FF\n";
 }
 
 void MakeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
@@ -183,7 +183,7 @@ TEST_F(FirmwareFolder, NewestMatchingAndByType) {
     dir.writeFile("a.hex", Firmware("40", "1", "2", "0"));
     dir.writeFile("b.hex", Firmware("40,60", "3", "2", "0"));  // same version as a.hex, listed later
     dir.writeFile("c.hex", Firmware("40", "2", "1", "5"));
-    dir.writeFile("z.hex", Firmware("40", "1", "0", "0"));     // version 0.0 is never chosen
+    dir.writeFile("z.hex", Firmware("40", "1", "0", "0"));  // version 0.0 is never chosen
     MakeArchive(dir / "more.fw", {{"d.hex", Firmware("40", "2", "1", "7")}, {"e.hex", Firmware("60", "2", "9", "0")}});
 
     std::string newest;
@@ -221,7 +221,13 @@ TEST_F(FirmwareFolder, ChecksAFileAgainstTheUnit) {
     const std::string mpl = dir.writeFile("MPL876.hex", ":00000001FF\n");
     const std::string described = dir.writeFile("new.hex", Firmware("40", "3", "2", "1"));
     const std::string user = dir.writeFile("user.hex", ":00000001FF\n");
-    struct Case { uint8_t revision; std::string file; bool mc; std::string message; bool mayContinue; };
+    struct Case {
+        uint8_t revision;
+        std::string file;
+        bool mc;
+        std::string message;
+        bool mayContinue;
+    };
     const Case cases[] = {
         {0x85, zulicd, false, "", false},
         {0x45, zulicd, false, "The hex file chosen is wrong for the ICD revision, use: zulicd20.hex", false},

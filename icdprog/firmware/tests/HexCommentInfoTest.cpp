@@ -44,7 +44,8 @@ TEST(HexCommentInfo, FileWithoutCommentsHasNothing) {
 
 TEST(HexCommentInfo, HeaderKeysAndTargetLine) {
     TempFolder dir;
-    const std::string file = dir.writeFile("fw.hex",
+    const std::string file = dir.writeFile(
+        "fw.hex",
         "; Update only units\r\n;  labelled TVK-U40\r\n; $ \r\n;FIRMWARE_MAJOR = 0x2\r\n;FIRMWARE_TYPES = 20, 40\r\n"
         ":0400000000000000FC\r\n:00000001FF\r\n;PIC16F877;\r\n");
     THexCommentInfo info;
@@ -67,8 +68,11 @@ TEST(HexCommentInfo, HeaderRunningIntoDataHasNoKeys) {
 TEST(HexCommentInfo, BurnTimeLineFields) {
     TempFolder dir;
     dir.writeFile("log.txt", "");
-    const std::string file = dir.writeFile("a.hex", Join({";$\n", kData,
-        ";BURNTIME  0x1FF0,0x1FF3 binary EEPROM NEXT=100 PROMPT=\"Serial number\" LOG=\"burn log.txt\"\n;PIC18F452\n"}));
+    const std::string file = dir.writeFile(
+        "a.hex",
+        Join(
+            {";$\n", kData,
+             ";BURNTIME  0x1FF0,0x1FF3 binary EEPROM NEXT=100 PROMPT=\"Serial number\" LOG=\"burn log.txt\"\n;PIC18F452\n"}));
     THexCommentInfo info;
     ASSERT_TRUE(info.LoadFromFile(file));
     EXPECT_TRUE(info.HasBurnTime);
@@ -88,18 +92,18 @@ TEST(HexCommentInfo, BurnTimeLineFields) {
 // Each of these lines makes the whole file unreadable.
 TEST(HexCommentInfo, InvalidBurnTimeLinesRefuseTheFile) {
     const char* lines[] = {
-        ";BURNTIME 1FG0,1FF3 BINARY NEXT=1",   // start not hexadecimal
-        ";BURNTIME 1FF0,zz BINARY NEXT=1",     // end not hexadecimal
-        ";BURNTIME 1FF0 BINARY NEXT=1",        // no range
-        ";BURNTIME 1FF3,1FF0 BINARY NEXT=1",   // end below start
-        ";BURNTIME 0,100 BINARY NEXT=1",       // 257 bytes
-        ";BURNTIME 0,3 NUMBER NEXT=1",         // unknown form
-        ";BURNTIME 0,3 BINARY NEXT=1A",        // NEXT= is decimal
-        ";BURNTIME 0,3 BINARY NEXT=",          // no value
-        ";BURNTIME 0,3 BINARY COUNT=1",        // unknown source
-        ";BURNTIME 0,3 BINARY LISTFILE=ids.txt",  // list file missing
-        ";BURNTIME 0,3 BINARY NEXTFILE=next.txt", // counter file missing
-        ";BURNTIME 0,3 BINARY NEXT=1 PROMPT=\"\"",   // prompt empty once cleaned
+        ";BURNTIME 1FG0,1FF3 BINARY NEXT=1",        // start not hexadecimal
+        ";BURNTIME 1FF0,zz BINARY NEXT=1",          // end not hexadecimal
+        ";BURNTIME 1FF0 BINARY NEXT=1",             // no range
+        ";BURNTIME 1FF3,1FF0 BINARY NEXT=1",        // end below start
+        ";BURNTIME 0,100 BINARY NEXT=1",            // 257 bytes
+        ";BURNTIME 0,3 NUMBER NEXT=1",              // unknown form
+        ";BURNTIME 0,3 BINARY NEXT=1A",             // NEXT= is decimal
+        ";BURNTIME 0,3 BINARY NEXT=",               // no value
+        ";BURNTIME 0,3 BINARY COUNT=1",             // unknown source
+        ";BURNTIME 0,3 BINARY LISTFILE=ids.txt",    // list file missing
+        ";BURNTIME 0,3 BINARY NEXTFILE=next.txt",   // counter file missing
+        ";BURNTIME 0,3 BINARY NEXT=1 PROMPT=\"\"",  // prompt empty once cleaned
     };
     for (const char* line : lines) {
         TempFolder dir;
@@ -113,7 +117,12 @@ TEST(HexCommentInfo, InvalidBurnTimeLinesRefuseTheFile) {
 }
 
 TEST(HexCommentInfo, IdFitsItsRange) {
-    struct Case { const char* range; const char* form; const char* value; bool fits; };
+    struct Case {
+        const char* range;
+        const char* form;
+        const char* value;
+        bool fits;
+    };
     const Case cases[] = {
         {"0,0", "BINARY", "255", true},        {"0,0", "BINARY", "256", false},
         {"0,0", "BINARY", "$FF", true},        {"0,0", "BINARY", "x", false},
@@ -124,15 +133,17 @@ TEST(HexCommentInfo, IdFitsItsRange) {
     for (const Case& c : cases) {
         TempFolder dir;
         THexCommentInfo info;
-        ASSERT_TRUE(info.LoadFromFile(dir.writeFile("a.hex", Join({kData, ";BURNTIME ", c.range, " ", c.form, " NEXT=1\n"}))));
+        ASSERT_TRUE(
+            info.LoadFromFile(dir.writeFile("a.hex", Join({kData, ";BURNTIME ", c.range, " ", c.form, " NEXT=1\n"}))));
         EXPECT_EQ(info.IdFits(c.value), c.fits) << c.range << " " << c.value;
     }
 }
 
 TEST(HexCommentInfo, CommitNextRewritesOnlyTheValue) {
     TempFolder dir;
-    const std::string text = ":020000040000FA\r\n:0400000000000000FC\r\n;BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=100 LOG=l.txt\r\n"
-                             ";note NEXT=5\r\n:00000001FF\r\n;PIC16F877";
+    const std::string text =
+        ":020000040000FA\r\n:0400000000000000FC\r\n;BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=100 LOG=l.txt\r\n"
+        ";note NEXT=5\r\n:00000001FF\r\n;PIC16F877";
     const std::string file = dir.writeFile("a.hex", text);
     THexCommentInfo info;
     ASSERT_TRUE(info.LoadFromFile(file));

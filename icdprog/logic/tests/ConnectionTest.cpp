@@ -81,7 +81,7 @@ TEST(ConnectionNames, SectionAndDeviceDatabase) {
     dir.writeFile("devicesp.dat", "p");
     EXPECT_EQ(GetDeviceDatabaseFile(dir.path(), true), dir / "devicesp.dat");  // devices.dat missing
     dir.writeFile("devices.dat", "d");
-    EXPECT_EQ(GetDeviceDatabaseFile(dir.path(), true), dir / "devices.dat");    // not older than the copy
+    EXPECT_EQ(GetDeviceDatabaseFile(dir.path(), true), dir / "devices.dat");  // not older than the copy
     EXPECT_EQ(GetDeviceDatabaseFile(dir.path(), false), dir / "devices.dat");
     EXPECT_EQ(DriverSettingsSection("com3"), "TVK-SERIAL");
     EXPECT_EQ(DriverSettingsSection("TVK-U"), "TVK-USB");
@@ -122,9 +122,9 @@ TEST_F(ConnectionFixture, AutomaticSerialConnectionWritesAndLoadsTheKeys) {
     state.SaveSettings(f, "TVK-SERIAL");
     ASSERT_TRUE(f.save());
     f = Ini();
-    for (const char* key : {"BMP", "Target Message X", "Target Message Y", "Target Message Visible",
-                            "Target Message Text", "Left", "Top", "CPU_FUSE_WARNING", "LOW_VOLTAGE_WARNING",
-                            "Download Complete Message", "other firmware file"})
+    for (const char* key :
+         {"BMP", "Target Message X", "Target Message Y", "Target Message Visible", "Target Message Text", "Left", "Top",
+          "CPU_FUSE_WARNING", "LOW_VOLTAGE_WARNING", "Download Complete Message", "other firmware file"})
         EXPECT_TRUE(f.valueExists("TVK-SERIAL", key)) << key;
     EXPECT_EQ(f.readString("ProgramSettings", "ProgramMode"), "pmEraseProgram");
     EXPECT_EQ(f.readString("EraseSettings", "EraseMode"), "deAlwaysErase");

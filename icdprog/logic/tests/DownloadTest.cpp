@@ -26,7 +26,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 struct ScriptedBurnCode : IBurnCodeDialog {
-    std::optional<std::string> AskBurnCode(const std::string& prompt, const std::string& initial, bool decimal) override {
+    std::optional<std::string> AskBurnCode(const std::string& prompt, const std::string& initial,
+                                           bool decimal) override {
         asked.push_back(prompt + "|" + initial + (decimal ? "|decimal" : ""));
         if (unanswered) return std::nullopt;
         std::string a = answers.empty() ? initial : answers.front();
@@ -62,7 +63,8 @@ struct DownloadFixture : ::testing::Test {
         state.SetProgramMode(kProgramNormal);
     }
     std::string Hex(const std::string& name, const std::string& burnLine, const std::string& target = ";PIC16F877") {
-        return install.folder.writeFile(name, ":020000040000FA\n:0400000000000000FC\n" + burnLine + "\n:00000001FF\n" + target + "\n");
+        return install.folder.writeFile(name, ":020000040000FA\n:0400000000000000FC\n" + burnLine + "\n:00000001FF\n" +
+                                                  target + "\n");
     }
     std::vector<uint8_t> Written() const { return {driver->modifyData, driver->modifyData + driver->modifyCount}; }
     FakeInstall install;
@@ -80,7 +82,8 @@ struct DownloadFixture : ::testing::Test {
 }  // namespace
 
 TEST(BurnTimeImage, BytesOfTheIdForEachKindOfRange) {
-    EXPECT_EQ(BuildIdImage("1234", true, false, 8), (std::vector<uint8_t>{0xD2, 0x34, 0x04, 0x34, 0x00, 0x34, 0x00, 0x34}));
+    EXPECT_EQ(BuildIdImage("1234", true, false, 8),
+              (std::vector<uint8_t>{0xD2, 0x34, 0x04, 0x34, 0x00, 0x34, 0x00, 0x34}));
     EXPECT_EQ(BuildIdImage("AB", false, true, 4), (std::vector<uint8_t>{0x30, 0x30, 0x41, 0x42}));
     EXPECT_EQ(BuildIdImage("305419896", true, true, 6), (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0}));
     EXPECT_EQ(BuildIdImage("AB", false, false, 6), (std::vector<uint8_t>{'A', 0x34, 'B', 0x34, 0, 0x34}));
@@ -132,9 +135,9 @@ TEST_F(DownloadFixture, StringIdFromAListOnAPic18) {
     // The list is used up: the user is asked, and any text will do for a STRING list.
     burnCode.answers = {"TOOLONG", "XY"};
     ASSERT_TRUE(road.DownloadFile(file));
-    EXPECT_EQ(burnCode.asked, (std::vector<std::string>{
-                                  "There is a missing or invalid ID code. Please provide one.|",
-                                  "There is a missing or invalid ID code. Please provide one.|"}));
+    EXPECT_EQ(burnCode.asked,
+              (std::vector<std::string>{"There is a missing or invalid ID code. Please provide one.|",
+                                        "There is a missing or invalid ID code. Please provide one.|"}));
     EXPECT_EQ(install.presenter.messages.back(), "ICD Error: The ID code is too big for the memory location");
     EXPECT_EQ(Written(), (std::vector<uint8_t>{0x30, 0x30, 'X', 'Y'}));
 }
@@ -244,9 +247,8 @@ TEST(VerificationReport, StuckBitShows199RowsAndTheMarker) {
 }
 
 TEST(VerificationReport, ConfigurationSectionGivesFusePairs) {
-    const std::string report =
-        "\n\nConfig1\t3F\t3A\nConfig2\tFF\tFF\nHS\tWDT\tPUT\nHS\tNOWDT\n"
-        "Config3\t01\t00\nConfig4\t02\t02\nLVP\nNOLVP\tCPD\n";
+    const std::string report = "\n\nConfig1\t3F\t3A\nConfig2\tFF\tFF\nHS\tWDT\tPUT\nHS\tNOWDT\n"
+                               "Config3\t01\t00\nConfig4\t02\t02\nLVP\nNOLVP\tCPD\n";
     const VerificationReport r = ParseVerificationReport(report);
     EXPECT_TRUE(r.program.empty() && r.data.empty());
     EXPECT_EQ(r.page, VerificationReport::ConfigurationPage);

@@ -129,9 +129,9 @@ TEST_F(FirmwareRoadFixture, UpdateIndexOneTakesTheNewestArchiveMemberWithoutTheW
     ASSERT_TRUE(Run());
     EXPECT_EQ(firmwareSelection.shown, 0);
     EXPECT_EQ(std::string(driver->firmwareImage), newest);  // the unit got the member's image
-    EXPECT_TRUE(GetFWArchiveAccess().Entries().empty());     // its temporary file is gone
-    EXPECT_EQ(install.presenter.messages.back(),
-              "ICD: Are you sure you want to update your firmware to: " + LowerAscii(install.folder / "fw/units.fw") + "?");
+    EXPECT_TRUE(GetFWArchiveAccess().Entries().empty());    // its temporary file is gone
+    EXPECT_EQ(install.presenter.messages.back(), "ICD: Are you sure you want to update your firmware to: " +
+                                                     LowerAscii(install.folder / "fw/units.fw") + "?");
     EXPECT_EQ(reconnects, 3);
 }
 

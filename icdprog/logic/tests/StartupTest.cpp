@@ -15,7 +15,12 @@ using namespace zul;
 using namespace zul::testing;
 
 TEST(CommandLine, SwitchesAsTheyAreRecognised) {
-    struct Case { std::vector<std::string> args; std::string file; int port; bool s, u, t, log; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        int port;
+        bool s, u, t, log;
+    };
     const Case cases[] = {
         {{"-Tprog.hex"}, "prog.hex", 0, false, false, false, false},
         {{"/tx"}, "x", 0, false, false, false, false},
@@ -41,7 +46,9 @@ TEST(CommandLine, SwitchesAsTheyAreRecognised) {
 namespace {
 
 struct ScriptedViews : IStartupViews {
-    void ShowMessageWindow(const std::string& c, const std::string& t) override { log.push_back("message " + c + ": " + t); }
+    void ShowMessageWindow(const std::string& c, const std::string& t) override {
+        log.push_back("message " + c + ": " + t);
+    }
     void HideMessageWindow() override { log.push_back("hide"); }
     void ShowTroubleshooter() override { log.push_back("troubleshooter"); }
     void ShowSplitFirmwareNotice() override { log.push_back("split notice"); }
@@ -142,7 +149,8 @@ TEST_F(StartupFixture, InteractiveRunsTheMainWindow) {
 }
 
 TEST_F(StartupFixture, OlderFirmwareIsReported) {
-    install.folder.writeFile("fw/new.hex", ";$\n;FIRMWARE_MAJOR=2\n;FIRMWARE_MINOR=0\n;FIRMWARE_TYPES=40\n;TARGET_TYPES=3\n:00000001FF\n");
+    install.folder.writeFile(
+        "fw/new.hex", ";$\n;FIRMWARE_MAJOR=2\n;FIRMWARE_MINOR=0\n;FIRMWARE_TYPES=40\n;TARGET_TYPES=3\n:00000001FF\n");
     EXPECT_EQ(Run({}), kExitOk);
     EXPECT_EQ(install.presenter.messages,
               (std::vector<std::string>{
@@ -151,7 +159,8 @@ TEST_F(StartupFixture, OlderFirmwareIsReported) {
 
 TEST_F(StartupFixture, SerialCheckAndTroubleshooter) {
     EXPECT_EQ(Run({"+SERIALCHECK3"}), kExitOk);
-    EXPECT_EQ(views.log, (std::vector<std::string>{"message Serial test: Performing serial communication test", "hide"}));
+    EXPECT_EQ(views.log,
+              (std::vector<std::string>{"message Serial test: Performing serial communication test", "hide"}));
     views.log.clear();
     EXPECT_EQ(Run({"+T"}), kExitOk);
     EXPECT_EQ(views.log, (std::vector<std::string>{"troubleshooter"}));

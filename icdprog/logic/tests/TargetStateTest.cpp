@@ -38,8 +38,8 @@ TEST(TargetState, NoticesInRegistrationOrderAndOnlyOnChangeWhereSaid) {
     state.SetMessageVisible(true);
     state.SetCpuFuseWarning(false);
     EXPECT_EQ(log, (std::vector<std::string>{"a message done", "b message done", "a modes", "b modes", "a modes",
-                                             "b modes", "a appearance", "b appearance", "a appearance",
-                                             "b appearance", "a options", "b options"}));
+                                             "b modes", "a appearance", "b appearance", "a appearance", "b appearance",
+                                             "a options", "b options"}));
     state.ClearListeners();
     log.clear();
     state.SetRunState(0);

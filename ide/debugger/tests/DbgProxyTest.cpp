@@ -30,15 +30,21 @@ std::string MessageOf(const std::function<void()>& make) {
 TEST(DbgProxyTest, BindsAWholeLibraryAndRefusesOneWithoutAnEntryNamingTheFirstMissing) {
     EXPECT_EQ(MessageOf([] { TDbgProxy p(ZUL_STUB_DEBUGGER); }), "(accepted)");
     const std::string noClock = ZUL_STUB_DEBUGGER_NOCLOCK;
-    EXPECT_EQ(MessageOf([&] { TDbgProxy p(noClock); }),
-              "The file \"" + noClock + "\" doesn't seem to be a valid ZUL debugging library. "
-              "The function DBG_GET_CLOCK_SPEED coudln't be found");
+    EXPECT_EQ(MessageOf([&] { TDbgProxy p(noClock); }), "The file \"" + noClock +
+                                                            "\" doesn't seem to be a valid ZUL debugging library. "
+                                                            "The function DBG_GET_CLOCK_SPEED coudln't be found");
     EXPECT_EQ(MessageOf([] { TDbgProxy p("/nowhere/x.so"); }),
               "Couldn't load the debugging library. The file \"/nowhere/x.so\" couldn't be found.");
-    EXPECT_EQ(MessageOf([] { TDbgProxy p("lib", fake::DriverResolver({"DBG_STOP", "DBG_NAME"})); }),
-              "The file \"lib\" doesn't seem to be a valid ZUL debugging library. The function DBG_NAME coudln't be found");
+    EXPECT_EQ(
+        MessageOf([] {
+            TDbgProxy p("lib", fake::DriverResolver({"DBG_STOP", "DBG_NAME"}));
+        }),
+        "The file \"lib\" doesn't seem to be a valid ZUL debugging library. The function DBG_NAME coudln't be found");
     // The stub has no DBG_DISCONNECT nor DBG_ERASE_CHIP: neither is needed.
-    EXPECT_EQ(MessageOf([] { TDbgProxy p("lib", fake::DriverResolver({"DBG_DISCONNECT", "DBG_ERASE_CHIP"})); }), "(accepted)");
+    EXPECT_EQ(MessageOf([] {
+                  TDbgProxy p("lib", fake::DriverResolver({"DBG_DISCONNECT", "DBG_ERASE_CHIP"}));
+              }),
+              "(accepted)");
 }
 
 TEST(DbgProxyTest, UnloadWithoutACallAnswersAtOnceAndCallsNothing) {
@@ -74,10 +80,13 @@ TEST(DbgProxyTest, ProgressGateGoesOnUntilAnUnloadIsRequested) {
     uint8_t err[256] = {};
     EXPECT_TRUE(p.DownloadToTarget("a.hex", nullptr, err));
     int hostCalls = 0;
-    EXPECT_TRUE(p.DownloadToTarget("a.hex", [&](int32_t percent, uint8_t, const std::string&) {
-        ++hostCalls;
-        return static_cast<uint8_t>(percent == 50 ? 7 : 0);
-    }, err));
+    EXPECT_TRUE(p.DownloadToTarget(
+        "a.hex",
+        [&](int32_t percent, uint8_t, const std::string&) {
+            ++hostCalls;
+            return static_cast<uint8_t>(percent == 50 ? 7 : 0);
+        },
+        err));
     EXPECT_EQ(fake::D().progressAnswers, std::vector<int>({1, 7}));
     EXPECT_EQ(hostCalls, 1);
     p.RequestUnload();
@@ -117,10 +126,8 @@ TEST(DbgProxyTest, WarningCallbackFollowsTheSettingAndStoresTheBox) {
         uint8_t answer;
         const char* stored;
     } cases[] = {
-        {nullptr, true, true, true, 0, "on"},
-        {"ON", true, false, true, 1, "on"},
-        {"on", true, true, false, 0, "off"},
-        {"OFF ", false, true, true, 0, "OFF"},
+        {nullptr, true, true, true, 0, "on"},  {"ON", true, false, true, 1, "on"},
+        {"on", true, true, false, 0, "off"},   {"OFF ", false, true, true, 0, "OFF"},
         {"off", false, false, true, 0, "off"},
     };
     for (const Case& c : cases) {

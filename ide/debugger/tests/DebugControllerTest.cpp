@@ -37,7 +37,10 @@ public:
     void StopStopTimer() override { ++timerStops; }
     bool IsControllerVisible() override { return visible; }
     void ShowController() override { visible = true; }
-    void CloseController() override { ++closes; visible = false; }
+    void CloseController() override {
+        ++closes;
+        visible = false;
+    }
     void LoadVisibility() override {}
     void HideSessionWindows() override {}
     void SetWindowActionsEnabled(bool) override {}
@@ -80,8 +83,10 @@ public:
     void SetCurrentLine(const std::string& f, int l) override { currentLine[f] = l; }
     void GotoLine(const std::string&, int, bool) override {}
     void SetBreakMarker(const std::string& f, int l, bool on) override {
-        if (on) breakMarkers[f].insert(l);
-        else breakMarkers[f].erase(l);
+        if (on)
+            breakMarkers[f].insert(l);
+        else
+            breakMarkers[f].erase(l);
     }
     void ClearBreakMarkers() override { breakMarkers.clear(); }
 };
@@ -107,7 +112,10 @@ protected:
         DebugSeams s;
         s.iniPath = folder / "qev.ini";
         s.coffTarget = [this](const std::string&) { return codeTarget; };
-        s.hexTarget = [this](const std::string&, std::string& t) { t = codeTarget; return true; };
+        s.hexTarget = [this](const std::string&, std::string& t) {
+            t = codeTarget;
+            return true;
+        };
         s.partRecord = [](const std::string&, int& family, std::vector<uint8_t>& map) {
             family = 3;
             map.assign(512, 0);
@@ -149,7 +157,13 @@ TEST_F(DebugControllerTest, EnablingConnectsDownloadsResetsAndLoadsSymbolsUntilR
 
 TEST_F(DebugControllerTest, StateTableRows) {
     DebugController c(host, editors, configure, Seams());
-    struct Row { int state; const char* text; const char* fill; const char* colour; bool pcw, run, halt, reset, reload; };
+    struct Row {
+        int state;
+        const char* text;
+        const char* fill;
+        const char* colour;
+        bool pcw, run, halt, reset, reload;
+    };
     const Row rows[] = {
         {1, "Not Ready", "red", "white", false, false, false, true, true},
         {2, "Loading", "aqua", "black", false, false, false, false, false},
@@ -212,8 +226,9 @@ TEST_F(DebugControllerTest, AnotherPartAsksAndNoLeavesNotReadyWithoutDownloading
     host.answer = false;
     DebugController& c = Start();
     ASSERT_EQ(host.questions.size(), 1u);
-    EXPECT_EQ(host.questions[0], "ICD: The detected target name: PIC18F452 does not match the code's target: PIC16F877A. "
-                                 "Do you want to continue anyway?");
+    EXPECT_EQ(host.questions[0],
+              "ICD: The detected target name: PIC18F452 does not match the code's target: PIC16F877A. "
+              "Do you want to continue anyway?");
     EXPECT_EQ(c.State(), 1);
     for (const std::string& call : fake::D().calls) EXPECT_EQ(call.rfind("DOWNLOAD", 0), std::string::npos);
 }
@@ -449,13 +464,16 @@ TEST_F(DebugControllerTest, SnapshotsReadTheSessionAndFollowTheWhenOptions) {
     c.Step();  // from reset (0) to 0x10, line 3
     ASSERT_TRUE(WriteSnapshot(snapshot, source));
     const std::string text = zul::testing::readFile(folder / "snap.txt");
-    EXPECT_NE(text.find("  " + editors.base + "   Ready MCU at 20.00 MHz\r\n   PC=0010,  W="), std::string::npos) << text;
+    EXPECT_NE(text.find("  " + editors.base + "   Ready MCU at 20.00 MHz\r\n   PC=0010,  W="), std::string::npos)
+        << text;
     EXPECT_NE(text.find("   Last =>   (0,1)  void main() {\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   Next =>   (0,3)    a = 1;\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   Error log: "), std::string::npos);
     EXPECT_NE(text.find("  first error\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("   Debugger: " + configure.DebuggerName() + "    " + configure.GetRowValue("Processor") + "\r\n"),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find("   Debugger: " + configure.DebuggerName() + "    " + configure.GetRowValue("Processor") + "\r\n"),
+        std::string::npos)
+        << text;
     EXPECT_TRUE(c.ErrorList().empty());
 }
 

@@ -45,9 +45,8 @@ public:
     void ClearBreakMarkers() override {}
 };
 
-const char* const kCaptions[DebugController::WindowCount] = {"Configure", "RAM",         "ROM",  "Data EE",
-                                                             "Breaks",    "Stack",       "Watches", "Peripherals",
-                                                             "Eval",      "Monitor",     "Log"};
+const char* const kCaptions[DebugController::WindowCount] = {
+    "Configure", "RAM", "ROM", "Data EE", "Breaks", "Stack", "Watches", "Peripherals", "Eval", "Monitor", "Log"};
 
 // The main window with the Debug window docked in its right panel and the eleven debug windows as pages.
 struct Ide {
@@ -100,7 +99,8 @@ QRect ScreenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), 
 void Drag(QWidget* handle, QPoint from, QPoint toGlobal, const std::function<void()>& during = {}) {
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     const QPoint start = handle->mapToGlobal(from);
-    for (int step = 1; step <= 4; ++step) QTest::mouseMove(handle, handle->mapFromGlobal(start + (toGlobal - start) * step / 4));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(handle, handle->mapFromGlobal(start + (toGlobal - start) * step / 4));
     if (during) during();
     QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(toGlobal));
 }
@@ -305,7 +305,8 @@ TEST_F(DebugLayoutTest, ADraggedTabUndocksItsWindowAndTheWindowDocksBackAsAPage)
     // window is a page again, the current one.
     auto* caption = qobject_cast<DockTitleBar*>(ram->titleBarWidget());
     const QRect pageControl = ScreenRect(ide.pages());
-    Drag(caption, QPoint(20, caption->height() / 2), ScreenRect(ide.dock).center(), [&] { preview = ide.docking.dragPreview(); });
+    Drag(caption, QPoint(20, caption->height() / 2), ScreenRect(ide.dock).center(),
+         [&] { preview = ide.docking.dragPreview(); });
     ASSERT_TRUE(preview);
     EXPECT_EQ(*preview, pageControl);
     EXPECT_TRUE(ide.form->IsPage(ram));
@@ -325,7 +326,8 @@ TEST_F(DebugLayoutTest, ADraggedTabUndocksItsWindowAndTheWindowDocksBackAsAPage)
     Drag(bar, bar->tabRect(ide.pages()->indexOf(ram)).center(), QPoint(editor.center().x(), editor.bottom() - 3),
          [&] { preview = ide.docking.dragPreview(); });
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->bottom(), editor.bottom()) << preview->y() << "," << preview->height() << " " << editor.y() << "," << editor.height();
+    EXPECT_EQ(preview->bottom(), editor.bottom())
+        << preview->y() << "," << preview->height() << " " << editor.y() << "," << editor.height();
     EXPECT_EQ(ide.docking.panelOf(ram), DockingLib::kBottom);
     zul::testing::SaveGrab(ide.main, QStringLiteral("debug-page-in-bottom-panel"));
     caption = qobject_cast<DockTitleBar*>(ram->titleBarWidget());
@@ -351,7 +353,8 @@ TEST_F(DebugLayoutTest, TheDebugWindowTakesOnlyADebugWindowAsAPage) {
     auto* caption = qobject_cast<DockTitleBar*>(notes.titleBarWidget());
     ASSERT_TRUE(caption);
     std::optional<QRect> preview;
-    Drag(caption, QPoint(20, caption->height() / 2), ScreenRect(ide.pages()).center(), [&] { preview = ide.docking.dragPreview(); });
+    Drag(caption, QPoint(20, caption->height() / 2), ScreenRect(ide.pages()).center(),
+         [&] { preview = ide.docking.dragPreview(); });
     ASSERT_TRUE(preview);
     EXPECT_NE(*preview, ScreenRect(ide.pages()));
     EXPECT_EQ(ide.pages()->indexOf(&notes), -1);

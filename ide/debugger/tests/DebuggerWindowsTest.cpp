@@ -42,7 +42,10 @@ public:
     bool ActivePosition(std::string&, int&) override { return false; }
     std::string ActiveFile() override { return {}; }
     bool IsOpen(const std::string& f) override { return lines.count(f) != 0; }
-    bool Open(const std::string& f) override { lines[f] = 0; return true; }
+    bool Open(const std::string& f) override {
+        lines[f] = 0;
+        return true;
+    }
     void Activate(const std::string&) override {}
     std::vector<std::string> OpenEditors() override {
         std::vector<std::string> v;
@@ -69,8 +72,14 @@ protected:
         ini.save();
         DebugSeams s;
         s.iniPath = iniPath;
-        s.hexTarget = [](const std::string&, std::string& t) { t = "PIC18F452"; return true; };
-        s.partRecord = [](const std::string&, int& family, std::vector<uint8_t>&) { family = 3; return true; };
+        s.hexTarget = [](const std::string&, std::string& t) {
+            t = "PIC18F452";
+            return true;
+        };
+        s.partRecord = [](const std::string&, int& family, std::vector<uint8_t>&) {
+            family = 3;
+            return true;
+        };
         s.makeDriver = [](const std::string& f) { return std::make_unique<TDbgProxy>(f, fake::DriverResolver()); };
         s.makeWatch = [](const std::string& f) { return std::make_unique<TWatchProxy>(f, fake::WatchResolver()); };
         form.ShowBoxes = false;

@@ -48,10 +48,16 @@ uint8_t F_DBG_RESET(uint8_t* e, int32_t) {
 uint8_t F_Ok1(uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_UPDATE_FIRMWARE(const uint8_t*, TDbgProgressProc, uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_TEST_TARGET(uint8_t*, int32_t, uint8_t*, int32_t) { return 1; }
-uint8_t F_DBG_TEST_PRODUCTION(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t) { return 1; }
+uint8_t F_DBG_TEST_PRODUCTION(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t) {
+    return 1;
+}
 uint8_t F_DBG_IS_PORT_AVALIBLE(int32_t) { return 1; }
 uint8_t F_DBG_TEST_COMM(int32_t, uint8_t*, int32_t) { return 1; }
-uint8_t F_DBG_READ_REVISION(uint8_t* r, uint8_t*, int32_t) { *r = 0x25; CALL("READ_REVISION"); return 1; }
+uint8_t F_DBG_READ_REVISION(uint8_t* r, uint8_t*, int32_t) {
+    *r = 0x25;
+    CALL("READ_REVISION");
+    return 1;
+}
 uint8_t F_DBG_WRITE_REVISION(uint8_t, uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_GET_TARGET_NAME(uint8_t* n, int32_t, uint8_t, uint8_t* e, int32_t) {
     CALL("GET_TARGET_NAME");
@@ -59,8 +65,14 @@ uint8_t F_DBG_GET_TARGET_NAME(uint8_t* n, int32_t, uint8_t, uint8_t* e, int32_t)
     Put(n, g_driver.targetName);
     return 1;
 }
-uint8_t F_DBG_SET_TARGET_OUTPUT(TDbgTargetOutputProc) { CALL("SET_TARGET_OUTPUT"); return 1; }
-uint8_t F_DBG_SEND_TARGET_INPUT(uint8_t, uint8_t*, int32_t) { CALL("SEND_TARGET_INPUT"); return 1; }
+uint8_t F_DBG_SET_TARGET_OUTPUT(TDbgTargetOutputProc) {
+    CALL("SET_TARGET_OUTPUT");
+    return 1;
+}
+uint8_t F_DBG_SEND_TARGET_INPUT(uint8_t, uint8_t*, int32_t) {
+    CALL("SEND_TARGET_INPUT");
+    return 1;
+}
 uint8_t F_DBG_GO(int32_t*, uint8_t*, uint8_t*, uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_GO1(int32_t* pc, uint8_t*, uint8_t* reason, uint8_t*, int32_t, uint8_t) {
     CALL("GO1");
@@ -95,8 +107,10 @@ uint8_t F_DBG_SET_BREAK(int32_t a, uint8_t* e, int32_t) {
 }
 uint8_t F_DBG_CLEAR_BREAK(int32_t a, uint8_t*, int32_t) {
     CALL("CLEAR_BREAK " + std::to_string(a));
-    if (a == -1) g_driver.armed.clear();
-    else g_driver.armed.erase(a);
+    if (a == -1)
+        g_driver.armed.clear();
+    else
+        g_driver.armed.erase(a);
     return 1;
 }
 uint8_t F_DBG_READ_RAM(uint16_t address, uint16_t count, void* buffer, uint8_t*, int32_t) {
@@ -110,9 +124,18 @@ uint8_t F_DBG_READ_EEPROM(uint8_t, uint16_t, uint16_t, void*, uint8_t*, int32_t)
 uint8_t F_DBG_WRITE_RAM(uint16_t, uint16_t, const void*, uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_WRITE_ROM(uint8_t, int32_t, int32_t, const void*, uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_WRITE_EEPROM(uint8_t, uint16_t, uint16_t, const void*, uint8_t*, int32_t) { return 1; }
-uint8_t F_DBG_READ_STACK(int16_t* c, void*, uint8_t*, int32_t) { *c = 0; return 1; }
-uint8_t F_DBG_LAUNCH_CONFIGURATION(const uint8_t*, TDbgLaunchResult*, uint8_t*, int32_t) { CALL("LAUNCH"); return 1; }
-uint8_t F_DBG_SET_DIRECTORY(const uint8_t*) { CALL("SET_DIRECTORY"); return 1; }
+uint8_t F_DBG_READ_STACK(int16_t* c, void*, uint8_t*, int32_t) {
+    *c = 0;
+    return 1;
+}
+uint8_t F_DBG_LAUNCH_CONFIGURATION(const uint8_t*, TDbgLaunchResult*, uint8_t*, int32_t) {
+    CALL("LAUNCH");
+    return 1;
+}
+uint8_t F_DBG_SET_DIRECTORY(const uint8_t*) {
+    CALL("SET_DIRECTORY");
+    return 1;
+}
 uint8_t F_DBG_LOCK(void) { return 1; }
 uint8_t F_DBG_GET_VERIFICATION_RESULTS(void* b, uint32_t size, uint32_t* length, uint8_t*) {
     CALL("VERIFICATION");
@@ -122,14 +145,27 @@ uint8_t F_DBG_GET_VERIFICATION_RESULTS(void* b, uint32_t size, uint32_t* length,
     if (b && size && !report.empty()) std::memcpy(b, report.data(), std::min<size_t>(size, report.size()));
     return 1;
 }
-uint8_t F_DBG_FORCE_CHIP(const uint8_t*, uint8_t*, int32_t) { CALL("FORCE_CHIP"); return 1; }
-uint8_t F_DBG_SET_WARNING_CALLBACK(TDbgWarningProc, uint8_t*, int32_t) { CALL("SET_WARNING_CALLBACK"); return 1; }
+uint8_t F_DBG_FORCE_CHIP(const uint8_t*, uint8_t*, int32_t) {
+    CALL("FORCE_CHIP");
+    return 1;
+}
+uint8_t F_DBG_SET_WARNING_CALLBACK(TDbgWarningProc, uint8_t*, int32_t) {
+    CALL("SET_WARNING_CALLBACK");
+    return 1;
+}
 uint8_t F_DBG_SET_ERASE_MODE(uint8_t erase, uint8_t program, uint8_t* e, int32_t) {
     g_driver.eraseCalls.emplace_back(erase, program);
     return g_driver.eraseOk ? 1 : Fail(e);
 }
-uint8_t F_DBG_READ_VDD(double* v, uint8_t*, int32_t) { *v = g_driver.vdd; return 1; }
-uint8_t F_DBG_GET_SUPPORTED_TARGETS(uint8_t* f, uint8_t* r, uint8_t*, int32_t) { *f = 2; *r = 0; return 1; }
+uint8_t F_DBG_READ_VDD(double* v, uint8_t*, int32_t) {
+    *v = g_driver.vdd;
+    return 1;
+}
+uint8_t F_DBG_GET_SUPPORTED_TARGETS(uint8_t* f, uint8_t* r, uint8_t*, int32_t) {
+    *f = 2;
+    *r = 0;
+    return 1;
+}
 uint8_t F_DBG_SET_BREAK_MODE(uint8_t, uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_GET_CLOCK_SPEED(uint8_t, double* mhz, uint8_t*, int32_t) {
     *mhz = g_driver.clock;
@@ -143,8 +179,14 @@ const Watch::Line* LineAt(uint32_t address) {
     return best;
 }
 
-uint16_t W_LOAD_COD(uint32_t, const char* f) { g_watch.calls.push_back(std::string("LOAD_COD ") + f); return g_watch.loadCod; }
-uint16_t W_LOAD_COFF(const char* f) { g_watch.calls.push_back(std::string("LOAD_COFF ") + f); return g_watch.loadCoff; }
+uint16_t W_LOAD_COD(uint32_t, const char* f) {
+    g_watch.calls.push_back(std::string("LOAD_COD ") + f);
+    return g_watch.loadCod;
+}
+uint16_t W_LOAD_COFF(const char* f) {
+    g_watch.calls.push_back(std::string("LOAD_COFF ") + f);
+    return g_watch.loadCoff;
+}
 uint16_t W_GET_FILENAME(uint16_t i, char* b) {
     if (i >= g_watch.files.size()) return 0;
     std::strcpy(b, g_watch.files[i].c_str());
@@ -186,7 +228,10 @@ uint16_t W_FIND_LINE(uint32_t mode, uint16_t* file, uint16_t* line, uint16_t* li
         }
     return 0;
 }
-uint16_t W_GET_FUNCTION_ADDR(const char*, uint32_t* a) { *a = 0xFFFFFFFF; return 0; }
+uint16_t W_GET_FUNCTION_ADDR(const char*, uint32_t* a) {
+    *a = 0xFFFFFFFF;
+    return 0;
+}
 
 }  // namespace
 
@@ -197,18 +242,23 @@ zul::TDbgProxy::Resolver DriverResolver(std::set<std::string> missing) {
     static const std::map<std::string, void*> table = {
 #define ENTRY(name) {#name, reinterpret_cast<void*>(&F_##name)},
         ENTRY(DBG_NAME) ENTRY(DBG_DLL_VERSION) ENTRY(DBG_GET_OPTIONS) ENTRY(DBG_ESTABLISH_COMMUNICATION)
-        ENTRY(DBG_DOWNLOAD_TO_TARGET) ENTRY(DBG_RESET) ENTRY(DBG_UPDATE_FIRMWARE) ENTRY(DBG_TEST_TARGET)
-        ENTRY(DBG_TEST_PRODUCTION) ENTRY(DBG_IS_PORT_AVALIBLE) ENTRY(DBG_TEST_COMM) ENTRY(DBG_READ_REVISION)
-        ENTRY(DBG_WRITE_REVISION) ENTRY(DBG_GET_TARGET_NAME) ENTRY(DBG_SET_TARGET_OUTPUT) ENTRY(DBG_SEND_TARGET_INPUT)
-        ENTRY(DBG_GO) ENTRY(DBG_GO1) ENTRY(DBG_STOP) ENTRY(DBG_STEP) ENTRY(DBG_SET_BREAK) ENTRY(DBG_CLEAR_BREAK)
-        ENTRY(DBG_READ_RAM) ENTRY(DBG_VALID_RAM) ENTRY(DBG_READ_ROM) ENTRY(DBG_READ_EEPROM) ENTRY(DBG_WRITE_RAM)
-        ENTRY(DBG_WRITE_ROM) ENTRY(DBG_WRITE_EEPROM) ENTRY(DBG_READ_STACK) ENTRY(DBG_LAUNCH_CONFIGURATION)
-        ENTRY(DBG_SET_DIRECTORY) ENTRY(DBG_LOCK) ENTRY(DBG_GET_VERIFICATION_RESULTS) ENTRY(DBG_FORCE_CHIP)
-        ENTRY(DBG_SET_WARNING_CALLBACK) ENTRY(DBG_SET_ERASE_MODE) ENTRY(DBG_READ_VDD) ENTRY(DBG_GET_SUPPORTED_TARGETS)
-        ENTRY(DBG_SET_BREAK_MODE) ENTRY(DBG_GET_CLOCK_SPEED)
+            ENTRY(DBG_DOWNLOAD_TO_TARGET) ENTRY(DBG_RESET) ENTRY(DBG_UPDATE_FIRMWARE) ENTRY(DBG_TEST_TARGET)
+                ENTRY(DBG_TEST_PRODUCTION) ENTRY(DBG_IS_PORT_AVALIBLE) ENTRY(DBG_TEST_COMM) ENTRY(DBG_READ_REVISION)
+                    ENTRY(DBG_WRITE_REVISION) ENTRY(DBG_GET_TARGET_NAME) ENTRY(DBG_SET_TARGET_OUTPUT)
+                        ENTRY(DBG_SEND_TARGET_INPUT) ENTRY(DBG_GO) ENTRY(DBG_GO1) ENTRY(DBG_STOP) ENTRY(DBG_STEP)
+                            ENTRY(DBG_SET_BREAK) ENTRY(DBG_CLEAR_BREAK) ENTRY(DBG_READ_RAM) ENTRY(DBG_VALID_RAM)
+                                ENTRY(DBG_READ_ROM) ENTRY(DBG_READ_EEPROM) ENTRY(DBG_WRITE_RAM) ENTRY(DBG_WRITE_ROM)
+                                    ENTRY(DBG_WRITE_EEPROM) ENTRY(DBG_READ_STACK) ENTRY(DBG_LAUNCH_CONFIGURATION)
+                                        ENTRY(DBG_SET_DIRECTORY) ENTRY(DBG_LOCK) ENTRY(DBG_GET_VERIFICATION_RESULTS)
+                                            ENTRY(DBG_FORCE_CHIP) ENTRY(DBG_SET_WARNING_CALLBACK)
+                                                ENTRY(DBG_SET_ERASE_MODE) ENTRY(DBG_READ_VDD)
+                                                    ENTRY(DBG_GET_SUPPORTED_TARGETS) ENTRY(DBG_SET_BREAK_MODE)
+                                                        ENTRY(DBG_GET_CLOCK_SPEED)
 #undef ENTRY
-        {"DBG_TEST_ICD", reinterpret_cast<void*>(&F_Ok1)}, {"DBG_HALT", reinterpret_cast<void*>(&F_Ok1)},
-        {"DBG_RUN", reinterpret_cast<void*>(&F_Ok1)}, {"DBG_STARTLOG", reinterpret_cast<void*>(&F_Ok1)},
+                                                            {"DBG_TEST_ICD", reinterpret_cast<void*>(&F_Ok1)},
+        {"DBG_HALT", reinterpret_cast<void*>(&F_Ok1)},
+        {"DBG_RUN", reinterpret_cast<void*>(&F_Ok1)},
+        {"DBG_STARTLOG", reinterpret_cast<void*>(&F_Ok1)},
         {"DBG_FINISHLOG", reinterpret_cast<void*>(&F_Ok1)},
     };
     return [missing](const char* name) -> void* {
@@ -222,8 +272,8 @@ zul::TWatchProxy::Resolver WatchResolver(std::set<std::string> missing) {
     static const std::map<std::string, void*> table = {
 #define ENTRY(name) {"ZULWATCH_" #name, reinterpret_cast<void*>(&W_##name)},
         ENTRY(LOAD_COD) ENTRY(LOAD_COFF) ENTRY(GET_FILENAME) ENTRY(GET_SYMBOL_LIST) ENTRY(EVALUATE) ENTRY(EVALUATE2)
-        ENTRY(ADD_DEFINE) ENTRY(INTERPRET_STACK) ENTRY(INTERPRET_STACK2) ENTRY(FIND_FUNCTION) ENTRY(DEBUGGER_IO)
-        ENTRY(FIND_LINE) ENTRY(GET_FUNCTION_ADDR)
+            ENTRY(ADD_DEFINE) ENTRY(INTERPRET_STACK) ENTRY(INTERPRET_STACK2) ENTRY(FIND_FUNCTION) ENTRY(DEBUGGER_IO)
+                ENTRY(FIND_LINE) ENTRY(GET_FUNCTION_ADDR)
 #undef ENTRY
     };
     return [missing](const char* name) -> void* {

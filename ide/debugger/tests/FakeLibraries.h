@@ -20,16 +20,16 @@ struct Driver {
     std::string targetName = "PIC18F452";
     std::vector<std::string> options = {"ICD F/W;SR;;ZUL 2.05;Firmware", "Processor;SR;;PIC18F452;Part"};
     uint32_t verifyCount = 0;
-    std::string verification;                    // the report of a download with verification errors
+    std::string verification;  // the report of a download with verification errors
     uint8_t ram4092 = 0x1F;
     double clock = 20.0;
     double vdd = 5.0;
     std::string error = "driver says no";
     std::vector<std::pair<int, int>> eraseCalls;
     std::set<int32_t> armed, refused;
-    int32_t haltPc = 0x100;                      // where a run without a reachable breakpoint stops
+    int32_t haltPc = 0x100;  // where a run without a reachable breakpoint stops
     std::function<void(int32_t& pc)> step = [](int32_t& pc) { pc += 2; };
-    std::function<void()> duringGo;              // runs inside DBG_GO1, as the host's events would
+    std::function<void()> duringGo;  // runs inside DBG_GO1, as the host's events would
     std::vector<int> progressAnswers;
     int stopCount = 0;
 
@@ -37,8 +37,14 @@ struct Driver {
 };
 
 struct Watch {
-    struct Line { uint32_t address; uint16_t file, line, listLine; };
-    struct Function { uint32_t from, to, runOver; std::string name; };
+    struct Line {
+        uint32_t address;
+        uint16_t file, line, listLine;
+    };
+    struct Function {
+        uint32_t from, to, runOver;
+        std::string name;
+    };
     std::vector<std::string> files = {"/src/main.c"};
     std::vector<Line> lines;
     std::vector<Function> functions;

@@ -63,8 +63,9 @@ struct FakeLibrary {
     }
     static uint16_t SymbolList(int16_t file, uint16_t line, uint32_t kind, char* buffer, uint32_t size) {
         symbolsAt += std::to_string(file) + ":" + std::to_string(line) + ":" + std::to_string(kind) + " ";
-        const char* text = kind == 8 ? "#define LIMIT 40\r\n#define TWO 2" : kind == 1 ? "x unsigned int8\ny unsigned int16"
-                                                                          : "loc signed int8\n\nx unsigned int8";
+        const char* text = kind == 8   ? "#define LIMIT 40\r\n#define TWO 2"
+                           : kind == 1 ? "x unsigned int8\ny unsigned int16"
+                                       : "loc signed int8\n\nx unsigned int8";
         std::strncpy(buffer, text, size);
         return 1;
     }

@@ -96,7 +96,8 @@ public:
     void ShowSourcePosition(int file, int line, int listLine) override { shown.emplace_back(file, line, listLine); }
 
     int Reads() const {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.rfind("read", 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.rfind("read", 0) == 0; }));
     }
 };
 
@@ -281,11 +282,11 @@ TEST_F(RamLogicTest, ValidMapGridShapeSettingsAndSnapshot) {
     ram.LoadSettings(empty);
     EXPECT_TRUE(ram.autoRead);
 
-    EXPECT_EQ(ram.SnapshotLines(16, 100),
-              (std::vector<std::string>{"", "   Ram Data:",
-                                        "   RAM  010: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F ",
-                                        "   RAM  020: 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F ",
-                                        "   RAM  030: 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F ", ""}));
+    EXPECT_EQ(
+        ram.SnapshotLines(16, 100),
+        (std::vector<std::string>{"", "   Ram Data:", "   RAM  010: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F ",
+                                  "   RAM  020: 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F ",
+                                  "   RAM  030: 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F ", ""}));
     EXPECT_EQ(ram.SnapshotLines(2, 4), (std::vector<std::string>{"", "   Ram Data:", "   RAM  002: 02 03 04 "}));
     EXPECT_EQ(ram.SnapshotLines(5, 4), (std::vector<std::string>{"", "   Ram Data:", ""}));
 }

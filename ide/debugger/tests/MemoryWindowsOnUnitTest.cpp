@@ -40,10 +40,10 @@ public:
     }
 };
 
-
 TEST(MemoryWindowsOnUnit, RamDataEeAndStackOfALiveSession) {
     zul::testing::TempFolder folder;
-    const std::string base = zul::testing::CompileForSession(folder, ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", "+DF");
+    const std::string base =
+        zul::testing::CompileForSession(folder, ZUL_SOURCE_DIR "/driver/tests/data/zulc-debug-18f452.c", "+DF");
     ASSERT_FALSE(base.empty()) << "zulc failed";
     const std::string source = base + ".c";
     drv::testing::UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC18F452"});

@@ -7,23 +7,31 @@
 using namespace zul;
 
 TEST(MonitorLogicTest, KeysAreSentOnlyWhileConnectedAndNotHalted) {
-    struct Case { uint8_t key; bool connected; int state; bool echoOption; bool driverOk; bool sent, echo, consumed; };
+    struct Case {
+        uint8_t key;
+        bool connected;
+        int state;
+        bool echoOption;
+        bool driverOk;
+        bool sent, echo, consumed;
+    };
     const Case cases[] = {
-        {'a', true, 4, false, true, true, false, true},   // a letter while running, echo off: sent, not shown
-        {' ', true, 4, false, true, true, true, true},    // a blank is shown as well
+        {'a', true, 4, false, true, true, false, true},  // a letter while running, echo off: sent, not shown
+        {' ', true, 4, false, true, true, true, true},   // a blank is shown as well
         {200, true, 4, false, true, true, true, true},
         {'a', true, 4, true, true, true, true, true},
         {'a', true, 3, true, true, false, false, false},  // halted: the editor takes the key
         {'a', false, 4, true, true, false, false, false},
-        {'a', true, 4, true, false, false, false, false}, // the driver refuses: the key goes to the editor
+        {'a', true, 4, true, false, false, false, false},  // the driver refuses: the key goes to the editor
     };
     for (const Case& c : cases) {
         int sends = 0;
-        const MonitorKeyResult r = MonitorKeyPress(c.key, c.connected, c.state, c.echoOption, [&](uint8_t, std::string& e) {
-            ++sends;
-            e = "busy";
-            return c.driverOk;
-        });
+        const MonitorKeyResult r =
+            MonitorKeyPress(c.key, c.connected, c.state, c.echoOption, [&](uint8_t, std::string& e) {
+                ++sends;
+                e = "busy";
+                return c.driverOk;
+            });
         EXPECT_EQ(r.sent, c.sent);
         EXPECT_EQ(r.echo, c.echo);
         EXPECT_EQ(r.consumed, c.consumed);

@@ -61,17 +61,24 @@ protected:
         fake::W().lines = {{0x0, 0, 1, 10}, {0x2, 0, 3, 12}, {0x100, 0, 4, 14}};
         std::ofstream(folder / "main.hex") << ":04000000050E816EFA\n:040100001AEF01F001\n:020000040030CA\n"
                                               ":0E000000FFFAFFFEFFFFFFFFFFFFFFFFFFFF06\n:00000001FF\n";
-        std::ofstream(folder / "sfr.txt") << "#TIMER0\n:TMR0L,FD6,FF(PIC18F452)\n:T0CON,FD5,FF(PIC18F452)\n"
-                                             "!On,T0CON.7(PIC18F452)\n0:Off\n1:On\n!Rate,T0CON.0:3(PIC18F452)\n7:1:256\n\n"
-                                             "#USART\n:TXSTA,FAC,FF(PIC18F452)\n!TXEN,TXSTA.5(SCI)\n0:Off\n1:On\n";
+        std::ofstream(folder / "sfr.txt")
+            << "#TIMER0\n:TMR0L,FD6,FF(PIC18F452)\n:T0CON,FD5,FF(PIC18F452)\n"
+               "!On,T0CON.7(PIC18F452)\n0:Off\n1:On\n!Rate,T0CON.0:3(PIC18F452)\n7:1:256\n\n"
+               "#USART\n:TXSTA,FAC,FF(PIC18F452)\n!TXEN,TXSTA.5(SCI)\n0:Off\n1:On\n";
         editors.base = folder / "main";
         iniPath = folder / "qev.ini";
         IniFile ini(iniPath);
         ini.save();
         DebugSeams s;
         s.iniPath = iniPath;
-        s.hexTarget = [](const std::string&, std::string& t) { t = "PIC18F452"; return true; };
-        s.partRecord = [](const std::string&, int& family, std::vector<uint8_t>&) { family = 3; return true; };
+        s.hexTarget = [](const std::string&, std::string& t) {
+            t = "PIC18F452";
+            return true;
+        };
+        s.partRecord = [](const std::string&, int& family, std::vector<uint8_t>&) {
+            family = 3;
+            return true;
+        };
         s.makeDriver = [](const std::string& f) { return std::make_unique<TDbgProxy>(f, fake::DriverResolver()); };
         s.makeWatch = [](const std::string& f) { return std::make_unique<TWatchProxy>(f, fake::WatchResolver()); };
         s.loadHexImage = [this](const std::string& f) { rom->LoadHexImage(f); };
@@ -106,7 +113,8 @@ protected:
     void Show(TDebugDockForm* window) {
         form.show();
         form.pages()->setCurrentWidget(window);
-        for (int i = 0; i < form.pages()->count(); ++i) form.pages()->widget(i)->setVisible(form.pages()->widget(i) == window);
+        for (int i = 0; i < form.pages()->count(); ++i)
+            form.pages()->widget(i)->setVisible(form.pages()->widget(i) == window);
         QCoreApplication::processEvents();
     }
 
@@ -203,7 +211,8 @@ TEST_F(RomBreaksPeripheralsWindowTest, PeripheralsDecodesTheChosenSectionAndKeep
     emit combo->activated(0);
     EXPECT_EQ(combo->currentIndex(), 0);
     const QString text = peripherals->text()->toPlainText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("TMR0L      FD6   00000000   0x00  \nT0CON      FD5   10000111   0x87  \n\n\n")))
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("TMR0L      FD6   00000000   0x00  \nT0CON      FD5   10000111   0x87  \n\n\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Rate       FD5.0-3         7   1:256")));
     combo->setCurrentIndex(0);

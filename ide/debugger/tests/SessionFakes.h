@@ -76,19 +76,22 @@ public:
     void SetCurrentLine(const std::string& f, int l) override { lines[f] = l; }
     void GotoLine(const std::string& f, int l, bool) override { gotos.emplace_back(f, l); }
     void SetBreakMarker(const std::string& f, int l, bool on) override {
-        if (on) breaks[f].insert(l);
-        else breaks[f].erase(l);
+        if (on)
+            breaks[f].insert(l);
+        else
+            breaks[f].erase(l);
     }
     void ClearBreakMarkers() override { breaks.clear(); }
 };
 
 // Compiles a copy of `program` as <folder>/prog.c for the PIC18 with the debug-file option ("+DF" COFF,
 // "+DC" expanded COD): the path without extension, or empty when zulc failed.
-inline std::string CompileForSession(const TempFolder& folder, const std::string& program, const std::string& debugOption) {
+inline std::string CompileForSession(const TempFolder& folder, const std::string& program,
+                                     const std::string& debugOption) {
     const std::string source = folder / "prog.c";
     std::filesystem::copy_file(program, source);
-    const std::string command = std::string(ZUL_STAGE_DIR "/zulc/zulc +FH ") + debugOption + " \"" + source + "\" > \"" +
-                                (folder / "prog.out") + "\" 2>&1";
+    const std::string command = std::string(ZUL_STAGE_DIR "/zulc/zulc +FH ") + debugOption + " \"" + source +
+                                "\" > \"" + (folder / "prog.out") + "\" 2>&1";
     if (std::system(command.c_str()) != 0) return {};
     return folder / "prog";
 }
@@ -138,7 +141,8 @@ inline std::vector<int> GpsimReadingsAt(const TempFolder& folder, const std::str
     if (std::system(command.c_str()) != 0) return values;
     std::ifstream result(out);
     for (std::string line; std::getline(result, line);)
-        if (const size_t at = line.find("] = $"); at != std::string::npos) values.push_back(std::stoi(line.substr(at + 5), nullptr, 16));
+        if (const size_t at = line.find("] = $"); at != std::string::npos)
+            values.push_back(std::stoi(line.substr(at + 5), nullptr, 16));
     return values;
 }
 

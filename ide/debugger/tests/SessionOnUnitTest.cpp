@@ -31,7 +31,6 @@ namespace {
 using Host = zul::testing::RecordingHost;
 using Editors = zul::testing::RecordingEditors;
 
-
 void Session(int debugChoice, const char* debugOption) {
     zul::testing::TempFolder folder;
     const std::string base =

@@ -124,7 +124,8 @@ TEST_F(ShellWiringTest, MarkersReachTheEditorAndTheMarginDoubleClickTogglesABrea
     // Only the Debug window's current page shows: the Monitor page does not lie under Configure.
     QTabWidget* pages = form->pages();
     for (int i = 0; i < pages->count(); ++i)
-        EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex()) << i << " tab shown " << pages->isTabVisible(i) << " form " << form->isVisible();
+        EXPECT_EQ(pages->widget(i)->isVisibleTo(form), i == pages->currentIndex())
+            << i << " tab shown " << pages->isTabVisible(i) << " form " << form->isVisible();
     pages->setCurrentIndex(1);
     EXPECT_TRUE(pages->widget(1)->isVisibleTo(form));
     EXPECT_FALSE(pages->widget(0)->isVisibleTo(form));
@@ -221,9 +222,13 @@ TEST_F(ShellWiringTest, PeripheralsReadTheRamWindowsCopyAndTheBreakLogFollowsThe
     EXPECT_EQ(log->Logic().Maximum(), 1);
 
     // A few pages brought forward: each shows alone.
-    const struct { DebugWindow window; const char* grab; } shown[] = {
-        {DebugWindow::Ram, "qev-debug-ram"}, {DebugWindow::Breaks, "qev-debug-breaks"},
-        {DebugWindow::Peripherals, "qev-debug-peripherals"}, {DebugWindow::Log, "qev-debug-log"}};
+    const struct {
+        DebugWindow window;
+        const char* grab;
+    } shown[] = {{DebugWindow::Ram, "qev-debug-ram"},
+                 {DebugWindow::Breaks, "qev-debug-breaks"},
+                 {DebugWindow::Peripherals, "qev-debug-peripherals"},
+                 {DebugWindow::Log, "qev-debug-log"}};
     for (const auto& page : shown) {
         debugger.ShowDebugWindow(page.window);
         QCoreApplication::processEvents();
@@ -279,7 +284,8 @@ TEST_F(ShellWiringTest, ASnapshotToThePrinterIsPrintedThroughThePrintFileDialog)
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString pages = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("PC=0000, +W=00")))) << pages.toStdString();
-    EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("Debugger: TVK-USB +PIC18F452")))) << pages.toStdString();
+    EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("Debugger: TVK-USB +PIC18F452"))))
+        << pages.toStdString();
     QFile::remove(QStringLiteral(ZUL_TEST_BINARY_DIR "/snapshot-printed.pdf"));
     QFile::copy(pdf, QStringLiteral(ZUL_TEST_BINARY_DIR "/snapshot-printed.pdf"));
 }

@@ -15,9 +15,9 @@
 #include <stdexcept>
 
 using namespace zul;
-using zul::testing::TempFolder;
 using zul::testing::fileExists;
 using zul::testing::readFile;
+using zul::testing::TempFolder;
 
 namespace {
 
@@ -71,7 +71,8 @@ public:
             std::vector<std::string> lines;
             const int step = r.family == 3 ? 2 : 1;
             for (int w = r.start / step; w <= r.end / step; ++w)
-                lines.push_back("   " + Hex(unsigned(w * step), 4) + " FFFF NOP" + (w * step == r.pc ? "    <<<<<<" : ""));
+                lines.push_back("   " + Hex(unsigned(w * step), 4) + " FFFF NOP" +
+                                (w * step == r.pc ? "    <<<<<<" : ""));
             return lines;
         };
         windows[DebugController::Eval].answer = [](SnapshotRequest&) {
@@ -79,7 +80,8 @@ public:
         };
         windows[DebugController::Monitor].answer = [this](SnapshotRequest& r) {
             std::vector<std::string> lines;
-            for (int n = r.start; n <= int(monitor.size()); ++n) lines.push_back("   Monitor:  " + monitor[size_t(n - 1)]);
+            for (int n = r.start; n <= int(monitor.size()); ++n)
+                lines.push_back("   Monitor:  " + monitor[size_t(n - 1)]);
             r.last = int(monitor.size());
             return lines;
         };
@@ -162,12 +164,20 @@ TEST_F(SnapshotWriterTest, EachSectionMatchesItsGoldenFile) {
         {"watches", &SnapshotOptions::watches, {}},
         {"breaks", &SnapshotOptions::breaks, {}},
         // The end lies beyond the RAM top (0x28): the rows stop at the top.
-        {"ram", &SnapshotOptions::ram, [](SnapshotOptions& o) { o.ramstart = 0x10; o.ramend = 0x2F; }},
+        {"ram", &SnapshotOptions::ram,
+         [](SnapshotOptions& o) {
+             o.ramstart = 0x10;
+             o.ramend = 0x2F;
+         }},
         {"eeprom", &SnapshotOptions::eeprom, {}},
         {"rompc", &SnapshotOptions::rompc, {}},
         {"rompcpm6", &SnapshotOptions::rompcpm6, {}},
         // A start above the end: the heading and the empty line only.
-        {"romrange", &SnapshotOptions::romrange, [](SnapshotOptions& o) { o.romstart = 0x20; o.romend = 0x10; }},
+        {"romrange", &SnapshotOptions::romrange,
+         [](SnapshotOptions& o) {
+             o.romstart = 0x20;
+             o.romend = 0x10;
+         }},
         {"lastc", &SnapshotOptions::lastc, {}},
         {"nextc", &SnapshotOptions::nextc, {}},
         {"eval", &SnapshotOptions::eval, {}},
@@ -236,17 +246,18 @@ TEST_F(SnapshotWriterTest, TheRamWindowsLogicWritesTheGoldenRamSection) {
 
 TEST_F(SnapshotWriterTest, SectionsComeInTheirOrderAndAskTheWindowsForTheirRanges) {
     SnapshotOptions all;
-    for (bool SnapshotOptions::*f : {&SnapshotOptions::breaks, &SnapshotOptions::ram, &SnapshotOptions::eeprom,
-                                     &SnapshotOptions::rompcpm6, &SnapshotOptions::romrange, &SnapshotOptions::lastc,
-                                     &SnapshotOptions::nextc, &SnapshotOptions::eval, &SnapshotOptions::monitorall,
-                                     &SnapshotOptions::logall, &SnapshotOptions::errors, &SnapshotOptions::config})
+    for (bool SnapshotOptions::*f :
+         {&SnapshotOptions::breaks, &SnapshotOptions::ram, &SnapshotOptions::eeprom, &SnapshotOptions::rompcpm6,
+          &SnapshotOptions::romrange, &SnapshotOptions::lastc, &SnapshotOptions::nextc, &SnapshotOptions::eval,
+          &SnapshotOptions::monitorall, &SnapshotOptions::logall, &SnapshotOptions::errors, &SnapshotOptions::config})
         all.*f = true;
     all.romstart = 0x10;
     all.romend = 0x12;
     const std::string text = Write(all);
-    const char* order[] = {"hh:mm:ss  /p/blink", "   Watches:", "   Breaks:", "   Ram Data:", "   Eeprom Data:",
-                           "   Rom Data:\r", "   Last => ", "   Next => ", "   Evaluate Expressions:", "   Monitor Data:",
-                           "   Log Data:", "   Errors:", "   Configuration:"};
+    const char* order[] = {"hh:mm:ss  /p/blink",       "   Watches:",      "   Breaks:",   "   Ram Data:",
+                           "   Eeprom Data:",          "   Rom Data:\r",   "   Last => ",  "   Next => ",
+                           "   Evaluate Expressions:", "   Monitor Data:", "   Log Data:", "   Errors:",
+                           "   Configuration:"};
     size_t at = 0;
     for (const char* heading : order) {
         std::string h = heading;
@@ -441,10 +452,18 @@ TEST(SnapshotUniqueName, FollowsTheDigitRules) {
         const char* name;
         const char* next;
     } cases[] = {
-        {"debuglog.txt", "debuglog1.txt"}, {"debuglog1.txt", "debuglog2.txt"}, {"debuglog8.txt", "debuglog9.txt"},
-        {"debuglog9.txt", "debuglog19.txt"}, {"debuglog19.txt", "debuglog29.txt"}, {"log99.txt", "log199.txt"},
-        {"9.txt", "19.txt"},               {".txt", "1.txt"},                 {"snap", "snap1"},
-        {"snap7", "snap8"},                {"x.c", "x.c1"},                   {"notes.text", "notes.text1"},
+        {"debuglog.txt", "debuglog1.txt"},
+        {"debuglog1.txt", "debuglog2.txt"},
+        {"debuglog8.txt", "debuglog9.txt"},
+        {"debuglog9.txt", "debuglog19.txt"},
+        {"debuglog19.txt", "debuglog29.txt"},
+        {"log99.txt", "log199.txt"},
+        {"9.txt", "19.txt"},
+        {".txt", "1.txt"},
+        {"snap", "snap1"},
+        {"snap7", "snap8"},
+        {"x.c", "x.c1"},
+        {"notes.text", "notes.text1"},
         {"dir/run9.log", "dir/run19.log"},
     };
     for (const auto& c : cases) EXPECT_EQ(NextUniqueName(c.name), c.next) << c.name;
@@ -498,10 +517,10 @@ TEST(SnapshotProfile, RoundTripAndTheDefaultsOfAnOldProfile) {
     ASSERT_TRUE(o.SaveSnapshotProfile(dir / "a.sna"));
     const std::string text = readFile(dir / "a.sna");
     EXPECT_NE(text.find("[snapshot]"), std::string::npos);
-    for (const char* key : {"status", "watches", "breaks", "ram", "eeprom", "rompc", "rompcpm6", "romrange", "perifs",
-                            "stack", "eval", "monitorall", "monitornew", "logall", "lognew", "errors", "config",
-                            "whenbreak", "whenstep", "lastc", "nextc", "romstart", "romend", "ramstart", "ramend",
-                            "where", "filename"})
+    for (const char* key :
+         {"status",   "watches", "breaks",     "ram",        "eeprom", "rompc",    "rompcpm6", "romrange", "perifs",
+          "stack",    "eval",    "monitorall", "monitornew", "logall", "lognew",   "errors",   "config",   "whenbreak",
+          "whenstep", "lastc",   "nextc",      "romstart",   "romend", "ramstart", "ramend",   "where",    "filename"})
         EXPECT_NE(text.find(std::string("\n") + key + "="), std::string::npos) << key;
     SnapshotOptions back;
     ASSERT_TRUE(back.LoadSnapshotProfile(dir / "a.sna"));

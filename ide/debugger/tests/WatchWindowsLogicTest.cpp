@@ -17,12 +17,17 @@ using watchfake::FakeLibrary;
 using watchfake::Session;
 
 TEST(WatchesLogicTest, FormatSuffixesSplitAtTheLastCommaAndJoinCutTo75) {
-    struct Case { const char* text; const char* expression; WatchFormat format; int places; };
+    struct Case {
+        const char* text;
+        const char* expression;
+        WatchFormat format;
+        int places;
+    };
     const Case cases[] = {
-        {"a", "a", WatchFormat::Decimal, 4},         {"a,h", "a", WatchFormat::Hex, 4},
-        {"a,b", "a", WatchFormat::Binary, 4},        {"a,c", "a", WatchFormat::Character, 4},
-        {"a,s", "a", WatchFormat::String, 4},        {"a,.3", "a", WatchFormat::Float, 3},
-        {"a,.x", "a", WatchFormat::Float, 0},        {"a,.12", "a", WatchFormat::Float, 9},
+        {"a", "a", WatchFormat::Decimal, 4},           {"a,h", "a", WatchFormat::Hex, 4},
+        {"a,b", "a", WatchFormat::Binary, 4},          {"a,c", "a", WatchFormat::Character, 4},
+        {"a,s", "a", WatchFormat::String, 4},          {"a,.3", "a", WatchFormat::Float, 3},
+        {"a,.x", "a", WatchFormat::Float, 0},          {"a,.12", "a", WatchFormat::Float, 9},
         {"f(a, b),h", "f(a, b)", WatchFormat::Hex, 4}, {"f(a, b)", "f(a", WatchFormat::Decimal, 4},
         {"a,q", "a", WatchFormat::Decimal, 4},
     };
@@ -42,7 +47,9 @@ TEST(WatchesLogicTest, FormatSuffixesSplitAtTheLastCommaAndJoinCutTo75) {
 }
 
 TEST(WatchesLogicTest, SymbolItemsAndNames) {
-    EXPECT_EQ(SymbolItems("a int8\r\n\nb int16\x01" "c\0d"), (std::vector<std::string>{"a int8", "b int16", "c"}));
+    EXPECT_EQ(SymbolItems("a int8\r\n\nb int16\x01"
+                          "c\0d"),
+              (std::vector<std::string>{"a int8", "b int16", "c"}));
     EXPECT_EQ(VariableName("loc signed int8"), "loc");
     EXPECT_EQ(DefineName("#define LIMIT 40"), "LIMIT");
     Session s;
@@ -90,7 +97,7 @@ TEST(WatchesLogicTest, ListKeepsOneTypingRowAndEvaluatesOnlyWhileHalted) {
     EXPECT_EQ(w.Entries()[0].value, "4660");
     EXPECT_EQ(s.writes.size(), 0u);
     EXPECT_EQ(w.SnapshotLines(), (std::vector<std::string>{"", "   Watches:", "      y  =>  4660",
-                                                            "      y,h  =>  0x1234", "      x,h  =>  0x7", ""}));
+                                                           "      y,h  =>  0x1234", "      x,h  =>  0x7", ""}));
     w.Clear();
     EXPECT_EQ(w.Entries().size(), 1u);
 }
@@ -99,7 +106,8 @@ TEST(WatchesLogicTest, SettingsSkipEmptyExpressionsAndNumberWithoutGaps) {
     Session s;
     WatchesLogic w(s.context);
     IniFile ini;
-    ini.parse("[debugwatch]\ncount=3\ne1=x\ne2=" + std::string(80, 'q') + "\ne3=\ne4=ignored\n[qevdebug]\nwatchcol0=120\n");
+    ini.parse("[debugwatch]\ncount=3\ne1=x\ne2=" + std::string(80, 'q') +
+              "\ne3=\ne4=ignored\n[qevdebug]\nwatchcol0=120\n");
     w.LoadSettings(ini);
     ASSERT_EQ(w.Entries().size(), 4u);
     EXPECT_EQ(w.Entries()[1].expression, std::string(75, 'q'));
@@ -159,7 +167,8 @@ TEST(EvalLogicTest, SideEffectsAreWrittenToTheTargetOnlyWhenKept) {
     EXPECT_EQ(s.errors.size(), 2u);
     e.Expression = "   ";
     EXPECT_FALSE(e.EvaluateExpression());
-    EXPECT_EQ(e.SnapshotLines(), (std::vector<std::string>{"", "   Evaluate Expressions:", "   Expression field is empty.", ""}));
+    EXPECT_EQ(e.SnapshotLines(),
+              (std::vector<std::string>{"", "   Evaluate Expressions:", "   Expression field is empty.", ""}));
     s.failWrites = false;
     e.Expression = "x";
     EXPECT_EQ(e.SnapshotLines(), (std::vector<std::string>{"", "   Evaluate Expressions:", "   x  =>  5", ""}));
@@ -194,9 +203,12 @@ TEST(BreakLogLogicTest, LogsOnlyAtItsBreakpointWithTimeOfDayAndFlags) {
     EXPECT_EQ(log.Maximum(), 2);
     log.LogOn = true;
     log.Break = 2;
-    struct Case { int32_t pc; bool log; };
-    for (const Case c : {Case{0x102, false}, Case{0x101, false}, Case{0x202, true}, Case{0x201, true}, Case{0x200, true},
-                        Case{0x100, false}, Case{0x203, false}})
+    struct Case {
+        int32_t pc;
+        bool log;
+    };
+    for (const Case c : {Case{0x102, false}, Case{0x101, false}, Case{0x202, true}, Case{0x201, true},
+                         Case{0x200, true}, Case{0x100, false}, Case{0x203, false}})
         EXPECT_EQ(log.IsLogStop(c.pc), c.log) << c.pc;
     log.LogOn = false;
     EXPECT_FALSE(log.IsLogStop(0x202));

@@ -106,7 +106,8 @@ TEST(WatchWindowsOnUnit, WatchFormatsEvalSideEffectsAndBreakLog) {
     const std::string source = base + ".c";
     editors.active = source;
 
-    const WatchContext context = MakeWatchContext(c, [&](std::string& f, int& l) { return editors.ActivePosition(f, l); });
+    const WatchContext context =
+        MakeWatchContext(c, [&](std::string& f, int& l) { return editors.ActivePosition(f, l); });
     WatchesLogic watches(context);
     EvalLogic eval(context);
     BreakLogLogic log(context);
@@ -131,14 +132,16 @@ TEST(WatchWindowsOnUnit, WatchFormatsEvalSideEffectsAndBreakLog) {
 
     // The variables in scope and the program's values in every format.
     const WatchSymbols symbols = watches.Symbols();
-    EXPECT_NE(std::find(symbols.variables.begin(), symbols.variables.end(), "x unsigned int8"), symbols.variables.end());
+    EXPECT_NE(std::find(symbols.variables.begin(), symbols.variables.end(), "x unsigned int8"),
+              symbols.variables.end());
     const std::pair<const char*, const char*> formats[] = {
-        {"x", "200"},       {"x,h", "0xC8"}, {"x,b", "0b11001000"}, {"letter,c", "'h'"}, {"fl", "3.25"},
-        {"fl,.3", "3.250"}, {"big,h", "0x1234"}, {"count", "0"},
+        {"x", "200"},   {"x,h", "0xC8"},    {"x,b", "0b11001000"}, {"letter,c", "'h'"},
+        {"fl", "3.25"}, {"fl,.3", "3.250"}, {"big,h", "0x1234"},   {"count", "0"},
     };
     for (const auto& [expression, value] : formats) watches.Insert(expression);
     watches.EvaluateAllWatches();
-    for (size_t i = 0; i < std::size(formats); ++i) EXPECT_EQ(watches.Entries()[i].value, formats[i].second) << formats[i].first;
+    for (size_t i = 0; i < std::size(formats); ++i)
+        EXPECT_EQ(watches.Entries()[i].value, formats[i].second) << formats[i].first;
 
     // Eval "x = 5" without side effects leaves the target alone; with them the unit's RAM changes and
     // the program computes with the new value.

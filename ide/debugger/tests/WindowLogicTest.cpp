@@ -42,12 +42,11 @@ void Write(const std::string& file, const std::string& text) { std::ofstream(fil
 
 // 0x0E05 MOVLW 05 at 0x000, 0x6E81 at 0x002; GOTO 0x234 (EF1A F001) at 0x100; configuration bytes at
 // 0x300000 behind an extended linear address record.
-const char* kPic18Hex =
-    ":04000000050E816EFA\n"
-    ":040100001AEF01F001\n"
-    ":020000040030CA\n"
-    ":0E000000FFFAFFFEFFFFFFFFFFFFFFFFFFFF06\n"
-    ":00000001FF\n";
+const char* kPic18Hex = ":04000000050E816EFA\n"
+                        ":040100001AEF01F001\n"
+                        ":020000040030CA\n"
+                        ":0E000000FFFAFFFEFFFFFFFFFFFFFFFFFFFF06\n"
+                        ":00000001FF\n";
 
 TEST(RomLogicTest, Pic18RowsShowAddressWordAndWholeTwoWordInstructions) {
     zul::testing::TempFolder folder;
@@ -100,7 +99,9 @@ TEST(RomLogicTest, PcAndBreakpointRowsAreInTheProgramCounterUnit) {
 }
 
 TEST(RomLogicTest, RefreshScrollsAnOutOfViewPcIntoTheMiddle) {
-    struct Case { int pc, top, visible, expected; };
+    struct Case {
+        int pc, top, visible, expected;
+    };
     for (const Case& c : {Case{50, 100, 20, 41}, Case{105, 100, 20, 100}, Case{119, 100, 20, 110},
                           Case{118, 100, 20, 100}, Case{3, 10, 20, 0}}) {
         SCOPED_TRACE(c.pc);
@@ -133,9 +134,9 @@ TEST(RomLogicTest, SnapshotSectionMarksThePcRow) {
     f.pc = 2;
     RomLogic rom(f.Session());
     rom.LoadHexImage(folder / "p.hex");
-    EXPECT_EQ(rom.SnapshotLines(0, 4), std::vector<std::string>({"", "   Rom Data:", "   0000:  0E05   MOVLW  05",
-                                                                  "   0002:  6E81   MOVWF  F81    <<<<<<",
-                                                                  "   0004:  ", ""}));
+    EXPECT_EQ(rom.SnapshotLines(0, 4),
+              std::vector<std::string>({"", "   Rom Data:", "   0000:  0E05   MOVLW  05",
+                                        "   0002:  6E81   MOVWF  F81    <<<<<<", "   0004:  ", ""}));
     EXPECT_EQ(rom.SnapshotLines(2, 2).size(), 4u) << "PC location only";
     EXPECT_EQ(rom.SnapshotLines(-6, 2).size(), 5u) << "a range below 0 starts at 0";
     EXPECT_EQ(rom.SnapshotLines(8, 4), std::vector<std::string>({"", "   Rom Data:", ""}));
@@ -189,8 +190,10 @@ public:
     void SetCurrentLine(const std::string&, int) override {}
     void GotoLine(const std::string& f, int l, bool) override { gotos.emplace_back(f, l); }
     void SetBreakMarker(const std::string& f, int l, bool on) override {
-        if (on) marks[f].insert(l);
-        else marks[f].erase(l);
+        if (on)
+            marks[f].insert(l);
+        else
+            marks[f].erase(l);
     }
     void ClearBreakMarkers() override { marks.clear(); }
 };
@@ -282,10 +285,11 @@ TEST_F(BreaksLogicTest, AddRefusesFilesOutsideTheSessionAndLinesWithoutCode) {
     EXPECT_EQ(controller->AddBreakAt(folder / "other.lst", 12), -1);
     EXPECT_EQ(controller->AddBreakAt(source, 2), -1);
     EXPECT_EQ(controller->AddBreakAt("", 2), -1);
-    EXPECT_EQ(host.boxes, std::vector<std::string>({
-        "Error adding the breakpoint: The file " + folder / "other.c" + " does not belong to the debugging session.",
-        "Error adding the breakpoint: The file " + folder / "other.lst" + " is not the list file of the project.",
-        "Error adding the breakpoint at " + source + ", line: 2"}));
+    EXPECT_EQ(host.boxes, std::vector<std::string>({"Error adding the breakpoint: The file " + folder / "other.c" +
+                                                        " does not belong to the debugging session.",
+                                                    "Error adding the breakpoint: The file " + folder / "other.lst" +
+                                                        " is not the list file of the project.",
+                                                    "Error adding the breakpoint at " + source + ", line: 2"}));
     EXPECT_TRUE(BreakCalls().empty());
     EXPECT_TRUE(controller->ErrorList().empty()) << "plain message boxes, not driver errors";
     editors.active = source;
@@ -294,8 +298,8 @@ TEST_F(BreaksLogicTest, AddRefusesFilesOutsideTheSessionAndLinesWithoutCode) {
 }
 
 TEST_F(BreaksLogicTest, ListFileAndCLineBreakpointsComeBackFromTheProjectThroughModesTwoAndOne) {
-    EXPECT_EQ(controller->AddBreakAt(list, 16), 0);      // 0x20 through mode 2
-    EXPECT_EQ(controller->AddBreakAt(source, 6), 1);     // 0x30 through mode 1
+    EXPECT_EQ(controller->AddBreakAt(list, 16), 0);   // 0x20 through mode 2
+    EXPECT_EQ(controller->AddBreakAt(source, 6), 1);  // 0x30 through mode 1
     EXPECT_EQ(logic->ItemTexts(), std::vector<std::string>({"0020   " + list + ":16", "0030   " + source + ":6"}));
     EXPECT_EQ(editors.marks[list], std::set<int>{16});
     EXPECT_EQ(editors.marks[source], std::set<int>{6});
@@ -316,7 +320,8 @@ TEST_F(BreaksLogicTest, ListFileAndCLineBreakpointsComeBackFromTheProjectThrough
     fake::W().lines = {{0x20, 0, 0, 16}, {0x30, 0, 6, 18}};
     fake::D().calls.clear();
     logic->LoadSettings(pjt);
-    EXPECT_EQ(BreakCalls(), std::vector<std::string>({"CLEAR_BREAK 32", "CLEAR_BREAK 48", "SET_BREAK 32", "SET_BREAK 48"}));
+    EXPECT_EQ(BreakCalls(),
+              std::vector<std::string>({"CLEAR_BREAK 32", "CLEAR_BREAK 48", "SET_BREAK 32", "SET_BREAK 48"}));
     EXPECT_EQ(logic->ItemTexts(), std::vector<std::string>({"0020   " + list + ":16", "0030   " + source + ":6"}));
 
     IniFile empty;
@@ -329,7 +334,8 @@ TEST_F(BreaksLogicTest, FourBreakpointsAreClearedByFourCallsAndARefusedOneStays)
     ASSERT_EQ(logic->Count(), 4);
     fake::D().calls.clear();
     controller->DeleteAllBreaks();
-    EXPECT_EQ(BreakCalls(), std::vector<std::string>({"CLEAR_BREAK 0", "CLEAR_BREAK 16", "CLEAR_BREAK 20", "CLEAR_BREAK 32"}));
+    EXPECT_EQ(BreakCalls(),
+              std::vector<std::string>({"CLEAR_BREAK 0", "CLEAR_BREAK 16", "CLEAR_BREAK 20", "CLEAR_BREAK 32"}));
     EXPECT_EQ(logic->Count(), 0);
     EXPECT_TRUE(editors.marks.empty());
     logic->Delete(-1);
@@ -344,8 +350,9 @@ TEST_F(BreaksLogicTest, SavingAProfileDuringTheSessionKeepsTheBreakpointsAndTheS
     controller->SaveSettingsTo(folder / "profile.dbg");
     EXPECT_EQ(logic->Count(), 2);
     EXPECT_TRUE(BreakCalls().empty()) << "the driver keeps them armed";
-    EXPECT_EQ(logic->SnapshotLines(), std::vector<std::string>({"", "   Breaks:", "   Break set at 0014   " + source + ":4",
-                                                                "   Break set at 0020   " + source + ":5", ""}));
+    EXPECT_EQ(logic->SnapshotLines(),
+              std::vector<std::string>({"", "   Breaks:", "   Break set at 0014   " + source + ":4",
+                                        "   Break set at 0020   " + source + ":5", ""}));
     // The snapshot writer reaches the same lines through the registered window.
     SnapshotDialogLogic dialog;
     dialog.options.status = dialog.options.watches = dialog.options.rompc = false;
@@ -355,7 +362,7 @@ TEST_F(BreaksLogicTest, SavingAProfileDuringTheSessionKeepsTheBreakpointsAndTheS
     ControllerSnapshotSource snapshotSource(*controller, configure, host, {});
     ASSERT_TRUE(WriteSnapshot(dialog, snapshotSource));
     EXPECT_EQ(zul::testing::readFile(folder / "snap.txt"), "\r\n\r\n   Breaks:\r\n   Break set at 0014   " + source +
-                                                                ":4\r\n   Break set at 0020   " + source + ":5\r\n\r\n");
+                                                               ":4\r\n   Break set at 0020   " + source + ":5\r\n\r\n");
     controller->Run();
     EXPECT_EQ(controller->PC(), 0x14) << "still armed after the save";
 
@@ -403,29 +410,29 @@ TEST_F(BreaksLogicTest, RomRowsFollowTheSessionAndABadHexFileIsReportedWithoutEn
     controller->ReloadTarget();
     EXPECT_EQ(controller->State(), 3);
     ASSERT_FALSE(controller->ErrorList().empty());
-    EXPECT_NE(controller->ErrorList().back().find(folder / "main.hex:2"), std::string::npos) << controller->ErrorList().back();
+    EXPECT_NE(controller->ErrorList().back().find(folder / "main.hex:2"), std::string::npos)
+        << controller->ErrorList().back();
     EXPECT_FALSE(rom->Loaded());
 }
 
 // --- Peripherals ---------------------------------------------------------------------------------
 
-const char* kSfr =
-    "#TIMER0\n"
-    ":TMR0L,FD6,FF(PIC18F452)\n"
-    ":T0CON,FD5,FF(PIC18F452)\n"
-    "!Count,TMR0L.0:8(PIC18F452)\n"
-    "!Rate,T0CON.0:3(PIC18F452)\n"
-    "0:1:2\n"
-    "7:1:256\n"
-    "\n"
-    "#USART\n"
-    ":TXSTA,FAC,FF(PIC18F452)\n"
-    "!TXEN,TXSTA.5(SCI)\n"
-    "0:Off\n"
-    "1:On\n"
-    "\n"
-    "#TIMER1\n"
-    ":T1CON,FCD,FF\n";
+const char* kSfr = "#TIMER0\n"
+                   ":TMR0L,FD6,FF(PIC18F452)\n"
+                   ":T0CON,FD5,FF(PIC18F452)\n"
+                   "!Count,TMR0L.0:8(PIC18F452)\n"
+                   "!Rate,T0CON.0:3(PIC18F452)\n"
+                   "0:1:2\n"
+                   "7:1:256\n"
+                   "\n"
+                   "#USART\n"
+                   ":TXSTA,FAC,FF(PIC18F452)\n"
+                   "!TXEN,TXSTA.5(SCI)\n"
+                   "0:Off\n"
+                   "1:On\n"
+                   "\n"
+                   "#TIMER1\n"
+                   ":T1CON,FCD,FF\n";
 
 struct PeripheralsFixture {
     zul::testing::TempFolder folder;
@@ -455,16 +462,16 @@ TEST(PeripheralsLogicTest, SectionsOfThePartAndTheirRegistersDecoded) {
     f.logic.SessionStarted();
     std::vector<std::string> captions;
     for (const auto& s : f.logic.Sections()) captions.push_back(s.caption);
-    EXPECT_EQ(captions, std::vector<std::string>({"Timer 0", "Serial Comm Interface (SCI)", "Misc MPU Registers", "Interrupts"}));
+    EXPECT_EQ(captions,
+              std::vector<std::string>({"Timer 0", "Serial Comm Interface (SCI)", "Misc MPU Registers", "Interrupts"}));
     EXPECT_EQ(f.logic.SelectedCaption(), "Timer 0");
     EXPECT_EQ(f.logic.Features().back(), "PIC18F452");
     f.ram[0xFD6] = 0x2A;
     f.ram[0xFD5] = 0x87;
     ASSERT_TRUE(f.logic.Refresh());
-    EXPECT_EQ(f.logic.Lines(), std::vector<std::string>({"TMR0L      FD6   00101010   0x2A  ",
-                                                         "T0CON      FD5   10000111   0x87  ", "", "",
-                                                         "Count      FD6.0-8         42  ",
-                                                         "Rate       FD5.0-3         7   1:256"}));
+    EXPECT_EQ(f.logic.Lines(), std::vector<std::string>(
+                                   {"TMR0L      FD6   00101010   0x2A  ", "T0CON      FD5   10000111   0x87  ", "", "",
+                                    "Count      FD6.0-8         42  ", "Rate       FD5.0-3         7   1:256"}));
     f.ram[0xFAC] = 0x20;
     ASSERT_TRUE(f.logic.Choose(1));
     EXPECT_EQ(f.logic.Lines().back(), "TXEN       FAC.5           1   On");

@@ -52,8 +52,10 @@ public:
     void SetCurrentLine(const std::string&, int) override {}
     void GotoLine(const std::string&, int, bool) override {}
     void SetBreakMarker(const std::string& f, int l, bool on) override {
-        if (on) breaks[f].insert(l);
-        else breaks[f].erase(l);
+        if (on)
+            breaks[f].insert(l);
+        else
+            breaks[f].erase(l);
     }
     void ClearBreakMarkers() override { breaks.clear(); }
 };
@@ -108,8 +110,8 @@ Instruction Ours(const std::string& text) {
     const std::string& m = i.mnemonic;
     const bool fileOperand = !(m.size() > 2 && m.substr(m.size() - 2) == "lw") && m != "goto" && m != "call" &&
                              m != "rcall" && m != "lfsr" && m != "movff" && m != "movlb" && m != "return" &&
-                             m != "retfie" && !(m[0] == 'b' && m != "bcf" && m != "bsf" && m != "btg" && m != "btfsc" &&
-                                                m != "btfss");
+                             m != "retfie" &&
+                             !(m[0] == 'b' && m != "bcf" && m != "bsf" && m != "btg" && m != "btfsc" && m != "btfss");
     if (m == "lfsr") ops[0] = ops[0].substr(3);
     long access = -1;
     for (size_t n = 0; n < ops.size(); ++n) {
@@ -133,7 +135,6 @@ Instruction Ours(const std::string& text) {
     return i;
 }
 
-
 // The value column ("0x87") of a register's line in the Peripherals text.
 int RegisterValue(const std::vector<std::string>& lines, const std::string& name) {
     for (const std::string& line : lines)
@@ -152,7 +153,8 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
 
 TEST(WindowsOnUnit, RomBreaksAndPeripheralsAgainstGpdasmAndGpsim) {
     zul::testing::TempFolder folder;
-    const std::string base = zul::testing::CompileForSession(folder, ZUL_SOURCE_DIR "/ide/debugger/tests/data/windows-18f452.c", "+DF");
+    const std::string base =
+        zul::testing::CompileForSession(folder, ZUL_SOURCE_DIR "/ide/debugger/tests/data/windows-18f452.c", "+DF");
     ASSERT_FALSE(base.empty()) << "zulc failed";
     const std::string source = base + ".c";
     drv::testing::UnitProcess unit({"--usb", folder / "unit.sock", "--part", "PIC18F452"});
@@ -213,7 +215,8 @@ TEST(WindowsOnUnit, RomBreaksAndPeripheralsAgainstGpdasmAndGpsim) {
         char head[32];
         std::snprintf(head, sizeof head, "%04X:  %04X   ", line.byteAddress, line.word);
         ASSERT_EQ(text.substr(0, 14), head) << text;
-        EXPECT_EQ(Ours(text.substr(14)), Theirs(line.text)) << "ours \"" << text << "\", gpdasm \"" << line.text << "\"";
+        EXPECT_EQ(Ours(text.substr(14)), Theirs(line.text))
+            << "ours \"" << text << "\", gpdasm \"" << line.text << "\"";
         ++compared;
     }
     EXPECT_GT(compared, 10);

@@ -16,7 +16,6 @@ int digit(char c) {
     return -1;
 }
 
-
 }  // namespace
 
 RomImage ReadRomHexImage(std::istream& in, const std::string& fileName) {
@@ -31,7 +30,8 @@ RomImage ReadRomHexImage(std::istream& in, const std::string& fileName) {
         std::string_view record(line);
         record.remove_prefix(1);
         while (!record.empty() && (record.back() == ' ' || record.back() == '\t')) record.remove_suffix(1);
-        if (record.size() < 10 || record.size() % 2 != 0) fail("the record is too short or has an odd number of digits");
+        if (record.size() < 10 || record.size() % 2 != 0)
+            fail("the record is too short or has an odd number of digits");
         std::vector<uint8_t> bytes;
         for (std::size_t i = 0; i < record.size(); i += 2) {
             const int high = digit(record[i]), low = digit(record[i + 1]);
@@ -67,8 +67,10 @@ RomImage ReadRomHexImage(std::istream& in, const std::string& fileName) {
             break;
         case 0x01:
         case 0x03:
-        case 0x05: break;
-        default: fail("unknown record type " + std::to_string(type));
+        case 0x05:
+            break;
+        default:
+            fail("unknown record type " + std::to_string(type));
         }
     }
     if (in.bad()) throw RomHexError(fileName + ": cannot be read");

@@ -126,7 +126,8 @@ std::optional<GroupLine> parseGroup(std::string_view line) {
         const std::size_t colon = field.find(':', dot);
         FieldText f;
         f.reg = std::string(field.substr(0, dot));
-        const auto bit = hexField(field.substr(dot + 1, (colon == std::string_view::npos ? field.size() : colon) - dot - 1));
+        const auto bit =
+            hexField(field.substr(dot + 1, (colon == std::string_view::npos ? field.size() : colon) - dot - 1));
         if (f.reg.empty() || !bit) return std::nullopt;
         f.firstBit = *bit;
         if (colon != std::string_view::npos) {
@@ -307,7 +308,8 @@ std::vector<std::string> LoadPeripheralSection(const std::filesystem::path& sfrF
     return lines;
 }
 
-std::vector<std::string> ProcessPeripheralSection(std::span<const uint8_t> ram, const std::vector<std::string>& features,
+std::vector<std::string> ProcessPeripheralSection(std::span<const uint8_t> ram,
+                                                  const std::vector<std::string>& features,
                                                   const std::vector<std::string>& sectionLines) {
     TFileProcessor processor;
     return processor.Process(ram, features, sectionLines);
@@ -320,14 +322,22 @@ std::vector<PeripheralSectionTag> PeripheralSectionsOf(const DeviceFileRecord& p
         int offset;  // the record byte that must be nonzero, -1 always
     };
     static const Entry kSections[] = {
-        {"#ADC", "Analog/Digital Conv", 535},        {"#CCP", "Capture/Compare/PWM", 543},
-        {"#PSP", "Paralell Slave Port (PSP)", 542},  {"#SPI", "Serial Port Interface (SPI)", 540},
-        {"#TIMER0", "Timer 0", -1},                  {"#TIMER1", "Timer 1", 541},
-        {"#TIMER2", "Timer 2", 935},                 {"#TIMER3", "Timer 3", 921},
-        {"#TIMER4", "Timer 4", 1016},                {"#USART", "Serial Comm Interface (SCI)", 534},
-        {"#USB", "USB", 1020},                       {"#LCD", "LCD", 547},
-        {"#CAN", "CAN", 922},                        {"#VRG", "VRG", 1019},
-        {"#EEPROM", "EEPROM", 536},                  {"#OSR", "Misc MPU Registers", -1},
+        {"#ADC", "Analog/Digital Conv", 535},
+        {"#CCP", "Capture/Compare/PWM", 543},
+        {"#PSP", "Paralell Slave Port (PSP)", 542},
+        {"#SPI", "Serial Port Interface (SPI)", 540},
+        {"#TIMER0", "Timer 0", -1},
+        {"#TIMER1", "Timer 1", 541},
+        {"#TIMER2", "Timer 2", 935},
+        {"#TIMER3", "Timer 3", 921},
+        {"#TIMER4", "Timer 4", 1016},
+        {"#USART", "Serial Comm Interface (SCI)", 534},
+        {"#USB", "USB", 1020},
+        {"#LCD", "LCD", 547},
+        {"#CAN", "CAN", 922},
+        {"#VRG", "VRG", 1019},
+        {"#EEPROM", "EEPROM", 536},
+        {"#OSR", "Misc MPU Registers", -1},
         {"#IR", "Interrupts", -1},
     };
     std::vector<PeripheralSectionTag> out;
@@ -340,13 +350,13 @@ std::vector<std::string> PeripheralFeaturesOf(const DeviceFileRecord& part) {
     const auto byte = [&](int offset) { return part.bytes[std::size_t(offset)]; };
     const int family = byte(530), ad = byte(535), ccp = byte(543);
     const std::pair<const char*, bool> kFeatures[] = {
-        {"PIC16", family == 1},  {"PIC18", family == 3},         {"INTS", family != 0},   {"PINTS", byte(537) != 0},
-        {"A/DNORM", ad == 1},    {"A/D10BITANSEL", ad == 9},     {"A/D10BIT", ad == 4},   {"CCP1", ccp >= 1},
-        {"CCP2", ccp >= 2},      {"TRIS", byte(546) == 0},       {"POR", byte(538) != 0}, {"SCI", byte(534) != 0},
-        {"SCI2", byte(1017) != 0}, {"SCI-9", byte(828) != 0},    {"USB", byte(1020) != 0}, {"CAN", byte(922) != 0},
-        {"SPI", byte(540) != 0}, {"I2C", byte(545) != 0},        {"I2C-MS", byte(827) != 0}, {"TIM1", byte(541) != 0},
-        {"TIM2", byte(935) != 0}, {"TIM3", byte(921) != 0},      {"TIM4", byte(1016) != 0}, {"ECCP", ccp >= 4},
-        {"PSP", byte(542) != 0}, {"VREF", byte(1019) != 0},      {"LCD", byte(547) != 0}, {"PRGMEM", byte(829) != 0},
+        {"PIC16", family == 1},    {"PIC18", family == 3},     {"INTS", family != 0},      {"PINTS", byte(537) != 0},
+        {"A/DNORM", ad == 1},      {"A/D10BITANSEL", ad == 9}, {"A/D10BIT", ad == 4},      {"CCP1", ccp >= 1},
+        {"CCP2", ccp >= 2},        {"TRIS", byte(546) == 0},   {"POR", byte(538) != 0},    {"SCI", byte(534) != 0},
+        {"SCI2", byte(1017) != 0}, {"SCI-9", byte(828) != 0},  {"USB", byte(1020) != 0},   {"CAN", byte(922) != 0},
+        {"SPI", byte(540) != 0},   {"I2C", byte(545) != 0},    {"I2C-MS", byte(827) != 0}, {"TIM1", byte(541) != 0},
+        {"TIM2", byte(935) != 0},  {"TIM3", byte(921) != 0},   {"TIM4", byte(1016) != 0},  {"ECCP", ccp >= 4},
+        {"PSP", byte(542) != 0},   {"VREF", byte(1019) != 0},  {"LCD", byte(547) != 0},    {"PRGMEM", byte(829) != 0},
         {"COMP", byte(539) != 0},
     };
     std::vector<std::string> out;

@@ -90,7 +90,8 @@ std::vector<std::string> ReadPeripheralSection(std::istream& in, std::string_vie
 std::vector<std::string> LoadPeripheralSection(const std::filesystem::path& sfrFile, std::string_view tag);
 
 // A fresh TFileProcessor over one section. Throws SfrError.
-std::vector<std::string> ProcessPeripheralSection(std::span<const uint8_t> ram, const std::vector<std::string>& features,
+std::vector<std::string> ProcessPeripheralSection(std::span<const uint8_t> ram,
+                                                  const std::vector<std::string>& features,
                                                   const std::vector<std::string>& sectionLines);
 
 // A section the Peripherals window offers: its tag and caption.

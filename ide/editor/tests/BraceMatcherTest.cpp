@@ -26,16 +26,16 @@ TEST(BraceMatcher, FindsThePartnerSkippingStringsCommentsAndCharacterLiterals) {
         {"( /* ) */ )", {1, 1}, "1:11"},
         {"( /* ) */ )", {1, 11}, "1:1"},
         {"( // )\n)", {1, 1}, "2:1"},
-        {"(\n// (\n)", {3, 1}, "1:1"},          // a partner after "//" is passed over
-        {"x // )", {1, 6}, "none"},             // a bracket after "//" has none
-        {"( \"\\\"(\" )", {1, 1}, "1:9"},       // a string with an escaped quote and a bracket
+        {"(\n// (\n)", {3, 1}, "1:1"},     // a partner after "//" is passed over
+        {"x // )", {1, 6}, "none"},        // a bracket after "//" has none
+        {"( \"\\\"(\" )", {1, 1}, "1:9"},  // a string with an escaped quote and a bracket
         {"( \"\\\"(\" )", {1, 9}, "1:1"},
-        {"( '(' )", {1, 1}, "1:7"},             // a bracket between single quotes is a character
+        {"( '(' )", {1, 1}, "1:7"},  // a bracket between single quotes is a character
         {"( ')' )", {1, 7}, "1:1"},
         {"( '\"' )", {1, 1}, "1:7"},
         {"{\n  a[i] = b[(j)];\n}", {1, 1}, "3:1"},
         {"{\n  a[i] = b[(j)];\n}", {2, 6}, "2:4"},
-        {"(\"a\\\n)\")", {1, 1}, "2:3"},        // an escaped line end keeps the string open
+        {"(\"a\\\n)\")", {1, 1}, "2:3"},  // an escaped line end keeps the string open
         {"((", {1, 1}, "none"},
         {"a", {1, 1}, "none"},
         {"/* ( */ )", {1, 9}, "none"},

@@ -10,8 +10,9 @@ using zul::testing::RegionsText;
 
 namespace {
 
-std::vector<CommentRegion> scan(const char* text) { return ScanCommentRegions(StringLines::fromText(QString::fromUtf8(text))); }
-
+std::vector<CommentRegion> scan(const char* text) {
+    return ScanCommentRegions(StringLines::fromText(QString::fromUtf8(text)));
+}
 
 }  // namespace
 
@@ -29,9 +30,9 @@ TEST(CommentRegions, FullScanFindsBlockCommentsOutsideStringsAndLineComments) {
         {"/*/ x */", {{1, 1, 1, 8}}},
         {"/* a\n\n b */ c", {{1, 1, 3, 5}}},
         {"s = \"a\\\"/*\"; /**/", {{1, 14, 1, 17}}},  // an escaped quote keeps the string open
-        {"c = '\"'; /* x */", {{1, 10, 1, 16}}},     // a quote between single quotes starts no string
+        {"c = '\"'; /* x */", {{1, 10, 1, 16}}},      // a quote between single quotes starts no string
         {"c = '\\''; /* x */", {{1, 11, 1, 17}}},
-        {"don't /* x */", {{1, 7, 1, 13}}},          // a lone apostrophe is no character literal
+        {"don't /* x */", {{1, 7, 1, 13}}},  // a lone apostrophe is no character literal
         {"x = \"//\"; /* y */", {{1, 11, 1, 17}}},
         {"/* a */ // b /* c", {{1, 1, 1, 7}}},
         {"", {}},
@@ -101,7 +102,8 @@ TEST(CommentRegions, RandomEditsLeaveTheListEqualToAFullRescan) {
             model.edit(position, removed, added);
             const auto expected = ScanCommentRegions(model.lines());
             ASSERT_EQ(RegionsText(model.regions.regions()), RegionsText(expected))
-                << "seed " << seed << " step " << step << " text:\n" << model.text.toStdString();
+                << "seed " << seed << " step " << step << " text:\n"
+                << model.text.toStdString();
         }
     }
 }

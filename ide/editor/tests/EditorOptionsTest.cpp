@@ -83,9 +83,15 @@ TEST(EditorOptions, OldColourKeysMoveToTheTwelveKeys) {
     const struct {
         const char* key;
         const char* value;
-    } expected[] = {{"fgFont", "1"},          {"bgFont", "2"},          {"fgComments", "3"},
-                    {"bgComments", "536870911"}, {"fgKeywords", "4"},      {"bgKeywords", "536870911"},
-                    {"fgPreprocessors", "5"}, {"bgPreprocessors", "536870911"}, {"fgBrace_matching", "536870911"},
+    } expected[] = {{"fgFont", "1"},
+                    {"bgFont", "2"},
+                    {"fgComments", "3"},
+                    {"bgComments", "536870911"},
+                    {"fgKeywords", "4"},
+                    {"bgKeywords", "536870911"},
+                    {"fgPreprocessors", "5"},
+                    {"bgPreprocessors", "536870911"},
+                    {"fgBrace_matching", "536870911"},
                     {"bgBrace_matching", "6"}};
     for (const auto& e : expected) EXPECT_EQ(all.readString("colors", e.key), e.value) << e.key;
     for (const char* old : {"background", "comments", "keywords", "preproc", "bracematch"})

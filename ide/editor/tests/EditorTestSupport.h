@@ -33,7 +33,6 @@ inline void ShowEditor(QWidget& widget) {
     QTest::qWait(20);
 }
 
-
 // The rectangle, in the editor's own coordinates, of the characters from..to of a line.
 inline QRect CharacterRect(const SyntaxEditor& editor, int line, int from, int to) {
     const QRect first = editor.cursorRect(editor.cursorAt({line, from}));

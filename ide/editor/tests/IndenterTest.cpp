@@ -48,10 +48,10 @@ TEST(Indenter, ATypedCloseBraceGoesUnderTheLineOfItsOpenBrace) {
     };
     const Case cases[] = {
         {"  if (x) {\n    y;\n    }", {3, 5}, kSpaces3, "  }", 4},
-        {"\tif (x) {\n    y;\n    }", {3, 5}, kSpaces3, "   }", 5},       // a tab reaches the next tab stop
-        {"    if (x) {\n  }", {2, 3}, kTabs3, "\t }", 4},               // width 4: one tab and one blank
-        {"  {\n    y; }", {2, 8}, kSpaces3, nullptr, 0},                 // code before the '}'
-        {"    }", {1, 5}, kSpaces3, nullptr, 0},                         // no partner
+        {"\tif (x) {\n    y;\n    }", {3, 5}, kSpaces3, "   }", 5},  // a tab reaches the next tab stop
+        {"    if (x) {\n  }", {2, 3}, kTabs3, "\t }", 4},            // width 4: one tab and one blank
+        {"  {\n    y; }", {2, 8}, kSpaces3, nullptr, 0},             // code before the '}'
+        {"    }", {1, 5}, kSpaces3, nullptr, 0},                     // no partner
         {"{\n    } x", {2, 5}, kSpaces3, "} x", 2},
     };
     for (const Case& c : cases) {
@@ -79,13 +79,13 @@ TEST(Indenter, FormatSelectionIndentsByBlockStructure) {
          "switch (x)\n{\ncase A:\n   y = 1;\n   break;\ndefault:\n   z = 2;\n}"},
         {"void f()\n{\nif (a)\n{\nb();\n}\nreturn;\n}", 1, 8,
          "void f()\n{\n   if (a)\n   {\n      b();\n   }\n   return;\n}"},
-        {"{\n/* a\nb */\nx;\n}", 1, 5, "{\n/* a\nb */\n   x;\n}"},             // comment lines keep their place
+        {"{\n/* a\nb */\nx;\n}", 1, 5, "{\n/* a\nb */\n   x;\n}"},  // comment lines keep their place
         {"#define INIT \\\nx = 1; \\\ny = 2;\nz = 3;", 1, 4, "#define INIT \\\n   x = 1; \\\n   y = 2;\nz = 3;"},
         {"#asm\nbtfss x\nmovlw 5\n#endasm\nx;", 1, 5, "#asm\nbtfss x\nmovlw 5\n#endasm\nx;"},
-        {"x = 1 // c\ny;", 1, 2, "x = 1 // c\ny;"},                          // a "//" ends the statement
-        {"   a;\nb;\nif (c)\nd;", 2, 4, "   a;\n   b;\n   if (c)\n      d;"}, // the line above sets the base
+        {"x = 1 // c\ny;", 1, 2, "x = 1 // c\ny;"},                            // a "//" ends the statement
+        {"   a;\nb;\nif (c)\nd;", 2, 4, "   a;\n   b;\n   if (c)\n      d;"},  // the line above sets the base
         {"{\nlabel:\nx;\n}", 1, 4, "{\nlabel:\n   x;\n}"},
-        {"{\nc = '{';\nx;\n}", 1, 4, "{\n   c = '{';\n   x;\n}"},               // a brace between quotes
+        {"{\nc = '{';\nx;\n}", 1, 4, "{\n   c = '{';\n   x;\n}"},  // a brace between quotes
     };
     for (const Case& c : cases) EXPECT_EQ(formatted(c.text, c.first, c.last), QString::fromUtf8(c.result)) << c.text;
 }

@@ -17,8 +17,8 @@ constexpr ColorElement B = ColorElement::BraceMatching;
 std::string show(const std::vector<LineSpan>& spans) {
     std::string s;
     for (const auto& span : spans)
-        s += "[" + std::to_string(span.from) + "-" + std::to_string(span.to) + " " +
-             std::to_string(int(span.element)) + "]";
+        s += "[" + std::to_string(span.from) + "-" + std::to_string(span.to) + " " + std::to_string(int(span.element)) +
+             "]";
     return s;
 }
 

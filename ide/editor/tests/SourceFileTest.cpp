@@ -30,10 +30,10 @@ TEST(SourceFile, DecodingAndEncodingKeepEveryByte) {
         "mixed\r\nends\nand\rlone\r\n\r\n",
         "\ttabs\t\there\n",
         allControlBytes(),
-        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n",       // UTF-8
-        "caf\xE9 \xA0 nbsp \xFF\n",                          // Latin-1
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n",  // UTF-8
+        "caf\xE9 \xA0 nbsp \xFF\n",                     // Latin-1
         "\xEF\xBB\xBFwith a byte-order mark\n",
-        "\xE2\x80\xA9 paragraph separator\n",                // a document cannot hold U+2029: Latin-1
+        "\xE2\x80\xA9 paragraph separator\n",  // a document cannot hold U+2029: Latin-1
         "\xC0\xAF overlong\n",
         "",
         "\n",

@@ -31,7 +31,6 @@ struct EditorWindow {
     QString text() const { return editor.toPlainText(); }
 };
 
-
 }  // namespace
 
 TEST(SyntaxEditor, KeywordsCommentsAndPreprocessorWordsAreDrawnInTheSchemeColours) {
@@ -42,10 +41,10 @@ TEST(SyntaxEditor, KeywordsCommentsAndPreprocessorWordsAreDrawnInTheSchemeColour
         int line, from, to;
         QColor ink;
     } cases[] = {
-        {1, 1, 3, QColor(0, 0, 255)},      // int: Keywords
-        {2, 4, 10, QColor(128, 128, 128)}, // comment: Comments
-        {3, 1, 8, QColor(0, 128, 0)},      // #include: Preprocessors
-        {3, 10, 14, QColor(0, 0, 0)},      // <a.h>: Font
+        {1, 1, 3, QColor(0, 0, 255)},       // int: Keywords
+        {2, 4, 10, QColor(128, 128, 128)},  // comment: Comments
+        {3, 1, 8, QColor(0, 128, 0)},       // #include: Preprocessors
+        {3, 10, 14, QColor(0, 0, 0)},       // <a.h>: Font
         {4, 1, 5, QColor(0, 0, 0)},
     };
     for (const auto& c : cases) {
@@ -159,7 +158,8 @@ TEST(SyntaxEditor, TabShiftTabCloseBraceAndIndentSelectionGiveTheTextsAndOneUndo
 TEST(SyntaxEditor, RegionsEqualAFullRescanAfterEveryKindOfEdit) {
     EditorWindow w(QStringLiteral("int a; /* one\n two */ int b;\nchar *s = \"/*\";\n/* three */\nint c;"));
     auto check = [&](const char* what) {
-        ASSERT_EQ(RegionsText(w.editor.commentRegions().regions()), RegionsText(ScanCommentRegions(w.editor.lines()))) << what;
+        ASSERT_EQ(RegionsText(w.editor.commentRegions().regions()), RegionsText(ScanCommentRegions(w.editor.lines())))
+            << what;
     };
     check("load");
     w.editor.setSelection({1, 12}, {2, 8});  // the Edit menu's cut: no key command
@@ -182,21 +182,21 @@ TEST(SyntaxEditor, RegionsEqualAFullRescanAfterEveryKindOfEdit) {
         const int size = w.editor.document()->characterCount() - 1;
         cursor.setPosition(int(random() % unsigned(size + 1)));
         switch (random() % 4) {
-            case 0:
-                cursor.insertText(QString(alphabet[int(random() % unsigned(alphabet.size()))]));
-                break;
-            case 1:
-                cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-                break;
-            case 2:
-                cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
-                w.editor.setTextCursor(cursor);
-                w.editor.cut();
-                break;
-            default:
-                w.editor.undo();
-                break;
+        case 0:
+            cursor.insertText(QString(alphabet[int(random() % unsigned(alphabet.size()))]));
+            break;
+        case 1:
+            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        case 2:
+            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+            w.editor.setTextCursor(cursor);
+            w.editor.cut();
+            break;
+        default:
+            w.editor.undo();
+            break;
         }
         check("random edit");
     }
@@ -424,6 +424,7 @@ struct KeyRun {
 };
 
 // The caret a move command leaves, or nullopt for the page moves (checked by direction).
+// clang-format off
 std::optional<TextPosition> movedCaret(EditorCommand command) {
     using C = EditorCommand;
     switch (command) {
@@ -440,16 +441,26 @@ std::optional<TextPosition> movedCaret(EditorCommand command) {
         default: return std::nullopt;
     }
 }
+// clang-format on
 
 bool isExtend(EditorCommand command) {
     using C = EditorCommand;
     switch (command) {
-        case C::ExtendLeft: case C::ExtendRight: case C::ExtendUp: case C::ExtendDown: case C::ExtendWordLeft:
-        case C::ExtendWordRight: case C::ExtendHome: case C::ExtendEnd: case C::ExtendPrevPage: case C::ExtendNextPage:
-        case C::ExtendFirstPage: case C::ExtendLastPage:
-            return true;
-        default:
-            return false;
+    case C::ExtendLeft:
+    case C::ExtendRight:
+    case C::ExtendUp:
+    case C::ExtendDown:
+    case C::ExtendWordLeft:
+    case C::ExtendWordRight:
+    case C::ExtendHome:
+    case C::ExtendEnd:
+    case C::ExtendPrevPage:
+    case C::ExtendNextPage:
+    case C::ExtendFirstPage:
+    case C::ExtendLastPage:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -457,23 +468,32 @@ bool isExtend(EditorCommand command) {
 void prepare(SyntaxEditor& editor, const EditorAction& action) {
     using C = EditorCommand;
     switch (action.command) {
-        case C::Undo: editor.textCursor().insertText(QStringLiteral("X")); break;
-        case C::Redo:
-            editor.textCursor().insertText(QStringLiteral("X"));
-            editor.undo();
-            break;
-        case C::Cut: case C::Copy: editor.setSelection({40, 5}, {40, 10}); break;
-        case C::Paste: QApplication::clipboard()->setText(QStringLiteral("XYZ")); break;
-        case C::GotoMarker:
-            editor.setCaretPosition({10, 3});
-            editor.ToggleMarker(action.argument);
-            editor.setCaretPosition(kStart);
-            break;
-        default: break;
+    case C::Undo:
+        editor.textCursor().insertText(QStringLiteral("X"));
+        break;
+    case C::Redo:
+        editor.textCursor().insertText(QStringLiteral("X"));
+        editor.undo();
+        break;
+    case C::Cut:
+    case C::Copy:
+        editor.setSelection({40, 5}, {40, 10});
+        break;
+    case C::Paste:
+        QApplication::clipboard()->setText(QStringLiteral("XYZ"));
+        break;
+    case C::GotoMarker:
+        editor.setCaretPosition({10, 3});
+        editor.ToggleMarker(action.argument);
+        editor.setCaretPosition(kStart);
+        break;
+    default:
+        break;
     }
 }
 
 // Checks the state after the key against what the command must do.
+// clang-format off
 void expectDone(const KeyRun& run, const EditorAction& action, Qt::KeyboardModifiers modifiers,
                 const std::vector<int>& userCommands) {
     using C = EditorCommand;
@@ -552,6 +572,7 @@ void expectDone(const KeyRun& run, const EditorAction& action, Qt::KeyboardModif
         default: ADD_FAILURE() << "no expectation for command " << int(action.command);
     }
 }
+// clang-format on
 
 }  // namespace
 
@@ -563,9 +584,10 @@ TEST(SyntaxEditor, EveryKeyOfBothKeyTablesDoesItsCommand) {
     for (const KeyTable& table : {DefaultKeyTable(), WordStarKeyTable()}) {
         w.editor.keyMap().setWordStarFirst(table.name == QLatin1String("WORDSTAR"));
         for (const KeyBinding& binding : table.bindings) {
-            const QString keys = QKeySequence(binding.first).toString() +
-                                 (binding.second.key() == Qt::Key_unknown ? QString()
-                                                                          : QLatin1Char(' ') + QKeySequence(binding.second).toString());
+            const QString keys =
+                QKeySequence(binding.first).toString() +
+                (binding.second.key() == Qt::Key_unknown ? QString()
+                                                         : QLatin1Char(' ') + QKeySequence(binding.second).toString());
             SCOPED_TRACE(table.name.toStdString() + " " + keys.toStdString());
             w.editor.setPlainText(numberedText());
             w.editor.setOverwriteMode(false);

@@ -19,7 +19,11 @@ PreviewLayoutInput Input(int zoomIndex, bool twoPages = false, double zoom = 1.0
 }
 
 TEST(PreviewLayout, ZoomEntriesGiveTheirPanelSizes) {
-    struct Case { int index; int width, height; const char* text; };
+    struct Case {
+        int index;
+        int width, height;
+        const char* text;
+    };
     for (const Case c : {Case{3, 204, 264, "25%"}, Case{6, 816, 1056, "100%"}, Case{7, 1020, 1320, "125%"},
                          Case{9, 1632, 2112, "200%"}, Case{11, 3264, 4224, "400%"}}) {
         const PreviewLayout layout = LayOutPreview(Input(c.index));

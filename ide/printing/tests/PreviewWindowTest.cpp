@@ -53,8 +53,9 @@ TEST(PreviewPrinter, RecordsOnePicturePerPageAndDropsAnEmptyLastPage) {
     Record(printer, 2);
     EXPECT_EQ(printer.PageCount(), 2);
     EXPECT_EQ(printer.metrics(), ScreenSheetMetrics());
-    EXPECT_EQ(statuses, (std::vector<QString>{QStringLiteral("Paginating page 1"), QStringLiteral("Paginating page 2"),
-                                              QStringLiteral("Paginating page 3"), QStringLiteral("Pagination Complete")}));
+    EXPECT_EQ(statuses,
+              (std::vector<QString>{QStringLiteral("Paginating page 1"), QStringLiteral("Paginating page 2"),
+                                    QStringLiteral("Paginating page 3"), QStringLiteral("Pagination Complete")}));
 }
 
 TEST(PreviewWindow, OnePageDisablesNavigation) {
@@ -92,8 +93,10 @@ TEST(PreviewWindow, GoToPageMovesToTheChosenPageAndCancelKeepsTheCurrentOne) {
             EXPECT_EQ(pageNum->maximum(), 5);
             pageNum->setValue(value);
             if (grab) testing::SaveGrab(*dialog, QLatin1String(grab));
-            if (ok) dialog->accept();
-            else dialog->reject();
+            if (ok)
+                dialog->accept();
+            else
+                dialog->reject();
         });
     };
     answer(4, true, "preview-go-to-page");
@@ -123,8 +126,8 @@ TEST(PreviewWindow, ZoomEntriesGivePanelSizesAndClicksZoomByOneAndAHalf) {
     const int dpi = window.logicalDpiY();
     for (const auto& [index, zoom] : {std::pair{3, 0.25}, std::pair{6, 1.0}, std::pair{9, 2.0}}) {
         window.SelectZoom(index);
-        EXPECT_EQ(window.pagePanel(1)->size(), QSize(int(dpi * zoom * m.pageWidth / m.dpiX),
-                                                     int(dpi * zoom * m.pageHeight / m.dpiY)));
+        EXPECT_EQ(window.pagePanel(1)->size(),
+                  QSize(int(dpi * zoom * m.pageWidth / m.dpiX), int(dpi * zoom * m.pageHeight / m.dpiY)));
     }
     window.SelectZoom(6);
     EXPECT_EQ(window.zoomLabel()->text(), QStringLiteral("100%"));

@@ -61,8 +61,8 @@ int PdfPages(const QString& pdf) {
 // The text of one page (from 1).
 QString PdfText(const QString& pdf, int page) {
     const QString n = QString::number(page);
-    return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-                                             pdf, QStringLiteral("-")});
+    return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                                 QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
 }
 
 QString NumberedSource(int lines) {
@@ -116,7 +116,8 @@ TEST_F(PrintFileTest, PagesCarryTheTitlePageNumbersAndTheLineNumberColumn) {
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of 3").arg(page))) << text.toStdString();
     }
     const QString first = PdfText(pdf_, 1);
-    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("\\d\\d-[A-Z][a-z][a-z]-\\d\\d \\d\\d:\\d\\d [ap]m"))));
+    EXPECT_TRUE(
+        first.contains(QRegularExpression(QStringLiteral("\\d\\d-[A-Z][a-z][a-z]-\\d\\d \\d\\d:\\d\\d [ap]m"))));
     EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("1 +: *int value1 = 1;"))));
     EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("50 +: int value50 = 50;"))));
     EXPECT_FALSE(first.contains(QStringLiteral("value51 ")));
@@ -226,9 +227,10 @@ TEST_F(PrintFileTest, WithoutAPrinterOkPrintsToThePdfFileTheDialogNames) {
     // The layout on the sheet (8.5 x 11 inches, at 100 dots per inch): ink starts at the left margin
     // of one inch, the header's rule runs to the right margin and the title sits below the top margin
     // of half an inch.
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                     QStringLiteral("-singlefile"), pdf_, QString::fromStdString(folder_ / "page1")});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf_,
+             QString::fromStdString(folder_ / "page1")});
     const QImage page(QString::fromStdString(folder_ / "page1.png"));
     ASSERT_EQ(page.size(), QSize(850, 1100));
     page.save(QStringLiteral(ZUL_TEST_BINARY_DIR "/no-printer-page1.png"));
@@ -312,8 +314,9 @@ TEST_F(PrintFileTest, SyntaxPrintOfADarkSchemeUsesTheDefaultColours) {
     print(QStringLiteral("while while while while while while"),
           [](PrintFileDialog& dialog) { dialog.syntaxPrint()->setChecked(true); });
     ASSERT_EQ(PdfPages(pdf_), 1);
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                     QStringLiteral("-singlefile"), pdf_, QString::fromStdString(folder_ / "page")});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-singlefile"), pdf_,
+             QString::fromStdString(folder_ / "page")});
     const QImage page(QString::fromStdString(folder_ / "page.png"));
     ASSERT_FALSE(page.isNull());
     page.save(QStringLiteral(ZUL_TEST_BINARY_DIR "/syntax-print.png"));
@@ -325,8 +328,8 @@ TEST_F(PrintFileTest, SyntaxPrintOfADarkSchemeUsesTheDefaultColours) {
             if (c.blue() > 200 && c.green() > 200 && c.red() < 80) ++cyan;
             if (c.red() < 30 && c.green() < 30 && c.blue() < 30) ++black;
         }
-    EXPECT_GT(blue, 50);   // the keywords in the Default scheme's blue
-    EXPECT_EQ(cyan, 0);    // not in Twilight's
+    EXPECT_GT(blue, 50);                  // the keywords in the Default scheme's blue
+    EXPECT_EQ(cyan, 0);                   // not in Twilight's
     EXPECT_LT(black, page.width() * 30);  // no black background behind the line: only the header's ink
     EXPECT_EQ(editor_.colors(), twilight.GetColorPairs());
 }
@@ -388,7 +391,8 @@ TEST_F(PrintFileTest, PageSetupHeaderFooterAndPageNumberStayOffTheSourcePages) {
     ASSERT_EQ(PdfPages(pdf_), 1);
     const QString text = PdfText(pdf_, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1"))) << text.toStdString();
-    for (const char* absent : {"HEADERTEXT", "FOOTERTEXT", "Sheet 1"}) EXPECT_FALSE(text.contains(QLatin1String(absent)));
+    for (const char* absent : {"HEADERTEXT", "FOOTERTEXT", "Sheet 1"})
+        EXPECT_FALSE(text.contains(QLatin1String(absent)));
 }
 
 // The print dialog of a preview printer: Qt's own dialog, answered as a person would.
@@ -410,8 +414,10 @@ protected:
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             shown = dialog != nullptr;
-            if (dialog) answer(*dialog);
-            else if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            if (dialog)
+                answer(*dialog);
+            else if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
         });
         const bool printed = printer_.Print(nullptr);
         EXPECT_TRUE(shown);

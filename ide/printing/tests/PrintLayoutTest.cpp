@@ -16,8 +16,7 @@ public:
 // A letter sheet at 100 dpi: 850 x 1100 pixels.
 const PageMetrics kSheet{100, 100, 850, 1100, 0, 0};
 
-PrintLayout Lay(int lines, LayoutOptions options = {}, const QString& longest = QString(),
-                PrintMargins margins = {}) {
+PrintLayout Lay(int lines, LayoutOptions options = {}, const QString& longest = QString(), PrintMargins margins = {}) {
     return LayOutText(kSheet, margins, {1, lines}, longest, options, FixedMeasure());
 }
 
@@ -31,15 +30,17 @@ TEST(PrintLayout, MarginsArePagePixelsFromTheSheetEdges) {
 
 TEST(PrintLayout, LinesPerPageComeFromTheFontAndTheMargins) {
     const PrintLayout layout = Lay(10);
-    EXPECT_EQ(layout.lineHeight, 22);                        // 20 * 1.1
-    EXPECT_EQ(layout.firstLineTop, 50 + 22 + kHeaderGap);    // top margin, header line, gap
+    EXPECT_EQ(layout.lineHeight, 22);                      // 20 * 1.1
+    EXPECT_EQ(layout.firstLineTop, 50 + 22 + kHeaderGap);  // top margin, header line, gap
     EXPECT_EQ(layout.linesPerPage, (1050 - 109) / 22);
 }
 
 TEST(PrintLayout, PageCountIsRoundedUpWithoutAnEmptyPage) {
     LayoutOptions fifty;
     fifty.printLinesOverride = 51;  // 50 lines per page
-    struct Case { int lines, pages; };
+    struct Case {
+        int lines, pages;
+    };
     for (const Case c : {Case{120, 3}, Case{100, 2}, Case{101, 3}, Case{50, 1}, Case{1, 1}}) {
         const PrintLayout layout = Lay(c.lines, fifty);
         EXPECT_EQ(layout.linesPerPage, 50);

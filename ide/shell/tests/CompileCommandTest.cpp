@@ -31,7 +31,6 @@
 using namespace zul;
 using namespace zul::testing;
 
-
 TEST_F(CompileTest, F9CompilesTheMainFileWithTheStagedPic18Compiler) {
     const std::string blink = readFile(std::string(ZUL_SOURCE_DIR) + "/examples/blink.c");
     QevWindows& w = openStaged(kHoldUp, "blink.c", blink);
@@ -50,7 +49,8 @@ TEST_F(CompileTest, F9CompilesTheMainFileWithTheStagedPic18Compiler) {
             << status.windowTitle().toStdString();
         EXPECT_NE(status.windowTitle(), QStringLiteral("ZUL QOI C Compiler, Version DLL Error"));
         EXPECT_EQ(status.rowText("line1"), Q("Project:  " + mainFile));
-        EXPECT_TRUE(status.rowText("line2").startsWith(QStringLiteral("Files: 1,"))) << status.rowText("line2").toStdString();
+        EXPECT_TRUE(status.rowText("line2").startsWith(QStringLiteral("Files: 1,")))
+            << status.rowText("line2").toStdString();
         EXPECT_TRUE(status.rowText("line3").startsWith(QStringLiteral("Output files: ERR  HEX")))
             << status.rowText("line3").toStdString();
         EXPECT_TRUE(status.rowShown("line4"));
@@ -95,8 +95,7 @@ TEST_F(CompileTest, F9CompilesTheMainFileWithTheStagedPic18Compiler) {
 }
 
 TEST_F(CompileTest, TheFirstErrorOnALineWithTabsIsSelectedAndShownInRed) {
-    const std::string source =
-        "#device PIC18F452\n\nvoid main() {\n\tint8\tcount;\n\tcount =\t\t300000000000000;\n}\n";
+    const std::string source = "#device PIC18F452\n\nvoid main() {\n\tint8\tcount;\n\tcount =\t\t300000000000000;\n}\n";
     QevWindows& w = openStaged(kNoHold, "tabs.c", source);
     MainWindow& main = w.main();
     compile(w);
@@ -109,7 +108,8 @@ TEST_F(CompileTest, TheFirstErrorOnALineWithTabsIsSelectedAndShownInRed) {
     ErrorList& list = *main.outputForm()->errorList();
     EXPECT_EQ(ListLines(list), *errorFile);
     ASSERT_GE(list.currentRow(), 0);
-    EXPECT_TRUE(list.currentItem()->text().startsWith(QStringLiteral("Error["))) << list.currentItem()->text().toStdString();
+    EXPECT_TRUE(list.currentItem()->text().startsWith(QStringLiteral("Error[")))
+        << list.currentItem()->text().toStdString();
 
     // The editor selects exactly the reported token, with the caret at its end.
     SyntaxEditor* editor = main.notebook()->ActiveEditor();
@@ -134,7 +134,8 @@ TEST_F(CompileTest, APic14SourceUnderQoiSwitchesToQoeOnce) {
     EXPECT_EQ(w.main().compilerBox()->currentText(), QStringLiteral("Microchip 14 bit"));
     EXPECT_EQ(counter.compiles, 2);
     ASSERT_FALSE(counter.captions.empty());
-    EXPECT_TRUE(QString::fromStdString(counter.captions.back()).startsWith(QStringLiteral("ZUL QOE C Compiler, Version ")));
+    EXPECT_TRUE(
+        QString::fromStdString(counter.captions.back()).startsWith(QStringLiteral("ZUL QOE C Compiler, Version ")));
     // The error list is the second compile's, which does not ask again.
     const auto lines = ReadTextFileLines(proj("midrange.err"));
     ASSERT_TRUE(lines);
@@ -145,10 +146,15 @@ TEST_F(CompileTest, APic14SourceUnderQoiSwitchesToQoeOnce) {
 TEST_F(CompileTest, TheTrySwitchHappensOnceAndNeverBack) {
     const std::string tryLine = "*** Error 24 \"main.c\" Line 1(9,18): Unknown device type  -- Try ";
     const auto result = [&](const char* name, const char* other) {
-        return "[result." + std::string(name) + "]\nerrorText=Unknown device type\nerrorFile=" + folder / "proj/main.c" +
+        return "[result." + std::string(name) +
+               "]\nerrorText=Unknown device type\nerrorFile=" + folder / "proj/main.c" +
                "\nstatus=24\nerrorLines=" + tryLine + other + "|1 Errors\n";
     };
-    struct Case { std::string script; int compiles; const char* finalBox; };
+    struct Case {
+        std::string script;
+        int compiles;
+        const char* finalBox;
+    };
     const Case cases[] = {
         // QOE asks for QOI, QOI asks for QOE again: one switch, not back.
         {result("qoe", "QOI") + result("qoi", "QOE"), 2, "Microchip PIC18"},
@@ -159,8 +165,8 @@ TEST_F(CompileTest, TheTrySwitchHappensOnceAndNeverBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        QevWindows& w = openFake("[fileformats]\nforcecoff=0\nstayupne=0\n[compiler]\nindex=1\n", c.script,
-                                 {"qoa", "qoe", "qoi"});
+        QevWindows& w =
+            openFake("[fileformats]\nforcecoff=0\nstayupne=0\n[compiler]\nindex=1\n", c.script, {"qoa", "qoe", "qoi"});
         counter.compiles = 0;
         compile(w);
         EXPECT_EQ(counter.compiles, c.compiles);
@@ -191,13 +197,15 @@ TEST_F(CompileTest, ACompileThatCouldNotRunIsAFailureAndRecordsNothing) {
 TEST_F(CompileTest, EachErrorFormatReachesTheCompiler) {
     QevWindows& w = openFake(kNoHold, "", {"qoi"});
     FileFormatsDialog& formats = w.fileFormats();
-    struct Case { int format; bool all, warnings; const char* argument; bool outputShown; };
+    struct Case {
+        int format;
+        bool all, warnings;
+        const char* argument;
+        bool outputShown;
+    };
     const Case cases[] = {
-        {0, false, false, "0", false},
-        {1, false, false, "1", false},
-        {2, true, true, "49152", true},
-        {2, true, false, "32768", false},
-        {2, false, true, "16384", true},  // warnings shown: the Output window opens after a clean compile
+        {0, false, false, "0", false},    {1, false, false, "1", false},   {2, true, true, "49152", true},
+        {2, true, false, "32768", false}, {2, false, true, "16384", true},  // warnings shown: the Output window opens after a clean compile
     };
     for (const Case& c : cases) {
         w.main().outputWindow()->hide();
@@ -346,9 +354,13 @@ TEST_F(CompileTest, TheStatusWindowKeepsItsPlaceAndItsHelpButtonOpensTheCompiler
     // The menus hold the compile command and the two dialogs.
     MainWindow& main = w.main();
     EXPECT_EQ(main.action(QStringLiteral("ActionCompile"))->shortcut(), QKeySequence(Qt::Key_F9));
-    EXPECT_TRUE(main.menuNamed(QStringLiteral("Compile"))->actions().contains(main.action(QStringLiteral("ActionCompile"))));
-    EXPECT_TRUE(main.menuNamed(QStringLiteral("Options"))->actions().contains(main.action(QStringLiteral("fileformatsaction"))));
-    EXPECT_TRUE(main.menuNamed(QStringLiteral("Options"))->actions().contains(main.action(QStringLiteral("GlobalDefines1"))));
+    EXPECT_TRUE(
+        main.menuNamed(QStringLiteral("Compile"))->actions().contains(main.action(QStringLiteral("ActionCompile"))));
+    EXPECT_TRUE(main.menuNamed(QStringLiteral("Options"))
+                    ->actions()
+                    .contains(main.action(QStringLiteral("fileformatsaction"))));
+    EXPECT_TRUE(
+        main.menuNamed(QStringLiteral("Options"))->actions().contains(main.action(QStringLiteral("GlobalDefines1"))));
 }
 
 // Every error format the compilers write, from a real compile of a source with an undefined name
@@ -403,7 +415,8 @@ TEST_F(CompileTest, EveryErrorFormatIsListedShownAndFollowedToTheName) {
         for (int row = 0; row < list.count(); ++row) {
             const QString text = list.item(row)->text();
             const auto position = ErrorLinePosition(text);
-            if (!text.contains(QLatin1String("Error")) || text.startsWith(QLatin1Char(' '))) continue;  // not the counts
+            if (!text.contains(QLatin1String("Error")) || text.startsWith(QLatin1Char(' ')))
+                continue;  // not the counts
             SCOPED_TRACE(text.toStdString());
             ASSERT_TRUE(position.has_value());
             const QString expected = position->line == 5 ? QStringLiteral("undefined_var") : QStringLiteral(";");

@@ -17,8 +17,9 @@ TEST(CompileSteps, TheOptionWordHoldsTheKeptFilesAndTheDebugBuild) {
 }
 
 TEST(CompileSteps, TheOutputsOfTheMainFileAreReleased) {
-    EXPECT_EQ(ReleasedOutputs("/w/blink", "HEX", "LST"),
-              (std::vector<std::string>{"/w/blink.HEX", "/w/blink.LST", "/w/blink.sym", "/w/blink.sta", "/w/blink.tre"}));
+    EXPECT_EQ(
+        ReleasedOutputs("/w/blink", "HEX", "LST"),
+        (std::vector<std::string>{"/w/blink.HEX", "/w/blink.LST", "/w/blink.sym", "/w/blink.sta", "/w/blink.tre"}));
 }
 
 TEST(CompileSteps, TheFirstErrorIsTheFirstLineStartingWithAStarOrError) {
@@ -31,17 +32,22 @@ TEST(CompileSteps, TheFirstErrorIsTheFirstLineStartingWithAStarOrError) {
 TEST(CompileSteps, TheErrorFileCanAskForAnotherCompiler) {
     const int qoe = 1, qoi = 2;
     const std::string unknown = "*** Error 24 \"/w/a.c\" Line 1(9,18): Unknown device type  -- Try ";
-    struct Case { std::string first; int chosen; std::optional<int> next; };
+    struct Case {
+        std::string first;
+        int chosen;
+        std::optional<int> next;
+    };
     const Case cases[] = {
         {unknown + "QOE", qoi, qoe},
-        {unknown + "QOI", qoi, std::nullopt},          // the chosen compiler: no switch
-        {unknown + "QOE ", qoi, std::nullopt},         // a trailing blank matches no name
-        {unknown + "QOX", qoi, std::nullopt},          // no such compiler
-        {unknown + "QOUX", qoi, 5},                    // a part of a name is enough
+        {unknown + "QOI", qoi, std::nullopt},   // the chosen compiler: no switch
+        {unknown + "QOE ", qoi, std::nullopt},  // a trailing blank matches no name
+        {unknown + "QOX", qoi, std::nullopt},   // no such compiler
+        {unknown + "QOUX", qoi, 5},             // a part of a name is enough
         {"Error[24]   /w/a.c 1 : Unknown device type  -- Try QOA", qoi, 0},
         {"*** Error 24 ...", qoi, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(CompilerToTry({c.first, "1 Errors"}, c.chosen, kCompilerTable), c.next) << c.first;
+    for (const Case& c : cases)
+        EXPECT_EQ(CompilerToTry({c.first, "1 Errors"}, c.chosen, kCompilerTable), c.next) << c.first;
     EXPECT_EQ(CompilerToTry({}, qoi, kCompilerTable), std::nullopt);
     // Only the first line is looked at.
     EXPECT_EQ(CompilerToTry({"No Errors", unknown + "QOE"}, qoi, kCompilerTable), std::nullopt);

@@ -148,12 +148,11 @@ TEST_F(ShellTest, GlobalDefinesEditsLoadsAndSaves) {
 
 TEST_F(ShellTest, TheOutputListsLeadToTheSourceAndToHelp) {
     writeIni(kFontSettings);
-    const std::string main = file("src/main.c",
-                                  "#device PIC18F452\n"
-                                  "\tint8\tcount;\n"
-                                  "void main() {\n"
-                                  "\tcount =\t\tnosuch + 1;\n"
-                                  "}\n");
+    const std::string main = file("src/main.c", "#device PIC18F452\n"
+                                                "\tint8\tcount;\n"
+                                                "void main() {\n"
+                                                "\tcount =\t\tnosuch + 1;\n"
+                                                "}\n");
     MainWindow& w = start();
     std::vector<std::string> urls;
     HelpTopics help(std::string(ZUL_STAGE_DIR) + "/mivc/", [&](const QUrl& url) {

@@ -33,7 +33,9 @@ protected:
         customize = std::make_unique<CustomizeWindow>(*toolbars, *settings, &w);
         w.hooks().buildToolbars = [this] { toolbars->BuildToolbars(settings->read()); };
         w.hooks().saveToolbars = [this](IniFile& ini) { toolbars->SaveToolbars(ini); };
-        w.hooks().setToolbarVisible = [this](bool visible, const QString& name) { toolbars->SetToolbarVisible(visible, name); };
+        w.hooks().setToolbarVisible = [this](bool visible, const QString& name) {
+            toolbars->SetToolbarVisible(visible, name);
+        };
         w.hooks().isToolbarVisible = [this](const QString& name) { return toolbars->IsToolbarVisible(name); };
         w.FormShow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -225,20 +227,24 @@ TEST_F(CustomizeTest, CommandsOfTheDefaultTableGetIconsAndTheirMenusGetToolbars)
                                     "Include &Dirs...", "&Print All files"})
             add(project, caption);
         QMenu* help = window.menuNamed(QStringLiteral("Help"));
-        QMenu* compile = window.menuBar()->insertMenu(help->menuAction(), new QMenu(QStringLiteral("&Compile"), &window))->menu();
+        QMenu* compile =
+            window.menuBar()->insertMenu(help->menuAction(), new QMenu(QStringLiteral("&Compile"), &window))->menu();
         add(compile, "&Compile");
-        QMenu* debug = window.menuBar()->insertMenu(help->menuAction(), new QMenu(QStringLiteral("&Debug"), &window))->menu();
+        QMenu* debug =
+            window.menuBar()->insertMenu(help->menuAction(), new QMenu(QStringLiteral("&Debug"), &window))->menu();
         for (const char* caption : {"&Enable Debugger", "&Run", "&Halt Program", "&Single Step", "Step &Over",
                                     "Run to &cursor", "R&eset", "S&napshot"})
             add(debug, caption);
         add(help, "&Index");
         add(help, "&Contents");
     });
-    for (const char* name : {"Project", "Project Open", "Project Close Project", "Project Open All Files", "Compile",
-                             "Compile Compile", "Debug", "Debug Enable Debugger", "Help", "Help Index", "View Data Sheet"})
+    for (const char* name :
+         {"Project", "Project Open", "Project Close Project", "Project Open All Files", "Compile", "Compile Compile",
+          "Debug", "Debug Enable Debugger", "Help", "Help Index", "View Data Sheet"})
         EXPECT_TRUE(toolbars->IsToolbarVisible(QLatin1String(name))) << name;
-    for (const char* name : {"Project Include Dirs...", "Project Print All files", "Debug Run", "Debug Snapshot",
-                             "Help Contents", "General Printer Setup", "Tools", "Tools Disassembler", "Tools File Compare"}) {
+    for (const char* name :
+         {"Project Include Dirs...", "Project Print All files", "Debug Run", "Debug Snapshot", "Help Contents",
+          "General Printer Setup", "Tools", "Tools Disassembler", "Tools File Compare"}) {
         EXPECT_NE(toolbars->find(QLatin1String(name)), nullptr) << name;
         EXPECT_FALSE(toolbars->IsToolbarVisible(QLatin1String(name))) << name;
     }
@@ -298,7 +304,8 @@ TEST_F(CustomizeTest, ToolbarIconsComeFromTheDesktopThemeOrTheBundledDrawings) {
     toolbars.reset();
     MainWindow& plain = startWithToolbars();
     EXPECT_NE(centre("General New"), QColor(255, 0, 255));
-    for (const char* bar : {"General", "Edit", "View"}) SaveGrab(*toolbars->toolbar(QLatin1String(bar)), QStringLiteral("toolbar-") + QLatin1String(bar));
+    for (const char* bar : {"General", "Edit", "View"})
+        SaveGrab(*toolbars->toolbar(QLatin1String(bar)), QStringLiteral("toolbar-") + QLatin1String(bar));
     SaveGrab(plain, QStringLiteral("toolbars-bundled-icons"));
     // The bundled set (registered with the main window's commands).
     int drawings = 0;
@@ -314,8 +321,10 @@ TEST_F(CustomizeTest, ToolbarIconsComeFromTheDesktopThemeOrTheBundledDrawings) {
             int clear = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
-                    if (qAlpha(image.pixel(x, y)) == 0) ++clear;
-                    else colours.insert(image.pixel(x, y));
+                    if (qAlpha(image.pixel(x, y)) == 0)
+                        ++clear;
+                    else
+                        colours.insert(image.pixel(x, y));
                 }
             EXPECT_GE(colours.size(), 3) << name.toStdString();
             EXPECT_GT(clear, 0) << name.toStdString();

@@ -89,7 +89,8 @@ TEST_F(DockDragTest, CaptionBarsAndTabsDockByTheDropZones) {
     DockingLib& docking = w.docking();
     auto* output = qobject_cast<DockForm*>(main.outputWindow());
     auto* debug = qobject_cast<DockForm*>(main.debugWindow());
-    ASSERT_TRUE(WaitUntil([&] { return near(debug->width(), main.width() / 4) && near(output->height(), main.height() / 4); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return near(debug->width(), main.width() / 4) && near(output->height(), main.height() / 4); }));
     std::vector<QObject*> shownBy;
     output->OnDockShow = [&](QObject* sender) { shownBy.push_back(sender); };
 
@@ -139,8 +140,10 @@ TEST_F(DockDragTest, CaptionBarsAndTabsDockByTheDropZones) {
     });
     const int remembered = docking.rememberedSize(DockingLib::kRight);
     ASSERT_TRUE(WaitUntil([&] {
-        return main.dockWidgetArea(debug) == Qt::RightDockWidgetArea && debug->isVisible() && near(debug->width(), remembered);
-    })) << debug->width() << " " << remembered;
+        return main.dockWidgetArea(debug) == Qt::RightDockWidgetArea && debug->isVisible() &&
+               near(debug->width(), remembered);
+    })) << debug->width()
+        << " " << remembered;
     EXPECT_FALSE(main.tabifiedDockWidgets(output).contains(debug));
     EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
     EXPECT_EQ(titleBar(debug).caption(), QStringLiteral("Debug"));
@@ -201,8 +204,10 @@ TEST_F(DockDragTest, AFloatingTabWindowIsMadeSavedAndDissolved) {
         EXPECT_EQ(saved.readString(section, "Dock Host"), "TPageControl") << section;
         EXPECT_EQ(saved.readInteger(section, "Dock Host Tag", 0), savedTag) << section;
         EXPECT_EQ(saved.readString(section, "Dock Tab Host Tag"), "-1") << section;
-        EXPECT_EQ(QRect(int(saved.readInteger(section, "Dock Host Left", 0)), int(saved.readInteger(section, "Dock Host Top", 0)),
-                        int(saved.readInteger(section, "Dock Host Width", 0)), int(saved.readInteger(section, "Dock Host Height", 0))),
+        EXPECT_EQ(QRect(int(saved.readInteger(section, "Dock Host Left", 0)),
+                        int(saved.readInteger(section, "Dock Host Top", 0)),
+                        int(saved.readInteger(section, "Dock Host Width", 0)),
+                        int(saved.readInteger(section, "Dock Host Height", 0))),
                   hostPlace)
             << section;
         EXPECT_EQ(saved.readString(section, "Dock Host Visible"), "1") << section;
@@ -275,21 +280,25 @@ TEST_F(DockDragTest, ATabWindowJoinsAWindowAndAWindowDocksBesideATabWindow) {
     ASSERT_TRUE(docking.DockInTabWindow(output, debug));
     output->raise();
     main.resizeDocks({&watches}, {main.width() / 4}, Qt::Horizontal);
-    ASSERT_TRUE(WaitUntil([&] { return watches.isVisible() && !output->visibleRegion().isEmpty() && watches.width() > 100; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return watches.isVisible() && !output->visibleRegion().isEmpty() && watches.width() > 100; }));
 
     // Watches' caption bar onto the top fifth of Output's tab window: beside it, above; Output and
     // Debug stay one tab window.
     const QRect outputRect = screenRectOf(output);
-    MouseDrag(&titleBar(&watches), onCaption(&watches), outputRect.topLeft() + QPoint(outputRect.width() / 2, outputRect.height() / 10), [&] {
-        EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Window);
-        EXPECT_EQ(docking.currentDrop()->zone.edge, Qt::TopDockWidgetArea);
-        EXPECT_EQ(*docking.dragPreview(), QRect(outputRect.topLeft(), QSize(outputRect.width(), outputRect.height() / 2)));
-        SaveScreenGrab(QStringLiteral("docking-drag-preview-beside-tab-window"));
-    });
+    MouseDrag(&titleBar(&watches), onCaption(&watches),
+              outputRect.topLeft() + QPoint(outputRect.width() / 2, outputRect.height() / 10), [&] {
+                  EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Window);
+                  EXPECT_EQ(docking.currentDrop()->zone.edge, Qt::TopDockWidgetArea);
+                  EXPECT_EQ(*docking.dragPreview(),
+                            QRect(outputRect.topLeft(), QSize(outputRect.width(), outputRect.height() / 2)));
+                  SaveScreenGrab(QStringLiteral("docking-drag-preview-beside-tab-window"));
+              });
     ASSERT_TRUE(WaitUntil([&] {
         return main.dockWidgetArea(&watches) == Qt::BottomDockWidgetArea && watches.isVisible() &&
                screenRectOf(&watches).bottom() < screenRectOf(output).top() && watches.height() > 30;
-    })) << screenRectOf(&watches).y() << "+" << watches.height() << " " << screenRectOf(output).y() << "+" << output->height();
+    })) << screenRectOf(&watches).y()
+        << "+" << watches.height() << " " << screenRectOf(output).y() << "+" << output->height();
     EXPECT_TRUE(main.tabifiedDockWidgets(output).contains(debug));
     EXPECT_FALSE(main.tabifiedDockWidgets(output).contains(&watches));
     EXPECT_EQ(docking.tabHostTag(output), docking.tabHostTag(debug));
@@ -301,7 +310,8 @@ TEST_F(DockDragTest, ATabWindowJoinsAWindowAndAWindowDocksBesideATabWindow) {
     // Watches back to the right panel; then the tab window of Output and Debug, dragged by its caption
     // bar onto Watches' centre, moves all its pages into one tab window with Watches.
     docking.DockIntoPanel({&watches}, DockingLib::kRight);
-    ASSERT_TRUE(WaitUntil([&] { return main.dockWidgetArea(&watches) == Qt::RightDockWidgetArea && watches.width() > 50; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return main.dockWidgetArea(&watches) == Qt::RightDockWidgetArea && watches.width() > 50; }));
     const int bottomSize = docking.panelSize(DockingLib::kBottom);
     MouseDrag(&titleBar(output), onCaption(output), screenCentre(&watches), [&] {
         EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Window);
@@ -310,7 +320,8 @@ TEST_F(DockDragTest, ATabWindowJoinsAWindowAndAWindowDocksBesideATabWindow) {
     });
     ASSERT_TRUE(WaitUntil([&] {
         const QList<QDockWidget*> pages = main.tabifiedDockWidgets(&watches);
-        return pages.contains(output) && pages.contains(debug) && main.dockWidgetArea(output) == Qt::RightDockWidgetArea;
+        return pages.contains(output) && pages.contains(debug) &&
+               main.dockWidgetArea(output) == Qt::RightDockWidgetArea;
     }));
     EXPECT_EQ(docking.tabHostTag(output), docking.tabHostTag(&watches));
     EXPECT_EQ(docking.tabHostTag(debug), docking.tabHostTag(&watches));
@@ -338,14 +349,15 @@ TEST_F(DockDragTest, AWindowDroppedOnASideBySideWindowJoinsItAtThatEdge) {
     const QRect debugRect = screenRectOf(debug);
     MouseDrag(&titleBar(&watches), onCaption(&watches), QPoint(debugRect.center().x(), debugRect.bottom() - 3), [&] {
         EXPECT_EQ(docking.currentDrop()->zone.edge, Qt::BottomDockWidgetArea);
-        EXPECT_EQ(*docking.dragPreview(), QRect(debugRect.left(), debugRect.top() + debugRect.height() / 2, debugRect.width(),
-                                               debugRect.height() - debugRect.height() / 2));
+        EXPECT_EQ(*docking.dragPreview(), QRect(debugRect.left(), debugRect.top() + debugRect.height() / 2,
+                                                debugRect.width(), debugRect.height() - debugRect.height() / 2));
     });
     ASSERT_EQ(docking.conjoinHostOf(&watches), host);
     ASSERT_TRUE(WaitUntil([&] {
         return watches.isVisible() && screenRectOf(&watches).top() > screenRectOf(debug).bottom() &&
                std::abs(watches.x() - debug->x()) < 5;
-    })) << watches.x() << "," << watches.y() << " " << debug->x() << "," << debug->y();
+    })) << watches.x()
+        << "," << watches.y() << " " << debug->x() << "," << debug->y();
     EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug, Watches"));
     QTest::qWait(50);
     SaveScreenGrab(QStringLiteral("docking-side-by-side-joined"));
@@ -365,8 +377,8 @@ TEST_F(DockDragTest, AWindowDroppedBesideATabWindowKeepsThePanelsOrder) {
     // The right panel: the tab window of Debug and Output above Watches.
     ASSERT_TRUE(docking.DockInTabWindow(debug, output));
     ASSERT_TRUE(WaitUntil([&] {
-        return main.dockWidgetArea(output) == Qt::RightDockWidgetArea && !output->visibleRegion().isEmpty() && watches.isVisible() &&
-               stack.isVisible() && screenRectOf(&watches).top() > screenRectOf(output).bottom();
+        return main.dockWidgetArea(output) == Qt::RightDockWidgetArea && !output->visibleRegion().isEmpty() &&
+               watches.isVisible() && stack.isVisible() && screenRectOf(&watches).top() > screenRectOf(output).bottom();
     }));
 
     // Stack onto the bottom fifth of the tab window: between it and Watches.
@@ -380,9 +392,10 @@ TEST_F(DockDragTest, AWindowDroppedBesideATabWindowKeepsThePanelsOrder) {
         return main.dockWidgetArea(&stack) == Qt::RightDockWidgetArea && !stack.isFloating() && stack.isVisible() &&
                !output->visibleRegion().isEmpty() && screenRectOf(output).bottom() < screenRectOf(&stack).top() &&
                screenRectOf(&stack).bottom() < screenRectOf(&watches).top();
-    })) << screenRectOf(output).y() << "+" << output->height() << " " << screenRectOf(&stack).y() << "+" << stack.height() << " "
-         << screenRectOf(&watches).y() << " area " << main.dockWidgetArea(&stack) << " floating " << stack.isFloating()
-         << " visible " << stack.isVisible() << " tabbed " << main.tabifiedDockWidgets(output).size();
+    })) << screenRectOf(output).y()
+        << "+" << output->height() << " " << screenRectOf(&stack).y() << "+" << stack.height() << " "
+        << screenRectOf(&watches).y() << " area " << main.dockWidgetArea(&stack) << " floating " << stack.isFloating()
+        << " visible " << stack.isVisible() << " tabbed " << main.tabifiedDockWidgets(output).size();
     EXPECT_TRUE(main.tabifiedDockWidgets(output).contains(debug));
     EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Debug, Output"));
     QTest::qWait(50);
@@ -400,7 +413,8 @@ TEST_F(DockDragTest, AWindowDroppedBesideATabWindowKeepsThePanelsOrder) {
     ASSERT_TRUE(WaitUntil([&] {
         return main.dockWidgetArea(&stack) == Qt::LeftDockWidgetArea && !stack.isFloating() && stack.isVisible() &&
                near(stack.width(), main.width() / 4);
-    })) << stack.isFloating() << " " << stack.width();
+    })) << stack.isFloating()
+        << " " << stack.width();
     EXPECT_EQ(docking.panelSize(DockingLib::kLeft), stack.width());
     main.removeDockWidget(&stack);
     main.removeDockWidget(&watches);

@@ -91,8 +91,10 @@ TEST_F(DockingTest, FirstStartClosingAndReopeningAPanel) {
     DockingLib& docking = w.docking();
     QDockWidget* output = main.outputWindow();
     QDockWidget* debug = main.debugWindow();
-    ASSERT_TRUE(WaitUntil([&] { return near(output->height(), main.height() / 4) && near(debug->width(), main.width() / 4); }))
-        << output->height() << " " << debug->width() << " of " << main.width() << "x" << main.height() << " remembered "
+    ASSERT_TRUE(WaitUntil([&] {
+        return near(output->height(), main.height() / 4) && near(debug->width(), main.width() / 4);
+    })) << output->height()
+        << " " << debug->width() << " of " << main.width() << "x" << main.height() << " remembered "
         << docking.rememberedSize(DockingLib::kBottom) << " " << docking.rememberedSize(DockingLib::kRight);
     EXPECT_EQ(main.dockWidgetArea(output), Qt::BottomDockWidgetArea);
     EXPECT_EQ(main.dockWidgetArea(debug), Qt::RightDockWidgetArea);
@@ -190,7 +192,8 @@ TEST_F(DockingTest, CustomPlacesAndPageControlsAreLeftToTheWindow) {
     EXPECT_GE(shown, 1);
 
     IniFile ini;
-    ini.parse("[Watches]\nDocked=1\nDock Host=custom\nDock Host Tag=500\nTop=5\nLeft=6\nHeight=70\nWidth=80\nVisible=0\n");
+    ini.parse(
+        "[Watches]\nDocked=1\nDock Host=custom\nDock Host Tag=500\nTop=5\nLeft=6\nHeight=70\nWidth=80\nVisible=0\n");
     EXPECT_TRUE(w.docking().LoadFormLayout(ini, &custom, "Watches"));
     EXPECT_EQ(custom.restored, (std::vector<int>{5, 6, 70, 80, 500, 0}));
     // The base window restores nothing, and a missing section places nothing.
@@ -379,8 +382,10 @@ TEST_F(DockingTest, AWindowDroppedOntoAnotherGoesWhereItsZoneSays) {
     ASSERT_TRUE(debug->HandleDockClient(output, QPoint(debug->width() / 2, debug->height() - 2)));
     ASSERT_TRUE(WaitUntil([&] { return output->isVisible() && debug->isVisible() && output->y() > debug->y(); }));
     EXPECT_TRUE(WaitUntil([&] { return !main.tabifiedDockWidgets(debug).contains(output); }));
-    ASSERT_TRUE(WaitUntil([&] { return debug->y() >= 0 && debug->height() > 100 && output->y() >= debug->y() + debug->height(); }))
-        << debug->y() << "+" << debug->height() << " " << output->y() << "+" << output->height();
+    ASSERT_TRUE(WaitUntil([&] {
+        return debug->y() >= 0 && debug->height() > 100 && output->y() >= debug->y() + debug->height();
+    })) << debug->y()
+        << "+" << debug->height() << " " << output->y() << "+" << output->height();
     EXPECT_EQ(main.dockWidgetArea(output), Qt::RightDockWidgetArea);
     EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
     SaveGrab(main, QStringLiteral("docking-dropped-below"));
@@ -394,7 +399,8 @@ TEST_F(DockingTest, AWindowDroppedOntoAnotherGoesWhereItsZoneSays) {
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(w.docking().conjoinHostOf(output), host);
     EXPECT_EQ(host->geometry().topLeft(), QPoint(200, 150));
-    ASSERT_TRUE(WaitUntil([&] { return output->isVisible() && output->mapToGlobal(QPoint()).x() < debug->mapToGlobal(QPoint()).x(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return output->isVisible() && output->mapToGlobal(QPoint()).x() < debug->mapToGlobal(QPoint()).x(); }));
 
     // Standard docking and a point outside the window leave the drop to the windowing layer.
     output->StandardDocking = true;

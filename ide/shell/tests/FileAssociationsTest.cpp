@@ -39,14 +39,13 @@ TEST(FileAssociations, RegisteringMakesUsTheDefaultAndUnregisteringGivesItBack) 
 
     ASSERT_TRUE(associations.Apply(rows({}), rows({"C", "PJT"})));
     EXPECT_EQ(associations.States(), rows({"C", "PJT"}));
-    EXPECT_EQ(readFile(config + "mimeapps.list"),
-              "[Default Applications]\n"
-              "text/x-csrc=zul-qev.desktop;org.gnome.gedit.desktop;\n"
-              "text/x-chdr=emacs.desktop;\n"
-              "application/x-zul-pjt=zul-qev.desktop;\n"
-              "\n[Added Associations]\n"
-              "text/x-csrc=org.gnome.gedit.desktop;zul-qev.desktop;\n"
-              "application/x-zul-pjt=zul-qev.desktop;\n");
+    EXPECT_EQ(readFile(config + "mimeapps.list"), "[Default Applications]\n"
+                                                  "text/x-csrc=zul-qev.desktop;org.gnome.gedit.desktop;\n"
+                                                  "text/x-chdr=emacs.desktop;\n"
+                                                  "application/x-zul-pjt=zul-qev.desktop;\n"
+                                                  "\n[Added Associations]\n"
+                                                  "text/x-csrc=org.gnome.gedit.desktop;zul-qev.desktop;\n"
+                                                  "application/x-zul-pjt=zul-qev.desktop;\n");
     EXPECT_EQ(readFile(data + "applications/zul-qev.desktop"),
               "[Desktop Entry]\nType=Application\nName=QEV C Compiler IDE\n"
               "Comment=ZUL C development for PIC micro-controllers\nExec=\"/opt/zul c/qev\" %f\nTerminal=false\n"
@@ -63,14 +62,13 @@ TEST(FileAssociations, RegisteringMakesUsTheDefaultAndUnregisteringGivesItBack) 
     // Unchecking C removes only our entries: gedit is the default again, emacs never changed.
     ASSERT_TRUE(associations.Apply(rows({"C", "PJT"}), rows({"PJT"})));
     EXPECT_EQ(associations.States(), rows({"PJT"}));
-    EXPECT_EQ(readFile(config + "mimeapps.list"),
-              "[Default Applications]\n"
-              "text/x-csrc=org.gnome.gedit.desktop;\n"
-              "text/x-chdr=emacs.desktop;\n"
-              "application/x-zul-pjt=zul-qev.desktop;\n"
-              "\n[Added Associations]\n"
-              "text/x-csrc=org.gnome.gedit.desktop;\n"
-              "application/x-zul-pjt=zul-qev.desktop;\n");
+    EXPECT_EQ(readFile(config + "mimeapps.list"), "[Default Applications]\n"
+                                                  "text/x-csrc=org.gnome.gedit.desktop;\n"
+                                                  "text/x-chdr=emacs.desktop;\n"
+                                                  "application/x-zul-pjt=zul-qev.desktop;\n"
+                                                  "\n[Added Associations]\n"
+                                                  "text/x-csrc=org.gnome.gedit.desktop;\n"
+                                                  "application/x-zul-pjt=zul-qev.desktop;\n");
 
     // Nothing changed: nothing written, nothing rebuilt.
     ASSERT_TRUE(associations.Apply(rows({"PJT"}), rows({"PJT"})));

@@ -52,11 +52,13 @@ TEST(FileFormats, AFreshSettingsFileGivesTheDefaultsAndTheFirstOkTurnsForceCoffO
 }
 
 TEST(FileFormats, TheHoldValueFollowsTheTwoWindowChoices) {
-    struct Case { int noErrors, onError; uint16_t hold; };
+    struct Case {
+        int noErrors, onError;
+        uint16_t hold;
+    };
     const Case cases[] = {
-        {0, 0, 0},      {1, 0, 0x1A0}, {2, 0, 0x2A0}, {3, 0, 0x3A0},  {4, 0, 0x4A0},
-        {5, 0, 0x5A0},  {6, 0, 0xAA0}, {7, 0, 0xFA0}, {8, 0, 0x80},   {6, 1, 0xAE0},
-        {3, 1, 0x3E0},  {8, 1, 0xC0},  {0, 1, 0x40},
+        {0, 0, 0},     {1, 0, 0x1A0}, {2, 0, 0x2A0}, {3, 0, 0x3A0}, {4, 0, 0x4A0}, {5, 0, 0x5A0}, {6, 0, 0xAA0},
+        {7, 0, 0xFA0}, {8, 0, 0x80},  {6, 1, 0xAE0}, {3, 1, 0x3E0}, {8, 1, 0xC0},  {0, 1, 0x40},
     };
     for (const Case& c : cases) {
         FileFormats f;
@@ -71,12 +73,16 @@ TEST(FileFormats, TheHoldValueFollowsTheTwoWindowChoices) {
 }
 
 TEST(FileFormats, MultiLinesAlwaysPassesAtLeastOneOfItsBits) {
-    struct Case { int format; bool all, warnings; bool allAfter, warningsAfter; uint32_t word; };
+    struct Case {
+        int format;
+        bool all, warnings;
+        bool allAfter, warningsAfter;
+        uint32_t word;
+    };
     const Case cases[] = {
         {2, false, false, true, true, 0xC000},  // both cleared: both checked again
-        {2, true, false, true, false, 0x8000},
-        {2, false, true, false, true, 0x4000},
-        {1, true, true, false, false, 1},       // the other formats clear both
+        {2, true, false, true, false, 0x8000}, {2, false, true, false, true, 0x4000},
+        {1, true, true, false, false, 1},  // the other formats clear both
         {0, true, false, false, false, 0},
     };
     for (const Case& c : cases) {

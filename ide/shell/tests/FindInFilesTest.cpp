@@ -91,8 +91,8 @@ TEST_F(FindTest, OpenEditorsAreSearchedAsShownAndProjectAndIncludeScopesReportWh
 
     // The project has not been compiled.
     find.FindWordInProject(QStringLiteral("changed"));
-    EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Error: Project must be compiled first.",
-                                                            "Warning: String not found."}));
+    EXPECT_EQ(presenter.messages,
+              (std::vector<std::string>{"Error: Project must be compiled first.", "Warning: String not found."}));
 
     // The include folders: an empty entry is a folder not found; the editor's text is what is found.
     presenter.messages.clear();

@@ -16,9 +16,9 @@ TEST(GlobalDefines, MakeDefineNameGivesAnIdentifier) {
 TEST(GlobalDefines, TheCompilerGetsTheUsedRowsEachEndedByATabOnlyWhenEnabled) {
     GlobalDefines d;
     d.rows[0] = {"my def", "1"};
-    d.rows[2] = {"2X", ""};      // a free row between them is skipped
+    d.rows[2] = {"2X", ""};  // a free row between them is skipped
     d.rows[3] = {"   ", "7"};
-    d.rows[4] = {"", "lost"};    // no identifier: a free row
+    d.rows[4] = {"", "lost"};  // no identifier: a free row
     EXPECT_EQ(d.GetGlobalDefines(), "");
     d.enabled = true;
     EXPECT_EQ(d.GetGlobalDefines(), "mydef=1\t_2X=\tspace=7\t");
@@ -54,9 +54,9 @@ TEST(GlobalDefines, DefFilesHoldOneDefineLinePerUsedRow) {
     for (int i = 0; i < 5; ++i) d.rows[size_t(i)] = {"R" + std::to_string(i), std::to_string(i)};
     d.rows[1] = {"my def", "(1 + 2)"};
     EXPECT_EQ(d.DefFileLines(), (std::vector<std::string>{"#define R0 0", "#define mydef (1 + 2)", "#define R2 2",
-                                                         "#define R3 3", "#define R4 4"}));
-    d.LoadDefFile({"#define X 1", "#DEFINE UPPER 1", "  #define INDENTED 2", "// #define C 3", "#define ALONE",
-                   "#define Y a b"});
+                                                          "#define R3 3", "#define R4 4"}));
+    d.LoadDefFile(
+        {"#define X 1", "#DEFINE UPPER 1", "  #define INDENTED 2", "// #define C 3", "#define ALONE", "#define Y a b"});
     EXPECT_EQ(d.rows[0].identifier, "X");
     EXPECT_EQ(d.rows[1].identifier, "ALONE");
     EXPECT_EQ(d.rows[1].value, "");

@@ -36,15 +36,14 @@ TEST(MainSettings, WritesItsKeysInOrderAndReadsThemBack) {
     s.findHistory = {"count", "main"};
     IniFile ini;
     s.Save(ini);
-    EXPECT_EQ(ini.text(),
-              "[qevform]\nsize=0\ntop=10\nleft=20\nheight=300\nwidth=640\n\n"
-              "[lastproject]\ndir=/w/\n\n"
-              "[MRU]\ncount=1\n0=/w/a.c\n\n[MRUP]\ncount=1\n0=/w/a.pjt\n\n"
-              "[editoptions]\nrecall=1\norderfiles=0\n\n"
-              "[openfiles]\ncount=2\nf1=/w/a.c\nf2=/w/b.h\nprojectfile=/w/a.c\ncurrentfile=/w/b.h\n\n"
-              "[default]\nincludes=/i/;\ndir=/w/\n\n"
-              "[compiler]\nindex=2\n\n"
-              "[findhistory]\n0=count\n1=main\n");
+    EXPECT_EQ(ini.text(), "[qevform]\nsize=0\ntop=10\nleft=20\nheight=300\nwidth=640\n\n"
+                          "[lastproject]\ndir=/w/\n\n"
+                          "[MRU]\ncount=1\n0=/w/a.c\n\n[MRUP]\ncount=1\n0=/w/a.pjt\n\n"
+                          "[editoptions]\nrecall=1\norderfiles=0\n\n"
+                          "[openfiles]\ncount=2\nf1=/w/a.c\nf2=/w/b.h\nprojectfile=/w/a.c\ncurrentfile=/w/b.h\n\n"
+                          "[default]\nincludes=/i/;\ndir=/w/\n\n"
+                          "[compiler]\nindex=2\n\n"
+                          "[findhistory]\n0=count\n1=main\n");
     MainSettings back;
     back.Load(ini, "/opt/");
     EXPECT_EQ(back.openFiles, s.openFiles);
@@ -71,10 +70,10 @@ TEST(MainSettings, AWindowFlaggedMaximizedThatDoesNotFillTheScreenIsKeptAsSized)
         int state;
         MainSettings::Rect kept;
     } cases[] = {
-        {true, false, false, 0, sized},   // flagged maximized, sized by the user: as it is
-        {true, false, true, 2, before},   // really maximized: the rectangle before it
-        {false, false, false, 0, before}, // normal: its normal rectangle
-        {false, true, false, 1, before},  // minimized
+        {true, false, false, 0, sized},    // flagged maximized, sized by the user: as it is
+        {true, false, true, 2, before},    // really maximized: the rectangle before it
+        {false, false, false, 0, before},  // normal: its normal rectangle
+        {false, true, false, 1, before},   // minimized
     };
     for (const Case& c : cases) {
         MainSettings s;

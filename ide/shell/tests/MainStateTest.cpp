@@ -6,12 +6,17 @@
 using namespace zul;
 
 TEST(MainState, TheMainFileGivesFolderNameExtensionAndTheOutputBase) {
-    struct Case { const char* path; const char* folder; const char* name; const char* extension; };
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* extension;
+    };
     const Case cases[] = {
         {"/work/blink.c", "/work/", "blink", ".c"},
         {"/work/BLINK.C", "/work/", "BLINK", ".C"},
         {"/work/lcd.h", "/work/", "lcd", ".h"},
-        {"/v1.2/main", "/v1.2/", "main", ""},     // a "." in a folder is no extension
+        {"/v1.2/main", "/v1.2/", "main", ""},  // a "." in a folder is no extension
         {"/w/a.b.c", "/w/", "a.b", ".c"},
         {"blink.c", "", "blink", ".c"},
     };
@@ -47,7 +52,7 @@ TEST(QevCommandLine, SwitchesFilesAndPrintLines) {
     const QevCommandLine b = ParseQevCommandLine({"+DEBUG", "+debuglog", "x.cpp", "proj.PJT", "readme.txt"});
     EXPECT_EQ(b.traceLevels, (std::vector<int>{1, 3}));  // the trace file is made, then level 3 counts
     EXPECT_EQ(b.traceLevel(), 3);
-    EXPECT_EQ(b.file, "proj.PJT");                         // a later file replaces an earlier one
+    EXPECT_EQ(b.file, "proj.PJT");                            // a later file replaces an earlier one
     EXPECT_EQ(ParseQevCommandLine({"x.cpp"}).file, "x.cpp");  // ".cpp" holds ".C"
     EXPECT_EQ(ParseQevCommandLine({"-toolbar"}).traceLevel(), 2);
 }

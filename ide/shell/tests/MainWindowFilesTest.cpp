@@ -17,7 +17,11 @@ using namespace zul::testing;
 TEST_F(ShellTest, FilesOpenByTheirTypeAndOncePerFile) {
     MainWindow& w = start();
     QevNotebook& book = *w.notebook();
-    struct Case { const char* name; std::string bytes; PageKinds kind; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        PageKinds kind;
+    };
     const Case cases[] = {
         {"blink.c", "void main(void) {}\n", pkEditor},
         {"blink.hex", ":00000001FF\n", pkEditor | pkReadOnly},
@@ -75,7 +79,8 @@ TEST_F(ShellTest, CloseAllWithAProjectWritesTheOpenedFilesAndAsksAboutChanges) {
     const std::string blink = file("blink.c", "void main(void) {}\n");
     const std::string lcd = file("lcd.c", "int lcd;\n");
     const std::string hex = file("blink.hex", ":00000001FF\n");
-    const std::string project = file("blink.pjt", "[PROJECT]\nProcessor=0x7F70\n[Opened Files]\n1=a\n2=b\n3=c\n4=d\n5=\n");
+    const std::string project =
+        file("blink.pjt", "[PROJECT]\nProcessor=0x7F70\n[Opened Files]\n1=a\n2=b\n3=c\n4=d\n5=\n");
     MainWindow& w = start();
     for (const std::string& f : {blink, lcd, hex}) w.OpenFileByType(Q(f), false);
     w.notebook()->EditorAt(1)->insertPlainText(QStringLiteral("// more\n"));

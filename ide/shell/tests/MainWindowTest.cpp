@@ -59,7 +59,7 @@ TEST_F(ShellTest, AFirstStartWithAnEmptySettingsFileUsesTheDefaultsAndWritesTheK
 
     w.close();
     EXPECT_EQ(Sections(iniPath()), (std::vector<std::string>{"qevform", "lastproject", "MRU", "MRUP", "editoptions",
-                                                              "openfiles", "default", "compiler"}));
+                                                             "openfiles", "default", "compiler"}));
     IniFile written(iniPath());
     ASSERT_TRUE(written.load());
     EXPECT_EQ(written.readString("qevform", "size"), "2");
@@ -197,8 +197,9 @@ TEST_F(ShellTest, ActivationAsksOncePerChangedPageNoKeepsTheTextYesReloads) {
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
 
     ASSERT_EQ(presenter.messages.size(), 2u);
-    EXPECT_EQ(presenter.messages[0], "Confirm: Disk copy of " + a +
-                                         " has changed, CHANGES HAVE BEEN MADE TO THE EDITOR COPY AS WELL, Reload from disk?");
+    EXPECT_EQ(presenter.messages[0],
+              "Confirm: Disk copy of " + a +
+                  " has changed, CHANGES HAVE BEEN MADE TO THE EDITOR COPY AS WELL, Reload from disk?");
     EXPECT_EQ(presenter.messages[1], "Confirm: Disk copy of " + b + " has changed, Reload from disk?");
     EXPECT_EQ(editA->toPlainText(), QStringLiteral("int a;\n// edited\n"));
     EXPECT_EQ(w.notebook()->EditorAt(1)->toPlainText(), QStringLiteral("int changed;\n"));
@@ -229,10 +230,10 @@ TEST_F(ShellTest, EscapeClosesTheOutputWindowOnceWhileTheKeyIsHeld) {
 
 TEST_F(ShellTest, TheWindowWithTwoPagesAndItsStatusBar) {
     writeIni(kFontSettings);
-    const std::string main = file("blink.c",
-                                  "#include <18F452.h>\n#use delay(clock=20000000)\n\n"
-                                  "/* Blinks the LED on B0. */\nvoid main(void)\n{\n   while (TRUE) {\n"
-                                  "      output_toggle(PIN_B0);   // toggle\n      delay_ms(500);\n   }\n}\n");
+    const std::string main =
+        file("blink.c", "#include <18F452.h>\n#use delay(clock=20000000)\n\n"
+                        "/* Blinks the LED on B0. */\nvoid main(void)\n{\n   while (TRUE) {\n"
+                        "      output_toggle(PIN_B0);   // toggle\n      delay_ms(500);\n   }\n}\n");
     const std::string header = file("lcd.h", "#define LCD_ROWS 2\n");
     MainWindow& w = start();
     w.OpenFileByType(Q(header), false);
@@ -265,7 +266,8 @@ TEST_F(ShellTest, TheWindowWithTwoPagesAndItsStatusBar) {
 
 TEST_F(ShellTest, TheAboutBoxAsksEveryCompilerWithoutAMessageBox) {
     CompileDriver driver(std::string(ZUL_STAGE_DIR) + "/dll/", presenter);
-    AboutBox box(QStringLiteral("3.190"), [&](const std::string& base) { return driver.getCompilerDllVersion(base, false); });
+    AboutBox box(QStringLiteral("3.190"),
+                 [&](const std::string& base) { return driver.getCompilerDllVersion(base, false); });
     const QStringList lines = box.compilerLines();
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("QOI Version "))) << lines[2].toStdString();
@@ -295,10 +297,11 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
         EXPECT_EQ(windows.printLines(), 58);
         QStringList names;
         for (QObject* child : windows.main().children())
-            if (auto* dialog = qobject_cast<QDialog*>(child); dialog && dialog->isWindow()) names.append(dialog->objectName());
-        EXPECT_EQ(names, (QStringList{"ReplaceDialog", "FormEditHint", "preferences", "fqevcomp",
-                                      "fqevabout", "fqevwizard", "fqevsxwiz", "fqevfif", "fqevdef", "fqevprgm",
-                                      "fqevtools", "FrmEditorProperties"}));
+            if (auto* dialog = qobject_cast<QDialog*>(child); dialog && dialog->isWindow())
+                names.append(dialog->objectName());
+        EXPECT_EQ(names,
+                  (QStringList{"ReplaceDialog", "FormEditHint", "preferences", "fqevcomp", "fqevabout", "fqevwizard",
+                               "fqevsxwiz", "fqevfif", "fqevdef", "fqevprgm", "fqevtools", "FrmEditorProperties"}));
         windows.main().FormShow();
         EXPECT_EQ(windows.main().notebook()->ActiveFileName(), Q(folder / "blink.c"));
         // The Compile menu's command has its toolbar.
@@ -309,8 +312,7 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
         EXPECT_TRUE(presenter.messages.empty());
     }
     SetTraceLevel(0);
-    EXPECT_EQ(readFile(trace),
-              "QEV debug file\nMA\nMB\nMC\nMD\nMG\nF\nG\nH\nJ\nQ\nR\nU\nW\nX\nME\nMF\n");
+    EXPECT_EQ(readFile(trace), "QEV debug file\nMA\nMB\nMC\nMD\nMG\nF\nG\nH\nJ\nQ\nR\nU\nW\nX\nME\nMF\n");
 }
 
 namespace zul::testing {

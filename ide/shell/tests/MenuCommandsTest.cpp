@@ -37,7 +37,8 @@ protected:
 
 const std::string kCoffWithIcd = "Compiler Settings:\n    Processor:      PIC18F452\n    ICD Provisions: Yes\n\n"
                                  "Output Files:\n    Debug/COFF:     main.cof\n";
-const std::string kNeither = "Compiler Settings:\n    Processor:      PIC18F452\n\nOutput Files:\n    XREF file:   main.xsym\n";
+const std::string kNeither =
+    "Compiler Settings:\n    Processor:      PIC18F452\n\nOutput Files:\n    XREF file:   main.xsym\n";
 
 }  // namespace
 
@@ -52,11 +53,10 @@ TEST_F(MenuTest, F1OnUseDelayOpensItsTopicAndOnAnEmptyLineTheIndex) {
     };
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &w.main(); }));
     const std::pair<std::pair<int, int>, const char*> cases[] = {
-        {{0, 7}, "_USE_delay.htm"},  // in "delay"
-        {{0, 1}, "_USE_delay.htm"},  // on "#use"
-        {{1, 4}, "_USE_delay.htm"},  // indented, two blanks
-        {{3, 2}, "printf.htm"},
-        {{2, 0}, "keywords.htm"},    // an empty line: the index
+        {{0, 7}, "_USE_delay.htm"},                            // in "delay"
+        {{0, 1}, "_USE_delay.htm"},                            // on "#use"
+        {{1, 4}, "_USE_delay.htm"},                            // indented, two blanks
+        {{3, 2}, "printf.htm"},     {{2, 0}, "keywords.htm"},  // an empty line: the index
     };
     for (const auto& [at, page] : cases) {
         urls.clear();
@@ -84,8 +84,9 @@ TEST_F(MenuTest, ToolsStartTheUtilitiesAndNameAMissingOne) {
     w.main().action(QStringLiteral("NumericConverter1"))->trigger();
     w.main().action(QStringLiteral("SerialPortMonitor1"))->trigger();
     EXPECT_EQ(launcher.started.size(), 2u);
-    EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Error: Cannot find program: " + kStage + "utils/numconv",
-                                                            "Error: Cannot find program: " + kStage + "sermix/sermix"}));
+    EXPECT_EQ(presenter.messages,
+              (std::vector<std::string>{"Error: Cannot find program: " + kStage + "utils/numconv",
+                                        "Error: Cannot find program: " + kStage + "sermix/sermix"}));
 }
 
 TEST_F(MenuTest, InternetPagesComeFromOneSiteAndTheHelpFileFollowsTheCompiler) {
@@ -118,8 +119,9 @@ TEST_F(MenuTest, DebugPrerequisitesOfACoffBuildWithIcdAskNothing) {
     w.main().action(QStringLiteral("ActionDbgStep"))->trigger();
     w.main().action(QStringLiteral("DbgWinShowAll"))->trigger();
     w.main().action(QStringLiteral("DbgWinHideAll"))->trigger();
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"start", "run", "step", "show0", "show1", "show2", "show3", "show4",
-                                                        "show5", "show6", "show7", "show8", "show9", "show10", "hide"}));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"start", "run", "step", "show0", "show1", "show2", "show3", "show4", "show5",
+                                        "show6", "show7", "show8", "show9", "show10", "hide"}));
     EXPECT_EQ(w.main().action(QStringLiteral("ActionDbgRun"))->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
@@ -134,7 +136,7 @@ TEST_F(MenuTest, TwoYesAnswersRecompileOnceWithCoffAndTheDebugBuild) {
     EXPECT_TRUE(presenter.messages[0].starts_with("Qev: The debugger only supports the Expanded COD format or COFF."));
     EXPECT_TRUE(presenter.messages[1].starts_with("Qev: Your code does not have ICD mode enable."));
     EXPECT_EQ(counter.compiles, 1);
-    EXPECT_EQ(ArgumentOf(proj("fake-args.txt"), 6), "4");                        // COFF
+    EXPECT_EQ(ArgumentOf(proj("fake-args.txt"), 6), "4");                      // COFF
     EXPECT_EQ(std::stoi(ArgumentOf(proj("fake-args.txt"), 11)) & 0x40, 0x40);  // the debug build
     EXPECT_FALSE(w.main().state().forceDebugBuild);
     EXPECT_EQ(w.fileFormats().formats().debugFormat, FileFormats::kDebugCoff);

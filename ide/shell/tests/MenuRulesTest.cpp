@@ -29,8 +29,10 @@ TEST(KeywordHelp, TopicsIndexAndErrorPage) {
 }
 
 TEST(KeywordHelp, TheWordAfterUseTakesTheDirective) {
-    EXPECT_EQ(HelpWordAt(QStringLiteral("#use delay(clock=20000000)"), QStringLiteral("delay"), 6), QStringLiteral("#use delay"));
-    EXPECT_EQ(HelpWordAt(QStringLiteral("  #USE\trs232(baud=9600)"), QStringLiteral("rs232"), 8), QStringLiteral("#USE rs232"));
+    EXPECT_EQ(HelpWordAt(QStringLiteral("#use delay(clock=20000000)"), QStringLiteral("delay"), 6),
+              QStringLiteral("#use delay"));
+    EXPECT_EQ(HelpWordAt(QStringLiteral("  #USE\trs232(baud=9600)"), QStringLiteral("rs232"), 8),
+              QStringLiteral("#USE rs232"));
     EXPECT_EQ(HelpWordAt(QStringLiteral("x = delay(1);"), QStringLiteral("delay"), 5), QStringLiteral("delay"));
     EXPECT_EQ(HelpWordAt(QStringLiteral("#use delay"), QStringLiteral("#use delay"), 1), QStringLiteral("#use delay"));
     EXPECT_EQ(HelpWordAt(QStringLiteral("a #use b"), QStringLiteral("b"), 8), QStringLiteral("b"));
@@ -47,8 +49,8 @@ TEST(DebugFacts, ReadFromTheSymbolFile) {
     const DebugFacts all = ReadDebugFacts({"", "Compiler Settings:", "    Processor:      PIC18F452",
                                            "    ICD Provisions: Yes", "Output Files:", "    Debug/COFF:   /w/a.cof"});
     EXPECT_TRUE(all.compilerSettings && all.icdProvisions && all.debugFormat);
-    const DebugFacts cod = ReadDebugFacts({"Compiler Settings:", "    ICD Provisions: No", "    Debug/COD:    a.cod",
-                                           "    Debug/eCOD:   a.cod"});
+    const DebugFacts cod = ReadDebugFacts(
+        {"Compiler Settings:", "    ICD Provisions: No", "    Debug/COD:    a.cod", "    Debug/eCOD:   a.cod"});
     EXPECT_FALSE(cod.icdProvisions);
     EXPECT_TRUE(cod.debugFormat);
     EXPECT_FALSE(ReadDebugFacts({"Compiler Settings:", "  Debug/COFF: x", "    Debug/COD:  x"}).debugFormat);

@@ -11,20 +11,29 @@ using namespace zul::testing;
 
 TEST(OpenPolicy, TheExtensionChoosesTheWayToOpen) {
     TempFolder folder;
-    struct Case { const char* name; const char* content; OpenRoute route; };
+    struct Case {
+        const char* name;
+        const char* content;
+        OpenRoute route;
+    };
     const Case cases[] = {
-        {"a.c", "", OpenRoute::SourceFile},      {"A.H", "", OpenRoute::SourceFile},
-        {"a.lst", "", OpenRoute::ListFile},      {"a.HEX", "", OpenRoute::ReadOnly},
-        {"a.sym", "", OpenRoute::ReadOnly},      {"a.tre", "", OpenRoute::CallTree},
-        {"out.$$$", "x", OpenRoute::DiffView},   {"a.cod", "", OpenRoute::CodDump},
-        {"a.cof", "", OpenRoute::CoffDump},      {"a.o", "", OpenRoute::CoffDump},
-        {"a.pjt", "", OpenRoute::Project},       {"notes.txt", "plain\n", OpenRoute::TextEditor},
+        {"a.c", "", OpenRoute::SourceFile},
+        {"A.H", "", OpenRoute::SourceFile},
+        {"a.lst", "", OpenRoute::ListFile},
+        {"a.HEX", "", OpenRoute::ReadOnly},
+        {"a.sym", "", OpenRoute::ReadOnly},
+        {"a.tre", "", OpenRoute::CallTree},
+        {"out.$$$", "x", OpenRoute::DiffView},
+        {"a.cod", "", OpenRoute::CodDump},
+        {"a.cof", "", OpenRoute::CoffDump},
+        {"a.o", "", OpenRoute::CoffDump},
+        {"a.pjt", "", OpenRoute::Project},
+        {"notes.txt", "plain\n", OpenRoute::TextEditor},
         {"image.bin", "\x01\x02\x90\xff", OpenRoute::HexViewer},
         {"utf8.txt", "gr\xc3\xbc\xc3\x9f dich \xe2\x82\xac\n", OpenRoute::TextEditor},
         {"noext", "text", OpenRoute::TextEditor},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RouteByType(folder.writeFile(c.name, c.content)), c.route) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(RouteByType(folder.writeFile(c.name, c.content)), c.route) << c.name;
     EXPECT_EQ(RouteByType(""), OpenRoute::Nothing);
     EXPECT_EQ(GetFileExtUpper("/a.b/c"), "");
     EXPECT_EQ(GetFileExtUpper("/a/x.Lst"), "LST");
@@ -40,7 +49,10 @@ TEST(OpenPolicy, TheExtensionChoosesTheWayToOpen) {
 }
 
 TEST(OpenPolicy, FilterIndexOfTheOpenDialog) {
-    struct Case { const char* path; int index; };
+    struct Case {
+        const char* path;
+        int index;
+    };
     const Case cases[] = {
         {"x.hex", 2}, {"x.o", 5}, {"x.t", 2},  // "*.T" is inside "*.TRE"
         {"x.bin", 0}, {"X.C", 1}, {"dir.d/x", 0}, {"x.pjt", 6}, {"x.txt", 3}, {"x.cod", 4}, {"x.out", 5},
@@ -50,21 +62,25 @@ TEST(OpenPolicy, FilterIndexOfTheOpenDialog) {
 
 TEST(OpenPolicy, BinaryAndDiffFilesByTheirFirstBytes) {
     TempFolder folder;
-    struct Case { const char* name; std::string bytes; bool binary; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool binary;
+    };
     const Case cases[] = {
         {"ascii", "int main(void) {}\n", false},
         {"utf8", "// \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\n", false},  // valid UTF-8 is text
         {"zero", std::string("a\0b", 3), true},
-        {"latin1", "caf\xe9\n", true},                    // a lone 0xE9 is no UTF-8
+        {"latin1", "caf\xe9\n", true},  // a lone 0xE9 is no UTF-8
         {"overlong", "\xc0\xaf", true},
-        {"cut", std::string(1023, 'a') + "\xe2", false},  // a sequence cut by the 1024-byte sample
+        {"cut", std::string(1023, 'a') + "\xe2", false},                 // a sequence cut by the 1024-byte sample
         {"late", std::string(1024, 'a') + std::string(1, '\0'), false},  // past the sample
     };
     for (const auto& c : cases) EXPECT_EQ(IsBinaryFile(folder.writeFile(c.name, c.bytes)), c.binary) << c.name;
     EXPECT_FALSE(IsBinaryFile(folder / "missing"));
 
     EXPECT_TRUE(IsDiffFile(folder.writeFile("a.$$$", "Comparing x")));
-    EXPECT_FALSE(IsDiffFile(folder.writeFile("b.$$$", "Comparing")));   // fewer than 10 bytes
+    EXPECT_FALSE(IsDiffFile(folder.writeFile("b.$$$", "Comparing")));  // fewer than 10 bytes
     EXPECT_FALSE(IsDiffFile(folder.writeFile("c.txt", "Comparing files")));
     EXPECT_FALSE(IsDiffFile(folder / "gone.$$$"));
 }
@@ -125,7 +141,8 @@ TEST(OpenPolicy, TheProjectKeepsItsOpenFilesEndedByAnEmptyKey) {
 
 TEST(OpenPolicy, TheCompiledPartIsRecordedInTheProject) {
     TempFolder folder;
-    const std::string project = folder.writeFile("blink.pjt", "[PROJECT]\nProcessor=0x7F70\n[Target Data]\nFileList=blink.c\n");
+    const std::string project =
+        folder.writeFile("blink.pjt", "[PROJECT]\nProcessor=0x7F70\n[Target Data]\nFileList=blink.c\n");
     ASSERT_TRUE(WriteProjectProcessor(project, 0x452F));
     EXPECT_EQ(readFile(project), "[PROJECT]\nProcessor=0x452F\n[Target Data]\nFileList=blink.c\n");
     ASSERT_TRUE(WriteProjectProcessor(folder / "new.pjt", 0x0A));

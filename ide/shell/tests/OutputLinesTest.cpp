@@ -15,7 +15,10 @@ std::string shown(const std::optional<SourcePosition>& p) {
 }  // namespace
 
 TEST(OutputLines, ErrorLinesLeadToTheirFileLineAndColumns) {
-    struct Case { const char* line; const char* position; };
+    struct Case {
+        const char* line;
+        const char* position;
+    };
     const Case cases[] = {
         {"*** Error 12 \"/w/main.c\" Line 12(5,9): Undefined identifier   x", "/w/main.c 12 5 9"},
         {">>> Warning 203 \"/w/a b.c\" Line 4(1,3): Condition always TRUE", "/w/a b.c 4 1 3"},
@@ -28,9 +31,9 @@ TEST(OutputLines, ErrorLinesLeadToTheirFileLineAndColumns) {
         {"Error[12]   9 : no file", "-"},
         {"Error[12]   /w/main.c x9 : not a number", "-"},
         {"Error[12   /w/main.c 9 : no bracket", "-"},
-        {"..........", "-"},                                                 // no quote as fifth character
+        {"..........", "-"},  // no quote as fifth character
         {"", "-"},
-        {"*** Error 12 \"/w/main.c\" Line x2(5,9): bad field", "-"},         // not a number: ignored
+        {"*** Error 12 \"/w/main.c\" Line x2(5,9): bad field", "-"},  // not a number: ignored
         {"*** Error 12 \"/w/main.c\" Line 12(5,z): bad field", "-"},
         {"*** Error 12 \"/w/main.c\" no colon", "-"},
         {"*** Error 12 \"/w/main.c", "-"},
@@ -41,14 +44,17 @@ TEST(OutputLines, ErrorLinesLeadToTheirFileLineAndColumns) {
 
 // The message of an error line and the name it ends with; where that name stands on the source line.
 TEST(OutputLines, TheNameAnErrorIsAboutAndItsColumns) {
-    EXPECT_EQ(ErrorLinePosition(QStringLiteral("*** Error 12 \"/w/m.c\" Line 5(17,18): Undefined identifier   count"))->message,
+    EXPECT_EQ(ErrorLinePosition(QStringLiteral("*** Error 12 \"/w/m.c\" Line 5(17,18): Undefined identifier   count"))
+                  ->message,
               QStringLiteral("Undefined identifier   count"));
     EXPECT_EQ(ErrorLinePosition(QStringLiteral("Error[12]   /w/m.c 5 : Undefined identifier   count"))->message,
               QStringLiteral("Undefined identifier   count"));
-    EXPECT_EQ(ErrorLinePosition(QStringLiteral("*** \"/w/m.c\" Line 5: Error #12: Undefined identifier   count"))->message,
-              QStringLiteral("Error #12: Undefined identifier   count"));
+    EXPECT_EQ(
+        ErrorLinePosition(QStringLiteral("*** \"/w/m.c\" Line 5: Error #12: Undefined identifier   count"))->message,
+        QStringLiteral("Error #12: Undefined identifier   count"));
 
-    EXPECT_EQ(ErrorMessageName(QStringLiteral("Undefined identifier   undefined_var")), QStringLiteral("undefined_var"));
+    EXPECT_EQ(ErrorMessageName(QStringLiteral("Undefined identifier   undefined_var")),
+              QStringLiteral("undefined_var"));
     EXPECT_EQ(ErrorMessageName(QStringLiteral("Undefined identifier   x2  ")), QStringLiteral("x2"));
     EXPECT_EQ(ErrorMessageName(QStringLiteral("Expect ;")), QString());
     EXPECT_EQ(ErrorMessageName(QStringLiteral("A numeric expression must appear here")), QString());  // one blank
@@ -57,7 +63,8 @@ TEST(OutputLines, TheNameAnErrorIsAboutAndItsColumns) {
 
     using Columns = std::optional<std::pair<int, int>>;
     // the compiler reports the "=" after the name (0-based 17, editor column 18): the name is before it
-    EXPECT_EQ(NameColumns(QStringLiteral("   undefined_var = 3;"), QStringLiteral("undefined_var"), 18), Columns({4, 17}));
+    EXPECT_EQ(NameColumns(QStringLiteral("   undefined_var = 3;"), QStringLiteral("undefined_var"), 18),
+              Columns({4, 17}));
     // whole words only, the last one at or before the column; else the first after it
     EXPECT_EQ(NameColumns(QStringLiteral("x = xy + x;"), QStringLiteral("x"), 11), Columns({10, 11}));
     EXPECT_EQ(NameColumns(QStringLiteral("x = xy + x;"), QStringLiteral("x"), 4), Columns({1, 2}));
@@ -95,7 +102,7 @@ TEST(OutputLines, CompilerColumnsSkipTabsAndCountUtf8Bytes) {
     EXPECT_EQ(CharacterColumnOfCompilerColumn(tabs, 9, true), 13);
     // "é" is two bytes in a UTF-8 file and one in a Latin-1 file; "𝄞" is four bytes, two QChars.
     const QString accents = QStringLiteral("/*é*/ x \U0001D11E y");
-    EXPECT_EQ(CharacterColumnOfCompilerColumn(accents, 7, true), 7);   // x
+    EXPECT_EQ(CharacterColumnOfCompilerColumn(accents, 7, true), 7);  // x
     EXPECT_EQ(CharacterColumnOfCompilerColumn(accents, 6, false), 7);
     EXPECT_EQ(CharacterColumnOfCompilerColumn(accents, 14, true), 12);  // y after the four-byte character
 }

@@ -262,7 +262,7 @@ TEST_F(ProjectTest, SxWizardIsOfferedForADatabaseWithSxPartsAndOpensTheNewSource
     sx->trigger();
     EXPECT_EQ(PageFiles(w.main()), std::vector<std::string>{proj("sx.c")});
     EXPECT_EQ(readFile(proj("sx.h")), "#include <SX28AC.h>\r\n#use delay(clock=20000000)\r\n#fuses HS,NOWDT\r\n"
-                                  "#use rs232(baud=9600,parity=N,xmit=PIN_A3,rcv=PIN_A2)\r\n\r\n");
+                                      "#use rs232(baud=9600,parity=N,xmit=PIN_A3,rcv=PIN_A2)\r\n\r\n");
     EXPECT_FALSE(fileExists(proj("sx.pjt")));
     EXPECT_TRUE(presenter.messages.empty());
 }

@@ -14,9 +14,11 @@ namespace {
 
 TEST(ProjectFileList, ReadFromTheSymbolFileUpToTheFirstEmptyLine) {
     TempFolder folder;
-    const std::string sym = folder.writeFile("p.sym", "000 x\r\nProject Files:\r\n    /w/main.c\r\n  /w/lib.h\r\n   \r\n/w/not.c\r\n");
+    const std::string sym =
+        folder.writeFile("p.sym", "000 x\r\nProject Files:\r\n    /w/main.c\r\n  /w/lib.h\r\n   \r\n/w/not.c\r\n");
     EXPECT_EQ(ReadProjectFileList(sym), (std::vector<std::string>{"/w/main.c", "/w/lib.h"}));
-    EXPECT_EQ(ReadProjectFileList(folder.writeFile("q.sym", "Project Files:\n a.c")), (std::vector<std::string>{"a.c"}));
+    EXPECT_EQ(ReadProjectFileList(folder.writeFile("q.sym", "Project Files:\n a.c")),
+              (std::vector<std::string>{"a.c"}));
     EXPECT_EQ(ReadProjectFileList(folder.writeFile("r.sym", "no list\n")), std::vector<std::string>{});
     EXPECT_FALSE(ReadProjectFileList(folder / "missing.sym"));
 }
@@ -110,17 +112,19 @@ TEST_F(TemplateTest, AnExistingProjectIsNeverOverwritten) {
     const std::string existing = folder.writeFile("main.pjt", "[PROJECT]\nProcessor=0x452A\n");
     std::string target;
     folder.writeFile("mivc/default.pjt", "Processor=0x%P\n");
-    EXPECT_TRUE(ExpandProjectTemplate(compiler, ProjectTemplate::Project, {folder / "main", "c", 0x7F70, "", 3}, nullptr,
-                                      &target));
+    EXPECT_TRUE(ExpandProjectTemplate(compiler, ProjectTemplate::Project, {folder / "main", "c", 0x7F70, "", 3},
+                                      nullptr, &target));
     EXPECT_EQ(target, existing);
     EXPECT_EQ(readFile(existing), "[PROJECT]\nProcessor=0x452A\n");
 }
 
 TEST_F(TemplateTest, NoTemplateMakesAnEmptyProjectAndAnUnwritableFolderIsReported) {
     std::string error;
-    EXPECT_TRUE(ExpandProjectTemplate(folder / "none/", ProjectTemplate::Project, {folder / "main", "c", 1, "", 1}, &error));
+    EXPECT_TRUE(
+        ExpandProjectTemplate(folder / "none/", ProjectTemplate::Project, {folder / "main", "c", 1, "", 1}, &error));
     EXPECT_EQ(readFile(folder / "main.pjt"), "");
-    EXPECT_FALSE(ExpandProjectTemplate(compiler, ProjectTemplate::Project, {folder / "gone/main", "c", 1, "", 1}, &error));
+    EXPECT_FALSE(
+        ExpandProjectTemplate(compiler, ProjectTemplate::Project, {folder / "gone/main", "c", 1, "", 1}, &error));
     EXPECT_NE(error.find("gone"), std::string::npos) << error;
 }
 

@@ -27,7 +27,6 @@ public:
     std::vector<ToolCommand> started;
 };
 
-
 inline const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
 
 // Counts the compiles the status model sees.
@@ -97,8 +96,9 @@ protected:
             urls.push_back(url.toString().toStdString());
             return true;
         });
-        ShellEnvironment environment{installDir, settings.get(), &presenter, &dialogs,
-                                     debuggerInUse ? debuggerInUse : &debugger, deviceDatabase};
+        ShellEnvironment environment{
+            installDir,    settings.get(), &presenter, &dialogs, debuggerInUse ? debuggerInUse : &debugger,
+            deviceDatabase};
         QevServices services{*driver, *help};
         services.launcher = &launcher;
         services.openUrl = [this](const QUrl& url) {
@@ -107,8 +107,7 @@ protected:
         };
         services.utilsDir = installDir + "utils/";
         services.sermixDir = installDir + "sermix/";
-        windows = std::make_unique<QevWindows>(environment, services, QStringLiteral("3.190"),
-                                               QevCommandLine{});
+        windows = std::make_unique<QevWindows>(environment, services, QStringLiteral("3.190"), QevCommandLine{});
         windows->main().FormShow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&windows->main()));
         windows->main().activateWindow();
@@ -126,8 +125,8 @@ protected:
     }
 
     // The stand-in compiler answering as each of `names` ("qoi", "qoe" ...), scripted by `script`.
-    QevWindows& openFake(const std::string& ini, const std::string& script,
-                         std::initializer_list<const char*> names, const char* library = ZUL_FAKE_COMPILER) {
+    QevWindows& openFake(const std::string& ini, const std::string& script, std::initializer_list<const char*> names,
+                         const char* library = ZUL_FAKE_COMPILER) {
         writeIni(std::string(kFontSettings) + ini);
         const std::string dll = folder.makeFolder("install/dll");
         for (const char* n : names) std::filesystem::create_symlink(library, dll + n + ".so");

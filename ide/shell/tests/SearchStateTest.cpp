@@ -34,7 +34,8 @@ TEST(SearchState, FlagsOfFindAndReplaceAndWhatNextRepeats) {
 TEST(SearchState, FindAllListsEachMatchingLineOnce) {
     const QStringList lines = {"int Count;", "count = COUNT + 1;", "none", "\tcount++;"};
     const auto line = [&](int n) { return lines[n - 1]; };
-    const auto all = FindAllInLines(line, int(lines.size()), 3, QStringLiteral("count"), false, 0, QStringLiteral("a.c"));
+    const auto all =
+        FindAllInLines(line, int(lines.size()), 3, QStringLiteral("count"), false, 0, QStringLiteral("a.c"));
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].text, QStringLiteral("... \"a.c\" Line 1(5,10): int Count;"));
     EXPECT_EQ(all[1].text, QStringLiteral("... \"a.c\" Line 2(1,6): count = COUNT + 1;"));

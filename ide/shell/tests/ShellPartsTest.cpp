@@ -90,7 +90,8 @@ TEST(TextSearch, FlagsChooseDirectionCaseAndStart) {
     EXPECT_EQ(ReplaceText(box, QStringLiteral("a"), QStringLiteral("aa"), kSearchReplaceAll | kSearchWholeFile), 3);
     EXPECT_EQ(box.toPlainText(), QStringLiteral("aaXaa\nxaax\n"));
     EXPECT_EQ(ReplaceText(box, QStringLiteral("aa"), QStringLiteral("b"),
-                          kSearchReplaceAll | kSearchWholeFile | kSearchBackwards), 3);
+                          kSearchReplaceAll | kSearchWholeFile | kSearchBackwards),
+              3);
     EXPECT_EQ(box.toPlainText(), QStringLiteral("bXb\nxbx\n"));
     box.setReadOnly(true);
     EXPECT_EQ(ReplaceText(box, QStringLiteral("b"), QStringLiteral("c"), kSearchReplaceAll | kSearchWholeFile), 0);

@@ -17,7 +17,8 @@ TEST(ToolbarSettings, DefaultTableLooksUpWithoutCaseAndFileAsGeneral) {
     EXPECT_TRUE(DefaultToolbarVisible(QStringLiteral("Compiler-Select")));
     EXPECT_EQ(StoredToolbarName(QStringLiteral("General New")), QStringLiteral("File New"));
     EXPECT_EQ(StoredToolbarName(QStringLiteral("Edit Cut")), QStringLiteral("Edit Cut"));
-    EXPECT_EQ(ToolbarButtonName(QStringLiteral("General"), QStringLiteral("Save &As")), QStringLiteral("General Save As"));
+    EXPECT_EQ(ToolbarButtonName(QStringLiteral("General"), QStringLiteral("Save &As")),
+              QStringLiteral("General Save As"));
     EXPECT_EQ(CommandKey(QStringLiteral("&File"), QStringLiteral("&New")), QStringLiteral("File New"));
     EXPECT_FALSE(IsListedCommand(QStringLiteral("&0")));
     EXPECT_FALSE(IsListedCommand(QStringLiteral("-")));
@@ -31,7 +32,8 @@ TEST(ToolbarSettings, ShortcutTextsJoinWithBackslashTAndReadBothModifierOrders) 
     EXPECT_EQ(text, QStringLiteral("Ctrl+F4\\tShift+F11\\tCtrl+Shift+S"));
     EXPECT_EQ(ParseShortcutsText(text), keys);
     EXPECT_EQ(ParseShortcutsText(QStringLiteral("Shift+Ctrl+S")), QList<QKeySequence>{keys[2]});
-    EXPECT_EQ(ParseShortcutsText(QStringLiteral("\\tF3")), (QList<QKeySequence>{QKeySequence(), QKeySequence(Qt::Key_F3)}));
+    EXPECT_EQ(ParseShortcutsText(QStringLiteral("\\tF3")),
+              (QList<QKeySequence>{QKeySequence(), QKeySequence(Qt::Key_F3)}));
 }
 
 TEST(ToolbarSettings, SeparatorsShowOnlyBetweenVisibleButtons) {

@@ -5,17 +5,24 @@
 using namespace zul;
 
 TEST(WordAt, FindsTheWordAroundTheCaret) {
-    struct Case { const char* line; int column; bool digits; const char* word; int first; int last; };
+    struct Case {
+        const char* line;
+        int column;
+        bool digits;
+        const char* word;
+        int first;
+        int last;
+    };
     const Case cases[] = {
         {"int count = 0;", 6, true, "count", 5, 9},
-        {"int count = 0;", 5, true, "count", 5, 9},         // before its first character
-        {"int count = 0;", 10, true, "count", 5, 9},        // after its last
-        {"#include <16F877.h>", 3, true, "#include", 1, 8}, // a "#" in front belongs to it
+        {"int count = 0;", 5, true, "count", 5, 9},          // before its first character
+        {"int count = 0;", 10, true, "count", 5, 9},         // after its last
+        {"#include <16F877.h>", 3, true, "#include", 1, 8},  // a "#" in front belongs to it
         {"#use delay(clock=20000000)", 2, true, "#use delay", 1, 10},
         {"#USE  \tRS232(baud=9600)", 5, true, "#USE  \tRS232", 1, 12},
         {"#use delay(clock=20000000)", 8, true, "delay", 6, 10},
         {"x = 0x1F;", 9, true, "0x1F", 5, 8},
-        {"  my_var2;", 40, true, "", 0, 0},                 // past the text: no word there
+        {"  my_var2;", 40, true, "", 0, 0},  // past the text: no word there
         {"a", 1, true, "a", 1, 1},
     };
     for (const auto& c : cases) {

@@ -78,7 +78,8 @@ void compareWithGpvc(const std::string& source, const std::string& part, unsigne
                                  R"(Processor:    (.*)\n)");
     std::vector<unsigned> gpvcBlocks;
     static const std::regex block(R"(Directory block:\s+([0-9a-f]+))");
-    for (auto it = std::sregex_iterator(gpvc.output.begin(), gpvc.output.end(), block); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(gpvc.output.begin(), gpvc.output.end(), block); it != std::sregex_iterator();
+         ++it)
         gpvcBlocks.push_back(unsigned(std::stoul((*it)[1], nullptr, 16)));
     ASSERT_EQ(gpvcBlocks.size(), gpvc.directories.size());
     std::vector<size_t> starts;
@@ -92,12 +93,17 @@ void compareWithGpvc(const std::string& source, const std::string& part, unsigne
         EXPECT_EQ(m[2].str(), field.at("Source file"));
         EXPECT_EQ(m[3].str(), field.at("Date"));
         const std::string time = field.at("Time");
-        EXPECT_EQ(std::stoi(m[4]) * 100 + std::stoi(m[5]), std::stoi(time.substr(0, 2)) * 100 + std::stoi(time.substr(3)));
+        EXPECT_EQ(std::stoi(m[4]) * 100 + std::stoi(m[5]),
+                  std::stoi(time.substr(0, 2)) * 100 + std::stoi(time.substr(3)));
         EXPECT_EQ(m[6].str(), field.at("Compiler"));
         EXPECT_EQ(m[7].str(), field.at("Compiler version"));
         EXPECT_EQ(m[8].str(), field.at("Notice"));
         EXPECT_EQ(m[9].str(), field.at("COD file version"));
-        EXPECT_EQ(m[10].str(), [&] { std::string s = field.at("High word of 64k address"); for (char& c : s) c = char(std::toupper(c)); return s; }());
+        EXPECT_EQ(m[10].str(), [&] {
+            std::string s = field.at("High word of 64k address");
+            for (char& c : s) c = char(std::toupper(c));
+            return s;
+        }());
         EXPECT_EQ(m[11].str(), field.at("Processor"));
     }
     EXPECT_EQ(d, gpvc.directories.size());
@@ -108,7 +114,8 @@ void compareWithGpvc(const std::string& source, const std::string& part, unsigne
     static const std::regex range(R"(^\s*\d+:\s+([0-9A-F]{4})\s+([0-9A-F]{4})$)");
     static const std::regex row(R"(^([0-9A-F]{2})([0-9A-F]{4}): ((?:[0-9A-F-]{4} ){8})$)");
     for (size_t i = 0; i < starts.size(); ++i) {
-        const uint32_t base = uint32_t(std::stoul(dump.substr(dump.find("Address base: ", starts[i]) + 14, 4), nullptr, 16)) << 16;
+        const uint32_t base =
+            uint32_t(std::stoul(dump.substr(dump.find("Address base: ", starts[i]) + 14, 4), nullptr, 16)) << 16;
         std::smatch m;
         for (const std::string& line : section(dump, "Memory Map", starts[i]))
             if (std::regex_match(line, m, range))
@@ -183,7 +190,8 @@ loop: decfsz counter, f
   org 0x1F0
   dw 0x3FFF, 0x1234
   end
-)", "p16f877a", 2);
+)",
+                    "p16f877a", 2);
 }
 
 TEST(CodDump, AgreesWithGpvcOnAPic18ProgramWithConfigurationBytes) {
@@ -196,7 +204,8 @@ main: movlw 5
   nop
   bra main
   end
-)", "p18f452", 1);
+)",
+                    "p18f452", 1);
 }
 
 // One directory block with the tables the test fills.
@@ -217,22 +226,22 @@ TEST(CodDump, SectionsOfOneDirectory) {
     TempFolder folder;
     folder.writeFile("prog.c", "void main()\n{\n   x = 1;\n}\n");
     CodImage cod = oneDirectory(6);
-    cod.u16(0, 0, 1);                // code block of bytes 0x000-0x1FF
-    cod.table(0, 443, 2, 2);         // memory map
-    cod.u16(2, 0, 0x0000);           // first entry 0-0 is listed
+    cod.u16(0, 0, 1);         // code block of bytes 0x000-0x1FF
+    cod.table(0, 443, 2, 2);  // memory map
+    cod.u16(2, 0, 0x0000);    // first entry 0-0 is listed
     cod.u16(2, 4, 0x0010);
-    cod.u16(2, 6, 0x0013);           // bytes 0x10-0x13: two words
+    cod.u16(2, 6, 0x0013);  // bytes 0x10-0x13: two words
     // the third entry (0, 0) ends the map: 0x40 stays unused
     cod.u16(2, 12, 0x0040);
     cod.u16(2, 14, 0x0041);
     for (size_t k = 0; k < 256; ++k) cod.u16(1, 2 * k, uint16_t(0x3000 + k));
-    cod.table(0, 430, 3, 3);         // source names
+    cod.table(0, 430, 3, 3);  // source names
     cod.text(3, 0, "C:\\work\\prog.c");
-    cod.table(0, 426, 4, 4);         // symbols
+    cod.table(0, 426, 4, 4);  // symbols
     cod.text(4, 0, "counter");
     cod.u8(4, 13, 4);
     cod.u16(4, 14, 0x0020);
-    cod.table(0, 434, 5, 5);         // line records: the header count, then two records
+    cod.table(0, 434, 5, 5);  // line records: the header count, then two records
     cod.u8(5, 4, 2);
     cod.u8(5, 6, 0);
     cod.u8(5, 7, 0x80);
@@ -242,25 +251,28 @@ TEST(CodDump, SectionsOfOneDirectory) {
     cod.u8(5, 13, 0x04);
     cod.u16(5, 14, 4);
     cod.u16(5, 16, 0x0012);
-    const std::string dump = CodDumpText(cod.bytes(), {"header 1", "header 2", "0010: MOVLW 1", "0012: MOVWF x"},
-                                         folder.path());
+    const std::string dump =
+        CodDumpText(cod.bytes(), {"header 1", "header 2", "0010: MOVLW 1", "0012: MOVWF x"}, folder.path());
 
     EXPECT_EQ(section(dump, "Directory page list:", 0, false).at(0), "   Block   0 Range: 000000 to 00FFFF");
-    EXPECT_NE(dump.find("Source path:  C:\\work\\prog.c\nDate/Time:    03Jan25  9:5\n"
-                        "Compiler:     ZULC  5.001  (c) ZUL  COD type=1\nAddress base: 00000000\nProcessor:    16F877A\n"),
-              std::string::npos);
+    EXPECT_NE(
+        dump.find("Source path:  C:\\work\\prog.c\nDate/Time:    03Jan25  9:5\n"
+                  "Compiler:     ZULC  5.001  (c) ZUL  COD type=1\nAddress base: 00000000\nProcessor:    16F877A\n"),
+        std::string::npos);
     EXPECT_EQ(section(dump, "Memory Map"),
               (std::vector<std::string>{"         Start     End", "   0:     0000    0000", "   1:     0010    0013"}));
-    EXPECT_EQ(section(dump, "Code Table"), (std::vector<std::string>{
-                                                "000000: 3000 ---- ---- ---- ---- ---- ---- ---- ",
-                                                "000010: 3008 3009 ---- ---- ---- ---- ---- ---- "}));
+    EXPECT_EQ(section(dump, "Code Table"),
+              (std::vector<std::string>{"000000: 3000 ---- ---- ---- ---- ---- ---- ---- ",
+                                        "000010: 3008 3009 ---- ---- ---- ---- ---- ---- "}));
     // a missing path whose bare name lies beside the COD file is found and read for the line records
     EXPECT_EQ(section(dump, "Source File Name Table"),
               (std::vector<std::string>{"File#      Source File Name", "   0:      Found  C:\\work\\prog.c"}));
-    EXPECT_EQ(section(dump, "Symbol Table Information"),
-              (std::vector<std::string>{" Sym#      Type   Value      Symbol Name", "   0:   BYTE(4)    0020      counter"}));
+    EXPECT_EQ(
+        section(dump, "Symbol Table Information"),
+        (std::vector<std::string>{" Sym#      Type   Value      Symbol Name", "   0:   BYTE(4)    0020      counter"}));
     EXPECT_EQ(section(dump, "Long Symbol Table"), (std::vector<std::string>{}));
-    EXPECT_NE(dump.find("Long Symbol Table\n------------------\n\nLong symbol table does not exist\n"), std::string::npos);
+    EXPECT_NE(dump.find("Long Symbol Table\n------------------\n\nLong symbol table does not exist\n"),
+              std::string::npos);
     EXPECT_NE(dump.find("Debug Message Table\n-------------------\n\n Debug message table does not exist\n"),
               std::string::npos);
     EXPECT_NE(dump.find("Code Address: 0010 Flags: SOURCE_LINE \nList File:   3       > 0010: MOVLW 1\n"
@@ -278,8 +290,9 @@ TEST(CodDump, DamagedFilesEndWithAnErrorLine) {
     looping.u16(1, 441, 1);
     looping.u16(1, 439, 0x30);
     const std::string loop = CodDumpText(looping.bytes(), {}, "");
-    EXPECT_EQ(section(loop, "Directory page list:", 0, false),
-              (std::vector<std::string>{"   Block   0 Range: 000000 to 00FFFF", "   Block   1 Range: 300000 to 30FFFF"}));
+    EXPECT_EQ(
+        section(loop, "Directory page list:", 0, false),
+        (std::vector<std::string>{"   Block   0 Range: 000000 to 00FFFF", "   Block   1 Range: 300000 to 30FFFF"}));
 
     // tables past the end of the file, and a file cut inside its directory
     CodImage cut = oneDirectory(1);
@@ -314,7 +327,8 @@ TEST(CodDump, FileNumbersPast127KeepTheirNames) {
     const std::string source = folder.writeFile("f130.c", "line one\nline two\n");
     CodImage cod = oneDirectory(20);
     cod.table(0, 430, 1, 17);  // 17 blocks of eight names: files 0 to 135
-    for (size_t n = 0; n < 136; ++n) cod.text(1 + n / 8, (n % 8) * 64, n == 130 ? source : "f" + std::to_string(n) + ".c");
+    for (size_t n = 0; n < 136; ++n)
+        cod.text(1 + n / 8, (n % 8) * 64, n == 130 ? source : "f" + std::to_string(n) + ".c");
     cod.table(0, 434, 18, 18);
     cod.u8(18, 6, 130);
     cod.u16(18, 8, 2);

@@ -38,11 +38,10 @@ TEST(DataSheets, FolderSetting) {
 
 TEST(DataSheets, PartsWithTheProjectsPartSelected) {
     TempFolder folder;
-    const std::string path = folder.writeFile(
-        "devices.dat", deviceFile({{{"PIC16F877", 1, 0x7F70}, "30292c"},
-                                   {{"PIC18F452", 3, 0x5545}, "39564c"},
-                                   {{"SX28", 4, 0x0100}, "sx28"},
-                                   {{"dsPIC30F2010", 6, 0x2010}, "70118"}}));
+    const std::string path = folder.writeFile("devices.dat", deviceFile({{{"PIC16F877", 1, 0x7F70}, "30292c"},
+                                                                         {{"PIC18F452", 3, 0x5545}, "39564c"},
+                                                                         {{"SX28", 4, 0x0100}, "sx28"},
+                                                                         {{"dsPIC30F2010", 6, 0x2010}, "70118"}}));
     DeviceDatabase database(path);
     EXPECT_EQ(DataSheetProcessor(""), kDefaultDataSheetProcessor);
     EXPECT_EQ(DataSheetProcessor(folder / "none.pjt"), kDefaultDataSheetProcessor);

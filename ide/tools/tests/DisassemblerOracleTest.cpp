@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using testing::ScratchFolder;
 
 struct Instruction {
-    std::string mnemonic;           // lower case; "???" and gpdasm's "dw" both read "dw"
+    std::string mnemonic;            // lower case; "???" and gpdasm's "dw" both read "dw"
     std::vector<uint32_t> operands;  // numbers; a destination F is 1, W is 0
 };
 
@@ -51,7 +51,8 @@ Instruction parse(const std::string& text) {
 }
 
 bool knownDifference(bool core14, uint16_t word, const Instruction& ours, const Instruction& theirs) {
-    if (ours.mnemonic == "tris" && theirs.mnemonic == "tris") return ours.operands == std::vector<uint32_t>{theirs.operands[0] & 7u};
+    if (ours.mnemonic == "tris" && theirs.mnemonic == "tris")
+        return ours.operands == std::vector<uint32_t>{theirs.operands[0] & 7u};
     if (core14) return (word >= 0x0100 && word <= 0x017F && ours.mnemonic == "clrw") || word == 0x0061;
     return (word >= 0x400 && word <= 0x403) || word == 0xFFF || word == 0x001;
 }
@@ -66,7 +67,8 @@ std::vector<std::string> disagreements(bool core14, const std::vector<uint16_t>&
     const auto decoder = core14 ? MakeCore14Decoder() : MakeCore12Decoder();
     std::istringstream ours(ListCodeImage(image, *decoder, {LabelStyle::Addresses, NumberFormat::C}));
     std::map<uint32_t, std::string> ourTexts;
-    for (std::string line; std::getline(ours, line);) ourTexts[uint32_t(std::stoul(line.substr(0, 4), nullptr, 16))] = line.substr(12);
+    for (std::string line; std::getline(ours, line);)
+        ourTexts[uint32_t(std::stoul(line.substr(0, 4), nullptr, 16))] = line.substr(12);
 
     const uint32_t targetMask = core14 ? 0x7FF : 0x1FF;
     std::vector<std::string> found;
@@ -157,7 +159,8 @@ far3: pagesel far2
   org 0x10
 near: return
   end
-)", "p16f877a", true);
+)",
+                       "p16f877a", true);
     checkBranchTargets(R"(  include p16f57.inc
   org 0
 start: pagesel far1
@@ -179,7 +182,8 @@ far3: pagesel far1
   org 0x10
 near: retlw 1
   end
-)", "p16f57", false);
+)",
+                       "p16f57", false);
 }
 
 }  // namespace

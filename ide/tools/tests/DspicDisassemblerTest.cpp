@@ -17,6 +17,7 @@ struct Case {
     uint32_t address = 0x100;
 };
 
+// clang-format off
 TEST(DspicDisassembler, InstructionTexts) {
     const Case cases[] = {
         // group 0: control
@@ -95,6 +96,7 @@ TEST(DspicDisassembler, InstructionTexts) {
         EXPECT_EQ(decoder.Decode24BitWord(c.address, c.word), line + std::string(c.text));
     }
 }
+// clang-format on
 
 TEST(DspicDisassembler, TwoWordInstructions) {
     Dspic24Decoder decoder;
@@ -115,12 +117,11 @@ TEST(DspicDisassembler, TwoWordInstructions) {
 TEST(DspicDisassembler, ImagesFromHexFiles) {
     // 04 records place data in the upper address space (here the configuration words), where it is
     // not listed; a word no record sets is erased (NOPR).
-    const std::string hex =
-        ":020000040000FA\n"
-        ":08000000000204000000000088\n"        // GOTO 0x200 at 0
-        ":0200000401F009\n"
-        ":04000000FFFF00000000\n"              // 0x1F00000: configuration, above the image
-        ":00000001FF\n";
+    const std::string hex = ":020000040000FA\n"
+                            ":08000000000204000000000088\n"  // GOTO 0x200 at 0
+                            ":0200000401F009\n"
+                            ":04000000FFFF00000000\n"  // 0x1F00000: configuration, above the image
+                            ":00000001FF\n";
     const std::string listing = ListDspicImage(LoadDspicImage(hex));
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2049 + 1);  // the second word adds a line
     const std::string start = "\n00000   040200   GOTO  0x000200\n00002   000000   NOP\n00004   FFFFFF   NOPR\n";

@@ -60,7 +60,8 @@ TEST(ExternalTools, SettingsKeepQuotesAsBraces) {
     tools[2] = {"Mine", "\"/home/me/program files/run\" \"%H\""};
     WriteExternalTools(settings, tools);
     const std::string text = settings.text();
-    EXPECT_NE(text.find("[debugger2]\nname=Mine\ncommand=\"{/home/me/program files/run{ {%H{\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[debugger2]\nname=Mine\ncommand=\"{/home/me/program files/run{ {%H{\"\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("[prgmer2]\nname=ICD\ncommand={/opt/zul/icd/icd{ {-T%H{\n"), std::string::npos) << text;
     IniFile again;
     again.parse(text);
@@ -72,7 +73,10 @@ TEST(ExternalTools, SettingsKeepQuotesAsBraces) {
 }
 
 TEST(ExternalTools, ActionStatesFollowTheNames) {
-    ExternalTools tools = {{{"WARP-13", "w"}, {"MPLAB 6", "/x/mplab/mplab.exe"}, {"", "icepic"}, {"Emu", "/x/ICEPIC32 mplab"},
+    ExternalTools tools = {{{"WARP-13", "w"},
+                            {"MPLAB 6", "/x/mplab/mplab.exe"},
+                            {"", "icepic"},
+                            {"Emu", "/x/ICEPIC32 mplab"},
                             {"ICD", "icd"}}};
     const auto states = RefreshToolActions(tools);
     EXPECT_TRUE(states[0].visible);

@@ -59,7 +59,8 @@ TEST_F(FileCompareTest, IgnoreCaseAndMovlb) {
 }
 
 TEST_F(FileCompareTest, ListingModeNeedsTwoListings) {
-    const std::string text = folder.writeFile("one.txt", "plain text here\n"), zul = folder.writeFile("two.lst", "ZUL listing\n");
+    const std::string text = folder.writeFile("one.txt", "plain text here\n"),
+                      zul = folder.writeFile("two.lst", "ZUL listing\n");
     result = CompareFiles(text, zul, folder / "compare.$$$", {.romAddresses = true});
     EXPECT_EQ(readFile(folder / "compare.$$$"), "Files are not list file\n");
     EXPECT_EQ(result.error, "Error! One of the file is not a compatible list file.");
@@ -74,19 +75,21 @@ TEST(FileCompareNormalise, ListingColumns) {
     EXPECT_EQ(NormaliseCompareLine("0012:  MOVLW  05", rom, ListingDialect::Zul), "MOVLW  05");
     EXPECT_EQ(NormaliseCompareLine("00A4:  GOTO   0B2", rom, ListingDialect::Zul), "GOTO");
     EXPECT_EQ(NormaliseCompareLine("01A4:  CALL   0B2", rom, ListingDialect::Zul), "CALL");
-    EXPECT_EQ(NormaliseCompareLine(".................... x = 1;", rom, ListingDialect::Zul), ".................... x = 1;");
+    EXPECT_EQ(NormaliseCompareLine(".................... x = 1;", rom, ListingDialect::Zul),
+              ".................... x = 1;");
     // MPASM and other PIC listings: the columns after a leading hexadecimal number
     EXPECT_EQ(NormaliseCompareLine("0004   3005           0012 movlw 5", rom, ListingDialect::Mpasm), " movlw 5");
     EXPECT_EQ(NormaliseCompareLine("0004 3005 movlw 5 ; a comment long", rom, ListingDialect::Pic), "a comment long");
     // lines shorter than what a step reads are left alone and never read past their end
     for (const char* line : {"", "0:", "0012:", "0012: F", "0012: FF", "ABCD", "1 F"})
         for (auto dialect : {ListingDialect::Zul, ListingDialect::Mpasm, ListingDialect::Pic})
-            for (const CompareOptions& options : {CompareOptions{.ramAddresses = true, .romAddresses = true},
-                                                  CompareOptions{.ramAddresses = true}})
+            for (const CompareOptions& options :
+                 {CompareOptions{.ramAddresses = true, .romAddresses = true}, CompareOptions{.ramAddresses = true}})
                 NormaliseCompareLine(line, options, dialect);
     // RAM addresses: the register operand after an F in the operand columns
-    EXPECT_EQ(NormaliseCompareLine("0012:  MOVWF  25", {.ramAddresses = true, .romAddresses = true}, ListingDialect::Zul),
-              "MOVWF  ");
+    EXPECT_EQ(
+        NormaliseCompareLine("0012:  MOVWF  25", {.ramAddresses = true, .romAddresses = true}, ListingDialect::Zul),
+        "MOVWF  ");
     EXPECT_EQ(NormaliseCompareLine("0012:  MOVWF  25", rom, ListingDialect::Zul), "MOVWF  25");
     EXPECT_EQ(CompareLineHash(""), 256u);
     EXPECT_EQ(CompareLineHash("AB"), 256u + 1 * 256 * 'A' + 2 * 256 * 'B');
@@ -99,8 +102,10 @@ std::vector<int> apply(const std::vector<int>& a, const std::vector<int>& b, con
     for (const EditEntry& e : script) {
         const size_t upTo = e.kind == EditEntry::Delete ? e.a - 1 : e.a;
         for (; next <= upTo; ++next) result.push_back(a[next - 1]);
-        if (e.kind == EditEntry::Delete) next = e.a + 1;
-        else result.push_back(b[e.b - 1]);
+        if (e.kind == EditEntry::Delete)
+            next = e.a + 1;
+        else
+            result.push_back(b[e.b - 1]);
     }
     for (; next <= a.size(); ++next) result.push_back(a[next - 1]);
     return result;
@@ -201,8 +206,10 @@ TEST_F(FileCompareTest, RandomPairsAgreeWithDiffMinimal) {
         std::string rebuilt2, rebuilt1;
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("  ", 0) == 0 || line.rfind("D <! ", 0) == 0) rebuilt1 += line.substr(line[0] == ' ' ? 2 : 5) + "\n";
-            if (line.rfind("  ", 0) == 0 || line.rfind("I !> ", 0) == 0) rebuilt2 += line.substr(line[0] == ' ' ? 2 : 5) + "\n";
+            if (line.rfind("  ", 0) == 0 || line.rfind("D <! ", 0) == 0)
+                rebuilt1 += line.substr(line[0] == ' ' ? 2 : 5) + "\n";
+            if (line.rfind("  ", 0) == 0 || line.rfind("I !> ", 0) == 0)
+                rebuilt2 += line.substr(line[0] == ' ' ? 2 : 5) + "\n";
         }
         ASSERT_EQ(rebuilt1, one);
         ASSERT_EQ(rebuilt2, two);
@@ -225,7 +232,8 @@ TEST_F(FileCompareTest, RandomPairsAgreeWithDiffMinimal) {
 TEST_F(FileCompareTest, ListingsOfOneProgramMovedByAnOrgCompareEqual) {
     const std::string program = "#device PIC18F452\nint a, b;\n#org ORG\nint twice(int v) { return v + v; }\n"
                                 "void main(void) { a = twice(3); b = a + 1; while (1) {} }\n";
-    for (const auto& [name, org] : {std::pair<const char*, const char*>{"one", "0x1000, 0x10FF"}, {"two", "0x1400, 0x14FF"}}) {
+    for (const auto& [name, org] :
+         {std::pair<const char*, const char*>{"one", "0x1000, 0x10FF"}, {"two", "0x1400, 0x14FF"}}) {
         const std::string source = std::string(name) + ".c";
         folder.writeFile(source, std::regex_replace(program, std::regex("ORG"), org));
         const testing::ToolRun zulc = testing::runTool({std::string(ZUL_STAGE_DIR) + "/zulc/zulc", "+FH", source},
@@ -242,7 +250,8 @@ TEST_F(FileCompareTest, ListingsOfOneProgramMovedByAnOrgCompareEqual) {
     };
     const std::regex codeLine("^[0-9A-F]{4}:  .*");
     const auto codeLines = [&](const std::vector<std::string>& lines) {
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, codeLine); });
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return std::regex_match(l, codeLine); });
     };
     EXPECT_GT(codeLines(changes({})), 0);
     const std::vector<std::string> moved = changes({.romAddresses = true});

@@ -44,7 +44,7 @@ TEST(ImageDisassembler, InstructionTexts) {
         const char* core12;
     } cases[] = {
         {0x0000, "NOP", "NOP"},
-        {0x0020, "NOP", "MOVWF  0"},      // the 14-bit core ignores bits 6-5 of NOP
+        {0x0020, "NOP", "MOVWF  0"},  // the 14-bit core ignores bits 6-5 of NOP
         {0x0060, "NOP", "CLRF   0"},
         {0x0061, "???", "CLRF   1"},
         {0x0040, "NOP", "CLRW"},
@@ -82,7 +82,8 @@ TEST(ImageDisassembler, NumberFormats) {
     struct Case {
         uint16_t literal;
         const char *simple, *asmText, *c;
-    } cases[] = {{0x0A, "A", "0Ah", "0xA"}, {0x09, "9", "9", "9"}, {0x1F, "1F", "1Fh", "0x1F"}, {0xFF, "FF", "0FFh", "0xFF"}};
+    } cases[] = {
+        {0x0A, "A", "0Ah", "0xA"}, {0x09, "9", "9", "9"}, {0x1F, "1F", "1Fh", "0x1F"}, {0xFF, "FF", "0FFh", "0xFF"}};
     for (const Case& c : cases) {
         const uint16_t movlw = static_cast<uint16_t>(0x3000 | c.literal);
         EXPECT_EQ(text14(movlw, NumberFormat::Simple), std::string("MOVLW  ") + c.simple);

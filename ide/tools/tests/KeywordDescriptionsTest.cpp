@@ -86,8 +86,8 @@ TEST(KeywordReviews, FuseLinesFollowTheTabRulesAndLeaveOutReserved) {
     ASSERT_TRUE(database.FindDeviceRecord("PIC18FTEST", record));
     for (uint8_t k = 1; k <= 9; ++k) record.setKeywordSlot(k, KEYWORD_SLOT{k, 0x0F, 0x0F, 1});
     KeywordDescriptions descriptions;
-    descriptions.lines = {{"PROTECT", "Code protected from reads"}, {"WRT", "  Write protected"},
-                          {"BORV20", std::string(120, 'x')}};
+    descriptions.lines = {
+        {"PROTECT", "Code protected from reads"}, {"WRT", "  Write protected"}, {"BORV20", std::string(120, 'x')}};
     const std::vector<std::string> expected = {
         "PROTECT\tCode protected from reads",  // 7 characters: one TAB
         "WRT\t\tWrite protected",              // shorter than 7: two; leading blanks go
@@ -95,7 +95,7 @@ TEST(KeywordReviews, FuseLinesFollowTheTabRulesAndLeaveOutReserved) {
         "NOPROTECT\t",
         "BORV20\t\t" + std::string(100, 'x'),  // cut to 100 characters
         "EBTRB\t\t",
-        "INTRC_IO\t\t",                        // shorter than 9 with an I
+        "INTRC_IO\t\t",  // shorter than 9 with an I
         "HSPLL\t\t",
     };
     EXPECT_EQ(FuseReviewLines(record, database, descriptions), expected);

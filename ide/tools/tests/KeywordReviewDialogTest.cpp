@@ -53,8 +53,8 @@ TEST(KeywordReviewDialogs, ShowTheProjectsPartAndFollowTheChoice) {
     EXPECT_FALSE(fuses.memo()->toPlainText().isEmpty());
     EXPECT_EQ(fuses.memo()->toPlainText(), memoOf(FuseReviewLines(pic12, database, descriptionsOf("fuses.txt"))));
 
-    KeywordReviewDialog ints(KeywordReview::Interrupts, kStage + "utils/devices.dat", descriptionsOf("ints.txt"), 0x452F,
-                             false);
+    KeywordReviewDialog ints(KeywordReview::Interrupts, kStage + "utils/devices.dat", descriptionsOf("ints.txt"),
+                             0x452F, false);
     ints.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ints));
     EXPECT_EQ(ints.windowTitle(), "Interrupt Review");

@@ -135,7 +135,8 @@ TEST(ToolDialogs, CompareFiles) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // the output goes to the folder the dialog was given, not beside the files compared
     EXPECT_EQ(dialog.outputFile(), Q(folder / "scratch/compare.$$$"));
-    EXPECT_NE(readFile(folder / "scratch/compare.$$$").find("\n  ZUL listing\n  0010:  GOTO   020\n"), std::string::npos);
+    EXPECT_NE(readFile(folder / "scratch/compare.$$$").find("\n  ZUL listing\n  0010:  GOTO   020\n"),
+              std::string::npos);
     EXPECT_FALSE(testing::fileExists(folder / "a/compare.$$$"));
 
     CompareFilesDialog missing(presenter, Q(folder / "scratch"));
@@ -244,7 +245,8 @@ protected:
 // Answers the "Not Found" box with Retry after putting the file in place, as a user would.
 class PlacingPresenter : public FakePresenter {
 public:
-    MessageAnswer show(const std::string& text, const std::string& caption, MessageKind kind, ButtonSet buttons) override {
+    MessageAnswer show(const std::string& text, const std::string& caption, MessageKind kind,
+                       ButtonSet buttons) override {
         FakePresenter::show(text, caption, kind, buttons);
         if (!file.empty()) std::ofstream{file};
         return buttons == ButtonSet::RetryCancel && !file.empty() ? MessageAnswer::Retry : MessageAnswer::Cancel;

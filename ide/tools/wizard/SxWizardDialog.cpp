@@ -67,7 +67,8 @@ void fillPins(QComboBox* list, const std::vector<std::string>& pins, const std::
 }  // namespace
 
 const QStringList& SxWizardDialog::PageNames() {
-    static const QStringList names = {"General", "Communications", "Timers", "Other", "Interrupts", "Drivers", "I/O Pins"};
+    static const QStringList names = {"General",    "Communications", "Timers",  "Other",
+                                      "Interrupts", "Drivers",        "I/O Pins"};
     return names;
 }
 
@@ -97,12 +98,15 @@ SxWizardDialog::SxWizardDialog(SxWizardModel& model, DeviceDatabase& database, Q
         pageChanged(index);
     });
 
-    help_ = LayOutWizardFrame(*this, tabs_, pages_, "RzButton1", [this] {
-        storeClock();
-        showCode(pageCodeText());
-    }, [this] {
-        if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
-    });
+    help_ = LayOutWizardFrame(
+        *this, tabs_, pages_, "RzButton1",
+        [this] {
+            storeClock();
+            showCode(pageCodeText());
+        },
+        [this] {
+            if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
+        });
     resize(780, 560);
 }
 
@@ -180,7 +184,8 @@ QWidget* SxWizardDialog::makeCommunicationsPage() {
     connect(baud_, &QSpinBox::valueChanged, this, [this](int baud) { model_.baud = baud; });
     connect(parity_, &QComboBox::currentIndexChanged, this, [this](int item) { model_.parity = std::max(item, 0); });
     const auto pin = [this](QComboBox* list, std::string& field) {
-        connect(list, &QComboBox::currentTextChanged, this, [&field](const QString& text) { field = text.toStdString(); });
+        connect(list, &QComboBox::currentTextChanged, this,
+                [&field](const QString& text) { field = text.toStdString(); });
     };
     pin(xmit_, model_.xmit);
     pin(rcv_, model_.rcv);
@@ -321,12 +326,14 @@ QGroupBox* SxWizardDialog::makeTimerGroup(int number) {
 
     auto* modeBox = new QGroupBox(QStringLiteral("Mode"));
     auto* modeLayout = new QHBoxLayout(modeBox);
-    g.mode = radioGroup(this, modeLayout, {QStringLiteral("Timer"), QStringLiteral("PWM"), QStringLiteral("Capt/Comp")},
-                        {prefix + QStringLiteral("timer"), prefix + QStringLiteral("pwm"), prefix + QStringLiteral("cc")});
+    g.mode =
+        radioGroup(this, modeLayout, {QStringLiteral("Timer"), QStringLiteral("PWM"), QStringLiteral("Capt/Comp")},
+                   {prefix + QStringLiteral("timer"), prefix + QStringLiteral("pwm"), prefix + QStringLiteral("cc")});
     g.source = new QGroupBox(QStringLiteral("Source"));
     g.prescaler = named(new QComboBox, prefix + QStringLiteral("prescaler"));
     g.prescaler->addItems({QStringLiteral("None"), QStringLiteral("/ 2"), QStringLiteral("/ 4"), QStringLiteral("/ 8"),
-                           QStringLiteral("/ 16"), QStringLiteral("/ 32"), QStringLiteral("/ 64"), QStringLiteral("/ 128")});
+                           QStringLiteral("/ 16"), QStringLiteral("/ 32"), QStringLiteral("/ 64"),
+                           QStringLiteral("/ 128")});
     g.external = checkBox(prefix + QStringLiteral("external"), QStringLiteral("External"));
     auto* sourceLayout = new QHBoxLayout(g.source);
     sourceLayout->addWidget(g.prescaler);
@@ -468,7 +475,8 @@ QWidget* SxWizardDialog::makeInterruptsPage() {
     others->addWidget(intrtcc_);
     for (int t = 0; t < 2; ++t) {
         const QString number = QString::number(t + 1);
-        const QString names[] = {QStringLiteral("intt") + number, QStringLiteral("intt") + number + QStringLiteral("capt"),
+        const QString names[] = {QStringLiteral("intt") + number,
+                                 QStringLiteral("intt") + number + QStringLiteral("capt"),
                                  QStringLiteral("intt") + number + QStringLiteral("comp")};
         const QString captions[] = {QStringLiteral("Timer %1 Overflow").arg(number),
                                     QStringLiteral("Timer %1 Capture").arg(number),
@@ -495,7 +503,8 @@ void SxWizardDialog::update_interrupts_page() {
 }
 
 QWidget* SxWizardDialog::makeDriversPage() {
-    return checkListPage(this, QStringLiteral("Standard Drivers"), QStringLiteral("driverlist"), drivers_, model_.drivers);
+    return checkListPage(this, QStringLiteral("Standard Drivers"), QStringLiteral("driverlist"), drivers_,
+                         model_.drivers);
 }
 
 QWidget* SxWizardDialog::makeIoPinsPage() {
@@ -515,8 +524,8 @@ QWidget* SxWizardDialog::makeIoPinsPage() {
         if (item->column() == 3) model_.pins.rows[row].identifiers = item->text().left(150).toStdString();
     });
     auto* side = new QVBoxLayout;
-    for (const char* hint : {"List multiple identifiers", "by separating with commas", "", "PU checked enables",
-                             "pullup resister."})
+    for (const char* hint :
+         {"List multiple identifiers", "by separating with commas", "", "PU checked enables", "pullup resister."})
         side->addWidget(new QLabel(QString::fromUtf8(hint)));
     side->addStretch();
     auto* layout = new QHBoxLayout(page);
@@ -555,11 +564,16 @@ void SxWizardDialog::update_iopins_page() {
 void SxWizardDialog::pageChanged(int index) {
     storeClock();
     const QString name = PageNames().value(index);
-    if (name == QLatin1String("Communications")) update_communications_page();
-    else if (name == QLatin1String("Timers")) update_timers_page();
-    else if (name == QLatin1String("Other")) update_other_page();
-    else if (name == QLatin1String("Interrupts")) update_interrupts_page();
-    else if (name == QLatin1String("I/O Pins")) update_iopins_page();
+    if (name == QLatin1String("Communications"))
+        update_communications_page();
+    else if (name == QLatin1String("Timers"))
+        update_timers_page();
+    else if (name == QLatin1String("Other"))
+        update_other_page();
+    else if (name == QLatin1String("Interrupts"))
+        update_interrupts_page();
+    else if (name == QLatin1String("I/O Pins"))
+        update_iopins_page();
 }
 
 void SxWizardDialog::setHelp(std::function<void(const QString& topic)> showHelp) {
@@ -632,9 +646,7 @@ void SxWizardDialog::showModel() {
     update_communications_page();
 }
 
-void SxWizardDialog::storeClock() {
-    model_.clock = std::clamp(static_cast<long>(clock_->value()), 1L, 999999999L);
-}
+void SxWizardDialog::storeClock() { model_.clock = std::clamp(static_cast<long>(clock_->value()), 1L, 999999999L); }
 
 QString SxWizardDialog::pageCodeText() const {
     const std::string page = tabs_->tabText(tabs_->currentIndex()).toStdString();

@@ -77,8 +77,9 @@ std::string communicationsSection(const SxWizardModel& model, WizardSection sect
     if (model.rs232) {
         static const char* const kParity[] = {"N", "E", "O"};
         text += "#use rs232(baud=" + std::to_string(roundEven(model.baud)) +
-                ",parity=" + kParity[std::clamp(model.parity, 0, 2)] + ",xmit=" + model.pins.FirstIdentifier(model.xmit) +
-                ",rcv=" + model.pins.FirstIdentifier(model.rcv) + ")" + kCrLf;
+                ",parity=" + kParity[std::clamp(model.parity, 0, 2)] +
+                ",xmit=" + model.pins.FirstIdentifier(model.xmit) + ",rcv=" + model.pins.FirstIdentifier(model.rcv) +
+                ")" + kCrLf;
     }
     if (model.i2c)
         text += "#use i2c(master,sda=" + model.pins.FirstIdentifier(model.sda) +
@@ -108,9 +109,12 @@ std::string timersSection(const SxWizardModel& model, WizardSection section) {
 std::string timerMode(const SxTimer& timer) {
     const bool rising = timer.edge == 1;
     switch (timer.mode) {
-    case 0: return timer.external ? std::string("tEXT") + (rising ? "|EXT_L2H" : "|EXT_H2L") : std::string("tSW");
-    case 1: return "tPWM";
-    default: return std::string("tCC") + (rising ? "|CAPT_L2H" : "|CAPT_H2L");
+    case 0:
+        return timer.external ? std::string("tEXT") + (rising ? "|EXT_L2H" : "|EXT_H2L") : std::string("tSW");
+    case 1:
+        return "tPWM";
+    default:
+        return std::string("tCC") + (rising ? "|CAPT_L2H" : "|CAPT_H2L");
     }
 }
 
@@ -148,7 +152,8 @@ std::string interruptsSection(const SxWizardModel& model, WizardSection section)
         if (model.rtcc) names.push_back("rtcc");
         if (SxHasTimers(model)) {
             // Overflow, compare, capture: the order of the handlers.
-            static const char* const kTimerNames[2][3] = {{"timer1", "t1_comp", "t1_capt"}, {"timer2", "t2_comp", "t2_capt"}};
+            static const char* const kTimerNames[2][3] = {{"timer1", "t1_comp", "t1_capt"},
+                                                          {"timer2", "t2_comp", "t2_capt"}};
             for (int t = 0; t < 2; ++t) {
                 const std::array<bool, 3>& on = model.timerInterrupts[t];
                 if (on[0]) names.push_back(kTimerNames[t][0]);
@@ -157,7 +162,8 @@ std::string interruptsSection(const SxWizardModel& model, WizardSection section)
             }
         }
         for (const std::string& name : names)
-            text += std::string(kCrLf) + "#int_" + name + kCrLf + name + "_isr() {" + kCrLf + kCrLf + "}" + kCrLf + kCrLf;
+            text +=
+                std::string(kCrLf) + "#int_" + name + kCrLf + name + "_isr() {" + kCrLf + kCrLf + "}" + kCrLf + kCrLf;
     } else if (section == WizardSection::InMain &&
                std::any_of(model.rb.begin(), model.rb.end(), [](bool on) { return on; })) {
         text = "   setup_miwu(";
@@ -182,8 +188,10 @@ std::vector<WizardDriver> sxDriverTypes(std::vector<WizardDriver> drivers) {
             std::string token = driver.pins.substr(at, comma - at);
             const bool fixed = token.size() >= 3 && ((token[1] >= 'A' && token[1] <= 'G') ||
                                                      token.compare(1, 2, "SD") == 0 || token.compare(1, 2, "SC") == 0);
-            if (fixed && token[0] == '1') token[0] = '3';
-            else if (fixed && token[0] == '2') token[0] = '4';
+            if (fixed && token[0] == '1')
+                token[0] = '3';
+            else if (fixed && token[0] == '2')
+                token[0] = '4';
             tokens += token + (comma < driver.pins.size() ? "," : "");
             at = comma + 1;
         }
@@ -223,7 +231,8 @@ std::string ioPinsSection(const SxWizardModel& model, WizardSection section) {
                 static const char* const kModes[] = {"mTTLIN", "mCMOSIN", "mSTIN", "mOUTPUT", "mTTLIN", "mTTLIN"};
                 entry = kModes[std::clamp(row->type, 0, 5)];
                 const size_t index = static_cast<size_t>(row - model.pins.rows.data());
-                if (row->type < SxInputOutput && index < model.pullUps.size() && model.pullUps[index]) entry += "|mPULLUP";
+                if (row->type < SxInputOutput && index < model.pullUps.size() && model.pullUps[index])
+                    entry += "|mPULLUP";
             }
             entries += entry + (bit > 0 ? "," : "");
         }
@@ -248,10 +257,10 @@ std::vector<SxOscillator> SxOscillatorItems(const std::vector<std::string>& keyw
         const char* name;
         const char* rate;
         long clock;
-    } kInternal[] = {{"INT4MHZ", "4 Mhz", 4000000},      {"INT2MHZ", "2 Mhz", 2000000},
-                     {"INT1MHZ", "1 Mhz", 1000000},      {"INT500KHZ", "500 khz", 500000},
-                     {"INT250KHZ", "250 Khz", 250000},   {"INT125KHZ", "125 Khz", 125000},
-                     {"INT62KHZ", "62.5 Khz", 62500},    {"INT31KHZ", "31.25 Khz", 31250}};
+    } kInternal[] = {{"INT4MHZ", "4 Mhz", 4000000},    {"INT2MHZ", "2 Mhz", 2000000},
+                     {"INT1MHZ", "1 Mhz", 1000000},    {"INT500KHZ", "500 khz", 500000},
+                     {"INT250KHZ", "250 Khz", 250000}, {"INT125KHZ", "125 Khz", 125000},
+                     {"INT62KHZ", "62.5 Khz", 62500},  {"INT31KHZ", "31.25 Khz", 31250}};
     static const struct {
         const char* name;
         const char* caption;
@@ -331,13 +340,13 @@ SxTimerView DescribeSxTimer(SxTimer& timer, int number, long clock) {
     default: {
         view.compareShown = view.sourceShown = view.prescalerShown = view.edgeShown = view.outputShown = true;
         const long long divisor = 1LL << timer.prescaler;
-        view.descriptions = {
-            std::string("When ") + pins.capture1 + " or " + pins.capture2 + " " + (timer.edge == 1 ? "rises" : "falls") +
-                " " + name + " value is captured.",
-            "Timer increments every " + FormatTime(divisor * tick) + ", Overflows at " +
-                FormatPeriod(roundEven(divisor * tick * 65.536L)),
-            "When " + name + " reaches " + FormatTime(roundEven(static_cast<long double>(timer.compare1) * tick * divisor)) +
-                " " + pins.output + " is toggled."};
+        view.descriptions = {std::string("When ") + pins.capture1 + " or " + pins.capture2 + " " +
+                                 (timer.edge == 1 ? "rises" : "falls") + " " + name + " value is captured.",
+                             "Timer increments every " + FormatTime(divisor * tick) + ", Overflows at " +
+                                 FormatPeriod(roundEven(divisor * tick * 65.536L)),
+                             "When " + name + " reaches " +
+                                 FormatTime(roundEven(static_cast<long double>(timer.compare1) * tick * divisor)) +
+                                 " " + pins.output + " is toggled."};
         break;
     }
     }
@@ -374,7 +383,9 @@ void ChooseSxOscillator(SxWizardModel& model, int item) {
     if (const long clock = model.oscillators[static_cast<size_t>(item)].clock; clock != 0) model.clock = clock;
 }
 
-bool SxHasTimers(const SxWizardModel& model) { return model.record && model.record->get(device_field::HAS_TIMER1) != 0; }
+bool SxHasTimers(const SxWizardModel& model) {
+    return model.record && model.record->get(device_field::HAS_TIMER1) != 0;
+}
 
 SxTimersView UpdateSxTimersPage(SxWizardModel& model) {
     SxTimersView view;

@@ -33,13 +33,13 @@ std::vector<SxOscillator> SxOscillatorItems(const std::vector<std::string>& keyw
 
 // One multi-function timer (Timer 1 or Timer 2) of the Other page.
 struct SxTimer {
-    int mode = 0;            // 0 "Timer", 1 "PWM", 2 "Capt/Comp"
-    int prescaler = 0;       // "None", "/ 2" .. "/ 128": divisor 1 << prescaler
-    bool external = false;   // "External": counts edges of its pin
-    long compare1 = 65535;   // "Compare Value", 0..65535
+    int mode = 0;           // 0 "Timer", 1 "PWM", 2 "Capt/Comp"
+    int prescaler = 0;      // "None", "/ 2" .. "/ 128": divisor 1 << prescaler
+    bool external = false;  // "External": counts edges of its pin
+    long compare1 = 65535;  // "Compare Value", 0..65535
     long compare2 = 65535;
-    bool output = false;     // "Output ": the compare toggles its pin
-    int edge = 1;            // 0 "Falling", 1 "Rising"
+    bool output = false;           // "Output ": the compare toggles its pin
+    int edge = 1;                  // 0 "Falling", 1 "Rising"
     long goalFrequency = 1000000;  // "Freq:" Hz, 1..100000000
     int goalDuty = 50;             // "Duty:" %, 0..100
     bool overflowInterrupt = false, captureInterrupt = false, compareInterrupt = false;
@@ -61,21 +61,21 @@ SxTimerView DescribeSxTimer(SxTimer& timer, int number, long clock);
 
 struct SxWizardModel {
     // --- shared data ---
-    std::vector<std::string> partNames;  // the SX parts, sorted
-    std::optional<DEVICE_RECORD> record; // the part loaded last
-    std::vector<std::string> keywords;   // the database's keyword list, index 1 first
-    PinModel pins;                       // ports A..G; `type` holds SxPinType
-    std::vector<bool> pullUps;           // "PU" of each pin
-    bool pinsMarked = false;             // the I/O Pins page has marked the pins since the part was loaded
-    std::vector<WizardDriver> drivers;   // drivers.dat
+    std::vector<std::string> partNames;   // the SX parts, sorted
+    std::optional<DEVICE_RECORD> record;  // the part loaded last
+    std::vector<std::string> keywords;    // the database's keyword list, index 1 first
+    PinModel pins;                        // ports A..G; `type` holds SxPinType
+    std::vector<bool> pullUps;            // "PU" of each pin
+    bool pinsMarked = false;              // the I/O Pins page has marked the pins since the part was loaded
+    std::vector<WizardDriver> drivers;    // drivers.dat
 
     // --- General page ---
     std::string part;
-    long clock = 20000000;                 // Hz, 1 .. 999999999
-    std::vector<SxOscillator> oscillators; // `osc`
-    int oscillator = -1;                   // the selected item; -1 none
-    bool enable16 = false;                 // "Use 5 bit pointers for limited RAM and best ROM"
-    bool delayWdt = false;                 // "Restart WDT during calls to DELAY"
+    long clock = 20000000;                  // Hz, 1 .. 999999999
+    std::vector<SxOscillator> oscillators;  // `osc`
+    int oscillator = -1;                    // the selected item; -1 none
+    bool enable16 = false;                  // "Use 5 bit pointers for limited RAM and best ROM"
+    bool delayWdt = false;                  // "Restart WDT during calls to DELAY"
 
     // --- Communications page ---
     bool rs232 = true;
@@ -89,17 +89,17 @@ struct SxWizardModel {
     int wdt = 0;              // "Not used", "18 ms" .. "2304 ms"
     bool t0External = false;  // Timer 0 (RTCC) source "External"
     long frequency0 = 5000000;
-    int t0Resolution = 1;     // res1 .. res256: prescaler 1 .. 256
+    int t0Resolution = 1;  // res1 .. res256: prescaler 1 .. 256
 
     // --- Other page ---
     int comparator = 0;  // 0 off, 1 on, 2 on with its output on B0
     std::array<SxTimer, 2> timers;
 
     // --- Interrupts page ---
-    bool anyRb = false;               // "One ISR for any of the following:"
-    std::array<bool, 8> rb{};         // "External interrupt on B0" .. "B7"
-    std::array<bool, 8> rbFalling{};  // their "Falling Edge"
-    bool rtcc = false;                // "Timer0 (RTCC) Overflow"
+    bool anyRb = false;                                    // "One ISR for any of the following:"
+    std::array<bool, 8> rb{};                              // "External interrupt on B0" .. "B7"
+    std::array<bool, 8> rbFalling{};                       // their "Falling Edge"
+    bool rtcc = false;                                     // "Timer0 (RTCC) Overflow"
     std::array<std::array<bool, 3>, 2> timerInterrupts{};  // per timer: overflow, capture, compare
 };
 

@@ -33,6 +33,7 @@ AdcConstant readConstant(const std::string& line, bool& hasDescription) {
 
 }  // namespace
 
+// clang-format off
 std::string AdcSectionName(uint8_t kind, uint8_t channels) {
     switch (kind & 0x7F) {
     case 1: case 10:
@@ -53,6 +54,7 @@ std::string AdcSectionName(uint8_t kind, uint8_t channels) {
     default: return "";
     }
 }
+// clang-format on
 
 AdcDescription ParseAdcDescription(const std::string& text, const std::string& section, bool pic18) {
     AdcDescription description;

@@ -31,7 +31,7 @@ struct AdcDescription {
     std::vector<std::string> checkBoxes;  // the captions of the check boxes (at most 16)
     std::vector<AdcConstant> ranges;
     std::vector<AdcConstant> clocks;
-    int internalClock = -1;               // the clock whose name holds "INTERNAL"; -1 none
+    int internalClock = -1;  // the clock whose name holds "INTERNAL"; -1 none
 };
 
 // The section of a converter kind (`ad_kind`, its top bit ignored) and channel count; empty for a
@@ -42,7 +42,7 @@ AdcDescription ParseAdcDescription(const std::string& text, const std::string& s
 
 struct AnalogChoices {
     AdcDescription description;
-    int port = 0;                 // the radio item
+    int port = 0;  // the radio item
     std::array<bool, 16> boxes{};
     int range = 0;
     int clock = 0;

@@ -110,10 +110,12 @@ void AnalogPage::update_analog_page() {
     checkBox_->hide();
     AnalogView view;
     std::string error;
-    const bool shown = UpdateAnalogPage(model_.analog, model_.record ? &*model_.record : nullptr, model_.clock, view, &error);
+    const bool shown =
+        UpdateAnalogPage(model_.analog, model_.record ? &*model_.record : nullptr, model_.clock, view, &error);
     radioBox_->setVisible(view.radioStyle);
     checkBox_->setVisible(!view.radioStyle);
-    for (QWidget* w : std::initializer_list<QWidget*>{radioBox_, checkBox_, clock_, range_}) w->setEnabled(view.converter);
+    for (QWidget* w : std::initializer_list<QWidget*>{radioBox_, checkBox_, clock_, range_})
+        w->setEnabled(view.converter);
     if (!shown) {
         showError(QString::fromStdString(error));
         return;

@@ -57,8 +57,8 @@ CommsView UpdateCommunicationsPage(CommsChoices& choices, PinModel& pins, const 
 std::string Rs232LineText(const CommsChoices& choices, const PinModel& pins) {
     if (!choices.rs232) return {};
     static const char* const kOptionWords[] = {",restart_wdt", ",invert", ",float_high", ",errors", ",brgh10k"};
-    std::string text = "#use rs232(baud=" + choices.baud + ",parity=" +
-                       std::string(1, kRs232Parities[std::clamp(choices.parity, 0, 2)][0]) +
+    std::string text = "#use rs232(baud=" + choices.baud +
+                       ",parity=" + std::string(1, kRs232Parities[std::clamp(choices.parity, 0, 2)][0]) +
                        ",xmit=" + pins.FirstIdentifier(choices.xmit) + ",rcv=" + pins.FirstIdentifier(choices.rcv) +
                        ",bits=" + kRs232DataBits.at(static_cast<size_t>(std::clamp(choices.dataBits, 0, 3)));
     if (!choices.stream.empty()) text += ",stream=" + choices.stream;
@@ -103,7 +103,8 @@ std::string CommunicationsSection(const CommsChoices& choices, const PinModel& p
         // The selected line as entering the page builds it, so the file does not depend on whether
         // the page was shown.
         for (int line = 0; line < 4; ++line)
-            text += line == selectedLine(choices) ? Rs232LineText(choices, pins) : choices.lines[static_cast<size_t>(line)];
+            text +=
+                line == selectedLine(choices) ? Rs232LineText(choices, pins) : choices.lines[static_cast<size_t>(line)];
         if (I2cInUse(choices, record)) {
             const bool slave = choices.i2cMode == 1;
             text += std::string("#use i2c(") + kI2cModes[slave ? 1 : 0] + "," +

@@ -27,27 +27,27 @@ inline const std::array<const char*, 2> kI2cSpeeds = {"Fast", "Slow"};
 
 struct CommsChoices {
     // RS-232: one set of controls for the selected line.
-    bool rs232 = true;        // "Use RS-232"
-    int line = -1;            // kRs232Lines; -1 no line selected
+    bool rs232 = true;  // "Use RS-232"
+    int line = -1;      // kRs232Lines; -1 no line selected
     std::string baud = "9600";
-    int parity = 0;           // kRs232Parities
-    std::string xmit, rcv;    // pin names; empty when nothing is selected
-    int dataBits = 2;         // kRs232DataBits: "8"
+    int parity = 0;         // kRs232Parities
+    std::string xmit, rcv;  // pin names; empty when nothing is selected
+    int dataBits = 2;       // kRs232DataBits: "8"
     std::string stream;
-    bool useEnable = false;   // "Enable pin"
-    std::string enablePin;    // empty: the list's first pin
-    std::array<bool, 5> options{};  // kRs232Options
+    bool useEnable = false;            // "Enable pin"
+    std::string enablePin;             // empty: the list's first pin
+    std::array<bool, 5> options{};     // kRs232Options
     std::array<std::string, 4> lines;  // the four lines' texts, kept between page visits
 
     // I2C.
-    bool i2c = false;         // "Use I2C"
+    bool i2c = false;  // "Use I2C"
     std::string sda, scl;
-    int i2cMode = 0;          // kI2cModes
-    int i2cSpeed = 0;         // kI2cSpeeds
+    int i2cMode = 0;   // kI2cModes
+    int i2cSpeed = 0;  // kI2cSpeeds
     bool i2cRestartWdt = false, i2cForceHw = false;
-    std::string i2cAddress;   // hexadecimal digits
+    std::string i2cAddress;  // hexadecimal digits
 
-    bool psp = false;         // "Hardware PSP"
+    bool psp = false;  // "Hardware PSP"
 };
 
 // What the page enables.

@@ -77,7 +77,8 @@ CommunicationsPage::CommunicationsPage(WizardModel& model, QWidget* parent) : QW
     i2cWdt_ = checkBox("np_i2c_wdt", "Restart_wdt");
     i2cForceHw_ = checkBox("np_i2c_frchw", "Force_hw");
     address_ = named(new QLineEdit, "np_i2c_add");
-    address_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), address_));
+    address_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), address_));
     addressLabel_ = new QLabel(QStringLiteral("Address"));
     auto* sdaLabel = new QLabel(QStringLiteral("SDA"));
     auto* sclLabel = new QLabel(QStringLiteral("SCL"));
@@ -130,7 +131,8 @@ CommunicationsPage::CommunicationsPage(WizardModel& model, QWidget* parent) : QW
     pinOf(scl_, c.scl);
     store(this, i2cWdt_, &QCheckBox::toggled, c.i2cRestartWdt);
     store(this, i2cForceHw_, &QCheckBox::toggled, c.i2cForceHw);
-    connect(address_, &QLineEdit::textEdited, this, [this](const QString& s) { model_.comms.i2cAddress = s.toStdString(); });
+    connect(address_, &QLineEdit::textEdited, this,
+            [this](const QString& s) { model_.comms.i2cAddress = s.toStdString(); });
     store(this, psp_, &QCheckBox::toggled, c.psp);
 }
 
@@ -167,7 +169,8 @@ void CommunicationsPage::showChoices() {
 }
 
 void CommunicationsPage::update_communications_page() {
-    const CommsView view = UpdateCommunicationsPage(model_.comms, model_.pins, model_.record ? &*model_.record : nullptr);
+    const CommsView view =
+        UpdateCommunicationsPage(model_.comms, model_.pins, model_.record ? &*model_.record : nullptr);
     showChoices();
     for (QWidget* w : rs232Controls_) w->setEnabled(view.rs232Controls);
     enablePin_->setEnabled(view.enableList);

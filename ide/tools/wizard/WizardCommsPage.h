@@ -26,7 +26,6 @@ public:
     void showChoices();
 
 private:
-
     WizardModel& model_;
     QCheckBox *rs232_, *useEnable_, *i2c_, *i2cWdt_, *i2cForceHw_, *psp_;
     QComboBox *line_, *parity_, *xmit_, *rcv_, *bits_, *enablePin_, *sda_, *scl_, *i2cMode_, *i2cSpeed_;

@@ -60,7 +60,7 @@ QPushButton* LayOutWizardFrame(QDialog& dialog, QTabBar* tabs, QStackedWidget* p
 }
 
 const QStringList& WizardDialog::PageNames() {
-    static const QStringList names = {"General", "Communications", "SPI and LCD", "Timers",  "QOITimers",   "Analog",
+    static const QStringList names = {"General", "Communications", "SPI and LCD", "Timers",   "QOITimers",   "Analog",
                                       "Other",   "Interrupts",     "Drivers",     "I/O Pins", "Header Files"};
     return names;
 }
@@ -79,18 +79,18 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
 
     for (const QString& name : PageNames()) {
         tabs_->addTab(name);
-        QWidget* page = name == QLatin1String("General")        ? makeGeneralPage()
-                        : name == QLatin1String("Interrupts")   ? makeInterruptsPage()
-                        : name == QLatin1String("Header Files") ? makeHeaderFilesPage()
-                        : name == QLatin1String("Drivers")      ? makeDriversPage()
-                        : name == QLatin1String("I/O Pins")     ? makeIoPinsPage()
+        QWidget* page = name == QLatin1String("General")          ? makeGeneralPage()
+                        : name == QLatin1String("Interrupts")     ? makeInterruptsPage()
+                        : name == QLatin1String("Header Files")   ? makeHeaderFilesPage()
+                        : name == QLatin1String("Drivers")        ? makeDriversPage()
+                        : name == QLatin1String("I/O Pins")       ? makeIoPinsPage()
                         : name == QLatin1String("Communications") ? (commsPage_ = new CommunicationsPage(model_))
-                        : name == QLatin1String("Other")        ? (otherPage_ = new OtherPage(model_))
-                        : name == QLatin1String("Analog")       ? (analogPage_ = new AnalogPage(model_))
-                        : name == QLatin1String("SPI and LCD")  ? (spiLcdPage_ = new SpiLcdPage(model_))
-                        : name == QLatin1String("Timers")       ? (timersPage_ = new TimersPage(model_))
-                        : name == QLatin1String("QOITimers")    ? (qoiTimersPage_ = new QoiTimersPage(model_))
-                                                                : new QWidget;
+                        : name == QLatin1String("Other")          ? (otherPage_ = new OtherPage(model_))
+                        : name == QLatin1String("Analog")         ? (analogPage_ = new AnalogPage(model_))
+                        : name == QLatin1String("SPI and LCD")    ? (spiLcdPage_ = new SpiLcdPage(model_))
+                        : name == QLatin1String("Timers")         ? (timersPage_ = new TimersPage(model_))
+                        : name == QLatin1String("QOITimers")      ? (qoiTimersPage_ = new QoiTimersPage(model_))
+                                                                  : new QWidget;
         page->setObjectName(name);
         pages_->addWidget(page);
     }
@@ -101,12 +101,15 @@ WizardDialog::WizardDialog(WizardModel& model, DeviceDatabase& database, QWidget
     connect(device_, &QComboBox::currentIndexChanged, this, [this] { partChanged(); });
     connect(braces_, &QButtonGroup::idClicked, this, [this](int id) { model_.sameLineBraces = id != 0; });
 
-    help_ = LayOutWizardFrame(*this, tabs_, pages_, "np_view", [this] {
-        storeControls();
-        showCode(pageCodeText());
-    }, [this] {
-        if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
-    });
+    help_ = LayOutWizardFrame(
+        *this, tabs_, pages_, "np_view",
+        [this] {
+            storeControls();
+            showCode(pageCodeText());
+        },
+        [this] {
+            if (showHelp_) showHelp_(QStringLiteral("ProjectWizard"));
+        });
     resize(960, 520);  // room for all eleven tabs
 }
 
@@ -148,7 +151,8 @@ QWidget* WizardDialog::makeGeneralPage() {
     mainName_->setObjectName(QStringLiteral("MAIN_NAME"));
     auto* left = new QVBoxLayout;
     left->addLayout(form);
-    for (QWidget* w : std::initializer_list<QWidget*>{icd_, sixteenBit_, delayWdt_, style, mainName_}) left->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{icd_, sixteenBit_, delayWdt_, style, mainName_})
+        left->addWidget(w);
     left->addStretch();
     auto* layout = new QHBoxLayout(general);
     layout->addLayout(left);
@@ -208,7 +212,8 @@ QWidget* WizardDialog::makeIoPinsPage() {
     auto* page = new QWidget;
     pinTable_ = new QTableWidget(0, 3);
     pinTable_->setObjectName(QStringLiteral("pintable"));
-    pinTable_->setHorizontalHeaderLabels({QStringLiteral("Pins"), QStringLiteral("I/O Type"), QStringLiteral("Identifiers")});
+    pinTable_->setHorizontalHeaderLabels(
+        {QStringLiteral("Pins"), QStringLiteral("I/O Type"), QStringLiteral("Identifiers")});
     pinTable_->verticalHeader()->hide();
     pinTable_->horizontalHeader()->setStretchLastSection(true);
     pinTable_->setColumnWidth(0, 60);
@@ -292,7 +297,8 @@ void WizardDialog::update_interrupts_page() {
 }
 
 void WizardDialog::update_headerfiles_page() {
-    if (auto* libm = findChild<QCheckBox*>(QStringLiteral("np_libm"))) libm->setEnabled(model_.headerFiles.stdlibmOffered());
+    if (auto* libm = findChild<QCheckBox*>(QStringLiteral("np_libm")))
+        libm->setEnabled(model_.headerFiles.stdlibmOffered());
 }
 
 void WizardDialog::setHelp(std::function<void(const QString& topic)> showHelp) {
@@ -370,9 +376,9 @@ ProjectWizard::ProjectWizard(const std::string& deviceDatabase, bool sameLineBra
 // The types the name dialog offers: the project's C source is named, or its project file.
 const char* const kWizardNameFilter = "C Source Files|*.c|Project files|*.pjt|All files|*.*";
 
-std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model,
-                                             FileDialogs& files, const std::string& folder,
-                                             const std::string& compilerFolder, const std::string& includeList,
+std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model, FileDialogs& files,
+                                             const std::string& folder, const std::string& compilerFolder,
+                                             const std::string& includeList,
                                              const std::function<void(const std::string&)>& showError) {
     std::string error;
     if (!LoadWizardDescriptions(model, compilerFolder, &error)) showError(error);

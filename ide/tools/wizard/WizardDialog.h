@@ -121,9 +121,9 @@ private:
 struct WizardResult {
     std::string source, header;
 };
-std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model,
-                                             FileDialogs& files, const std::string& folder,
-                                             const std::string& compilerFolder, const std::string& includeList,
+std::optional<WizardResult> RunProjectWizard(WizardDialog& dialog, WizardModel& model, FileDialogs& files,
+                                             const std::string& folder, const std::string& compilerFolder,
+                                             const std::string& includeList,
                                              const std::function<void(const std::string&)>& showError);
 
 }  // namespace zul

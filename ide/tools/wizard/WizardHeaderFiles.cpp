@@ -4,11 +4,12 @@ namespace zul {
 
 const std::vector<HeaderFileBox>& HeaderFileBoxes() {
     static const std::vector<HeaderFileBox> boxes = {
-        {"np_assert", "assert.h"}, {"np_ctype", "ctype.h"},   {"np_errno", "errno.h"},   {"np_float", "float.h"},
-        {"np_limits", "limits.h"}, {"np_locale", "locale.h"}, {"np_math", "math.h"},     {"np_s7600", "s7600.h"},
-        {"np_jmp", "setjmp.h"},    {"np_smtp", "smtp.h"},     {"np_def", "stddef.h"},    {"np_lib", "stdlib.h"},
-        {"np_libm", "stdlibm.h"},  {"np_string", "string.h"}, {"np_stdio", "stdio.h"},   {"np_zeroram", "ZERO_RAM"},
-        {"np_dynamem", "Dynamic memory"},
+        {"np_assert", "assert.h"},  {"np_ctype", "ctype.h"},          {"np_errno", "errno.h"},
+        {"np_float", "float.h"},    {"np_limits", "limits.h"},        {"np_locale", "locale.h"},
+        {"np_math", "math.h"},      {"np_s7600", "s7600.h"},          {"np_jmp", "setjmp.h"},
+        {"np_smtp", "smtp.h"},      {"np_def", "stddef.h"},           {"np_lib", "stdlib.h"},
+        {"np_libm", "stdlibm.h"},   {"np_string", "string.h"},        {"np_stdio", "stdio.h"},
+        {"np_zeroram", "ZERO_RAM"}, {"np_dynamem", "Dynamic memory"},
     };
     return boxes;
 }

@@ -15,9 +15,10 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 // Keywords the fuse choices leave to the Timers and Other pages.
-const char* const kPageKeywords[] = {"WDT", "NOWDT", "WDT1", "WDT2", "WDT4", "WDT8", "WDT16", "WDT32", "WDT64",
-                                     "WDT128", "WDT256", "WDT512", "WDT1024", "WDT2048", "WDT4096", "WDT8192",
-                                     "WDT16384", "WDT32768", "WDTLD", "CCPB0", "CCPB2", "CCPB3", "CCP2B3", "CCP2C1"};
+const char* const kPageKeywords[] = {"WDT",     "NOWDT",   "WDT1",    "WDT2",    "WDT4",     "WDT8",
+                                     "WDT16",   "WDT32",   "WDT64",   "WDT128",  "WDT256",   "WDT512",
+                                     "WDT1024", "WDT2048", "WDT4096", "WDT8192", "WDT16384", "WDT32768",
+                                     "WDTLD",   "CCPB0",   "CCPB2",   "CCPB3",   "CCP2B3",   "CCP2C1"};
 
 bool setByOtherPage(const std::string& keyword) {
     return std::any_of(std::begin(kPageKeywords), std::end(kPageKeywords),
@@ -154,8 +155,8 @@ std::string FuseChoices::Selected(bool includeUnchecked) const {
 
 void LoadWizardParts(WizardModel& model, DeviceDatabase& database) {
     model.partNames.clear();
-    FillDeviceList(database, model.partNames,
-                   familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18), 0);
+    FillDeviceList(database, model.partNames, familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18),
+                   0);
     const bool hasDefault =
         std::find(model.partNames.begin(), model.partNames.end(), "PIC16C74") != model.partNames.end();
     model.part = hasDefault ? "PIC16C74" : std::string();
@@ -207,6 +208,7 @@ bool UpdateGeneralPage(WizardModel& model, DeviceDatabase& database) {
     return true;
 }
 
+// clang-format off
 int AdcBitWidth(uint8_t adKind) {
     switch (adKind) {
     case 4: case 9: case 11: case 12: case 13: case 14: case 15: return 10;
@@ -216,6 +218,7 @@ int AdcBitWidth(uint8_t adKind) {
     default: return 8;
     }
 }
+// clang-format on
 
 std::vector<std::string> AdcBitsItems(int width) {
     const long full = (1L << width) - 1;
@@ -278,7 +281,8 @@ std::string GeneralSection(const WizardModel& model, WizardSection section) {
     if (model.record && model.record->isPic18()) {
         static const char* const kPostscalers[] = {"WDT1, ",  "WDT2, ",  "WDT4, ",  "WDT8, ",
                                                    "WDT16, ", "WDT32, ", "WDT64, ", "WDT128, "};
-        watchdog = model.noWdt ? "NOWDT,WDT128," : std::string("WDT,") + kPostscalers[std::clamp(model.wdtButton, 0, 7)];
+        watchdog =
+            model.noWdt ? "NOWDT,WDT128," : std::string("WDT,") + kPostscalers[std::clamp(model.wdtButton, 0, 7)];
     } else {
         watchdog = model.noWdt ? "NOWDT," : "WDT,";
     }
@@ -304,9 +308,9 @@ std::string PageSection(const WizardModel& model, const std::string& page, Wizar
 }
 
 std::string ProjectSection(const WizardModel& model, WizardSection section) {
-    static const char* const kGenerationOrder[] = {"General",        "I/O Pins",    "Analog", "Communications",
-                                                   "SPI and LCD",    "Timers",      "QOITimers", "Other",
-                                                   "Drivers",        "Header Files", "Interrupts"};
+    static const char* const kGenerationOrder[] = {"General",     "I/O Pins",     "Analog",    "Communications",
+                                                   "SPI and LCD", "Timers",       "QOITimers", "Other",
+                                                   "Drivers",     "Header Files", "Interrupts"};
     std::string text;
     for (const char* page : kGenerationOrder) text += PageSection(model, page, section);
     return text;
@@ -383,8 +387,8 @@ bool GenerateProject(const WizardModel& model, const std::string& source, const 
     if (!writeFileAtomically(names.source, code, errorText)) return false;
 
     const size_t capitals = model.part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    std::string header = "#include <" + (capitals == std::string::npos ? std::string() : model.part.substr(capitals)) +
-                         ".h>" + kCrLf;
+    std::string header =
+        "#include <" + (capitals == std::string::npos ? std::string() : model.part.substr(capitals)) + ".h>" + kCrLf;
     header += WizardTextLines(ProjectSection(model, WizardSection::Header));
     header += kCrLf;
     if (!writeFileAtomically(names.header, header, errorText)) return false;

@@ -27,18 +27,17 @@ namespace zul {
 
 class IniFile;
 
-
 // The remaining configuration keywords of a part as the fuse frame offers them: keywords of one mask
 // and configuration word form a group; a group of a keyword and its "NO" form, or of one keyword, is a
 // check box, any other group a drop-down list. The watchdog and CCP pin keywords are left out (other
 // pages set them). Only PIC18 and 14-bit parts have groups.
 struct FuseControl {
-    bool list = false;                 // drop-down list, else check box
-    std::vector<std::string> entries;  // check box: keyword when checked, keyword when unchecked (may be
-                                       // empty); list: one keyword per item
-    std::vector<std::string> captions; // check box: one, the checked keyword's description; list: one per
-                                       // item (a keyword without a description shows itself)
-    int choice = 0;                    // check box: 1 checked, 0 unchecked; list: the selected item
+    bool list = false;                  // drop-down list, else check box
+    std::vector<std::string> entries;   // check box: keyword when checked, keyword when unchecked (may be
+                                        // empty); list: one keyword per item
+    std::vector<std::string> captions;  // check box: one, the checked keyword's description; list: one per
+                                        // item (a keyword without a description shows itself)
+    int choice = 0;                     // check box: 1 checked, 0 unchecked; list: the selected item
 };
 
 class FuseChoices {
@@ -58,31 +57,31 @@ public:
 
 struct WizardModel {
     // --- shared data ---
-    std::vector<std::string> partNames;    // the part list: 12-bit, 14-bit and PIC18 parts in file order
-    std::optional<DEVICE_RECORD> record;   // the part loaded last
-    std::vector<std::string> pinNames;     // A0 .. J7, one per pin of the part, in port and bit order
-    PinModel pins;                         // the same pins with their types and identifiers
-    std::vector<WizardDriver> drivers;     // drivers.dat
-    bool sameLineBraces = false;           // a function's opening brace on its head's line
-    KeywordDescriptions fuseDescriptions;  // fuses.txt: the fuse choices' captions
+    std::vector<std::string> partNames;         // the part list: 12-bit, 14-bit and PIC18 parts in file order
+    std::optional<DEVICE_RECORD> record;        // the part loaded last
+    std::vector<std::string> pinNames;          // A0 .. J7, one per pin of the part, in port and bit order
+    PinModel pins;                              // the same pins with their types and identifiers
+    std::vector<WizardDriver> drivers;          // drivers.dat
+    bool sameLineBraces = false;                // a function's opening brace on its head's line
+    KeywordDescriptions fuseDescriptions;       // fuses.txt: the fuse choices' captions
     KeywordDescriptions interruptDescriptions;  // ints.txt
-    std::string adcDescriptions;           // QEV.HT
+    std::string adcDescriptions;                // QEV.HT
 
     // --- General page ---
-    std::string part;                 // the chosen part's name; empty when none is chosen
-    long clock = 20000000;            // Hz, 1 .. 100000000
-    bool enableIcd = false;           // "Enable Integrated Chip Debugging (ICD)"
-    bool enable16 = false;            // "Use 16 bit pointers for Full RAM use"
-    bool delayWdt = false;            // "Restart WDT during calls to DELAY"
-    bool icdOffered = false;          // the part can be debugged in circuit
-    bool sixteenBitOffered = false;   // a 14-bit part whose RAM at 0x120 is free
+    std::string part;                // the chosen part's name; empty when none is chosen
+    long clock = 20000000;           // Hz, 1 .. 100000000
+    bool enableIcd = false;          // "Enable Integrated Chip Debugging (ICD)"
+    bool enable16 = false;           // "Use 16 bit pointers for Full RAM use"
+    bool delayWdt = false;           // "Restart WDT during calls to DELAY"
+    bool icdOffered = false;         // the part can be debugged in circuit
+    bool sixteenBitOffered = false;  // a 14-bit part whose RAM at 0x120 is free
     FuseChoices fuses;
 
     // --- Timers page: the watchdog, read by the General generator ---
-    bool noWdt = true;    // "Not used"
-    int wdtButton = 0;    // "18 ms" .. "2304 ms"
-    int t0Resolution = 1; // index of res1 .. res256 (prescaler 1 .. 256); "2" at first, "1" after a part change
-    TimerChoices timers;  // the rest of the Timers and QOITimers pages
+    bool noWdt = true;     // "Not used"
+    int wdtButton = 0;     // "18 ms" .. "2304 ms"
+    int t0Resolution = 1;  // index of res1 .. res256 (prescaler 1 .. 256); "2" at first, "1" after a part change
+    TimerChoices timers;   // the rest of the Timers and QOITimers pages
 
     // --- Communications page ---
     CommsChoices comms;

@@ -7,10 +7,10 @@
 
 namespace zul {
 
-const std::array<const char*, 33> kVrefItems = {
-    "Off",  "1.25", "1.41", "1.56", "1.72", "1.88", "2.03", "2.19", "2.34", "2.50", "2.66",
-    "2.81", "2.97", "3.13", "3.28", "3.44", "3.59", "0.00", "0.21", "0.42", "0.63", "0.83",
-    "1.04", "1.25", "1.46", "1.67", "1.88", "2.08", "2.29", "2.50", "2.71", "2.92", "3.13"};
+const std::array<const char*, 33> kVrefItems = {"Off",  "1.25", "1.41", "1.56", "1.72", "1.88", "2.03", "2.19", "2.34",
+                                                "2.50", "2.66", "2.81", "2.97", "3.13", "3.28", "3.44", "3.59", "0.00",
+                                                "0.21", "0.42", "0.63", "0.83", "1.04", "1.25", "1.46", "1.67", "1.88",
+                                                "2.08", "2.29", "2.50", "2.71", "2.92", "3.13"};
 
 const std::array<ComparatorMode, 10> kComparatorModes = {{
     {{"A0", "A3", "0", "A1", "A2", "0"}, "NC_NC_NC_NC"},
@@ -82,8 +82,8 @@ OtherView UpdateOtherPage(OtherChoices& choices, TimerChoices& timers, long cloc
         view.edgeAndInput = true;
         const std::string input = kCcpInputs[static_cast<size_t>(std::clamp(choices.ccpInput, 0, 2))];
         const size_t blank = input.find(' ');
-        l1 = "After " + input.substr(0, blank + 1) + kCcpEdges[choices.ccpEdge == 0 ? 0 : 1] +
-             input.substr(blank, 10) + " on C2  the timer 1";
+        l1 = "After " + input.substr(0, blank + 1) + kCcpEdges[choices.ccpEdge == 0 ? 0 : 1] + input.substr(blank, 10) +
+             " on C2  the timer 1";
         l2 = "value is copied to the CCP1 holding register.";
         if (timers.t1Mode == 0) timers.t1Mode = 1;
         l3 = timer1Line(timers);
@@ -140,9 +140,15 @@ std::string CcpSetupText(const OtherChoices& choices) {
                                         : "") +
                ");";
         break;
-    case 2: mode = std::string("(CCP_COMPARE_") + kMatches[std::clamp(choices.ccpMatch, 0, 3)]; break;
-    case 3: mode = "(CCP_PWM);"; break;
-    default: mode = "(CCP_OFF);"; break;
+    case 2:
+        mode = std::string("(CCP_COMPARE_") + kMatches[std::clamp(choices.ccpMatch, 0, 3)];
+        break;
+    case 3:
+        mode = "(CCP_PWM);";
+        break;
+    default:
+        mode = "(CCP_OFF);";
+        break;
     }
     return "   setup_ccp" + std::to_string(choices.ccp + 1) + mode + kCrLf;
 }

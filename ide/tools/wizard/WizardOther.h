@@ -37,25 +37,25 @@ struct ComparatorMode {
 extern const std::array<ComparatorMode, 10> kComparatorModes;
 
 struct OtherChoices {
-    int ccp = -1;        // the selected unit in the part's list ("CCP1" ..); -1 none
-    int ccpMode = 0;     // kCcpModes
-    int ccpEdge = 1;     // kCcpEdges: "Rising"
-    int ccpInput = 0;    // kCcpInputs
-    int ccpMatch = 0;    // kCcpMatches
-    std::array<std::string, 5> ccpTexts;   // the units' setup lines, kept between page visits
-    std::string ccp1Pin, ccp2Pin;          // "CAPTURE1", "COMPARE1", "PWM1" ...; empty when none
-    std::vector<std::string> pwmOptions;   // one per Timer 2 prescaler 1, 4, 16
-    std::array<int, 3> pwmPeriods{};       // the Timer 2 period of each option
-    int comparatorMode = 0;                // 0..9, kept across part changes and runs
-    int vref = 0;                          // kVrefItems
-    bool vrefToRa2 = false;                // "Vref --> RA2"
+    int ccp = -1;                         // the selected unit in the part's list ("CCP1" ..); -1 none
+    int ccpMode = 0;                      // kCcpModes
+    int ccpEdge = 1;                      // kCcpEdges: "Rising"
+    int ccpInput = 0;                     // kCcpInputs
+    int ccpMatch = 0;                     // kCcpMatches
+    std::array<std::string, 5> ccpTexts;  // the units' setup lines, kept between page visits
+    std::string ccp1Pin, ccp2Pin;         // "CAPTURE1", "COMPARE1", "PWM1" ...; empty when none
+    std::vector<std::string> pwmOptions;  // one per Timer 2 prescaler 1, 4, 16
+    std::array<int, 3> pwmPeriods{};      // the Timer 2 period of each option
+    int comparatorMode = 0;               // 0..9, kept across part changes and runs
+    int vref = 0;                         // kVrefItems
+    bool vrefToRa2 = false;               // "Vref --> RA2"
 };
 
 // What the page shows.
 struct OtherView {
-    bool ccpGroup = false;                 // the part has CCP units
+    bool ccpGroup = false;                                  // the part has CCP units
     bool edgeAndInput = false, match = false, pwm = false;  // the groups the mode shows
-    std::array<std::string, 3> explanation;  // ccp1l1, ccp1l2, ccp1l3
+    std::array<std::string, 3> explanation;                 // ccp1l1, ccp1l2, ccp1l3
     std::array<std::string, 6> comparatorLabels;
     bool comparator = false, vref = false;
 };

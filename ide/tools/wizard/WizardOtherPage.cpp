@@ -121,9 +121,8 @@ OtherPage::OtherPage(WizardModel& model, QWidget* parent) : QWidget(parent), mod
     store(this, edge_, &QComboBox::currentIndexChanged, c.ccpEdge, refresh);
     store(this, input_, &QComboBox::currentIndexChanged, c.ccpInput, refresh);
     store(this, match_, &QComboBox::currentIndexChanged, c.ccpMatch, refresh);
-    connect(pwm_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        ChoosePwmOption(model_.other, model_.timers, pwm_->row(item));
-    });
+    connect(pwm_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ChoosePwmOption(model_.other, model_.timers, pwm_->row(item)); });
     connect(more_, &QPushButton::clicked, this, [this] {
         FillPwmOptions(model_.other, static_cast<long>(enterNumber(QStringLiteral("Frequency in HZ:"))), model_.clock);
         showPwmOptions();

@@ -26,9 +26,7 @@ W* named(W* widget, const char* name) {
     return named(widget, QString::fromUtf8(name));
 }
 
-inline QCheckBox* checkBox(const QString& name, const QString& caption) {
-    return named(new QCheckBox(caption), name);
-}
+inline QCheckBox* checkBox(const QString& name, const QString& caption) { return named(new QCheckBox(caption), name); }
 inline QCheckBox* checkBox(const char* name, const char* caption) {
     return checkBox(QString::fromUtf8(name), QString::fromUtf8(caption));
 }

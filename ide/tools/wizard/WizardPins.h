@@ -23,7 +23,7 @@ const std::vector<std::string>& PinTypeNames();
 inline constexpr int kKeepPinType = 255;
 
 struct PinRow {
-    std::string name;         // port letter and bit: A0
+    std::string name;  // port letter and bit: A0
     int type = PinInput;
     std::string identifiers;  // comma-separated; "PIN_A0" at first, peripheral marks as "(mark)"
     bool taken = false;       // claimed: the allocator passes it by
@@ -59,7 +59,7 @@ struct WizardDriver {
     std::string include;    // at most 20 characters
     std::string statement;  // at most 40
     std::string caption;
-    std::string pins;       // at most 150; the pin tokens, each followed by ","
+    std::string pins;  // at most 150; the pin tokens, each followed by ","
     bool checked = false;
 };
 

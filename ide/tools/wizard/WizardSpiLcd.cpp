@@ -31,7 +31,8 @@ void MarkSpiPins(PinModel& pins, const SpiLcdChoices& choices, const DEVICE_RECO
     if (choices.spiSlaveSelect) pins.MarkPinFunction("A5", "SPI_SS", PinInput);
 }
 
-std::string SpiLcdSection(const SpiLcdChoices& choices, bool i2cInUse, const DEVICE_RECORD* record, WizardSection section) {
+std::string SpiLcdSection(const SpiLcdChoices& choices, bool i2cInUse, const DEVICE_RECORD* record,
+                          WizardSection section) {
     if (section != WizardSection::InMain) return {};
     std::string text;
     if (has(record, device_field::HAS_SPI)) {
@@ -39,7 +40,8 @@ std::string SpiLcdSection(const SpiLcdChoices& choices, bool i2cInUse, const DEV
             static const char* const kClocks[] = {"SPI_CLK_DIV_4", "SPI_CLK_DIV_16", "SPI_CLK_DIV_64", "SPI_CLK_T2"};
             const bool master = choices.spiMode == 0;
             text += std::string("   setup_spi(") + (master ? "SPI_MASTER|" : "SPI_SLAVE|") +
-                    (choices.spiEdge == 1 ? "SPI_H_TO_L|" : "SPI_L_TO_H|") + kClocks[std::clamp(choices.spiClock, 0, 3)] +
+                    (choices.spiEdge == 1 ? "SPI_H_TO_L|" : "SPI_L_TO_H|") +
+                    kClocks[std::clamp(choices.spiClock, 0, 3)] +
                     (master || choices.spiSlaveSelect ? ");" : "|SPI_SS_DISABLED);") + kCrLf;
         } else if (!i2cInUse) {
             text += std::string("   setup_spi(FALSE);") + kCrLf;

@@ -17,20 +17,20 @@ inline const std::array<const char*, 2> kSpiEdges = {"Low to High", "High to Low
 inline const std::array<const char*, 4> kSpiClocks = {"Divide by 4", "Divide by 16", "Divide by 64", "Use Timer 2"};
 inline const std::array<const char*, 4> kLcdTypes = {"Static", "1:2 Mux", "1:3 Mux", "1:4 Mux"};
 // The segment boxes' captions ("SEGO_4" is the box of SEG0_4).
-inline const std::array<const char*, 9> kLcdSegmentBoxes = {"SEGO_4",   "SEG5_8",   "SEG9_11",  "SEG12_15",    "SEG16_19",
-                                                            "SEG20_26", "SEG27_28", "SEG29_31", "ALL_LCD_PINS"};
+inline const std::array<const char*, 9> kLcdSegmentBoxes = {
+    "SEGO_4", "SEG5_8", "SEG9_11", "SEG12_15", "SEG16_19", "SEG20_26", "SEG27_28", "SEG29_31", "ALL_LCD_PINS"};
 
 struct SpiLcdChoices {
-    bool spi = false;          // "Hardware SPI"
-    int spiMode = 0;           // kSpiModes
-    int spiEdge = 0;           // kSpiEdges
-    int spiClock = 0;          // kSpiClocks
+    bool spi = false;             // "Hardware SPI"
+    int spiMode = 0;              // kSpiModes
+    int spiEdge = 0;              // kSpiEdges
+    int spiClock = 0;             // kSpiClocks
     bool spiSlaveSelect = false;  // "Use Slave Select Pin"
-    bool lcd = false;          // "Hardware LCD"
-    int lcdType = 0;           // kLcdTypes
+    bool lcd = false;             // "Hardware LCD"
+    int lcdType = 0;              // kLcdTypes
     bool lcdStopOnSleep = false;
     bool lcdTimer1 = false;
-    int lcdResolution = 0;     // 0..15
+    int lcdResolution = 0;           // 0..15
     std::array<bool, 9> segments{};  // kLcdSegmentBoxes
 };
 
@@ -45,6 +45,7 @@ void MarkSpiPins(PinModel& pins, const SpiLcdChoices& choices, const DEVICE_RECO
 
 // `i2cInUse`: the Communications page's "Use I2C" is checked on a part with I2C (the module is
 // then left to it).
-std::string SpiLcdSection(const SpiLcdChoices& choices, bool i2cInUse, const DEVICE_RECORD* record, WizardSection section);
+std::string SpiLcdSection(const SpiLcdChoices& choices, bool i2cInUse, const DEVICE_RECORD* record,
+                          WizardSection section);
 
 }  // namespace zul

@@ -92,7 +92,8 @@ void SpiLcdPage::update_spilcd_page() {
     resolution_->setValue(c.lcdResolution);
     spi_->setEnabled(view.spiBox);
     lcd_->setEnabled(view.lcdBox);
-    for (QWidget* w : std::initializer_list<QWidget*>{mode_, edge_, clock_, slaveSelect_}) w->setEnabled(view.spiChoices);
+    for (QWidget* w : std::initializer_list<QWidget*>{mode_, edge_, clock_, slaveSelect_})
+        w->setEnabled(view.spiChoices);
     for (QWidget* w : std::initializer_list<QWidget*>{type_, stop_, timer1_, resolution_, segmentsBox_})
         w->setEnabled(view.lcdControls);
     for (size_t i = 0; i < segments_.size(); ++i) {

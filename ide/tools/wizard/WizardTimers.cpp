@@ -35,7 +35,8 @@ void periodLabels(long clock, int divisor, int period, int postscale, std::strin
 }
 
 // The captions of the 1, 2, 4, 8 divisors of a 16-bit timer (Timers 1 and 3).
-void sixteenBitCaptions(bool external, long f0, std::array<std::string, 4>& divisors, std::array<std::string, 4>& overflows) {
+void sixteenBitCaptions(bool external, long f0, std::array<std::string, 4>& divisors,
+                        std::array<std::string, 4>& overflows) {
     for (size_t i = 0; i < 4; ++i) {
         if (external) {
             divisors[i] = "Divide by " + std::to_string(kT1Divisors[i]);
@@ -162,8 +163,8 @@ std::string TimersSection(const TimerChoices& timers, bool noWdt, int wdtButton,
     }
     if (has(record, device_field::HAS_TIMER2)) {
         if (timers.t2Enabled)
-            text += "   setup_timer_2(T2_DIV_BY_" + std::to_string(kT2Divisors[std::clamp(timers.t2Divisor, 0, 2)]) + "," +
-                    std::to_string(timers.t2Period) + "," + std::to_string(timers.t2Postscale) + ");" + kCrLf;
+            text += "   setup_timer_2(T2_DIV_BY_" + std::to_string(kT2Divisors[std::clamp(timers.t2Divisor, 0, 2)]) +
+                    "," + std::to_string(timers.t2Period) + "," + std::to_string(timers.t2Postscale) + ");" + kCrLf;
         else
             text += std::string("   setup_timer_2(T2_DISABLED,0,1);") + kCrLf;
     }

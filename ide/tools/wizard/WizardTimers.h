@@ -35,13 +35,13 @@ struct TimerChoices {
     bool t1ClockOut = false;    // "Clock out for crystal"
     bool t1Sync = false;        // "Sync Ext Clock to Osc"
     bool t2Enabled = false;
-    int t2Divisor = 0;          // 0..2: 1, 4, 16
-    int t2Period = 0;           // 0..255
-    int t2Postscale = 1;        // 1..16
-    int t3Mode = 0;             // 0 "Disabled   ", 1 "Internal", 2 "External", 3 "External Sync"
-    int t3Divisor = 0;          // 0..3: 1, 2, 4, 8
+    int t2Divisor = 0;    // 0..2: 1, 4, 16
+    int t2Period = 0;     // 0..255
+    int t2Postscale = 1;  // 1..16
+    int t3Mode = 0;       // 0 "Disabled   ", 1 "Internal", 2 "External", 3 "External Sync"
+    int t3Divisor = 0;    // 0..3: 1, 2, 4, 8
     bool t4Enabled = false;
-    int t4Divisor = 0;          // 0..2: 1, 4, 16
+    int t4Divisor = 0;  // 0..2: 1, 4, 16
     int t4Period = 0;
     int t4Postscale = 1;
 };
@@ -53,13 +53,13 @@ inline const std::array<const char*, 8> kWdtButtons = {"18 ms",  "36 ms",  "72 m
 
 // What the Timers page shows for the choices: enabled groups, captions and period labels.
 struct TimersView {
-    bool rtccBoxesEnabled = false;    // "Rtcc_Off", "Rtcc_8_Bit": PIC18 parts
-    bool frequencyEnabled = false;    // an external Timer 0 clock is typed in
+    bool rtccBoxesEnabled = false;                      // "Rtcc_Off", "Rtcc_8_Bit": PIC18 parts
+    bool frequencyEnabled = false;                      // an external Timer 0 clock is typed in
     bool timer1Enabled = false, timer2Enabled = false;  // the part has the timer
     bool wdtEnabled = false, t0ResolutionEnabled = false;
     std::array<std::string, 9> resolution;  // res1 .. res256
     std::string overflow0;
-    bool t1BoxesEnabled = false;            // t1group, t1clockout, t1sync
+    bool t1BoxesEnabled = false;  // t1group, t1clockout, t1sync
     std::array<std::string, 4> t1Divisors, t1Overflows;
     bool t2ControlsEnabled = false;
     std::array<std::string, 3> t2Divisors;

@@ -48,10 +48,11 @@ QSpinBox* spin(const char* name, int low, int high) {
 }
 
 // The Timer 2 / Timer 4 group: enable box, the three divisors, period and postscale with their times.
-QGroupBox* periodTimerGroup(const char* title, const char* box, const char* resolution, std::initializer_list<const char*> divisors,
-                            const char* period, const char* periodTime, const char* postscale, const char* postscaleTime,
-                            QObject* owner, QCheckBox*& enabled, QGroupBox*& resolutionBox, QButtonGroup*& divisorGroup,
-                            QSpinBox*& p, QSpinBox*& i, QLabel*& pTime, QLabel*& iTime) {
+QGroupBox* periodTimerGroup(const char* title, const char* box, const char* resolution,
+                            std::initializer_list<const char*> divisors, const char* period, const char* periodTime,
+                            const char* postscale, const char* postscaleTime, QObject* owner, QCheckBox*& enabled,
+                            QGroupBox*& resolutionBox, QButtonGroup*& divisorGroup, QSpinBox*& p, QSpinBox*& i,
+                            QLabel*& pTime, QLabel*& iTime) {
     auto* group = new QGroupBox(QString::fromUtf8(title));
     enabled = named(new QCheckBox(QStringLiteral("Enabled")), box);
     resolutionBox = named(new QGroupBox(QStringLiteral("Resolution")), resolution);
@@ -119,9 +120,11 @@ TimersPage::TimersPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
         sourceLayout->addWidget(buttons[k]);
     }
     t0ResBox_ = named(new QGroupBox(QStringLiteral("Resolution:")), "t0resbox");
-    resolution_ = radios(this, {"res1", "res2", "res4", "res8", "res16", "res32", "res64", "res128", "res256"}, buttons);
+    resolution_ =
+        radios(this, {"res1", "res2", "res4", "res8", "res16", "res32", "res64", "res128", "res256"}, buttons);
     auto* resLayout = new QGridLayout(t0ResBox_);
-    for (size_t k = 0; k < buttons.size(); ++k) resLayout->addWidget(buttons[k], static_cast<int>(k % 5), static_cast<int>(k / 5));
+    for (size_t k = 0; k < buttons.size(); ++k)
+        resLayout->addWidget(buttons[k], static_cast<int>(k % 5), static_cast<int>(k / 5));
     rtccOff_ = named(new QCheckBox(QStringLiteral("Rtcc_Off")), "np_rtccoff");
     rtcc8Bit_ = named(new QCheckBox(QStringLiteral("Rtcc_8_Bit")), "np_rtcc8bit");
     overflow0_ = named(new QLabel, "overflow0");
@@ -162,8 +165,8 @@ TimersPage::TimersPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
     timer1_ = new QGroupBox(QStringLiteral("Timer 1"));
     t1Mode_ = named(new QComboBox, "t1mode");
     for (const char* mode : kTimer1Modes) t1Mode_->addItem(QString::fromUtf8(mode));
-    t1Group_ = sixteenBitDivisors("t1group", {"t1res1", "t1res2", "t1res4", "t1res8"}, {"t1int1", "t1int2", "t1int4", "t1int8"},
-                                  this, t1Divisor_, t1Overflow_);
+    t1Group_ = sixteenBitDivisors("t1group", {"t1res1", "t1res2", "t1res4", "t1res8"},
+                                  {"t1int1", "t1int2", "t1int4", "t1int8"}, this, t1Divisor_, t1Overflow_);
     t1ClockOut_ = named(new QCheckBox(QStringLiteral("Clock out for crystal")), "t1clockout");
     t1Sync_ = named(new QCheckBox(QStringLiteral("Sync Ext Clock to Osc")), "t1sync");
     auto* t1Layout = new QVBoxLayout(timer1_);
@@ -174,8 +177,9 @@ TimersPage::TimersPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
     t1Layout->addStretch();
 
     // Timer 2
-    timer2_ = periodTimerGroup("Timer 2", "t2enabled", "t2resolution", {"t2div1", "t2div4", "t2div16"}, "t2p", "t2ptime",
-                               "t2i", "t2itime", this, t2Enabled_, t2Resolution_, t2Divisor_, t2p_, t2i_, t2pTime_, t2iTime_);
+    timer2_ =
+        periodTimerGroup("Timer 2", "t2enabled", "t2resolution", {"t2div1", "t2div4", "t2div16"}, "t2p", "t2ptime",
+                         "t2i", "t2itime", this, t2Enabled_, t2Resolution_, t2Divisor_, t2p_, t2i_, t2pTime_, t2iTime_);
 
     auto* left = new QVBoxLayout;
     left->addWidget(timer0);
@@ -210,10 +214,12 @@ TimersPage::TimersPage(WizardModel& model, QWidget* parent) : QWidget(parent), m
 void TimersPage::update_timers_page() {
     TimerChoices& timers = model_.timers;
     const DEVICE_RECORD* record = model_.record ? &*model_.record : nullptr;
-    const TimersView view = UpdateTimersPage(timers, model_.noWdt, model_.wdtButton, model_.t0Resolution, record, model_.clock);
+    const TimersView view =
+        UpdateTimersPage(timers, model_.noWdt, model_.wdtButton, model_.t0Resolution, record, model_.clock);
 
     std::vector<std::unique_ptr<QSignalBlocker>> quiet;
-    for (QObject* o : std::initializer_list<QObject*>{rtccOff_, rtcc8Bit_, t1ClockOut_, t1Sync_, t2Enabled_, noWdt_, t1Mode_, t2p_, t2i_})
+    for (QObject* o : std::initializer_list<QObject*>{rtccOff_, rtcc8Bit_, t1ClockOut_, t1Sync_, t2Enabled_, noWdt_,
+                                                      t1Mode_, t2p_, t2i_})
         quiet.push_back(std::make_unique<QSignalBlocker>(o));
 
     rtccOff_->setEnabled(view.rtccBoxesEnabled);
@@ -263,14 +269,15 @@ QoiTimersPage::QoiTimersPage(WizardModel& model, QWidget* parent) : QWidget(pare
     timer3_ = new QGroupBox(QStringLiteral("Timer3"));
     t3Mode_ = named(new QComboBox, "t3_mode");
     for (const char* mode : kTimer3Modes) t3Mode_->addItem(QString::fromUtf8(mode));
-    t3ResBox_ = sixteenBitDivisors("t3resbox", {"t3res1", "t3res2", "t3res3", "t3res4"}, {"t3int1", "t3int2", "t3int3", "t3int4"},
-                                   this, t3Divisor_, t3Overflow_);
+    t3ResBox_ = sixteenBitDivisors("t3resbox", {"t3res1", "t3res2", "t3res3", "t3res4"},
+                                   {"t3int1", "t3int2", "t3int3", "t3int4"}, this, t3Divisor_, t3Overflow_);
     auto* t3Layout = new QVBoxLayout(timer3_);
     t3Layout->addWidget(t3Mode_);
     t3Layout->addWidget(t3ResBox_);
     t3Layout->addStretch();
-    timer4_ = periodTimerGroup("Timer 4", "t4enabled", "t4resolution", {"t4div1", "t4div4", "t4div16"}, "t4p", "t4ptime",
-                               "t4i", "t4itime", this, t4Enabled_, t4Resolution_, t4Divisor_, t4p_, t4i_, t4pTime_, t4iTime_);
+    timer4_ =
+        periodTimerGroup("Timer 4", "t4enabled", "t4resolution", {"t4div1", "t4div4", "t4div16"}, "t4p", "t4ptime",
+                         "t4i", "t4itime", this, t4Enabled_, t4Resolution_, t4Divisor_, t4p_, t4i_, t4pTime_, t4iTime_);
     auto* inner = new QHBoxLayout(outer);
     inner->addWidget(timer3_);
     inner->addWidget(timer4_);

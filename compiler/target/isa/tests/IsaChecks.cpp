@@ -65,7 +65,8 @@ std::string rewriteInGpdasmNotation(const OneWordCoreOracle& core, std::string o
         if (record->secondKinds & Destination) text += ", " + hexNumber(ops.at(1) == "F", 1);
         return text;
     }
-    if (record->firstKinds & CodeAddress) return mnemonic + " " + hexNumber(hexValue(ops.at(0)), core.codeAddressDigits);
+    if (record->firstKinds & CodeAddress)
+        return mnemonic + " " + hexNumber(hexValue(ops.at(0)), core.codeAddressDigits);
     if (mnemonic == "tris") return mnemonic + " " + core.trisOperand(hexValue(ops.at(0)));
     return mnemonic + " " + hexNumber(hexValue(ops.at(0)), 2);  // literal operations
 }
@@ -211,8 +212,7 @@ std::string disagreements(const AgreementReport& report, std::span<const KnownDi
                           bool everyDifferenceSeen) {
     std::string text;
     for (size_t i = 0; i < report.unexplained.size() && i < 40; ++i) text += report.unexplained[i] + "\n";
-    if (report.unexplained.size() > 40)
-        text += "... " + std::to_string(report.unexplained.size() - 40) + " more\n";
+    if (report.unexplained.size() > 40) text += "... " + std::to_string(report.unexplained.size() - 40) + " more\n";
     if (everyDifferenceSeen)
         for (const KnownDifference& d : known)
             if (!report.seen.count(&d)) text += std::string("listed difference no longer occurs: ") + d.why + "\n";

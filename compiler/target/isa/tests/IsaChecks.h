@@ -52,20 +52,20 @@ std::string gpdasmText(const DisassembledWord& line);
 // (clear of the ID and configuration words gpdasm prints as data).
 struct OneWordCoreOracle {
     const isa::InstructionSet& isa;
-    std::string part;           // gpdasm's part name, "p16f877a"
+    std::string part;  // gpdasm's part name, "p16f877a"
     uint32_t wordCount;
     uint32_t imageWords;
     uint32_t firstAddress;
-    int codeAddressDigits;      // digits gpdasm prints for CALL and GOTO targets
+    int codeAddressDigits;  // digits gpdasm prints for CALL and GOTO targets
     // gpdasm's operand text of TRIS for the register digit our listing shows.
     std::string (*trisOperand)(unsigned digit);
     std::span<const KnownDifference> known;
 };
 
 struct AgreementReport {
-    std::vector<std::string> unexplained;      // one line per disagreeing word
-    std::set<const KnownDifference*> seen;     // the listed differences that occurred
-    unsigned compared = 0;                     // words checked
+    std::vector<std::string> unexplained;   // one line per disagreeing word
+    std::set<const KnownDifference*> seen;  // the listed differences that occurred
+    unsigned compared = 0;                  // words checked
 };
 
 // Runs gpdasm on the images; element w is gpdasm's line of word w. Throws ToolError when gpdasm fails.

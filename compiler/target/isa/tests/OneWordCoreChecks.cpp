@@ -9,8 +9,7 @@
 
 namespace zul::testing {
 
-TEST_P(OneWordCoreAgreement, ListingAndEncoderAgreeWithGpdasmOverEveryWord)
-{
+TEST_P(OneWordCoreAgreement, ListingAndEncoderAgreeWithGpdasmOverEveryWord) {
     const OneWordCoreOracle& core = *GetParam().core;
     ScratchFolder folder;
     const std::vector<DisassembledWord> lines = gpdasmEveryWord(core, folder.path());
@@ -25,22 +24,18 @@ TEST_P(OneWordCoreAgreement, ListingAndEncoderAgreeWithGpdasmOverEveryWord)
     EXPECT_EQ(disagreements(encoding, core.known, false), "");
 }
 
-TEST_P(OneWordCoreEncoding, OperandFieldsByCode)
-{
+TEST_P(OneWordCoreEncoding, OperandFieldsByCode) {
     const OneWordCoreEncodingCase& core = GetParam();
-    for (const EncodingCase& c : core.cases)
-        EXPECT_EQ(core.encode(entryOf(c)), c.word) << "code " << int(c.code);
+    for (const EncodingCase& c : core.cases) EXPECT_EQ(core.encode(entryOf(c)), c.word) << "code " << int(c.code);
     EXPECT_THROW(core.encode({.code = core.firstUnknownCode}), std::out_of_range);
 }
 
-TEST_P(OneWordCoreEncoding, TheSeamEncodesOneWordPerEntry)
-{
+TEST_P(OneWordCoreEncoding, TheSeamEncodesOneWordPerEntry) {
     const OneWordCoreEncodingCase& core = GetParam();
     EXPECT_EQ(isa::encodeProgramWords(*core.isa, entriesOf(core.cases), 0, {}), wordsOf(core.cases));
 }
 
-TEST_P(OneWordCoreEncoding, WordsAreThoseGpasmAssembles)
-{
+TEST_P(OneWordCoreEncoding, WordsAreThoseGpasmAssembles) {
     const OneWordCoreEncodingCase& core = GetParam();
     AssembledWords words = assembleCases(core.cases, core.gpasmPart, core.gpasmHeader);
     EXPECT_EQ(words.gpasm, words.ours);

@@ -21,9 +21,9 @@
 namespace zul::testing {
 
 struct OneWordCoreAgreementCase {
-    const char* name;                 // the core, in the test's name
+    const char* name;  // the core, in the test's name
     const OneWordCoreOracle* core;
-    unsigned minimumEncoded;          // the words gpdasm reads as instructions, at least
+    unsigned minimumEncoded;  // the words gpdasm reads as instructions, at least
 };
 
 class OneWordCoreAgreement : public ::testing::TestWithParam<OneWordCoreAgreementCase> {};
@@ -32,7 +32,7 @@ struct OneWordCoreEncodingCase {
     const char* name;  // the core, in the test's name
     std::span<const EncodingCase> cases;
     uint16_t (*encode)(const isa::InsnEntry& entry);  // the core's encoder
-    uint8_t firstUnknownCode;                          // the encoder refuses it (std::out_of_range)
+    uint8_t firstUnknownCode;                         // the encoder refuses it (std::out_of_range)
     const isa::InstructionSet* isa;
     std::string gpasmPart;    // "p16f877a"
     std::string gpasmHeader;  // "  list p=16f877a"
@@ -41,8 +41,7 @@ struct OneWordCoreEncodingCase {
 class OneWordCoreEncoding : public ::testing::TestWithParam<OneWordCoreEncodingCase> {};
 
 template <typename Case>
-std::string coreCaseName(const ::testing::TestParamInfo<Case>& info)
-{
+std::string coreCaseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 

@@ -26,9 +26,9 @@ constexpr std::array<std::string_view, 16> kLiteralMnemonics{
     "", "", "", "", "", "", "", "", "RETLW", "CALL", "GOTO", "GOTO", "MOVLW", "IORLW", "ANDLW", "XORLW"};
 
 // File operations with a destination by bits 9-6, from 2 on.
-constexpr std::array<std::string_view, 16> kFileMnemonics{
-    "", "", "SUBWF", "DECF", "IORWF", "ANDWF", "XORWF", "ADDWF",
-    "MOVF", "COMF", "INCF", "DECFSZ", "RRF", "RLF", "SWAPF", "INCFSZ"};
+constexpr std::array<std::string_view, 16> kFileMnemonics{"",      "",      "SUBWF", "DECF",  "IORWF", "ANDWF",
+                                                          "XORWF", "ADDWF", "MOVF",  "COMF",  "INCF",  "DECFSZ",
+                                                          "RRF",   "RLF",   "SWAPF", "INCFSZ"};
 
 std::string fileText(uint16_t word, const InsnEntry& entry, unsigned number, const ListingContext& context) {
     return FormatFileOperand(word & 0x1F, entry, number, context);
@@ -57,18 +57,25 @@ std::string DisassembleCodeWord(uint16_t w, const InsnEntry& entry, const Listin
     if ((w & 0xFE0) == 0x20) return isa::withOperand("MOVWF", fileText(w, entry, File, context));
     if (w >= 5 && w <= 7) return isa::withOperand("TRIS", std::string(1, TrisOperandLetter(w & 7)));
     switch (w) {
-    case 0x000: return "NOP";
-    case 0x002: return "OPTION";
-    case 0x003: return "SLEEP";
-    case 0x004: return "CLRWDT";
-    case 0x040: return "CLRW";
-    default: return std::string(kUnknown);
+    case 0x000:
+        return "NOP";
+    case 0x002:
+        return "OPTION";
+    case 0x003:
+        return "SLEEP";
+    case 0x004:
+        return "CLRWDT";
+    case 0x040:
+        return "CLRW";
+    default:
+        return std::string(kUnknown);
     }
 }
 
 std::string FormatFileOperand(uint16_t file, const InsnEntry& entry, unsigned number, const ListingContext& context) {
     // A literal stands for itself; a file field for the address in the entry's bank.
-    const uint16_t address = number == Literal ? file : static_cast<uint16_t>((entry.fileAddress & ~0x1F) | (file & 0x1F));
+    const uint16_t address =
+        number == Literal ? file : static_cast<uint16_t>((entry.fileAddress & ~0x1F) | (file & 0x1F));
     return isa::fileOperandText(context, entry, file, address, number, Pic12RegisterName(context.partName, address));
 }
 

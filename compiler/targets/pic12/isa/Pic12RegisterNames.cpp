@@ -7,39 +7,49 @@ namespace zul::pic12 {
 namespace {
 
 constexpr isa::NamedRegister kSet0[] = {
-    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "GPIO"}, {0x007, "CM1CON0"}, {0x008, "ADCON0"},
-    {0x009, "ADRES"},
+    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "GPIO"}, {0x007, "CM1CON0"}, {0x008, "ADCON0"}, {0x009, "ADRES"},
 };
 constexpr isa::NamedRegister kSet1[] = {
-    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "CM1CON0"},
-    {0x009, "ADCON0"}, {0x00A, "ADRES"}, {0x00B, "CM2CON0"}, {0x00C, "VRCON"}, {0x021, "EECON"},
-    {0x025, "EEDATA"}, {0x026, "EEADR"},
+    {0x001, "TMR0"},  {0x005, "OSCCAL"},  {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "CM1CON0"}, {0x009, "ADCON0"},
+    {0x00A, "ADRES"}, {0x00B, "CM2CON0"}, {0x00C, "VRCON"}, {0x021, "EECON"}, {0x025, "EEDATA"},  {0x026, "EEADR"},
 };
 constexpr isa::NamedRegister kSet2[] = {
-    {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"},
+    {0x001, "TMR0"},
+    {0x005, "PORTA"},
+    {0x006, "PORTB"},
 };
 constexpr isa::NamedRegister kSet3[] = {
-    {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"},
+    {0x001, "TMR0"},
+    {0x005, "PORTA"},
+    {0x006, "PORTB"},
+    {0x007, "PORTC"},
 };
 constexpr isa::NamedRegister kSet4[] = {
-    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "GPIO"},
+    {0x001, "TMR0"},
+    {0x005, "OSCCAL"},
+    {0x006, "GPIO"},
 };
 constexpr isa::NamedRegister kSet5[] = {
-    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "GPIO"}, {0x007, "CMCON0"},
+    {0x001, "TMR0"},
+    {0x005, "OSCCAL"},
+    {0x006, "GPIO"},
+    {0x007, "CMCON0"},
 };
 constexpr isa::NamedRegister kSet6[] = {
     {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "GPIO"}, {0x007, "ADCON0"}, {0x008, "ADRES"},
 };
 constexpr isa::NamedRegister kSet7[] = {
-    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "PORTB"}, {0x021, "EECON"}, {0x025, "EEDATA"},
-    {0x026, "EEADR"},
+    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "PORTB"}, {0x021, "EECON"}, {0x025, "EEDATA"}, {0x026, "EEADR"},
 };
 constexpr isa::NamedRegister kSet8[] = {
-    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "PORTB"}, {0x007, "PORTC"},
+    {0x001, "TMR0"},
+    {0x005, "OSCCAL"},
+    {0x006, "PORTB"},
+    {0x007, "PORTC"},
 };
 constexpr isa::NamedRegister kSet9[] = {
-    {0x001, "TMR0"}, {0x005, "OSCCAL"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "CM1CON0"},
-    {0x009, "ADCON0"}, {0x00A, "ADRES"}, {0x00B, "CM2CON0"}, {0x00C, "VRCON"},
+    {0x001, "TMR0"},   {0x005, "OSCCAL"}, {0x006, "PORTB"},   {0x007, "PORTC"}, {0x008, "CM1CON0"},
+    {0x009, "ADCON0"}, {0x00A, "ADRES"},  {0x00B, "CM2CON0"}, {0x00C, "VRCON"},
 };
 constexpr isa::NamedRegister kSet10[] = {
     {0x001, "TMR0"}, {0x005, "PORTA"}, {0x006, "PORTB"}, {0x007, "PORTC"}, {0x008, "PORTD"}, {0x009, "PORTE"},
@@ -49,7 +59,8 @@ constexpr isa::PartRegisterSet kSets[] = {
     {"MCV08A 12F510", kSet0},
     {"MCV14A 16F526", kSet1},
     {"MCV18A 16C54 16C54A 16C54C 16C56 16C56A 16C58A 16C58B 16CR54 16CR54A 16CR54C 16CR56A "
-     "16CR58A 16CR58B 16F54 16HV540", kSet2},
+     "16CR58A 16CR58B 16F54 16HV540",
+     kSet2},
     {"MCV28A 16C55 16C55A 16C57 16C57C 16CR57A 16CR57B 16CR57C 16F57", kSet3},
     {"10F200 10F202 12C508 12C508A 12C509 12C509A 12CE518 12CE519 12CR509A 12F508 12F509", kSet4},
     {"10F204 10F206", kSet5},
@@ -62,19 +73,22 @@ constexpr isa::PartRegisterSet kSets[] = {
 
 }  // namespace
 
-std::span<const isa::NamedRegister> Pic12NamedRegistersOfPart(std::string_view part)
-{
+std::span<const isa::NamedRegister> Pic12NamedRegistersOfPart(std::string_view part) {
     return isa::RegistersOfPart(kSets, part);
 }
 
-std::string_view Pic12RegisterName(std::string_view part, uint16_t address)
-{
+std::string_view Pic12RegisterName(std::string_view part, uint16_t address) {
     switch (address & 0x1F) {
-    case 0x00: return "INDF";
-    case 0x02: return "PCL";
-    case 0x03: return "STATUS";
-    case 0x04: return "FSR";
-    default: break;
+    case 0x00:
+        return "INDF";
+    case 0x02:
+        return "PCL";
+    case 0x03:
+        return "STATUS";
+    case 0x04:
+        return "FSR";
+    default:
+        break;
     }
     // Rows 0x00..0x0F of every bank are bank 0's, except where the part has a register of the
     // bank's own.

@@ -14,6 +14,7 @@ using isa::Dest;
 using isa::Op;
 using Field = isa::OperandField;
 
+// clang-format off
 constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {0, Op::AddWF, Dest::F, 0x1E0, Field::File},   {1, Op::AddWF, Dest::W, 0x1C0, Field::File},
     {2, Op::AndWF, Dest::F, 0x160, Field::File},   {3, Op::AndWF, Dest::W, 0x140, Field::File},
@@ -52,10 +53,12 @@ constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {52, Op::DataWord, Dest::W, 0x000, Field::Word},
     {53, Op::EmptySlot, Dest::W, 0xFFF, Field::None},
 }};
+// clang-format on
 static_assert(isa::rowsFollowCodes(kCodes), "row k of the code table must describe code k");
 
 using namespace isa::OperandKind;
 
+// clang-format off
 constexpr std::array<isa::AsmRecord, 39> kAsmTable{{
     {"ADDWF", 1, File, DestinationSet},   {"ANDWF", 3, File, DestinationSet},
     {"CLRF", 4, File, 0},                 {"CLRW", 5, 0, 0},
@@ -78,6 +81,7 @@ constexpr std::array<isa::AsmRecord, 39> kAsmTable{{
     {"@", 21, 0, 0},                      {"@", 21, 0, 0},
     {"@", 21, 0, 0},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -13,15 +13,12 @@
 namespace zul::compiler::test {
 namespace {
 
-
 // Compiles source for the 12-bit build, from a copy of the staged devices.dat whose record of the
 // part `change` edits when given.
 CompileReply compile12(TempFolder& folder, const std::string& source, const std::string& part = {},
-                       const std::function<void(DEVICE_RECORD&)>& change = {}, uint8_t optimization = 9)
-{
+                       const std::function<void(DEVICE_RECORD&)>& change = {}, uint8_t optimization = 9) {
     CompileRequest request;
-    if (change)
-        UseEditedPart(folder, request, part, change);
+    if (change) UseEditedPart(folder, request, part, change);
     request.source = folder.write("prog.c", source);
     request.optimization = optimization;
     request.listingFormat = 0;
@@ -29,14 +26,13 @@ CompileReply compile12(TempFolder& folder, const std::string& source, const std:
 }
 
 // The listed instructions of the call in a main that first runs another statement, joined by "; ".
-std::string listedCall(const std::string& part, const std::string& declarations, const std::string& call)
-{
+std::string listedCall(const std::string& part, const std::string& declarations, const std::string& call) {
     const std::string marker = "// the call";
     TempFolder folder;
-    const CompileReply reply = compile12(folder, "#device " + part + "\n" + declarations +
-                                                     "\nint first;\nvoid main() {\nfirst = 1;\n" + call + " " + marker + "\n}\n");
-    if (reply.status != 147)
-        return "compile failed: " + reply.firstErrorText;
+    const CompileReply reply =
+        compile12(folder, "#device " + part + "\n" + declarations + "\nint first;\nvoid main() {\nfirst = 1;\n" + call +
+                              " " + marker + "\n}\n");
+    if (reply.status != 147) return "compile failed: " + reply.firstErrorText;
     return listedWordsUnder(folder.file("prog.lst"), marker);
 }
 
@@ -47,8 +43,7 @@ struct SequenceCase {
     const char* listed;  // "@" stands for any operand (a variable, a scratch byte, a label), "*" for any words
 };
 
-TEST(Pic12Builtins, CallsListTheirSequences)
-{
+TEST(Pic12Builtins, CallsListTheirSequences) {
     const SequenceCase cases[] = {
         // Directions: the shadow byte, then the TRIS instruction naming the port.
         {"PIC12F509", "", "set_tris_b(0x0F);", "MOVLW 0F; MOVWF @; TRIS 6"},
@@ -68,7 +63,8 @@ TEST(Pic12Builtins, CallsListTheirSequences)
          "MOVLW CF; MOVWF @; CLRF 01; *OPTION; CLRWDT; MOVF @,W; OPTION"},  // W still holds 0xCF
         // Banked RAM: bank x 32 + 16 + offset through FSR, FSR cleared after.
         {"PIC12F509", "int x;", "x = read_bank(1, 2);", "MOVLW 32; MOVWF 04; MOVF 00,W; CLRF 04; MOVWF @"},
-        {"PIC12F509", "int b, v;", "write_bank(b, 3, v);", "MOVF @,W; MOVWF @; *; MOVWF 04; MOVF @,W; MOVWF 00; BCF 04.5; BCF 04.6"},
+        {"PIC12F509", "int b, v;", "write_bank(b, 3, v);",
+         "MOVF @,W; MOVWF @; *; MOVWF 04; MOVF @,W; MOVWF 00; BCF 04.5; BCF 04.6"},
         // RESET_CPU: W := OSCCAL on parts that store it at word 0; page 0; GOTO 0.
         {"PIC12F509", "", "reset_cpu();", "MOVF 05,W; CLRF 03; *GOTO 000"},
         {"PIC16F57", "", "reset_cpu();", "CLRF 03; *GOTO 000"},
@@ -85,8 +81,8 @@ TEST(Pic12Builtins, CallsListTheirSequences)
         std::string pattern = std::regex_replace(std::string(c.listed), std::regex(R"([.;,()])"), "\\$&");
         pattern = std::regex_replace(pattern, std::regex("@"), "[0-9A-F]+");
         pattern = std::regex_replace(pattern, std::regex(R"(\*)"), ".*");
-        EXPECT_TRUE(std::regex_match(listed, std::regex(pattern))) << c.part << ": " << c.call << "\n  got:  " << listed
-                                                                   << "\n  want: " << c.listed;
+        EXPECT_TRUE(std::regex_match(listed, std::regex(pattern)))
+            << c.part << ": " << c.call << "\n  got:  " << listed << "\n  want: " << c.listed;
     }
 }
 
@@ -95,8 +91,7 @@ TEST(Pic12Builtins, CallsListTheirSequences)
 // and page bit, the page bit set back, the store, the tests, RETLW; a count below 21 returns at
 // once), the count divided by 4 with zeros entering from the left, the zero test, then passes of NOP;
 // DECFSZ; GOTO on the count.
-TEST(Pic12Builtins, DelayRoutineTakesItsCallOverheadOffTheCountInW)
-{
+TEST(Pic12Builtins, DelayRoutineTakesItsCallOverheadOffTheCountInW) {
     TempFolder folder;
     const CompileReply reply =
         compile12(folder, "#device PIC12F509\n#use delay(clock=4000000)\nint n;\nvoid main() { delay_us(n); }\n");
@@ -109,16 +104,16 @@ TEST(Pic12Builtins, DelayRoutineTakesItsCallOverheadOffTheCountInW)
 }
 
 // Names of the 12-bit table compile; names of the other builds' tables are not built-ins here.
-TEST(Pic12Builtins, RegistersOnlyItsTable)
-{
+TEST(Pic12Builtins, RegistersOnlyItsTable) {
     const char* registered[] = {
-        "output_toggle(48)", "x = input_b()", "restart_wdt()", "x = abs(x)", "sleep()", "x = swap(x)",
-        "bit_set(x, 3)", "x = make8(x, 0)", "x = toupper(x)", "shift_left(&x, 1, 0)", "rotate_right(&x, 1)",
+        "output_toggle(48)", "x = input_b()",        "restart_wdt()",       "x = abs(x)",
+        "sleep()",           "x = swap(x)",          "bit_set(x, 3)",       "x = make8(x, 0)",
+        "x = toupper(x)",    "shift_left(&x, 1, 0)", "rotate_right(&x, 1)",
     };
     const char* absent[] = {
-        "enable_interrupts(0)", "disable_interrupts(0)", "clear_interrupt(0)", "port_b_pullups(0)",
-        "ext_int_edge(0)", "setup_timer_1(0)", "x = get_timer1()", "setup_adc(0)", "x = read_eeprom(0)",
-        "setup_spi(0)", "setup_comparator(0)", "setup_oscillator(0)",
+        "enable_interrupts(0)", "disable_interrupts(0)", "clear_interrupt(0)",  "port_b_pullups(0)",
+        "ext_int_edge(0)",      "setup_timer_1(0)",      "x = get_timer1()",    "setup_adc(0)",
+        "x = read_eeprom(0)",   "setup_spi(0)",          "setup_comparator(0)", "setup_oscillator(0)",
     };
     for (const char* call : registered) {
         TempFolder folder;
@@ -140,8 +135,7 @@ struct ErrorCase {
     const char* context;
 };
 
-TEST(Pic12Builtins, RefusedCalls)
-{
+TEST(Pic12Builtins, RefusedCalls) {
     const ErrorCase cases[] = {
         {"int x;\nvoid main() { x = read_bank(8, 0); }", 95, ""},
         {"int x;\nvoid main() { x = read_bank(0, 16); }", 95, ""},
@@ -165,8 +159,7 @@ TEST(Pic12Builtins, RefusedCalls)
 
 // No 12-bit part record has port E pins; on one staged with them SET_TRIS_E is the shadow's when
 // port E has pin 7, and refused without it (the letter's TRIS address would be INDF).
-TEST(Pic12Builtins, SetTrisEOnlyWithPin7)
-{
+TEST(Pic12Builtins, SetTrisEOnlyWithPin7) {
     const std::string source = "#device PIC16F59\nvoid main() { set_tris_e(0x0F); }\n";
     {
         TempFolder folder;

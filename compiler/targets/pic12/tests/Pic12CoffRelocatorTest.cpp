@@ -10,8 +10,7 @@ namespace {
 // BANKSEL, PAGESEL, CALL, GOTO and literal fields of gpasm objects for the 16F57 (four banks, four
 // pages) and 12F509 (two banks, two pages): the words gplink writes with the same sections at the
 // same addresses.
-TEST(Pic12CoffRelocator, WritesTheWordsGplinkWrites)
-{
+TEST(Pic12CoffRelocator, WritesTheWordsGplinkWrites) {
     EXPECT_EQ(test::expectRelocatorWritesGplinkWords(Pic12CoffRelocator()), 2u);
 }
 

@@ -21,8 +21,7 @@ namespace zul::compiler::test {
 namespace {
 
 struct Pic12Session {
-    Pic12Session()
-    {
+    Pic12Session() {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         session.part().ResetTargetOptions();
         if (!session.part().SelectDevice("PIC12F509"))
@@ -36,8 +35,7 @@ struct Pic12Session {
 
 constexpr const char* kBus = "I2C(MASTER,SCL=48,SDA=49,FORCE_HW,SMBUS)";  // GP0 and GP1
 
-TEST(Pic12I2c, SoftwareBusNeedsOnlyTheDelayClock)
-{
+TEST(Pic12I2c, SoftwareBusNeedsOnlyTheDelayClock) {
     Pic12Session s;
     BuiltinLibrary& library = s.session.builtins();
     try {

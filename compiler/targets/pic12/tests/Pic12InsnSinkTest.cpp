@@ -27,14 +27,12 @@ constexpr uint16_t kShadow = 0x0A;
 constexpr uint16_t kCarry = 3 * 8 + 0;
 
 struct Sink {
-    explicit Sink(bool eightBitPointers, uint8_t banks = 4)
-    {
+    explicit Sink(bool eightBitPointers, uint8_t banks = 4) {
         sink.ClearInsnList();
         sink.SetBankCount(banks);
         if (eightBitPointers) sink.SetPointerShadow(kShadow);
     }
-    std::vector<uint16_t> Words() const
-    {
+    std::vector<uint16_t> Words() const {
         std::vector<uint16_t> words;
         for (uint32_t i = 1; i <= sink.list().count(); ++i) words.push_back(pic12::GetCodeWord(sink.list().entry(i)));
         return words;
@@ -54,6 +52,7 @@ struct SinkCase {
 
 // Words: BSF FSR,5 0x5A4; BCF FSR,5 0x4A4; BSF FSR,6 0x5C4; BCF FSR,6 0x4C4; MOVWF FSR 0x024;
 // MOVWF copy 0x02A; XORWF copy,F 0x1AA; XORWF copy,W 0x18A.
+// clang-format off
 const SinkCase kSinkCases[] = {
     {"BankOneThroughFsrBitFive", false, [](InstructionSink& s) { s.Emit(Op::MovWF, 0x30); }, {0x5A4, 0x030}},
     {"LowFilesInEveryBank", false,
@@ -146,11 +145,11 @@ const SinkCase kSinkCases[] = {
      },
      {0xC9C, 0x024, 0x4A4, 0x4C4, 0x030}},
 };
+// clang-format on
 
 class Pic12Sink : public ::testing::TestWithParam<SinkCase> {};
 
-TEST_P(Pic12Sink, EmitsTheWords)
-{
+TEST_P(Pic12Sink, EmitsTheWords) {
     Sink s(GetParam().eightBitPointers, GetParam().banks);
     GetParam().build(s.sink);
     EXPECT_EQ(s.Words(), GetParam().words);
@@ -161,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Pic12Sink, ::testing::ValuesIn(kSinkCases),
 
 // W 0x17 and the carry survive the load of FSR from its copy 0x35: the byte at 0x35 (bank 1) gets W,
 // then W and the carry are stored in bank 0.
-TEST(Pic12SinkOnTheChip, LoadOfFsrKeepsWAndTheCarry)
-{
+TEST(Pic12SinkOnTheChip, LoadOfFsrKeepsWAndTheCarry) {
     Sink s(true);
     s.sink.Emit(Op::MovLW, 0x35);
     s.sink.Emit(Op::MovWF, 4);
@@ -178,8 +176,8 @@ TEST(Pic12SinkOnTheChip, LoadOfFsrKeepsWAndTheCarry)
     for (uint16_t word : s.Words()) source << "\tdw 0x" << std::hex << word << "\n";
     source << "done:\tgoto done\n\torg 0x3FF\n\tdw 0xA00\n\tend\n";
     const zul::testing::ScratchFolder folder;
-    const zul::testing::SimResult run =
-        zul::testing::runHex(zul::testing::assembleWithGpasm(source.str(), "p12f509", folder.path(), "load"), "p12f509", 500);
+    const zul::testing::SimResult run = zul::testing::runHex(
+        zul::testing::assembleWithGpasm(source.str(), "p12f509", folder.path(), "load"), "p12f509", 500);
     EXPECT_EQ(run.ramValue(0x35, 1), 0x17u);
     EXPECT_EQ(run.ramValue(0x11, 1), 0x17u);
     EXPECT_EQ(run.ramValue(0x12, 1), 1u);

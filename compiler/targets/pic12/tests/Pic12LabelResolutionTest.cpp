@@ -17,8 +17,7 @@
 namespace zul::compiler {
 namespace {
 
-isa::InsnEntry insn(uint8_t code, uint16_t operand)
-{
+isa::InsnEntry insn(uint8_t code, uint16_t operand) {
     isa::InsnEntry e;
     e.code = code;
     e.operand = operand;
@@ -26,31 +25,28 @@ isa::InsnEntry insn(uint8_t code, uint16_t operand)
 }
 
 // Codes of the 12-bit numbering and the bit addresses of STATUS.PA0 and STATUS.PA1.
-constexpr uint8_t kBcf = 32, kGoto = 40, kCallLabel = 38, kGotoLabel = 41, kPagedGoto = 49, kMovPHW = 50,
-                  kMovPLW = 51, kNop = 21;
+constexpr uint8_t kBcf = 32, kGoto = 40, kCallLabel = 38, kGotoLabel = 41, kPagedGoto = 49, kMovPHW = 50, kMovPLW = 51,
+                  kNop = 21;
 constexpr uint16_t kPa0 = 29, kPa1 = 30;
 
 class Pic12Labels : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice("PIC16F57"));
         memory().InitCodeImages();
     }
     ProgramMemory& memory() { return session.programMemory(); }
-    void store(uint32_t page, uint32_t start, const std::vector<isa::InsnEntry>& entries, std::vector<ListLabel> labels = {})
-    {
+    void store(uint32_t page, uint32_t start, const std::vector<isa::InsnEntry>& entries,
+               std::vector<ListLabel> labels = {}) {
         memory().StoreInsnsInImage(memory().ImageOfPage(page), start, entries, labels);
     }
-    uint16_t word(uint32_t address)
-    {
+    uint16_t word(uint32_t address) {
         const isa::InsnEntry e = memory().GetCodeImageEntry(address);
         return isa.encode(e, nullptr, address, {}).word[0];
     }
-    uint8_t resolve()
-    {
+    uint8_t resolve() {
         uint8_t status = code::NoErrors;
         ResolvePic12CodeLabels(session, status);
         return status;
@@ -62,12 +58,12 @@ protected:
     CompileSession session{target, arguments, nullptr};
 };
 
-TEST_F(Pic12Labels, LabelFormsTakeAddressesPageBitsAndCallVectors)
-{
+TEST_F(Pic12Labels, LabelFormsTakeAddressesPageBitsAndCallVectors) {
     constexpr uint16_t inPage3 = 1, inPage0 = 2, vectorLow = 3, vectorHigh = 4;
-    store(0, 0x10, {insn(kBcf, kPa0), insn(kBcf, kPa1), insn(kPagedGoto, inPage3), insn(kGotoLabel, inPage0),
-                    insn(kMovPHW, inPage3), insn(kMovPLW, inPage3), insn(kCallLabel, vectorLow),
-                    insn(kCallLabel, vectorHigh), insn(kCallLabel, inPage0)});
+    store(0, 0x10,
+          {insn(kBcf, kPa0), insn(kBcf, kPa1), insn(kPagedGoto, inPage3), insn(kGotoLabel, inPage0),
+           insn(kMovPHW, inPage3), insn(kMovPLW, inPage3), insn(kCallLabel, vectorLow), insn(kCallLabel, vectorHigh),
+           insn(kCallLabel, inPage0)});
     // Call vector entries: GOTOs already resolved, one below 256 and one above.
     store(0, 0x05, {insn(kGoto, 0x80), insn(kGoto, 0x150)}, {{vectorLow, 1}, {vectorHigh, 2}});
     store(0, 0x40, {insn(kNop, 0)}, {{inPage0, 1}});
@@ -88,8 +84,7 @@ TEST_F(Pic12Labels, LabelFormsTakeAddressesPageBitsAndCallVectors)
     for (uint32_t k = 0; k < expected.size(); ++k) EXPECT_EQ(word(0x10 + k), expected[k]) << k;
 }
 
-TEST_F(Pic12Labels, MissingLabelIsAnInternalError)
-{
+TEST_F(Pic12Labels, MissingLabelIsAnInternalError) {
     store(0, 0x10, {insn(kGotoLabel, 99)});
     EXPECT_EQ(resolve(), code::InternalError);
 }

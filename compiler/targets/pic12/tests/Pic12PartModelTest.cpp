@@ -31,20 +31,19 @@ struct LinkerScript {
     int codePages = 0;
 };
 
-LinkerScript readLinkerScript(const std::string& part)
-{
+LinkerScript readLinkerScript(const std::string& part) {
     const std::string path = "/usr/share/gputils/lkr/" + part + "_g.lkr";
     std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("gputils' linker script " + path + " is missing (install gputils)");
+    if (!in) throw std::runtime_error("gputils' linker script " + path + " is missing (install gputils)");
     LinkerScript script;
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string kind, name, start, end, flag;
-        if (!(words >> kind >> name >> start >> end) || line.find("PROTECTED") != std::string::npos)
-            continue;
-        const auto number = [](const std::string& field) { return std::stoul(field.substr(field.find('=') + 1), nullptr, 16); };
+        if (!(words >> kind >> name >> start >> end) || line.find("PROTECTED") != std::string::npos) continue;
+        const auto number = [](const std::string& field) {
+            return std::stoul(field.substr(field.find('=') + 1), nullptr, 16);
+        };
         if (kind == "CODEPAGE")
             ++script.codePages;
         else if ((kind == "DATABANK" || kind == "SHAREBANK") && name.rfind("NAME=gpr", 0) == 0)
@@ -55,32 +54,26 @@ LinkerScript readLinkerScript(const std::string& part)
 }
 
 // The address gputils' header of the part gives the register name, if any.
-std::optional<uint16_t> headerAddress(const std::string& part, const std::string& name)
-{
+std::optional<uint16_t> headerAddress(const std::string& part, const std::string& name) {
     for (const auto& [address, names] : testing::headerNames("p" + part))
-        if (names.count(name) != 0)
-            return address;
+        if (names.count(name) != 0) return address;
     return std::nullopt;
 }
 
 class Pic12Part : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         part.ResetTargetOptions();
     }
-    void select(const std::string& name)
-    {
+    void select(const std::string& name) {
         part.ResetTargetOptions();
         ASSERT_TRUE(part.SelectDevice(name)) << name;
     }
-    std::set<uint16_t> freeRam() const
-    {
+    std::set<uint16_t> freeRam() const {
         std::set<uint16_t> free;
         for (size_t a = 0; a < part.RamMap().size(); ++a)
-            if (part.RamMap()[a] == 0)
-                free.insert(static_cast<uint16_t>(a));
+            if (part.RamMap()[a] == 0) free.insert(static_cast<uint16_t>(a));
         return free;
     }
 
@@ -92,16 +85,13 @@ protected:
 
 // gputils' part names and ours.
 const char* const kParts[] = {"12c508", "12f509", "16f54", "16f57", "16f505", "16f59"};
-std::string recordName(const std::string& part)
-{
+std::string recordName(const std::string& part) {
     std::string name = "PIC" + part;
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
-TEST_F(Pic12Part, RamMapAndPagesAgreeWithTheLinkerScripts)
-{
+TEST_F(Pic12Part, RamMapAndPagesAgreeWithTheLinkerScripts) {
     for (const std::string gputilsName : kParts) {
         SCOPED_TRACE(gputilsName);
         const LinkerScript script = readLinkerScript(gputilsName);
@@ -115,8 +105,7 @@ TEST_F(Pic12Part, RamMapAndPagesAgreeWithTheLinkerScripts)
         EXPECT_EQ(part.PointerSize(), 1);
         std::set<uint16_t> firstBank;
         for (uint16_t a : script.generalRam)
-            if (a < 32)
-                firstBank.insert(a);
+            if (a < 32) firstBank.insert(a);
         EXPECT_EQ(freeRam(), firstBank);
         EXPECT_EQ(part.InitialRamMap(), part.RamMap());
 
@@ -133,8 +122,7 @@ TEST_F(Pic12Part, RamMapAndPagesAgreeWithTheLinkerScripts)
     }
 }
 
-TEST_F(Pic12Part, NoSixteenBitPointers)
-{
+TEST_F(Pic12Part, NoSixteenBitPointers) {
     select("PIC16F57");
     part.ParseDeviceOptions("*=8");
     EXPECT_FALSE(part.ParseDeviceOptions("*=16"));
@@ -145,20 +133,19 @@ TEST_F(Pic12Part, NoSixteenBitPointers)
     EXPECT_EQ(part.PointerBits(), 5);
 }
 
-TEST_F(Pic12Part, PortsAndCalibrationRegisterAgreeWithTheHeaders)
-{
+TEST_F(Pic12Part, PortsAndCalibrationRegisterAgreeWithTheHeaders) {
     for (const std::string gputilsName : kParts) {
         SCOPED_TRACE(gputilsName);
         select(recordName(gputilsName));
         int ports = 0;
         for (char letter = 'A'; letter <= 'E'; ++letter) {
-            if (!part.PinExists(part.PortAddressOfLetter(letter), 0) && !part.PinExists(part.PortAddressOfLetter(letter), 4))
+            if (!part.PinExists(part.PortAddressOfLetter(letter), 0) &&
+                !part.PinExists(part.PortAddressOfLetter(letter), 4))
                 continue;
             ++ports;
             // The eight-pin parts call port B GPIO.
             std::optional<uint16_t> address = headerAddress(gputilsName, std::string("PORT") + letter);
-            if (!address && letter == 'B')
-                address = headerAddress(gputilsName, "GPIO");
+            if (!address && letter == 'B') address = headerAddress(gputilsName, "GPIO");
             ASSERT_TRUE(address.has_value()) << letter;
             EXPECT_EQ(part.PortAddressOfLetter(letter), *address) << letter;
             EXPECT_EQ(part.PortLetterOfAddress(*address), letter);
@@ -177,8 +164,7 @@ TEST_F(Pic12Part, PortsAndCalibrationRegisterAgreeWithTheHeaders)
     EXPECT_EQ(part.PortAddressOfLetter('F'), 0);  // 10 is no port on any part
 }
 
-TEST_F(Pic12Part, ScratchAreaFollowsPortEAndThePointerSize)
-{
+TEST_F(Pic12Part, ScratchAreaFollowsPortEAndThePointerSize) {
     const struct {
         const char* name;
         bool large;
@@ -201,8 +187,7 @@ TEST_F(Pic12Part, ScratchAreaFollowsPortEAndThePointerSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.large ? " large " : " ") + c.pointers);
         select(c.name);
-        if (c.large)
-            part.UseLargeScratch();
+        if (c.large) part.UseLargeScratch();
         ASSERT_TRUE(part.ParseDeviceOptions(c.pointers));
         const uint16_t start = part.ScratchAddress();
         EXPECT_EQ(part.ScratchSize(), c.size);
@@ -216,18 +201,15 @@ TEST_F(Pic12Part, ScratchAreaFollowsPortEAndThePointerSize)
     EXPECT_EQ(part.ScratchAddress(), 0x07);
 }
 
-TEST_F(Pic12Part, EveryBankKeepsItsBankedBytesAtOffset16)
-{
+TEST_F(Pic12Part, EveryBankKeepsItsBankedBytesAtOffset16) {
     select("PIC16F59");
-    for (int bank = 0; bank < 8; ++bank)
-        EXPECT_EQ(part.BankAddressOffset(bank), 16) << bank;
+    for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(part.BankAddressOffset(bank), 16) << bank;
 }
 
 // The file-level allocation on the 12F509 (general RAM 0x07..0x1F and 0x30..0x3F, scratch from 0x07):
 // variables come after the scratch area, whose size follows the pointers, and a Bank1 variable is
 // placed from 0x30, which only 8-bit pointers reach.
-TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30)
-{
+TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30) {
     const struct {
         const char* pointers;
         uint16_t plain, bank1;
@@ -242,7 +224,8 @@ TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30)
         ASSERT_TRUE(fresh.part().ParseDeviceOptions(c.pointers));
         IdentifierTable& ids = fresh.identifiers();
         const auto var = [&](const char* name, uint32_t attributes) {
-            return ids.DeclareIdentifier(fresh.userNames().InternUserId(name), id_kind::Var, type_code::Byte, 0, 8, attributes);
+            return ids.DeclareIdentifier(fresh.userNames().InternUserId(name), id_kind::Var, type_code::Byte, 0, 8,
+                                         attributes);
         };
         const uint16_t bank1 = var("bank1", AttributeBit(id_attr::Bank1));
         const uint16_t plain = var("plain", 0);
@@ -265,21 +248,18 @@ TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30)
 // twice); rows 0x00..0x0F of banks 1 to 3 where the header names nothing take bank 0's name (the
 // core maps them there), and an address named neither way has no name. INDF, PCL, STATUS and FSR,
 // which the listing names in every bank, are at 0, 2, 3 and 4 in every header.
-TEST(Pic12PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes)
-{
+TEST(Pic12PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes) {
     const int parts = testing::forEachPartWithHeader(
         std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", Family12Bit,
         [&](const DEVICE_RECORD& record, const std::map<std::string, uint16_t>&) {
             std::string gputilsName = "p" + record.name().substr(3);
-            for (char& c : gputilsName)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : gputilsName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             std::map<uint16_t, std::string> byAddress;
             for (const testing::HeaderEquate& equate : testing::headerEquates(gputilsName))
-                if (equate.registerFile)
-                    byAddress[equate.value] = equate.name;
-            static const std::map<uint16_t, std::string> kEveryBank = {{0x00, "INDF"}, {0x02, "PCL"}, {0x03, "STATUS"}, {0x04, "FSR"}};
-            for (const auto& [row, name] : kEveryBank)
-                EXPECT_EQ(byAddress[row], name);
+                if (equate.registerFile) byAddress[equate.value] = equate.name;
+            static const std::map<uint16_t, std::string> kEveryBank = {
+                {0x00, "INDF"}, {0x02, "PCL"}, {0x03, "STATUS"}, {0x04, "FSR"}};
+            for (const auto& [row, name] : kEveryBank) EXPECT_EQ(byAddress[row], name);
             for (uint16_t address = 0; address < 0x80; ++address) {
                 const std::string name(pic12::Pic12RegisterName(record.name(), address));
                 const uint16_t row = address & 0x1F;
@@ -288,8 +268,7 @@ TEST(Pic12PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes)
                     continue;
                 }
                 std::string expected = byAddress.count(address) ? byAddress.at(address) : "";
-                if (expected.empty() && row < 0x10 && byAddress.count(row))
-                    expected = byAddress.at(row);
+                if (expected.empty() && row < 0x10 && byAddress.count(row)) expected = byAddress.at(row);
                 EXPECT_EQ(name, expected) << std::hex << address;
             }
         });

@@ -142,8 +142,7 @@ const CopyCase kCases[] = {
 
 class Pic12CopyStores : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(Pic12CopyStores, LeavesTheWords)
-{
+TEST_P(Pic12CopyStores, LeavesTheWords) {
     pic12::Pic12InstructionSet isa;
     CodeLabels labels;
     Pic12InsnSink sink{isa, labels};

@@ -22,13 +22,13 @@ constexpr std::string_view kUnknown = "???";
 constexpr std::array<std::string_view, 4> kBitMnemonics{"BCF", "BSF", "BTFSC", "BTFSS"};
 
 // Literal operations by bits 11-8; empty where bits 9-8 are free and not zero.
-constexpr std::array<std::string_view, 16> kLiteralMnemonics{
-    "MOVLW", "", "", "", "RETLW", "", "", "", "IORLW", "ANDLW", "XORLW", "", "SUBLW", "", "ADDLW", ""};
+constexpr std::array<std::string_view, 16> kLiteralMnemonics{"MOVLW", "",      "",      "", "RETLW", "", "",      "",
+                                                             "IORLW", "ANDLW", "XORLW", "", "SUBLW", "", "ADDLW", ""};
 
 // File operations with a destination by bits 11-8, from 2 on.
-constexpr std::array<std::string_view, 16> kFileMnemonics{
-    "", "", "SUBWF", "DECF", "IORWF", "ANDWF", "XORWF", "ADDWF",
-    "MOVF", "COMF", "INCF", "DECFSZ", "RRF", "RLF", "SWAPF", "INCFSZ"};
+constexpr std::array<std::string_view, 16> kFileMnemonics{"",      "",      "SUBWF", "DECF",  "IORWF", "ANDWF",
+                                                          "XORWF", "ADDWF", "MOVF",  "COMF",  "INCF",  "DECFSZ",
+                                                          "RRF",   "RLF",   "SWAPF", "INCFSZ"};
 
 std::string fileText(uint16_t word, const InsnEntry& entry, unsigned number, const ListingContext& context) {
     return FormatFileOperand(word & 0x7F, entry, number, context);
@@ -45,13 +45,20 @@ std::string groupZeroText(uint16_t w, const InsnEntry& entry, const ListingConte
     if ((w & 0xF80) == 0x80) return isa::withOperand("MOVWF", fileText(w, entry, File, context));
     if ((w & 0xFF8) == 0x60 && (w & 7) > 4) return isa::withOperand("TRIS", isa::hexText(w & 7, 1));
     switch (w) {
-    case 0x00: return "NOP";
-    case 0x08: return "RETURN";
-    case 0x09: return "RETFIE";
-    case 0x62: return "OPTION";
-    case 0x63: return "SLEEP";
-    case 0x64: return "CLRWDT";
-    default: return std::string(kUnknown);
+    case 0x00:
+        return "NOP";
+    case 0x08:
+        return "RETURN";
+    case 0x09:
+        return "RETFIE";
+    case 0x62:
+        return "OPTION";
+    case 0x63:
+        return "SLEEP";
+    case 0x64:
+        return "CLRWDT";
+    default:
+        return std::string(kUnknown);
     }
 }
 
@@ -78,7 +85,8 @@ std::string DisassembleCodeWord(uint16_t w, const InsnEntry& entry, const Listin
 
 std::string FormatFileOperand(uint16_t file, const InsnEntry& entry, unsigned number, const ListingContext& context) {
     // A literal stands for itself; a file field for the address in the entry's bank.
-    const uint16_t address = number == Literal ? file : static_cast<uint16_t>((entry.fileAddress & ~0x7F) | (file & 0x7F));
+    const uint16_t address =
+        number == Literal ? file : static_cast<uint16_t>((entry.fileAddress & ~0x7F) | (file & 0x7F));
     const std::string_view name = Pic14RegisterName(context.partName, address);
     return isa::fileOperandText(context, entry, file, address, number, name);
 }

@@ -15,6 +15,7 @@ using isa::Dest;
 using isa::Op;
 using Field = isa::OperandField;
 
+// clang-format off
 constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {0, Op::AddWF, Dest::F, 0x0780, Field::File},   {1, Op::AddWF, Dest::W, 0x0700, Field::File},
     {2, Op::AndWF, Dest::F, 0x0580, Field::File},   {3, Op::AndWF, Dest::W, 0x0500, Field::File},
@@ -57,10 +58,12 @@ constexpr std::array<isa::CodeRow, kCodeCount> kCodes{{
     {56, Op::DataWord, Dest::W, 0x0000, Field::Word},
     {57, Op::EmptySlot, Dest::W, 0x3FFF, Field::None},
 }};
+// clang-format on
 static_assert(isa::rowsFollowCodes(kCodes), "row k of the code table must describe code k");
 
 using namespace isa::OperandKind;
 
+// clang-format off
 constexpr std::array<isa::AsmRecord, 39> kAsmTable{{
     {"ADDWF", 1, File, DestinationSet},   {"ANDWF", 3, File, DestinationSet},
     {"CLRF", 4, File, 0},                 {"CLRW", 5, 0, 0},
@@ -83,6 +86,7 @@ constexpr std::array<isa::AsmRecord, 39> kAsmTable{{
     {"RETFIE", 53, 0, 0},                 {"RETURN", 54, 0, 0},
     {"SUBLW", 55, Literal, 0},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -20,36 +20,36 @@ constexpr uint16_t kPageBit0 = 10 * 8 + 3;  // PCLATH,3
 class PagedSizeOptimizerTest : public ::testing::Test, protected SinkFixture {
 protected:
     PagedSizeOptimizerTest()
-        : optimizer(
-              sink, labels,
-              [this](uint16_t label) -> int64_t {
-                  if (auto it = placed.find(label); it != placed.end()) return it->second;
-                  const uint32_t index = sink.list().LabelInsnIndex(label);
-                  return index == 0 ? -1 : int64_t{start} + index - 1;
-              },
-              {[this](uint16_t levels) { return levels <= stackRoom; }, [](uint16_t) {}},
-              {.bankMask = 0x7F, .pcl = 2, .pageRegister = 10, .pageBit0 = 3, .pageBits = 2, .pageWords = 2048,
-               .callReach = 2048})
-    {
+        : optimizer(sink, labels,
+                    [this](uint16_t label) -> int64_t {
+                        if (auto it = placed.find(label); it != placed.end()) return it->second;
+                        const uint32_t index = sink.list().LabelInsnIndex(label);
+                        return index == 0 ? -1 : int64_t{start} + index - 1;
+                    },
+                    {[this](uint16_t levels) { return levels <= stackRoom; }, [](uint16_t) {}},
+                    {.bankMask = 0x7F,
+                     .pcl = 2,
+                     .pageRegister = 10,
+                     .pageBit0 = 3,
+                     .pageBits = 2,
+                     .pageWords = 2048,
+                     .callReach = 2048}) {
         optimizer.ResetSharedSequences();
         sink.settings().optimization = 16;
     }
 
-    Lines optimize()
-    {
+    Lines optimize() {
         optimizer.OptimizeProcedureCode(start, false);
         return Listing();
     }
-    void sequence()
-    {
+    void sequence() {
         sink.Emit(Op::MovF, Dest::W, 0x20);
         sink.Emit(Op::AddLW, 3);
         sink.Emit(Op::MovWF, 0x21);
         sink.Emit(Op::IncF, Dest::F, 0x22);
     }
     // The procedure's code goes into an image: its labels have addresses from now on.
-    void place()
-    {
+    void place() {
         for (const InsnList::LabelPlace& p : sink.list().labels()) placed[p.label] = int64_t{start} + p.index - 1;
         optimizer.KeepSharedSequences();
         sink.ClearInsnList();
@@ -63,8 +63,7 @@ protected:
 
 const Lines kSequence{"MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F"};
 
-TEST_F(PagedSizeOptimizerTest, ACopyWhileThePageBitsHoldAnotherPageStays)
-{
+TEST_F(PagedSizeOptimizerTest, ACopyWhileThePageBitsHoldAnotherPageStays) {
     const uint16_t far = labels.NewLabel();
     placed[far] = 0x800;
     sequence();
@@ -83,8 +82,7 @@ TEST_F(PagedSizeOptimizerTest, ACopyWhileThePageBitsHoldAnotherPageStays)
     EXPECT_EQ(optimize(), expected);
 }
 
-TEST_F(PagedSizeOptimizerTest, NoSubroutineWithoutStackRoomOrBelowLevelFifteen)
-{
+TEST_F(PagedSizeOptimizerTest, NoSubroutineWithoutStackRoomOrBelowLevelFifteen) {
     for (const bool room : {false, true}) {
         sink.ClearInsnList();
         stackRoom = room ? 8 : 0;
@@ -99,8 +97,7 @@ TEST_F(PagedSizeOptimizerTest, NoSubroutineWithoutStackRoomOrBelowLevelFifteen)
     }
 }
 
-TEST_F(PagedSizeOptimizerTest, ARecordedSequenceIsCalledFromTheSamePageOnly)
-{
+TEST_F(PagedSizeOptimizerTest, ARecordedSequenceIsCalledFromTheSamePageOnly) {
     start = 0x800;
     sequence();
     sink.Emit(Op::MovLW, 1);

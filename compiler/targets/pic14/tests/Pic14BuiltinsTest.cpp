@@ -17,15 +17,13 @@
 namespace zul::compiler::test {
 namespace {
 
-
 constexpr uint32_t kNopAfterGieClear = 1u << 10;
 
 // Compiles the declarations (the part's header among them, or not) and a main that runs a first
 // statement (under which the start-up code is listed) and then the call, for the part (the staged devices.dat, or a copy with the part's
 // errata set); answers the call's listed instructions, joined by "; ".
 std::string listedCall(const std::string& part, const std::string& declarations, const std::string& call,
-                       uint32_t errata = 0)
-{
+                       uint32_t errata = 0) {
     const std::string marker = "// the call";
     const std::string body = declarations + "\nint first;\nvoid main() {\nfirst = 1;\n" + call + " " + marker + "\n}";
     TempFolder folder;
@@ -41,8 +39,7 @@ std::string listedCall(const std::string& part, const std::string& declarations,
     request.optimization = 9;
     request.listingFormat = 0;
     const CompileReply reply = CompilerLibrary("qoe").compile(request);
-    if (reply.status != 147)
-        return "compile failed: " + reply.firstErrorText;
+    if (reply.status != 147) return "compile failed: " + reply.firstErrorText;
     return listedWordsUnder(folder.file("prog.lst"), marker);
 }
 
@@ -54,74 +51,50 @@ struct SequenceCase {
     uint32_t errata = 0;
 };
 
-TEST(Pic14Builtins, CallsListTheirSequences)
-{
+TEST(Pic14Builtins, CallsListTheirSequences) {
     const SequenceCase cases[] = {
         // READ_BANK's bank 2 starts at 0x110 on the 877 (bank base 0x90), at 0x120 on the 871 (0xA0).
-        {"PIC16F877", "int x;", "x = read_bank(2, 0x10);",
-         "BSF 03.6; MOVF 20,W; BCF 03.6; MOVWF @"},
-        {"PIC16F871", "int x;", "x = read_bank(2, 0x10);",
-         "BSF 03.6; MOVF 30,W; BCF 03.6; MOVWF @"},
+        {"PIC16F877", "int x;", "x = read_bank(2, 0x10);", "BSF 03.6; MOVF 20,W; BCF 03.6; MOVWF @"},
+        {"PIC16F871", "int x;", "x = read_bank(2, 0x10);", "BSF 03.6; MOVF 30,W; BCF 03.6; MOVWF @"},
         {"PIC16F877A", "int i;", "write_bank(3, i, 5);",
          "MOVLW 05; MOVWF 71; MOVLW 90; ADDWF @,W; MOVWF 04; BSF 03.7; MOVF 71,W; MOVWF 00; BCF 03.7"},
-        {"PIC16F877A", "", "port_b_pullups(0);",
-         "BSF 03.5; BSF 01.7"},
-        {"PIC16F877A", "", "port_b_pullups(1);",
-         "BSF 03.5; BCF 01.7"},
-        {"PIC12F675", "", "port_a_pullups(0x21);",
-         "MOVLW 21; BSF 03.5; MOVWF 15; BCF 01.7"},
-        {"PIC16F877A", "", "ext_int_edge(2, 0x40);",
-         "BSF 03.5; BSF 01.6"},
+        {"PIC16F877A", "", "port_b_pullups(0);", "BSF 03.5; BSF 01.7"},
+        {"PIC16F877A", "", "port_b_pullups(1);", "BSF 03.5; BCF 01.7"},
+        {"PIC12F675", "", "port_a_pullups(0x21);", "MOVLW 21; BSF 03.5; MOVWF 15; BCF 01.7"},
+        {"PIC16F877A", "", "ext_int_edge(2, 0x40);", "BSF 03.5; BSF 01.6"},
         // Timer 1 is written high byte first, read high, low, high until the high bytes agree.
-        {"PIC16F877A", "", "set_timer1(0x1234);",
-         "MOVLW 12; MOVWF 0F; MOVLW 34; MOVWF 0E"},
+        {"PIC16F877A", "", "set_timer1(0x1234);", "MOVLW 12; MOVWF 0F; MOVLW 34; MOVWF 0E"},
         // The header's Timer 1 constants follow the part's T1CON: the 16F707's clock source is
         // TMR1CS1:0 in bits 7:6 (10 the T1CKI pin), the 16F877A's TMR1CS bit 1; the 16F753 keeps
         // TMR1L at 0x0F and T1CON at 0x11.
-        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);",
-         "MOVLW B5; MOVWF 10"},
-        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_INTERNAL | T1_DIV_BY_2);",
-         "MOVLW 11; MOVWF 10"},
-        {"PIC16F877A", "#include <16F877A.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);",
-         "MOVLW 37; MOVWF 10"},
-        {"PIC16F753", "#include <16F753.h>", "setup_timer_1(T1_EXTERNAL_SYNC);",
-         "MOVLW 81; MOVWF 11"},
-        {"PIC16F753", "", "set_timer1(0x1234);",
-         "MOVLW 12; MOVWF 10; MOVLW 34; MOVWF 0F"},
-        {"PIC16F877A", "", "setup_timer_0(0xE1);",
-         "BSF 03.5; MOVF 01,W; ANDLW C0; IORLW 21; MOVWF 01"},
-        {"PIC16F877A", "", "reset_cpu();",
-         "CLRF 0A; GOTO 000"},
+        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);", "MOVLW B5; MOVWF 10"},
+        {"PIC16F707", "#include <16F707.h>", "setup_timer_1(T1_INTERNAL | T1_DIV_BY_2);", "MOVLW 11; MOVWF 10"},
+        {"PIC16F877A", "#include <16F877A.h>", "setup_timer_1(T1_EXTERNAL | T1_DIV_BY_8);", "MOVLW 37; MOVWF 10"},
+        {"PIC16F753", "#include <16F753.h>", "setup_timer_1(T1_EXTERNAL_SYNC);", "MOVLW 81; MOVWF 11"},
+        {"PIC16F753", "", "set_timer1(0x1234);", "MOVLW 12; MOVWF 10; MOVLW 34; MOVWF 0F"},
+        {"PIC16F877A", "", "setup_timer_0(0xE1);", "BSF 03.5; MOVF 01,W; ANDLW C0; IORLW 21; MOVWF 01"},
+        {"PIC16F877A", "", "reset_cpu();", "CLRF 0A; GOTO 000"},
         {"PIC16F877A", "#use fixed_io(b_outputs=49)\n#define PIN_B1 49", "output_high(PIN_B1);",
          "MOVLW FD; TRIS 6; BSF 06.1"},
-        {"PIC16F877A", "", "disable_interrupts(0xBC0);",
-         "BCF 0B.6; BCF 0B.7; BTFSC 0B.7; GOTO @"},
-        {"PIC16F877A", "", "disable_interrupts(0xB80);",
-         "NOP; BCF 0B.7; NOP; BTFSC 0B.7; GOTO @", kNopAfterGieClear},
-        {"PIC16F877A", "", "disable_interrupts(0xBC0);",
-         "BCF 0B.6; NOP; BCF 0B.7; NOP; BTFSC 0B.7; GOTO @", kNopAfterGieClear},
-        {"PIC16F877A", "", "disable_interrupts(0x8C01);",
-         "BSF 03.5; BCF 0C.0; NOP", kNopAfterGieClear},
-        {"PIC12F675", "", "enable_interrupts(0x140B08);",
-         "BSF 0B.3; MOVLW 14; BSF 03.5; IORWF 16,F"},
-        {"PIC12F675", "", "disable_interrupts(0x140B08);",
-         "BCF 0B.3; MOVLW EB; BSF 03.5; ANDWF 16,F"},
+        {"PIC16F877A", "", "disable_interrupts(0xBC0);", "BCF 0B.6; BCF 0B.7; BTFSC 0B.7; GOTO @"},
+        {"PIC16F877A", "", "disable_interrupts(0xB80);", "NOP; BCF 0B.7; NOP; BTFSC 0B.7; GOTO @", kNopAfterGieClear},
+        {"PIC16F877A", "", "disable_interrupts(0xBC0);", "BCF 0B.6; NOP; BCF 0B.7; NOP; BTFSC 0B.7; GOTO @",
+         kNopAfterGieClear},
+        {"PIC16F877A", "", "disable_interrupts(0x8C01);", "BSF 03.5; BCF 0C.0; NOP", kNopAfterGieClear},
+        {"PIC12F675", "", "enable_interrupts(0x140B08);", "BSF 0B.3; MOVLW 14; BSF 03.5; IORWF 16,F"},
+        {"PIC12F675", "", "disable_interrupts(0x140B08);", "BCF 0B.3; MOVLW EB; BSF 03.5; ANDWF 16,F"},
         // Registers that move between parts: WDTCON at 0x105 on the 16F88 (W still holds the 1),
         // T2CON 0x13 and PR2 0x12 on the 10F320, Timer 3 and T3CON on the 16F707.
-        {"PIC16F88", "", "setup_wdt(1);",
-         "BSF 03.6; MOVWF 05"},
-        {"PIC10F320", "", "setup_timer_2(4, 0x30, 1);",
-         "MOVLW 04; MOVWF 13; MOVLW 30; MOVWF 12"},
-        {"PIC16F707", "", "set_timer3(0x1234);",
-         "MOVLW 12; BSF 03.5; MOVWF 1B; MOVLW 34; MOVWF 1A"},
+        {"PIC16F88", "", "setup_wdt(1);", "BSF 03.6; MOVWF 05"},
+        {"PIC10F320", "", "setup_timer_2(4, 0x30, 1);", "MOVLW 04; MOVWF 13; MOVLW 30; MOVWF 12"},
+        {"PIC16F707", "", "set_timer3(0x1234);", "MOVLW 12; BSF 03.5; MOVWF 1B; MOVLW 34; MOVWF 1A"},
         {"PIC16F707", "long w;", "w = get_timer3();",
          "BSF 03.5; MOVF 1B,W; MOVWF 73; MOVF 1A,W; MOVWF 70; MOVF 73,W; SUBWF 1B,W; BTFSS 03.2; GOTO @; "
          "MOVF 70,W; BCF 03.5; MOVWF @; MOVF 73,W; MOVWF @"},
         // The serial port's pins where the part has them: data out C4, in C7, clock C6 on the 16F917.
         {"PIC16F917", "", "setup_spi(0x20);",
          "BCF 14.5; BSF 03.5; BCF 07.4; BSF 07.7; BCF 07.6; MOVLW 20; BCF 03.5; MOVWF 14; MOVLW 00; BSF 03.5; MOVWF 14"},
-        {"PIC16F707", "", "setup_timer_3(0x41);",
-         "MOVLW 41; BSF 03.5; MOVWF 17"},
+        {"PIC16F707", "", "setup_timer_3(0x41);", "MOVLW 41; BSF 03.5; MOVWF 17"},
         // The LCD driver: its registers at 0x10F/0x10E/0x10D on the 16C925; LCD_LOAD copies through
         // FSR into the segment data from 0x110 on (IRP set for the write); LCD_SYMBOL sets or clears
         // each segment's bit (9 is bit 1 of 0x111, 31 bit 7 of 0x113) from bits 7 to 0 of the
@@ -146,8 +119,8 @@ TEST(Pic14Builtins, CallsListTheirSequences)
         // "@" matches any operand (a variable's address, the loop's own address).
         std::string pattern = std::regex_replace(std::string(c.listed), std::regex(R"([.;,()])"), "\\$&");
         pattern = std::regex_replace(pattern, std::regex("@"), "[0-9A-F]+");
-        EXPECT_TRUE(std::regex_match(listed, std::regex(pattern))) << c.part << ": " << c.call << "\n  got:  " << listed
-                                                                   << "\n  want: " << c.listed;
+        EXPECT_TRUE(std::regex_match(listed, std::regex(pattern)))
+            << c.part << ": " << c.call << "\n  got:  " << listed << "\n  want: " << c.listed;
     }
 }
 
@@ -158,8 +131,7 @@ struct ErrorCase {
     const char* context;
 };
 
-TEST(Pic14Builtins, RefusedCalls)
-{
+TEST(Pic14Builtins, RefusedCalls) {
     const ErrorCase cases[] = {
         {"PIC16F877A", "int x;\nvoid main() { enable_interrupts(x); }", 43, ""},
         {"PIC16F877A", "int x;\nvoid main() { disable_interrupts(x); }", 43, ""},
@@ -189,13 +161,17 @@ TEST(Pic14Builtins, RefusedCalls)
         {"PIC16F88", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
         {"PIC16F88", "void main() { write_program_eeprom(0x100, 5); }", 147, ""},
         {"PIC16F917", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
-        {"PIC16F917", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F917"},
-        {"PIC16F690", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
+        {"PIC16F917", "void main() { write_program_eeprom(0x100, 5); }", 95,
+         "no write sequence for the program memory of PIC16F917"},
+        {"PIC16F690", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95,
+         "WRITE_PROGRAM_MEMORY has no"},
         // The 16F707 and 16F72x read their program memory through PMCON1, which has no write bits.
         {"PIC16F722", "long w;\nvoid main() { w = read_program_eeprom(0); }", 147, ""},
         {"PIC16F707", "int b[2];\nvoid main() { read_program_memory(0x100, b, 2); }", 147, ""},
-        {"PIC16F722", "void main() { write_program_eeprom(0x100, 5); }", 95, "no write sequence for the program memory of PIC16F722"},
-        {"PIC16F707", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95, "WRITE_PROGRAM_MEMORY has no"},
+        {"PIC16F722", "void main() { write_program_eeprom(0x100, 5); }", 95,
+         "no write sequence for the program memory of PIC16F722"},
+        {"PIC16F707", "int b[2];\nvoid main() { write_program_memory(0x100, b, 2); }", 95,
+         "WRITE_PROGRAM_MEMORY has no"},
         // The LCD built-ins take a constant mode and constant segment numbers.
         {"PIC16F917", "int x;\nvoid main() { setup_lcd(x, 0, 0); }", 43, ""},
         {"PIC16F917", "int x;\nvoid main() { lcd_symbol(0x80, x, 1, 2, 3, 4, 5, 6, 7); }", 43, ""},
@@ -218,8 +194,7 @@ TEST(Pic14Builtins, RefusedCalls)
 // which writes the word's whole 4-word block: the word given and the block's other words with what
 // they held (gpsim's 16F877A writes each word as it comes). The words after the block stay as they
 // were; WRITE_PROGRAM_MEMORY goes word by word the same way.
-TEST(Pic14Builtins, FourWordPartsRewriteTheBlockAroundTheWord)
-{
+TEST(Pic14Builtins, FourWordPartsRewriteTheBlockAroundTheWord) {
     TempFolder folder;
     CompileRequest request;
     request.source = folder.write("prog.c", R"(#device PIC16F877A
@@ -256,20 +231,19 @@ void main() {
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(run.ram(static_cast<uint16_t>(0x40 + 2 * k)) | run.ram(static_cast<uint16_t>(0x41 + 2 * k)) << 8,
                   expected[k])
-            << "word " << k << "\n" << run.simulatorOutput();
+            << "word " << k << "\n"
+            << run.simulatorOutput();
 }
 
 // gpdasm's text of the compiled program's words, joined by "; " ("movlw 0xfc; andwf 0x0d, 0x1").
-std::string disassembledProgram(const std::string& part, const std::string& body)
-{
+std::string disassembledProgram(const std::string& part, const std::string& body) {
     TempFolder folder;
     CompileRequest request;
     request.source = folder.write("prog.c", "#device " + part + "\n" + body);
     request.optimization = 9;
     request.hexKind = 0;
     const CompileReply reply = CompilerLibrary("qoe").compile(request);
-    if (reply.status != 147)
-        return "compile failed: " + reply.firstErrorText;
+    if (reply.status != 147) return "compile failed: " + reply.firstErrorText;
     std::string text;
     for (const zul::testing::DisassembledWord& word :
          zul::testing::disassembleWithGpdasm(folder.file("prog.hex"), "p" + part.substr(3)))
@@ -282,8 +256,7 @@ std::string disassembledProgram(const std::string& part, const std::string& body
 // part's block (4 words on the 16F88 and 16F882, 8 on the 16F886); on the 16F88, which erases 32-word rows
 // apart, ERASE_PROGRAM_EEPROM sets EECON1.FREE for one unlocked write, and WRITE_PROGRAM_MEMORY
 // erases the row first when a word it writes starts one.
-TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
-{
+TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme) {
     const std::string body = "int b[6];\nvoid main() {\n   erase_program_eeprom(0x0F40);\n"
                              "   write_program_memory(0x0F5E, b, 6);\n   while (1);\n}\n";
     const std::string f88 = disassembledProgram("PIC16F88", body);
@@ -303,8 +276,7 @@ TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
          "movf 0x0d, 0x0; andlw 0x1f; btfss 0x03, 0x2; goto 0x[0-9a-f]+; (bsf 0x03, 0x[56]; )*"
          "bsf 0x0c, 0x7; bsf 0x0c, 0x2; bsf 0x0c, 0x4"},
     };
-    for (const auto& c : f88Cases)
-        EXPECT_TRUE(std::regex_search(f88, std::regex(c.pattern))) << c.what << "\n" << f88;
+    for (const auto& c : f88Cases) EXPECT_TRUE(std::regex_search(f88, std::regex(c.pattern))) << c.what << "\n" << f88;
 
     // The 16F882 and 16F886 erase the block they write: FLASHLOAD walks it, no FREE anywhere.
     const struct {
@@ -317,8 +289,10 @@ TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
         EXPECT_TRUE(std::regex_search(text, std::regex(unlock))) << c.part << "\n" << text;
         EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movlw ") + c.mask +
                                                        "; (bsf 0x03, 0x[56]; )*andwf 0x0d, 0x1; (bsf 0x03, 0x[56]; )*"
-                                                       "bsf 0x0c, 0x7; movlw " + c.words + "; movwf 0x70")))
-            << c.part << "\n" << text;
+                                                       "bsf 0x0c, 0x7; movlw " +
+                                                       c.words + "; movwf 0x70")))
+            << c.part << "\n"
+            << text;
         EXPECT_EQ(text.find("bsf 0x0c, 0x4"), std::string::npos) << c.part << "\n" << text;
     }
 }
@@ -330,8 +304,7 @@ TEST(Pic14Builtins, ProgramWritesFollowThePartsWriteScheme)
 // The 16F720 loads 32 words into its latches with LWLO set, clears LWLO for the row's last word
 // (FLASHLOAD's count at 1), clears CFGS to reach program memory, and erases a row with FREE before
 // WRITE_PROGRAM_MEMORY writes a word that starts one.
-TEST(Pic14Builtins, PmconPartsFollowTheirWriteScheme)
-{
+TEST(Pic14Builtins, PmconPartsFollowTheirWriteScheme) {
     const std::string body = "int b[6];\nlong w;\nvoid main() {\n   write_program_memory(0x3C2, b, 6);\n"
                              "   write_program_eeprom(0x3F0, 0x1234);\n   w = read_program_eeprom(0x3F0);\n"
                              "   while (1);\n}\n";
@@ -345,12 +318,13 @@ TEST(Pic14Builtins, PmconPartsFollowTheirWriteScheme)
         std::string flashLoad;  // from the block's alignment to the word count
         bool erasesRows;
     } cases[] = {
-        {"PIC12F617", "0x18", "0x19", "0x1a", "0x1c", "movlw 0xfc; " + banks + "andwf 0x1a, 0x1; " + banks +
-                                                          "movlw 0x04; movwf 0x70", false},
-        {"PIC12F752", "0x0c", "0x0d", "0x0e", "0x10", "movlw 0xfc; " + banks + "andwf 0x0e, 0x1; " + banks +
-                                                          "movlw 0x04; movwf 0x70", false},
-        {"PIC16F720", "0x0c", "0x0d", "0x0d", "0x0c", "movlw 0xe0; " + banks + "andwf 0x0d, 0x1; " + banks +
-                                                          "bcf 0x0c, 0x6; bsf 0x0c, 0x5; movlw 0x20; movwf 0x70", true},
+        {"PIC12F617", "0x18", "0x19", "0x1a", "0x1c",
+         "movlw 0xfc; " + banks + "andwf 0x1a, 0x1; " + banks + "movlw 0x04; movwf 0x70", false},
+        {"PIC12F752", "0x0c", "0x0d", "0x0e", "0x10",
+         "movlw 0xfc; " + banks + "andwf 0x0e, 0x1; " + banks + "movlw 0x04; movwf 0x70", false},
+        {"PIC16F720", "0x0c", "0x0d", "0x0d", "0x0c",
+         "movlw 0xe0; " + banks + "andwf 0x0d, 0x1; " + banks + "bcf 0x0c, 0x6; bsf 0x0c, 0x5; movlw 0x20; movwf 0x70",
+         true},
     };
     for (const auto& c : cases) {
         const std::string text = disassembledProgram(c.part, body);
@@ -359,22 +333,25 @@ TEST(Pic14Builtins, PmconPartsFollowTheirWriteScheme)
                                    ", 0x1; nop; nop; btfsc " + p1 + ", 0x1";
         EXPECT_TRUE(std::regex_search(text, std::regex(unlock))) << c.part << " unlock\n" << text;
         EXPECT_TRUE(std::regex_search(text, std::regex(c.flashLoad))) << c.part << " FLASHLOAD\n" << text;
-        EXPECT_TRUE(std::regex_search(text, std::regex("bsf " + p1 + ", 0x0; nop; nop; ")))
-            << c.part << " read\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("bsf " + p1 + ", 0x0; nop; nop; "))) << c.part << " read\n"
+                                                                                            << text;
         EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movf ") + c.pmadrl + ", 0x0; ")))
-            << c.part << " PMADRL\n" << text;
-        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movwf ") + c.pmdatl)))
-            << c.part << " PMDATL\n" << text;
+            << c.part << " PMADRL\n"
+            << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movwf ") + c.pmdatl))) << c.part << " PMDATL\n"
+                                                                                           << text;
         EXPECT_EQ(text.find("bsf " + p1 + ", 0x7"), std::string::npos) << c.part << " no EEPGD\n" << text;
         if (c.erasesRows) {
-            EXPECT_TRUE(std::regex_search(text, std::regex("decf 0x70, 0x0; btfsc 0x03, 0x2; bcf " + p1 +
-                                                           ", 0x5; bsf " + p1 + ", 0x2; ")))
-                << c.part << " the row's last word\n" << text;
-            EXPECT_TRUE(std::regex_search(text, std::regex(std::string("movf ") + c.pmadrl +
-                                                           ", 0x0; andlw 0x1f; btfss 0x03, 0x2; goto 0x[0-9a-f]+; " +
-                                                           banks + "bcf " + p1 + ", 0x6; bsf " + p1 + ", 0x2; bsf " +
-                                                           p1 + ", 0x4")))
-                << c.part << " the row erase\n" << text;
+            EXPECT_TRUE(std::regex_search(
+                text, std::regex("decf 0x70, 0x0; btfsc 0x03, 0x2; bcf " + p1 + ", 0x5; bsf " + p1 + ", 0x2; ")))
+                << c.part << " the row's last word\n"
+                << text;
+            EXPECT_TRUE(
+                std::regex_search(text, std::regex(std::string("movf ") + c.pmadrl +
+                                                   ", 0x0; andlw 0x1f; btfss 0x03, 0x2; goto 0x[0-9a-f]+; " + banks +
+                                                   "bcf " + p1 + ", 0x6; bsf " + p1 + ", 0x2; bsf " + p1 + ", 0x4")))
+                << c.part << " the row erase\n"
+                << text;
         } else {
             EXPECT_EQ(text.find("bsf " + p1 + ", 0x4"), std::string::npos) << c.part << " no FREE\n" << text;
             EXPECT_EQ(text.find("bsf " + p1 + ", 0x5"), std::string::npos) << c.part << " no LWLO\n" << text;

@@ -10,8 +10,7 @@ namespace {
 // BANKSEL, PAGESEL, CALL, GOTO and literal fields of gpasm objects for the 16F877A (four banks,
 // four pages) and 16F84A (two banks, one page): the words gplink writes with the same sections at
 // the same addresses.
-TEST(Pic14CoffRelocator, WritesTheWordsGplinkWrites)
-{
+TEST(Pic14CoffRelocator, WritesTheWordsGplinkWrites) {
     EXPECT_EQ(test::expectRelocatorWritesGplinkWords(Pic14CoffRelocator()), 2u);
 }
 

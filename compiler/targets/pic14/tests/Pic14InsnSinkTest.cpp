@@ -19,8 +19,7 @@ protected:
     void bank(uint8_t b) { sink.SetCodeGenState(5, b); }
 };
 
-TEST_F(Pic14Sink, SelectsBanksBitByBit)
-{
+TEST_F(Pic14Sink, SelectsBanksBitByBit) {
     sink.Emit(Op::MovWF, 0xA0);
     sink.Emit(Op::MovWF, 0x1A0);  // bank 1 -> 3: RP1 only
     sink.Emit(Op::ClrF, 0x120);   // bank 3 -> 2: RP0 only
@@ -35,8 +34,7 @@ TEST_F(Pic14Sink, SelectsBanksBitByBit)
     EXPECT_EQ(Listing(), (Lines{"BCF STATUS,RP0", "BCF STATUS,RP1", "MOVF 0x20,W"}));
 }
 
-TEST_F(Pic14Sink, RegistersOfEveryBankAndLiteralsNeedNoSelection)
-{
+TEST_F(Pic14Sink, RegistersOfEveryBankAndLiteralsNeedNoSelection) {
     bank(2);
     for (uint16_t file : {0x00, 0x03, 0x84, 0x8A, 0x104}) sink.Emit(Op::MovWF, file);
     sink.Emit(Op::MovLW, 5);
@@ -47,8 +45,7 @@ TEST_F(Pic14Sink, RegistersOfEveryBankAndLiteralsNeedNoSelection)
                                 "CLRW", "NOP", "BSF 0x83,5"}));
 }
 
-TEST_F(Pic14Sink, SharedRamNeedsNoBankOnPartsThatHaveIt)
-{
+TEST_F(Pic14Sink, SharedRamNeedsNoBankOnPartsThatHaveIt) {
     bank(1);
     sink.Emit(Op::MovWF, 0x75);
     sink.Emit(Op::MovWF, 0x1F5);
@@ -61,8 +58,7 @@ TEST_F(Pic14Sink, SharedRamNeedsNoBankOnPartsThatHaveIt)
     EXPECT_EQ(Listing(), (Lines{"BCF STATUS,RP0", "MOVWF 0x75"}));
 }
 
-TEST_F(Pic14Sink, CallsReturnsAndLabelJumpsRunInBankZero)
-{
+TEST_F(Pic14Sink, CallsReturnsAndLabelJumpsRunInBankZero) {
     const uint16_t target = labels.NewLabel();
     for (Op op : {Op::CallLabel, Op::GotoLabel, Op::Return}) {
         SCOPED_TRACE(static_cast<int>(op));
@@ -78,17 +74,15 @@ TEST_F(Pic14Sink, CallsReturnsAndLabelJumpsRunInBankZero)
     EXPECT_EQ(Listing(), (Lines{"BCF STATUS,RP0", "BCF STATUS,RP1", "GOTO L1"}));
 }
 
-TEST_F(Pic14Sink, BitTestBeforeAnotherBankIsInvertedAroundTheSelection)
-{
+TEST_F(Pic14Sink, BitTestBeforeAnotherBankIsInvertedAroundTheSelection) {
     sink.Emit(Op::BTFSS, kCarry);
     sink.Emit(Op::MovWF, 0xA0);
     sink.Emit(Op::MovWF, 0x21);
-    EXPECT_EQ(Listing(), (Lines{"BTFSC STATUS,C", "GOTO L1", "BSF STATUS,RP0", "MOVWF 0xA0", "BCF STATUS,RP0", "L1:",
-                                "MOVWF 0x21"}));
+    EXPECT_EQ(Listing(), (Lines{"BTFSC STATUS,C", "GOTO L1", "BSF STATUS,RP0", "MOVWF 0xA0", "BCF STATUS,RP0",
+                                "L1:", "MOVWF 0x21"}));
 }
 
-TEST_F(Pic14Sink, CounterSkipBeforeAnotherBankJumpsIntoTheSelection)
-{
+TEST_F(Pic14Sink, CounterSkipBeforeAnotherBankJumpsIntoTheSelection) {
     sink.Emit(Op::DecFSZ, Dest::F, 0x20);
     sink.Emit(Op::MovWF, 0xA0);
     EXPECT_EQ(Listing(), (Lines{"DECFSZ 0x20,F", "GOTO L1", "GOTO L2", "L1:", "BSF STATUS,RP0", "MOVWF 0xA0",
@@ -96,8 +90,7 @@ TEST_F(Pic14Sink, CounterSkipBeforeAnotherBankJumpsIntoTheSelection)
     EXPECT_EQ(sink.BankInForce(), 0);
 }
 
-TEST_F(Pic14Sink, GuardedJumpLeavesTheBankItFound)
-{
+TEST_F(Pic14Sink, GuardedJumpLeavesTheBankItFound) {
     const uint16_t target = labels.NewLabel();
     bank(1);
     sink.Emit(Op::BTFSC, kCarry);
@@ -106,8 +99,7 @@ TEST_F(Pic14Sink, GuardedJumpLeavesTheBankItFound)
     EXPECT_EQ(Listing(), (Lines{"BTFSS STATUS,C", "GOTO L1", "BCF STATUS,RP0", "GOTO L2", "L1:", "MOVWF 0xA1"}));
 }
 
-TEST_F(Pic14Sink, AboveLevelSevenAJumpIsAimedPastTheSelectionsAtItsLabel)
-{
+TEST_F(Pic14Sink, AboveLevelSevenAJumpIsAimedPastTheSelectionsAtItsLabel) {
     level(8);
     const uint16_t loop = labels.NewLabel();
     sink.StartInsnBlock(loop);  // entered with bank 0
@@ -133,8 +125,7 @@ TEST_F(Pic14Sink, AboveLevelSevenAJumpIsAimedPastTheSelectionsAtItsLabel)
     EXPECT_EQ(Listing(), (Lines{"L1:", "BSF STATUS,RP0", "MOVWF 0xA0", "BCF STATUS,RP0", "GOTO L1"}));
 }
 
-TEST_F(Pic14Sink, LabelsAfterADeletionAreNotPlacedAtTheEarlierLabelsBankPlaces)
-{
+TEST_F(Pic14Sink, LabelsAfterADeletionAreNotPlacedAtTheEarlierLabelsBankPlaces) {
     // A label entered with bank 0 from bank 1 leaves "bank 1 at its BCF" for the labels after it;
     // once the peephole pass has deleted as many entries as were stored since, that place names
     // another entry, and a label entered with bank 1 gets its own selection.
@@ -149,12 +140,11 @@ TEST_F(Pic14Sink, LabelsAfterADeletionAreNotPlacedAtTheEarlierLabelsBankPlaces)
     sink.list().DeleteInsnRange(1, 1);
     sink.StartInsnBlock(end);
     sink.Emit(Op::MovWF, 0xA1);
-    EXPECT_EQ(Listing(), (Lines{"BSF STATUS,RP0", "MOVWF 0xA0", "BCF STATUS,RP0", "L1:", "MOVWF 0x23",
-                                "BSF STATUS,RP0", "L2:", "MOVWF 0xA1"}));
+    EXPECT_EQ(Listing(), (Lines{"BSF STATUS,RP0", "MOVWF 0xA0", "BCF STATUS,RP0", "L1:", "MOVWF 0x23", "BSF STATUS,RP0",
+                                "L2:", "MOVWF 0xA1"}));
 }
 
-TEST_F(Pic14Sink, RecordInsnBankPassesAtMostTwoSelections)
-{
+TEST_F(Pic14Sink, RecordInsnBankPassesAtMostTwoSelections) {
     sink.Emit(Op::BSF, 29);
     sink.Emit(Op::BSF, 30);
     sink.Emit(Op::BCF, 29);
@@ -165,8 +155,7 @@ TEST_F(Pic14Sink, RecordInsnBankPassesAtMostTwoSelections)
     EXPECT_EQ(sink.RecordInsnBank(1, 1).position, 1u);
 }
 
-TEST_F(Pic14Sink, ScratchOperandsAreFlaggedAndCounterTestsFuse)
-{
+TEST_F(Pic14Sink, ScratchOperandsAreFlaggedAndCounterTestsFuse) {
     sink.SetScratchArea(0x77, 2);
     sink.Emit(Op::MovWF, 0x78);
     sink.Emit(Op::MovWF, 0x79);
@@ -182,8 +171,7 @@ TEST_F(Pic14Sink, ScratchOperandsAreFlaggedAndCounterTestsFuse)
                                 "BCF STATUS,RP0", "L2:"}));
 }
 
-TEST_F(Pic14Sink, AbsoluteAddressingTakesTheLowSevenBits)
-{
+TEST_F(Pic14Sink, AbsoluteAddressingTakesTheLowSevenBits) {
     sink.SetCodeGenState(3, 1);
     sink.Emit(Op::MovWF, 0xA0);
     sink.SetCodeGenState(3, 0);

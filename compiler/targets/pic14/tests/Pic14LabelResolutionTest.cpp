@@ -19,8 +19,7 @@ namespace {
 
 namespace flag = isa::InsnFlag;
 
-isa::InsnEntry insn(uint8_t code, uint16_t operand, uint16_t flags = 0)
-{
+isa::InsnEntry insn(uint8_t code, uint16_t operand, uint16_t flags = 0) {
     isa::InsnEntry e;
     e.code = code;
     e.operand = operand;
@@ -34,25 +33,22 @@ constexpr uint16_t kPclath3 = 10 * 8 + 3, kPclath4 = 10 * 8 + 4;
 
 class Pic14Labels : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice("PIC16F877A"));
         memory().InitCodeImages();
     }
     ProgramMemory& memory() { return session.programMemory(); }
-    void store(uint32_t page, uint32_t start, const std::vector<isa::InsnEntry>& entries, std::vector<ListLabel> labels = {})
-    {
+    void store(uint32_t page, uint32_t start, const std::vector<isa::InsnEntry>& entries,
+               std::vector<ListLabel> labels = {}) {
         memory().StoreInsnsInImage(memory().ImageOfPage(page), start, entries, labels);
     }
-    uint16_t word(uint32_t address)
-    {
+    uint16_t word(uint32_t address) {
         const isa::InsnEntry e = memory().GetCodeImageEntry(address);
         return isa.encode(e, nullptr, address, {}).word[0];
     }
-    uint8_t resolve()
-    {
+    uint8_t resolve() {
         uint8_t status = code::NoErrors;
         ResolvePic14CodeLabels(session, status);
         return status;
@@ -64,12 +60,12 @@ protected:
     CompileSession session{target, arguments, nullptr};
 };
 
-TEST_F(Pic14Labels, LabelFormsTakeAddressesAndPageBits)
-{
+TEST_F(Pic14Labels, LabelFormsTakeAddressesAndPageBits) {
     constexpr uint16_t inPage3 = 1, inPage0 = 2, inPage1 = 3;
-    store(0, 0x10, {insn(kBcf, kPclath3), insn(kBcf, kPclath4), insn(kPagedGoto, inPage3), insn(kGotoLabel, inPage0),
-                    insn(kMovPHW, inPage3), insn(kMovPLW, inPage3), insn(kBcf, kPclath4), insn(kBcf, kPclath3),
-                    insn(kCallLabel, inPage1, flag::AsmProcedureCall)});
+    store(0, 0x10,
+          {insn(kBcf, kPclath3), insn(kBcf, kPclath4), insn(kPagedGoto, inPage3), insn(kGotoLabel, inPage0),
+           insn(kMovPHW, inPage3), insn(kMovPLW, inPage3), insn(kBcf, kPclath4), insn(kBcf, kPclath3),
+           insn(kCallLabel, inPage1, flag::AsmProcedureCall)});
     store(0, 0x40, {insn(kNop, 0)}, {{inPage0, 1}});
     store(1, 0x20, {insn(kNop, 0)}, {{inPage1, 1}});
     store(3, 0x134, {insn(kNop, 0)}, {{inPage3, 1}});
@@ -89,8 +85,7 @@ TEST_F(Pic14Labels, LabelFormsTakeAddressesAndPageBits)
     for (uint32_t k = 0; k < expected.size(); ++k) EXPECT_EQ(word(0x10 + k), expected[k]) << k;
 }
 
-TEST_F(Pic14Labels, MissingLabelsAndPlaceholdersBeforeTheImageAreInternalErrors)
-{
+TEST_F(Pic14Labels, MissingLabelsAndPlaceholdersBeforeTheImageAreInternalErrors) {
     store(0, 0x10, {insn(kGotoLabel, 99)});
     EXPECT_EQ(resolve(), code::InternalError);
 

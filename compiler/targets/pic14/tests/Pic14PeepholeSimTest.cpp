@@ -25,8 +25,7 @@ constexpr uint16_t kSavedW = 0x7F;
 
 // Distinct values in 0x20..0x2F and 0xA0..0xA7, bank 0 selected, then the list under test, then W
 // saved and an endless loop.
-std::string program(const std::string& body)
-{
+std::string program(const std::string& body) {
     // Numbers in decimal: gpasm reads bare digits as hexadecimal.
     auto d = [](unsigned n) { return "D'" + std::to_string(n) + "'"; };
     std::string text = "\tprocessor p16f877a\n\t__config 0x3F3A\n\torg 0\n";
@@ -38,9 +37,9 @@ std::string program(const std::string& body)
     return text;
 }
 
-SimResult run(const std::string& source, const zul::testing::ScratchFolder& folder, const std::string& stem)
-{
-    return zul::testing::runHex(zul::testing::assembleWithGpasm(source, "p16f877a", folder.path(), stem), "p16f877a", 3000);
+SimResult run(const std::string& source, const zul::testing::ScratchFolder& folder, const std::string& stem) {
+    return zul::testing::runHex(zul::testing::assembleWithGpasm(source, "p16f877a", folder.path(), stem), "p16f877a",
+                                3000);
 }
 
 struct SimCase {
@@ -53,7 +52,8 @@ struct SimCase {
 };
 
 const SimCase kCases[] = {
-    {"moves", "moves", 0x23, 0x22 * 7 % 251, [](InstructionSink& s, CodeLabels&) {
+    {"moves", "moves", 0x23, 0x22 * 7 % 251,
+     [](InstructionSink& s, CodeLabels&) {
          s.Emit(Op::MovF, Dest::W, 0x20);
          s.Emit(Op::MovWF, 0x20);
          s.Emit(Op::MovWF, 0xA1);
@@ -66,7 +66,8 @@ const SimCase kCases[] = {
          s.Emit(Op::MovF, Dest::W, 0x06);
          s.Emit(Op::MovWF, 0x24);
      }},
-    {"zero tests", "zero_tests", 0x27, 0, [](InstructionSink& s, CodeLabels&) {
+    {"zero tests", "zero_tests", 0x27, 0,
+     [](InstructionSink& s, CodeLabels&) {
          s.Emit(Op::MovWF, 0x30);
          s.Emit(Op::AndLW, 0x0F);
          s.Emit(Op::IorLW, 0);
@@ -81,7 +82,8 @@ const SimCase kCases[] = {
          s.Emit(Op::BTFSC, kZero);
          s.Emit(Op::IncF, Dest::F, 0xA2);  // a skipped instruction in another bank
      }},
-    {"counted loop", "counted_loop", 0x28, 0x28 * 7 % 251 + 5, [](InstructionSink& s, CodeLabels& labels) {
+    {"counted loop", "counted_loop", 0x28, 0x28 * 7 % 251 + 5,
+     [](InstructionSink& s, CodeLabels& labels) {
          const uint16_t loop = labels.NewLabel();
          const uint16_t next = labels.NewLabel();
          s.Emit(Op::MovLW, 5);
@@ -100,7 +102,8 @@ const SimCase kCases[] = {
          s.Emit(Op::MovWF, 0xA7);
      }},
     // Copies into scratch bytes (0x70..0x73) whose readers read the source instead.
-    {"temporaries", "temporaries", 0x2A, (0x20 * 7 % 251 + 0x21 * 7 % 251) & 0xFF, [](InstructionSink& s, CodeLabels&) {
+    {"temporaries", "temporaries", 0x2A, (0x20 * 7 % 251 + 0x21 * 7 % 251) & 0xFF,
+     [](InstructionSink& s, CodeLabels&) {
          s.SetScratchArea(0x70, 4);
          s.Emit(Op::MovF, Dest::W, 0x20);
          s.Emit(Op::MovWF, 0x70);
@@ -129,11 +132,11 @@ const SimCase kCases[] = {
          s.Emit(Op::MovWF, 0xA3);
          s.Emit(Op::MovWF, 0x72);
          s.Emit(Op::MovF, Dest::W, 0x26);
-     }, 9},
+     },
+     9},
 };
 
-TEST(Pic14PeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass)
-{
+TEST(Pic14PeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass) {
     zul::testing::ScratchFolder folder;
     Pic16F877ARam ram;
     for (const SimCase& c : kCases) {
@@ -152,7 +155,8 @@ TEST(Pic14PeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass)
         EXPECT_EQ(a.ram(c.checkAddress), c.checkValue);
         for (uint16_t address : {0x20, 0xA0}) {
             for (uint16_t k = 0; k < 0x50; ++k) {
-                EXPECT_EQ(a.tryRam(address + k), b.tryRam(address + k)) << std::hex << address + k << "\n" << before << after;
+                EXPECT_EQ(a.tryRam(address + k), b.tryRam(address + k)) << std::hex << address + k << "\n"
+                                                                        << before << after;
             }
         }
         EXPECT_EQ(a.ram(kSavedW), b.ram(kSavedW));

@@ -19,8 +19,7 @@ constexpr uint16_t kCarry = 24;
 
 class Pic14PeepholeRules : public ::testing::Test, protected SinkFixture {
 protected:
-    Lines pass(uint16_t nextLabel = 0, bool closing = false)
-    {
+    Lines pass(uint16_t nextLabel = 0, bool closing = false) {
         Pic14Peephole peephole(sink, ram);
         peephole.PeepholePass(1, sink.list().count(), closing, nextLabel);
         return Listing();
@@ -30,10 +29,9 @@ protected:
     Pic16F877ARam ram;
 };
 
-TEST_F(Pic14PeepholeRules, RedundantMovesOnGeneralRam)
-{
+TEST_F(Pic14PeepholeRules, RedundantMovesOnGeneralRam) {
     sink.Emit(Op::MovF, Dest::W, 0x20);
-    sink.Emit(Op::MovWF, 0x20);     // rule 5: stores what 0x20 holds
+    sink.Emit(Op::MovWF, 0x20);  // rule 5: stores what 0x20 holds
     sink.Emit(Op::MovWF, 0x21);
     sink.Emit(Op::MovF, Dest::W, 0x21);  // rule 5: W holds 0x21
     sink.Emit(Op::AddLW, 1);
@@ -43,8 +41,7 @@ TEST_F(Pic14PeepholeRules, RedundantMovesOnGeneralRam)
     EXPECT_EQ(pass(), (Lines{"MOVF 0x20,W", "MOVWF 0x21", "ADDLW 0x01", "MOVF 0x23,W", "MOVWF 0x24"}));
 }
 
-TEST_F(Pic14PeepholeRules, SpecialRegistersAreAlwaysRead)
-{
+TEST_F(Pic14PeepholeRules, SpecialRegistersAreAlwaysRead) {
     sink.Emit(Op::MovF, Dest::W, 0x06);  // PORTB: the pins
     sink.Emit(Op::MovWF, 0x06);
     sink.Emit(Op::MovWF, 0x06);
@@ -56,8 +53,7 @@ TEST_F(Pic14PeepholeRules, SpecialRegistersAreAlwaysRead)
     EXPECT_EQ(pass(), before);
 }
 
-TEST_F(Pic14PeepholeRules, ALoadWhoseZeroFlagIsTestedStays)
-{
+TEST_F(Pic14PeepholeRules, ALoadWhoseZeroFlagIsTestedStays) {
     sink.Emit(Op::MovWF, 0x21);
     sink.Emit(Op::MovF, Dest::W, 0x21);
     sink.Emit(Op::BTFSC, kZero);
@@ -66,22 +62,21 @@ TEST_F(Pic14PeepholeRules, ALoadWhoseZeroFlagIsTestedStays)
     EXPECT_EQ(pass(), before);
 }
 
-TEST_F(Pic14PeepholeRules, ZeroTestsAfterInstructionsThatSetZ)
-{
+TEST_F(Pic14PeepholeRules, ZeroTestsAfterInstructionsThatSetZ) {
     sink.Emit(Op::MovWF, 0x30);
     sink.Emit(Op::AndLW, 0x0F);
-    sink.Emit(Op::IorLW, 0);          // rule 7
+    sink.Emit(Op::IorLW, 0);  // rule 7
     sink.Emit(Op::MovWF, 0x20);
     sink.Emit(Op::AddWF, Dest::F, 0x20);
     sink.Emit(Op::MovF, Dest::F, 0x20);  // rule 8
     sink.Emit(Op::SwapF, Dest::F, 0x20);
     sink.Emit(Op::MovF, Dest::F, 0x20);  // SWAPF sets no Z: kept
     sink.Emit(Op::MovWF, 0x21);
-    EXPECT_EQ(pass(), (Lines{"MOVWF 0x30", "ANDLW 0x0F", "MOVWF 0x20", "ADDWF 0x20,F", "SWAPF 0x20,F", "MOVF 0x20,F", "MOVWF 0x21"}));
+    EXPECT_EQ(pass(), (Lines{"MOVWF 0x30", "ANDLW 0x0F", "MOVWF 0x20", "ADDWF 0x20,F", "SWAPF 0x20,F", "MOVF 0x20,F",
+                             "MOVWF 0x21"}));
 }
 
-TEST_F(Pic14PeepholeRules, NothingAfterASkipChanges)
-{
+TEST_F(Pic14PeepholeRules, NothingAfterASkipChanges) {
     sink.Emit(Op::MovWF, 0x30);
     sink.Emit(Op::BTFSC, kCarry);
     sink.Emit(Op::AndLW, 0x0F);
@@ -94,8 +89,7 @@ TEST_F(Pic14PeepholeRules, NothingAfterASkipChanges)
     EXPECT_EQ(pass(), before);
 }
 
-TEST_F(Pic14PeepholeRules, JumpsToTheNextEntryGo)
-{
+TEST_F(Pic14PeepholeRules, JumpsToTheNextEntryGo) {
     const uint16_t next = labels.NewLabel();
     const uint16_t end = labels.NewLabel();
     sink.Emit(Op::MovWF, 0x20);
@@ -108,8 +102,7 @@ TEST_F(Pic14PeepholeRules, JumpsToTheNextEntryGo)
     EXPECT_EQ(pass(end), (Lines{"MOVWF 0x20", "L1:", "MOVWF 0x21", "BTFSC STATUS,C", "GOTO L1"}));
 }
 
-TEST_F(Pic14PeepholeRules, DecrementAndZeroTestBecomeDecfsz)
-{
+TEST_F(Pic14PeepholeRules, DecrementAndZeroTestBecomeDecfsz) {
     for (uint16_t lvl : {0, 5}) {
         SCOPED_TRACE(lvl);
         sink.ClearInsnList();
@@ -121,8 +114,7 @@ TEST_F(Pic14PeepholeRules, DecrementAndZeroTestBecomeDecfsz)
     }
 }
 
-TEST_F(Pic14PeepholeRules, PointerStepsBeforeTheNextPointerLoadGo)
-{
+TEST_F(Pic14PeepholeRules, PointerStepsBeforeTheNextPointerLoadGo) {
     sink.Emit(Op::IncF, Dest::F, 0x04, flag::PointerStep);
     sink.Emit(Op::IncF, Dest::F, 0x04, flag::PointerStep);
     sink.Emit(Op::MovLW, 0x40);
@@ -134,8 +126,7 @@ TEST_F(Pic14PeepholeRules, PointerStepsBeforeTheNextPointerLoadGo)
     EXPECT_EQ(pass(), (Lines{"MOVLW 0x40", "MOVWF 0x04", "MOVF 0x00,W", "INCF 0x04,F", "MOVWF 0x00"}));
 }
 
-TEST_F(Pic14PeepholeRules, NoOptimizationGroupsAndLevelZeroKeepEverything)
-{
+TEST_F(Pic14PeepholeRules, NoOptimizationGroupsAndLevelZeroKeepEverything) {
     sink.SetCodeGenState(4, 1);
     sink.Emit(Op::MovF, Dest::W, 0x20);
     sink.Emit(Op::MovWF, 0x20);
@@ -151,8 +142,7 @@ TEST_F(Pic14PeepholeRules, NoOptimizationGroupsAndLevelZeroKeepEverything)
     EXPECT_EQ(pass(), (Lines{"MOVF 0x20,W", "MOVWF 0x20"}));
 }
 
-TEST_F(Pic14PeepholeRules, SkipAndJumpBeforeTheLastEntryAreNotedForTheNextLabel)
-{
+TEST_F(Pic14PeepholeRules, SkipAndJumpBeforeTheLastEntryAreNotedForTheNextLabel) {
     const uint16_t over = labels.NewLabel();
     sink.Emit(Op::BTFSC, kCarry);
     sink.EmitJump(over);
@@ -165,6 +155,7 @@ TEST_F(Pic14PeepholeRules, SkipAndJumpBeforeTheLastEntryAreNotedForTheNextLabel)
 
 // Above level 6 a copy of g into a temporary t (scratch 0x70..0x73 here) that the group stores again
 // goes, and the readers of t in between read g; the load stays while W or Z is still read.
+// clang-format off
 TEST_F(Pic14PeepholeRules, CopiesIntoTemporariesAreForwarded)
 {
     struct Case {
@@ -264,6 +255,7 @@ TEST_F(Pic14PeepholeRules, CopiesIntoTemporariesAreForwarded)
         EXPECT_EQ(pass(0, c.closing), c.expected.empty() ? before : c.expected);
     }
 }
+// clang-format on
 
 }  // namespace
 }  // namespace zul::compiler::testing

@@ -12,13 +12,13 @@ using isa::Dest;
 using isa::Op;
 
 namespace {
-std::string hex(unsigned value)
-{
+std::string hex(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%02X", value);
     return text;
 }
 
+// clang-format off
 const char* mnemonic(Op op)
 {
     switch (op) {
@@ -38,10 +38,10 @@ const char* mnemonic(Op op)
     default: return "?";
     }
 }
+// clang-format on
 
 // Renders the list; `gpasm` selects assembler operands (7-bit files, numbers for status bits).
-Lines render(const InstructionSink& sink, bool gpasm)
-{
+Lines render(const InstructionSink& sink, bool gpasm) {
     const InsnList& list = sink.list();
     std::map<uint16_t, unsigned> renamed;
     auto label = [&](uint16_t number) {
@@ -79,22 +79,19 @@ Lines render(const InstructionSink& sink, bool gpasm)
 }
 }  // namespace
 
-bool Pic16F877ARam::isGeneralRamByte(uint16_t address) const
-{
+bool Pic16F877ARam::isGeneralRamByte(uint16_t address) const {
     return (address >= 0x20 && address <= 0x7F) || (address >= 0xA0 && address <= 0xEF) ||
            (address >= 0x110 && address <= 0x16F) || (address >= 0x190 && address <= 0x1EF);
 }
 
-SinkFixture::SinkFixture()
-{
+SinkFixture::SinkFixture() {
     sink.ClearInsnList();
     sink.SetSharedBankRam(true);
 }
 
 Lines SinkFixture::Listing() const { return render(sink, false); }
 
-std::string SinkFixture::AsmSource() const
-{
+std::string SinkFixture::AsmSource() const {
     std::string text;
     for (const std::string& line : render(sink, true)) text += line + "\n";
     return text;

@@ -23,26 +23,23 @@ constexpr unsigned kDataAddressKind = 11;
 
 // Names of 0xFFF down to 0xF80: entry k names address 0xFFF - k.
 constexpr std::array<std::string_view, 128> kSfrNames{
-    "TOSU",    "TOSH",    "TOSL",    "STKPTR",  "PCLATU",  "PCLATH",  "PCL",     "TBLPTRU",
-    "TBLPTRH", "TBLPTRL", "TABLAT",  "PRODH",   "PRODL",   "INTCON",  "INTCON2", "INTCON3",
-    "INDF0",   "POSTINC0", "POSTDEC0", "PREINC0", "PLUSW0", "FSR0H",   "FSR0L",   "WREG",
-    "INDF1",   "POSTINC1", "POSTDEC1", "PREINC1", "PLUSW1", "FSR1H",   "FSR1L",   "BSR",
-    "INDF2",   "POSTINC2", "POSTDEC2", "PREINC2", "PLUSW2", "FSR2H",   "FSR2L",   "STATUS",
-    "TMR0H",   "TMR0L",   "T0CON",   "",        "OSCCON",  "LVDCON",  "WDTCON",  "RCON",
-    "TMR1H",   "TMR1L",   "T1CON",   "TMR2",    "PR2",     "T2CON",   "SSPBUF",  "SSPADD",
-    "SSPSTAT", "SSPCON",  "SSPCON2", "ADRESH",  "ADRESL",  "ADCON0",  "ADCON1",  "",
-    "CCPR1H",  "CCPR1L",  "CCP1CON", "CCPR2H",  "CCPR2L",  "CCP2CON", "",        "",
-    "",        "",        "VRCON ",  "CMCON ",  "TMR3H",   "TMR3L",   "T3CON",   "",
-    "SPBRG",   "RCREG",   "TXREG",   "TXSTA",   "RCSTA",   "",        "EEADR",   "EEDATA",
-    "EECON2",  "EECON1",  "IPR3",    "PIR3",    "PIE3",    "IPR2",    "PIR2",    "PIE2",
-    "IPR1",    "PIR1",    "PIE1",    "",        "",        "TRISJ",   "TRISH",   "TRISG",
-    "TRISF",   "TRISE",   "TRISD",   "TRISC",   "TRISB",   "TRISA",   "LATJ",    "LATH",
-    "LATG",    "LATF",    "LATE",    "LATD",    "LATC",    "LATB",    "LATA",    "PORTJ",
-    "PORTH",   "PORTG",   "PORTF",   "PORTE",   "PORTD",   "PORTC",   "PORTB",   "PORTA",
+    "TOSU",   "TOSH",   "TOSL",   "STKPTR",   "PCLATU",   "PCLATH",   "PCL",      "TBLPTRU",  "TBLPTRH",  "TBLPTRL",
+    "TABLAT", "PRODH",  "PRODL",  "INTCON",   "INTCON2",  "INTCON3",  "INDF0",    "POSTINC0", "POSTDEC0", "PREINC0",
+    "PLUSW0", "FSR0H",  "FSR0L",  "WREG",     "INDF1",    "POSTINC1", "POSTDEC1", "PREINC1",  "PLUSW1",   "FSR1H",
+    "FSR1L",  "BSR",    "INDF2",  "POSTINC2", "POSTDEC2", "PREINC2",  "PLUSW2",   "FSR2H",    "FSR2L",    "STATUS",
+    "TMR0H",  "TMR0L",  "T0CON",  "",         "OSCCON",   "LVDCON",   "WDTCON",   "RCON",     "TMR1H",    "TMR1L",
+    "T1CON",  "TMR2",   "PR2",    "T2CON",    "SSPBUF",   "SSPADD",   "SSPSTAT",  "SSPCON",   "SSPCON2",  "ADRESH",
+    "ADRESL", "ADCON0", "ADCON1", "",         "CCPR1H",   "CCPR1L",   "CCP1CON",  "CCPR2H",   "CCPR2L",   "CCP2CON",
+    "",       "",       "",       "",         "VRCON ",   "CMCON ",   "TMR3H",    "TMR3L",    "T3CON",    "",
+    "SPBRG",  "RCREG",  "TXREG",  "TXSTA",    "RCSTA",    "",         "EEADR",    "EEDATA",   "EECON2",   "EECON1",
+    "IPR3",   "PIR3",   "PIE3",   "IPR2",     "PIR2",     "PIE2",     "IPR1",     "PIR1",     "PIE1",     "",
+    "",       "TRISJ",  "TRISH",  "TRISG",    "TRISF",    "TRISE",    "TRISD",    "TRISC",    "TRISB",    "TRISA",
+    "LATJ",   "LATH",   "LATG",   "LATF",     "LATE",     "LATD",     "LATC",     "LATB",     "LATA",     "PORTJ",
+    "PORTH",  "PORTG",  "PORTF",  "PORTE",    "PORTD",    "PORTC",    "PORTB",    "PORTA",
 };
 
-constexpr std::array<std::string_view, 8> kLiteralMnemonics{
-    "SUBLW ", "IORLW ", "XORLW ", "ANDLW ", "RETLW ", "MULLW ", "MOVLW ", "ADDLW "};
+constexpr std::array<std::string_view, 8> kLiteralMnemonics{"SUBLW ", "IORLW ", "XORLW ", "ANDLW ",
+                                                            "RETLW ", "MULLW ", "MOVLW ", "ADDLW "};
 
 // File operations with a destination, by word >> 10 from 4 to 23.
 constexpr std::array<std::string_view, 20> kFileDestMnemonics{
@@ -50,18 +47,18 @@ constexpr std::array<std::string_view, 20> kFileDestMnemonics{
     "SWAPF ", "INCFSZ", "RRNCF ", "RLNCF ", "INFSNZ", "DCFSNZ", "MOVF  ", "SUBFWB", "SUBWFB", "SUBWF "};
 
 // File operations without a destination, by word >> 9 from 48 to 55.
-constexpr std::array<std::string_view, 8> kFileMnemonics{
-    "CPFSLT", "CPFSEQ", "CPFSGT", "TSTFSZ", "SETF  ", "CLRF  ", "NEGF  ", "MOVWF "};
+constexpr std::array<std::string_view, 8> kFileMnemonics{"CPFSLT", "CPFSEQ", "CPFSGT", "TSTFSZ",
+                                                         "SETF  ", "CLRF  ", "NEGF  ", "MOVWF "};
 
 // Bit operations, by word >> 12 from 7 to 11.
 constexpr std::array<std::string_view, 5> kBitMnemonics{"BTG   ", "BSF   ", "BCF   ", "BTFSS ", "BTFSC "};
 
-constexpr std::array<std::string_view, 8> kConditionalBranchMnemonics{
-    "BZ    ", "BNZ   ", "BC    ", "BNC   ", "BOV   ", "BNOV  ", "BN    ", "BNN   "};
+constexpr std::array<std::string_view, 8> kConditionalBranchMnemonics{"BZ    ", "BNZ   ", "BC    ", "BNC   ",
+                                                                      "BOV   ", "BNOV  ", "BN    ", "BNN   "};
 
 // Words 0 to 15 of group 0.
 constexpr std::array<std::string_view, 16> kControlMnemonics{
-    "NOP   ", "???",     "???",     "SLEEP ",  "CLRWDT", "PUSH  ", "POP   ", "DAW   ",
+    "NOP   ", "???",     "???",     "SLEEP ",  "CLRWDT", "PUSH  ",  "POP   ",  "DAW   ",
     "TBLRD*", "TBLRD*+", "TBLRD*-", "TBLRD+*", "TBLWT*", "TBLWT*+", "TBLWT*-", "TBLWT+*"};
 
 constexpr std::string_view kUnknown = "???";
@@ -97,8 +94,7 @@ private:
         if ((entry_.flags & Flag::IdentifierOperand) && context_.names)
             return context_.names->identifierOperand(entry_.referenceType, entry_.fileAddress, number);
         if (value < context_.scratchAddress) return hex + suffix;
-        if (value < context_.scratchAddress + context_.scratchSize && number == kFileKind)
-            return "@" + hex + suffix;
+        if (value < context_.scratchAddress + context_.scratchSize && number == kFileKind) return "@" + hex + suffix;
         return hex + suffix;
     }
 
@@ -151,9 +147,18 @@ std::string oneWordText(uint16_t w, uint32_t position, const OperandFormatter& o
     switch (group) {
     case 0:
         return groupZeroText(w, operands);
-    case 1: case 2: case 3: case 4: case 5: case 6:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
         return fileOperationText(w, operands);
-    case 7: case 8: case 9: case 10: case 11:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
         return std::string(kBitMnemonics[group - 7]) + " " + operands.insnOperand(w & 0x1FF, (w >> 9) & 7);
     case 13:
         return std::string((w & 0x800) ? "RCALL  " : "BRA    ") + formatBranchTarget(w & 0x7FF, position, 11);

@@ -29,7 +29,7 @@ uint16_t relativeOffset(uint16_t target, uint32_t wordAddress, uint16_t mask) {
 // Operand of the group-0 instructions (literal and control instructions, MULWF, DECF, MOVLB).
 uint16_t shapeGroupZeroOperand(uint16_t base, uint16_t op, uint16_t split) {
     if (base == 0x00E0 || base == 0x00E1 || (base & 0xFF0) == 0x010) return 0;  // TRAP, TRET, RETFIE, RETURN
-    if ((base & 0x800) || (base & 0xE00) == 0xC00) return op & 0xFF;           // literal instructions
+    if ((base & 0x800) || (base & 0xE00) == 0xC00) return op & 0xFF;            // literal instructions
     if ((base & 0xE00) == 0x200 || (base & 0xC00) == 0x400) return fileOperandField(op, split);  // MULWF, DECF
     if ((base & 0xFF0) == 0) return 0;  // NOP, SLEEP, CLRWDT, PUSH, POP, DAW, TBLRD, TBLWT
     // MOVLB (and RESET, whose operand is already 0): 255 means "no bank" and selects bank 0; a
@@ -49,10 +49,19 @@ FirstWord encodeFirstWord(const isa::InsnEntry& entry, uint32_t wordAddress, uin
     case 0:
         op = shapeGroupZeroOperand(base, op, split);
         break;
-    case 1: case 2: case 3: case 4: case 5: case 6:  // file operations
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:  // file operations
         op = fileOperandField(op, split);
         break;
-    case 7: case 8: case 9: case 10: case 11: {  // BTG, BSF, BCF, BTFSS, BTFSC on a bit address
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11: {  // BTG, BSF, BCF, BTFSS, BTFSC on a bit address
         uint16_t bit = op & 7;
         op = static_cast<uint16_t>((bit << 9) + fileOperandField(op >> 3, split));
         break;
@@ -105,8 +114,8 @@ uint16_t fileOperandField(uint16_t address, uint16_t split) {
     return static_cast<uint16_t>((address & 0xFF) + (inAccessBank ? 0 : 0x100));
 }
 
-isa::CodeWords encodeInstruction(const isa::InsnEntry& first, const isa::InsnEntry* second,
-                                 uint32_t wordAddress, uint16_t split) {
+isa::CodeWords encodeInstruction(const isa::InsnEntry& first, const isa::InsnEntry* second, uint32_t wordAddress,
+                                 uint16_t split) {
     FirstWord head = encodeFirstWord(first, wordAddress, split);
     isa::CodeWords words;
     words.word[0] = head.word;

@@ -22,7 +22,7 @@ uint16_t fileOperandField(uint16_t address, uint16_t split);
 // address bits 19 to 16 from the low nibble of the `second` entry's operand, MOVFF its destination
 // from the `second` entry, LFSR its literal from its own operand. `second` may be null (no slot
 // follows); a data word or raw word in that slot is kept as it is.
-isa::CodeWords encodeInstruction(const isa::InsnEntry& first, const isa::InsnEntry* second,
-                                 uint32_t wordAddress, uint16_t split);
+isa::CodeWords encodeInstruction(const isa::InsnEntry& first, const isa::InsnEntry* second, uint32_t wordAddress,
+                                 uint16_t split);
 
 }  // namespace zul::pic18

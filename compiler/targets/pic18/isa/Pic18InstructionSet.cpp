@@ -7,9 +7,7 @@
 
 namespace zul::pic18 {
 
-std::optional<uint8_t> Pic18InstructionSet::code(isa::Op op, isa::Dest dest) const {
-    return codeOfOperation(op, dest);
-}
+std::optional<uint8_t> Pic18InstructionSet::code(isa::Op op, isa::Dest dest) const { return codeOfOperation(op, dest); }
 
 std::optional<isa::OpForm> Pic18InstructionSet::operation(uint8_t code) const { return operationOfCode(code); }
 

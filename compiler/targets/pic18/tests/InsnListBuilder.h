@@ -23,8 +23,7 @@ public:
     InstructionSink& sink() { return harness_.session().codeGenerator().sink(); }
     InsnList& list() { return sink().list(); }
 
-    void add(isa::Op op, uint16_t operand = 0, isa::Dest dest = isa::Dest::W, uint16_t flags = 0, uint8_t bank = 0)
-    {
+    void add(isa::Op op, uint16_t operand = 0, isa::Dest dest = isa::Dest::W, uint16_t flags = 0, uint8_t bank = 0) {
         using isa::Op;
         isa::InsnEntry e;
         e.code = sink().CodeOf(op, dest);
@@ -41,8 +40,7 @@ public:
             list().Append(second);
         }
     }
-    void movff(uint16_t source, uint16_t destination, uint16_t secondFlags = 0)
-    {
+    void movff(uint16_t source, uint16_t destination, uint16_t secondFlags = 0) {
         add(isa::Op::MovFF, source);
         isa::InsnEntry& second = list().entry(list().count());
         second.operand = second.fileAddress = destination;
@@ -51,13 +49,11 @@ public:
     void jump(uint16_t label) { add(isa::Op::GotoLabel, label, isa::Dest::W, isa::InsnFlag::LabelOperand); }
     void call(uint16_t label) { add(isa::Op::CallLabel, label, isa::Dest::W, isa::InsnFlag::LabelOperand); }
     // The label is defined at the next entry added.
-    void label(uint16_t number)
-    {
+    void label(uint16_t number) {
         list().DefineInsnLabel(number, list().count() + 1);
         nextIsBlockStart_ = true;
     }
-    void clear()
-    {
+    void clear() {
         sink().ClearInsnList();
         nextIsBlockStart_ = false;
     }

@@ -30,8 +30,7 @@ protected:
     TranslatorHarness harness;
 };
 
-TEST_F(InsnSink, LiteralLoadsOfTheValueWAlreadyHoldsAreDroppedFromLevelSix)
-{
+TEST_F(InsnSink, LiteralLoadsOfTheValueWAlreadyHoldsAreDroppedFromLevelSix) {
     level(6);
     sink().Emit(Op::MovLW, 5);
     sink().Emit(Op::MovLW, 5);
@@ -54,8 +53,7 @@ TEST_F(InsnSink, LiteralLoadsOfTheValueWAlreadyHoldsAreDroppedFromLevelSix)
     EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "MOVLW 0x05"}));
 }
 
-TEST_F(InsnSink, WIsForgottenAfterSkipsAndWhenWritten)
-{
+TEST_F(InsnSink, WIsForgottenAfterSkipsAndWhenWritten) {
     level(6);
     sink().Emit(Op::MovLW, 5);
     sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
@@ -78,10 +76,9 @@ TEST_F(InsnSink, WIsForgottenAfterSkipsAndWhenWritten)
     EXPECT_EQ(listing(), (Lines{"MOVLW 0x05", "MOVLW 0x09", "MOVLW 0x05"}));
 }
 
-TEST_F(InsnSink, BankSelectionInFrontOfBankedRegisters)
-{
-    sink().Emit(Op::MovWF, 0x7F);   // access bank
-    sink().Emit(Op::MovWF, 0x80);   // bank 0, not in the access bank
+TEST_F(InsnSink, BankSelectionInFrontOfBankedRegisters) {
+    sink().Emit(Op::MovWF, 0x7F);  // access bank
+    sink().Emit(Op::MovWF, 0x80);  // bank 0, not in the access bank
     sink().Emit(Op::MovWF, 0x123);
     sink().Emit(Op::MovWF, 0x1FF);
     sink().Emit(Op::MovWF, 0xF81);  // special registers are in the access bank
@@ -91,8 +88,7 @@ TEST_F(InsnSink, BankSelectionInFrontOfBankedRegisters)
     EXPECT_THROW(sink().Emit(Op::MovWF, 0x1001), Ecerror);  // no such bank
 }
 
-TEST_F(InsnSink, CallsReturnsMovffAndJumpsBelowLevelEightNeedBankZero)
-{
+TEST_F(InsnSink, CallsReturnsMovffAndJumpsBelowLevelEightNeedBankZero) {
     level(7);
     sink().Emit(Op::MovWF, 0x320);
     sink().EmitFilePair(Op::MovFF, {0x20, 0}, {0x21, 0});
@@ -104,8 +100,7 @@ TEST_F(InsnSink, CallsReturnsMovffAndJumpsBelowLevelEightNeedBankZero)
                                 "MOVLB 0", "GOTO L1", "MOVLB 3", "MOVWF 0x320", "MOVLB 0", "RETURN"}));
 }
 
-TEST_F(InsnSink, FromLevelEightLabelsKeepTheirBank)
-{
+TEST_F(InsnSink, FromLevelEightLabelsKeepTheirBank) {
     level(8);
     const uint16_t forward = harness.NewLabel();
     sink().Emit(Op::MovWF, 0x220);
@@ -115,28 +110,25 @@ TEST_F(InsnSink, FromLevelEightLabelsKeepTheirBank)
     sink().Emit(Op::MovWF, 0x220);
     sink().Emit(Op::MovWF, 0x120);
     sink().EmitJump(forward);  // back from bank 1: bank 2 again
-    EXPECT_EQ(listing(), (Lines{"MOVLB 2", "MOVWF 0x220", "GOTO L1", "MOVLB 1", "MOVWF 0x120", "MOVLB 2", "L1:",
-                                "MOVWF 0x220", "MOVLB 1", "MOVWF 0x120", "MOVLB 2", "GOTO L1"}));
+    EXPECT_EQ(listing(), (Lines{"MOVLB 2", "MOVWF 0x220", "GOTO L1", "MOVLB 1", "MOVWF 0x120", "MOVLB 2",
+                                "L1:", "MOVWF 0x220", "MOVLB 1", "MOVWF 0x120", "MOVLB 2", "GOTO L1"}));
 }
 
-TEST_F(InsnSink, ABankSelectionAfterABitSkipIsGuarded)
-{
+TEST_F(InsnSink, ABankSelectionAfterABitSkipIsGuarded) {
     sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
     sink().Emit(Op::MovWF, 0x120);
     sink().Emit(Op::MovWF, 0x21);
     EXPECT_EQ(listing(), (Lines{"BTFSS 0x20,1", "GOTO L1", "MOVLB 1", "MOVWF 0x120", "MOVLB 0", "L1:", "MOVWF 0x21"}));
 }
 
-TEST_F(InsnSink, ABankSelectionAfterOtherSkipsJumpsAround)
-{
+TEST_F(InsnSink, ABankSelectionAfterOtherSkipsJumpsAround) {
     sink().Emit(Op::DecFSZ, Dest::F, 0x20);
     sink().Emit(Op::MovWF, 0x120);
     EXPECT_EQ(listing(),
               (Lines{"DECFSZ 0x20,F", "GOTO L1", "GOTO L2", "L1:", "MOVLB 1", "MOVWF 0x120", "MOVLB 0", "L2:"}));
 }
 
-TEST_F(InsnSink, DecrementOrIncrementThenZeroTestBecomesOneSkip)
-{
+TEST_F(InsnSink, DecrementOrIncrementThenZeroTestBecomesOneSkip) {
     sink().Emit(Op::DecF, Dest::F, 0x20);
     sink().Emit(Op::MovF, Dest::F, 0x20);
     sink().Emit(Op::BTFSS, kZero);
@@ -162,8 +154,7 @@ TEST_F(InsnSink, DecrementOrIncrementThenZeroTestBecomesOneSkip)
     EXPECT_EQ(sink().list().count(), 11u);
 }
 
-TEST_F(InsnSink, TheFusedSkipStillGuardsTheNextInstruction)
-{
+TEST_F(InsnSink, TheFusedSkipStillGuardsTheNextInstruction) {
     level(6);
     sink().Emit(Op::DecF, Dest::F, 0x20);
     sink().Emit(Op::MovF, Dest::F, 0x20);
@@ -173,8 +164,7 @@ TEST_F(InsnSink, TheFusedSkipStillGuardsTheNextInstruction)
     EXPECT_EQ(listing(), (Lines{"DECFSZ 0x20,F", "MOVLW 0x05", "MOVLW 0x05"}));
 }
 
-TEST_F(InsnSink, TwoWordInstructionsGetTheirSecondWordAndTableReadsTheirFiller)
-{
+TEST_F(InsnSink, TwoWordInstructionsGetTheirSecondWordAndTableReadsTheirFiller) {
     sink().SetTableReadFiller(true);
     sink().EmitJump(7);
     sink().Emit(Op::TblRdPostInc);
@@ -189,8 +179,7 @@ TEST_F(InsnSink, TwoWordInstructionsGetTheirSecondWordAndTableReadsTheirFiller)
     EXPECT_EQ(list.entry(5).code, 32);
 }
 
-TEST_F(InsnSink, EntriesCarryTheirBankBlockStartsAndScratchFlags)
-{
+TEST_F(InsnSink, EntriesCarryTheirBankBlockStartsAndScratchFlags) {
     const uint16_t label = harness.NewLabel();
     sink().Emit(Op::MovWF, 0x120);
     sink().StartInsnBlock(label);
@@ -205,8 +194,7 @@ TEST_F(InsnSink, EntriesCarryTheirBankBlockStartsAndScratchFlags)
     EXPECT_EQ(list.LabelInsnIndex(label), 4u);
 }
 
-TEST_F(InsnSink, CodeGenStateSelectsBanksAndSetsTheModeWord)
-{
+TEST_F(InsnSink, CodeGenStateSelectsBanksAndSetsTheModeWord) {
     sink().SetCodeGenState(1, 2);
     sink().SetCodeGenState(5, 4);
     sink().Emit(Op::MovWF, 0x420);
@@ -219,8 +207,7 @@ TEST_F(InsnSink, CodeGenStateSelectsBanksAndSetsTheModeWord)
     EXPECT_EQ(sink().TakeAnnouncedScratchSlot(), std::nullopt);
 }
 
-TEST_F(InsnSink, APendingSkipFixInvertsTheTestWhenTheJumpOnlyHopsOneInstruction)
-{
+TEST_F(InsnSink, APendingSkipFixInvertsTheTestWhenTheJumpOnlyHopsOneInstruction) {
     const uint16_t label = harness.NewLabel();
     sink().Emit(Op::BTFSC, 0x20 * 8 + 3);
     sink().EmitJump(label);
@@ -236,8 +223,7 @@ protected:
     struct Labels {
         uint16_t whenTrue, whenFalse, join;
     };
-    Labels EmitChoice(Op test, uint16_t bit, uint8_t whenFalse = 0, uint8_t whenTrue = 1)
-    {
+    Labels EmitChoice(Op test, uint16_t bit, uint8_t whenFalse = 0, uint8_t whenTrue = 1) {
         Labels l{harness.NewLabel(), harness.NewLabel(), harness.NewLabel()};
         sink().Emit(test, bit);
         sink().EmitJump(l.whenTrue);
@@ -251,8 +237,7 @@ protected:
     }
 };
 
-TEST_F(TestedLoads, AValueChosenByABitTestTakesThreeWords)
-{
+TEST_F(TestedLoads, AValueChosenByABitTestTakesThreeWords) {
     sink().Emit(Op::MovF, Dest::W, 0x21);
     EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0, 0, 1);
     sink().Emit(Op::MovWF, 0x22);
@@ -274,8 +259,7 @@ TEST_F(TestedLoads, AValueChosenByABitTestTakesThreeWords)
     EXPECT_EQ(listing()[2], "MOVLW 0x07");
 }
 
-TEST_F(TestedLoads, TheCarryAsAValueIsRotatedIntoAClearedW)
-{
+TEST_F(TestedLoads, TheCarryAsAValueIsRotatedIntoAClearedW) {
     // 1 when the carry is set: W := C in two words.
     for (const auto& [test, whenFalse, whenTrue] : {std::tuple{Op::BTFSS, 1, 0}, std::tuple{Op::BTFSC, 0, 1}}) {
         sink().ClearInsnList();
@@ -296,8 +280,7 @@ TEST_F(TestedLoads, TheCarryAsAValueIsRotatedIntoAClearedW)
     EXPECT_EQ(listing()[2], "MOVLW 0x02");
 }
 
-TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW)
-{
+TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW) {
     // The true way is also reached from elsewhere (a || before it).
     Labels l = EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0);
     sink().Emit(Op::MovWF, 0x22);
@@ -324,8 +307,7 @@ TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW)
     EXPECT_EQ(sink().FoldTestedLoads(), 0u);
 }
 
-TEST(InsnListEdits, DeletionsAndMovesKeepLabelsOnTheirEntries)
-{
+TEST(InsnListEdits, DeletionsAndMovesKeepLabelsOnTheirEntries) {
     InsnList list;
     for (uint16_t k = 1; k <= 6; ++k) {
         isa::InsnEntry e;

@@ -28,8 +28,7 @@ protected:
     Peephole() : InsnListBuilder(harness) {}
     uint16_t scratch() { return harness.session().part().ScratchAddress(); }
 
-    Lines pass(uint16_t level, bool closing = false, uint16_t nextLabel = 0)
-    {
+    Lines pass(uint16_t level, bool closing = false, uint16_t nextLabel = 0) {
         sink().settings().optimization = level;
         Pic18Peephole peephole(
             sink(), [](uint16_t address) { return address < 0x600; }, [] { return uint16_t{0x7F}; });
@@ -37,15 +36,13 @@ protected:
         return harness.Listing();
     }
     // The listing before and after the pass at the level.
-    void expectUnchanged(uint16_t level, bool closing = false)
-    {
+    void expectUnchanged(uint16_t level, bool closing = false) {
         const Lines before = harness.Listing();
         EXPECT_EQ(pass(level, closing), before);
     }
 };
 
-TEST_F(Peephole, AtLevelZeroOnlyTheDecrementTestIsFused)
-{
+TEST_F(Peephole, AtLevelZeroOnlyTheDecrementTestIsFused) {
     add(Op::MovF, 0x20, Dest::W);
     add(Op::MovWF, 0x20);
     add(Op::AddLW, 1);
@@ -58,8 +55,7 @@ TEST_F(Peephole, AtLevelZeroOnlyTheDecrementTestIsFused)
                               "INCF 0x22,F"}));
 }
 
-TEST_F(Peephole, DecrementTestStaysAfterASkipOrAtABlockStart)
-{
+TEST_F(Peephole, DecrementTestStaysAfterASkipOrAtABlockStart) {
     add(Op::BTFSC, 0x30 * 8);
     add(Op::DecF, 0x21, Dest::W);
     add(Op::BTFSS, kStatusZ);
@@ -70,16 +66,14 @@ TEST_F(Peephole, DecrementTestStaysAfterASkipOrAtABlockStart)
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, AModeWordGroupIsLeftAlone)
-{
+TEST_F(Peephole, AModeWordGroupIsLeftAlone) {
     add(Op::MovF, 0x20, Dest::W, flag::ModeWord);
     add(Op::MovWF, 0x20, Dest::W, flag::ModeWord);
     add(Op::Nop);
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, SkipOverAJumpOverOneInstructionIsInverted)
-{
+TEST_F(Peephole, SkipOverAJumpOverOneInstructionIsInverted) {
     add(Op::BTFSC, 0x30 * 8 + 1);
     jump(9);
     add(Op::IncF, 0x31, Dest::F);
@@ -88,8 +82,7 @@ TEST_F(Peephole, SkipOverAJumpOverOneInstructionIsInverted)
     EXPECT_EQ(pass(1), (Lines{"BTFSS 0x30,1", "INCF 0x31,F", "L1:", "NOP"}));
 }
 
-TEST_F(Peephole, SkipOverAJumpToTheNextInstructionStays)
-{
+TEST_F(Peephole, SkipOverAJumpToTheNextInstructionStays) {
     add(Op::BTFSC, 0x30 * 8 + 1);
     jump(9);
     label(9);
@@ -107,8 +100,7 @@ TEST_F(Peephole, SkipOverAJumpToTheNextInstructionStays)
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, SkipOverAJumpEndingTheGroupIsNoted)
-{
+TEST_F(Peephole, SkipOverAJumpEndingTheGroupIsNoted) {
     add(Op::BTFSC, 0x30 * 8 + 1);
     jump(9);
     add(Op::IncF, 0x31, Dest::F);
@@ -119,8 +111,7 @@ TEST_F(Peephole, SkipOverAJumpEndingTheGroupIsNoted)
     EXPECT_EQ(list().pendingSkipFix.label, 9u);
 }
 
-TEST_F(Peephole, JumpsToTheNextEntryGo)
-{
+TEST_F(Peephole, JumpsToTheNextEntryGo) {
     add(Op::MovLW, 1);
     jump(9);
     label(9);
@@ -129,8 +120,7 @@ TEST_F(Peephole, JumpsToTheNextEntryGo)
     EXPECT_EQ(pass(1, false, 10), (Lines{"MOVLW 0x01", "L1:", "MOVWF 0x20"}));
 }
 
-TEST_F(Peephole, PointerStepsGoUnlessTheyAreUsed)
-{
+TEST_F(Peephole, PointerStepsGoUnlessTheyAreUsed) {
     const uint16_t step = flag::PointerStep;
     struct Case {
         const char* what;
@@ -166,8 +156,7 @@ TEST_F(Peephole, PointerStepsGoUnlessTheyAreUsed)
     EXPECT_EQ(pass(1), (Lines{"MOVF INDF0,W"}));
 }
 
-TEST_F(Peephole, RedundantMovesOnOrdinaryRam)
-{
+TEST_F(Peephole, RedundantMovesOnOrdinaryRam) {
     add(Op::MovF, 0x20, Dest::W);
     add(Op::MovWF, 0x20);  // stores what 0x20 holds
     add(Op::MovF, 0x22, Dest::W);
@@ -186,8 +175,7 @@ TEST_F(Peephole, RedundantMovesOnOrdinaryRam)
                               "INCF 0x25,F", "CLRF 0x26", "MOVF 0x26,F"}));
 }
 
-TEST_F(Peephole, SpecialRegistersAreNeverMergedOrDropped)
-{
+TEST_F(Peephole, SpecialRegistersAreNeverMergedOrDropped) {
     add(Op::MovF, kPortB, Dest::W);
     add(Op::MovWF, kPortB);
     add(Op::MovWF, kTxreg);
@@ -202,11 +190,14 @@ TEST_F(Peephole, SpecialRegistersAreNeverMergedOrDropped)
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, ALoadWhoseZeroOrNegativeFlagIsReadStays)
-{
+TEST_F(Peephole, ALoadWhoseZeroOrNegativeFlagIsReadStays) {
     const std::vector<std::pair<const char*, std::pair<Op, uint16_t>>> readers = {
-        {"BZ", {Op::BZ, 0}}, {"BNZ", {Op::BNZ, 0}}, {"BN", {Op::BN, 0}}, {"BNN", {Op::BNN, 0}},
-        {"BTFSC STATUS,Z", {Op::BTFSC, kStatusZ}}, {"MOVF STATUS,W", {Op::MovF, 0xFD8}},
+        {"BZ", {Op::BZ, 0}},
+        {"BNZ", {Op::BNZ, 0}},
+        {"BN", {Op::BN, 0}},
+        {"BNN", {Op::BNN, 0}},
+        {"BTFSC STATUS,Z", {Op::BTFSC, kStatusZ}},
+        {"MOVF STATUS,W", {Op::MovF, 0xFD8}},
     };
     for (const auto& [what, reader] : readers) {
         SCOPED_TRACE(what);
@@ -225,8 +216,7 @@ TEST_F(Peephole, ALoadWhoseZeroOrNegativeFlagIsReadStays)
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, NothingIsDeletedRightAfterASkip)
-{
+TEST_F(Peephole, NothingIsDeletedRightAfterASkip) {
     add(Op::BTFSC, 0x30 * 8);
     add(Op::MovWF, 0xFE8);
     add(Op::BTFSS, 0x30 * 8);
@@ -236,8 +226,7 @@ TEST_F(Peephole, NothingIsDeletedRightAfterASkip)
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, CopiesIntoTemporariesAreForwarded)
-{
+TEST_F(Peephole, CopiesIntoTemporariesAreForwarded) {
     const uint16_t tmp = scratch();
     movff(0x30, tmp, flag::ScratchArea);
     add(Op::MovF, tmp, Dest::W);
@@ -256,8 +245,7 @@ TEST_F(Peephole, CopiesIntoTemporariesAreForwarded)
     EXPECT_EQ(pass(7, true), (Lines{"MOVFF 0x30,s0", "MOVF 0x30,W", "MOVWF 0x31"}));
 }
 
-TEST_F(Peephole, ACopyStaysWhenItsSourceChangesOrItIsASpecialRegister)
-{
+TEST_F(Peephole, ACopyStaysWhenItsSourceChangesOrItIsASpecialRegister) {
     const uint16_t tmp = scratch();
     movff(0x30, tmp, flag::ScratchArea);
     add(Op::IncF, 0x30, Dest::F);
@@ -273,8 +261,7 @@ TEST_F(Peephole, ACopyStaysWhenItsSourceChangesOrItIsASpecialRegister)
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, LiteralsAreStoredWithoutTheTemporaryFromLevelTen)
-{
+TEST_F(Peephole, LiteralsAreStoredWithoutTheTemporaryFromLevelTen) {
     const uint16_t tmp = scratch();
     add(Op::MovLW, 3);
     add(Op::MovWF, tmp, Dest::W, flag::ScratchArea);
@@ -303,6 +290,7 @@ TEST_F(Peephole, LiteralsAreStoredWithoutTheTemporaryFromLevelTen)
 
 // A statement's lines make groups of their own: a decision the end of a group leaves open (is the
 // temporary or the flags still read?) is taken in the next group, by the same pass.
+// clang-format off
 TEST_F(Peephole, WhatAGroupsEndLeavesOpenTheNextGroupDecides)
 {
     const uint16_t tmp = scratch();
@@ -382,9 +370,9 @@ TEST_F(Peephole, WhatAGroupsEndLeavesOpenTheNextGroupDecides)
     peephole.PeepholePass(next, list().count(), false, 0);
     EXPECT_EQ(harness.Listing(), (Lines{"MOVFF 0x30,s0", "MOVF 0x32,W", "MOVWF 0x31", "MOVWF s0"}));
 }
+// clang-format on
 
-TEST_F(Peephole, ABankSelectionNothingUsesGoes)
-{
+TEST_F(Peephole, ABankSelectionNothingUsesGoes) {
     add(Op::MovLB, 1);
     add(Op::MovLW, 5);
     add(Op::MovLB, 2);
@@ -403,8 +391,7 @@ TEST_F(Peephole, ABankSelectionNothingUsesGoes)
     expectUnchanged(16);
 }
 
-TEST_F(Peephole, StoreToWGoesFromLevelSeven)
-{
+TEST_F(Peephole, StoreToWGoesFromLevelSeven) {
     add(Op::MovLW, 5);
     add(Op::MovWF, 0xFE8);
     add(Op::MovWF, 0x20);

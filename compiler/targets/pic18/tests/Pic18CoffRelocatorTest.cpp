@@ -11,15 +11,13 @@
 namespace zul::compiler {
 namespace {
 
-TEST(Pic18CoffRelocator, WritesTheWordsGplinkWrites)
-{
+TEST(Pic18CoffRelocator, WritesTheWordsGplinkWrites) {
     EXPECT_EQ(test::expectRelocatorWritesGplinkWords(Pic18CoffRelocator()), 1u);  // 18F452
 }
 
 // Relative branches at the ends of their range and to themselves, the access bit on both sides of
 // the split, MOVFF destinations and an unknown type.
-TEST(Pic18CoffRelocator, Edges)
-{
+TEST(Pic18CoffRelocator, Edges) {
     const Pic18CoffRelocator relocator;
     const CoffPartFacts pic18{.programPages = 1, .ramBanks = 16, .accessSplit = 0x7F, .addressUnit = 2};
     struct Case {
@@ -64,8 +62,7 @@ TEST(Pic18CoffRelocator, Edges)
 // An object is relocated on its own part's core whatever core the build compiles: the PIC18 build
 // hands a 12F509 object the 12-bit relocator (its BANKSEL is BSF FSR,5), and no relocator for a
 // part of a family no core has.
-TEST(Pic18CoffRelocator, TheTargetHandsOutTheRelocatorOfTheObjectsPart)
-{
+TEST(Pic18CoffRelocator, TheTargetHandsOutTheRelocatorOfTheObjectsPart) {
     const Pic18Target target;
     DeviceDatabase database(test::devicesDat());
     DEVICE_RECORD pic18, pic12;

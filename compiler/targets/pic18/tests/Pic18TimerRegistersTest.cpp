@@ -11,8 +11,7 @@
 namespace zul::compiler::test {
 namespace {
 
-TEST(Pic18TimerRegisters, EveryPartHasTheHeadersOnes)
-{
+TEST(Pic18TimerRegisters, EveryPartHasTheHeadersOnes) {
     const int parts = testing::forEachPartWithHeader(
         std::string(ZUL_STAGE_DIR) + "/utils/devices.dat", FamilyPic18,
         [&](const DEVICE_RECORD& record, const std::map<std::string, uint16_t>& header) {
@@ -45,8 +44,10 @@ TEST(Pic18TimerRegisters, EveryPartHasTheHeadersOnes)
                 const std::string control = "CCP" + std::to_string(n) + "CON", low = "CCPR" + std::to_string(n) + "L";
                 bool eccpAtUsual = false, lowAtUsual = false;
                 for (const auto& [name, value] : header) {
-                    eccpAtUsual = eccpAtUsual || (value == usual[n - 1] && std::regex_match(name, std::regex("ECCP[0-9]CON")));
-                    lowAtUsual = lowAtUsual || (value == usual[n - 1] + 1 && std::regex_match(name, std::regex("ECCPR[0-9]L")));
+                    eccpAtUsual =
+                        eccpAtUsual || (value == usual[n - 1] && std::regex_match(name, std::regex("ECCP[0-9]CON")));
+                    lowAtUsual =
+                        lowAtUsual || (value == usual[n - 1] + 1 && std::regex_match(name, std::regex("ECCPR[0-9]L")));
                 }
                 if (named(control) != 0) {
                     EXPECT_EQ(r.ccpcon[n - 1], named(control)) << part << " CCP" << n;
@@ -60,7 +61,8 @@ TEST(Pic18TimerRegisters, EveryPartHasTheHeadersOnes)
                     EXPECT_EQ(r.ccprl[n - 1], named("E" + low)) << part << " CCP" << n;
                 }
                 for (int m = 1; m < n; ++m)
-                    EXPECT_TRUE(r.ccpcon[n - 1] == 0 || r.ccpcon[n - 1] != r.ccpcon[m - 1]) << part << " CCP" << m << " and " << n;
+                    EXPECT_TRUE(r.ccpcon[n - 1] == 0 || r.ccpcon[n - 1] != r.ccpcon[m - 1])
+                        << part << " CCP" << m << " and " << n;
             }
             const auto bitOf = [&](const char* name) { return header.count(name) ? int{header.at(name)} : -1; };
             const int expectedBits = bitOf("T3CCP1") != 3 ? 0 : (bitOf("T3CCP2") == 6 || bitOf("T3ECCP1") == 6) ? 2 : 1;

@@ -26,32 +26,28 @@ class SizeOptimizer : public ::testing::Test, protected HarnessHolder, protected
 protected:
     SizeOptimizer()
         : InsnListBuilder(harness),
-          optimizer(
-              sink(), harness.session().labels(),
-              [this](uint16_t label) -> int64_t {
-                  if (auto it = placed.find(label); it != placed.end()) return it->second;
-                  const uint32_t index = list().LabelInsnIndex(label);
-                  return index == 0 ? -1 : int64_t{kStart} + index - 1;
-              },
-              {[this](uint16_t levels) { return levels <= stackRoom; }, [this](uint16_t levels) { levelsTaken = levels; }})
-    {
+          optimizer(sink(), harness.session().labels(),
+                    [this](uint16_t label) -> int64_t {
+                        if (auto it = placed.find(label); it != placed.end()) return it->second;
+                        const uint32_t index = list().LabelInsnIndex(label);
+                        return index == 0 ? -1 : int64_t{kStart} + index - 1;
+                    },
+                    {[this](uint16_t levels) { return levels <= stackRoom; },
+                     [this](uint16_t levels) { levelsTaken = levels; }}) {
         optimizer.ResetSharedSequences();
     }
 
-    Lines optimize(uint16_t level)
-    {
+    Lines optimize(uint16_t level) {
         sink().settings().optimization = level;
         optimizer.OptimizeProcedureCode(kStart, tables);
         return harness.Listing();
     }
-    void nops(unsigned n)
-    {
+    void nops(unsigned n) {
         for (unsigned k = 0; k < n; ++k) add(Op::Nop);
     }
     uint16_t newLabel() { return harness.session().labels().NewLabel(); }
     // The five-instruction sequence the factoring tests repeat.
-    void sequence(uint16_t file)
-    {
+    void sequence(uint16_t file) {
         add(Op::MovF, file, Dest::W);
         add(Op::AddLW, 3);
         add(Op::MovWF, file + 1);
@@ -59,8 +55,7 @@ protected:
         add(Op::ComF, file + 3, Dest::F);
     }
     // The sequence three times, other instructions between, and a loop at the end.
-    void threeTimes(uint16_t end)
-    {
+    void threeTimes(uint16_t end) {
         sequence(0x20);
         add(Op::MovLW, 1);
         sequence(0x20);
@@ -69,20 +64,18 @@ protected:
         label(end);
         jump(end);
     }
-    size_t countOf(const Lines& lines, const std::string& text) const
-    {
+    size_t countOf(const Lines& lines, const std::string& text) const {
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
     }
 
     std::map<uint16_t, int64_t> placed;  // labels of code placed elsewhere
-    uint16_t stackRoom = 30;  // levels the procedure may run deeper
-    uint16_t levelsTaken = 0;  // levels it now runs deeper
-    bool tables = false;  // the procedure's jump tables name its labels
+    uint16_t stackRoom = 30;             // levels the procedure may run deeper
+    uint16_t levelsTaken = 0;            // levels it now runs deeper
+    bool tables = false;                 // the procedure's jump tables name its labels
     Pic18SizeOptimizer optimizer;
 };
 
-TEST_F(SizeOptimizer, StatusTestAndJumpBecomeAConditionalBranchInReach)
-{
+TEST_F(SizeOptimizer, StatusTestAndJumpBecomeAConditionalBranchInReach) {
     const uint16_t near = newLabel(), far = newLabel();
     add(Op::BTFSS, kStatusZ);
     jump(near);
@@ -100,8 +93,7 @@ TEST_F(SizeOptimizer, StatusTestAndJumpBecomeAConditionalBranchInReach)
     EXPECT_EQ(list().count(), 1u + 100 + 2 + 200 + 1);
 }
 
-TEST_F(SizeOptimizer, BackwardJumpsReachOneThousandTwentyFourWords)
-{
+TEST_F(SizeOptimizer, BackwardJumpsReachOneThousandTwentyFourWords) {
     for (const unsigned distance : {1024u, 1025u}) {
         SCOPED_TRACE(distance);
         clear();
@@ -114,8 +106,7 @@ TEST_F(SizeOptimizer, BackwardJumpsReachOneThousandTwentyFourWords)
     }
 }
 
-TEST_F(SizeOptimizer, CallsInReachBecomeRcallOthersStay)
-{
+TEST_F(SizeOptimizer, CallsInReachBecomeRcallOthersStay) {
     const uint16_t near = newLabel(), far = newLabel(), unplaced = newLabel();
     placed[near] = kStart + 500;
     placed[far] = kStart + 5000;
@@ -126,8 +117,7 @@ TEST_F(SizeOptimizer, CallsInReachBecomeRcallOthersStay)
     EXPECT_EQ(list().count(), 5u);
 }
 
-TEST_F(SizeOptimizer, NothingBelowLevelTenAndNoStatusTestAfterASkip)
-{
+TEST_F(SizeOptimizer, NothingBelowLevelTenAndNoStatusTestAfterASkip) {
     const uint16_t near = newLabel();
     add(Op::BTFSC, 0x20 * 8);
     add(Op::BTFSS, kStatusZ);
@@ -139,8 +129,7 @@ TEST_F(SizeOptimizer, NothingBelowLevelTenAndNoStatusTestAfterASkip)
     EXPECT_EQ(optimize(10), (Lines{"BTFSC 0x20,0", "BTFSS STATUS,Z", "BRA L1", "L1:", "NOP"}));
 }
 
-TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifteen)
-{
+TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifteen) {
     const uint16_t end = newLabel();
     threeTimes(end);
     const Lines atTen = optimize(10);
@@ -150,8 +139,8 @@ TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifte
     clear();
     threeTimes(end);
     const Lines lines = optimize(15);
-    EXPECT_EQ(lines, (Lines{"RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x02", "RCALL L1", "L2:", "BRA L2", "L1:",
-                            "MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F", "COMF 0x23,F", "RETURN"}));
+    EXPECT_EQ(lines, (Lines{"RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x02", "RCALL L1", "L2:", "BRA L2",
+                            "L1:", "MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F", "COMF 0x23,F", "RETURN"}));
 
     // Far from the subroutine the calls keep their two words, both under the line of the call
     // (the listing shows the words of a line together).
@@ -171,8 +160,7 @@ TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifte
     EXPECT_EQ(levelsTaken, 1);
 }
 
-TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine)
-{
+TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine) {
     std::vector<uint16_t> inner;
     const uint16_t end = newLabel();
     for (int k = 0; k < 3; ++k) {
@@ -201,8 +189,7 @@ TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine)
     EXPECT_EQ(*(body + 1), jumpLine.substr(4) + ":");
 }
 
-TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
-{
+TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay) {
     struct Case {
         const char* what;
         void (SizeOptimizer::*odd)();
@@ -248,8 +235,7 @@ TEST_F(SizeOptimizer, SequencesThatCannotRunAsASubroutineStay)
     EXPECT_EQ(levelsTaken, 0);
 }
 
-TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip)
-{
+TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip) {
     const uint16_t end = newLabel();
     for (uint16_t k = 0; k < 3; ++k) {
         add(Op::BTFSS, static_cast<uint16_t>(0x30 * 8 + k));  // differs: no sequence starts here
@@ -267,8 +253,7 @@ TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip)
             EXPECT_TRUE(i > 1 && sink().isa().isTwoWord(list().entry(i - 1).code)) << i;
 }
 
-TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
-{
+TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen) {
     const uint16_t end = newLabel();
     threeTimes(end);
     optimize(16);
@@ -329,8 +314,7 @@ TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen)
     EXPECT_EQ(optimizer.SharedSequenceCount(), 0u);
 }
 
-TEST_F(SizeOptimizer, ClrwdtStopsRecordingAndReuse)
-{
+TEST_F(SizeOptimizer, ClrwdtStopsRecordingAndReuse) {
     const uint16_t end = newLabel();
     add(Op::ClrWdt);
     threeTimes(end);
@@ -340,8 +324,7 @@ TEST_F(SizeOptimizer, ClrwdtStopsRecordingAndReuse)
     EXPECT_EQ(sink().settings().optimization, 15);
 }
 
-TEST_F(SizeOptimizer, CallsThatFactoringPutOutOfReachGetTheirLongFormBack)
-{
+TEST_F(SizeOptimizer, CallsThatFactoringPutOutOfReachGetTheirLongFormBack) {
     // A procedure placed 1000 words before this one: its calls near the start become RCALL; the
     // copy of the sequence at the end of the list, 300 words further, is out of RCALL's reach.
     const uint16_t end = newLabel(), far = newLabel();

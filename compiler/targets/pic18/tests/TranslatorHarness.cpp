@@ -35,13 +35,13 @@ constexpr uint32_t kCodeBase = 0x20;
 constexpr uint32_t kConfig2H = 0x300003;
 constexpr uint8_t kWatchdogOff = 0x0E;
 
-std::string hex(unsigned value)
-{
+std::string hex(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%02X", value);
     return text;
 }
 
+// clang-format off
 const char* mnemonic(Op op)
 {
     switch (op) {
@@ -72,12 +72,12 @@ const char* mnemonic(Op op)
     default: return "?";
     }
 }
+// clang-format on
 
 }  // namespace
 
 TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes)
-    : session_(target_, arguments_, nullptr)
-{
+    : session_(target_, arguments_, nullptr) {
     arguments_.optimization = optimization;
     session_.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
     session_.part().ResetTargetOptions();
@@ -94,8 +94,7 @@ TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes
     session_.codeGenerator().ConfigureForPart();
 }
 
-uint16_t TranslatorHarness::Variable(uint16_t address, uint16_t type, bool isVolatile)
-{
+uint16_t TranslatorHarness::Variable(uint16_t address, uint16_t type, bool isVolatile) {
     IdentifierTable& ids = session_.identifiers();
     const uint32_t bits = type == type_code::Bit ? 1 : session_.types().TypeByteSize(type) * 8u;
     const uint32_t attributes = isVolatile ? AttributeBit(id_attr::Vol) : 0;
@@ -104,14 +103,12 @@ uint16_t TranslatorHarness::Variable(uint16_t address, uint16_t type, bool isVol
     return id;
 }
 
-OPERAND_RECORD TranslatorHarness::Var(uint16_t id, int16_t offset)
-{
+OPERAND_RECORD TranslatorHarness::Var(uint16_t id, int16_t offset) {
     return NewVarOperand(id, offset, session_.identifiers().entry(id).type);
 }
 
-PR_ITEM& TranslatorHarness::Add(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b,
-                                const OPERAND_RECORD& c, uint16_t label)
-{
+PR_ITEM& TranslatorHarness::Add(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
+                                uint16_t label) {
     PR_ITEM item;
     item.kind = kind;
     item.a = a;
@@ -123,12 +120,13 @@ PR_ITEM& TranslatorHarness::Add(uint8_t kind, const OPERAND_RECORD& a, const OPE
     return items_.items.back();
 }
 
-void TranslatorHarness::Label(uint16_t label) { Add(pr_kind::Nop, NewNoneOperand(), NewNoneOperand(), NewNoneOperand(), label); }
+void TranslatorHarness::Label(uint16_t label) {
+    Add(pr_kind::Nop, NewNoneOperand(), NewNoneOperand(), NewNoneOperand(), label);
+}
 
 uint16_t TranslatorHarness::NewLabel() { return session_.labels().NewLabel(); }
 
-uint8_t TranslatorHarness::Translate()
-{
+uint8_t TranslatorHarness::Translate() {
     CodeGenerator& generator = session_.codeGenerator();
     generator.sink().ClearInsnList();
     uint8_t status = code::NoErrors;
@@ -140,6 +138,7 @@ uint8_t TranslatorHarness::Translate()
 
 const InsnList& TranslatorHarness::list() { return session_.codeGenerator().sink().list(); }
 
+// clang-format off
 std::vector<std::string> TranslatorHarness::Listing()
 {
     const InsnList& insns = list();
@@ -200,12 +199,13 @@ std::vector<std::string> TranslatorHarness::Listing()
     }
     return lines;
 }
+// clang-format on
 
-zul::testing::SimResult TranslatorHarness::Run(uint64_t cycles)
-{
+zul::testing::SimResult TranslatorHarness::Run(uint64_t cycles) {
     if (!translated_) {
         const uint8_t status = Translate();
-        if (status != code::NoErrors) throw std::runtime_error("translation failed with status " + std::to_string(status));
+        if (status != code::NoErrors)
+            throw std::runtime_error("translation failed with status " + std::to_string(status));
     }
     InstructionSink& sink = session_.codeGenerator().sink();
     const InsnList& insns = list();
@@ -248,7 +248,8 @@ zul::testing::SimResult TranslatorHarness::Run(uint64_t cycles)
     }
     position[insns.count() + 1] = static_cast<uint32_t>(image.size());
     std::map<uint16_t, uint32_t> labelAddress;
-    for (const InsnList::LabelPlace& place : insns.labels()) labelAddress.emplace(place.label, position.at(place.index));
+    for (const InsnList::LabelPlace& place : insns.labels())
+        labelAddress.emplace(place.label, position.at(place.index));
     for (const auto& [slot, label] : jumps) {
         const uint32_t target = labelAddress.at(label);
         image[slot].operand = static_cast<uint16_t>(target & 0xFFFF);

@@ -31,7 +31,7 @@ struct TypeInfo {
 };
 
 const TypeInfo kTypes[] = {
-    {Byte, 1, false, "int8"},   {SByte, 1, true, "sint8"},   {Word, 2, false, "int16"},
+    {Byte, 1, false, "int8"},   {SByte, 1, true, "sint8"},  {Word, 2, false, "int16"},
     {SWord, 2, true, "sint16"}, {DWord, 4, false, "int32"}, {SDWord, 4, true, "sint32"},
 };
 
@@ -39,8 +39,7 @@ uint64_t maskOf(unsigned bytes) { return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1
 // The bytes a value leaves in RAM, as a little-endian number.
 uint64_t bitsOf(int64_t value, unsigned bytes) { return static_cast<uint64_t>(value) & maskOf(bytes); }
 // The dialect's result of `b op c` on two values of one type.
-int64_t evaluate(dialect::Op op, const TypeInfo& type, int64_t b, int64_t c)
-{
+int64_t evaluate(dialect::Op op, const TypeInfo& type, int64_t b, int64_t c) {
     return dialect::Evaluate(op, {type.code, b}, {type.code, c})->value;
 }
 
@@ -53,12 +52,13 @@ OPERAND_RECORD None() { return NewNoneOperand(); }
 class LabelJumps : public ControlItemGenerators {
 public:
     void GenFunctionItem(Translator&, uint16_t, uint32_t&) override { throw std::logic_error("no calls here"); }
-    void GenGoto(Translator& translator, const ResolvedItem& item) override
-    {
+    void GenGoto(Translator& translator, const ResolvedItem& item) override {
         if (item.a.kind != operand_kind::Lab) throw std::logic_error("only jumps to labels here");
         translator.sink().EmitJump(static_cast<uint16_t>(item.a.value));
     }
-    void GenMachCode(Translator&, const ResolvedItem&, uint32_t&) override { throw std::logic_error("no machine code here"); }
+    void GenMachCode(Translator&, const ResolvedItem&, uint32_t&) override {
+        throw std::logic_error("no machine code here");
+    }
     void GenSwitch(Translator&, const ResolvedItem&, uint32_t&) override { throw std::logic_error("no switch here"); }
     void GenReturn(Translator&, const ResolvedItem&, uint32_t) override { throw std::logic_error("no return here"); }
     void GenOptimizedBlock(Translator&, uint32_t&) override {}
@@ -68,14 +68,12 @@ public:
 // every result is compared with the host model.
 class SimProgram {
 public:
-    explicit SimProgram(uint16_t level, uint8_t pointerBytes = 1) : h(level, pointerBytes)
-    {
+    explicit SimProgram(uint16_t level, uint8_t pointerBytes = 1) : h(level, pointerBytes) {
         h.session().codeGenerator().translator().SetControlItemGenerators(&jumps_);
     }
 
     // A data address for a value of `bytes`: the banks are used in turn (0, 1, 2, 3, 5 ...).
-    uint16_t Allocate(unsigned bytes)
-    {
+    uint16_t Allocate(unsigned bytes) {
         for (int tries = 0; tries < 12; ++tries) {
             Bank& bank = banks_[next_++ % banks_.size()];
             if (bank.cursor + bytes <= bank.limit) {
@@ -87,35 +85,32 @@ public:
         throw std::runtime_error("test RAM exhausted");
     }
     OPERAND_RECORD Variable(const TypeInfo& type) { return Variable(type.code, type.bytes); }
-    OPERAND_RECORD Variable(uint16_t type, unsigned bytes)
-    {
+    OPERAND_RECORD Variable(uint16_t type, unsigned bytes) {
         const uint16_t address = Allocate(bytes);
         const uint16_t id = h.Variable(address, type);
         addresses_[id] = address;
         return h.Var(id);
     }
     // A variable at a chosen address (outside the banks' test areas).
-    OPERAND_RECORD Fixed(uint16_t address, uint16_t type)
-    {
+    OPERAND_RECORD Fixed(uint16_t address, uint16_t type) {
         const uint16_t id = h.Variable(address, type);
         addresses_[id] = address;
         return h.Var(id);
     }
-    OPERAND_RECORD Initialised(const TypeInfo& type, int64_t value)
-    {
+    OPERAND_RECORD Initialised(const TypeInfo& type, int64_t value) {
         const OPERAND_RECORD variable = Variable(type);
         h.Add(pk::Move, variable, K(value, type.code));
         return variable;
     }
-    uint16_t AddressOf(const OPERAND_RECORD& variable) const { return addresses_.at(static_cast<uint16_t>(variable.value)); }
-    void Expect(const OPERAND_RECORD& variable, unsigned bytes, int64_t value, const std::string& what)
-    {
+    uint16_t AddressOf(const OPERAND_RECORD& variable) const {
+        return addresses_.at(static_cast<uint16_t>(variable.value));
+    }
+    void Expect(const OPERAND_RECORD& variable, unsigned bytes, int64_t value, const std::string& what) {
         checks_.push_back({AddressOf(variable), bytes, bitsOf(value, bytes), what});
     }
     void Statement() { h.NextStatement(); }
 
-    void RunAndCheck(uint64_t cycles = 600000)
-    {
+    void RunAndCheck(uint64_t cycles = 600000) {
         const uint8_t status = h.Translate();
         ASSERT_EQ(status, code::NoErrors) << h.session().diagnostics().errorContext();
         const zul::testing::SimResult result = h.Run(cycles);
@@ -150,35 +145,35 @@ private:
     };
     // Bank 0 around the procedure's scratch slots (0x70 to 0x8F); the bytes at 0xF0 to 0x10F and
     // 0x1F0 to 0x20F are left for values that straddle a bank boundary.
-    std::array<Bank, 7> banks_{{{0x10, 0x70}, {0x110, 0x1F0}, {0x210, 0x300}, {0x90, 0xF0}, {0x300, 0x400},
-                                {0x500, 0x600}, {0x400, 0x500}}};
+    std::array<Bank, 7> banks_{
+        {{0x10, 0x70}, {0x110, 0x1F0}, {0x210, 0x300}, {0x90, 0xF0}, {0x300, 0x400}, {0x500, 0x600}, {0x400, 0x500}}};
     size_t next_ = 0;
     std::map<uint16_t, uint16_t> addresses_;
     std::vector<Check> checks_;
     LabelJumps jumps_;
 };
 
-std::string describe(const char* what, const TypeInfo& type, int64_t b, int64_t c)
-{
+std::string describe(const char* what, const TypeInfo& type, int64_t b, int64_t c) {
     std::ostringstream text;
     text << what << " " << type.name << " " << b << ", " << c;
     return text.str();
 }
 
 // Values that carry, borrow and cross the sign of each width.
-std::vector<std::pair<int64_t, int64_t>> valuePairs(const TypeInfo& type)
-{
+std::vector<std::pair<int64_t, int64_t>> valuePairs(const TypeInfo& type) {
     switch (type.bytes) {
     case 1:
         return type.isSigned ? std::vector<std::pair<int64_t, int64_t>>{{-100, 57}, {127, -128}, {-3, -3}}
-                                  : std::vector<std::pair<int64_t, int64_t>>{{200, 100}, {5, 250}, {0x5A, 0x5A}};
+                             : std::vector<std::pair<int64_t, int64_t>>{{200, 100}, {5, 250}, {0x5A, 0x5A}};
     case 2:
         return type.isSigned ? std::vector<std::pair<int64_t, int64_t>>{{-30000, 1234}, {0x7FFF, -1}, {-256, -255}}
-                                  : std::vector<std::pair<int64_t, int64_t>>{{0xFFFF, 1}, {0x1234, 0xF0F0}, {0x100, 0x100}};
+                             : std::vector<std::pair<int64_t, int64_t>>{{0xFFFF, 1}, {0x1234, 0xF0F0}, {0x100, 0x100}};
     default:
-        return type.isSigned
-                   ? std::vector<std::pair<int64_t, int64_t>>{{-2000000000, 123456789}, {0x7FFFFFFF, 1}, {-65536, -65535}}
-                   : std::vector<std::pair<int64_t, int64_t>>{{0xFFFFFFFF, 2}, {0x00FF00FF, 0xFF00FF01}, {0x10000, 0x10000}};
+        return type.isSigned ? std::vector<std::pair<int64_t, int64_t>>{{-2000000000, 123456789},
+                                                                        {0x7FFFFFFF, 1},
+                                                                        {-65536, -65535}}
+                             : std::vector<std::pair<int64_t, int64_t>>{
+                                   {0xFFFFFFFF, 2}, {0x00FF00FF, 0xFF00FF01}, {0x10000, 0x10000}};
     }
 }
 
@@ -186,8 +181,7 @@ class Simulated : public ::testing::TestWithParam<uint16_t> {};
 
 // --- addition, subtraction and logic ---
 
-TEST_P(Simulated, AdditionSubtractionAndLogic)
-{
+TEST_P(Simulated, AdditionSubtractionAndLogic) {
     SimProgram p(GetParam());
     struct Operation {
         uint8_t kind;
@@ -195,8 +189,8 @@ TEST_P(Simulated, AdditionSubtractionAndLogic)
         dialect::Op host;
     };
     const Operation operations[] = {
-        {pk::Add, "+", dialect::Op::Add},    {pk::Sub, "-", dialect::Op::Sub},    {pk::BitAnd, "&", dialect::Op::And},
-        {pk::BitOr, "|", dialect::Op::Or},   {pk::Xor, "^", dialect::Op::Xor},
+        {pk::Add, "+", dialect::Op::Add},  {pk::Sub, "-", dialect::Op::Sub}, {pk::BitAnd, "&", dialect::Op::And},
+        {pk::BitOr, "|", dialect::Op::Or}, {pk::Xor, "^", dialect::Op::Xor},
     };
     for (const TypeInfo& type : kTypes) {
         const unsigned bytes = type.bytes;
@@ -268,8 +262,7 @@ class SimulatedCompares : public ::testing::TestWithParam<std::tuple<uint16_t, b
 
 // The types of one program: the 8- and 16-bit ones, or the 32-bit ones (a program of all of them
 // would not fit the part's program memory).
-TEST_P(SimulatedCompares, OfEveryWidthAndForm)
-{
+TEST_P(SimulatedCompares, OfEveryWidthAndForm) {
     const auto [level, wide] = GetParam();
     SimProgram p(level);
     const TypeInfo& flagType = kTypes[0];
@@ -299,10 +292,15 @@ TEST_P(SimulatedCompares, OfEveryWidthAndForm)
     };
     for (const TypeInfo& type : kTypes) {
         if ((type.bytes == 4) != wide) continue;
-        const int64_t top = type.isSigned ? (int64_t{1} << (8 * type.bytes - 1)) - 1 : static_cast<int64_t>(maskOf(type.bytes));
+        const int64_t top =
+            type.isSigned ? (int64_t{1} << (8 * type.bytes - 1)) - 1 : static_cast<int64_t>(maskOf(type.bytes));
         const int64_t bottom = type.isSigned ? -top - 1 : 0;
-        const std::pair<int64_t, int64_t> pairs[] = {{3, 200 % (top + 1)}, {top, top}, {top, bottom}, {bottom, 1},
-                                                     {type.isSigned ? -5 : 0x81, type.isSigned ? -300 % (top + 1) : 0x80}};
+        const std::pair<int64_t, int64_t> pairs[] = {
+            {3, 200 % (top + 1)},
+            {top, top},
+            {top, bottom},
+            {bottom, 1},
+            {type.isSigned ? -5 : 0x81, type.isSigned ? -300 % (top + 1) : 0x80}};
         for (auto [b, c] : pairs) {
             const OPERAND_RECORD vb = p.Initialised(type, b), vc = p.Initialised(type, c);
             for (const Relation& r : relations) {
@@ -330,7 +328,8 @@ TEST_P(SimulatedCompares, OfEveryWidthAndForm)
     for (int64_t value : {0x10, 0x8000, 0xFFFF}) {
         const OPERAND_RECORD v = p.Initialised(int16, value);
         caseOf(pk::LessSigned, K(5, SWord), v, false, 5 < value, "5 < unsigned " + std::to_string(value));
-        caseOf(pk::LessSigned, v, K(0x100, SWord), false, value < 0x100, "unsigned " + std::to_string(value) + " < 256");
+        caseOf(pk::LessSigned, v, K(0x100, SWord), false, value < 0x100,
+               "unsigned " + std::to_string(value) + " < 256");
         caseOf(pk::LessEqualSigned, v, K(-1, SWord), false, false, "unsigned <= -1");
         caseOf(pk::LessSigned, K(-1, SWord), v, false, true, "-1 < unsigned");
         const OPERAND_RECORD s = p.Initialised(kTypes[3], -2);
@@ -349,8 +348,7 @@ TEST_P(SimulatedCompares, OfEveryWidthAndForm)
 
 class SimulatedShifts : public ::testing::TestWithParam<std::tuple<uint16_t, bool>> {};
 
-TEST_P(SimulatedShifts, ConstantAndVariableCounts)
-{
+TEST_P(SimulatedShifts, ConstantAndVariableCounts) {
     const auto [level, left] = GetParam();
     SimProgram p(level);
     const uint8_t kind = left ? pk::ShiftLeft : pk::ShiftRight;
@@ -403,8 +401,7 @@ TEST_P(SimulatedShifts, ConstantAndVariableCounts)
 
 // --- increments and decrements ---
 
-TEST_P(Simulated, IncrementsAndDecrements)
-{
+TEST_P(Simulated, IncrementsAndDecrements) {
     SimProgram p(GetParam());
     for (const TypeInfo& type : kTypes) {
         const unsigned bytes = type.bytes;
@@ -452,8 +449,7 @@ TEST_P(Simulated, IncrementsAndDecrements)
 
 // --- moves, conversions and values behind the pointer ---
 
-TEST_P(Simulated, MovesConversionsAndPointerAccess)
-{
+TEST_P(Simulated, MovesConversionsAndPointerAccess) {
     SimProgram p(GetParam());
     // Widening moves: signed sources extend their sign into signed destinations.
     for (const TypeInfo& to : kTypes) {
@@ -521,8 +517,7 @@ TEST_P(Simulated, MovesConversionsAndPointerAccess)
 // at 0x1FE into bank 2 (reached with two-byte pointers); the pointer steps as a whole.
 class SimulatedPointers : public ::testing::TestWithParam<std::tuple<uint16_t, uint8_t>> {};
 
-TEST_P(SimulatedPointers, ValuesThatStraddleABankBoundary)
-{
+TEST_P(SimulatedPointers, ValuesThatStraddleABankBoundary) {
     const auto [level, pointerBytes] = GetParam();
     SimProgram p(level, pointerBytes);
     const TypeInfo& int8 = kTypes[0];
@@ -583,8 +578,7 @@ TEST_P(SimulatedPointers, ValuesThatStraddleABankBoundary)
 
 // --- loops ---
 
-TEST_P(Simulated, LoopsOverEightSixteenAndThirtyTwoBits)
-{
+TEST_P(Simulated, LoopsOverEightSixteenAndThirtyTwoBits) {
     SimProgram p(GetParam());
     for (const TypeInfo& type : kTypes) {
         // for (i = first; i < last; i += step) sum += i;
@@ -632,13 +626,17 @@ TEST_P(Simulated, LoopsOverEightSixteenAndThirtyTwoBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Simulated, ::testing::Values(0, 5, 9, 10),
-                         [](const ::testing::TestParamInfo<uint16_t>& info) { return "Level" + std::to_string(info.param); });
-INSTANTIATE_TEST_SUITE_P(Levels, SimulatedCompares, ::testing::Combine(::testing::Values(0, 5, 9, 10), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<uint16_t>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
+INSTANTIATE_TEST_SUITE_P(Levels, SimulatedCompares,
+                         ::testing::Combine(::testing::Values(0, 5, 9, 10), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<uint16_t, bool>>& info) {
                              return "Level" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "Wide" : "Narrow");
                          });
-INSTANTIATE_TEST_SUITE_P(Levels, SimulatedPointers, ::testing::Combine(::testing::Values(0, 5, 9, 10), ::testing::Values(1, 2)),
+INSTANTIATE_TEST_SUITE_P(Levels, SimulatedPointers,
+                         ::testing::Combine(::testing::Values(0, 5, 9, 10), ::testing::Values(1, 2)),
                          [](const ::testing::TestParamInfo<std::tuple<uint16_t, uint8_t>>& info) {
                              return "Level" + std::to_string(std::get<0>(info.param)) + "Pointer" +
                                     std::to_string(std::get<1>(info.param));

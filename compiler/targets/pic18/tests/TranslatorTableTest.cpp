@@ -24,16 +24,14 @@ OPERAND_RECORD W(uint16_t type = Byte) { return NewWOperandTyped(type); }
 OPERAND_RECORD None() { return NewNoneOperand(); }
 OPERAND_RECORD Reg(uint16_t address, uint16_t type = Byte) { return NewRegOperandTyped(address, type); }
 // A bit of a byte variable: the bit number in the offset.
-OPERAND_RECORD BitOf(const OPERAND_RECORD& byte, int bit)
-{
+OPERAND_RECORD BitOf(const OPERAND_RECORD& byte, int bit) {
     OPERAND_RECORD operand = byte;
     operand.type = Bit;
     operand.offset = static_cast<int16_t>(byte.offset * 8 + bit);
     operand.bit = kBitInOffset;
     return operand;
 }
-OPERAND_RECORD Field(const OPERAND_RECORD& byte, uint16_t width, uint8_t position)
-{
+OPERAND_RECORD Field(const OPERAND_RECORD& byte, uint16_t width, uint8_t position) {
     OPERAND_RECORD operand = byte;
     operand.type = width;
     operand.bit = position;
@@ -42,8 +40,7 @@ OPERAND_RECORD Field(const OPERAND_RECORD& byte, uint16_t width, uint8_t positio
 
 class Translate : public ::testing::Test {
 protected:
-    Lines run()
-    {
+    Lines run() {
         EXPECT_EQ(h.Translate(), code::NoErrors) << h.session().diagnostics().errorContext();
         return h.Listing();
     }
@@ -54,49 +51,42 @@ protected:
 
 // --- moves ---
 
-TEST_F(Translate, MovesOfBytesWordsAndSignedValues)
-{
+TEST_F(Translate, MovesOfBytesWordsAndSignedValues) {
     const OPERAND_RECORD a = var(0x20, Word), b = var(0x22, Byte);
     h.Add(pk::Move, a, b);
     EXPECT_EQ(run(), (Lines{"CLRF 0x21", "MOVFF 0x22,0x20"}));
 }
 
-TEST_F(Translate, SignedWideningTestsTheSignAfterTheMove)
-{
+TEST_F(Translate, SignedWideningTestsTheSignAfterTheMove) {
     const OPERAND_RECORD a = var(0x20, SWord), b = var(0x22, SByte);
     h.Add(pk::Move, a, b);
     EXPECT_EQ(run(), (Lines{"CLRF 0x21", "MOVFF 0x22,0x20", "BTFSC 0x20,7", "DECF 0x21,F"}));
 }
 
-TEST_F(Translate, ASignedConstantIsExtendedAtCompileTime)
-{
+TEST_F(Translate, ASignedConstantIsExtendedAtCompileTime) {
     h.Add(pk::Move, var(0x20, SDWord), K(-1, SByte));
     EXPECT_EQ(run(), (Lines{"MOVLW 0xFF", "MOVWF 0x23", "MOVLW 0xFF", "MOVWF 0x22", "MOVLW 0xFF", "MOVWF 0x21",
                             "MOVLW 0xFF", "MOVWF 0x20"}));
 }
 
-TEST_F(Translate, MoveSignExtendsIntoAnUnsignedWiderType)
-{
+TEST_F(Translate, MoveSignExtendsIntoAnUnsignedWiderType) {
     h.Add(pk::MoveSE, var(0x20, Word), var(0x22, SByte));
     EXPECT_EQ(run(), (Lines{"CLRF 0x21", "MOVFF 0x22,0x20", "BTFSC 0x20,7", "DECF 0x21,F"}));
 }
 
-TEST_F(Translate, ABitBecomesZeroOrOne)
-{
+TEST_F(Translate, ABitBecomesZeroOrOne) {
     const OPERAND_RECORD flags = var(0x30, Byte);
     h.Add(pk::Move, var(0x20, Word), BitOf(flags, 3));
     EXPECT_EQ(run(), (Lines{"CLRF 0x20", "BTFSC 0x30,3", "INCF 0x20,F", "CLRF 0x21"}));
 }
 
-TEST_F(Translate, ABitOfTheDestinationItselfIsTestedBeforeTheDestinationChanges)
-{
+TEST_F(Translate, ABitOfTheDestinationItselfIsTestedBeforeTheDestinationChanges) {
     const OPERAND_RECORD x = var(0x20, Byte);
     h.Add(pk::Move, x, BitOf(x, 3));
     EXPECT_EQ(run(), (Lines{"MOVLW 0x00", "BTFSC 0x20,3", "MOVLW 0x01", "MOVWF 0x20"}));
 }
 
-TEST_F(Translate, ABitIntoWAndTheZeroFlagIntoAFile)
-{
+TEST_F(Translate, ABitIntoWAndTheZeroFlagIntoAFile) {
     h.Add(pk::Move, W(), BitOf(var(0x30, Byte), 1), K(1));  // the complement of the bit
     h.Add(pk::Move, var(0x20, Byte), BitOf(Reg(0xFD8), 2));
     EXPECT_EQ(run(), (Lines{"MOVLW 0x00", "BTFSS 0x30,1", "MOVLW 0x01", "MOVLW 0x00", "BTFSC STATUS,Z", "XORLW 0x01",
@@ -105,15 +95,13 @@ TEST_F(Translate, ABitIntoWAndTheZeroFlagIntoAFile)
 
 // The sign bit is flipped only when the exponent byte is not 0, so that a negated zero is four zero
 // bytes.
-TEST_F(Translate, AFloatNegatedIntoAnotherFloatFlipsTheSignBit)
-{
+TEST_F(Translate, AFloatNegatedIntoAnotherFloatFlipsTheSignBit) {
     h.Add(pk::Move, var(0x20, Float), var(0x24, Float), K(255));
     EXPECT_EQ(run(), (Lines{"MOVFF 0x24,0x20", "MOVF 0x25,W", "TSTFSZ 0x24", "XORLW 0x80", "MOVWF 0x21",
                             "MOVFF 0x26,0x22", "MOVFF 0x27,0x23"}));
 }
 
-TEST_F(Translate, BytePartsAreComposedMostSignificantFirst)
-{
+TEST_F(Translate, BytePartsAreComposedMostSignificantFirst) {
     const OPERAND_RECORD high = var(0x30, Byte), low = var(0x31, Byte);
     h.Add(pk::MovePart, var(0x20, Word), high, low);
     h.NextStatement();
@@ -124,14 +112,12 @@ TEST_F(Translate, BytePartsAreComposedMostSignificantFirst)
                             "CLRF 0x27", "MOVFF 0x2B,0x28"}));
 }
 
-TEST_F(Translate, TheComplementOfAByteIntoAWordHasAllOnesAbove)
-{
+TEST_F(Translate, TheComplementOfAByteIntoAWordHasAllOnesAbove) {
     h.Add(pk::Not, var(0x20, Word), var(0x22, Byte));
     EXPECT_EQ(run(), (Lines{"MOVF 0x22,W", "MOVWF 0x20", "COMF 0x20,F", "CLRF 0x21", "DECF 0x21,F"}));
 }
 
-TEST_F(Translate, TheComplementInPlaceAndIntoW)
-{
+TEST_F(Translate, TheComplementInPlaceAndIntoW) {
     const OPERAND_RECORD x = var(0x20, Word);
     h.Add(pk::Not, x, x);
     h.NextStatement();
@@ -140,8 +126,7 @@ TEST_F(Translate, TheComplementInPlaceAndIntoW)
                             "XORLW 0xFF"}));
 }
 
-TEST_F(Translate, ABitFieldIsLoadedRightAlignedAndStoredUnderItsMask)
-{
+TEST_F(Translate, ABitFieldIsLoadedRightAlignedAndStoredUnderItsMask) {
     const OPERAND_RECORD x = var(0x20, Byte);
     h.Add(pk::Move, W(), Field(x, 3, 5));
     h.NextStatement();
@@ -152,47 +137,44 @@ TEST_F(Translate, ABitFieldIsLoadedRightAlignedAndStoredUnderItsMask)
 
 // --- addition, subtraction, logic ---
 
-TEST_F(Translate, AdditionCarriesThroughAddwfc)
-{
+TEST_F(Translate, AdditionCarriesThroughAddwfc) {
     const OPERAND_RECORD x = var(0x20, Word);
     h.Add(pk::Add, x, x, K(1));
     h.NextStatement();
     h.Add(pk::Add, x, x, K(0x100, Word));
-    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,F", "MOVLW 0x00", "ADDWFC 0x21,F", "MOVLW 0x01", "ADDWF 0x21,F"}));
+    EXPECT_EQ(run(),
+              (Lines{"MOVLW 0x01", "ADDWF 0x20,F", "MOVLW 0x00", "ADDWFC 0x21,F", "MOVLW 0x01", "ADDWF 0x21,F"}));
 }
 
-TEST_F(Translate, ByteSumsIntoAWordKeepNoCarry)
-{
+TEST_F(Translate, ByteSumsIntoAWordKeepNoCarry) {
     h.Add(pk::Add, var(0x20, Word), var(0x22, Byte), var(0x23, Byte));
     EXPECT_EQ(run(), (Lines{"MOVF 0x23,W", "ADDWF 0x22,W", "MOVWF 0x20", "CLRF 0x21"}));
 }
 
-TEST_F(Translate, SubtractionForwardAndReversed)
-{
+TEST_F(Translate, SubtractionForwardAndReversed) {
     const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
     h.Add(pk::Sub, x, y, x);
     h.NextStatement();
     h.Add(pk::Sub, x, K(5), x);
-    EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "SUBWF 0x21,W", "MOVWF 0x20", "MOVLW 0x05", "BSF STATUS,C", "SUBFWB 0x20,F"}));
+    EXPECT_EQ(run(),
+              (Lines{"MOVF 0x20,W", "SUBWF 0x21,W", "MOVWF 0x20", "MOVLW 0x05", "BSF STATUS,C", "SUBFWB 0x20,F"}));
 }
 
-TEST_F(Translate, SubtractingZeroFromALowByteInWBorrowsNothing)
-{
+TEST_F(Translate, SubtractingZeroFromALowByteInWBorrowsNothing) {
     h.Add(pk::Sub, var(0x20, Word), W(Word), K(0x100, Word));
     EXPECT_EQ(run(), (Lines{"BSF STATUS,C", "MOVWF 0x20", "MOVLW 0x01", "SUBWFB s3,W", "MOVWF 0x21"}));
 }
 
-TEST_F(Translate, NegationInPlace)
-{
+TEST_F(Translate, NegationInPlace) {
     const OPERAND_RECORD x = var(0x20, Byte), y = var(0x22, Word);
     h.Add(pk::Sub, x, K(0), x);
     h.NextStatement();
     h.Add(pk::Sub, y, K(0), y);
-    EXPECT_EQ(run(), (Lines{"NEGF 0x20", "COMF 0x22,F", "COMF 0x23,F", "INCF 0x22,F", "BTFSC STATUS,Z", "INCF 0x23,F"}));
+    EXPECT_EQ(run(),
+              (Lines{"NEGF 0x20", "COMF 0x22,F", "COMF 0x23,F", "INCF 0x22,F", "BTFSC STATUS,Z", "INCF 0x23,F"}));
 }
 
-TEST_F(Translate, SingleBitMasksInPlaceBecomeBitInstructions)
-{
+TEST_F(Translate, SingleBitMasksInPlaceBecomeBitInstructions) {
     const OPERAND_RECORD x = var(0x20, Byte);
     h.Add(pk::BitOr, x, x, K(0x08));
     h.NextStatement();
@@ -204,8 +186,7 @@ TEST_F(Translate, SingleBitMasksInPlaceBecomeBitInstructions)
     EXPECT_EQ(run(), (Lines{"BSF 0x20,3", "BCF 0x20,3", "MOVLW 0x30", "XORWF 0x20,F"}));
 }
 
-TEST_F(Translate, AWordLogicResultInWKeepsItsLowByteAside)
-{
+TEST_F(Translate, AWordLogicResultInWKeepsItsLowByteAside) {
     h.Add(pk::BitAnd, W(Word), var(0x20, Word), var(0x22, Word));
     EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "ANDWF 0x22,W", "MOVWF s0", "MOVF 0x21,W", "ANDWF 0x23,W", "MOVWF s3",
                             "MOVF s0,W"}));
@@ -213,8 +194,7 @@ TEST_F(Translate, AWordLogicResultInWKeepsItsLowByteAside)
 
 // --- increment and decrement ---
 
-TEST_F(Translate, IncrementsOfBytesAndWords)
-{
+TEST_F(Translate, IncrementsOfBytesAndWords) {
     const OPERAND_RECORD x = var(0x20, Byte), w = var(0x22, Word), p = var(0x24, Word);
     h.Add(pk::Inc, x, x);
     h.NextStatement();
@@ -227,8 +207,7 @@ TEST_F(Translate, IncrementsOfBytesAndWords)
                             "DECF 0x22,F", "MOVLW 0x02", "ADDWF 0x24,F", "BTFSC STATUS,C", "INCF 0x25,F"}));
 }
 
-TEST_F(Translate, APostIncrementWhoseOldValueIsUsedKeepsItInW)
-{
+TEST_F(Translate, APostIncrementWhoseOldValueIsUsedKeepsItInW) {
     const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte), p = var(0x22, Byte);
     h.Add(pk::IncPrel, x, x);
     h.Add(pk::Move, y, W());
@@ -237,33 +216,30 @@ TEST_F(Translate, APostIncrementWhoseOldValueIsUsedKeepsItInW)
     EXPECT_EQ(run(), (Lines{"MOVF 0x20,W", "INCF 0x20,F", "MOVWF 0x21", "MOVLW 0xFA", "ADDWF 0x22,F"}));
 }
 
-TEST_F(Translate, ABitFieldIsIncrementedInsideItsMask)
-{
+TEST_F(Translate, ABitFieldIsIncrementedInsideItsMask) {
     const OPERAND_RECORD x = var(0x20, Byte);
     h.Add(pk::Inc, Field(x, 3, 2), Field(x, 3, 2), K(2));
-    const Lines once = {"MOVF 0x20,W", "ADDLW 0x04", "ANDLW 0x1C", "MOVWF s0", "MOVLW 0xE3", "ANDWF 0x20,W",
-                        "IORWF s0,W", "MOVWF 0x20"};
+    const Lines once = {"MOVF 0x20,W", "ADDLW 0x04",   "ANDLW 0x1C", "MOVWF s0",
+                        "MOVLW 0xE3",  "ANDWF 0x20,W", "IORWF s0,W", "MOVWF 0x20"};
     // The second time the field's byte is in W already: the peephole pass drops its load.
     Lines twice = once;
     twice.insert(twice.end(), once.begin() + 1, once.end());
     EXPECT_EQ(run(), twice);
 }
 
-TEST_F(Translate, AWordBehindThePointerIsIncrementedWithTheWholePointerStepping)
-{
+TEST_F(Translate, AWordBehindThePointerIsIncrementedWithTheWholePointerStepping) {
     const OPERAND_RECORD indirect = Reg(0xFEF, Word);
     h.Add(pk::Inc, indirect, indirect);
     h.NextStatement();
     h.Add(pk::Move, var(0x20, Byte), Reg(0xFEF));  // a later use of INDF0
     // The skip over the jump over one instruction becomes the inverted skip.
-    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF POSTINC0,F", "BTFSC STATUS,C", "INCF INDF0,F", "L1:",
-                            "MOVF POSTDEC0,F", "MOVFF INDF0,0x20"}));
+    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF POSTINC0,F", "BTFSC STATUS,C", "INCF INDF0,F",
+                            "L1:", "MOVF POSTDEC0,F", "MOVFF INDF0,0x20"}));
 }
 
 // --- shifts ---
 
-TEST_F(Translate, ConstantShiftsInPlace)
-{
+TEST_F(Translate, ConstantShiftsInPlace) {
     const OPERAND_RECORD x = var(0x20, Byte), w = var(0x22, Word);
     h.Add(pk::ShiftRight, x, x, K(3));
     h.NextStatement();
@@ -274,8 +250,7 @@ TEST_F(Translate, ConstantShiftsInPlace)
                             "RLCF 0x22,F", "RLCF 0x23,F", "MOVFF 0x23,0x22", "CLRF 0x23"}));
 }
 
-TEST_F(Translate, ConstantShiftsIntoAnotherVariable)
-{
+TEST_F(Translate, ConstantShiftsIntoAnotherVariable) {
     const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
     h.Add(pk::ShiftRight, y, x, K(7));
     h.NextStatement();
@@ -286,16 +261,14 @@ TEST_F(Translate, ConstantShiftsIntoAnotherVariable)
                             "MOVLW 0x07", "ANDWF 0x21,F", "CLRF 0x21"}));
 }
 
-TEST_F(Translate, AVariableShiftLoopsAndSkipsACountOfZero)
-{
+TEST_F(Translate, AVariableShiftLoopsAndSkipsACountOfZero) {
     const OPERAND_RECORD x = var(0x20, Word), n = var(0x22, Byte);
     h.Add(pk::ShiftLeft, x, x, n);
     EXPECT_EQ(run(), (Lines{"MOVF 0x22,W", "MOVWF s0", "BTFSC STATUS,Z", "GOTO L1", "L2:", "BCF STATUS,C",
                             "RLCF 0x20,F", "RLCF 0x21,F", "DECFSZ s0,F", "GOTO L2", "L1:"}));
 }
 
-TEST_F(Translate, AFourByteVariableShiftCountsInTheAnnouncedScratchSlot)
-{
+TEST_F(Translate, AFourByteVariableShiftCountsInTheAnnouncedScratchSlot) {
     const OPERAND_RECORD x = var(0x20, DWord), n = var(0x24, Byte);
     h.Add(pk::CodeGenState, None(), K(2), K(3));
     h.Add(pk::ShiftRight, x, x, n);
@@ -311,8 +284,7 @@ TEST_F(Translate, AFourByteVariableShiftCountsInTheAnnouncedScratchSlot)
 
 // --- bit tests and branches ---
 
-TEST_F(Translate, ABitTestLeavesOutTheJumpToTheLabelThatFollows)
-{
+TEST_F(Translate, ABitTestLeavesOutTheJumpToTheLabelThatFollows) {
     const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
     const OPERAND_RECORD bit = BitOf(x, 3);
     const uint16_t l1 = h.NewLabel(), l2 = h.NewLabel(), l3 = h.NewLabel(), l4 = h.NewLabel();
@@ -328,8 +300,7 @@ TEST_F(Translate, ABitTestLeavesOutTheJumpToTheLabelThatFollows)
                             "GOTO L4", "GOTO L1", "INCF 0x21,F", "L1:", "L4:"}));
 }
 
-TEST_F(Translate, ALabelBehindTwoNopsFollowsBehindThreeItDoesNot)
-{
+TEST_F(Translate, ALabelBehindTwoNopsFollowsBehindThreeItDoesNot) {
     const OPERAND_RECORD bit = BitOf(var(0x20, Byte), 0);
     const uint16_t l1 = h.NewLabel(), l2 = h.NewLabel(), l3 = h.NewLabel(), l4 = h.NewLabel();
     h.Add(pk::BitTest, bit, Lab(l1), Lab(l2));
@@ -353,8 +324,7 @@ TEST_F(Translate, ALabelBehindTwoNopsFollowsBehindThreeItDoesNot)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "GOTO L4"), 0) << ::testing::PrintToString(lines);
 }
 
-TEST_F(Translate, BitAssignmentsOfPinsNeverGlitch)
-{
+TEST_F(Translate, BitAssignmentsOfPinsNeverGlitch) {
     const OPERAND_RECORD flag = BitOf(var(0x20, Byte), 1);
     const OPERAND_RECORD ram = BitOf(var(0x21, Byte), 2);
     const OPERAND_RECORD pin = BitOf(Reg(0xF81), 0);
@@ -370,8 +340,7 @@ TEST_F(Translate, BitAssignmentsOfPinsNeverGlitch)
                             "BSF 0x21,2", "BTFSC 0x20,1", "BCF 0x22,4", "BTFSS 0x20,1", "BSF 0x22,4", "BTG 0x21,2"}));
 }
 
-TEST_F(Translate, TwoBitsAreComparedThroughTheZeroFlag)
-{
+TEST_F(Translate, TwoBitsAreComparedThroughTheZeroFlag) {
     const OPERAND_RECORD x = var(0x20, Byte), y = var(0x21, Byte);
     const uint16_t different = h.NewLabel(), equal = h.NewLabel();
     h.Add(pk::BitCompare, None(), BitOf(x, 2), BitOf(y, 2));
@@ -392,8 +361,7 @@ class Compare : public Translate {
 protected:
     // The compare item, its BIT TEST, the true label next (or the false label next), an increment
     // of 0x40 and the other label.
-    Lines compare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c, bool trueNext = true)
-    {
+    Lines compare(uint8_t kind, const OPERAND_RECORD& b, const OPERAND_RECORD& c, bool trueNext = true) {
         const OPERAND_RECORD counter = var(0x40, Byte);
         const uint16_t whenFalse = h.NewLabel(), whenTrue = h.NewLabel();
         h.Add(kind, None(), b, c);
@@ -406,37 +374,32 @@ protected:
     }
 };
 
-TEST_F(Compare, EqualityWithOneAndWithAConstant)
-{
-    EXPECT_EQ(compare(pk::Equal, var(0x20, Byte), K(1), false), (Lines{"DECFSZ 0x20,W", "GOTO L1", "GOTO L2", "L1:", "INCF 0x40,F", "L2:"}));
+TEST_F(Compare, EqualityWithOneAndWithAConstant) {
+    EXPECT_EQ(compare(pk::Equal, var(0x20, Byte), K(1), false),
+              (Lines{"DECFSZ 0x20,W", "GOTO L1", "GOTO L2", "L1:", "INCF 0x40,F", "L2:"}));
 }
 
-TEST_F(Compare, EqualityWithAConstantBranchesOnZero)
-{
+TEST_F(Compare, EqualityWithAConstantBranchesOnZero) {
     EXPECT_EQ(compare(pk::Equal, var(0x20, Byte), K(5)),
               (Lines{"MOVF 0x20,W", "SUBLW 0x05", "BTFSS STATUS,Z", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
 }
 
-TEST_F(Compare, LessThanAConstantBecomesLessOrEqual)
-{
+TEST_F(Compare, LessThanAConstantBecomesLessOrEqual) {
     EXPECT_EQ(compare(pk::Less, var(0x20, Byte), K(10)),
               (Lines{"MOVF 0x20,W", "SUBLW 0x09", "BTFSS STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
 }
 
-TEST_F(Compare, AnUnsignedByteIsNeverBelowZero)
-{
+TEST_F(Compare, AnUnsignedByteIsNeverBelowZero) {
     EXPECT_EQ(compare(pk::Less, var(0x20, Byte), K(0)), (Lines{"GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
 }
 
-TEST_F(Compare, SignedBytesCompareWithFlippedSignBits)
-{
+TEST_F(Compare, SignedBytesCompareWithFlippedSignBits) {
     EXPECT_EQ(compare(pk::LessSigned, var(0x20, SByte), var(0x21, SByte)),
               (Lines{"MOVF 0x20,W", "XORLW 0x80", "MOVWF s0", "MOVF 0x21,W", "XORLW 0x80", "SUBWF s0,W",
                      "BTFSC STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
 }
 
-TEST_F(Compare, AWordBelowAMultipleOf256ComparesTheHighByteOnly)
-{
+TEST_F(Compare, AWordBelowAMultipleOf256ComparesTheHighByteOnly) {
     EXPECT_EQ(compare(pk::Less, var(0x20, Word), K(0x300, Word)),
               (Lines{"MOVLW 0x03", "SUBWF 0x21,W", "BTFSC STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
 }
@@ -458,27 +421,36 @@ struct WideCompareCase {
     Lines words;
 };
 
-std::vector<WideCompareCase> WideCompareCases()
-{
+std::vector<WideCompareCase> WideCompareCases() {
     return {
-        {pk::Less, V(0x20, Word), V(0x22, Word),
-         {"MOVF 0x22,W", "SUBWF 0x20,W", "MOVF 0x23,W", "SUBWFB 0x21,W", "BTFSC STATUS,C", "GOTO L1", "L2:",
-          "INCF 0x40,F", "L1:"}},
-        {pk::LessEqualSigned, V(0x20, SDWord), V(0x24, SDWord),
+        {pk::Less,
+         V(0x20, Word),
+         V(0x22, Word),
+         {"MOVF 0x22,W", "SUBWF 0x20,W", "MOVF 0x23,W", "SUBWFB 0x21,W", "BTFSC STATUS,C", "GOTO L1",
+          "L2:", "INCF 0x40,F", "L1:"}},
+        {pk::LessEqualSigned,
+         V(0x20, SDWord),
+         V(0x24, SDWord),
          {"MOVF 0x20,W", "SUBWF 0x24,W", "MOVF 0x21,W", "SUBWFB 0x25,W", "MOVF 0x22,W", "SUBWFB 0x26,W", "MOVF 0x23,W",
           "SUBWFB 0x27,W", "BTFSC STATUS,3", "BTG STATUS,4", "BTFSC STATUS,4", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}},
         // x <= 0x1FFFF is x < 0x20000: the two low bytes borrow nothing.
-        {pk::LessEqual, V(0x20, DWord), C(0x1FFFF, DWord),
-         {"MOVLW 0x02", "SUBWF 0x22,W", "MOVLW 0x00", "SUBWFB 0x23,W", "BTFSC STATUS,C", "GOTO L1", "L2:",
-          "INCF 0x40,F", "L1:"}},
+        {pk::LessEqual,
+         V(0x20, DWord),
+         C(0x1FFFF, DWord),
+         {"MOVLW 0x02", "SUBWF 0x22,W", "MOVLW 0x00", "SUBWFB 0x23,W", "BTFSC STATUS,C", "GOTO L1",
+          "L2:", "INCF 0x40,F", "L1:"}},
         // 1 < x is not x < 2.
-        {pk::Less, C(1, Word), V(0x20, Word),
-         {"MOVLW 0x02", "SUBWF 0x20,W", "MOVLW 0x00", "SUBWFB 0x21,W", "BTFSS STATUS,C", "GOTO L1", "L2:",
-          "INCF 0x40,F", "L1:"}},
+        {pk::Less,
+         C(1, Word),
+         V(0x20, Word),
+         {"MOVLW 0x02", "SUBWF 0x20,W", "MOVLW 0x00", "SUBWFB 0x21,W", "BTFSS STATUS,C", "GOTO L1",
+          "L2:", "INCF 0x40,F", "L1:"}},
         // A signed x below 0: its sign bit.
         {pk::LessSigned, V(0x20, SWord), C(0, SWord), {"BTFSS 0x21,7", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}},
         // A wider unsigned value against a narrower one: the missing bytes are 0.
-        {pk::Less, V(0x20, Word), V(0x24, DWord),
+        {pk::Less,
+         V(0x20, Word),
+         V(0x24, DWord),
          {"MOVF 0x24,W", "SUBWF 0x20,W", "MOVF 0x25,W", "SUBWFB 0x21,W", "MOVLW 0x00", "SUBFWB 0x26,W", "MOVLW 0x00",
           "SUBFWB 0x27,W", "BTFSC STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}},
     };
@@ -486,32 +458,30 @@ std::vector<WideCompareCase> WideCompareCases()
 
 class WideCompare : public Compare, public ::testing::WithParamInterface<size_t> {};
 
-TEST_P(WideCompare, SubtractsThroughTheBytesAndTestsOnce)
-{
+TEST_P(WideCompare, SubtractsThroughTheBytesAndTestsOnce) {
     const WideCompareCase c = WideCompareCases().at(GetParam());
-    const auto operand = [&](const Side& side) { return side.constant ? K(side.value, side.type) : var(static_cast<uint16_t>(side.value), side.type); };
+    const auto operand = [&](const Side& side) {
+        return side.constant ? K(side.value, side.type) : var(static_cast<uint16_t>(side.value), side.type);
+    };
     EXPECT_EQ(compare(c.kind, operand(c.b), operand(c.c)), c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WideCompare, ::testing::Range<size_t>(0, WideCompareCases().size()));
 
-TEST_F(Compare, WordEqualityLeavesOnTheFirstDifferentByte)
-{
+TEST_F(Compare, WordEqualityLeavesOnTheFirstDifferentByte) {
     EXPECT_EQ(compare(pk::Equal, var(0x20, Word), var(0x22, Word)),
               (Lines{"MOVF 0x22,W", "SUBWF 0x20,W", "BTFSS STATUS,Z", "GOTO L1", "L2:", "MOVF 0x23,W", "SUBWF 0x21,W",
                      "BTFSS STATUS,Z", "GOTO L1", "L3:", "INCF 0x40,F", "L1:"}));
 }
 
-TEST_F(Compare, ASignedCompareWithAPositiveConstantAndAnUnsignedValueCompares)
-{
+TEST_F(Compare, ASignedCompareWithAPositiveConstantAndAnUnsignedValueCompares) {
     const Lines lines = compare(pk::LessSigned, K(5, SWord), var(0x20, Word));
     // 5 < x on an unsigned x: no sign decides it, the bytes do.
     EXPECT_EQ(lines, (Lines{"MOVF 0x21,F", "BTFSS STATUS,Z", "GOTO L1", "L2:", "MOVF 0x20,W", "SUBLW 0x05",
                             "BTFSC STATUS,C", "GOTO L3", "L1:", "INCF 0x40,F", "L3:"}));
 }
 
-TEST_F(Compare, AZeroTestTakesItsLabelsFromItself)
-{
+TEST_F(Compare, AZeroTestTakesItsLabelsFromItself) {
     const uint16_t nonZero = h.NewLabel();
     const PR_ITEM& test = h.Add(pk::EqualZero, var(0x20, Byte), Lab(nonZero), Lab(0));
     (void)test;
@@ -529,15 +499,13 @@ public:
         bool closing;
         uint16_t nextLabel;
     };
-    void PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) override
-    {
+    void PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) override {
         calls.push_back({first, last, closing, nextLabel});
     }
     std::vector<Call> calls;
 };
 
-TEST_F(Translate, StatementGroupsGoToThePeepholePassOneByOne)
-{
+TEST_F(Translate, StatementGroupsGoToThePeepholePassOneByOne) {
     RecordingPass pass;
     h.session().codeGenerator().translator().SetStatementPass(&pass);
     const OPERAND_RECORD x = var(0x20, Byte);
@@ -556,16 +524,14 @@ TEST_F(Translate, StatementGroupsGoToThePeepholePassOneByOne)
     h.session().codeGenerator().translator().SetStatementPass(nullptr);
 }
 
-TEST_F(Translate, AnAdditionIntoWThatIsStoredAtOnceGoesStraightIntoItsDestination)
-{
+TEST_F(Translate, AnAdditionIntoWThatIsStoredAtOnceGoesStraightIntoItsDestination) {
     const OPERAND_RECORD x = var(0x20, Byte);
     h.Add(pk::Add, W(), x, K(1));
     h.Add(pk::Move, Reg(0x30), W());
     EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,W", "MOVWF 0x30"}));
 }
 
-TEST_F(Translate, AStoreThatCarriesALabelIsNotSwallowedByTheAddition)
-{
+TEST_F(Translate, AStoreThatCarriesALabelIsNotSwallowedByTheAddition) {
     const OPERAND_RECORD x = var(0x20, Byte);
     const uint16_t entry = h.NewLabel();
     h.Add(pk::Add, W(), x, K(1));
@@ -573,23 +539,20 @@ TEST_F(Translate, AStoreThatCarriesALabelIsNotSwallowedByTheAddition)
     EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,W", "L1:", "MOVWF 0x30"}));
 }
 
-TEST_F(Translate, ConstantSourcesAreFolded)
-{
+TEST_F(Translate, ConstantSourcesAreFolded) {
     h.Add(pk::Mul, var(0x20, Word), K(300, Word), K(300, Word));
     h.NextStatement();
     h.Add(pk::Div, var(0x22, Byte), K(7), K(0));
     EXPECT_EQ(run(), (Lines{"MOVLW 0x5F", "MOVWF 0x21", "MOVLW 0x90", "MOVWF 0x20", "CLRF 0x22"}));  // 24464, 0
 }
 
-TEST_F(Translate, AFoldedResultInWIsPassedToTheNextItem)
-{
+TEST_F(Translate, AFoldedResultInWIsPassedToTheNextItem) {
     h.Add(pk::Add, W(), K(2), K(3));
     h.Add(pk::Move, var(0x20, SWord), W(SByte));
     EXPECT_EQ(run(), (Lines{"MOVLW 0x05", "CLRF 0x21", "MOVLW 0x05", "MOVWF 0x20"}));
 }
 
-TEST_F(Translate, CodeGenStateItemsAndSelector255)
-{
+TEST_F(Translate, CodeGenStateItemsAndSelector255) {
     PR_ITEM& state = h.Add(pk::CodeGenState, None(), K(255), K(0));
     h.Add(pk::CodeGenState, None(), K(1), K(2));
     EXPECT_EQ(run(), (Lines{"MOVLB 2"}));
@@ -597,8 +560,7 @@ TEST_F(Translate, CodeGenStateItemsAndSelector255)
     (void)state;
 }
 
-TEST(TranslateErrors, InternalErrorsNameTheFailingItem)
-{
+TEST(TranslateErrors, InternalErrorsNameTheFailingItem) {
     struct Case {
         const char* context;
         void (*build)(TranslatorHarness&);

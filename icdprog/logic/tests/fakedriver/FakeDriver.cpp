@@ -36,7 +36,9 @@ void PutText(uint8_t* target, int32_t maxLen, const char* text) {
     std::memcpy(target + 1, text, n);
 }
 
-std::string GetText(const uint8_t* text) { return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : ""; }
+std::string GetText(const uint8_t* text) {
+    return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : "";
+}
 
 uint8_t Fail(uint8_t* errMsg, int32_t maxLen) {
     PutText(errMsg, maxLen, control.error);
@@ -82,7 +84,9 @@ uint8_t DBG_Get_Device_info(int32_t* count, TDbgUsbDeviceInfo* devices) {
     return 1;
 }
 
-uint8_t DBG_IS_PORT_AVALIBLE(int32_t port) { return port >= 1 && port <= 32 && (control.portsAvailable >> (port - 1)) & 1; }
+uint8_t DBG_IS_PORT_AVALIBLE(int32_t port) {
+    return port >= 1 && port <= 32 && (control.portsAvailable >> (port - 1)) & 1;
+}
 
 uint8_t DBG_STARTLOG(uint8_t* errMsg, int32_t maxLen) {
     ++control.startLogCalls;
@@ -124,7 +128,8 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
                                int32_t maxLen) {
     ++control.downloadCalls;
     std::snprintf(control.downloadFile, sizeof control.downloadFile, "%s", GetText(fileName).c_str());
-    static const uint8_t text[] = "\x0b" "Downloading";
+    static const uint8_t text[] = "\x0b"
+                                  "Downloading";
     for (int percent : {0, 50, 100}) {
         ++control.downloadProgressCalls;
         if (progress && !progress(percent, 1, text)) {

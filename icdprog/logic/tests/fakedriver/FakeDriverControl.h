@@ -25,11 +25,11 @@ struct FakeDriverControl {
     uint8_t modifyData[512];
     int downloadOk, downloadCalls;
     char downloadFile[256];
-    int downloadCancelled;       // the progress callback answered 0
+    int downloadCancelled;  // the progress callback answered 0
     int downloadProgressCalls;
     int verificationOk, verificationCalls;
     char verification[16384];
-    unsigned refusedModes;       // bit (erase * 2 + program) set: DBG_SET_ERASE_MODE refuses that pair
+    unsigned refusedModes;  // bit (erase * 2 + program) set: DBG_SET_ERASE_MODE refuses that pair
     int eraseModeCalls;
     uint8_t lastErase, lastProgram;
     double vdd;
@@ -47,12 +47,12 @@ struct FakeDriverControl {
     char error[128];
     // The windows' entries.
     int haltOk, haltCalls;
-    int testTargetCalls;             // DBG_TEST_TARGET answers targetOk and targetName
-    uint16_t rom[0x4000];            // DBG_READ_ROM / DBG_WRITE_ROM, one word per address
+    int testTargetCalls;   // DBG_TEST_TARGET answers targetOk and targetName
+    uint16_t rom[0x4000];  // DBG_READ_ROM / DBG_WRITE_ROM, one word per address
     int writeRomOk, writeRomCalls;
-    int romStuck;                    // DBG_WRITE_ROM leaves the word as it was
+    int romStuck;  // DBG_WRITE_ROM leaves the word as it was
     int deviceIdOk, deviceIdCalls;
-    char deviceId[128];              // the reply of DBG_GET_DEVICE_ID
+    char deviceId[128];  // the reply of DBG_GET_DEVICE_ID
     int checksumOk;
     uint16_t checksum;
     int forceOk, forceCalls;

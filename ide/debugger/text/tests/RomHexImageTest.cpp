@@ -15,11 +15,10 @@ RomImage read(const std::string& text) {
 }
 
 TEST(RomHexImageTest, LoadsWordsLowByteFirst) {
-    const RomImage image = read(
-        ";comment\r\n"
-        ":0400000012EF34F0D7\r\n"
-        ":020004000E05E7\n"
-        ":00000001FF\n");
+    const RomImage image = read(";comment\r\n"
+                                ":0400000012EF34F0D7\r\n"
+                                ":020004000E05E7\n"
+                                ":00000001FF\n");
     EXPECT_EQ(image.words[0], 0xEF12);
     EXPECT_EQ(image.words[1], 0xF034);
     EXPECT_EQ(image.words[2], 0x050E);
@@ -30,11 +29,10 @@ TEST(RomHexImageTest, LoadsWordsLowByteFirst) {
 }
 
 TEST(RomHexImageTest, ConfigurationBehindAnExtendedAddressAddsNothing) {
-    const RomImage image = read(
-        ":020000000E05EB\n"
-        ":020000040030CA\n"
-        ":0100010022DC\n"
-        ":00000001FF\n");
+    const RomImage image = read(":020000000E05EB\n"
+                                ":020000040030CA\n"
+                                ":0100010022DC\n"
+                                ":00000001FF\n");
     EXPECT_EQ(image.RowCount(), 1u);
     EXPECT_EQ(std::count(image.loaded.begin(), image.loaded.end(), true), 1);
 }
@@ -70,9 +68,7 @@ TEST(RomHexImageTest, BadRecordsAreRefusedWithFileAndLine) {
     EXPECT_NO_THROW(read(":020000000e05eb  \n"));  // lower-case digits and trailing blanks are fine
 }
 
-TEST(RomHexImageTest, MissingFileIsAnError) {
-    EXPECT_THROW(LoadRomHexImage("/nonexistent/prog.hex"), RomHexError);
-}
+TEST(RomHexImageTest, MissingFileIsAnError) { EXPECT_THROW(LoadRomHexImage("/nonexistent/prog.hex"), RomHexError); }
 
 }  // namespace
 }  // namespace zul::debugger

@@ -17,16 +17,16 @@ std::vector<std::string> split(const std::string& text) {
 }
 
 TEST(SfrParserTest, SectionRunsFromItsTagToAnEmptyLineOrTheNextTag) {
-    const std::string file = "#ADC\r\n:A,1,FF\r\n#TIMER0\r\n:T,2,FF\r\n:U,3,FF\r\n\r\n:V,4,FF\r\n#OSR \r\n:W,5,FF\r\n#IR\r:X,6,FF";
+    const std::string file =
+        "#ADC\r\n:A,1,FF\r\n#TIMER0\r\n:T,2,FF\r\n:U,3,FF\r\n\r\n:V,4,FF\r\n#OSR \r\n:W,5,FF\r\n#IR\r:X,6,FF";
     struct Case {
         const char* tag;
         std::vector<std::string> lines;
     } cases[] = {
-        {"#ADC", {":A,1,FF"}},
-        {"#TIMER0", {":T,2,FF", ":U,3,FF"}},  // ends at the empty line
-        {"#OSR", {}},                           // the tag line has a trailing blank: no match
-        {"#IR", {":X,6,FF"}},                   // CR line ends, and the end of file
-        {"#adc", {}},                           // tags are case-sensitive
+        {"#ADC", {":A,1,FF"}}, {"#TIMER0", {":T,2,FF", ":U,3,FF"}},  // ends at the empty line
+        {"#OSR", {}},                                                // the tag line has a trailing blank: no match
+        {"#IR", {":X,6,FF"}},                                        // CR line ends, and the end of file
+        {"#adc", {}},                                                // tags are case-sensitive
         {"#USB", {}},
     };
     for (const Case& c : cases) {
@@ -48,6 +48,7 @@ struct ProcessCase {
     std::vector<std::string> out;
 };
 
+// clang-format off
 const ProcessCase kProcessCases[] = {
     {"one register, then the two empty lines", ":PORTB,06,FF", {"PORTB      06    00000110   0x06  ", "", ""}},
     {"mask bits shown as X, blanks and comments ignored", " : ST AT , 0B , 3C // status\n// only a comment\n",
@@ -76,6 +77,7 @@ const ProcessCase kProcessCases[] = {
     {"value names without a group are ignored", "1:one\n:E,5,FF\n2:two", {"E          05    00000101   0x05  ", "", ""}},
     {"hex bit and width", ":E,3F,FF\n!G,E.A\n!H,E.1:A", {"E          3F    00111111   0x3F  ", "", "", "G          3F.10           0   ", "H          3F.1-11         31  "}},
 };
+// clang-format on
 
 TEST(SfrParserTest, ProcessedSections) {
     const std::vector<std::string> features{"PIC16", "COMP", "PIC16F877A"};
@@ -85,15 +87,17 @@ TEST(SfrParserTest, ProcessedSections) {
 
 TEST(SfrParserTest, RegisterOutsideTheRamImageShowsNoValue) {
     const auto out = ProcessPeripheralSection(ram(), {}, split(":IN,3F,FF\n:OUT,40,F0\n!G,OUT.0:2,IN.0\n1:one"));
-    EXPECT_EQ(out, (std::vector<std::string>{"IN         3F    00111111   0x3F  ", "OUT        40    ----XXXX   --    ", "", "",
-                                             "G          40.0-2,3F.0     -   "}));
+    EXPECT_EQ(out, (std::vector<std::string>{"IN         3F    00111111   0x3F  ", "OUT        40    ----XXXX   --    ",
+                                             "", "", "G          40.0-2,3F.0     -   "}));
 }
 
 TEST(SfrParserTest, ValueNumberThatIsNoDecimalIntegerIsAnError) {
     for (const char* bad : {"x:one", "0x1:one", "-1:one", "99999999999:one", "65536:one", "1.5:one"})
-        EXPECT_THROW(ProcessPeripheralSection(ram(), {}, split(std::string(":E,5,FF\n!G,E.0\n1:a\n") + bad)), SfrError) << bad;
+        EXPECT_THROW(ProcessPeripheralSection(ram(), {}, split(std::string(":E,5,FF\n!G,E.0\n1:a\n") + bad)), SfrError)
+            << bad;
     EXPECT_NO_THROW(ProcessPeripheralSection(ram(), {}, split(":E,5,FF\n!G,E.0\n65535:last")));
-    EXPECT_EQ(ProcessPeripheralSection(ram(), {}, split(":E,5,FF\n!G,E.0\n 1 : one two"))[3], "G          05.0            1    one two");
+    EXPECT_EQ(ProcessPeripheralSection(ram(), {}, split(":E,5,FF\n!G,E.0\n 1 : one two"))[3],
+              "G          05.0            1    one two");
 }
 
 TEST(SfrParserTest, UnreadableFileNamesTheFile) {
@@ -108,19 +112,22 @@ TEST(SfrParserTest, UnreadableFileNamesTheFile) {
 TEST(SfrParserTest, SectionsAndFeaturesOfAPart) {
     DeviceFileRecord part;
     part.setName("PIC16F877A");
-    part.bytes[530] = 1;    // 14-bit
-    part.bytes[535] = 4;    // 10-bit A/D
-    part.bytes[543] = 2;    // two CCP
-    part.bytes[541] = 1;    // timer 1
-    part.bytes[536] = 16;   // data EEPROM
-    part.bytes[539] = 1;    // comparators
-    part.bytes[546] = 1;    // no TRIS instruction
-    EXPECT_EQ(PeripheralSectionsOf(part),
-              (std::vector<PeripheralSectionTag>{{"#ADC", "Analog/Digital Conv"}, {"#CCP", "Capture/Compare/PWM"},
-                                                 {"#TIMER0", "Timer 0"}, {"#TIMER1", "Timer 1"}, {"#EEPROM", "EEPROM"},
-                                                 {"#OSR", "Misc MPU Registers"}, {"#IR", "Interrupts"}}));
-    EXPECT_EQ(PeripheralFeaturesOf(part), (std::vector<std::string>{"PIC16", "INTS", "A/D10BIT", "CCP1", "CCP2", "TIM1",
-                                                                    "COMP", "PIC16F877A"}));
+    part.bytes[530] = 1;   // 14-bit
+    part.bytes[535] = 4;   // 10-bit A/D
+    part.bytes[543] = 2;   // two CCP
+    part.bytes[541] = 1;   // timer 1
+    part.bytes[536] = 16;  // data EEPROM
+    part.bytes[539] = 1;   // comparators
+    part.bytes[546] = 1;   // no TRIS instruction
+    EXPECT_EQ(PeripheralSectionsOf(part), (std::vector<PeripheralSectionTag>{{"#ADC", "Analog/Digital Conv"},
+                                                                             {"#CCP", "Capture/Compare/PWM"},
+                                                                             {"#TIMER0", "Timer 0"},
+                                                                             {"#TIMER1", "Timer 1"},
+                                                                             {"#EEPROM", "EEPROM"},
+                                                                             {"#OSR", "Misc MPU Registers"},
+                                                                             {"#IR", "Interrupts"}}));
+    EXPECT_EQ(PeripheralFeaturesOf(part),
+              (std::vector<std::string>{"PIC16", "INTS", "A/D10BIT", "CCP1", "CCP2", "TIM1", "COMP", "PIC16F877A"}));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ inline std::string WriteSxTestDatabase(const std::string& folder) {
     for (const char* keyword : {"LP", "XT", "HS", "RC", "NOWDT", "INT8MHZ", "INT4MHZ", "INT2MHZ", "INT1MHZ",
                                 "INT500KHZ", "INT250KHZ", "INT125KHZ", "INT62KHZ", "INT31KHZ", "WDT"})
         database.AddKeyword(keyword);
-    const auto part = [&](const char* name, DEVICE_FAMILY family, const char* ports, const uint8_t* masks, bool timers) {
+    const auto part = [&](const char* name, DEVICE_FAMILY family, const char* ports, const uint8_t* masks,
+                          bool timers) {
         DEVICE_RECORD record;
         record.setName(name);
         record.set(device_field::family, family);

@@ -132,7 +132,8 @@ TEST_F(SxWizardDialogTest, CommunicationsAndTimersPages) {
     clickBox(child<QRadioButton>("t0ext"));
     EXPECT_TRUE(child<QSpinBox>("frequency0")->isEnabled());
     testing::SaveGrab(dialog, "sxwizard-timers-SX52BD");
-    EXPECT_EQ(viewCode(), "\r\nInserted into .c file in main():\r\n\r\n   setup_counters(RTCC_EXT_L_TO_H,WDT_72MS);\r\n");
+    EXPECT_EQ(viewCode(),
+              "\r\nInserted into .c file in main():\r\n\r\n   setup_counters(RTCC_EXT_L_TO_H,WDT_72MS);\r\n");
     clickBox(child<QRadioButton>("NOWDT"));
     EXPECT_FALSE(res1->isEnabled());
     EXPECT_TRUE(res2->isChecked());
@@ -226,13 +227,14 @@ TEST_F(SxWizardDialogTest, InterruptsDriversAndIoPinsPages) {
     qobject_cast<QComboBox*>(table->cellWidget(1, 1))->setCurrentIndex(SxNotUsed);
     table->item(2, 3)->setText(QStringLiteral("PIN_A2,LED"));
     testing::SaveGrab(dialog, "sxwizard-iopins-SX28AC");
-    EXPECT_EQ(viewCode(), "\r\nInserted into .h file:\r\n\r\n#define LED   42\r\n#define LCD_E   48\r\n#define LCD_RW   49\r\n"
-                          "\r\nInserted into .c file before main():\r\n\r\n"
-                          "#use fast_io(A)\r\n#use standard_io(B)\r\n#use fast_io(C)\r\n"
-                          "\r\nInserted into .c file in main():\r\n\r\n"
-                          "   set_mode_A(0,0,0,0,mTTLIN,mTTLIN,mTTLIN,mCMOSIN|mPULLUP);\r\n"
-                          "   set_mode_B(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mOUTPUT);\r\n"
-                          "   set_mode_C(mTTLIN,mOUTPUT,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);\r\n");
+    EXPECT_EQ(viewCode(),
+              "\r\nInserted into .h file:\r\n\r\n#define LED   42\r\n#define LCD_E   48\r\n#define LCD_RW   49\r\n"
+              "\r\nInserted into .c file before main():\r\n\r\n"
+              "#use fast_io(A)\r\n#use standard_io(B)\r\n#use fast_io(C)\r\n"
+              "\r\nInserted into .c file in main():\r\n\r\n"
+              "   set_mode_A(0,0,0,0,mTTLIN,mTTLIN,mTTLIN,mCMOSIN|mPULLUP);\r\n"
+              "   set_mode_B(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mOUTPUT);\r\n"
+              "   set_mode_C(mTTLIN,mOUTPUT,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);\r\n");
 }
 
 TEST_F(SxWizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
@@ -245,8 +247,8 @@ TEST_F(SxWizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
         QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
     });
     std::vector<std::string> errors;
-    const auto result = RunSxProjectWizard(dialog, model, files, folder.path(),
-                                           [&](const std::string& e) { errors.push_back(e); });
+    const auto result =
+        RunSxProjectWizard(dialog, model, files, folder.path(), [&](const std::string& e) { errors.push_back(e); });
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->source, folder / "blink.c");
     EXPECT_EQ(result->header, folder / "blink.h");

@@ -43,12 +43,12 @@ TEST_F(SxWizardModelTest, ListsTheSxPartsSortedAndTheOscillatorsOfTheKeywordList
     ASSERT_TRUE(UpdateSxGeneralPage(model, database));
     std::vector<std::string> captions;
     for (const SxOscillator& item : model.oscillators) captions.push_back(item.caption);
-    EXPECT_EQ(captions, (std::vector<std::string>{
-                            "LP - <= 200 khz clock", "XT - <= 4 mhz clock", "HS - 4-20 mhz clock",
-                            "RC - Resistor/Capacitor <= 4 mhz", "INT8MHZ - Internal ", "INT4MHZ - Internal 4 Mhz",
-                            "INT2MHZ - Internal 2 Mhz", "INT1MHZ - Internal 1 Mhz", "INT500KHZ - Internal 500 khz",
-                            "INT250KHZ - Internal 250 Khz", "INT125KHZ - Internal 125 Khz",
-                            "INT62KHZ - Internal 62.5 Khz", "INT31KHZ - Internal 31.25 Khz"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"LP - <= 200 khz clock", "XT - <= 4 mhz clock", "HS - 4-20 mhz clock",
+                                                  "RC - Resistor/Capacitor <= 4 mhz", "INT8MHZ - Internal ",
+                                                  "INT4MHZ - Internal 4 Mhz", "INT2MHZ - Internal 2 Mhz",
+                                                  "INT1MHZ - Internal 1 Mhz", "INT500KHZ - Internal 500 khz",
+                                                  "INT250KHZ - Internal 250 Khz", "INT125KHZ - Internal 125 Khz",
+                                                  "INT62KHZ - Internal 62.5 Khz", "INT31KHZ - Internal 31.25 Khz"}));
     EXPECT_EQ(model.oscillator, 2);
     // HS with the watchdog off.
     EXPECT_EQ(section(model, "General", WizardSection::Header), "#use delay(clock=20000000)\r\n#fuses HS,NOWDT\r\n");
@@ -58,8 +58,10 @@ TEST_F(SxWizardModelTest, ListsTheSxPartsSortedAndTheOscillatorsOfTheKeywordList
     struct Case {
         const char* caption;
         long clock;
-    } cases[] = {{"INT8MHZ - Internal ", 20000000}, {"INT4MHZ - Internal 4 Mhz", 4000000},
-                 {"INT125KHZ - Internal 125 Khz", 125000}, {"INT31KHZ - Internal 31.25 Khz", 31250},
+    } cases[] = {{"INT8MHZ - Internal ", 20000000},
+                 {"INT4MHZ - Internal 4 Mhz", 4000000},
+                 {"INT125KHZ - Internal 125 Khz", 125000},
+                 {"INT31KHZ - Internal 31.25 Khz", 31250},
                  {"LP - <= 200 khz clock", 31250}};
     for (const Case& c : cases) {
         const auto item = std::find(captions.begin(), captions.end(), c.caption);
@@ -77,7 +79,8 @@ TEST_F(SxWizardModelTest, ListsTheSxPartsSortedAndTheOscillatorsOfTheKeywordList
     bare.oscillator = -1;
     ChooseSxOscillator(bare, 0);
     EXPECT_EQ(bare.clock, 31250);
-    EXPECT_EQ(section(bare, "General", WizardSection::Header), "#device *=5\r\n#use delay(clock=31250,RESTART_WDT)\r\n#fuses WDT\r\n");
+    EXPECT_EQ(section(bare, "General", WizardSection::Header),
+              "#device *=5\r\n#use delay(clock=31250,RESTART_WDT)\r\n#fuses WDT\r\n");
     // A part of another family is not this wizard's.
     model.part = "PIC16F84X";
     EXPECT_TRUE(UpdateSxGeneralPage(model, database));  // found by name; the list never offers it
@@ -142,6 +145,7 @@ TEST_F(SxWizardModelTest, TheWatchdogTakesTheRtccPrescalerAboveEighteenMilliseco
     EXPECT_EQ(sx52.pins.find("A4")->identifiers, "PIN_A4,(Timer0)");
 }
 
+// clang-format off
 TEST_F(SxWizardModelTest, TimerDescriptionsAndPwmGoals) {
     struct Case {
         const char* what;
@@ -211,6 +215,7 @@ TEST_F(SxWizardModelTest, TimerDescriptionsAndPwmGoals) {
         EXPECT_NE(other.find(c.line), std::string::npos) << c.what << "\n" << other;
     }
 }
+// clang-format on
 
 TEST_F(SxWizardModelTest, APwmGoalAboveHalfTheClockIsRefused) {
     SxWizardModel model = modelFor("SX52BD");
@@ -271,9 +276,9 @@ TEST_F(SxWizardModelTest, InterruptHandlersAndTheWakeUpLine) {
     model.anyRb = true;
     model.rtcc = true;
     model.timerInterrupts = {{{true, true, true}, {false, true, false}}};
-    EXPECT_EQ(section(model, "Interrupts", WizardSection::BeforeMain),
-              skeleton("rb") + skeleton("rtcc") + skeleton("timer1") + skeleton("t1_comp") + skeleton("t1_capt") +
-                  skeleton("t2_capt"));
+    EXPECT_EQ(section(model, "Interrupts", WizardSection::BeforeMain), skeleton("rb") + skeleton("rtcc") +
+                                                                           skeleton("timer1") + skeleton("t1_comp") +
+                                                                           skeleton("t1_capt") + skeleton("t2_capt"));
     EXPECT_EQ(section(model, "Interrupts", WizardSection::Header), "");
     EXPECT_NE(section(model, "Other", WizardSection::InMain)
                   .find("   setup_timer_1(tSW|OVFL_INT|CAPT_INT|COMP_INT,DIV_BY_1,65535,65535);\r\n"),
@@ -369,7 +374,8 @@ TEST_F(SxWizardModelTest, GeneratedFilesEqualTheGoldenCopies) {
         ASSERT_TRUE(GenerateSxProject(model, names.source, &error)) << error;
         for (const char* file : {"main.c", "main.h"}) {
             std::string actual = readFile(project + file);
-            for (size_t at; (at = actual.find(project)) != std::string::npos;) actual.replace(at, project.size(), "@FOLDER@/");
+            for (size_t at; (at = actual.find(project)) != std::string::npos;)
+                actual.replace(at, project.size(), "@FOLDER@/");
             const std::string golden = kGolden + c.name + "/" + file;
             EXPECT_EQ(actual, readFile(golden)) << golden;
             if (actual != readFile(golden))

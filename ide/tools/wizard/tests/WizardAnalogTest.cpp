@@ -18,31 +18,30 @@ namespace {
 
 const std::string kStage = std::string(ZUL_STAGE_DIR) + "/";
 
-const char* const kFixture =
-    "// leading lines before any section\n"
-    "#define STRAY 1 //never read\n"
-    "//!RADIO\n"
-    "// ports: SETUP_ADC_PORTS(x)\n"
-    "#define NO_ANALOGS 0x6 //None\n"
-    "#define ALL_ANALOG 0x0 //A0 RA1 GP2 Vref=A3 E0\n"
-    "#define UNDESCRIBED 0x7\n"
-    "// clocks: SETUP_ADC(x)\n"
-    "#define ADC_OFF 0 //off\n"
-    "#define ADC_CLOCK_DIV_32 0x81 //Divide by 32\n"
-    "#define ADC_CLOCK_DIV_64 0x181 \\\\18 //Divide by 64\n"
-    "#define ADC_CLOCK_INTERNAL 0xC1\n"
-    "// end\n"
-    "//!BOXES\n"
-    "// one bit a pin: SETUP_ADC_PORTS(a using | range)\n"
-    "#define sAN0 1 //| A0\n"
-    "#define sAN1 2 //| A1\n"
-    "#define sAN4 16 //| B0\n"
-    "// references: SETUP_ADC_PORTS(pins using | reference)\n"
-    "#define VSS_VDD 0 //Vss to Vdd\n"
-    "#define VREF_VREF 0xC000 //Vref- to Vref+\n"
-    "// clocks: SETUP_ADC(x)\n"
-    "#define ADC_CLOCK_INTERNAL 0x83 //RC\n"
-    "#define ADC_CLOCK_DIV_2 0x80 //Divide by 2";  // the file's last line, without a line end
+const char* const kFixture = "// leading lines before any section\n"
+                             "#define STRAY 1 //never read\n"
+                             "//!RADIO\n"
+                             "// ports: SETUP_ADC_PORTS(x)\n"
+                             "#define NO_ANALOGS 0x6 //None\n"
+                             "#define ALL_ANALOG 0x0 //A0 RA1 GP2 Vref=A3 E0\n"
+                             "#define UNDESCRIBED 0x7\n"
+                             "// clocks: SETUP_ADC(x)\n"
+                             "#define ADC_OFF 0 //off\n"
+                             "#define ADC_CLOCK_DIV_32 0x81 //Divide by 32\n"
+                             "#define ADC_CLOCK_DIV_64 0x181 \\\\18 //Divide by 64\n"
+                             "#define ADC_CLOCK_INTERNAL 0xC1\n"
+                             "// end\n"
+                             "//!BOXES\n"
+                             "// one bit a pin: SETUP_ADC_PORTS(a using | range)\n"
+                             "#define sAN0 1 //| A0\n"
+                             "#define sAN1 2 //| A1\n"
+                             "#define sAN4 16 //| B0\n"
+                             "// references: SETUP_ADC_PORTS(pins using | reference)\n"
+                             "#define VSS_VDD 0 //Vss to Vdd\n"
+                             "#define VREF_VREF 0xC000 //Vref- to Vref+\n"
+                             "// clocks: SETUP_ADC(x)\n"
+                             "#define ADC_CLOCK_INTERNAL 0x83 //RC\n"
+                             "#define ADC_CLOCK_DIV_2 0x80 //Divide by 2";  // the file's last line, without a line end
 
 DEVICE_RECORD converter(uint8_t kind, bool pic18 = true) {
     DEVICE_RECORD record;
@@ -88,11 +87,15 @@ TEST(WizardAnalogTest, ReadsASectionInCheckBoxStyle) {
 }
 
 TEST(WizardAnalogTest, EachKindHasItsSectionAndWidth) {
-    const struct { int kind, channels; const char* section; } cases[] = {
-        {1, 4, "AD4"}, {1, 5, "AD5"}, {10, 8, "AD8"}, {1, 6, ""}, {2, 0, "AD48"}, {3, 0, "AD4F"},
-        {4, 8, "AD10"}, {0x84, 8, "AD10"}, {5, 0, "AD16"}, {6, 0, "AD12AS"}, {7, 0, "AD11"}, {8, 0, "AD12"},
-        {9, 0, "AD10AS"}, {11, 0, "AD8F"}, {12, 12, "ADXX2012"}, {12, 13, "ADXX2016"}, {13, 0, "AD676"},
-        {14, 7, "AD1x20"}, {15, 7, "AD8788"}, {16, 8, ""}, {17, 8, ""}, {0x7F, 8, ""},
+    const struct {
+        int kind, channels;
+        const char* section;
+    } cases[] = {
+        {1, 4, "AD4"},        {1, 5, "AD5"},    {10, 8, "AD8"},    {1, 6, ""},        {2, 0, "AD48"},
+        {3, 0, "AD4F"},       {4, 8, "AD10"},   {0x84, 8, "AD10"}, {5, 0, "AD16"},    {6, 0, "AD12AS"},
+        {7, 0, "AD11"},       {8, 0, "AD12"},   {9, 0, "AD10AS"},  {11, 0, "AD8F"},   {12, 12, "ADXX2012"},
+        {12, 13, "ADXX2016"}, {13, 0, "AD676"}, {14, 7, "AD1x20"}, {15, 7, "AD8788"}, {16, 8, ""},
+        {17, 8, ""},          {0x7F, 8, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AdcSectionName(static_cast<uint8_t>(c.kind), static_cast<uint8_t>(c.channels)), c.section) << c.kind;
@@ -114,7 +117,11 @@ TEST(WizardAnalogTest, WritesThePortsAndClockLines) {
     AnalogChoices noRanges = boxes;
     noRanges.description.ranges.clear();
     AnalogChoices empty;
-    const struct { const AnalogChoices* choices; const DEVICE_RECORD* record; const char* text; } cases[] = {
+    const struct {
+        const AnalogChoices* choices;
+        const DEVICE_RECORD* record;
+        const char* text;
+    } cases[] = {
         // NO_ANALOGS turns the converter off: the first clock.
         {&radio, &radioPart, "   setup_adc_ports(NO_ANALOGS);\r\n   setup_adc(ADC_OFF);\r\n"},
         {&all, &radioPart, "   setup_adc_ports(ALL_ANALOG);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n"},
@@ -137,8 +144,12 @@ TEST(WizardAnalogTest, MarksThePinsADescriptionNames) {
     pins.AddPortPins('A', 0x2F);
     pins.AddPortPins('E', 0x07);
     ParseAnalogPins(pins, "A0 RA1 GP2 Vref=A3 E0 E9 Z");
-    const struct { const char* pin; const char* identifiers; int type; } cases[] = {
-        {"A0", "PIN_A0,(ADC)", PinNotUsed}, {"A1", "PIN_A1,(ADC)", PinNotUsed}, {"A2", "PIN_A2,(ADC)", PinNotUsed},
+    const struct {
+        const char* pin;
+        const char* identifiers;
+        int type;
+    } cases[] = {
+        {"A0", "PIN_A0,(ADC)", PinNotUsed},  {"A1", "PIN_A1,(ADC)", PinNotUsed}, {"A2", "PIN_A2,(ADC)", PinNotUsed},
         {"A3", "PIN_A3,(Vref)", PinNotUsed}, {"E0", "PIN_E0,(ADC)", PinNotUsed}, {"A5", "PIN_A5", PinInput},
     };
     for (const auto& c : cases) {
@@ -177,7 +188,8 @@ TEST(WizardAnalogTest, ThePageShowsTheClocksAsTimes) {
     std::string error;
     ASSERT_TRUE(UpdateAnalogPage(radio, &record, 20000000, view, &error)) << error;
     EXPECT_TRUE(view.converter && view.radioStyle);
-    EXPECT_EQ(view.clockItems, (std::vector<std::string>{"off", "Clock 6.4 us", "Clock 12.8 us", "ADC_CLOCK_INTERNAL"}));
+    EXPECT_EQ(view.clockItems,
+              (std::vector<std::string>{"off", "Clock 6.4 us", "Clock 12.8 us", "ADC_CLOCK_INTERNAL"}));
     AnalogChoices bad = radio;
     bad.description.clocks.push_back({"ADC_CLOCK_DIV_X2", ""});
     EXPECT_FALSE(UpdateAnalogPage(bad, &record, 20000000, view, &error));
@@ -195,12 +207,16 @@ TEST(WizardAnalogTest, TheShippedDescriptionsUseThePartHeadersConstants) {
     ASSERT_TRUE(in) << "QEV.HT staged";
     const std::string qevHt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DeviceDatabase database(kStage + "utils/devices.dat");
-    const struct { const char* part; int kind, channels; const char* section; } cases[] = {
-        {"PIC18F452", 4, 0, "AD10"}, {"PIC18F242", 4, 0, "AD10"}, {"PIC18F4520", 12, 0, "ADXX2016"},
+    const struct {
+        const char* part;
+        int kind, channels;
+        const char* section;
+    } cases[] = {
+        {"PIC18F452", 4, 0, "AD10"},       {"PIC18F242", 4, 0, "AD10"},       {"PIC18F4520", 12, 0, "ADXX2016"},
         {"PIC18F8722", 12, 0, "ADXX2016"}, {"PIC18F6310", 12, 0, "ADXX2012"}, {"PIC18F1220", 14, 0, "AD1x20"},
-        {"PIC16F877", 4, 0, "AD10"}, {"PIC16C711", 10, 4, "AD4"}, {"PIC16C715", 1, 4, "AD4"},
-        {"PIC16C73A", 1, 5, "AD5"}, {"PIC16C74A", 1, 8, "AD8"}, {"PIC12F675", 11, 0, "AD8F"},
-        {"PIC16F676", 13, 0, "AD676"}, {"PIC16F88", 15, 0, "AD8788"},
+        {"PIC16F877", 4, 0, "AD10"},       {"PIC16C711", 10, 4, "AD4"},       {"PIC16C715", 1, 4, "AD4"},
+        {"PIC16C73A", 1, 5, "AD5"},        {"PIC16C74A", 1, 8, "AD8"},        {"PIC12F675", 11, 0, "AD8F"},
+        {"PIC16F676", 13, 0, "AD676"},     {"PIC16F88", 15, 0, "AD8788"},
     };
     for (const auto& c : cases) {
         DEVICE_RECORD record;

@@ -45,7 +45,10 @@ TEST(WizardCommsTest, Rs232LinesFollowTheControls) {
     enableFirstPin.parity = 1;
     CommsChoices off = defaults;
     off.rs232 = false;
-    const struct { const CommsChoices* choices; const char* line; } cases[] = {
+    const struct {
+        const CommsChoices* choices;
+        const char* line;
+    } cases[] = {
         {&defaults, "#use rs232(baud=9600,parity=N,xmit=TX_OUT,rcv=PIN_C7,bits=8)\r\n"},
         {&everything, "#use rs232(baud=19200,parity=O,xmit=TX_OUT,rcv=PIN_C7,bits=9,stream=PC,enable=PIN_A0,"
                       "restart_wdt,invert,float_high,errors,brgh10k)\r\n"},
@@ -78,7 +81,8 @@ TEST(WizardCommsTest, TheSelectorCopiesTheControlsIntoEachLineAndTheHeaderListsT
               "#use rs232(baud=1200,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8,stream=AUX)\r\n");
     // The generator builds the selected line from the controls even before a refresh.
     choices.baud = "2400";
-    EXPECT_NE(CommunicationsSection(choices, pins, &record, WizardSection::Header).find("baud=2400"), std::string::npos);
+    EXPECT_NE(CommunicationsSection(choices, pins, &record, WizardSection::Header).find("baud=2400"),
+              std::string::npos);
     // Unchecking "Use RS-232" empties the selected line only.
     choices.rs232 = false;
     EXPECT_FALSE(UpdateCommunicationsPage(choices, pins, &record).rs232Controls);
@@ -100,8 +104,13 @@ TEST(WizardCommsTest, I2cAndPspLinesNeedThePartsModules) {
     master.i2cSpeed = 1;
     master.i2cRestartWdt = master.i2cForceHw = true;
     master.psp = true;
-    const struct { const CommsChoices* choices; const DEVICE_RECORD* record; const char *header, *inMain; } cases[] = {
-        {&slave, &both, "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x50)\r\n", "   setup_psp(PSP_DISABLED);\r\n"},
+    const struct {
+        const CommsChoices* choices;
+        const DEVICE_RECORD* record;
+        const char *header, *inMain;
+    } cases[] = {
+        {&slave, &both, "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x50)\r\n",
+         "   setup_psp(PSP_DISABLED);\r\n"},
         {&master, &both, "#use i2c(Master,Slow,sda=PIN_C4,scl=PIN_C3,restart_wdt,force_hw)\r\n",
          "   setup_psp(PSP_ENABLED);\r\n"},
         {&master, &none, "", ""},
@@ -131,7 +140,11 @@ TEST(WizardCommsTest, MarksTheLinesI2cAndPspPins) {
     choices.psp = true;
     BuildRs232Line(choices, pins);
     MarkI2cPspPins(pins, choices, &record);
-    const struct { const char* pin; const char* identifiers; int type; } cases[] = {
+    const struct {
+        const char* pin;
+        const char* identifiers;
+        int type;
+    } cases[] = {
         {"C6", "PIN_C6,(RS232_XMIT3)", PinOutput},  {"C7", "PIN_C7,(RS232_RCV3)", PinInput},
         {"B1", "PIN_B1,(RS232_ENABLE3)", PinInput}, {"C4", "PIN_C4,(I2C_SDA)", PinInput},
         {"C3", "PIN_C3,(I2C_SCL)", PinInput},       {"E0", "PIN_E0,(PSP_RD)", PinOutput},

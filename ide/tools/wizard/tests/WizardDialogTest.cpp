@@ -108,7 +108,8 @@ TEST_F(WizardDialogTest, TheGeneralPageFollowsThePartAndViewCodeShowsItsLines) {
     QString shown;
     dialog.showCode = [&](const QString& text) { shown = text; };
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_TRUE(shown.startsWith("\r\nInserted into .h file:\r\n\r\n#device *=16\r\n#device adc=8\r\n#use delay(clock=20000000)\r\n"))
+    EXPECT_TRUE(shown.startsWith(
+        "\r\nInserted into .h file:\r\n\r\n#device *=16\r\n#device adc=8\r\n#use delay(clock=20000000)\r\n"))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains("Inserted into .c file"));
 
@@ -237,8 +238,9 @@ TEST_F(WizardDialogTest, TheCommunicationsPageWritesTheRs232AndI2cLines) {
     QString shown;
     dialog.showCode = [&](const QString& text) { shown = text; };
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_EQ(shown, "\r\nInserted into .h file:\r\n\r\n#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"
-                     "\r\nInserted into .c file in main():\r\n\r\n   setup_psp(PSP_DISABLED);\r\n");
+    EXPECT_EQ(shown,
+              "\r\nInserted into .h file:\r\n\r\n#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"
+              "\r\nInserted into .c file in main():\r\n\r\n   setup_psp(PSP_DISABLED);\r\n");
 
     auto* line = child<QComboBox>("np_rs232x");
     line->setCurrentIndex(1);  // "RS232#2" takes the settings of line 1
@@ -329,7 +331,8 @@ TEST_F(WizardDialogTest, TheOtherPageWritesTheCcpAndVrefLines) {
     unit->setCurrentIndex(1);  // CCP2 takes the same settings; CCP1 keeps its line
     testing::SaveGrab(dialog, "wizard-other-18F452");
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_ccp1(CCP_PWM);\r\n   setup_ccp2(CCP_PWM);\r\n");
+    EXPECT_EQ(shown,
+              "\r\nInserted into .c file in main():\r\n\r\n   setup_ccp1(CCP_PWM);\r\n   setup_ccp2(CCP_PWM);\r\n");
     showTab("Timers");
     showTab("I/O Pins");
     auto* pins = child<QTableWidget>("pintable");
@@ -372,14 +375,18 @@ TEST_F(WizardDialogTest, TheAnalogPageOffersThePartsDescription) {
     QString shown;
     dialog.showCode = [&](const QString& text) { shown = text; };
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(NO_ANALOGS);\r\n   setup_adc(ADC_OFF);\r\n");
+    EXPECT_EQ(
+        shown,
+        "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(NO_ANALOGS);\r\n   setup_adc(ADC_OFF);\r\n");
 
     clickBox(child<QRadioButton>("adc_port_4"));  // AN0_TO_AN5
     clock->setCurrentIndex(5);
     bits->setCurrentIndex(1);
     testing::SaveGrab(dialog, "wizard-analog-18F452");
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_EQ(shown, "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(AN0_TO_AN5);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n");
+    EXPECT_EQ(
+        shown,
+        "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(AN0_TO_AN5);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n");
     EXPECT_NE(PageSection(model, "General", WizardSection::Header).find("#device adc=10\r\n"), std::string::npos);
     showTab("I/O Pins");
     auto* pins = child<QTableWidget>("pintable");
@@ -436,13 +443,13 @@ TEST_F(WizardAnalog14BitTest, TheAnalogPageOffersEachConvertersDescription) {
     dialog.showCode = [&](const QString& text) { shown = text; };
     const struct {
         const char* part;
-        int radios;                // configurations offered as radio buttons (0: check boxes)
-        const char* boxCaptions;   // the visible check boxes' captions
+        int radios;               // configurations offered as radio buttons (0: check boxes)
+        const char* boxCaptions;  // the visible check boxes' captions
         int ranges, bitWidths;
-        const char* choose;        // the radio button or check box clicked
-        int range, clock;          // -1: as the page offers them
+        const char* choose;  // the radio button or check box clicked
+        int range, clock;    // -1: as the page offers them
         const char* lines;
-        const char* marked;        // the pins the I/O Pins page marks
+        const char* marked;  // the pins the I/O Pins page marks
     } cases[] = {
         {"PIC16C711", 3, "", 0, 2, "adc_port_1", -1, 3,
          "   setup_adc_ports(ALL_ANALOG);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n", "A0 A1 A2 A3"},
@@ -546,17 +553,19 @@ TEST_F(WizardDialogTest, TheInterruptsAndHeaderFilesPagesAddTheirLines) {
     ASSERT_EQ(static_cast<size_t>(list->count()), model.interrupts.size());
     EXPECT_EQ(list->item(0)->text(), "Timer 0 (RTCC) overflow");
     for (int i = 0; i < list->count(); ++i)
-        if (model.interrupts[static_cast<size_t>(i)].name == "TIMER1" || model.interrupts[static_cast<size_t>(i)].name == "RDA")
+        if (model.interrupts[static_cast<size_t>(i)].name == "TIMER1" ||
+            model.interrupts[static_cast<size_t>(i)].name == "RDA")
             list->item(i)->setCheckState(Qt::Checked);
     testing::SaveGrab(dialog, "wizard-interrupts-18F452");
     QString shown;
     dialog.showCode = [&](const QString& text) { shown = text; };
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_EQ(shown.toStdString(),
-              "\r\nInserted into .c file before main():\r\n\r\n"
-              "#int_TIMER1\r\nTIMER1_isr() \r\n{\r\n\r\n}\r\n\r\n#int_RDA\r\nRDA_isr() \r\n{\r\n\r\n}\r\n\r\n"
-              "\r\nInserted into .c file in main():\r\n\r\n"
-              "   enable_interrupts(INT_TIMER1);\r\n   enable_interrupts(INT_RDA);\r\n   enable_interrupts(GLOBAL);\r\n");
+    EXPECT_EQ(
+        shown.toStdString(),
+        "\r\nInserted into .c file before main():\r\n\r\n"
+        "#int_TIMER1\r\nTIMER1_isr() \r\n{\r\n\r\n}\r\n\r\n#int_RDA\r\nRDA_isr() \r\n{\r\n\r\n}\r\n\r\n"
+        "\r\nInserted into .c file in main():\r\n\r\n"
+        "   enable_interrupts(INT_TIMER1);\r\n   enable_interrupts(INT_RDA);\r\n   enable_interrupts(GLOBAL);\r\n");
 
     showTab("Header Files");
     auto* libm = child<QCheckBox>("np_libm");
@@ -626,9 +635,10 @@ TEST_F(WizardDialogTest, TheDriversAndIoPinsPagesShareThePins) {
     QTest::mouseClick(child<QCheckBox>("pullups"), Qt::LeftButton, {}, QPoint(8, 8));
     testing::SaveGrab(dialog, "wizard-io-pins-16F877A");
     QTest::mouseClick(child<QPushButton>("np_view"), Qt::LeftButton);
-    EXPECT_EQ(shown.toStdString(),
-              "\r\nInserted into .h file:\r\n\r\n#define LCD_DATA   PIN_A0\r\n#define LED   PIN_A1\r\n#define LCD_E   PIN_B0\r\n"
-              "\r\nInserted into .c file in main():\r\n\r\n   port_b_pullups(TRUE);\r\n");
+    EXPECT_EQ(
+        shown.toStdString(),
+        "\r\nInserted into .h file:\r\n\r\n#define LCD_DATA   PIN_A0\r\n#define LED   PIN_A1\r\n#define LCD_E   PIN_B0\r\n"
+        "\r\nInserted into .c file in main():\r\n\r\n   port_b_pullups(TRUE);\r\n");
     EXPECT_TRUE(informed.isEmpty());
 
     // The six pins of a 12F509 leave the keypad's seventh row without a pin.
@@ -672,8 +682,10 @@ TEST_F(WizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
     // Without the description files the run says so and the fuse choices show their bare keywords.
     files.saves.push_back(std::nullopt);
     model.part = "PIC16F877A";
-    EXPECT_FALSE(RunProjectWizard(dialog, model, files, folder.path(), folder / "nowhere/", "",
-                                  [&](const std::string& e) { errors.push_back(e); }).has_value());
+    EXPECT_FALSE(
+        RunProjectWizard(dialog, model, files, folder.path(), folder / "nowhere/", "", [&](const std::string& e) {
+            errors.push_back(e);
+        }).has_value());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("fuses.txt\n"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("ints.txt"), std::string::npos) << errors[0];

@@ -70,12 +70,15 @@ TEST_F(WizardModelTest, ListsTheTwelveFourteenBitAndPic18PartsInFileOrder) {
     WizardModel model;
     LoadWizardParts(model, database);
     std::vector<std::string> expected;
-    database.ForEachDeviceRecord([&](const DEVICE_RECORD& r) {
-        expected.push_back(r.name());
-        return true;
-    }, familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18));
+    database.ForEachDeviceRecord(
+        [&](const DEVICE_RECORD& r) {
+            expected.push_back(r.name());
+            return true;
+        },
+        familyBit(Family12Bit) | familyBit(Family14Bit) | familyBit(FamilyPic18));
     EXPECT_EQ(model.partNames, expected);
-    for (const char* part : {"PIC18F452", "PIC16F877A", "PIC12F509"}) EXPECT_TRUE(contains(model.partNames, part)) << part;
+    for (const char* part : {"PIC18F452", "PIC16F877A", "PIC12F509"})
+        EXPECT_TRUE(contains(model.partNames, part)) << part;
     for (const std::string& name : model.partNames) {
         DEVICE_RECORD record;
         ASSERT_TRUE(database.FindDeviceRecord(name, record)) << name;
@@ -231,8 +234,9 @@ TEST(WizardInterrupts, CheckedSourcesGetAHandlerAndAreEnabled) {
               "#int_TIMER1\r\nTIMER1_isr() \r\n{\r\n\r\n}\r\n\r\n#int_ext\r\next_isr() \r\n{\r\n\r\n}\r\n\r\n");
     EXPECT_EQ(InterruptsSection(sources, true, WizardSection::BeforeMain),
               "#int_TIMER1\r\nTIMER1_isr() {\r\n\r\n}\r\n\r\n#int_ext\r\next_isr() {\r\n\r\n}\r\n\r\n");
-    EXPECT_EQ(InterruptsSection(sources, false, WizardSection::InMain),
-              "   enable_interrupts(INT_TIMER1);\r\n   enable_interrupts(INT_EXT);\r\n   enable_interrupts(GLOBAL);\r\n");
+    EXPECT_EQ(
+        InterruptsSection(sources, false, WizardSection::InMain),
+        "   enable_interrupts(INT_TIMER1);\r\n   enable_interrupts(INT_EXT);\r\n   enable_interrupts(GLOBAL);\r\n");
     EXPECT_EQ(InterruptsSection(sources, false, WizardSection::Header), "");
     // None checked: no handler and no enable line, not even the global one.
     for (InterruptChoice& source : sources) source.checked = false;
@@ -246,13 +250,16 @@ TEST(WizardHeaderFiles, IncludeLinesComeInTheirOwnOrder) {
         const char *header, *beforeMain;
     } cases[] = {
         {{}, "", ""},
-        {{"stdio.h", "stddef.h", "assert.h"}, "", "  #include <assert.h>\r\n  #include <stdio.h>\r\n  #include <stddef.h>\r\n"},
+        {{"stdio.h", "stddef.h", "assert.h"},
+         "",
+         "  #include <assert.h>\r\n  #include <stdio.h>\r\n  #include <stddef.h>\r\n"},
         {{"smtp.h"}, "", ""},
         {{"stdlibm.h"}, "", ""},  // stdlibm.h only with dynamic memory
         {{"stdlibm.h", "Dynamic memory", "ZERO_RAM", "string.h"},
          "  #USE DYNAMIC_MEMORY\r\n",
          "  #include <string.h>\r\n  #ZERO_RAM\r\n  #include <stdlibm.h>\r\n"},
-        {{"math.h", "setjmp.h", "s7600.h", "locale.h", "limits.h", "float.h", "errno.h", "ctype.h", "stdlib.h"}, "",
+        {{"math.h", "setjmp.h", "s7600.h", "locale.h", "limits.h", "float.h", "errno.h", "ctype.h", "stdlib.h"},
+         "",
          "  #include <ctype.h>\r\n  #include <errno.h>\r\n  #include <float.h>\r\n  #include <limits.h>\r\n"
          "  #include <locale.h>\r\n  #include <math.h>\r\n  #include <s7600.h>\r\n  #include <setjmp.h>\r\n"
          "  #include <stdlib.h>\r\n"},
@@ -267,7 +274,7 @@ TEST(WizardHeaderFiles, IncludeLinesComeInTheirOwnOrder) {
 }
 
 TEST(WizardAdc, WidthsFollowTheConverterKind) {
-    const std::pair<int, int> widths[] = {{0, 8}, {1, 8}, {4, 10}, {5, 16}, {6, 12}, {7, 11}, {8, 12}, {9, 10},
+    const std::pair<int, int> widths[] = {{0, 8},   {1, 8},   {4, 10},  {5, 16},  {6, 12},  {7, 11}, {8, 12}, {9, 10},
                                           {11, 10}, {12, 10}, {13, 10}, {14, 10}, {15, 10}, {16, 8}, {200, 8}};
     for (const auto& [kind, width] : widths) EXPECT_EQ(AdcBitWidth(static_cast<uint8_t>(kind)), width) << kind;
     EXPECT_EQ(AdcBitsItems(8), (std::vector<std::string>{"Units: 0-255", "Units: 0-65280"}));
@@ -280,7 +287,8 @@ TEST_F(WizardModelTest, TheAdcLineFollowsTheChosenWidth) {
     WizardModel model = modelFor("PIC18F452");
     EXPECT_EQ(model.adcBitsItems.size(), 3u) << "a 10-bit converter";
     ASSERT_FALSE(model.analog.description.ports.empty());
-    const std::pair<int, const char*> cases[] = {{0, "#device adc=8\r\n"}, {1, "#device adc=10\r\n"}, {2, "#device adc=16\r\n"}};
+    const std::pair<int, const char*> cases[] = {
+        {0, "#device adc=8\r\n"}, {1, "#device adc=10\r\n"}, {2, "#device adc=16\r\n"}};
     for (const auto& [choice, line] : cases) {
         model.adcBits = choice;
         const std::string header = GeneralSection(model, WizardSection::Header);
@@ -338,7 +346,9 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
         const char* compiler;
         std::vector<std::pair<uint32_t, uint8_t>> config;  // HEX byte address, value
     } cases[] = {
-        {"PIC18F452", false, "+FH",
+        {"PIC18F452",
+         false,
+         "+FH",
          {{0x300001, 0x27},    // RC_IO, NOOSCSEN
           {0x300002, 0x0F},    // NOPUT, BROWNOUT, BORV20
           {0x300003, 0x0E},    // NOWDT, WDT128
@@ -357,7 +367,8 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
         ASSERT_TRUE(GenerateProject(model, names.source, kStage + "mivc/", "/usr/include/zul;", &error)) << error;
         for (const char* file : {"main.c", "main.h", "main.pjt"}) {
             std::string actual = readFile(project + file);
-            for (size_t at; (at = actual.find(project)) != std::string::npos;) actual.replace(at, project.size(), "@FOLDER@/");
+            for (size_t at; (at = actual.find(project)) != std::string::npos;)
+                actual.replace(at, project.size(), "@FOLDER@/");
             const std::string golden = kGolden + c.part + "/" + file;
             EXPECT_EQ(actual, readFile(golden)) << golden;
             if (actual != readFile(golden)) {
@@ -454,13 +465,13 @@ TEST_F(WizardModelTest, APic18ProjectWithTimersPwmAndRs232SetsTheRegisters) {
     std::string error;
     ASSERT_TRUE(GenerateProject(model, project + "main.c", kStage + "mivc/", "", &error)) << error;
     const std::string source = readFile(project + "main.c");
-    for (const char* line : {"   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_8);\r\n", "   setup_timer_2(T2_DIV_BY_4,249,10);\r\n",
-                             "   setup_ccp1(CCP_PWM);\r\n"})
+    for (const char* line : {"   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_8);\r\n",
+                             "   setup_timer_2(T2_DIV_BY_4,249,10);\r\n", "   setup_ccp1(CCP_PWM);\r\n"})
         EXPECT_NE(source.find(line), std::string::npos) << line << source;
     EXPECT_NE(readFile(project + "main.h").find("#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n"),
               std::string::npos);
-    const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", "+FH", project + "main.c"}, project,
-                                                  std::chrono::milliseconds(60000));
+    const testing::ToolRun run =
+        testing::runTool({kStage + "zulc/zulc", "+FH", project + "main.c"}, project, std::chrono::milliseconds(60000));
     ASSERT_EQ(run.exitStatus, 0) << readFile(project + "main.err");
     const testing::SimResult sim = testing::runHex(project + "main.hex", "p18f452", 200000);
     const uint8_t t0con = sim.ram(0xFD5), t2con = sim.ram(0xFCA), pr2 = sim.ram(0xFCB), ccp1con = sim.ram(0xFBD);

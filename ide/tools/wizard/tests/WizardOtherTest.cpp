@@ -18,6 +18,7 @@ DEVICE_RECORD part(int ccps, bool comparator, bool vref) {
     return record;
 }
 
+// clang-format off
 TEST(WizardOtherTest, PwmOptionsComeFromTheWantedFrequency) {
     const struct { long clock, wanted; std::vector<std::string> options; std::array<int, 3> periods; } cases[] = {
         {20000000, 10000, {"19.531 Khz, Duty=0 to 1024", "10.000 Khz, Duty=0 to 500", "10.081 Khz, Duty=0 to 124"}, {255, 124, 30}},
@@ -43,6 +44,7 @@ TEST(WizardOtherTest, PwmOptionsComeFromTheWantedFrequency) {
     EXPECT_EQ(timers.t2Divisor, 1);
     EXPECT_EQ(timers.t2Period, 124);
 }
+// clang-format on
 
 TEST(WizardOtherTest, TheModeExplainsItselfAndBuildsTheUnitsLine) {
     const DEVICE_RECORD record = part(2, false, false);
@@ -109,8 +111,8 @@ TEST(WizardOtherTest, PwmOffersFrequenciesAroundTheTimer2Setting) {
     choices.ccp = 0;
     choices.ccpMode = 3;
     UpdateOtherPage(choices, timers, 20000000, &record);
-    EXPECT_EQ(choices.pwmOptions,
-              (std::vector<std::string>{"19.531 Khz, Duty=0 to 1024", "10.000 Khz, Duty=0 to 500", "10.081 Khz, Duty=0 to 124"}));
+    EXPECT_EQ(choices.pwmOptions, (std::vector<std::string>{"19.531 Khz, Duty=0 to 1024", "10.000 Khz, Duty=0 to 500",
+                                                            "10.081 Khz, Duty=0 to 124"}));
     EXPECT_TRUE(timers.t2Enabled);
 }
 
@@ -138,7 +140,12 @@ TEST(WizardOtherTest, UnitsKeepTheirLinesAndTheSelectedOneFollowsTheControls) {
 
 TEST(WizardOtherTest, ComparatorAndVoltageReferenceLines) {
     const DEVICE_RECORD both = part(0, true, true), none = part(0, false, false);
-    const struct { const DEVICE_RECORD* record; int comparator, vref; bool ra2; const char* text; } cases[] = {
+    const struct {
+        const DEVICE_RECORD* record;
+        int comparator, vref;
+        bool ra2;
+        const char* text;
+    } cases[] = {
         {&both, 1, 0, false, "   setup_comparator(1);\r\n   setup_vref(FALSE);\r\n"},
         {&both, 0, 0, true, "   setup_comparator(NC_NC_NC_NC);\r\n   setup_vref(FALSE);\r\n"},
         // The first block (1.25 .. 3.59 V, CVRR clear) is the part header's VREF_LOW: "2.50" is item 9.
@@ -181,7 +188,11 @@ TEST(WizardOtherTest, MarksTheCcpVrefAndComparatorPins) {
     choices.comparatorMode = 6;  // A0, A2, C1OUT&&A3, A1, A2, C2OUT&&A4
     const DEVICE_RECORD record = part(2, true, true);
     MarkOtherPins(pins, choices, &record);
-    const struct { const char* pin; const char* identifiers; int type; } cases[] = {
+    const struct {
+        const char* pin;
+        const char* identifiers;
+        int type;
+    } cases[] = {
         {"C2", "PIN_C2,(PWM1)", PinOutput},
         {"C1", "PIN_C1,(CAPTURE2)", PinOutput},
         {"A2", "PIN_A2,(Vref),(Comp1-),(Comp2-)", PinAnalog},

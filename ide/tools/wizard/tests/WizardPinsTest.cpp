@@ -79,12 +79,11 @@ TEST(WizardPins, AllocationTakesTheFirstFittingFreePin) {
 }
 
 // A drivers.dat with fixed, SD, SC and N tokens, a line without its third "|" and a long field.
-const char kDrivers[] =
-    "lcd.c|lcd_init();|LCD display|1B0LCD_E,1B1LCD_RS,1NSLCD_DATA\r\n"
-    "no caption here|x();\r\n"
-    "eeprom24.c|init_ext_eeprom();|24xx EEPROM|2SDEEPROM_SDA,1SCEEPROM_SCL\r\n"
-    "kbd.c|kbd_init();|Keypad|0NxKEY_ROW,0A0KBD_COL\r\n"
-    "a_very_long_include_file_name.c|a_statement_longer_than_forty_characters_in_all();|Long|\r\n";
+const char kDrivers[] = "lcd.c|lcd_init();|LCD display|1B0LCD_E,1B1LCD_RS,1NSLCD_DATA\r\n"
+                        "no caption here|x();\r\n"
+                        "eeprom24.c|init_ext_eeprom();|24xx EEPROM|2SDEEPROM_SDA,1SCEEPROM_SCL\r\n"
+                        "kbd.c|kbd_init();|Keypad|0NxKEY_ROW,0A0KBD_COL\r\n"
+                        "a_very_long_include_file_name.c|a_statement_longer_than_forty_characters_in_all();|Long|\r\n";
 
 TEST(WizardDrivers, LinesWithoutAThirdBarAreSkippedWhole) {
     const std::vector<WizardDriver> drivers = ParseDrivers(kDrivers);
@@ -123,7 +122,9 @@ TEST(WizardDrivers, CheckedDriversClaimFixedPinsBeforeFreeOnes) {
     EXPECT_EQ(DriversSection(drivers, WizardSection::InMain),
               "   lcd_init();\r\n   init_ext_eeprom();\r\n   kbd_init();\r\n");
     EXPECT_EQ(DriversSection(drivers, WizardSection::Header), "");
-    EXPECT_EQ(IoPinsSection(pins, false, WizardSection::Header).find("#define KBD_COL   PIN_A0\r\n#define LCD_DATA   PIN_A1\r\n#define LCD_E   PIN_B0\r\n"), 0u);
+    EXPECT_EQ(IoPinsSection(pins, false, WizardSection::Header)
+                  .find("#define KBD_COL   PIN_A0\r\n#define LCD_DATA   PIN_A1\r\n#define LCD_E   PIN_B0\r\n"),
+              0u);
 }
 
 TEST(WizardDrivers, TwoDriversOnOnePinAndNoFreePinLeft) {

@@ -18,7 +18,8 @@ DEVICE_RECORD part(bool spi, bool lcd) {
 }
 
 TEST(WizardSpiLcdTest, GeneratesTheSpiAndLcdLines) {
-    const DEVICE_RECORD spiOnly = part(true, false), lcdOnly = part(false, true), both = part(true, true), none = part(false, false);
+    const DEVICE_RECORD spiOnly = part(true, false), lcdOnly = part(false, true), both = part(true, true),
+                        none = part(false, false);
     SpiLcdChoices defaults;
     SpiLcdChoices slave;
     slave.spi = true;
@@ -44,7 +45,12 @@ TEST(WizardSpiLcdTest, GeneratesTheSpiAndLcdLines) {
     firstAndAll.lcdType = 3;
     firstAndAll.lcdResolution = 0;
     firstAndAll.segments[0] = true;
-    const struct { const DEVICE_RECORD* record; const SpiLcdChoices* choices; bool i2c; const char* text; } cases[] = {
+    const struct {
+        const DEVICE_RECORD* record;
+        const SpiLcdChoices* choices;
+        bool i2c;
+        const char* text;
+    } cases[] = {
         {&spiOnly, &slave, false, "   setup_spi(SPI_SLAVE|SPI_L_TO_H|SPI_CLK_DIV_4|SPI_SS_DISABLED);\r\n"},
         {&spiOnly, &slaveSelect, false, "   setup_spi(SPI_SLAVE|SPI_L_TO_H|SPI_CLK_DIV_4);\r\n"},
         {&spiOnly, &master, false, "   setup_spi(SPI_MASTER|SPI_H_TO_L|SPI_CLK_T2);\r\n"},
@@ -78,7 +84,11 @@ TEST(WizardSpiLcdTest, EnablesWhatThePartHasAndMarksTheSpiPins) {
     view = UpdateSpiLcdPage(choices, &none);
     EXPECT_FALSE(view.spiBox || view.lcdBox || view.spiChoices || view.lcdControls);
 
-    const struct { const DEVICE_RECORD* record; bool spi, ss; const char *c5, *c4, *c3, *a5; } cases[] = {
+    const struct {
+        const DEVICE_RECORD* record;
+        bool spi, ss;
+        const char *c5, *c4, *c3, *a5;
+    } cases[] = {
         {&both, false, true, "PIN_C5", "PIN_C4", "PIN_C3", "PIN_A5"},
         {&none, true, true, "PIN_C5", "PIN_C4", "PIN_C3", "PIN_A5"},
         {&both, true, false, "PIN_C5,(SPI_DO)", "PIN_C4,(SPI_DI)", "PIN_C3,(SPI_CLK)", "PIN_A5"},

@@ -20,13 +20,15 @@ DEVICE_RECORD part(DEVICE_FAMILY family, bool timer1, bool timer2, bool timer3 =
 }
 
 TEST(WizardTimersTest, FormatsTenthsOfMicrosecondsAndNanoseconds) {
-    const struct { long long t; const char* period; const char* time; } cases[] = {
-        {0, ".0 us", ".0 ns"},           {5, ".5 us", ".5 ns"},
-        {125, "12.5 us", "12.5 ns"},     {999, "99.9 us", "99.9 ns"},
-        {1000, "100 us", "100 ns"},      {9990, "999 us", "999 ns"},
-        {9991, ".9 ms", ".9 us"},        {20000, "2.0 ms", "2.0 us"},
-        {131578, "13.1 ms", "13.1 us"},   {9990000, "999 ms", "999 us"},
-        {9990001, "999 ms", ".9 ms"},    {10000000, "1000 ms", "1.0 ms"},
+    const struct {
+        long long t;
+        const char* period;
+        const char* time;
+    } cases[] = {
+        {0, ".0 us", ".0 ns"},         {5, ".5 us", ".5 ns"},        {125, "12.5 us", "12.5 ns"},
+        {999, "99.9 us", "99.9 ns"},   {1000, "100 us", "100 ns"},   {9990, "999 us", "999 ns"},
+        {9991, ".9 ms", ".9 us"},      {20000, "2.0 ms", "2.0 us"},  {131578, "13.1 ms", "13.1 us"},
+        {9990000, "999 ms", "999 us"}, {9990001, "999 ms", ".9 ms"}, {10000000, "1000 ms", "1.0 ms"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatPeriod(c.t), c.period) << c.t;
@@ -35,15 +37,18 @@ TEST(WizardTimersTest, FormatsTenthsOfMicrosecondsAndNanoseconds) {
 }
 
 TEST(WizardTimersTest, PeriodTextRoundsHalvesToEvenAndCountsClockZeroAsOne) {
-    const struct { long f; long long n; const char* text; } cases[] = {
-        {5000000, 1, ".2 us"},     {5000000, 256, "51.2 us"},
-        {5000000, 65536, "13.1 ms"},  // 131072 tenths
-        {80000000, 4, ".0 us"},    // 0.5 -> 0
-        {80000000, 12, ".2 us"},   // 1.5 -> 2
-        {80000000, 20, ".2 us"},   // 2.5 -> 2
-        {80000000, 28, ".4 us"},   // 3.5 -> 4
-        {3, 1, "333 ms"},          // 3333333.3 tenths
-        {0, 1, "1000 ms"},         {1, 1, "1000 ms"},
+    const struct {
+        long f;
+        long long n;
+        const char* text;
+    } cases[] = {
+        {5000000, 1, ".2 us"},   {5000000, 256, "51.2 us"}, {5000000, 65536, "13.1 ms"},  // 131072 tenths
+        {80000000, 4, ".0 us"},                                                           // 0.5 -> 0
+        {80000000, 12, ".2 us"},                                                          // 1.5 -> 2
+        {80000000, 20, ".2 us"},                                                          // 2.5 -> 2
+        {80000000, 28, ".4 us"},                                                          // 3.5 -> 4
+        {3, 1, "333 ms"},                                                                 // 3333333.3 tenths
+        {0, 1, "1000 ms"},       {1, 1, "1000 ms"},
     };
     for (const auto& c : cases) EXPECT_EQ(PeriodText(c.f, c.n), c.text) << c.f << " x " << c.n;
 }
@@ -136,7 +141,7 @@ TEST(WizardTimersTest, QoiTimersPage) {
     timers.t4Postscale = 5;
     view = UpdateQoiTimersPage(timers, &pic18, 20000000);
     EXPECT_EQ(view.t3Divisors[3], "Divide by 8");
-    EXPECT_EQ(view.t4Overflow, "320 us");    // 16 x 100 x .2 us
+    EXPECT_EQ(view.t4Overflow, "320 us");  // 16 x 100 x .2 us
     EXPECT_EQ(view.t4Interrupt, "1.6 ms");
     const DEVICE_RECORD mid = part(Family14Bit, true, true, true, true);
     view = UpdateQoiTimersPage(timers, &mid, 20000000);
@@ -162,7 +167,13 @@ TEST(WizardTimersTest, GeneratesTheTimerLines) {
     TimerChoices staleBoxes;  // boxes left checked from mode "External", page not visited since
     staleBoxes.t1Mode = 1;
     staleBoxes.t1ClockOut = staleBoxes.t1Sync = true;
-    const struct { const DEVICE_RECORD* record; const TimerChoices* timers; bool noWdt; int wdt, res; const char* text; } cases[] = {
+    const struct {
+        const DEVICE_RECORD* record;
+        const TimerChoices* timers;
+        bool noWdt;
+        int wdt, res;
+        const char* text;
+    } cases[] = {
         {&mid, &defaults, true, 0, 1,
          "   setup_counters(RTCC_INTERNAL,RTCC_DIV_2);\r\n   setup_timer_1(T1_DISABLED);\r\n"
          "   setup_timer_2(T2_DISABLED,0,1);\r\n"},
@@ -207,7 +218,8 @@ TEST(WizardTimersTest, GeneratesTimerThreeAndFourLinesForPic18Parts) {
               "   setup_timer_3(T3_EXTERNAL_SYNC|T3_DIV_BY_8);\r\n   setup_timer_4(T4_DIV_BY_16,100,5);\r\n");
     EXPECT_EQ(Timer34Section(timers, &pic18, WizardSection::Header), "");
     const DEVICE_RECORD threeOnly = part(FamilyPic18, true, true, true, false);
-    EXPECT_EQ(Timer34Section(timers, &threeOnly, WizardSection::InMain), "   setup_timer_3(T3_EXTERNAL_SYNC|T3_DIV_BY_8);\r\n");
+    EXPECT_EQ(Timer34Section(timers, &threeOnly, WizardSection::InMain),
+              "   setup_timer_3(T3_EXTERNAL_SYNC|T3_DIV_BY_8);\r\n");
     const DEVICE_RECORD mid = part(Family14Bit, true, true, true, true);
     EXPECT_EQ(Timer34Section(timers, &mid, WizardSection::InMain), "");
 }
@@ -215,7 +227,12 @@ TEST(WizardTimersTest, GeneratesTimerThreeAndFourLinesForPic18Parts) {
 TEST(WizardTimersTest, MarksTheExternalClockPins) {
     const DEVICE_RECORD pic18 = part(FamilyPic18, true, true, true);
     const DEVICE_RECORD mid = part(Family14Bit, true, true);
-    const struct { const DEVICE_RECORD* record; int t0, t1, t3; bool clockOut; const char *a4, *c0, *c1; } cases[] = {
+    const struct {
+        const DEVICE_RECORD* record;
+        int t0, t1, t3;
+        bool clockOut;
+        const char *a4, *c0, *c1;
+    } cases[] = {
         {&mid, 0, 0, 0, false, "PIN_A4", "PIN_C0", "PIN_C1"},
         {&mid, 1, 1, 2, true, "PIN_A4,(Timer0)", "PIN_C0", "PIN_C1"},
         {&mid, 2, 2, 2, false, "PIN_A4,(Timer0)", "PIN_C0,(Timer1)", "PIN_C1"},

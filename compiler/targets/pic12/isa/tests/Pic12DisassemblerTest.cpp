@@ -21,15 +21,14 @@ TEST(Pic12Disassembler, WordTexts) {
         uint16_t word;
         const char* text;
     } cases[] = {
-        {0x5A3, "BSF    03.5"},   {0x743, "BTFSS  03.2"},   {0x4FF, "BCF    1F.7"},   {0x6A4, "BTFSC  04.5"},
-        {0xBFF, "GOTO   1FF"},    {0xA00, "GOTO   000"},    {0xB00, "GOTO   100"},    {0x9F0, "CALL   0F0"},
-        {0x006, "TRIS   6"},      {0x005, "TRIS   5"},      {0x001, "???"},           {0x008, "???"},
-        {0x040, "CLRW"},          {0x041, "???"},           {0x000, "NOP"},           {0x002, "OPTION"},
-        {0x003, "SLEEP"},         {0x004, "CLRWDT"},        {0x025, "MOVWF  05"},     {0x07F, "CLRF   1F"},
-        {0x2A5, "INCF   05,F"},   {0x2FF, "DECFSZ 1F,F"},   {0x0DF, "DECF   1F,W"},   {0x1C0, "ADDWF  00,W"},
-        {0x3E7, "INCFSZ 07,F"},   {0x080, "SUBWF  00,W"},
-        {0x800, "RETLW  00"},     {0xCAB, "MOVLW  AB"},     {0xD12, "IORLW  12"},     {0xE12, "ANDLW  12"},
-        {0xF12, "XORLW  12"},     {0x1000, "???"},
+        {0x5A3, "BSF    03.5"}, {0x743, "BTFSS  03.2"}, {0x4FF, "BCF    1F.7"}, {0x6A4, "BTFSC  04.5"},
+        {0xBFF, "GOTO   1FF"},  {0xA00, "GOTO   000"},  {0xB00, "GOTO   100"},  {0x9F0, "CALL   0F0"},
+        {0x006, "TRIS   6"},    {0x005, "TRIS   5"},    {0x001, "???"},         {0x008, "???"},
+        {0x040, "CLRW"},        {0x041, "???"},         {0x000, "NOP"},         {0x002, "OPTION"},
+        {0x003, "SLEEP"},       {0x004, "CLRWDT"},      {0x025, "MOVWF  05"},   {0x07F, "CLRF   1F"},
+        {0x2A5, "INCF   05,F"}, {0x2FF, "DECFSZ 1F,F"}, {0x0DF, "DECF   1F,W"}, {0x1C0, "ADDWF  00,W"},
+        {0x3E7, "INCFSZ 07,F"}, {0x080, "SUBWF  00,W"}, {0x800, "RETLW  00"},   {0xCAB, "MOVLW  AB"},
+        {0xD12, "IORLW  12"},   {0xE12, "ANDLW  12"},   {0xF12, "XORLW  12"},   {0x1000, "???"},
     };
     for (const Case& c : cases) EXPECT_EQ(text(c.word), c.text) << std::hex << c.word;
 }
@@ -67,9 +66,9 @@ TEST_F(Pic12SymbolicListing, RegisterNamesAreThePartsOwnAndShownWhole) {
     EXPECT_EQ(symbolic(0x2A5, 0x05), "INCF   PORTA,F");
     EXPECT_EQ(symbolic(0x023, 0x03), "MOVWF  STATUS");
     EXPECT_EQ(symbolic(0x5A3, 0x03), "BSF    STATUS.5");
-    EXPECT_EQ(symbolic(0x224, 0x24), "MOVF   FSR,F");   // the registers below 0x10 are in every bank
+    EXPECT_EQ(symbolic(0x224, 0x24), "MOVF   FSR,F");  // the registers below 0x10 are in every bank
     EXPECT_EQ(symbolic(0x027, 0x67), "MOVWF  PORTC");
-    EXPECT_EQ(symbolic(0x028, 0x08), "MOVWF  08");      // a register without a name keeps its number
+    EXPECT_EQ(symbolic(0x028, 0x08), "MOVWF  08");  // a register without a name keeps its number
     // Another part, its own names: the 12F509's 0x05 and 0x06 are OSCCAL and GPIO, and it has no 0x07.
     listing.context.partName = "12F509";
     EXPECT_EQ(symbolic(0x2A5, 0x05), "INCF   OSCCAL,F");
@@ -93,9 +92,9 @@ TEST_F(Pic12SymbolicListing, RegisterNamesAreThePartsOwnAndShownWhole) {
 
 TEST_F(Pic12SymbolicListing, GeneralRamShowsVariablesScratchAndProcedures) {
     namespace Flag = isa::InsnFlag;
-    EXPECT_EQ(symbolic(0x031, 0x11), "MOVWF  @11");     // inside the scratch area
-    EXPECT_EQ(symbolic(0x031, 0x31), "MOVWF  11");      // the same field in bank 1
-    EXPECT_EQ(symbolic(0x02C, 0x0C), "MOVWF  0C");      // below the scratch area
+    EXPECT_EQ(symbolic(0x031, 0x11), "MOVWF  @11");  // inside the scratch area
+    EXPECT_EQ(symbolic(0x031, 0x31), "MOVWF  11");   // the same field in bank 1
+    EXPECT_EQ(symbolic(0x02C, 0x0C), "MOVWF  0C");   // below the scratch area
     EXPECT_EQ(symbolic(0x03A, 0x1A, Flag::ScratchOperand), "MOVWF  @@1A");
     EXPECT_EQ(symbolic(0x03A, 0x3A, Flag::IdentifierOperand, 9), "MOVWF  id9@3a/8");
     EXPECT_EQ(symbolic(0x67A, 0x3A, Flag::IdentifierOperand, 9), "BTFSC  id9@3a/3");

@@ -25,7 +25,8 @@ const KnownDifference kKnownDifferences[] = {
 std::string trisOperand(unsigned digit) { return testing::hexNumber(digit, 1); }
 
 const Pic12InstructionSet kAgreementIsa;
-const testing::OneWordCoreOracle kAgreementOracle{kAgreementIsa, "p12f509", 0x1000, 0x1000, 0x1000, 3, trisOperand, kKnownDifferences};
+const testing::OneWordCoreOracle kAgreementOracle{kAgreementIsa, "p12f509", 0x1000,      0x1000,
+                                                  0x1000,        3,         trisOperand, kKnownDifferences};
 
 INSTANTIATE_TEST_SUITE_P(Pic12, OneWordCoreAgreement,
                          ::testing::Values(testing::OneWordCoreAgreementCase{"p12f509", &kAgreementOracle, 4000}),

@@ -59,9 +59,10 @@ TEST(Pic12Table, AssemblerTableEndsInFourFillers) {
     ASSERT_EQ(table.size(), 39u);
     using namespace isa::OperandKind;
     const testing::AsmRecordCase cases[] = {
-        {"ADDWF", 1, 1, File, 0x64},         {"CLRW", 4, 5, 0, 0},             {"MOVWF", 12, 20, File, 0},
-        {"BSF", 21, 33, BitAddress, 0},      {"CALL", 25, 38, CodeAddress, 0}, {"GOTO", 26, 41, CodeAddress, 0},
-        {"TRIS", 32, 47, Literal, 0},        {"MOVPLW", 35, 51, CodeAddress, 0},
+        {"ADDWF", 1, 1, File, 0x64},      {"CLRW", 4, 5, 0, 0},
+        {"MOVWF", 12, 20, File, 0},       {"BSF", 21, 33, BitAddress, 0},
+        {"CALL", 25, 38, CodeAddress, 0}, {"GOTO", 26, 41, CodeAddress, 0},
+        {"TRIS", 32, 47, Literal, 0},     {"MOVPLW", 35, 51, CodeAddress, 0},
     };
     EXPECT_EQ(testing::asmRecordFaults(table, cases), "");
     for (const char* missing : {"ADDLW", "SUBLW", "RETURN", "RETFIE"})

@@ -16,6 +16,7 @@ std::string text(uint16_t word, const InsnEntry& entry = {}, const isa::ListingC
     return DisassembleCodeWord(word, entry, context);
 }
 
+// clang-format off
 TEST(Pic14Disassembler, WordTexts) {
     struct Case {
         uint16_t word;
@@ -37,6 +38,7 @@ TEST(Pic14Disassembler, WordTexts) {
     };
     for (const Case& c : cases) EXPECT_EQ(text(c.word), c.text) << std::hex << c.word;
 }
+// clang-format on
 
 TEST(Pic14Disassembler, DataWordsShowTheirBytes) {
     InsnEntry data;
@@ -90,14 +92,14 @@ TEST_F(Pic14SymbolicListing, RegistersByNameInTheBankOfTheEntry) {
 
 TEST_F(Pic14SymbolicListing, GeneralRamShowsVariablesScratchAndProcedures) {
     namespace Flag = isa::InsnFlag;
-    EXPECT_EQ(symbolic(0x00A2, 0x22), "MOVWF  @22");   // inside the scratch area
-    EXPECT_EQ(symbolic(0x00A8, 0x28), "MOVWF  28");    // above it
-    EXPECT_EQ(symbolic(0x00A2, 0xA2), "MOVWF  22");    // the same field in bank 1 is no scratch byte
+    EXPECT_EQ(symbolic(0x00A2, 0x22), "MOVWF  @22");  // inside the scratch area
+    EXPECT_EQ(symbolic(0x00A8, 0x28), "MOVWF  28");   // above it
+    EXPECT_EQ(symbolic(0x00A2, 0xA2), "MOVWF  22");   // the same field in bank 1 is no scratch byte
     EXPECT_EQ(symbolic(0x00B0, 0x30, Flag::ScratchOperand), "MOVWF  @@30");
     EXPECT_EQ(symbolic(0x00A1, 0xA1, Flag::IdentifierOperand, 17), "MOVWF  id17@a1/8");
     EXPECT_EQ(symbolic(0x15A1, 0xA1, Flag::IdentifierOperand, 17), "BSF    id17@a1/3");
     EXPECT_EQ(symbolic(0x3012, 0, Flag::ProcedureOperand, 4), "MOVLW  proc4");  // a label's address byte
-    EXPECT_EQ(symbolic(0x3003), "MOVLW  03");          // a literal is no register
+    EXPECT_EQ(symbolic(0x3003), "MOVLW  03");                                   // a literal is no register
     EXPECT_EQ(symbolic(0x2012, 0, Flag::ProcedureOperand, 4), "CALL   proc4");
     EXPECT_EQ(symbolic(0x2A34, 0, Flag::TargetReturns), "GOTO   234 (RETURN)");
     listing.context.symbolic = false;

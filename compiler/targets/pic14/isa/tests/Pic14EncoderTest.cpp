@@ -17,21 +17,21 @@ namespace {
 using testing::OneWordCoreEncoding;
 
 const testing::EncodingCase kCases[] = {
-    {35, 26, 0, 0x1D03, "btfss 0x03, 2"},        // STATUS,Z
-    {33, 29, 0, 0x1683, "bsf 0x03, 5"},          // STATUS,RP0
+    {35, 26, 0, 0x1D03, "btfss 0x03, 2"},           // STATUS,Z
+    {33, 29, 0, 0x1683, "bsf 0x03, 5"},             // STATUS,RP0
     {32, 0x1A3 * 8 + 7, 0, 0x13A3, "bcf 0x23, 7"},  // a bank-3 bit: the bank bits are not in the word
-    {40, 0x1234, 0, 0x2A34, "goto 0x234"},       // cut to 11 bits
+    {40, 0x1234, 0, 0x2A34, "goto 0x234"},          // cut to 11 bits
     {37, 0x07FF, 0, 0x27FF, "call 0x7ff"},
     {47, 6, 0, 0x0066, "tris 6"},
-    {5, 0x55, 0, 0x0103, "clrw"},                // the form gpasm writes; the operand is ignored
+    {5, 0x55, 0, 0x0103, "clrw"},  // the form gpasm writes; the operand is ignored
     {21, 0x7F, 0, 0x0000, "nop"},
-    {20, 0x1A5, 0, 0x00A5, "movwf 0x25"},        // bank bits dropped
+    {20, 0x1A5, 0, 0x00A5, "movwf 0x25"},  // bank bits dropped
     {4, 0x7F, 0, 0x01FF, "clrf 0x7f"},
-    {0, 0x20, 0, 0x07A0, "addwf 0x20, 1"},       // ",F" is the even code
+    {0, 0x20, 0, 0x07A0, "addwf 0x20, 1"},  // ",F" is the even code
     {1, 0x20, 0, 0x0720, "addwf 0x20, 0"},
     {22, 0x45, 0, 0x0DC5, "rlf 0x45, 1"},
     {25, 0x45, 0, 0x0C45, "rrf 0x45, 0"},
-    {43, 0x1FF, 0, 0x30FF, "movlw 0xff"},        // literals are cut to 8 bits
+    {43, 0x1FF, 0, 0x30FF, "movlw 0xff"},  // literals are cut to 8 bits
     {45, 0x12, 0, 0x3412, "retlw 0x12"},
     {52, 0x12, 0, 0x3E12, "addlw 0x12"},
     {55, 0x12, 0, 0x3C12, "sublw 0x12"},
@@ -43,16 +43,17 @@ const testing::EncodingCase kCases[] = {
     {44, 0, 0, 0x0062, "option"},
     {46, 0, 0, 0x0063, "sleep"},
     {39, 0, 0, 0x0064, "clrwdt"},
-    {56, 0x3412, 0, 0x3412, nullptr},            // data word: the operand itself
+    {56, 0x3412, 0, 0x3412, nullptr},  // data word: the operand itself
     {43, 0x2ABC, isa::InsnFlag::RawWord, 0x2ABC, nullptr},
-    {57, 0x1234, 0, 0x3FFF, nullptr},            // empty slot
+    {57, 0x1234, 0, 0x3FFF, nullptr},  // empty slot
 };
 
 const Pic14InstructionSet kEncodingIsa;
 
 INSTANTIATE_TEST_SUITE_P(Pic14, OneWordCoreEncoding,
-                         ::testing::Values(testing::OneWordCoreEncodingCase{"p16f877a", kCases, GetCodeWord, 58, &kEncodingIsa, "p16f877a",
-                                                                            "  list p=16f877a\n  errorlevel -224, -302"}),
+                         ::testing::Values(testing::OneWordCoreEncodingCase{
+                             "p16f877a", kCases, GetCodeWord, 58, &kEncodingIsa, "p16f877a",
+                             "  list p=16f877a\n  errorlevel -224, -302"}),
                          testing::coreCaseName<testing::OneWordCoreEncodingCase>);
 
 TEST(Pic14Encoder, IdChecksumSumsTheProgramAndTheLastWordCutTo14Bits) {

@@ -41,7 +41,8 @@ const KnownDifference kKnownDifferences[] = {
 std::string trisOperand(unsigned digit) { return testing::hexNumber(0x60 + digit, 2); }
 
 const Pic14InstructionSet kAgreementIsa;
-const testing::OneWordCoreOracle kAgreementOracle{kAgreementIsa, "p16f877a", 0x4000, 0x2000, 0, 4, trisOperand, kKnownDifferences};
+const testing::OneWordCoreOracle kAgreementOracle{kAgreementIsa, "p16f877a",       0x4000, 0x2000, 0, 4,
+                                                  trisOperand,   kKnownDifferences};
 
 INSTANTIATE_TEST_SUITE_P(Pic14, OneWordCoreAgreement,
                          ::testing::Values(testing::OneWordCoreAgreementCase{"p16f877a", &kAgreementOracle, 15000}),

@@ -48,13 +48,13 @@ TEST(Pic14Table, CodesAreThoseTheCompilerAndItsOutputsUse) {
         Dest dest;
         unsigned code;
     } cases[] = {
-        {Op::AddWF, Dest::F, 0},    {Op::AddWF, Dest::W, 1},   {Op::ClrW, Dest::W, 5},
-        {Op::MovWF, Dest::W, 20},   {Op::Nop, Dest::W, 21},    {Op::BCF, Dest::W, 32},
-        {Op::BTFSC, Dest::W, 34},   {Op::Call, Dest::W, 37},   {Op::CallLabel, Dest::W, 38},
-        {Op::Goto, Dest::W, 40},    {Op::GotoLabel, Dest::W, 41}, {Op::Tris, Dest::W, 47},
-        {Op::PagedGotoLabel, Dest::W, 49}, {Op::MovPHW, Dest::W, 50}, {Op::MovPLW, Dest::W, 51},
-        {Op::AddLW, Dest::W, 52},   {Op::RetFIE, Dest::W, 53}, {Op::Return, Dest::W, 54},
-        {Op::SubLW, Dest::W, 55},   {Op::DataWord, Dest::W, 56}, {Op::EmptySlot, Dest::W, 57},
+        {Op::AddWF, Dest::F, 0},           {Op::AddWF, Dest::W, 1},      {Op::ClrW, Dest::W, 5},
+        {Op::MovWF, Dest::W, 20},          {Op::Nop, Dest::W, 21},       {Op::BCF, Dest::W, 32},
+        {Op::BTFSC, Dest::W, 34},          {Op::Call, Dest::W, 37},      {Op::CallLabel, Dest::W, 38},
+        {Op::Goto, Dest::W, 40},           {Op::GotoLabel, Dest::W, 41}, {Op::Tris, Dest::W, 47},
+        {Op::PagedGotoLabel, Dest::W, 49}, {Op::MovPHW, Dest::W, 50},    {Op::MovPLW, Dest::W, 51},
+        {Op::AddLW, Dest::W, 52},          {Op::RetFIE, Dest::W, 53},    {Op::Return, Dest::W, 54},
+        {Op::SubLW, Dest::W, 55},          {Op::DataWord, Dest::W, 56},  {Op::EmptySlot, Dest::W, 57},
     };
     for (const Case& c : cases) EXPECT_EQ(pic14.code(c.op, c.dest), c.code) << "code " << c.code;
 }
@@ -65,16 +65,17 @@ TEST(Pic14Table, AssemblerTableRecordsInOrder) {
     ASSERT_EQ(table.size(), 39u);
     using namespace isa::OperandKind;
     const testing::AsmRecordCase cases[] = {
-        {"ADDWF", 1, 1, File, 0x64},        {"CLRF", 3, 4, File, 0},          {"CLRW", 4, 5, 0, 0},
-        {"MOVWF", 12, 20, File, 0},         {"CLRWDT", 14, 39, 0, 0},         {"SWAPF", 15, 29, File, 0x64},
-        {"RRF", 16, 25, File, 0x64},        {"RLF", 17, 23, File, 0x64},      {"BCF", 20, 32, BitAddress, 0},
-        {"BTFSS", 23, 35, BitAddress, 0},   {"ANDLW", 24, 36, Literal, 0},    {"CALL", 25, 38, CodeAddress, 0},
-        {"GOTO", 26, 41, CodeAddress, 0},   {"TRIS", 32, 47, Literal, 0},     {"MOVPHW", 34, 50, CodeAddress, 0},
-        {"MOVPLW", 35, 51, CodeAddress, 0}, {"ADDLW", 36, 52, Literal, 0},    {"RETFIE", 37, 53, 0, 0},
+        {"ADDWF", 1, 1, File, 0x64},        {"CLRF", 3, 4, File, 0},       {"CLRW", 4, 5, 0, 0},
+        {"MOVWF", 12, 20, File, 0},         {"CLRWDT", 14, 39, 0, 0},      {"SWAPF", 15, 29, File, 0x64},
+        {"RRF", 16, 25, File, 0x64},        {"RLF", 17, 23, File, 0x64},   {"BCF", 20, 32, BitAddress, 0},
+        {"BTFSS", 23, 35, BitAddress, 0},   {"ANDLW", 24, 36, Literal, 0}, {"CALL", 25, 38, CodeAddress, 0},
+        {"GOTO", 26, 41, CodeAddress, 0},   {"TRIS", 32, 47, Literal, 0},  {"MOVPHW", 34, 50, CodeAddress, 0},
+        {"MOVPLW", 35, 51, CodeAddress, 0}, {"ADDLW", 36, 52, Literal, 0}, {"RETFIE", 37, 53, 0, 0},
         {"RETURN", 38, 54, 0, 0},           {"SUBLW", 39, 55, Literal, 0},
     };
     EXPECT_EQ(testing::asmRecordFaults(table, cases), "");
-    for (const char* missing : {"ADDWFC", "MOVFF", "BRA", "HALT", "@"}) EXPECT_EQ(isa::findMnemonic(table, missing), isa::kNoAsmRecord);
+    for (const char* missing : {"ADDWFC", "MOVFF", "BRA", "HALT", "@"})
+        EXPECT_EQ(isa::findMnemonic(table, missing), isa::kNoAsmRecord);
     // A record with a destination names the W form, whose F form is the code below.
     for (const isa::AsmRecord& r : table) {
         if (!(r.secondKinds & Destination)) continue;

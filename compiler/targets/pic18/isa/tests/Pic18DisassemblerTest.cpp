@@ -38,6 +38,7 @@ std::string pairText(uint16_t first, uint16_t second, const isa::ListingContext&
     return d.text;
 }
 
+// clang-format off
 TEST(Pic18Disassembler, OneWordTexts) {
     struct Case {
         uint16_t word;
@@ -64,6 +65,7 @@ TEST(Pic18Disassembler, OneWordTexts) {
     };
     for (const Case& c : cases) EXPECT_EQ(text(c.word, c.position), c.text) << std::hex << c.word;
 }
+// clang-format on
 
 TEST(Pic18Disassembler, TwoWordInstructionsAreReadFromBothWords) {
     EXPECT_EQ(pairText(0xEC12, 0xF000), "CALL   0024");
@@ -155,11 +157,11 @@ TEST_F(SymbolicListing, VariablesScratchAndProcedures) {
     variable.fileAddress = 0x25;
     EXPECT_EQ(symbolic(0x8625, variable), "BSF    id17@25/3");
 
-    EXPECT_EQ(symbolic(0x6E12), "MOVWF  @12");  // inside the scratch area
-    EXPECT_EQ(symbolic(0x6E08), "MOVWF  08");   // below it
-    EXPECT_EQ(symbolic(0x6E40), "MOVWF  40");   // above it
-    EXPECT_EQ(symbolic(0x8412), "BSF    12.2"); // a bit operand in the scratch area keeps its number
-    EXPECT_EQ(symbolic(0x0E12), "MOVLW  12");   // a literal is no address
+    EXPECT_EQ(symbolic(0x6E12), "MOVWF  @12");   // inside the scratch area
+    EXPECT_EQ(symbolic(0x6E08), "MOVWF  08");    // below it
+    EXPECT_EQ(symbolic(0x6E40), "MOVWF  40");    // above it
+    EXPECT_EQ(symbolic(0x8412), "BSF    12.2");  // a bit operand in the scratch area keeps its number
+    EXPECT_EQ(symbolic(0x0E12), "MOVLW  12");    // a literal is no address
 
     InsnEntry call;
     call.flags = isa::InsnFlag::ProcedureOperand;

@@ -40,9 +40,9 @@ TEST(Pic18Encoder, FileOperandsChooseAccessBankOrBankSelect) {
     struct Case {
         uint16_t address, field;
     } cases[] = {
-        {0x000, 0x000}, {0x07F, 0x07F},  // general access RAM: a = 0
+        {0x000, 0x000}, {0x07F, 0x07F},                                  // general access RAM: a = 0
         {0x080, 0x180}, {0x123, 0x123}, {0x5FF, 0x1FF}, {0xF7F, 0x17F},  // banked: a = 1
-        {0xF80, 0x080}, {0xFE8, 0x0E8}, {0xFFF, 0x0FF},  // special function registers: a = 0
+        {0xF80, 0x080}, {0xFE8, 0x0E8}, {0xFFF, 0x0FF},                  // special function registers: a = 0
     };
     for (const Case& c : cases) EXPECT_EQ(fileOperandField(c.address, kSplit), c.field) << std::hex << c.address;
     // A part whose access bank ends at 0x5F.
@@ -152,13 +152,13 @@ TEST(Pic18Encoder, NothingCarriesOverFromOneInstructionToTheNext) {
 TEST(Pic18Encoder, ProgramWordsPairEachTwoWordInstructionWithTheNextSlot) {
     Pic18InstructionSet pic18;
     std::vector<InsnEntry> program = {
-        entry(76, 0x05),          // 0: MOVLW 5
-        entry(73, 0x0005),        // 1: GOTO 5
-        secondWord(0),            // 2
-        entry(28, 0x020),         // 3: MOVFF 0x20 to 0x21
-        secondWord(0x021),        // 4
-        entry(67, 0x0000),        // 5: BRA 0
-        entry(70, 0x0000),        // 6: CALL in the last slot: no room for its second word
+        entry(76, 0x05),    // 0: MOVLW 5
+        entry(73, 0x0005),  // 1: GOTO 5
+        secondWord(0),      // 2
+        entry(28, 0x020),   // 3: MOVFF 0x20 to 0x21
+        secondWord(0x021),  // 4
+        entry(67, 0x0000),  // 5: BRA 0
+        entry(70, 0x0000),  // 6: CALL in the last slot: no room for its second word
     };
     std::vector<uint16_t> words = isa::encodeProgramWords(pic18, program, 0, isa::EncodeContext{kSplit});
     EXPECT_EQ(words, (std::vector<uint16_t>{0x0E05, 0xEF05, 0xF000, 0xC020, 0xF021, 0xD7FA, 0xEC00}));

@@ -26,9 +26,9 @@ namespace zul::pic18 {
 namespace {
 
 using testing::DisassembledWord;
+using testing::gpdasmText;
 using testing::hexNumber;
 using testing::KnownDifference;
-using testing::gpdasmText;
 using testing::lowerCase;
 using testing::splitOperands;
 
@@ -63,9 +63,9 @@ const KnownDifference* knownDifference(uint16_t w, const std::string& ours, cons
     return testing::findKnownDifference(kKnownDifferences, w, ours, theirs);
 }
 
-const std::set<std::string> kFileDest{"iorwf", "andwf", "xorwf", "comf",   "addwfc", "addwf", "incf",
-                                      "decfsz", "rrcf", "rlcf",  "swapf",  "incfsz", "rrncf", "rlncf",
-                                      "infsnz", "dcfsnz", "movf", "subfwb", "subwfb", "subwf", "decf"};
+const std::set<std::string> kFileDest{"iorwf",  "andwf",  "xorwf", "comf",   "addwfc", "addwf", "incf",
+                                      "decfsz", "rrcf",   "rlcf",  "swapf",  "incfsz", "rrncf", "rlncf",
+                                      "infsnz", "dcfsnz", "movf",  "subfwb", "subwfb", "subwf", "decf"};
 const std::set<std::string> kFileNoDest{"cpfslt", "cpfseq", "cpfsgt", "tstfsz", "setf",
                                         "clrf",   "negf",   "movwf",  "mulwf"};
 const std::set<std::string> kBit{"btg", "bsf", "bcf", "btfss", "btfsc"};
@@ -97,8 +97,8 @@ std::string rewriteInGpdasmNotation(std::string ours) {
     if (ours == "NOP(FFFF)") return "nop(ffff)";
     size_t blank = ours.find(' ');
     std::string mnemonic = lowerCase(ours.substr(0, blank));
-    std::vector<std::string> ops = blank == std::string::npos ? std::vector<std::string>{}
-                                                              : splitOperands(ours.substr(blank));
+    std::vector<std::string> ops =
+        blank == std::string::npos ? std::vector<std::string>{} : splitOperands(ours.substr(blank));
     if (ops.empty()) return mnemonic;
     if (kFileDest.count(mnemonic)) {
         FileOperand f = parseFileOperand(ops[0]);
@@ -112,11 +112,13 @@ std::string rewriteInGpdasmNotation(std::string ours) {
         FileOperand f = parseFileOperand(ops[0]);
         return mnemonic + " " + hexNumber(f.f, 2) + ", " + hexNumber(f.bit, 1) + ", " + hexNumber(f.access, 1);
     }
-    if (kBranch.count(mnemonic) || mnemonic == "goto") return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 6);
+    if (kBranch.count(mnemonic) || mnemonic == "goto")
+        return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 6);
     if (mnemonic == "call")
         return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 6) + ", " + hexNumber(ops.size() > 1, 1);
     if (mnemonic == "movff")
-        return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 3) + ", " + hexNumber(std::stoul(ops[1], nullptr, 16), 3);
+        return mnemonic + " " + hexNumber(std::stoul(ops[0], nullptr, 16), 3) + ", " +
+               hexNumber(std::stoul(ops[1], nullptr, 16), 3);
     if (mnemonic == "lfsr")
         return mnemonic + " " + hexNumber(std::stoul(ops[0].substr(3), nullptr, 16), 1) + ", " +
                hexNumber(std::stoul(ops[1], nullptr, 16), 3);
@@ -142,7 +144,8 @@ std::optional<std::pair<isa::InsnEntry, isa::InsnEntry>> entriesOf(const std::st
     std::string mnemonic = text.substr(0, blank);
     std::vector<unsigned> ops;
     if (blank != std::string::npos)
-        for (const std::string& token : splitOperands(text.substr(blank))) ops.push_back(std::stoul(token, nullptr, 16));
+        for (const std::string& token : splitOperands(text.substr(blank)))
+            ops.push_back(std::stoul(token, nullptr, 16));
 
     std::string tableMode;
     if (size_t star = mnemonic.find_first_of("*+"); star != std::string::npos) {
@@ -273,8 +276,9 @@ TEST_F(GpdasmAgreementTest, EncoderGivesBackEveryWordGpdasmReads) {
         ++encoded;
         bool same = words.word[0] == w && (words.count == 1 || words.word[1] == (*image_)[slot + 1]);
         if (!same)
-            mismatches.push_back(hexNumber(w, 4) + " " + hexNumber((*image_)[slot + 1], 4) + " \"" + theirs + "\": encoded " +
-                                 hexNumber(words.word[0], 4) + (words.count == 2 ? " " + hexNumber(words.word[1], 4) : ""));
+            mismatches.push_back(hexNumber(w, 4) + " " + hexNumber((*image_)[slot + 1], 4) + " \"" + theirs +
+                                 "\": encoded " + hexNumber(words.word[0], 4) +
+                                 (words.count == 2 ? " " + hexNumber(words.word[1], 4) : ""));
     }
     for (size_t i = 0; i < mismatches.size() && i < 40; ++i) ADD_FAILURE() << mismatches[i];
     EXPECT_EQ(mismatches.size(), 0u);

@@ -22,9 +22,9 @@ TEST(Pic18Table, EveryCodeNamesOneOperationAndBack) {
 
 TEST(Pic18Table, FileOperationsHaveTheirFFormOneBelow) {
     Pic18InstructionSet pic18;
-    for (Op op : {Op::AddWF, Op::AddWFC, Op::AndWF, Op::ComF, Op::DecF, Op::DecFSZ, Op::DcFSNZ, Op::IncF,
-                  Op::IncFSZ, Op::InFSNZ, Op::IorWF, Op::MovF, Op::RLCF, Op::RLNCF, Op::RRCF, Op::RRNCF,
-                  Op::SubFWB, Op::SubWF, Op::SubWFB, Op::SwapF, Op::XorWF}) {
+    for (Op op : {Op::AddWF, Op::AddWFC, Op::AndWF,  Op::ComF,  Op::DecF,   Op::DecFSZ, Op::DcFSNZ,
+                  Op::IncF,  Op::IncFSZ, Op::InFSNZ, Op::IorWF, Op::MovF,   Op::RLCF,   Op::RLNCF,
+                  Op::RRCF,  Op::RRNCF,  Op::SubFWB, Op::SubWF, Op::SubWFB, Op::SwapF,  Op::XorWF}) {
         uint8_t w = *pic18.code(op, Dest::W);
         EXPECT_EQ(pic18.code(op, Dest::F), w - 1);
         // The ",F" form sets the d bit (bit 9) of the word.
@@ -47,15 +47,19 @@ TEST(Pic18Table, CodesAreThoseTheOutputsShow) {
         unsigned code;
         uint16_t base;
     } cases[] = {
-        {Op::AddWF, Dest::F, 0, 0x2600},  {Op::AddWF, Dest::W, 1, 0x2400},   {Op::MovFF, Dest::W, 28, 0xC000},
-        {Op::Nop, Dest::W, 32, 0x0000},   {Op::BCF, Dest::W, 53, 0x9000},    {Op::BRA, Dest::W, 67, 0xD000},
-        {Op::Call, Dest::W, 70, 0xEC00},  {Op::Goto, Dest::W, 73, 0xEF00},   {Op::MovLB, Dest::W, 75, 0x0100},
-        {Op::MovLW, Dest::W, 76, 0x0E00}, {Op::RetFIEFast, Dest::W, 82, 0x0011}, {Op::ReturnFast, Dest::W, 85, 0x0013},
-        {Op::TblRdPreInc, Dest::W, 91, 0x000B}, {Op::TblWtPostDec, Dest::W, 94, 0x000E},
-        {Op::RelJumpLabel, Dest::W, 97, 0xEF00}, {Op::ClrW, Dest::W, 100, 0x6AE8}, {Op::CallLabel, Dest::W, 101, 0xEC00},
-        {Op::JumpLabel, Dest::W, 102, 0xEF00}, {Op::LFSR, Dest::W, 103, 0xEE00}, {Op::SecondWord, Dest::W, 104, 0xF000},
-        {Op::CallFast, Dest::W, 105, 0xED00}, {Op::GotoLabel, Dest::W, 106, 0xEF00}, {Op::DataWord, Dest::W, 107, 0},
-        {Op::DataLabel, Dest::W, 108, 0},  {Op::FNop, Dest::W, 111, 0xFFFF}, {Op::MovPUW, Dest::W, 112, 0x0D00},
+        {Op::AddWF, Dest::F, 0, 0x2600},         {Op::AddWF, Dest::W, 1, 0x2400},
+        {Op::MovFF, Dest::W, 28, 0xC000},        {Op::Nop, Dest::W, 32, 0x0000},
+        {Op::BCF, Dest::W, 53, 0x9000},          {Op::BRA, Dest::W, 67, 0xD000},
+        {Op::Call, Dest::W, 70, 0xEC00},         {Op::Goto, Dest::W, 73, 0xEF00},
+        {Op::MovLB, Dest::W, 75, 0x0100},        {Op::MovLW, Dest::W, 76, 0x0E00},
+        {Op::RetFIEFast, Dest::W, 82, 0x0011},   {Op::ReturnFast, Dest::W, 85, 0x0013},
+        {Op::TblRdPreInc, Dest::W, 91, 0x000B},  {Op::TblWtPostDec, Dest::W, 94, 0x000E},
+        {Op::RelJumpLabel, Dest::W, 97, 0xEF00}, {Op::ClrW, Dest::W, 100, 0x6AE8},
+        {Op::CallLabel, Dest::W, 101, 0xEC00},   {Op::JumpLabel, Dest::W, 102, 0xEF00},
+        {Op::LFSR, Dest::W, 103, 0xEE00},        {Op::SecondWord, Dest::W, 104, 0xF000},
+        {Op::CallFast, Dest::W, 105, 0xED00},    {Op::GotoLabel, Dest::W, 106, 0xEF00},
+        {Op::DataWord, Dest::W, 107, 0},         {Op::DataLabel, Dest::W, 108, 0},
+        {Op::FNop, Dest::W, 111, 0xFFFF},        {Op::MovPUW, Dest::W, 112, 0x0D00},
         {Op::EmptySlot, Dest::W, 113, 0},
     };
     for (const Case& c : cases) {
