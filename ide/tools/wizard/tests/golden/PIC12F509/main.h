@@ -1,4 +1,5 @@
 #include <12F509.h>
-#use delay(clock = 20000000)
+#use delay(clock=20000000)
 #fuses NOWDT,
-#use rs232(baud = 9600, parity = N, xmit = PIN_B0, rcv = PIN_B0, bits = 8)
+#use rs232(baud=9600,parity=N,xmit=PIN_B0,rcv=PIN_B0,bits=8)
+
