@@ -468,7 +468,7 @@ bool Translator::NarrowedResultAtOnce(uint32_t index) {
         bool laterReads = namesScratch;
         if (index + 2 <= last_) {
             const PR_ITEM& after = items_->at(index + 2);
-            laterReads = after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode;
+            laterReads = laterReads || after.b.kind == ok::W || after.c.kind == ok::W || after.kind == pk::MachCode;
         }
         if (onlyLow && !laterReads && move.kind != pk::Move) {
             item.a.type = low->type;
