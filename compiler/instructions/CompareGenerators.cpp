@@ -68,11 +68,8 @@ void Translator::GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const Comp
     if (y.isConst() && y.value == 0) {
         if (x.isFile()) {
             EmitOnByte(Op::MovF, Dest::F, x);
-        } else {
-            const InsnList& list = sink_.list();
-            const bool zeroSet = list.count() > 0 && list.PeekInsnOpcode(0) == sink_.CodeOf(Op::MovF, Dest::W) &&
-                                 !list.HasLabelAt(list.count() + 1);
-            if (!zeroSet) sink_.Emit(Op::XorLW, 0);
+        } else if (!ZeroFlagOfW()) {
+            sink_.Emit(Op::XorLW, 0);
         }
     } else if (y.isConst() && (y.value == 1 || y.value == 255) && x.isFile()) {
         uint16_t whenTrue = labels.trueLabel;
@@ -91,6 +88,12 @@ void Translator::GenEqualityCompare(bool equal, ByteRef x, ByteRef y, const Comp
         EmitOnByte(Op::SubWF, Dest::W, x);
     }
     GenBitBranch(regs_.statusZeroBit, labels.trueLabel, labels.falseLabel, !equal, labels.here, labels.next);
+}
+
+bool Translator::ZeroFlagOfW() const {
+    const InsnList& list = sink_.list();
+    return list.count() > 0 && list.PeekInsnOpcode(0) == sink_.CodeOf(Op::MovF, Dest::W) &&
+           !list.HasLabelAt(list.count() + 1);
 }
 
 void Translator::GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
@@ -360,6 +363,20 @@ void Translator::GenMultiByteEquality(bool equal, const OPERAND_RECORD& b, const
     auto byteOf = [&](const OPERAND_RECORD& operand, unsigned i) {
         return operand.kind == ok::Const ? constantByte(operand, i) : GetOperandByte(operand, i, w);
     };
+    if (WideZeroByOr() && (b.kind == ok::Const) != (c.kind == ok::Const)) {
+        // A variable whose bytes all lie in files, against 0: the bytes ORed in W, one test of Z.
+        const OPERAND_RECORD& v = b.kind == ok::Const ? c : b;
+        const OPERAND_RECORD& k = b.kind == ok::Const ? b : c;
+        bool inFiles = !IsIndirect(v) && SizeOf(v) == n;
+        for (unsigned i = 0; inFiles && i < n; ++i) inFiles = constantByte(k, i).value == 0;
+        for (unsigned i = 0; inFiles && i < n; ++i) inFiles = GetOperandByte(v, i, w).isFile();
+        if (inFiles) {
+            EmitOnByte(Op::MovF, Dest::W, GetOperandByte(v, 0, w));
+            for (unsigned i = 1; i < n; ++i) EmitOnByte(Op::IorWF, Dest::W, GetOperandByte(v, i, w));
+            GenBitBranch(regs_.statusZeroBit, labels.trueLabel, labels.falseLabel, !equal, labels.here, labels.next);
+            return;
+        }
+    }
     for (unsigned i = 0; i + 1 < n; ++i) {
         const uint16_t next = sink_.labels().NewLabel();
         CompareLabels step = labels;

@@ -219,6 +219,12 @@ protected:
     virtual bool ComparesFileMinusLiteral() const { return false; }
     // Skips the next instruction when the byte is 0, W kept (TSTFSZ).
     virtual void SkipWhenZero(ByteRef byte);
+    // True when the last instruction made the value now in W and set Z from it, so that a test of W
+    // against 0 needs no XORLW 0 (by default: a MOVF f,W that no label follows).
+    virtual bool ZeroFlagOfW() const;
+    // True when a variable of several file bytes is tested against 0 by MOVF b0,W; IORWF b1,W ... and
+    // one test of Z, rather than a test of each byte.
+    virtual bool WideZeroByOr() const { return false; }
     // Multi-byte compares by one subtraction through the bytes: true when the core has the form for
     // such a compare (signed or not, an operand read through the pointer register or not).
     virtual bool ComparesBySubtraction(bool isSigned, bool indirect) const { return false; }

@@ -22,9 +22,10 @@ public:
     Pic12Translator(CompileSession& session, InstructionSink& sink);
 
 protected:
-    // Unsigned wide compares of variables and constants: one subtraction through the bytes, the
-    // borrow carried by a skip around the next subtrahend's increment, and one test of the carry.
-    bool ComparesBySubtraction(bool isSigned, bool indirect) const override { return !isSigned && !indirect; }
+    // Wide compares of variables and constants: one subtraction through the bytes, the borrow carried
+    // by a skip around the next subtrahend's increment, and one test of the carry (signed: the carry
+    // turned to Y's sign where the signs differ, as on the 14-bit core).
+    bool ComparesBySubtraction(bool, bool indirect) const override { return !indirect; }
     void AddLiteral(uint16_t k) override;
     void AddLiteralWithoutCarry(uint16_t k) override;
     void SubtractFromLiteral(uint16_t k) override;
@@ -32,6 +33,9 @@ protected:
     void CompareWithLiteral(uint16_t k) override;
     void AddLiteralToFile(ByteRef file, uint16_t k) override;
     bool ComparesFileMinusLiteral() const override { return true; }
+    // Also after ANDWF, IORWF, XORWF, ANDLW, IORLW, XORLW into W, none of them the target of a skip.
+    bool ZeroFlagOfW() const override;
+    bool WideZeroByOr() const override { return true; }
 
 private:
     // The byte W passes through on its way into a sum: one that holds no value meanwhile.
