@@ -9,7 +9,7 @@
 #include "CompileSession.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
-#include "Pic14CopyBuiltins.h"
+#include "WordCopyBuiltins.h"
 #include "SelectedPart.h"
 
 #include <string_view>
@@ -287,9 +287,9 @@ constexpr BuiltinVariant kVariants[] = {
     {"SET_TRIS_H", setTris, 'H'},
     {"SET_TRIS_J", setTris, 'J'},
     {"SET_TRIS_K", setTris, 'K'},
-    {"STRCPY", Pic14StrcpyHandler, 0},
-    {"MEMCPY", Pic14MemcpyHandler, 0},
-    {"MEMSET", Pic14MemsetHandler, 0},
+    {"STRCPY", WordStrcpyHandler, 0},
+    {"MEMCPY", WordMemcpyHandler, 0},
+    {"MEMSET", WordMemsetHandler, 0},
     // No PCLATH: a write of PCL reaches only the first 256 words of the page in force, so a jump to an
     // address known at run time is refused rather than made to land elsewhere.
     {"GOTO_ADDRESS", nullptr, 0},

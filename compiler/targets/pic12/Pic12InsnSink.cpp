@@ -21,7 +21,7 @@ bool leavesStraightCode(Op op) {
 }  // namespace
 
 Pic12InsnSink::Pic12InsnSink(const isa::InstructionSet& isa, CodeLabels& labels)
-    : Pic14InsnSink(isa, labels, Pic12BankSelection(), Pic12Registers()) {}
+    : WordInsnSink(isa, labels, Pic12BankSelection(), Pic12Registers()) {}
 
 void Pic12InsnSink::SelectBank(uint8_t bank) {
     const uint32_t before = list().count();
@@ -35,7 +35,7 @@ void Pic12InsnSink::SelectBank(uint8_t bank) {
         const uint8_t from = bankInForce_ == kUnknownBank ? static_cast<uint8_t>(bank ^ 1) : bankInForce_;
         bankInForce_ = static_cast<uint8_t>((from & 1) | (bank & ~1));
     }
-    Pic14InsnSink::SelectBank(bank);
+    WordInsnSink::SelectBank(bank);
     if (list().count() != before) pointerLoaded_ = false;
 }
 
@@ -97,7 +97,7 @@ void Pic12InsnSink::AppendInstruction(SinkInsn insn) {
     if (!shadow_) {
         const bool mayBeSkipped = previousWasSkip_;
         const uint16_t literal = form.op == Op::MovWF ? LiteralInW().value_or(0x100) : 0x100;
-        Pic14InsnSink::AppendInstruction(insn);
+        WordInsnSink::AppendInstruction(insn);
         // FSR written by the program itself (a pointer, READ_BANK): its bank bits are no longer the
         // bank the sink selected, unless FSR was cleared (the start-up routine's CLRF): bank 0, or
         // loaded with a literal below 0x80: the literal's bits 5 and 6.
@@ -122,7 +122,7 @@ void Pic12InsnSink::AppendInstruction(SinkInsn insn) {
             const uint8_t guardBank = bankInForce_;
             if (previousWasSkip_) guard = GuardSkippedInsn();
             LoadPointerFromShadow();
-            Pic14InsnSink::AppendInstruction(insn);
+            WordInsnSink::AppendInstruction(insn);
             if (guard != 0) {
                 // Both ways meet with the bank that stood before and FSR not known to hold the pointer.
                 SelectBank(guardBank);
@@ -133,7 +133,7 @@ void Pic12InsnSink::AppendInstruction(SinkInsn insn) {
             return;
         }
     }
-    Pic14InsnSink::AppendInstruction(insn);
+    WordInsnSink::AppendInstruction(insn);
     if (writesShadow || leavesStraightCode(form.op)) pointerLoaded_ = false;
 }
 

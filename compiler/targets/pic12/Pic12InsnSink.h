@@ -11,13 +11,13 @@
 // so the bank in force is unknown and the next selection sets both bits.
 #pragma once
 
-#include "Pic14InsnSink.h"
+#include "WordInsnSink.h"
 
 #include <optional>
 
 namespace zul::compiler {
 
-class Pic12InsnSink final : public Pic14InsnSink {
+class Pic12InsnSink final : public WordInsnSink {
 public:
     Pic12InsnSink(const isa::InstructionSet& isa, CodeLabels& labels);
 

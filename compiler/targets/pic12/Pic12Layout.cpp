@@ -45,7 +45,7 @@ uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(
 void selectPage(InstructionSink& sink, CompileSession& session, int64_t from, uint32_t page) {
     const uint32_t bits = pageCount(session) > 2 ? 3u : pageCount(session) == 2 ? 1u : 0u;
     const uint32_t other = from < 0 ? page ^ bits : static_cast<uint32_t>(from);
-    pic14::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
+    wordcore::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
 }
 
 uint16_t mainProcedure(CompileSession& session) {
@@ -231,14 +231,14 @@ void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     if (within + elements >= kCallReach) throw compiler::Ecerror(compiler::code::OutOfRom, "");
     sink.SetCodeGenState(3, 1);
     sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
-    pic14::EmitTableElements(layout, table);
+    wordcore::EmitTableElements(layout, table);
     sink.SetCodeGenState(3, 0);
 }
 
 void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
     CompileSession& session = layout.session();
     if (compiler::IsConstTable(session.procedures().procedure(procedure))) return;
-    if (!pic14::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
+    if (!wordcore::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
         layout.sink().Emit(Op::RetLW, 0);
     const std::optional<uint16_t> copy =
         session.part().PointerBits() == 8 ? session.part().FsrShadowAddress() : std::nullopt;
@@ -261,7 +261,7 @@ void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const {
 }
 
 void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {
-    pic14::EmitPageSelect(sink, fromPage, toPage, before, sfr::PageBit0, sfr::PageBit1);
+    wordcore::EmitPageSelect(sink, fromPage, toPage, before, sfr::PageBit0, sfr::PageBit1);
 }
 
 // CALL to the callee's vector in this page, which sets the page bits for the callee; they are set

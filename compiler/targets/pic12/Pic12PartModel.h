@@ -13,11 +13,11 @@
 // touch the bank bits of FSR, so they need no copy.
 #pragma once
 
-#include "Pic14PartModel.h"
+#include "WordPartModel.h"
 
 namespace zul::compiler {
 
-class Pic12PartModel final : public Pic14PartModel {
+class Pic12PartModel final : public WordPartModel {
 public:
     std::span<const PortRegisters> ports() const override;
     uint8_t maxRomPages() const override { return 8; }

@@ -11,7 +11,7 @@ namespace zul::pic12 {
 // where RAM is written before that (the RAM clear, the dynamic-memory head).
 void Pic12Sequences::PushStartupSettings(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const {
     if (session.directives().ZeroRamRequested() || session.startup().dynamicMemoryUsed())
-        Pic14Sequences::PushStartupSettings(session, record);
+        WordSequences::PushStartupSettings(session, record);
 }
 
 }  // namespace zul::pic12

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "Pic12Layout.h"
-#include "Pic14Sequences.h"
+#include "WordSequences.h"
 
 namespace zul::pic12 {
 
-class Pic12Sequences final : public pic14::Pic14Sequences {
+class Pic12Sequences final : public wordcore::WordSequences {
 public:
     bool StatusHoldsBankBits() const override { return false; }
     uint16_t PageSelectBit(int n) const override { return n == 0 ? pic12::sfr::PageBit0 : pic12::sfr::PageBit1; }

@@ -17,7 +17,7 @@ namespace {
 constexpr uint16_t kFsr = 4;
 
 const CoreRegisters kPic12Registers = [] {
-    CoreRegisters registers = Pic14Registers();
+    CoreRegisters registers = WordRegisters();
     registers.pclath = kNoRegister;
     return registers;
 }();
@@ -43,7 +43,7 @@ const CoreRegisters& Pic12Registers() { return kPic12Registers; }
 const BankSelection& Pic12BankSelection() { return kPic12Banks; }
 
 Pic12Translator::Pic12Translator(CompileSession& session, InstructionSink& sink)
-    : Pic14Translator(session, sink, kPic12Registers) {}
+    : WordTranslator(session, sink, kPic12Registers) {}
 
 // Values of two bytes or more pass through scratch bytes 0 to 3, and the low byte of a 2-byte W
 // value waits in byte 1 while its high byte is compared or summed: the large area's fifth byte is
@@ -131,15 +131,15 @@ void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k) {
 
 std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session) {
     static const FamilyCore kPic12Core = {
-        .makeSink = [](CompileSession& s) -> std::unique_ptr<Pic14InsnSink> {
+        .makeSink = [](CompileSession& s) -> std::unique_ptr<WordInsnSink> {
             return std::make_unique<Pic12InsnSink>(*s.target().instructionSet(), s.labels());
         },
-        .makeTranslator = [](CompileSession& s, Pic14InsnSink& sink) -> std::unique_ptr<Translator> {
+        .makeTranslator = [](CompileSession& s, WordInsnSink& sink) -> std::unique_ptr<Translator> {
             return std::make_unique<Pic12Translator>(s, sink);
         },
         .generalRam = pic12GeneralRam,
         .configure =
-            [](Pic14InsnSink& sink, CompileSession& s) {
+            [](WordInsnSink& sink, CompileSession& s) {
                 const SelectedPart& part = s.part();
                 const std::vector<uint8_t>& ram = part.InitialRamMap();
                 bool eightBanks = false;

@@ -8,7 +8,7 @@
 // Also the code generator (sink, translator and peephole pass) the 12-bit build makes for a compile.
 #pragma once
 
-#include "Pic14Translator.h"
+#include "WordTranslator.h"
 
 namespace zul::compiler {
 
@@ -17,7 +17,7 @@ const CoreRegisters& Pic12Registers();
 // FSR bits 5 and 6 over banks of 32 bytes, 0..15 in every bank.
 const BankSelection& Pic12BankSelection();
 
-class Pic12Translator final : public Pic14Translator {
+class Pic12Translator final : public WordTranslator {
 public:
     Pic12Translator(CompileSession& session, InstructionSink& sink);
 

@@ -8,7 +8,7 @@
 
 #include "BuiltinSet.h"
 #include "PartModelRules.h"
-#include "Pic14CopyBuiltins.h"
+#include "WordCopyBuiltins.h"
 
 namespace zul::compiler {
 

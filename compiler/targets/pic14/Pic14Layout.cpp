@@ -26,6 +26,7 @@
 
 namespace zul::pic14 {
 
+using namespace wordcore;
 using compiler::CompileSession;
 using compiler::FileRef;
 using compiler::InstructionSink;

@@ -12,7 +12,7 @@
 // Bank selection comes from the sink; the unlock sequence runs with the bank of EECON2 selected
 // before it, so nothing lands between its writes.
 #include "Pic14Builtins.h"
-#include "Pic14PartRegisters.h"
+#include "WordPartRegisters.h"
 
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
@@ -139,7 +139,7 @@ OPERAND_RECORD scratch(uint16_t which) { return NewRegOperand(which); }
 EepromRegisters programRegisters(CompileSession& session) {
     const uint8_t kind = session.part().DataEepromAlgorithm();
     if (kind == kNormalKind || kind == kFourWordKind) return kNormal;
-    if (const Pic14ProgramRegisters* pm = Pic14ProgramRegistersOfPart(session.part().DeviceName()))
+    if (const WordProgramRegisters* pm = WordProgramRegistersOfPart(session.part().DeviceName()))
         return {pm->pmadrl, pm->pmadrh, pm->pmdatl, pm->pmdath, pm->pmcon1, pm->pmcon2, false, pm->latchedWrites};
     throw Ecerror(code::InvalidBuiltinParameters, "the part cannot read or write its program memory");
 }
@@ -354,7 +354,7 @@ void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     const uint16_t loop = session.labels().NewLabel(), end = session.labels().NewLabel();
     loadProgramAddress(session, record, r, arguments[0]);
-    Pic14PointFsrAt(session, record, PointerValueOf(session, arguments[1]));
+    WordPointFsrAt(session, record, PointerValueOf(session, arguments[1]));
     Pic14LoadByteCount(session, record, s1, arguments[2], end);
     selectProgramMemory(session, record, r);
     PushLabelHere(record, loop);
@@ -400,7 +400,7 @@ void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
     loadProgramAddress(session, record, r, arguments[0]);
     const OPERAND_RECORD data = PointerValueOf(session, arguments[1]);
     Pic14LoadByteCount(session, record, counter, arguments[2], end);
-    Pic14PointFsrAt(session, record, data);
+    WordPointFsrAt(session, record, data);
     PushLabelHere(record, loop);
     // S2 := the low byte; S3 := the high byte, or 0x3F past the last byte of an odd count.
     PushInstruction(session, record, Op::MovF, reg(kIndf));

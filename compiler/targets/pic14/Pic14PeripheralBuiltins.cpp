@@ -4,7 +4,7 @@
 // segment data lie from 0x110 on, reached through FSR with IRP set; its control registers are the
 // part's own (0x10F/0x10E/0x10D on the 16C92x, 0x107/0x108/0x11C on the 16F91x).
 #include "Pic14Builtins.h"
-#include "Pic14PartRegisters.h"
+#include "WordPartRegisters.h"
 
 #include "BuiltinHandlers.h"
 #include "BuiltinSupport.h"
@@ -34,8 +34,8 @@ void requireRegister(uint16_t address, const char* what) {
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // The part's LCD registers; error 95 on a part without the driver's registers.
-const Pic14PartRegisters& lcdRegisters(CompileSession& session) {
-    const Pic14PartRegisters& r = Pic14RegistersOrUsual(session.part().DeviceName());
+const WordPartRegisters& lcdRegisters(CompileSession& session) {
+    const WordPartRegisters& r = WordRegistersOrUsual(session.part().DeviceName());
     requireRegister(r.lcddata, "LCD driver");
     return r;
 }
@@ -61,7 +61,7 @@ void Pic14SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::sp
 // RESTART_CAUSE(): STATUS's TO (bit 4) and PD (bit 3) with PCON's POR (bit 1) where the part has
 // PCON; POR is set afterwards so that the next reset other than a power-on one reads 1 there.
 void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    const uint16_t pcon = Pic14RegistersOrUsual(session.part().DeviceName()).pcon;
+    const uint16_t pcon = WordRegistersOrUsual(session.part().DeviceName()).pcon;
     const OPERAND_RECORD cause = NewRegOperand(pseudo_register::ScratchByte0);
     PushInstruction(session, record, Op::MovF, NewRegOperand(kStatus));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(kTimeOutAndPowerDown));
@@ -79,7 +79,7 @@ void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std:
 // SETUP_LCD(mode, prescale, segments): the driver's control, prescaler and segment enables.
 void Pic14SetupLcdHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t) {
-    const Pic14PartRegisters& r = lcdRegisters(session);
+    const WordPartRegisters& r = lcdRegisters(session);
     const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     PushAssign(record, reg(r.lcdcon), NewConstOperand(mode & 0xFF));
     PushAssign(record, reg(r.lcdps), ByteOf(arguments[1], 0));
@@ -91,7 +91,7 @@ void Pic14SetupLcdHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 // data from the offset on. A length of 0 copies nothing.
 void Pic14LcdLoadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                          uint16_t) {
-    const Pic14PartRegisters& r = lcdRegisters(session);
+    const WordPartRegisters& r = lcdRegisters(session);
     const OPERAND_RECORD& length = arguments[2];
     if (length.kind == operand_kind::Const && (length.value & 0xFF) == 0) {
         PushNoValue(record);
@@ -128,7 +128,7 @@ void Pic14LcdLoadHandler(CompileSession& session, EXPR_RECORD& record, std::span
 // bit 7 of the symbol, s6 bit 6 and so on down to s0 and bit 0.
 void Pic14LcdSymbolHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                            uint16_t) {
-    const Pic14PartRegisters& r = lcdRegisters(session);
+    const WordPartRegisters& r = lcdRegisters(session);
     const OPERAND_RECORD s1 = NewRegOperand(pseudo_register::ScratchByte0);
     record.fsrItem = 0;
     PushAssign(record, s1, ByteOf(arguments[0], 0));

@@ -5,9 +5,9 @@
 #include "pic14/isa/Pic14InstructionSet.h"
 #include "Pic14Builtins.h"
 #include "Pic14Layout.h"
-#include "Pic14PartModel.h"
-#include "Pic14Sequences.h"
-#include "Pic14Translator.h"
+#include "WordPartModel.h"
+#include "WordSequences.h"
+#include "WordTranslator.h"
 
 namespace zul::compiler {
 
@@ -55,7 +55,7 @@ const TargetConstants& Pic14Target::constants() const { return kPic14Constants; 
 
 namespace {
 // The word cores' part-model rules with the registers of the 14-bit built-ins.
-class Pic14PartRules final : public Pic14PartModel {
+class Pic14PartRules final : public WordPartModel {
 public:
     const BuiltinRegisters* builtinRegisters() const override { return &Pic14BuiltinRegisters(); }
 };
@@ -77,14 +77,14 @@ const TargetLayout* Pic14Target::layout() const {
 }
 
 const TargetSequences* Pic14Target::sequences() const {
-    static const pic14::Pic14Sequences kSequences;
+    static const wordcore::WordSequences kSequences;
     return &kSequences;
 }
 
 const BuiltinSet* Pic14Target::builtinSet() const { return &Pic14BuiltinSet(); }
 
 std::unique_ptr<CodeGenerator> Pic14Target::MakeCodeGenerator(CompileSession& session) const {
-    return MakePic14CodeGenerator(session);
+    return MakeWordCodeGenerator(session);
 }
 
 const CoffRelocator* Pic14Target::coffRelocator(const DeviceFileRecord& objectPart) const {

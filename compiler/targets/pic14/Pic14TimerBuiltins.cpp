@@ -2,7 +2,7 @@
 // the watchdog), Timer1 read with a retry while its high byte moves, Timer2 with PR2, and the CCP
 // pins of the 14-bit parts. The PWM duty is the shared generator (the extra word is CCPRxL).
 #include "Pic14Builtins.h"
-#include "Pic14PartRegisters.h"
+#include "WordPartRegisters.h"
 
 #include "BuiltinHandlers.h"
 #include "BuiltinLibrary.h"
@@ -68,8 +68,8 @@ void mergeIntoOption(CompileSession& session, EXPR_RECORD& record, uint8_t keep,
 
 namespace {
 
-const Pic14PartRegisters& partRegisters(CompileSession& session) {
-    return Pic14RegistersOrUsual(session.part().DeviceName());
+const WordPartRegisters& partRegisters(CompileSession& session) {
+    return WordRegistersOrUsual(session.part().DeviceName());
 }
 
 // A register the part must have for the built-in: error 95 naming it when it has none.

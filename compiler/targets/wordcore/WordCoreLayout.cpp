@@ -14,7 +14,7 @@
 #include "SelectedPart.h"
 #include "Translator.h"
 
-namespace zul::pic14 {
+namespace zul::wordcore {
 
 using compiler::CompileSession;
 using compiler::InstructionSink;
@@ -125,4 +125,4 @@ bool ScratchInSharedRam(CompileSession& session) {
     return session.part().HasSharedBankRam() != 0 && session.part().ScratchAddress() % kBankBytes >= kSharedFrom;
 }
 
-}  // namespace zul::pic14
+}  // namespace zul::wordcore

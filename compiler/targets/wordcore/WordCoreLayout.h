@@ -10,7 +10,7 @@ namespace zul::compiler {
 class InstructionSink;
 }  // namespace zul::compiler
 
-namespace zul::pic14 {
+namespace zul::wordcore {
 
 // A part running on its internal oscillator loads the calibration that the RETLW in its last word
 // returns: the calibration register's address (0: none, or not on the internal oscillator).
@@ -55,4 +55,4 @@ inline constexpr uint16_t PageBit1 = Pclath * 8 + 4;
 inline constexpr uint16_t GlobalInterruptEnable = Intcon * 8 + 7;
 }  // namespace sfr
 
-}  // namespace zul::pic14
+}  // namespace zul::wordcore

@@ -148,7 +148,7 @@ TEST_F(Pic14Sink, RecordInsnBankPassesAtMostTwoSelections) {
     sink.Emit(Op::BSF, 29);
     sink.Emit(Op::BSF, 30);
     sink.Emit(Op::BCF, 29);
-    const Pic14InsnSink::BankAtPlace after = sink.RecordInsnBank(0, 1);
+    const WordInsnSink::BankAtPlace after = sink.RecordInsnBank(0, 1);
     EXPECT_EQ(after.bank, 3);
     EXPECT_EQ(after.position, 3u);
     // A selection that changes nothing ends the walk.

@@ -5,8 +5,8 @@
 #include "CompileSession.h"
 #include "DeviceDatabase.h"
 #include "GputilsHeaders.h"
-#include "Pic14PartModel.h"
-#include "Pic14PartRegisters.h"
+#include "WordPartModel.h"
+#include "WordPartRegisters.h"
 #include "pic14/isa/Pic14RegisterNames.h"
 #include "Pic14Target.h"
 #include "SelectedPart.h"
@@ -122,7 +122,7 @@ TEST_F(Pic14Part, PortsAToEOnlyAndNoLatRegisters) {
 }
 
 TEST(Pic14PartRules, RegistersFollowTheRecord) {
-    const Pic14PartModel rules;
+    const WordPartModel rules;
     const struct {
         uint8_t adc, comparator;
         uint16_t device;
@@ -161,7 +161,7 @@ int forEachPartWithHeader(
 // where the header names none; the parts without A/D converter registers of their own (the 10F32x
 // name them ADCON and ADRES) are where ADCON0 and ADRESH are looked for.
 TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes) {
-    const Pic14PartModel rules;
+    const WordPartModel rules;
     const int parts =
         forEachPartWithHeader([&](const DEVICE_RECORD& record, const std::map<std::string, uint16_t>& header) {
             auto named = [&](std::initializer_list<const char*> names) -> uint16_t {
@@ -169,7 +169,7 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes) {
                     if (header.count(name)) return header.at(name);
                 return 0;
             };
-            const Pic14PartRegisters* known = Pic14RegistersOfPart(record.name());
+            const WordPartRegisters* known = WordRegistersOfPart(record.name());
             EXPECT_NE(known, nullptr);
             if (!known) return;
             EXPECT_EQ(known->cmcon, named({"CMCON", "CMCON0", "CM1CON0"}));
@@ -191,7 +191,7 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes) {
             EXPECT_EQ(known->lcdps, named({"LCDPS"}));
             EXPECT_EQ(known->lcdse, named({"LCDSE", "LCDSE0"}));
             EXPECT_EQ(known->lcddata, named({"LCDD00", "LCDDATA0"}));
-            const Pic14ProgramRegisters* program = Pic14ProgramRegistersOfPart(record.name());
+            const WordProgramRegisters* program = WordProgramRegistersOfPart(record.name());
             EXPECT_EQ(program != nullptr, header.count("PMCON1") != 0);
             if (program) {
                 EXPECT_EQ(program->pmcon1, named({"PMCON1"}));
@@ -258,7 +258,7 @@ TEST(Pic14PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes) {
 }
 
 TEST(Pic14PartRules, BankBasesByDeviceNumber) {
-    const Pic14PartModel rules;
+    const WordPartModel rules;
     DEVICE_RECORD record;
     const struct {
         uint16_t device;

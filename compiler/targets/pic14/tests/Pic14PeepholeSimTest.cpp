@@ -1,6 +1,6 @@
 // Instruction lists built through the 14-bit sink run in gpsim on PIC16F877A before and after the
 // peephole pass (written out as gpasm source) and must leave the same RAM and W.
-#include "Pic14Peephole.h"
+#include "WordPeephole.h"
 #include "SinkFixture.h"
 
 #include "Gpsim.h"
@@ -145,7 +145,7 @@ TEST(Pic14PeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass) {
         fixture.sink.settings().optimization = c.level;
         c.build(fixture.sink, fixture.labels);
         const std::string before = fixture.AsmSource();
-        Pic14Peephole(fixture.sink, ram).PeepholePass(1, fixture.sink.list().count(), false, 0);
+        WordPeephole(fixture.sink, ram).PeepholePass(1, fixture.sink.list().count(), false, 0);
         const std::string after = fixture.AsmSource();
         EXPECT_LT(after.size(), before.size()) << after;
 

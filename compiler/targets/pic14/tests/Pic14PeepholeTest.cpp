@@ -1,6 +1,6 @@
 // The 14-bit peephole rules, each on a small list: what is deleted, what is kept (special
 // registers, skips, block starts, no-optimization groups) and the levels they run at.
-#include "Pic14Peephole.h"
+#include "WordPeephole.h"
 #include "SinkFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ constexpr uint16_t kCarry = 24;
 class Pic14PeepholeRules : public ::testing::Test, protected SinkFixture {
 protected:
     Lines pass(uint16_t nextLabel = 0, bool closing = false) {
-        Pic14Peephole peephole(sink, ram);
+        WordPeephole peephole(sink, ram);
         peephole.PeepholePass(1, sink.list().count(), closing, nextLabel);
         return Listing();
     }

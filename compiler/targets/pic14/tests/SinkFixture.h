@@ -4,7 +4,7 @@
 #pragma once
 
 #include "CodeLabels.h"
-#include "Pic14InsnSink.h"
+#include "WordInsnSink.h"
 #include "pic14/isa/Pic14InstructionSet.h"
 
 #include <string>
@@ -29,7 +29,7 @@ struct SinkFixture {
 
     pic14::Pic14InstructionSet isa;
     CodeLabels labels;
-    Pic14InsnSink sink{isa, labels};
+    WordInsnSink sink{isa, labels};
 };
 
 }  // namespace zul::compiler::testing

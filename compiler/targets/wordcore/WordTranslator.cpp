@@ -1,10 +1,10 @@
 // The 14-bit steps of the translator and the 14-bit code generator.
-#include "Pic14Translator.h"
+#include "WordTranslator.h"
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
-#include "Pic14InsnSink.h"
-#include "Pic14Peephole.h"
+#include "WordInsnSink.h"
+#include "WordPeephole.h"
 #include "SelectedPart.h"
 #include "Target.h"
 
@@ -16,7 +16,7 @@ using isa::Op;
 namespace {
 
 // General RAM: every bank's bytes from 0x20 on; the special registers lie below.
-bool pic14GeneralRam(uint16_t address) { return (address & 0x7F) >= 0x20; }
+bool wordGeneralRam(uint16_t address) { return (address & 0x7F) >= 0x20; }
 
 class FamilyRamMap final : public isa::DataMemoryMap {
 public:
@@ -52,10 +52,10 @@ public:
 private:
     CompileSession& session_;
     FamilyRamMap ram_;
-    std::unique_ptr<Pic14InsnSink> sink_;
+    std::unique_ptr<WordInsnSink> sink_;
     std::unique_ptr<Translator> translator_;
-    Pic14Peephole peephole_;
-    std::function<void(Pic14InsnSink&, CompileSession&)> configure_;
+    WordPeephole peephole_;
+    std::function<void(WordInsnSink&, CompileSession&)> configure_;
 };
 
 }  // namespace
@@ -64,42 +64,42 @@ std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(CompileSession& session, 
     return std::make_unique<FamilyCodeGenerator>(session, core);
 }
 
-std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session) {
-    static const FamilyCore kPic14Core = {
+std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(CompileSession& session) {
+    static const FamilyCore kWordCore = {
         .makeSink =
-            [](CompileSession& s) { return std::make_unique<Pic14InsnSink>(*s.target().instructionSet(), s.labels()); },
-        .makeTranslator = [](CompileSession& s, Pic14InsnSink& sink) -> std::unique_ptr<Translator> {
-            return std::make_unique<Pic14Translator>(s, sink);
+            [](CompileSession& s) { return std::make_unique<WordInsnSink>(*s.target().instructionSet(), s.labels()); },
+        .makeTranslator = [](CompileSession& s, WordInsnSink& sink) -> std::unique_ptr<Translator> {
+            return std::make_unique<WordTranslator>(s, sink);
         },
-        .generalRam = pic14GeneralRam,
-        .configure = [](Pic14InsnSink& sink, CompileSession&) { sink.SetTimedLoopsKeepBank(true); },
+        .generalRam = wordGeneralRam,
+        .configure = [](WordInsnSink& sink, CompileSession&) { sink.SetTimedLoopsKeepBank(true); },
     };
-    return MakeFamilyCodeGenerator(session, kPic14Core);
+    return MakeFamilyCodeGenerator(session, kWordCore);
 }
 
-Pic14Translator::Pic14Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
+WordTranslator::WordTranslator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
     : Translator(session, sink, registers) {}
 
 // Byte n of the value behind FSR: the pointer is walked onto it one byte at a time (INCF and DECF
 // leave W and the carry alone).
-ByteRef Pic14Translator::IndirectByte(unsigned n, WRecord& w) {
+ByteRef WordTranslator::IndirectByte(unsigned n, WRecord& w) {
     if (static_cast<int>(n) != w.fsrStep) StepPointer(static_cast<int>(n) - w.fsrStep, 0);
     w.fsrStep = static_cast<int>(n);
     return ByteRef::File(regs_.indirect);
 }
 
-void Pic14Translator::StepPointer(int delta, uint16_t flags) {
+void WordTranslator::StepPointer(int delta, uint16_t flags) {
     const Op op = delta > 0 ? Op::IncF : Op::DecF;
     for (int k = 0; k < (delta > 0 ? delta : -delta); ++k)
         sink_.EmitFile(op, Dest::F, {regs_.pointerLow, 0}, flags | isa::InsnFlag::PointerStep);
 }
 
-void Pic14Translator::MoveFileToFile(ByteRef destination, ByteRef source) {
+void WordTranslator::MoveFileToFile(ByteRef destination, ByteRef source) {
     LoadToW(source);
     StoreW(destination);
 }
 
-void Pic14Translator::OperateWithCarryIn(Op op, ByteRef byte, bool carrySense, ByteRef into, Dest dest) {
+void WordTranslator::OperateWithCarryIn(Op op, ByteRef byte, bool carrySense, ByteRef into, Dest dest) {
     // carrySense: the +1 is due when C is set (addition), else when C is clear (borrow).
     const Op skipUnlessDue = carrySense ? Op::BTFSC : Op::BTFSS;
     const Op skipWhenDue = carrySense ? Op::BTFSS : Op::BTFSC;
@@ -123,7 +123,7 @@ void Pic14Translator::OperateWithCarryIn(Op op, ByteRef byte, bool carrySense, B
 
 // One byte of X - Y for a compare, into W: a file minuend; the borrow is added to the subtrahend,
 // a skipped subtraction (subtrahend and borrow 256) leaving the borrow.
-void Pic14Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) {
+void WordTranslator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) {
     if (!borrowIn) {
         LoadToW(y);
         if (x.isFile())
@@ -140,7 +140,7 @@ void Pic14Translator::CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) {
 // Against a constant the sign of one side is known: one bit test of the other side's sign and a BCF or
 // BSF of C; between files MOVF/XORWF/ANDLW 0x80 finds the signs differing and RLF y,W moves Y's sign
 // into C (Z and W change, C holds X >= Y).
-uint16_t Pic14Translator::SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow) {
+uint16_t WordTranslator::SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow) {
     setWhenBelow = false;
     if (xTop.isConst() != yTop.isConst()) {
         const ByteRef file = xTop.isConst() ? yTop : xTop;
@@ -160,7 +160,7 @@ uint16_t Pic14Translator::SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWh
     return regs_.statusCarryBit;
 }
 
-void Pic14Translator::LoadWithCarryIn(ByteRef byte, bool carrySense) {
+void WordTranslator::LoadWithCarryIn(ByteRef byte, bool carrySense) {
     const Op skipUnlessDue = carrySense ? Op::BTFSC : Op::BTFSS;
     if (byte.isConst()) {
         sink_.Emit(Op::MovLW, byte.value & 0xFF);
@@ -174,7 +174,7 @@ void Pic14Translator::LoadWithCarryIn(ByteRef byte, bool carrySense) {
 }
 
 // a := b + c + C, no carry out: W := c + C (a constant c by MOVLW k or k + 1), ADDWF b,W, MOVWF a.
-void Pic14Translator::AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c) {
+void WordTranslator::AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c) {
     if (b.isConst()) std::swap(b, c);
     if (!a.isFile() || !b.isFile() || c.isW() || a.sameFileAs(b) || a.sameFileAs(c)) {
         AddWithCarry(a, b, c);
@@ -187,7 +187,7 @@ void Pic14Translator::AddWithCarryAtTop(ByteRef a, ByteRef b, ByteRef c) {
 
 // a := b - c - borrow, no borrow out: W := c + borrow, SUBWF b,W (SUBLW on a constant b where the core's
 // subtraction from a literal is one word), MOVWF a.
-void Pic14Translator::SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c) {
+void WordTranslator::SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c) {
     if (!a.isFile() || b.isW() || c.isW() || (b.isConst() && (c.isConst() || ComparesFileMinusLiteral())) ||
         a.sameFileAs(b) || a.sameFileAs(c)) {
         SubtractByte(a, b, c, true);
@@ -203,7 +203,7 @@ void Pic14Translator::SubtractByteAtTop(ByteRef a, ByteRef b, ByteRef c) {
 
 // a := b + c + C. The sum is made in a (b copied there first), so a skipped add leaves b, as the
 // carry out of b + 256 needs.
-void Pic14Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c) {
+void WordTranslator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c) {
     if (c.isW()) std::swap(b, c);
     if (a.sameFileAs(c)) std::swap(b, c);
     if (!a.isFile()) {
@@ -229,7 +229,7 @@ void Pic14Translator::AddWithCarry(ByteRef a, ByteRef b, ByteRef c) {
 // a := b - c - borrow. With a borrow coming in, the minuend is put into a first and c plus the borrow
 // subtracted from it, a skipped subtraction (c + 1 = 256) leaving the minuend and the borrow; when a
 // is c itself (or W), both ways are written out and meet at the store.
-void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) {
+void WordTranslator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) {
     const FileRef parking = ScratchByte(1);
     if (c.isW() && (borrowIn || b.isW())) {
         sink_.EmitFile(Op::MovWF, parking);
@@ -320,13 +320,13 @@ void Pic14Translator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowI
     StoreW(a);
 }
 
-void Pic14Translator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) {
+void WordTranslator::GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) {
     GenNegateByComplement(a, c, n, w);
 }
 
 // Adds the low `count` bytes of value to the value behind FSR, byte 0 first, the carry passed up
 // through every byte; FSR ends on the top byte.
-void Pic14Translator::AddBytesIndirect(uint32_t value, unsigned count) {
+void WordTranslator::AddBytesIndirect(uint32_t value, unsigned count) {
     const ByteRef indirect = ByteRef::File(regs_.indirect);
     for (unsigned n = 0; n < count; ++n) {
         const ByteRef k = ByteRef::Constant((value >> (8 * n)) & 0xFF);
@@ -342,7 +342,7 @@ void Pic14Translator::AddBytesIndirect(uint32_t value, unsigned count) {
 
 // (*p) += step on two bytes (a decrement adds the two's complement); FSR ends one byte past the
 // base on every path.
-void Pic14Translator::GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) {
+void WordTranslator::GenIncDecIndirect16(bool increment, bool post, uint32_t step, WRecord& w) {
     const FileRef indirect{regs_.indirect, 0};
     if (post) {
         StepPointer(1, 0);
@@ -362,7 +362,7 @@ void Pic14Translator::GenIncDecIndirect16(bool increment, bool post, uint32_t st
 
 // (*p) += step on four bytes: a carry chain through all four, FSR ending three bytes past the base
 // on every path.
-void Pic14Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) {
+void WordTranslator::GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) {
     const FileRef indirect{regs_.indirect, 0};
     if (post) {
         for (unsigned n = 0; n < 4; ++n) {
@@ -378,7 +378,7 @@ void Pic14Translator::GenIncDecIndirect32(bool increment, bool post, uint32_t st
 }
 
 // STATUS.IRP is the ninth bit of an indirect address: bit 0 of a 16-bit pointer's high byte.
-void Pic14Translator::SetPointerBank(ByteRef high) {
+void WordTranslator::SetPointerBank(ByteRef high) {
     constexpr uint16_t kIrp = 3 * 8 + 7;
     if (high.isConst()) {
         EmitBitAddress((high.value & 1) != 0 ? Op::BSF : Op::BCF, kIrp);
@@ -389,19 +389,19 @@ void Pic14Translator::SetPointerBank(ByteRef high) {
     EmitBitAddress(Op::BSF, kIrp);
 }
 
-void Pic14Translator::GetPointerBank(ByteRef high) {
+void WordTranslator::GetPointerBank(ByteRef high) {
     constexpr uint16_t kIrp = 3 * 8 + 7;
     EmitOnByte(Op::ClrF, Dest::W, high);
     EmitBitAddress(Op::BTFSC, kIrp);
     EmitOnByte(Op::IncF, Dest::F, high);
 }
 
-void Pic14Translator::SkipWhenZero(ByteRef byte) {
+void WordTranslator::SkipWhenZero(ByteRef byte) {
     EmitOnByte(Op::MovF, Dest::F, byte);
     EmitBitAddress(Op::BTFSS, regs_.statusZeroBit);
 }
 
-void Pic14Translator::ToggleBit(uint16_t bitAddress, uint16_t reference) {
+void WordTranslator::ToggleBit(uint16_t bitAddress, uint16_t reference) {
     sink_.Emit(Op::MovLW, static_cast<uint16_t>(1u << (bitAddress % 8)));
     sink_.EmitFile(Op::XorWF, Dest::F, {static_cast<uint16_t>(bitAddress / 8), reference});
 }

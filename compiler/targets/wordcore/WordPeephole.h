@@ -30,9 +30,9 @@ namespace zul::compiler {
 
 class InstructionSink;
 
-class Pic14Peephole final : public StatementPass {
+class WordPeephole final : public StatementPass {
 public:
-    Pic14Peephole(InstructionSink& sink, const isa::DataMemoryMap& ram) : sink_(sink), ram_(ram) {}
+    WordPeephole(InstructionSink& sink, const isa::DataMemoryMap& ram) : sink_(sink), ram_(ram) {}
 
     void PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) override;
 

@@ -2,7 +2,7 @@
 // parts' data sheets (the gputils headers give the same addresses): the comparator control and its
 // voltage reference, WDTCON, Timer1's and Timer2's registers, PCON, Timer3, the synchronous serial
 // port and the LCD driver; the registers of program-memory access on the parts that have PMCON1.
-#include "Pic14PartRegisters.h"
+#include "WordPartRegisters.h"
 
 #include "PartGroups.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 struct PartGroup {
     const char* names;  // the parts, separated by spaces
-    Pic14PartRegisters registers;
+    WordPartRegisters registers;
 };
 
 // cmcon, cvrcon, wdtcon, tmr1l, t1con, tmr2, pr2, t2con, pcon, tmr3l, t3con, sspbuf, sspcon, sspstat,
@@ -68,7 +68,7 @@ constexpr PartGroup kGroups[] = {
 
 struct ProgramGroup {
     const char* names;
-    Pic14ProgramRegisters registers;
+    WordProgramRegisters registers;
 };
 
 // pmcon1, pmcon2, pmadrl, pmadrh, pmdatl, pmdath, latched writes
@@ -87,22 +87,22 @@ constexpr ProgramGroup kProgramGroups[] = {
 
 }  // namespace
 
-const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name) { return RegistersOfPartGroup(kGroups, name); }
+const WordPartRegisters* WordRegistersOfPart(std::string_view name) { return RegistersOfPartGroup(kGroups, name); }
 
-const Pic14ProgramRegisters* Pic14ProgramRegistersOfPart(std::string_view name) {
+const WordProgramRegisters* WordProgramRegistersOfPart(std::string_view name) {
     return RegistersOfPartGroup(kProgramGroups, name);
 }
 
 // clang-format off
-const Pic14PartRegisters& Pic14RegistersOrUsual(std::string_view name)
+const WordPartRegisters& WordRegistersOrUsual(std::string_view name)
 {
     // Timers 1 and 2 where most parts keep them; the other registers are known only from the table.
-    static constexpr Pic14PartRegisters kUsual = {.cmcon = 0, .cvrcon = 0, .wdtcon = 0, .tmr1l = 0x0E, .t1con = 0x10,
+    static constexpr WordPartRegisters kUsual = {.cmcon = 0, .cvrcon = 0, .wdtcon = 0, .tmr1l = 0x0E, .t1con = 0x10,
                                                   .tmr2 = 0x11, .pr2 = 0x92,
                                                   .t2con = 0x12, .pcon = 0, .tmr3l = 0, .t3con = 0,
                                                   .sspbuf = 0, .sspcon = 0, .sspstat = 0, .lcdcon = 0, .lcdps = 0,
                                                   .lcdse = 0, .lcddata = 0};
-    const Pic14PartRegisters* known = Pic14RegistersOfPart(name);
+    const WordPartRegisters* known = WordRegistersOfPart(name);
     return known ? *known : kUsual;
 }
 // clang-format on

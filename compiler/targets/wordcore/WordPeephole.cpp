@@ -1,5 +1,5 @@
 // The 14-bit peephole rules over one statement group.
-#include "Pic14Peephole.h"
+#include "WordPeephole.h"
 
 #include "InstructionSink.h"
 #include "OpClasses.h"
@@ -85,32 +85,32 @@ using word_core::NamesFile;
 using word_core::ReadsW;
 using word_core::SetsZero;
 
-std::optional<OpForm> Pic14Peephole::form(uint32_t index) const {
+std::optional<OpForm> WordPeephole::form(uint32_t index) const {
     const InsnList& list = sink_.list();
     if (index < 1 || index > list.count()) return std::nullopt;
     return sink_.FormOf(list.entry(index).code);
 }
 
-bool Pic14Peephole::isSkip(uint32_t index) const {
+bool WordPeephole::isSkip(uint32_t index) const {
     const std::optional<OpForm> f = form(index);
     return f && op_class::IsSkip(*f);
 }
 
-bool Pic14Peephole::InsnNotAfterSkip(uint32_t index) const {
+bool WordPeephole::InsnNotAfterSkip(uint32_t index) const {
     if (index < 3 || (sink_.list().entry(index).flags & flag::BlockStart) != 0) return false;
     return !isSkip(index - 1) && !isSkip(index - 2);
 }
 
-bool Pic14Peephole::isGeneralRam(uint32_t index) const {
+bool WordPeephole::isGeneralRam(uint32_t index) const {
     return ram_.isGeneralRamByte(sink_.list().entry(index).fileAddress);
 }
 
-void Pic14Peephole::remove(uint32_t first, uint32_t last, uint32_t& rangeEnd) {
+void WordPeephole::remove(uint32_t first, uint32_t last, uint32_t& rangeEnd) {
     sink_.list().DeleteInsnRange(first, last);
     rangeEnd -= last - first + 1;
 }
 
-void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) {
+void WordPeephole::PeepholePass(uint32_t first, uint32_t last, bool closing, uint16_t nextLabel) {
     InsnList& list = sink_.list();
     last = std::min(last, list.count());
     if (first < 1 || first > last) return;
@@ -141,7 +141,7 @@ void Pic14Peephole::PeepholePass(uint32_t first, uint32_t last, bool closing, ui
 
 // A run of pointer steps is dead when the pointer is loaded again (MOVWF FSR) before the next INDF
 // access, or when the group has no INDF access after it.
-void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last) {
+void WordPeephole::DropPointerSteps(uint32_t first, uint32_t& last) {
     InsnList& list = sink_.list();
     for (uint32_t i = first; i <= last;) {
         if ((list.entry(i).flags & flag::PointerStep) == 0) {
@@ -168,7 +168,7 @@ void Pic14Peephole::DropPointerSteps(uint32_t first, uint32_t& last) {
     }
 }
 
-bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_t nextLabel) {
+bool WordPeephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_t nextLabel) {
     InsnList& list = sink_.list();
     const std::optional<OpForm> f = form(i);
     if (!f) return false;
@@ -234,7 +234,7 @@ bool Pic14Peephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_
 // MOVF g,W; MOVWF t with t a temporary: t's readers read g, and the copy goes when t is stored again
 // before the group's end. Only in a group that does not end by leaving for elsewhere (a call of a
 // procedure entered by a jump, or of a library routine, is no leaving).
-void Pic14Peephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool closing) {
+void WordPeephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool closing) {
     InsnList& list = sink_.list();
     if (last < first + 2) return;
     const std::optional<OpForm> end = form(last);
@@ -263,7 +263,7 @@ void Pic14Peephole::ForwardTemporaryStores(uint32_t first, uint32_t& last, bool 
     }
 }
 
-bool Pic14Peephole::ForwardReaders(uint32_t store, uint32_t last, const isa::InsnEntry& load) {
+bool WordPeephole::ForwardReaders(uint32_t store, uint32_t last, const isa::InsnEntry& load) {
     InsnList& list = sink_.list();
     const uint16_t g = load.fileAddress, t = list.entry(store).fileAddress;
     for (uint32_t k = store + 1; k <= last; ++k) {
@@ -287,7 +287,7 @@ bool Pic14Peephole::ForwardReaders(uint32_t store, uint32_t last, const isa::Ins
     return false;
 }
 
-bool Pic14Peephole::LoadStillRead(uint32_t at, uint32_t last) const {
+bool WordPeephole::LoadStillRead(uint32_t at, uint32_t last) const {
     const InsnList& list = sink_.list();
     bool wSet = false, zeroSet = false;
     for (uint32_t k = at + 1; k <= last; ++k) {

@@ -7,9 +7,9 @@
 #include "WordCoreLayout.h"
 #include "TargetSequences.h"
 
-namespace zul::pic14 {
+namespace zul::wordcore {
 
-class Pic14Sequences : public compiler::TargetSequences {
+class WordSequences : public compiler::TargetSequences {
 public:
     // STATUS holds the bank bits (RP0, RP1, IRP) that start-up clears; the 12-bit core selects banks
     // through FSR instead and keeps its page bits there.
@@ -17,7 +17,7 @@ public:
     // The bit addresses of the page-select bits a GOTO's page comes from.
     virtual uint16_t PageSelectBit(int n) const { return n == 0 ? sfr::PageBit0 : sfr::PageBit1; }
 
-    // Pic14MulDivRoutines.cpp.
+    // WordMulDivRoutines.cpp.
     void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
     // The shared float routines (FloatRoutines); the 12-bit core, without SUBLW, gets error 36.
@@ -47,4 +47,4 @@ public:
     }
 };
 
-}  // namespace zul::pic14
+}  // namespace zul::wordcore

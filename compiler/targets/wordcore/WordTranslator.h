@@ -9,7 +9,7 @@
 #pragma once
 
 #include "CodeGenerator.h"
-#include "Pic14InsnSink.h"
+#include "WordInsnSink.h"
 #include "Translator.h"
 
 #include <functional>
@@ -17,9 +17,9 @@
 
 namespace zul::compiler {
 
-class Pic14Translator : public Translator {
+class WordTranslator : public Translator {
 public:
-    Pic14Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers = Pic14Registers());
+    WordTranslator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers = WordRegisters());
 
 protected:
     ByteRef IndirectByte(unsigned n, WRecord& w) override;
@@ -61,16 +61,16 @@ private:
 };
 
 // The 14-bit sink, translator and peephole pass for one compile, set up for the selected part.
-std::unique_ptr<CodeGenerator> MakePic14CodeGenerator(CompileSession& session);
+std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(CompileSession& session);
 
 // What a core of the family puts into its code generator: its sink, its translator, and which data
 // addresses are general RAM (for the peephole pass).
 struct FamilyCore {
-    std::function<std::unique_ptr<Pic14InsnSink>(CompileSession&)> makeSink;
-    std::function<std::unique_ptr<Translator>(CompileSession&, Pic14InsnSink&)> makeTranslator;
+    std::function<std::unique_ptr<WordInsnSink>(CompileSession&)> makeSink;
+    std::function<std::unique_ptr<Translator>(CompileSession&, WordInsnSink&)> makeTranslator;
     bool (*generalRam)(uint16_t address);
     // What the sink takes from the selected part besides the scratch area (none by default).
-    std::function<void(Pic14InsnSink&, CompileSession&)> configure;
+    std::function<void(WordInsnSink&, CompileSession&)> configure;
 };
 std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(CompileSession& session, const FamilyCore& core);
 

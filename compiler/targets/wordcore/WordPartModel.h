@@ -13,7 +13,7 @@
 
 namespace zul::compiler {
 
-class Pic14PartModel : public PartModelRules {
+class WordPartModel : public PartModelRules {
 public:
     std::span<const PortRegisters> ports() const override;
     uint16_t trisOfLetterZ() const override { return 0x90; }

@@ -1,6 +1,6 @@
 // 14-bit bank selection in front of each instruction, the label-bank re-aiming of jumps and the
 // guard of a skipped instruction.
-#include "Pic14InsnSink.h"
+#include "WordInsnSink.h"
 
 #include "CodeLabels.h"
 #include "OpClasses.h"
@@ -13,7 +13,7 @@ using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
 namespace {
-const CoreRegisters kPic14Registers = {
+const CoreRegisters kWordRegisters = {
     .status = 3,
     .statusCarryBit = 3 * 8 + 0,
     .statusZeroBit = 3 * 8 + 2,
@@ -40,31 +40,31 @@ bool namesFile(Op op) {
 }
 
 // Registers of every bank: INDF, STATUS, FSR, PCLATH.
-bool pic14InEveryBank(uint16_t file) { return file == 0 || file == 3 || file == 4 || file == 10; }
+bool wordInEveryBank(uint16_t file) { return file == 0 || file == 3 || file == 4 || file == 10; }
 
-const BankSelection kPic14Banks = {
+const BankSelection kWordBanks = {
     .bankSize = 0x80,
     .selectRegister = kStatus,
     .bit0 = kStatus * 8 + 5,
     .bit1 = kStatus * 8 + 6,
     .bit2 = kNoRegister,
-    .inEveryBank = pic14InEveryBank,
+    .inEveryBank = wordInEveryBank,
 };
 
 bool isGoto(Op op) { return op == Op::Goto || op == Op::GotoLabel || op == Op::PagedGotoLabel; }
 }  // namespace
 
-const CoreRegisters& Pic14Registers() { return kPic14Registers; }
+const CoreRegisters& WordRegisters() { return kWordRegisters; }
 
-bool Pic14InsnSink::NamesFile(Op op) { return namesFile(op); }
+bool WordInsnSink::NamesFile(Op op) { return namesFile(op); }
 
-const BankSelection& Pic14BankSelection() { return kPic14Banks; }
+const BankSelection& WordBankSelection() { return kWordBanks; }
 
-Pic14InsnSink::Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks,
-                             const CoreRegisters& registers)
+WordInsnSink::WordInsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks,
+                           const CoreRegisters& registers)
     : InstructionSink(isa, registers, labels), banks_(banks) {}
 
-Pic14InsnSink::BankAtPlace Pic14InsnSink::RecordInsnBank(uint8_t bank, uint32_t position) const {
+WordInsnSink::BankAtPlace WordInsnSink::RecordInsnBank(uint8_t bank, uint32_t position) const {
     for (int passed = 0; passed < 2 && position >= 1 && position <= list().count(); ++passed) {
         const isa::InsnEntry& e = list().entry(position);
         const std::optional<OpForm> form = FormOf(e.code);
@@ -80,7 +80,7 @@ Pic14InsnSink::BankAtPlace Pic14InsnSink::RecordInsnBank(uint8_t bank, uint32_t 
     return {bank, position};
 }
 
-uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn) {
+uint8_t WordInsnSink::LabelJumpBank(SinkInsn& insn) {
     const uint16_t label = insn.fileAddress;
     const uint8_t recorded = list().GetLabelBank(label);
     if (recorded == kNoLabelBank) {
@@ -101,7 +101,7 @@ uint8_t Pic14InsnSink::LabelJumpBank(SinkInsn& insn) {
     return bankInForce_;
 }
 
-Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm form, uint16_t bankAddress) {
+WordInsnSink::BankNeed WordInsnSink::InsnBankNeeded(SinkInsn& insn, OpForm form, uint16_t bankAddress) {
     const BankNeed none{bankInForce_, false};
     auto need = [&](uint8_t bank) { return BankNeed{bank, bank != bankInForce_}; };
 
@@ -125,11 +125,11 @@ Pic14InsnSink::BankNeed Pic14InsnSink::InsnBankNeeded(SinkInsn& insn, OpForm for
     return need(static_cast<uint8_t>(bankAddress / banks_.bankSize));
 }
 
-bool Pic14InsnSink::LabelsKeepBank() const {
+bool WordInsnSink::LabelsKeepBank() const {
     return InstructionSink::LabelsKeepBank() || (timedLoopsKeepBank_ && settings().modeWord == isa::kTimedLoopMode);
 }
 
-void Pic14InsnSink::AppendInstruction(SinkInsn insn) {
+void WordInsnSink::AppendInstruction(SinkInsn insn) {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
     uint16_t bankAddress = kStatus;
     if (namesFile(form.op)) {
@@ -160,7 +160,7 @@ void Pic14InsnSink::AppendInstruction(SinkInsn insn) {
     }
 }
 
-void Pic14InsnSink::AppendBankBit(Op op, uint16_t bit) {
+void WordInsnSink::AppendBankBit(Op op, uint16_t bit) {
     SinkInsn select;
     select.code = CodeOf(op);
     select.operand = bit;
@@ -169,7 +169,7 @@ void Pic14InsnSink::AppendBankBit(Op op, uint16_t bit) {
     AppendInsnTrackingW(select);
 }
 
-void Pic14InsnSink::SelectBank(uint8_t bank) {
+void WordInsnSink::SelectBank(uint8_t bank) {
     if (bank == bankInForce_) return;
     if (bank != kUnknownBank) {
         const bool unknown = bankInForce_ == kUnknownBank;

@@ -1,7 +1,7 @@
 // The 14-bit part-model rules: ports, the RAM map of the record and the moving special registers.
-#include "Pic14PartModel.h"
+#include "WordPartModel.h"
 
-#include "Pic14PartRegisters.h"
+#include "WordPartRegisters.h"
 
 #include <algorithm>
 
@@ -9,13 +9,13 @@ namespace zul::compiler {
 
 namespace {
 // PORT, LAT (the port itself), TRIS and the record byte of the pin mask.
-const PortRegisters kPic14Ports[] = {
+const PortRegisters kWordPorts[] = {
     {'A', 5, 5, 0x85, 603}, {'B', 6, 6, 0x86, 604}, {'C', 7, 7, 0x87, 605},
     {'D', 8, 8, 0x88, 606}, {'E', 9, 9, 0x89, 607},
 };
 
 // "*=8" is the default already: accepted, changes nothing.
-const PointerOption kPic14PointerOptions[] = {{"*=16", 16}, {"*=8", 0}};
+const PointerOption kWordPointerOptions[] = {{"*=16", 16}, {"*=8", 0}};
 
 // The record maps data addresses 0..511; the map's entries above stay used.
 constexpr size_t kRecordRamBytes = 512;
@@ -28,19 +28,19 @@ bool isOneOf(uint16_t value, std::initializer_list<uint16_t> set) {
 }
 }  // namespace
 
-std::span<const PortRegisters> Pic14PartModel::ports() const { return kPic14Ports; }
+std::span<const PortRegisters> WordPartModel::ports() const { return kWordPorts; }
 
-std::span<const PointerOption> Pic14PartModel::pointerOptions() const { return kPic14PointerOptions; }
+std::span<const PointerOption> WordPartModel::pointerOptions() const { return kWordPointerOptions; }
 
-void Pic14PartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const {
+void WordPartModel::FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const {
     for (size_t a = 0; a < kRecordRamBytes && a < map.size(); ++a) map[a] = record.ramMap(a);
 }
 
-uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const {
+uint16_t WordPartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const {
     const uint8_t adc = record.get(device_field::ad_kind);
     const uint16_t device = record.get(device_field::device_base);
     // A known part's comparator registers are its own; the rules below hold for other records.
-    if (const Pic14PartRegisters* known = Pic14RegistersOfPart(record.name())) {
+    if (const WordPartRegisters* known = WordRegistersOfPart(record.name())) {
         if (which == PartRegister::Cmcon) return known->cmcon;
         if (which == PartRegister::Cvrcon) return known->cvrcon;
         if (which == PartRegister::Timer1Low && known->tmr1l != 0) return known->tmr1l;
@@ -82,7 +82,7 @@ uint16_t Pic14PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD
     return 0;
 }
 
-uint16_t Pic14PartModel::BankAddressOffset(const DEVICE_RECORD& record, int bank) const {
+uint16_t WordPartModel::BankAddressOffset(const DEVICE_RECORD& record, int bank) const {
     const uint16_t device = record.get(device_field::device_base);
     if (isOneOf(device, {66, 67, 76, 77, 866, 867, 876, 877})) return bank >= 2 ? 0x90 : 0xA0;
     if (isOneOf(device, {71, 711, 2508, 2509})) return 0xFF;

@@ -3,7 +3,7 @@
 // temporaries of the record and FSR is loaded from each in turn, the byte crossing over in S1. A
 // string constant is read by calls of its RETLW table with the index in W. Counts are those of
 // the shared copies: 0 copies nothing, above 255 a 16-bit counter in S2 and S3.
-#include "Pic14CopyBuiltins.h"
+#include "WordCopyBuiltins.h"
 
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
@@ -42,7 +42,7 @@ bool isHeldInFsr(const OPERAND_RECORD& place) { return place.kind == ok::Addr &&
 }  // namespace
 
 // FSR := the pointer (IRP with it under 16-bit pointers).
-void Pic14PointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
+void WordPointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
     OPERAND_RECORD target = fsr();
     OPERAND_RECORD value = pointer;
     if (session.part().PointerSize() == 2) {
@@ -100,9 +100,9 @@ CountedLoop loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAN
 
 // One byte from one place to the other, through S1 (FSR serves both).
 void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pd, const OPERAND_RECORD& ps) {
-    Pic14PointFsrAt(session, record, ps);
+    WordPointFsrAt(session, record, ps);
     PushAssign(record, s1(), indf());
-    Pic14PointFsrAt(session, record, pd);
+    WordPointFsrAt(session, record, pd);
     PushAssign(record, indf(), s1());
 }
 
@@ -166,7 +166,7 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
                          const TableSource& source) {
     const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
     const TableIndex index = tableIndex(session, record, source);
-    Pic14PointFsrAt(session, record, pd);
+    WordPointFsrAt(session, record, pd);
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     PushLabelHere(record, loop);
@@ -191,7 +191,7 @@ bool copyUnrolled(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
         return true;
     }
     if (directD == directS || n > kUnrolledThroughPointer) return false;
-    Pic14PointFsrAt(session, record, directD ? source : destination);
+    WordPointFsrAt(session, record, directD ? source : destination);
     for (int32_t k = 0; k < n; ++k) {
         if (k > 0) stepFsr(session, record);
         if (directD)
@@ -226,7 +226,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
         const int32_t n = count.value & 0xFFFF;
         const bool direct = IsDirectCopyOperand(destination);
         if (n <= (direct ? kUnrolledTableDirect : kUnrolledThroughPointer)) {
-            if (!direct) Pic14PointFsrAt(session, record, destination);
+            if (!direct) WordPointFsrAt(session, record, destination);
             for (int32_t k = 0; k < n; ++k) {
                 const OPERAND_RECORD byte = NewConstOperand(
                     store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
@@ -245,7 +245,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = loadCount(session, record, count, end);
-    Pic14PointFsrAt(session, record, pd);
+    WordPointFsrAt(session, record, pd);
     PushLabelHere(record, loop);
     readTable(session, record, source, index);
     PushInstruction(session, record, Op::MovWF, indf());
@@ -262,7 +262,7 @@ void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& de
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = loadCount(session, record, count, end);
-    Pic14PointFsrAt(session, record, pd);
+    WordPointFsrAt(session, record, pd);
     PushLabelHere(record, loop);
     PushAssign(record, indf(), value);
     stepFsr(session, record);
@@ -274,18 +274,18 @@ const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockF
 
 }  // namespace
 
-void Pic14StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void WordStrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t) {
     CompileStrcpy(session, record, arguments, kCopyForms);
 }
 
-void Pic14MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void WordMemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t) {
     CompileMemcpy(session, record, arguments, kCopyForms);
 }
 
-void Pic14MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void WordMemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                       uint16_t) {
     CompileMemset(session, record, arguments, kCopyForms);
 }
 

@@ -16,7 +16,7 @@
 namespace zul::compiler {
 
 // STATUS, PCLATH and their bits as the 14-bit and 12-bit cores name them.
-const CoreRegisters& Pic14Registers();
+const CoreRegisters& WordRegisters();
 
 // How a core of the family selects a data bank: two bits of a register that every bank reaches, and
 // the low addresses of a bank that are the same byte in every bank.
@@ -31,12 +31,12 @@ struct BankSelection {
 };
 
 // STATUS.RP0 and STATUS.RP1 over banks of 128 bytes: INDF, STATUS, FSR and PCLATH in every bank.
-const BankSelection& Pic14BankSelection();
+const BankSelection& WordBankSelection();
 
-class Pic14InsnSink : public InstructionSink {
+class WordInsnSink : public InstructionSink {
 public:
-    Pic14InsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks = Pic14BankSelection(),
-                  const CoreRegisters& registers = Pic14Registers());
+    WordInsnSink(const isa::InstructionSet& isa, CodeLabels& labels, const BankSelection& banks = WordBankSelection(),
+                 const CoreRegisters& registers = WordRegisters());
 
     // The part has RAM at 0x70..0x7F that every bank shares.
     void SetSharedBankRam(bool on) { sharedBankRam_ = on; }

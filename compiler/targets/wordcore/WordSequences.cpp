@@ -1,6 +1,6 @@
 // The 14-bit sequences of the parser side: the table element read (of a byte number up to 255, or of
 // two bytes for a table of more than 256 bytes), the start-up routine's settings and its RAM clear.
-#include "Pic14Sequences.h"
+#include "WordSequences.h"
 
 #include "WordCoreLayout.h"
 
@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace zul::pic14 {
+namespace zul::wordcore {
 
 using namespace compiler;
 using namespace type_code;
@@ -92,8 +92,8 @@ void genLargeTableElementRead(CompileSession& session, EXPR_RECORD& record, cons
 
 // The element's bytes are read one CALL each: W holds the number of the element's first byte, kept
 // in a scratch slot while the bytes after it are read.
-void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
-                                         uint8_t& status) const {
+void WordSequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& record, const TableElementRead& element,
+                                        uint8_t& status) const {
     Types& types = session.types();
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
@@ -133,7 +133,7 @@ void Pic14Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     PushWorkingItem(record, element.type);
 }
 
-bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& record, uint16_t label) const {
+bool WordSequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& record, uint16_t label) const {
     const uint8_t pages = session.part().RomPageCount();
     if (pages < 2) return false;
     PushCodeGenState(record, 4, 1);  // nothing may come between the placeholders and the jump
@@ -144,7 +144,7 @@ bool Pic14Sequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& rec
     return true;
 }
 
-uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const {
+uint32_t WordSequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const {
     constexpr int32_t kKeepAllButBankBits = 0x9F;
     if (!StatusHoldsBankBits() || ScratchInSharedRam(session)) return 0;
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, kKeepAllButBankBits);
@@ -158,7 +158,7 @@ uint32_t Pic14Sequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_R
 // write RAM directly or load FSR first), so it is cleared only where FSR holds the bank bits. A part of
 // one page running on its internal oscillator loads the calibration from the RETLW in its last word (a
 // larger part does so on the way from the reset vector).
-void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const {
+void WordSequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& record) const {
     if (!StatusHoldsBankBits()) {
         PushAssign(record, NewRegOperand(sfr::Fsr), NewConstOperand(0));
         return;
@@ -174,8 +174,8 @@ void Pic14Sequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& r
 
 // Clears first..last: a few bytes one CLRF each, more through FSR with the count in the first
 // scratch byte (at most 256 a loop); IRP is set for addresses from 0x100 and cleared after.
-void Pic14Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& record, uint16_t first,
-                                       uint16_t last) const {
+void WordSequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& record, uint16_t first,
+                                      uint16_t last) const {
     const uint16_t counter = session.part().ScratchAddress();
     if (first == counter) first = static_cast<uint16_t>(first + 1);
     if (first < counter && last >= counter) last = static_cast<uint16_t>(counter - 1);
@@ -205,4 +205,4 @@ void Pic14Sequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& rec
     if (last >= 0x100 && StatusHoldsBankBits()) pushBit(session, record, Op::BCF, sfr::IrpBit);
 }
 
-}  // namespace zul::pic14
+}  // namespace zul::wordcore

@@ -1,6 +1,6 @@
 // 14-bit integer multiply, divide and remainder: every one a run-time routine, the products by
 // shift and add (the core has no multiplier); the float routines are the shared ones.
-#include "Pic14Sequences.h"
+#include "WordSequences.h"
 
 #include "CompileSession.h"
 #include "Diagnostics.h"
@@ -9,22 +9,22 @@
 #include "MulDivRoutines.h"
 #include "Target.h"
 
-namespace zul::pic14 {
+namespace zul::wordcore {
 
 using namespace compiler;
 
-void Pic14Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
+void WordSequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
     static const MulDivForms kForms{isa::Op::RLF, isa::Op::RRF, {}, {}};
     ExpandMulDivToRoutine(session, record, status, kForms);
 }
 
-void Pic14Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
+void WordSequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
     ExpandFloatToRoutine(session, record, status);
 }
 
-uint16_t Pic14Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
-                                                uint8_t& status) const {
+uint16_t WordSequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
+                                               uint8_t& status) const {
     return FloatConversionToRoutine(session, conversion, status);
 }
 
-}  // namespace zul::pic14
+}  // namespace zul::wordcore

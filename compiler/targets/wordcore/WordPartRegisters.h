@@ -10,7 +10,7 @@
 
 namespace zul::compiler {
 
-struct Pic14PartRegisters {
+struct WordPartRegisters {
     uint16_t cmcon, cvrcon, wdtcon;
     uint16_t tmr1l, t1con;  // TMR1H follows TMR1L
     uint16_t tmr2, pr2, t2con;
@@ -26,17 +26,17 @@ struct Pic14PartRegisters {
 // read it). On the parts with latched writes PMCON1 also has CFGS (bit 6: configuration words in
 // place of program memory), LWLO (bit 5: a write only loads its word into the write latches) and
 // FREE (bit 4: the write erases a row); a write there never erases, so rows are erased apart.
-struct Pic14ProgramRegisters {
+struct WordProgramRegisters {
     uint16_t pmcon1, pmcon2, pmadrl, pmadrh, pmdatl, pmdath;
     bool latchedWrites;
 };
 
-const Pic14PartRegisters* Pic14RegistersOfPart(std::string_view name);
+const WordPartRegisters* WordRegistersOfPart(std::string_view name);
 // The PMCON1 registers of the part, or null for a part without them (those with EECON1, those that
 // cannot read their program memory, and hand-made records).
-const Pic14ProgramRegisters* Pic14ProgramRegistersOfPart(std::string_view name);
+const WordProgramRegisters* WordProgramRegistersOfPart(std::string_view name);
 // The part's registers, or for a record the table does not know Timers 1 and 2 at their usual
 // addresses (TMR1L 0x0E, T1CON 0x10, TMR2 0x11, PR2 0x92, T2CON 0x12) and nothing else.
-const Pic14PartRegisters& Pic14RegistersOrUsual(std::string_view name);
+const WordPartRegisters& WordRegistersOrUsual(std::string_view name);
 
 }  // namespace zul::compiler
