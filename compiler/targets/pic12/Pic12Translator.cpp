@@ -108,7 +108,7 @@ void Pic12Translator::AddCarryToW() {
 void Pic12Translator::CompareWithLiteral(uint16_t k) { sink_.Emit(Op::XorLW, static_cast<uint16_t>(k & 0xFF)); }
 
 bool Pic12Translator::ZeroFlagOfW() const {
-    if (Pic14Translator::ZeroFlagOfW()) return true;
+    if (WordTranslator::ZeroFlagOfW()) return true;
     const InsnList& list = sink_.list();
     const uint32_t n = list.count();
     if (n == 0 || list.HasLabelAt(n + 1)) return false;
