@@ -85,17 +85,6 @@ BuiltinHandlerFunction SetupComparatorHandler;
 BuiltinHandlerFunction SetupVrefHandler;
 BuiltinHandlerFunction ReadCalibrationHandler;
 
-// MemoryBuiltins.cpp: data EEPROM, program memory and external memory.
-BuiltinHandlerFunction ReadEepromHandler;
-BuiltinHandlerFunction WriteEepromHandler;
-BuiltinHandlerFunction ReadProgramEepromHandler;
-BuiltinHandlerFunction WriteProgramEepromHandler;
-BuiltinHandlerFunction EraseProgramEepromHandler;
-BuiltinHandlerFunction ReadProgramMemoryHandler;
-BuiltinHandlerFunction WriteProgramMemoryHandler;
-BuiltinHandlerFunction WriteExternalMemoryHandler;
-BuiltinHandlerFunction SetupExternalMemoryHandler;
-
 // PeripheralBuiltins.cpp: SPI, parallel slave port, LCD and oscillator.
 BuiltinHandlerFunction SetupSpiHandler;
 BuiltinHandlerFunction SpiWriteHandler;
@@ -108,28 +97,20 @@ BuiltinHandlerFunction LcdLoadHandler;
 BuiltinHandlerFunction LcdSymbolHandler;
 BuiltinHandlerFunction SetupOscillatorHandler;
 
-// TimerBuiltins.cpp: timers, watchdog, CCP and PWM.
-BuiltinHandlerFunction GetTimerHandler;
-BuiltinHandlerFunction SetTimerHandler;
-BuiltinHandlerFunction SetupTimer0Handler;
-BuiltinHandlerFunction SetupCountersHandler;
-BuiltinHandlerFunction SetupWdtHandler;
-BuiltinHandlerFunction SetupTimer1Handler;
-BuiltinHandlerFunction SetupTimer2Handler;
-BuiltinHandlerFunction SetupTimer3Handler;
-BuiltinHandlerFunction SetupTimer5Handler;
-BuiltinHandlerFunction SetupCcpHandler;
+// CcpBuiltins.cpp: what the cores' CCP built-ins share (the timer, watchdog, CCP and PWM generators
+// themselves are each core's, in its built-in set).
+// SET_PWMx_DUTY where CCPxCON lies at the core's distance (BuiltinRegisters::ccpconFromCcprl) above
+// CCPRxL, the extra word.
 BuiltinHandlerFunction SetPwmDutyHandler;
+// The PWM duty (a constant, a byte, or 10 bits of a wider value) to CCPRxL and CCPxCON bits 5 and 4.
+void PushPwmDuty(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& duty, uint16_t ccprl,
+                 uint16_t ccpcon);
 // CCP1's pin (its bit address): RB3 on the 16F627/628; else where the CCPB3 or CCPB2 fuse puts it;
 // else RC2 where the part has it, RB3 where not. The cores' other units have pins of their own.
 uint32_t Ccp1Pin(CompileSession& session);
 // SETUP_CCPx after the core's timer choice: the pin's direction by the mode, then the mode to CCPxCON.
 void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
                         uint16_t ccpcon);
-BuiltinHandlerFunction SetupPowerPwmHandler;
-BuiltinHandlerFunction SetPowerPwmDutyHandler;
-BuiltinHandlerFunction SetPowerPwmOverrideHandler;
-BuiltinHandlerFunction SetupPowerPwmPinsHandler;
 
 // Delays.cpp.
 BuiltinHandlerFunction DelayCyclesHandler;

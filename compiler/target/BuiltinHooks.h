@@ -32,6 +32,7 @@ struct CoreTimerRegisters {
     uint16_t t5con, tmr5l;  // the motor-control parts' Timer5; TMR5H follows TMR5L
     // The motor-control parts' power-PWM module; PTMRH, PTPERH and SEVTCMPH follow their low bytes.
     uint16_t ptcon0, ptcon1, ptmr, ptper, sevtcmp;
+    uint16_t pdc0l;  // the first duty register pair; PDC1L to PDC3L lie 2, 4 and 6 below, each PDCxH above its low byte
     uint16_t pwmcon1, dtcon, ovdcond, ovdcons;
 };
 

@@ -146,10 +146,6 @@ public:
     virtual uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const = 0;
     // The registers of the built-in functions; null: the build has no built-in functions yet.
     virtual const BuiltinRegisters* builtinRegisters() const { return nullptr; }
-    // Whether a CCP unit's control and duty registers are those of the part's own timer registers
-    // (its family may keep them elsewhere), rather than the duty register the built-in table names
-    // and the control register at BuiltinRegisters::ccpconFromCcprl from it.
-    virtual bool CcpRegistersOfThePart() const = 0;
     // The RD16 bit (Timer1 read and written 16 bits at once) of T1CON on the parts whose Timer1 takes
     // its clock source from bits 7:6 (TMR1CS1:0), as a mask; 0: the core's parts have none there.
     virtual uint8_t Timer1Rd16WithTwoClockSourceBits() const = 0;

@@ -21,7 +21,6 @@ public:
     uint16_t BankAddressOffset(const DEVICE_RECORD&, int) const override { return 0; }
     const BuiltinRegisters* builtinRegisters() const override;
     // The PIC18 families keep their CCP units at different addresses (Pic18BuiltinHooks.h).
-    bool CcpRegistersOfThePart() const override { return true; }
     uint8_t Timer1Rd16WithTwoClockSourceBits() const override { return 0x02; }
 };
 

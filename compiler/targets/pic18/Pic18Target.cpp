@@ -3,6 +3,7 @@
 
 #include "CoffRelocators.h"
 #include "Pic18BuiltinHooks.h"
+#include "Pic18Builtins.h"
 #include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
 #include "Pic18Layout.h"
@@ -76,6 +77,8 @@ const TargetSequences* Pic18Target::sequences() const {
     static const pic18::Pic18Sequences kSequences;
     return &kSequences;
 }
+
+const BuiltinSet* Pic18Target::builtinSet() const { return &Pic18BuiltinSet(); }
 
 const BuiltinHooks* Pic18Target::builtinHooks() const {
     static const Pic18BuiltinHooks kHooks;

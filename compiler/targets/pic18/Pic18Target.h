@@ -14,6 +14,7 @@ public:
     const isa::InstructionSet* instructionSet() const override;
     const TargetLayout* layout() const override;
     const TargetSequences* sequences() const override;
+    const BuiltinSet* builtinSet() const override;
     const BuiltinHooks* builtinHooks() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
     const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const override;

@@ -101,6 +101,7 @@ const CoreTimerRegisters& Pic18BuiltinHooks::timerRegisters() const {
         .ptmr = 0xF7D,
         .ptper = 0xF7B,
         .sevtcmp = 0xF71,
+        .pdc0l = 0xF79,
         .pwmcon1 = 0xF6E,
         .dtcon = 0xF6D,
         .ovdcond = 0xF6B,

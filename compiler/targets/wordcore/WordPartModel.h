@@ -27,7 +27,6 @@ public:
     void FreeRecordRam(const DEVICE_RECORD& record, std::vector<uint8_t>& map) const override;
     uint16_t RegisterAddress(PartRegister which, const DEVICE_RECORD& record) const override;
     uint16_t BankAddressOffset(const DEVICE_RECORD& record, int bank) const override;
-    bool CcpRegistersOfThePart() const override { return false; }
     // T1CON has no RD16: TMR1H and TMR1L are read and written a byte at a time.
     uint8_t Timer1Rd16WithTwoClockSourceBits() const override { return 0; }
 };

@@ -1,8 +1,10 @@
 // The timer, watchdog, CCP and PWM built-ins of the PIC18: GET_TIMERx/SET_TIMERx (GET_RTCC/SET_RTCC for
 // Timer0), SETUP_TIMER_0 to SETUP_TIMER_5, SETUP_COUNTERS, SETUP_WDT, SETUP_CCPx, SET_PWMx_DUTY and the
-// power-PWM module. Each writes the part's special registers at the addresses the core's built-in
-// hooks give (BuiltinHooks.h); the constants a program passes are the part header's bit patterns for
-// those registers.
+// power-PWM module. Each writes the part's special registers at the addresses the core's built-in hooks
+// give (BuiltinHooks.h); the constants a program passes are the part header's bit patterns for those
+// registers.
+#include "Pic18Builtins.h"
+
 #include "BuiltinHandlers.h"
 
 #include "BuiltinHooks.h"
@@ -33,13 +35,7 @@ constexpr int32_t kTimer1ExternalAsync = 0x07;  // TMR1ON, TMR1CS and T1SYNC (no
 constexpr uint8_t kT3conCcpBits = 0x48;         // T3CCP2 (bit 6) and T3CCP1 (bit 3)
 constexpr uint8_t kT3ccp2 = 6;
 constexpr uint8_t kT3ccp1 = 3;
-constexpr uint16_t kCcp2con = 0xFBA;
-// CCP1CON to CCP5CON of the 18F452 family, which the built-ins' registration names the units by.
-constexpr std::array<uint16_t, 5> kUsualCcpcon = {0xFBD, 0xFBA, 0xFB7, 0xF73, 0xF70};
 constexpr int32_t kUseTimer3 = 0x100;
-constexpr uint8_t kCcpDirectionBit = 8;   // compare and PWM modes drive the pin
-constexpr int32_t kCcpCompareToggle = 2;  // compare mode that toggles the pin on a match
-constexpr uint8_t kDutyLowBits = 0x30;    // CCPxCON bits 5 and 4: the duty's two low bits
 constexpr uint8_t kUpdateDisableBit = 1;  // PWMCON1.UDIS: duty and period updates held off
 
 struct TimerRegisters {
@@ -90,10 +86,8 @@ uint16_t wdtcon(CompileSession& session, const char* builtin) {
     return required(session, partTimers(session).wdtcon, builtin, "WDTCON");
 }
 
-// The unit (0 to 4) of a CCP control register as the registration names it.
-size_t ccpUnit(uint16_t usualCcpcon) {
-    return static_cast<size_t>(std::find(kUsualCcpcon.begin(), kUsualCcpcon.end(), usualCcpcon) - kUsualCcpcon.begin());
-}
+// The unit (0 to 4) of the registration's CCP number (1 to 5).
+size_t ccpUnit(uint16_t number) { return static_cast<size_t>(number - 1); }
 
 // Timer5 sits at the core's T5CON and TMR5 on the motor-control parts only; other parts
 // with a Timer5 keep it elsewhere, so its built-ins are refused there.
@@ -128,7 +122,7 @@ TimerRegisters timer(CompileSession& session, uint16_t n, const char* name) {
 
 // GET_TIMERx(): the low register first (on a 16-bit timer its read latches the high byte), the high
 // byte into S4: a Word in W.
-void GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n) {
+void Pic18GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n) {
     RequirePeripheralSequences(session, "GET_TIMER");
     const TimerRegisters t = timer(session, n, n == 5 ? "GET_TIMER5" : "GET_TIMER");
     PushCodeGenState(record, 4, 1);
@@ -143,8 +137,8 @@ void GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 }
 
 // SET_TIMERx(value): on a 16-bit timer the high byte first (it is written with the low one).
-void SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                     uint16_t n) {
+void Pic18SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t n) {
     RequirePeripheralSequences(session, "SET_TIMER");
     const TimerRegisters t = timer(session, n, n == 5 ? "SET_TIMER5" : "SET_TIMER");
     const OPERAND_RECORD& value = arguments[0];
@@ -162,8 +156,8 @@ void SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 
 // SETUP_TIMER_0(mode): the header's constants hold TMR0ON inverted (RTCC_OFF sets it), so a constant
 // has bit 7 flipped.
-void SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void Pic18SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     RequirePeripheralSequences(session, "SETUP_TIMER_0");
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode))
@@ -176,8 +170,8 @@ void SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 // SETUP_COUNTERS(rtcc state, prescaler): a constant state of 256 or more also turns the software
 // watchdog on, below 256 off. The prescaler is folded into the constant written to T0CON, so it must be a
 // constant.
-void SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                          uint16_t) {
+void Pic18SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                               uint16_t) {
     RequirePeripheralSequences(session, "SETUP_COUNTERS");
     const OPERAND_RECORD& state = arguments[0];
     const int32_t prescaler = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
@@ -192,8 +186,8 @@ void SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // SETUP_WDT(on): the software watchdog enable; a run-time value turns it on when nonzero.
-void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                     uint16_t) {
+void Pic18SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t) {
     RequirePeripheralSequences(session, "SETUP_WDT");
     const OPERAND_RECORD& on = arguments[0];
     const uint16_t watchdog = wdtcon(session, "SETUP_WDT");
@@ -211,8 +205,8 @@ void SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 
 // SETUP_TIMER_1(mode): the mode to T1CON. On a part with the erratum "Ext T1 set TRISC0" an external
 // asynchronous clock (bits 0 to 2 all set) also makes pin C0 an input; a run-time mode is tested.
-void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void Pic18SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     RequirePeripheralSequences(session, "SETUP_TIMER_1");
     const OPERAND_RECORD& mode = arguments[0];
     moveByte(record, coreTimers(session).t1con, mode);
@@ -236,8 +230,8 @@ void SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 }
 
 // The Timer5 set-up: the mode to T5CON.
-void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void Pic18SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     RequirePeripheralSequences(session, "SETUP_TIMER_5");
     requireTimer5AtItsAddresses(session, "SETUP_TIMER_5");
     moveByte(record, coreTimers(session).t5con, arguments[0]);
@@ -246,8 +240,8 @@ void SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 
 // SETUP_TIMER_3(mode): the CCP timer-selection bits 6 and 3 keep their value on the parts that keep
 // them in T3CON; elsewhere the mode is all of T3CON.
-void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void Pic18SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     RequirePeripheralSequences(session, "SETUP_TIMER_3");
     const OPERAND_RECORD& mode = arguments[0];
     const PartTimerRegisters& r = partTimers(session);
@@ -268,8 +262,8 @@ void SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<
 
 // SETUP_TIMER_2(mode, period, postscale) and SETUP_TIMER_4: the postscale (1 to 16) in bits 3 to 6
 // with the mode, then the period.
-void SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t n) {
+void Pic18SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t n) {
     const char* name = n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2";
     RequirePeripheralSequences(session, name);
     const PartTimerRegisters& r = partTimers(session);
@@ -319,33 +313,33 @@ uint32_t ccp2Pin(const SelectedPart& part, const ConfigurationWords& fuses) {
 }
 
 // The pin of a CCP unit (its bit address), for its direction.
-uint32_t ccpPin(CompileSession& session, uint16_t ccpcon) {
+uint32_t ccpPin(CompileSession& session, size_t unit) {
     const SelectedPart& part = session.part();
     auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
-    switch (ccpcon) {
-    case 0xF70:
+    switch (unit) {
+    case 4:
         return pin('G', 4);
-    case 0xF73:
+    case 3:
         return pin('G', 3);
-    case 0xFB7:
+    case 2:
         return pin('G', 0);
+    case 1:
+        return ccp2Pin(part, session.configurationWords());
     default:
-        break;
+        return Ccp1Pin(session);
     }
-    if (ccpcon == kCcp2con) return ccp2Pin(part, session.configurationWords());
-    return Ccp1Pin(session);
 }
 
 // The Timer1/Timer3 choice of a constant mode changes only what the unit needs. T3CCP2:T3CCP1 = 1x:
 // Timer3 for CCP1 and CCP2; 01: Timer3 for CCP2, Timer1 for CCP1; 00: Timer1 for both. CCP1 on Timer1
 // keeps CCP2 on Timer3 when it was; CCP2 on Timer1 needs CCP1 on Timer1 too. Units 3 to 5 set or clear
-// their own bit only.
-void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpcon, bool timer3) {
+// their own bit only: T3CCP2 for units 3 and 4, T3CCP1 for unit 5.
+void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, size_t unit, bool timer3) {
     const PartTimerRegisters& r = partTimers(session);
     if (r.t3ccpBits == 0) {
         // The choice lies elsewhere (CCPTMRS, TCLKCON) or there is no Timer3: T3CON is left alone.
         if (timer3)
-            throw Ecerror(code::InvalidBuiltinParameters, "SETUP_CCP" + std::to_string(ccpUnit(ccpcon) + 1) + ": " +
+            throw Ecerror(code::InvalidBuiltinParameters, "SETUP_CCP" + std::to_string(unit + 1) + ": " +
                                                               session.part().DeviceName() +
                                                               " does not choose the CCP timer in T3CON");
         return;
@@ -355,7 +349,7 @@ void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpco
         bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
         return;
     }
-    if (ccpcon == kUsualCcpcon[0]) {
+    if (unit == 0) {
         if (timer3) {
             bit(session, record, Op::BSF, t3con, kT3ccp2);
         } else {
@@ -363,145 +357,42 @@ void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, uint16_t ccpco
             bit(session, record, Op::BSF, t3con, kT3ccp1);
             bit(session, record, Op::BCF, t3con, kT3ccp2);
         }
-    } else if (ccpcon == kCcp2con) {
+    } else if (unit == 1) {
         if (!timer3) bit(session, record, Op::BCF, t3con, kT3ccp2);
         bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
     } else {
-        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, (ccpcon & 1) != 0 ? kT3ccp2 : kT3ccp1);
+        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, unit != 4 ? kT3ccp2 : kT3ccp1);
     }
 }
 
 }  // namespace
 
-uint32_t Ccp1Pin(CompileSession& session) {
-    const SelectedPart& part = session.part();
-    auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
-    const uint16_t device = part.DeviceNumber();
-    if (device == 627 || device == 628) return pin('B', 3);
-    const ConfigurationWords& fuses = session.configurationWords();
-    if (fuses.FuseKeywordState("CCPB3") == 2) return pin('B', 3);
-    if (fuses.FuseKeywordState("CCPB2") != 0) return pin('B', 2);
-    if (part.PinExists(part.PortAddressOfLetter('C'), 2)) return pin('C', 2);
-    return pin('B', 3);
-}
-
-void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
-                        uint16_t ccpcon) {
-    PortDirections& ports = session.builtins().ports();
-    if (isConstant(mode)) {
-        const int32_t e = mode.value & 0x0F;
-        const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == kCcpCompareToggle || e > 11;
-        if (drives && e == 9)
-            ports.EmitPortBitSet(record, pin);
-        else if (drives)
-            ports.EmitPortBitClear(record, pin);
-        else
-            ports.EmitTrisInput(record, pin);
-        if ((mode.value & kCcpDirectionBit) == 0 && e != kCcpCompareToggle)
-            PushInstruction(session, record, Op::ClrF, reg(ccpcon));
-        PushAssign(record, reg(ccpcon), NewConstOperand(mode.value & 0xFF));
-    } else {
-        // The modes that drive the pin, as for a constant: compare toggle (2), compare set or clear
-        // (8, 9) and PWM (12 to 15) make it an output; capture and the compare modes that leave the
-        // pin alone (10, 11) an input. e := mode AND 0x0F in S1.
-        const uint16_t output = session.labels().NewLabel();
-        const uint16_t input = session.labels().NewLabel();
-        const uint16_t done = session.labels().NewLabel();
-        const uint16_t status = BuiltinRegistersOf(session).status;
-        PushAssign(record, NewWOperand(), ByteOf(mode, 0));
-        PushInstruction(session, record, Op::AndLW, NewConstOperand(0x0F));
-        PushInstruction(session, record, Op::MovWF, s1());
-        PushInstruction(session, record, Op::XorLW, NewConstOperand(kCcpCompareToggle));
-        bit(session, record, Op::BTFSC, status, kZeroBit);
-        PushJump(session, record, output);
-        bit(session, record, Op::BTFSS, pseudo_register::ScratchByte0, 3);  // 0 to 7: capture
-        PushJump(session, record, input);
-        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 2);  // 12 to 15: PWM
-        PushJump(session, record, output);
-        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 1);  // 10, 11
-        PushJump(session, record, input);
-        PushLabelHere(record, output);
-        ports.EmitPinDirection(record, pin, false);
-        PushJump(session, record, done);
-        PushLabelHere(record, input);
-        ports.EmitPinDirection(record, pin, true);
-        PushLabelHere(record, done);
-        PushInstruction(session, record, Op::ClrF, reg(ccpcon));
-        moveByte(record, ccpcon, mode);
-    }
-    PushNoValue(record);
-}
-
-// SETUP_CCPx(mode): the timer choice, the pin's direction, then the mode.
-void SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                     uint16_t ccpcon) {
+// SETUP_CCPx(mode): the timer choice, the pin's direction, then the mode. The extra word is x.
+void Pic18SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                          uint16_t number) {
     RequirePeripheralSequences(session, "SETUP_CCP");
     const OPERAND_RECORD& mode = arguments[0];
-    if (isConstant(mode)) selectCcpTimer(session, record, ccpcon, mode.value >= kUseTimer3);
-    const size_t unit = ccpUnit(ccpcon);
+    const size_t unit = ccpUnit(number);
+    if (isConstant(mode)) selectCcpTimer(session, record, unit, mode.value >= kUseTimer3);
     const std::string name = "CCP" + std::to_string(unit + 1);
     const uint16_t control = required(session, partTimers(session).ccpcon.at(unit), "SETUP_CCP", name.c_str());
     // Units 3 to 5 drive port G on the parts this knows; a part without that pin keeps the unit elsewhere.
-    const uint32_t pin = ccpPin(session, ccpcon);
+    const uint32_t pin = ccpPin(session, unit);
     if (!session.part().PinExists(static_cast<uint16_t>(pin / 8), static_cast<int>(pin % 8)))
         throw Ecerror(code::InvalidBuiltinParameters,
                       "SETUP_" + name + ": the " + name + " pin of " + session.part().DeviceName() + " is not known");
     SetupCcpPinAndMode(session, record, mode, pin, control);
 }
 
-// SET_PWMx_DUTY(duty): a one-byte duty is CCPRxL alone; a wider one is 10 bits, the high 8 to CCPRxL
-// and the low 2 to CCPxCON bits 5 and 4. The duty is rotated in a copy (S2, S3) unless it is the
-// expression's own temporary.
-void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                       uint16_t ccprl) {
+// SET_PWMx_DUTY(duty): CCPRxL and CCPxCON of unit x (the extra word) on the selected part.
+void Pic18SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                            uint16_t number) {
     RequirePeripheralSequences(session, "SET_PWM_DUTY");
-    uint16_t ccpcon = static_cast<uint16_t>(ccprl + BuiltinRegistersOf(session).ccpconFromCcprl);
-    if (session.target().partModel().CcpRegistersOfThePart()) {
-        const size_t unit = ccpUnit(ccpcon);
-        const std::string name = "CCP" + std::to_string(unit + 1);
-        ccpcon = required(session, partTimers(session).ccpcon.at(unit), "SET_PWM_DUTY", name.c_str());
-        ccprl = required(session, partTimers(session).ccprl.at(unit), "SET_PWM_DUTY", name.c_str());
-    }
-    const OPERAND_RECORD& duty = arguments[0];
-    if (isConstant(duty)) {
-        PushAssign(record, reg(ccprl), NewConstOperand((duty.value >> 2) & 0xFF));
-        PushInstruction(session, record, Op::MovF, reg(ccpcon));
-        PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
-        PushInstruction(session, record, Op::IorLW, NewConstOperand((duty.value << 4) & kDutyLowBits));
-        PushInstruction(session, record, Op::MovWF, reg(ccpcon));
-        PushNoValue(record);
-        return;
-    }
-    if (byteSize(session, duty) < 2) {
-        moveByte(record, ccprl, duty);
-        PushNoValue(record);
-        return;
-    }
-    OPERAND_RECORD low = ByteOf(duty, 0);
-    OPERAND_RECORD high = ByteOf(duty, 1);
-    if (duty.kind != ok::Dyn) {
-        session.part().UseLargeScratch();
-        low = NewRegOperand(pseudo_register::ScratchByte1);
-        high = NewRegOperand(pseudo_register::ScratchByte2);
-        PushAssign(record, low, ByteOf(duty, 0));
-        PushAssign(record, high, ByteOf(duty, 1));
-    }
-    const Op rrf = RotateThroughCarry(session, false);
-    for (int k = 0; k < 2; ++k) {
-        PushInstruction(session, record, rrf, high, Dest::F);
-        PushInstruction(session, record, rrf, low, Dest::F);
-    }
-    PushInstruction(session, record, rrf, high, Dest::F);
-    PushAssign(record, reg(ccprl), low);
-    PushInstruction(session, record, rrf, high, Dest::F);
-    PushInstruction(session, record, rrf, high, Dest::W);
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(kDutyLowBits));
-    PushInstruction(session, record, Op::MovWF, s1());
-    PushInstruction(session, record, Op::MovF, reg(ccpcon));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
-    PushInstruction(session, record, Op::IorWF, s1());
-    PushInstruction(session, record, Op::MovWF, reg(ccpcon));
-    PushNoValue(record);
+    const size_t unit = ccpUnit(number);
+    const std::string name = "CCP" + std::to_string(unit + 1);
+    const uint16_t ccpcon = required(session, partTimers(session).ccpcon.at(unit), "SET_PWM_DUTY", name.c_str());
+    const uint16_t ccprl = required(session, partTimers(session).ccprl.at(unit), "SET_PWM_DUTY", name.c_str());
+    PushPwmDuty(session, record, arguments[0], ccprl, ccpcon);
 }
 
 namespace {
@@ -520,8 +411,8 @@ void moveWord(CompileSession& session, EXPR_RECORD& record, uint16_t low, const 
 }  // namespace
 
 // SETUP_POWER_PWM(mode, postscale, time base, period, compare, compare postscale, dead time).
-void SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                          uint16_t) {
+void Pic18SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                               uint16_t) {
     RequirePeripheralSequences(session, "SETUP_POWER_PWM");
     const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     const int32_t postscale = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
@@ -540,10 +431,11 @@ void SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // SET_POWER_PWMx_DUTY(duty): the 16-bit duty written while updates are held off (PWMCON1.UDIS), so
-// the module never takes a half-written value.
-void SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                            uint16_t dutyRegister) {
+// the module never takes a half-written value. The extra word is x / 2, the duty register pair.
+void Pic18SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record,
+                                 std::span<const OPERAND_RECORD> arguments, uint16_t pair) {
     RequirePeripheralSequences(session, "SET_POWER_PWM_DUTY");
+    const uint16_t dutyRegister = static_cast<uint16_t>(coreTimers(session).pdc0l - 2 * pair);
     bit(session, record, Op::BSF, coreTimers(session).pwmcon1, kUpdateDisableBit);
     moveWord(session, record, dutyRegister, arguments[0]);
     bit(session, record, Op::BCF, coreTimers(session).pwmcon1, kUpdateDisableBit);
@@ -551,8 +443,8 @@ void SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::s
 }
 
 // SET_POWER_PWM_OVERRIDE(channel, override, value).
-void SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                                uint16_t) {
+void Pic18SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record,
+                                     std::span<const OPERAND_RECORD> arguments, uint16_t) {
     RequirePeripheralSequences(session, "SET_POWER_PWM_OVERRIDE");
     const int32_t override = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     const int32_t value = ConstantArgument(arguments, 2, code::NumericExpressionExpected);
@@ -570,8 +462,8 @@ void SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record, st
 
 // SETUP_POWER_PWM_PINS(m0, m1, m2, m3): each pair off (0), complementary (1) or independent (2, 3);
 // the pattern maps to PWMCON1's pin-enable code.
-void SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                              uint16_t) {
+void Pic18SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t) {
     RequirePeripheralSequences(session, "SETUP_POWER_PWM_PINS");
     int32_t pattern = 0;
     int32_t independent = 0;

@@ -1,10 +1,13 @@
 // The data-EEPROM, program-memory and external-memory built-ins: READ_EEPROM, WRITE_EEPROM,
 // READ_PROGRAM_EEPROM, WRITE_PROGRAM_EEPROM, ERASE_PROGRAM_EEPROM, READ_PROGRAM_MEMORY,
 // WRITE_PROGRAM_MEMORY, READ_EXTERNAL_MEMORY, WRITE_EXTERNAL_MEMORY and SETUP_EXTERNAL_MEMORY, and
-// the two run-time routines of the flash writes, FLASHLOAD and FLASHWR (generated once per compile).
+// the two run-time routines of the flash writes, FLASHLOAD and FLASHWR (generated once per compile), on
+// the PIC18.
 //
 // Program memory is reached through the table pointer; after every access TBLPTRU gets back the
 // upper byte of the #build memory start, which constant-table reads rely on.
+#include "Pic18Builtins.h"
+
 #include "BuiltinHandlers.h"
 
 #include "BuiltinSupport.h"
@@ -401,8 +404,8 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
 }  // namespace
 
 // READ_EEPROM(address): the data-EEPROM byte, read with interrupts held.
-void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                       uint16_t) {
+void Pic18ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                            uint16_t) {
     requirePic18Eeprom(session, "READ_EEPROM");
     if (eepromType(session) == kEepromNone62x) {
         PushNoValue(record);
@@ -427,8 +430,8 @@ void ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
 
 // WRITE_EEPROM(address, value): waits for the write's end before giving interrupts back; under
 // #device WRITE_EEPROM=ASYNC it waits for the previous write before starting instead.
-void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                        uint16_t) {
+void Pic18WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                             uint16_t) {
     requirePic18Eeprom(session, "WRITE_EEPROM");
     if (eepromType(session) == kEepromNone62x) {
         PushNoValue(record);
@@ -454,8 +457,8 @@ void WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<
 }
 
 // READ_PROGRAM_EEPROM(address): the word at the address, its low byte in W and its high byte in S4.
-void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                              uint16_t) {
+void Pic18ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     loadTablePointer(session, record, arguments[0]);
@@ -470,8 +473,8 @@ void ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std:
 
 // WRITE_PROGRAM_EEPROM(address, data): one program word. On a "4 word" part, and on any part whose
 // write block is known, the rest of its block is loaded first and the block written.
-void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                               uint16_t) {
+void Pic18WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const BuiltinRegisters r = regs(session);
     const bool fourWord = eepromType(session) == kEepromFourWord || flashBlocks(session.part()).write != 0;
     // External program memory takes table writes directly.
@@ -498,8 +501,8 @@ void WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
 }
 
 // ERASE_PROGRAM_EEPROM(address): the erase row that holds the address.
-void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                               uint16_t) {
+void Pic18EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
     requireFlashScheme(session, "ERASE_PROGRAM_EEPROM");
     prepareProgramWrite(session, record);
     loadTablePointer(session, record, arguments[0]);
@@ -510,56 +513,30 @@ void EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record, std
     PushNoValue(record);
 }
 
-void ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                              uint16_t) {
+void Pic18ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                   std::span<const OPERAND_RECORD> arguments, uint16_t) {
     tableWalk(session, record, arguments, false);
 }
 
-void WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                                uint16_t) {
+void Pic18WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                     std::span<const OPERAND_RECORD> arguments, uint16_t) {
     tableWalk(session, record, arguments, true);
 }
 
 // WRITE_PROGRAM_MEMORY(address, data pointer, count): the block write in the part's write blocks and
 // erase rows; a part whose scheme is not known has no sequence here, which is an error rather than
 // no code.
-void WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                               uint16_t) {
+void Pic18WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
     requireFlashScheme(session, "WRITE_PROGRAM_MEMORY");
     blockWrite(session, record, arguments, flashBlocks(session.part()));
 }
 
 // SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.
-void SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                                uint16_t) {
+void Pic18SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+                                     std::span<const OPERAND_RECORD> arguments, uint16_t) {
     PushAssign(record, reg(regs(session).memcon), ByteOf(arguments[0], 0));
     PushNoValue(record);
-}
-
-namespace {
-
-// A run-time routine of the flash writes, defined on first use by `write`; its name number.
-uint16_t flashRoutine(CompileSession& session, const std::string& name, void (*write)(CompileSession&, EXPR_RECORD&)) {
-    uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number)) return number;
-    session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 0, Byte);
-    EXPR_RECORD body;
-    InitExprRecord(body);
-    write(session, body);
-    uint8_t status = code::NoErrors;
-    session.procedures().DefineProcedure(number, 0, 0, 0, body, status, table_kind::Procedure, 0);
-    if (status != code::NoErrors) throw Ecerror(status);
-    return number;
-}
-
-}  // namespace
-
-void CallFlashRoutine(CompileSession& session, EXPR_RECORD& record, const std::string& name,
-                      void (*write)(CompileSession&, EXPR_RECORD&)) {
-    const uint16_t routine = flashRoutine(session, name, write);
-    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
-    // The call's value is not used: drop its W item.
-    RemoveItem(record, record.top);
 }
 
 }  // namespace zul::compiler
