@@ -267,13 +267,24 @@ bool SequenceFactoring::Equal(uint32_t x, uint32_t y) const {
     return isBranch(x) || (a.operand == b.operand && a.fileAddress == b.fileAddress);
 }
 
+bool SequenceFactoring::FoldsLoadIntoReturn(uint32_t end) const {
+    // After a skip the load is conditional: a skipped return would run past the subroutine's end.
+    return !ReturnKeepsW() && op(end) == Op::MovLW && !afterSkip(end);
+}
+
+bool SequenceFactoring::ReturnFitsBefore(uint32_t next, bool folds) const {
+    return ReturnKeepsW() || folds || (next <= list().count() && WLoadedAt(next));
+}
+
 SequenceFactoring::Copy SequenceFactoring::FindRepeats(uint32_t start, uint32_t end) const {
     const uint32_t d = end - start + 1;
+    const bool folds = FoldsLoadIntoReturn(end);
     Copy copy;
     for (uint32_t b = end + 1; b + d - 1 <= limit_ && copy.places.size() < kMostCopies;) {
         bool same = !afterSkip(b) && op(b) != Op::SecondWord && SiteAllowed(b);
         for (uint32_t k = 0; k < d && same; ++k) same = Equal(start + k, b + k);
-        if (same && InnerLabelsLocal(b, d)) {
+        if (same && InnerLabelsLocal(b, d)) copy.repeats = true;
+        if (same && InnerLabelsLocal(b, d) && ReturnFitsBefore(b + d, folds)) {
             copy.places.push_back(b);
             b += d;
         } else {
@@ -284,6 +295,9 @@ SequenceFactoring::Copy SequenceFactoring::FindRepeats(uint32_t start, uint32_t 
     const int places = static_cast<int>(copy.places.size()) + 1;
     const int call = static_cast<int>(CallWords());
     copy.saving = copy.places.empty() ? 0 : places * (static_cast<int>(d) - call) - static_cast<int>(d) - 1;
+    // A final MOVLW becomes the return itself; without one, the first place needs W dead after it too.
+    if (folds && !copy.places.empty()) ++copy.saving;
+    if (!ReturnFitsBefore(end + 1, folds)) copy.saving = 0;
     return copy;
 }
 
@@ -309,7 +323,7 @@ void SequenceFactoring::FactorRepeatedSequences(bool record) {
             for (uint32_t a = pos; a <= end && accepted; ++a) accepted = ExtendCandidate(a, pos, end);
             if (!accepted) break;
             const Copy copy = FindRepeats(pos, end);
-            if (copy.places.empty()) break;  // no longer sequence repeats either
+            if (!copy.repeats) break;  // no longer sequence repeats either
             if (copy.saving > best) {
                 best = copy.saving;
                 bestEnd = end;
@@ -346,6 +360,7 @@ uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record) 
     const uint16_t subroutine = labels_.NewLabel();
     const Copy copy = FindRepeats(a, e);
     const uint32_t d = e - a + 1;
+    const bool folds = FoldsLoadIntoReturn(e);
 
     // The subroutine's body: the sequence, its branches following new labels.
     std::vector<isa::InsnEntry> body;
@@ -378,7 +393,7 @@ uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record) 
     subroutineLabels_.insert(subroutine);
 
     if (record) {
-        sequences_.push_back({subroutine, sharedEntries_.size(), d, 1});
+        sequences_.push_back({subroutine, sharedEntries_.size(), d, 1, !ReturnKeepsW() && !folds});
         for (uint32_t k = 0; k < d; ++k) sharedEntries_.push_back({body[k], bodyDisplacement[k]});
     }
     l.DefineInsnLabel(subroutine, l.count() + 1);
@@ -386,11 +401,15 @@ uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record) 
         l.Append(body[k]);
         for (uint16_t label : bodyLabels[k]) l.DefineInsnLabel(label, l.count());
     }
-    isa::InsnEntry ret = body.back();
-    ret.code = sink_.CodeOf(Op::Return);
-    ret.operand = ret.fileAddress = ret.referenceType = 0;
-    ret.flags = 0;
-    l.Append(ret);
+    if (folds) {
+        l.entry(l.count()).code = sink_.CodeOf(Op::RetLW);
+    } else {
+        isa::InsnEntry ret = body.back();
+        ret.code = sink_.CodeOf(ReturnKeepsW() ? Op::Return : Op::RetLW);
+        ret.operand = ret.fileAddress = ret.referenceType = 0;
+        ret.flags = 0;
+        l.Append(ret);
+    }
     if (record) sequences_.back().depth = SubroutineDepth(subroutine);
     BuildDisplacements();
     return a + CallWords();
@@ -410,6 +429,7 @@ bool SequenceFactoring::MatchSharedSequence(const SharedSequence& sequence, uint
             return false;
         if (isBranch(b + k) && shared.displacement == 0) return false;
     }
+    if (sequence.loadsW && !ReturnFitsBefore(b + static_cast<uint32_t>(sequence.length), false)) return false;
     return InnerLabelsLocal(b, static_cast<uint32_t>(sequence.length));
 }
 

@@ -85,6 +85,11 @@ protected:
     virtual bool SameContext(const isa::InsnEntry& a, const isa::InsnEntry& b) const { return true; }
     // A call placed in this procedure reaches the label of a recorded sequence.
     virtual bool CallReaches(uint16_t label) const { return true; }
+    // The core's return keeps W (RETURN). Where it does not (only RETLW), a sequence ending with
+    // MOVLW ends its subroutine with RETLW of that literal, and any other sequence is factored only
+    // where the instruction after every place loads W without reading it (WLoadedAt).
+    virtual bool ReturnKeepsW() const { return true; }
+    virtual bool WLoadedAt(uint32_t index) const { return false; }
     // The list changed: what the core knows of it per index is worked out again.
     virtual void ListChanged() {}
     // After reuse and after factoring: the core's passes over the new calls; false when the
@@ -106,12 +111,14 @@ private:
     struct Copy {
         std::vector<uint32_t> places;
         int saving = 0;
+        bool repeats = false;  // a copy exists, though W may keep it from being called
     };
     struct SharedSequence {
         uint16_t label;
         size_t first;
         size_t length;
         uint16_t depth;  // SubroutineDepth of its label
+        bool loadsW;     // its return loads W: W must be dead after a place that calls it
     };
     struct SharedEntry {
         isa::InsnEntry entry;
@@ -128,6 +135,11 @@ private:
     // The labels at entries inside a sequence of length d at q are used only by branches inside it.
     bool InnerLabelsLocal(uint32_t q, uint32_t d) const;
     bool Equal(uint32_t x, uint32_t y) const;
+    // The sequence ending at `end` becomes a subroutine whose return loads W with its last MOVLW.
+    bool FoldsLoadIntoReturn(uint32_t end) const;
+    // Where the sequence ends before `next`, the return of its subroutine leaves W as the code after
+    // it expects.
+    bool ReturnFitsBefore(uint32_t next, bool folds) const;
     Copy FindRepeats(uint32_t start, uint32_t end) const;
     void FactorRepeatedSequences(bool record);
     uint32_t FactorSequence(uint32_t a, uint32_t e, bool record);

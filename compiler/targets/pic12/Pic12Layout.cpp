@@ -9,6 +9,7 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InstructionSink.h"
+#include "PagedSizeOptimizer.h"
 #include "Pic12LabelResolution.h"
 #include "Pic12ShadowStores.h"
 #include "WordCoreLayout.h"
@@ -314,6 +315,26 @@ bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code
     vector.value = vectorLabel(translator.session(), 0, static_cast<uint16_t>(operand.value));
     sink.EmitInsnVar(code, vector);
     return true;
+}
+
+// A subroutine the size optimizer makes is called directly (not through a vector): it is kept only
+// where it stays below word 256 of its page once the vector block is in front, with a vector for
+// every procedure and for main, and the calibration store.
+std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramLayout& layout) const {
+    CompileSession& session = layout.session();
+    const compiler::PagedSizeOptimizer::Core core{
+        .bankMask = 0x1F,
+        .pcl = sfr::Pcl,
+        .pageRegister = sfr::Status,
+        .pageBit0 = sfr::PageBit0 % 8,
+        .pageBits = static_cast<uint8_t>(pageSelectWords(session)),
+        .pageWords = 512,
+        .callReach = kCallReach,
+        .reachMargin = [&session] { return (session.procedures().count() + 1u) * (1 + pageSelectWords(session)) + 1u; },
+        .returnKeepsW = false};
+    return std::make_unique<compiler::PagedSizeOptimizer>(
+        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
+        compiler::ProcedureStackRoom(layout), core);
 }
 
 void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const {

@@ -32,6 +32,7 @@ public:
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
     void ResolveCodeLabels(compiler::CompileSession& session, uint8_t& status) const override;
+    std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
     uint16_t GlobalInterruptEnableBit() const override { return 0; }
     uint16_t UpperProgramCounter(compiler::CompileSession&) const override { return 0; }

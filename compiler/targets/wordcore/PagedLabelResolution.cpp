@@ -77,6 +77,8 @@ private:
             break;
         case Op::CallLabel:
             Rewrite(e, Op::Call, (e.flags & isa::InsnFlag::ThroughVector) != 0 ? within : CallTarget(page, within));
+            // The 12-bit CALL reaches the first 256 words of a page only.
+            if (rules_.callThroughVectors && e.operand >= 256) return Fail("CALL REACH", e);
             // The placeholders of the page bits the part has (PCLATH,4 then PCLATH,3).
             if (e.flags & isa::InsnFlag::AsmProcedureCall) {
                 if (pages_ > 2 && !SetPlaceholder(imagePage, slot, 2, page & 2, e)) return;

@@ -4,7 +4,7 @@
 // expect t 140
 // expect acc:2 4353
 // expect sw 187
-// levels 0 5 9 10
+// levels 0 5 9 10 16
 #device PIC12F509
 #fuses INTRC,NOWDT,NOMCLR
 

@@ -1,6 +1,8 @@
-// The 14-bit size optimizer on written lists: repeated sequences become one subroutine called with
-// CALL, except where the page bits hold another page; recorded sequences are called from later
-// procedures of the same page only; no subroutine where the stack has no room.
+// The word cores' size optimizer on written lists: repeated sequences become one subroutine called
+// with CALL, except where the page bits hold another page; recorded sequences are called from later
+// procedures of the same page only; no subroutine where the stack has no room. On a core whose only
+// return is RETLW (the 12-bit core), a final MOVLW becomes the return, W must be dead after every
+// other place, and a subroutine stays where a CALL reaches it with the page's vectors in front.
 #include "PagedSizeOptimizer.h"
 #include "SinkFixture.h"
 
@@ -122,6 +124,117 @@ TEST_F(PagedSizeOptimizerTest, ARecordedSequenceIsCalledFromTheSamePageOnly) {
         expected.push_back("CLRF 0x23");
         EXPECT_EQ(optimize(), expected) << at;
         sink.ClearInsnList();
+    }
+}
+
+// The 12-bit core's rules, with its 14-bit instruction codes (the same operations).
+class RetlwCoreTest : public ::testing::Test, protected SinkFixture {
+protected:
+    RetlwCoreTest()
+        : optimizer(sink, labels,
+                    [this](uint16_t label) -> int64_t {
+                        const uint32_t index = sink.list().LabelInsnIndex(label);
+                        return index == 0 ? -1 : int64_t{start} + index - 1;
+                    },
+                    {[](uint16_t) { return true; }, [](uint16_t) {}},
+                    {.bankMask = 0x1F,
+                     .pcl = 2,
+                     .pageRegister = 3,
+                     .pageBit0 = 5,
+                     .pageBits = 1,
+                     .pageWords = 512,
+                     .callReach = 256,
+                     .reachMargin = [this] { return margin; },
+                     .returnKeepsW = false}) {
+        optimizer.ResetSharedSequences();
+        sink.settings().optimization = 15;
+    }
+
+    uint32_t start = 0x40;
+    uint32_t margin = 0;
+    PagedSizeOptimizer optimizer;
+};
+
+struct RetlwCase {
+    const char* name;
+    std::vector<std::pair<Op, uint16_t>> tail;  // after each copy of the sequence (literal or file operand)
+    bool endsOnLiteral;                         // the sequence ends with MOVLW 0x07 (after a skip: BTFSS first)
+    bool skipBeforeLiteral;
+    bool factored;
+    const char* returnLine;
+    std::vector<std::string> tailLines;  // the tails as listed
+};
+
+TEST_F(RetlwCoreTest, TheReturnLeavesWAsTheCodeAfterEachPlaceExpects) {
+    const RetlwCase cases[] = {
+        {"final MOVLW becomes RETLW",
+         {{Op::ClrF, 0x48}},
+         true,
+         false,
+         true,
+         "RETLW 0x07",
+         {"CLRF 0x48", "CLRF 0x49", "CLRF 0x4A"}},
+        {"W loaded after every place",
+         {{Op::MovLW, 0}},
+         false,
+         false,
+         true,
+         "RETLW 0x00",
+         {"MOVLW 0x00", "MOVLW 0x01", "MOVLW 0x02"}},
+        {"W read after the places", {{Op::MovWF, 0x31}}, false, false, false, nullptr, {}},
+        {"conditional MOVLW, W read after", {{Op::MovWF, 0x31}}, true, true, false, nullptr, {}},
+    };
+    for (const RetlwCase& c : cases) {
+        sink.ClearInsnList();
+        Lines one;
+        auto emitSequence = [&] {
+            sink.Emit(Op::MovF, Dest::W, 0x10);
+            sink.Emit(Op::AddLW, 3);
+            sink.Emit(Op::MovWF, 0x11);
+            sink.Emit(Op::IncF, Dest::F, 0x12);
+            if (c.skipBeforeLiteral) sink.Emit(Op::BTFSS, 3 * 8 + 0);
+            if (c.endsOnLiteral) sink.Emit(Op::MovLW, 7);
+        };
+        for (int k = 0; k < 3; ++k) {
+            emitSequence();
+            // Each place's own tail: no longer sequence repeats.
+            for (const auto& [o, value] : c.tail) sink.Emit(o, static_cast<uint16_t>(value + k));
+        }
+        const Lines before = Listing();
+        optimizer.OptimizeProcedureCode(start, false);
+        const Lines after = Listing();
+        if (!c.factored) {
+            EXPECT_EQ(after, before) << c.name;
+            continue;
+        }
+        Lines expected;
+        for (int k = 0; k < 3; ++k) expected.insert(expected.end(), {"CALL L1", c.tailLines[k]});
+        expected.insert(expected.end(),
+                        {"L1:", "MOVF 0x10,W", "ADDLW 0x03", "MOVWF 0x11", "INCF 0x12,F", c.returnLine});
+        EXPECT_EQ(after, expected) << c.name;
+    }
+}
+
+TEST_F(RetlwCoreTest, ASubroutineBeyondTheReachOfCallWithTheVectorsInFrontIsNotMade) {
+    // The subroutine would start at word 0xF6 of the page; the vectors may take `margin` words more
+    // in front of it.
+    start = 0xF0;
+    for (const uint32_t words : {0u, 16u}) {
+        margin = words;
+        sink.ClearInsnList();
+        for (int k = 0; k < 3; ++k) {
+            sink.Emit(Op::MovF, Dest::W, 0x10);
+            sink.Emit(Op::AddLW, 3);
+            sink.Emit(Op::MovWF, 0x11);
+            sink.Emit(Op::MovLW, 7);
+            sink.Emit(Op::ClrF, 0x12);
+        }
+        const Lines before = Listing();
+        optimizer.OptimizeProcedureCode(start, false);
+        if (words == 0)
+            EXPECT_NE(Listing(), before);
+        else
+            EXPECT_EQ(Listing(), before);
     }
 }
 

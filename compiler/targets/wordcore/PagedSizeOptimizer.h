@@ -1,7 +1,8 @@
-// The size optimizer of the 14-bit core: factoring of repeated sequences into subroutines and their
-// reuse across procedures (SequenceFactoring), at the levels where the PIC18 runs them, with what a
-// paged core needs besides:
-//   - a CALL takes the page from the page bits (PCLATH bits 3 and 4), so a call replaces a sequence
+// The size optimizer of the 14-bit and 12-bit cores: factoring of repeated sequences into subroutines
+// and their reuse across procedures (SequenceFactoring), at the levels where the PIC18 runs them, with
+// what a paged core needs besides:
+//   - a CALL takes the page from the page bits (PCLATH bits 3 and 4; STATUS bits 5 and 6 on the
+//     12-bit core), so a call replaces a sequence
 //     only where those bits are known to hold the procedure's own page, and a sequence touches
 //     neither them nor PCL; a procedure that names PCL
 //     (a computed jump) stays as it is, and so do the placeholders that label resolution fills in
@@ -10,12 +11,17 @@
 //     same page;
 //   - the bank in force at every instruction of the sequence is the same at every place;
 //   - the return stack is small: a procedure takes the subroutine's level only where the call tree
-//     leaves room for it.
+//     leaves room for it;
+//   - on the 12-bit core a CALL reaches the first 256 words of a page only, and the page's call
+//     vectors will move the code placed there up: a subroutine is kept only where it stays in reach
+//     with the most words the vectors can take in front of it; and the only return is RETLW, which
+//     loads W (see SequenceFactoring::ReturnKeepsW).
 #pragma once
 
 #include "SequenceFactoring.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zul::compiler {
@@ -30,6 +36,9 @@ public:
         uint8_t pageBits;       // page bits the part has (0 to 2)
         uint32_t pageWords;
         uint32_t callReach;  // words from a page's start that a CALL reaches
+        // Words that may still come in front of code placed in a page (the 12-bit call vectors).
+        std::function<uint32_t()> reachMargin;
+        bool returnKeepsW = true;  // RETURN; false: RETLW only
     };
 
     PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom, Core core);
@@ -44,7 +53,11 @@ private:
     bool SiteAllowed(uint32_t index) const override;
     bool SameContext(const isa::InsnEntry& a, const isa::InsnEntry& b) const override { return a.bank == b.bank; }
     bool CallReaches(uint16_t label) const override;
+    bool ReturnKeepsW() const override { return core_.returnKeepsW; }
+    bool WLoadedAt(uint32_t index) const override;
     void ListChanged() override;
+    bool AfterFactoring() override;
+    bool InCallReach(int64_t address) const;
 
     bool namesFile(uint32_t index) const;
     bool namesPageRegister(uint32_t index) const;

@@ -1,8 +1,10 @@
-// Factoring and reuse on the 14-bit core.
+// Factoring and reuse on the 14-bit and 12-bit cores.
 #include "PagedSizeOptimizer.h"
 
 #include "InstructionSink.h"
 #include "OpClasses.h"
+
+#include <optional>
 
 namespace zul::compiler {
 
@@ -58,10 +60,47 @@ bool PagedSizeOptimizer::Refused(uint32_t index) const {
 
 bool PagedSizeOptimizer::SiteAllowed(uint32_t index) const { return index < ownPage_.size() && ownPage_[index]; }
 
-bool PagedSizeOptimizer::CallReaches(uint16_t label) const {
-    const int64_t address = address_(label);
+bool PagedSizeOptimizer::InCallReach(int64_t address) const {
+    const uint32_t margin = core_.reachMargin ? core_.reachMargin() : 0;
     return address >= 0 && address / core_.pageWords == start_ / core_.pageWords &&
-           address % core_.pageWords < core_.callReach;
+           address % core_.pageWords + margin < core_.callReach;
+}
+
+bool PagedSizeOptimizer::CallReaches(uint16_t label) const { return InCallReach(address_(label)); }
+
+// Every subroutine of the procedure starts where its calls reach.
+bool PagedSizeOptimizer::AfterFactoring() {
+    const InsnList& l = list();
+    for (uint32_t i = 1; i <= l.count(); ++i) {
+        if (op(i) != Op::CallLabel) continue;
+        const uint32_t at = l.LabelInsnIndex(l.entry(i).operand);
+        if (at != 0 && !InCallReach(int64_t{start_} + at - 1)) return false;
+    }
+    return true;
+}
+
+// The instruction loads W without reading it.
+bool PagedSizeOptimizer::WLoadedAt(uint32_t index) const {
+    const std::optional<isa::OpForm> f = sink_.FormOf(list().entry(index).code);
+    if (!f) return false;
+    switch (f->op) {
+    case Op::MovLW:
+    case Op::ClrW:
+    case Op::RetLW:
+    case Op::MovPLW:
+    case Op::MovPHW:
+        return true;
+    case Op::MovF:
+    case Op::SwapF:
+    case Op::ComF:
+    case Op::IncF:
+    case Op::DecF:
+    case Op::RLF:
+    case Op::RRF:
+        return f->dest == isa::Dest::W;
+    default:
+        return false;
+    }
 }
 
 // Where the page bits hold the procedure's page: at its start and at every label no code falls
