@@ -219,6 +219,8 @@ protected:
     virtual bool ComparesFileMinusLiteral() const { return false; }
     // Skips the next instruction when the byte is 0, W kept (TSTFSZ).
     virtual void SkipWhenZero(ByteRef byte);
+    // True when the core skips on a file byte below or above W (CPFSLT, CPFSGT), W kept.
+    virtual bool SkipsOnCompare() const { return false; }
     // Multi-byte compares by one subtraction through the bytes: true when the core has the form for
     // such a compare (signed or not, an operand read through the pointer register or not).
     virtual bool ComparesBySubtraction(bool isSigned, bool indirect) const { return false; }
@@ -430,6 +432,7 @@ private:
     // `from` reads before writing it whole.
     bool LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const;
     bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
+    bool MachCodeOnLiteral(const PR_ITEM& item) const;
     // The pre-pass's fusions of an operation into a temporary with the bitwise operation with a
     // constant that reads it (above level 0); true when a shift by whole bytes went into the
     // operation, which now reads the shifted temporary's lower bytes.
