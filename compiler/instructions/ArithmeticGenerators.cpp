@@ -213,6 +213,17 @@ void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPend
         carryPending = true;
         return;
     }
+    if (c.isConst() && (c.value & 0xFF) == 1 && IncrementSetsCarry() && b.isFile() && !IsIndirectByte(b)) {
+        // b + 1: INCF sets the carry as ADDWF with 1 does, without the load of the 1.
+        if (a.sameFileAs(b)) {
+            EmitOnByte(Op::IncF, Dest::F, b);
+        } else {
+            EmitOnByte(Op::IncF, Dest::W, b);
+            StoreW(a);
+        }
+        carryPending = true;
+        return;
+    }
     LoadToW(c);
     if (a.sameFileAs(b)) {
         EmitOnByte(Op::AddWF, Dest::F, b);

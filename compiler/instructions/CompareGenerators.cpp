@@ -98,6 +98,18 @@ bool Translator::ZeroFlagOfW() const {
 
 void Translator::GenCompareVariables(bool lessEqual, ByteRef x, ByteRef y, const CompareLabels& labels,
                                      const ThreeWay* threeWay) {
+    if (!lessEqual && threeWay == nullptr && SkipsOnCompare() &&
+        IsFallThroughLabel(labels.here, labels.next, labels.trueLabel)) {
+        // X < Y falling through when true: one compare that skips the jump to the false label
+        // (CPFSLT X with Y in W, CPFSGT Y with X in W), no test of the carry and zero bits.
+        if (x.isFile() && y.isFile()) {
+            LoadToW(y);
+            y = ByteRef::InW();
+        }
+        EmitOnByte(y.isW() ? Op::CpFSLt : Op::CpFSGt, Dest::W, y.isW() ? x : y);
+        EmitExitJump(labels.falseLabel);
+        return;
+    }
     if (x.isFile() && y.isFile()) {
         if (lessEqual) {
             LoadToW(x);

@@ -225,6 +225,8 @@ protected:
     // True when a variable of several file bytes is tested against 0 by MOVF b0,W; IORWF b1,W ... and
     // one test of Z, rather than a test of each byte.
     virtual bool WideZeroByOr() const { return false; }
+    // True when the core skips on a file byte below or above W (CPFSLT, CPFSGT), W kept.
+    virtual bool SkipsOnCompare() const { return false; }
     // Multi-byte compares by one subtraction through the bytes: true when the core has the form for
     // such a compare (signed or not, an operand read through the pointer register or not).
     virtual bool ComparesBySubtraction(bool isSigned, bool indirect) const { return false; }
@@ -436,6 +438,7 @@ private:
     // `from` reads before writing it whole.
     bool LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const;
     bool ScratchSlotDeadAfter(uint32_t index, const OPERAND_RECORD& slot) const;
+    bool MachCodeOnLiteral(const PR_ITEM& item) const;
     // The pre-pass's fusions of an operation into a temporary with the bitwise operation with a
     // constant that reads it (above level 0); true when a shift by whole bytes went into the
     // operation, which now reads the shifted temporary's lower bytes.

@@ -577,7 +577,8 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
         ways.pop_back();
         if (i > last_ || !seen.insert(i).second) continue;
         const PR_ITEM& it = items_->at(i);
-        if (it.kind == pk::MachCode || it.kind == pk::Switch || it.kind == pk::Disp) return false;
+        if ((it.kind == pk::MachCode && !MachCodeOnLiteral(it)) || it.kind == pk::Switch || it.kind == pk::Disp)
+            return false;
         if (names(it.b) || names(it.c)) return false;
         if (names(it.a)) {
             // A sum made straight in the slot writes it whole too.
@@ -595,6 +596,26 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
         if (it.kind != pk::Return) ways.push_back(i + 1);
     }
     return true;
+}
+
+// A machine instruction written in the program that works on W and a literal only (MULLW k, as
+// a multiply by a constant is made): it neither reads RAM nor goes anywhere else.
+bool Translator::MachCodeOnLiteral(const PR_ITEM& item) const {
+    if (item.b.kind != ok::Const || item.c.kind != ok::Const || item.b.value < 0 || item.b.value > 255) return false;
+    const std::optional<isa::OpForm> form = sink_.FormOf(static_cast<uint8_t>(item.b.value));
+    if (!form) return false;
+    switch (form->op) {
+    case isa::Op::MulLW:
+    case isa::Op::MovLW:
+    case isa::Op::AddLW:
+    case isa::Op::AndLW:
+    case isa::Op::IorLW:
+    case isa::Op::XorLW:
+    case isa::Op::SubLW:
+        return true;
+    default:
+        return false;
+    }
 }
 
 namespace {

@@ -142,8 +142,7 @@ TEST_F(Translate, AdditionCarriesThroughAddwfc) {
     h.Add(pk::Add, x, x, K(1));
     h.NextStatement();
     h.Add(pk::Add, x, x, K(0x100, Word));
-    EXPECT_EQ(run(),
-              (Lines{"MOVLW 0x01", "ADDWF 0x20,F", "MOVLW 0x00", "ADDWFC 0x21,F", "MOVLW 0x01", "ADDWF 0x21,F"}));
+    EXPECT_EQ(run(), (Lines{"INCF 0x20,F", "MOVLW 0x00", "ADDWFC 0x21,F", "INCF 0x21,F"}));
 }
 
 TEST_F(Translate, ByteSumsIntoAWordKeepNoCarry) {
@@ -395,8 +394,8 @@ TEST_F(Compare, AnUnsignedByteIsNeverBelowZero) {
 
 TEST_F(Compare, SignedBytesCompareWithFlippedSignBits) {
     EXPECT_EQ(compare(pk::LessSigned, var(0x20, SByte), var(0x21, SByte)),
-              (Lines{"MOVF 0x20,W", "XORLW 0x80", "MOVWF s0", "MOVF 0x21,W", "XORLW 0x80", "SUBWF s0,W",
-                     "BTFSC STATUS,C", "GOTO L1", "L2:", "INCF 0x40,F", "L1:"}));
+              (Lines{"MOVF 0x20,W", "XORLW 0x80", "MOVWF s0", "MOVF 0x21,W", "XORLW 0x80", "CPFSLT s0", "GOTO L1",
+                     "L2:", "INCF 0x40,F", "L1:"}));
 }
 
 TEST_F(Compare, AWordBelowAMultipleOf256ComparesTheHighByteOnly) {
@@ -528,7 +527,7 @@ TEST_F(Translate, AnAdditionIntoWThatIsStoredAtOnceGoesStraightIntoItsDestinatio
     const OPERAND_RECORD x = var(0x20, Byte);
     h.Add(pk::Add, W(), x, K(1));
     h.Add(pk::Move, Reg(0x30), W());
-    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,W", "MOVWF 0x30"}));
+    EXPECT_EQ(run(), (Lines{"INCF 0x20,W", "MOVWF 0x30"}));
 }
 
 TEST_F(Translate, AStoreThatCarriesALabelIsNotSwallowedByTheAddition) {
@@ -536,7 +535,7 @@ TEST_F(Translate, AStoreThatCarriesALabelIsNotSwallowedByTheAddition) {
     const uint16_t entry = h.NewLabel();
     h.Add(pk::Add, W(), x, K(1));
     h.Add(pk::Move, Reg(0x30), W(), None(), entry);
-    EXPECT_EQ(run(), (Lines{"MOVLW 0x01", "ADDWF 0x20,W", "L1:", "MOVWF 0x30"}));
+    EXPECT_EQ(run(), (Lines{"INCF 0x20,W", "L1:", "MOVWF 0x30"}));
 }
 
 TEST_F(Translate, ConstantSourcesAreFolded) {
