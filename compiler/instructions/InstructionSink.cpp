@@ -8,6 +8,8 @@
 #include "ExprRecord.h"
 #include "OpClasses.h"
 
+#include <map>
+
 namespace zul::compiler {
 
 using isa::Dest;
@@ -16,6 +18,9 @@ using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
 namespace {
+// The PIC18's special registers (and the alternate ones of the larger parts) lie at and above this
+// data address; the whole-procedure passes below leave them as they are.
+constexpr uint16_t kSpecialRegistersFrom = 0xE00;
 // The label-run list holds at most this many places.
 constexpr size_t kLabelRunPlaces = 15;
 // Registers below this address take part in the decrement-test fusion.
@@ -442,6 +447,327 @@ uint32_t InstructionSink::FoldTestedLoads() {
         list_.entry(i + 2) = one;
         saved += load1 - (i + 2);
         list_.DeleteInsnRange(i + 3, load1);
+    }
+    return saved;
+}
+
+uint32_t InstructionSink::HoistCarryRotation() {
+    if (!isa_.code(Op::RLCF, Dest::F) || !isa_.code(Op::RRCF, Dest::F)) return 0;
+    const uint16_t specialFrom = kSpecialRegistersFrom;  // ports and the other special registers stay out
+    const uint16_t carry = registers_.statusCarryBit;
+    const auto opAt = [&](uint32_t i) {
+        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
+                                            : Op::EmptySlot;
+    };
+    const auto skipAt = [&](uint32_t i) {
+        return i >= 1 && i <= list_.count() &&
+               op_class::IsSkip(FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}));
+    };
+    const auto jumpWidth = [&](uint32_t i) -> uint32_t {
+        const Op op = opAt(i);
+        if (op != Op::JumpLabel && op != Op::GotoLabel) return 0;
+        if (!isa_.isTwoWord(list_.entry(i).code)) return 1;
+        return opAt(i + 1) == Op::SecondWord ? 2 : 0;
+    };
+    const auto labelsAt = [&](uint32_t i) {
+        unsigned n = 0;
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index == i) ++n;
+        return n;
+    };
+    const auto placesOf = [&](uint16_t label) {
+        unsigned n = 0;
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.label == label) ++n;
+        return n;
+    };
+    const auto namesLabel = [&](uint32_t k, uint16_t label) {
+        const isa::InsnEntry& e = list_.entry(k);
+        const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
+        const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::JumpLabel ||
+                               op == Op::RelJumpLabel || op == Op::PagedGotoLabel || op == Op::MovPHW ||
+                               op == Op::MovPLW || op == Op::MovPUW || op == Op::DataLabel;
+        return ((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label);
+    };
+    const auto jumpsTo = [&](uint16_t label) {
+        unsigned n = 0;
+        for (uint32_t k = 1; k <= list_.count(); ++k)
+            if (namesLabel(k, label)) ++n;
+        return n;
+    };
+    // Only labels that nothing names (a test's own way in) stand at the entry.
+    const auto noWayIn = [&](uint32_t i) {
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index == i && jumpsTo(place.label) != 0) return false;
+        return true;
+    };
+    if (KeptAsItIs()) return 0;
+    uint32_t saved = 0;
+    for (uint32_t i = 2; i <= list_.count(); ++i) {
+        const Op test = opAt(i);
+        if ((test != Op::BTFSC && test != Op::BTFSS) || skipAt(i - 1)) continue;
+        const isa::InsnEntry bitTest = list_.entry(i);
+        const uint16_t f = bitTest.fileAddress;
+        const unsigned bit = bitTest.operand % 8;
+        if ((bit != 7 && bit != 0) || f >= specialFrom || bitTest.operand / 8 != f) continue;
+        const uint32_t w = jumpWidth(i + 1);
+        if (w == 0) continue;
+        const uint16_t elseLabel = list_.entry(i + 1).operand;
+        const uint32_t a = i + 1 + w;  // the first way
+        const uint32_t e = list_.LabelInsnIndex(elseLabel);
+        if (e <= a || placesOf(elseLabel) != 1 || labelsAt(e) != 1 || jumpsTo(elseLabel) != 1) continue;
+        // The first way ends in a jump: it does not run on into the second.
+        const uint32_t endJump = opAt(e - 1) == Op::SecondWord ? e - 2 : e - 1;
+        if (endJump <= a || jumpWidth(endJump) != e - endJump || skipAt(endJump - 1)) continue;
+        // The rotation both ways start with: equal entries, the rotation of f last.
+        const Op rotation = bit == 7 ? Op::RLCF : Op::RRCF;
+        uint32_t n = 0;
+        bool thenIntoW = false;
+        for (uint32_t k = 0; a + k < endJump && e + k <= list_.count(); ++k) {
+            const isa::InsnEntry& t = list_.entry(a + k);
+            const isa::InsnEntry& x = list_.entry(e + k);
+            if (!noWayIn(a + k) || (k != 0 && !noWayIn(e + k))) break;
+            if (t.bank != bitTest.bank || x.bank != bitTest.bank) break;
+            const std::optional<OpForm> tf = FormOf(t.code), xf = FormOf(x.code);
+            if (!tf || !xf || t.fileAddress != x.fileAddress || t.operand != x.operand) break;
+            if (xf->op == Op::BCF || xf->op == Op::BSF) {
+                if (t.code != x.code || x.operand != carry) break;
+                continue;
+            }
+            if ((xf->op != Op::RLCF && xf->op != Op::RRCF) || tf->op != xf->op || xf->dest != Dest::F) break;
+            if (x.fileAddress >= specialFrom) break;
+            if (x.fileAddress == f) {
+                if (xf->op == rotation) n = k + 1;
+                thenIntoW = tf->dest == Dest::W;
+                break;
+            }
+            if (tf->dest != Dest::F) break;
+        }
+        if (n == 0) continue;
+        // A first way that rotated f into W reads the rotated f instead; it must not read f again
+        // before it stores W there.
+        if (thenIntoW) {
+            bool stored = false;
+            for (uint32_t k = a + n; k < endJump && !stored; ++k) {
+                const Op op = opAt(k);
+                if (!noWayIn(k)) break;
+                if (op == Op::MovWF && list_.entry(k).fileAddress == f && !skipAt(k - 1)) stored = true;
+                if (op != Op::MovLW && op != Op::XorLW && op != Op::AndLW && op != Op::IorLW && op != Op::AddLW &&
+                    op != Op::SubLW)
+                    break;
+            }
+            if (!stored) continue;
+        }
+        isa::InsnEntry movf = list_.entry(a + n - 1);
+        movf.code = CodeOf(Op::MovF, Dest::W);
+        std::vector<isa::InsnEntry> head;
+        for (uint32_t k = 0; k < n; ++k) {
+            head.push_back(list_.entry(e + k));
+            head.back().flags = static_cast<uint16_t>(head.back().flags & ~flag::BlockStart);
+            head.back().sourceLine = bitTest.sourceLine;  // part of the test now
+        }
+        head.front().flags = static_cast<uint16_t>(head.front().flags | (bitTest.flags & flag::BlockStart));
+        isa::InsnEntry carryTest = bitTest;
+        carryTest.operand = carry;
+        carryTest.fileAddress = registers_.status;
+        carryTest.flags = 0;
+        carryTest.referenceType = 0;
+        head.push_back(carryTest);
+        for (uint32_t k = 0; k < w; ++k) {
+            head.push_back(list_.entry(i + 1 + k));
+            head.back().flags = static_cast<uint16_t>(head.back().flags & ~flag::BlockStart);
+        }
+        for (uint32_t k = 0; k < head.size(); ++k) list_.entry(i + k) = head[k];
+        uint32_t second = e;
+        if (thenIntoW) {
+            list_.InsertInsn(a + n, movf);
+            ++second;
+        }
+        list_.DeleteInsnRange(second, second + n - 1);
+        saved += thenIntoW ? n - 1 : n;
+        // The first way's jump now goes to the entry right after it when the second way was the rotation alone.
+        const uint32_t jump = second - (e - endJump);
+        const uint16_t join = list_.entry(jump).operand;
+        if (list_.LabelInsnIndex(join) == second && placesOf(join) == 1 && labelsAt(jump) == 0 && !skipAt(jump - 1)) {
+            list_.DeleteInsnRange(jump, second - 1);
+            saved += e - endJump;
+            second = jump;
+        }
+        if (second <= list_.count())
+            list_.entry(second).flags = static_cast<uint16_t>(list_.entry(second).flags | flag::BlockStart);
+        i += n;
+    }
+    return saved;
+}
+
+bool InstructionSink::KeptAsItIs() const {
+    for (uint32_t k = 1; k <= list_.count(); ++k) {
+        const isa::InsnEntry& e = list_.entry(k);
+        if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return true;
+        const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
+        const bool labelForm = (e.flags & flag::LabelOperand) != 0 || op == Op::CallLabel || op == Op::GotoLabel ||
+                               op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::SecondWord;
+        if (e.fileAddress == registers_.pcl && !labelForm) return true;
+    }
+    return false;
+}
+
+bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
+    const auto formAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}); };
+    const auto width = [&](uint32_t i) {
+        return i < list_.count() && isa_.isTwoWord(list_.entry(i).code) && formAt(i + 1).op == Op::SecondWord ? 2u : 1u;
+    };
+    std::vector<bool> seen(list_.count() + 2, false);
+    std::vector<uint32_t> ways{from};
+    while (!ways.empty()) {
+        const uint32_t k = ways.back();
+        ways.pop_back();
+        if (k > list_.count()) continue;  // the end of the procedure: its slots are free again
+        if (seen[k]) continue;
+        seen[k] = true;
+        const isa::InsnEntry& e = list_.entry(k);
+        const OpForm form = formAt(k);
+        const Op op = form.op;
+        if (op == Op::MovFF && width(k) == 2) {
+            if (e.fileAddress == file || e.operand == file) return true;
+            if (list_.entry(k + 1).fileAddress == file) continue;  // written
+            ways.push_back(k + 2);
+            continue;
+        }
+        const bool labelled = (e.flags & flag::LabelOperand) != 0 || op == Op::GotoLabel || op == Op::JumpLabel ||
+                              op == Op::CallLabel || op == Op::RelJumpLabel || op == Op::PagedGotoLabel ||
+                              op == Op::MovPHW || op == Op::MovPLW || op == Op::MovPUW || op == Op::DataLabel;
+        if (!labelled && (e.fileAddress == file || e.operand == file)) {
+            if ((op == Op::MovWF || op == Op::ClrF || op == Op::SetF) && e.fileAddress == file && e.operand == file)
+                continue;
+            return true;
+        }
+        const auto target = [&]() -> int64_t { return labelled ? list_.FindLabelInsn(e.operand) : -1; };
+        switch (op) {
+        case Op::Return:
+        case Op::ReturnFast:
+        case Op::RetLW:
+        case Op::RetFIE:
+        case Op::RetFIEFast:
+        case Op::Reset:
+            continue;
+        case Op::GotoLabel:
+        case Op::JumpLabel:
+        case Op::RelJumpLabel:
+        case Op::BRA:
+        case Op::Goto: {
+            // A procedure entered by a jump comes back to the entry after it.
+            if ((e.flags & flag::GotoCall) != 0) {
+                ways.push_back(k + width(k));
+                continue;
+            }
+            const int64_t t = target();
+            if (t < 1) return true;
+            ways.push_back(static_cast<uint32_t>(t));
+            continue;
+        }
+        case Op::BC:
+        case Op::BN:
+        case Op::BNC:
+        case Op::BNN:
+        case Op::BNOV:
+        case Op::BNZ:
+        case Op::BOV:
+        case Op::BZ: {
+            const int64_t t = target();
+            if (t < 1) return true;
+            ways.push_back(static_cast<uint32_t>(t));
+            ways.push_back(k + 1);
+            continue;
+        }
+        case Op::CallLabel:
+        case Op::Call:
+        case Op::CallFast:
+        case Op::RCall:
+            ways.push_back(k + width(k));
+            continue;
+        default:
+            break;
+        }
+        if (op == Op::PagedGotoLabel || op == Op::TRet || op == Op::Trap || op == Op::Pop || op == Op::Push ||
+            op == Op::EmptySlot)
+            return true;
+        if (op_class::IsSkip(form)) {
+            const uint32_t next = k + 1;
+            ways.push_back(next);
+            ways.push_back(next + width(next));
+            continue;
+        }
+        ways.push_back(k + width(k));
+    }
+    return false;
+}
+
+uint32_t InstructionSink::DropStoresNothingReads() {
+    if (!isa_.code(Op::MovFF)) return 0;
+    const auto opAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op; };
+    if (KeptAsItIs()) return 0;
+    uint32_t saved = 0;
+    for (uint32_t k = list_.count(); k > 1; --k) {
+        const isa::InsnEntry& e = list_.entry(k);
+        if (opAt(k) != Op::MovWF || (e.flags & flag::ScratchOperand) == 0 || e.operand != e.fileAddress ||
+            e.fileAddress >= kSpecialRegistersFrom)
+            continue;
+        if (op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
+        if (ReadOnSomeWay(k + 1, e.fileAddress)) continue;
+        const bool start = (e.flags & flag::BlockStart) != 0;
+        list_.DeleteInsnRange(k, k);
+        if (start && k <= list_.count())
+            list_.entry(k).flags = static_cast<uint16_t>(list_.entry(k).flags | flag::BlockStart);
+        ++saved;
+    }
+    return saved;
+}
+
+uint32_t InstructionSink::CopyPastScratchSlots() {
+    if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
+    const auto opAt = [&](uint32_t i) {
+        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
+                                            : Op::EmptySlot;
+    };
+    const auto namesAddress = [&](uint32_t k, uint16_t file) {
+        const isa::InsnEntry& e = list_.entry(k);
+        return e.fileAddress == file || e.operand == file;
+    };
+    // The special registers stay in their order (the PIC18's lie above 0xE00 on every part).
+    const auto special = [](uint16_t file) { return file >= kSpecialRegistersFrom; };
+    uint32_t saved = 0;
+    for (uint32_t i = 1; i + 1 <= list_.count(); ++i) {
+        if (opAt(i) != Op::MovFF || opAt(i + 1) != Op::SecondWord) continue;
+        if (i > 1 && op_class::IsSkip(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
+        const uint16_t t = list_.entry(i + 1).fileAddress;
+        if ((list_.entry(i + 1).flags & flag::ScratchOperand) == 0 || special(t)) continue;
+        if ((list_.entry(i).flags & (flag::ModeWord | flag::DataWord)) != 0) continue;
+        // The copy out of t, with plain entries between.
+        uint32_t j = i + 2;
+        bool plain = true;
+        for (; j <= list_.count() && plain; ++j) {
+            if (opAt(j) == Op::MovFF && list_.entry(j).fileAddress == t) break;
+            const isa::InsnEntry& e = list_.entry(j);
+            const Op op = opAt(j);
+            const std::optional<OpForm> form = FormOf(e.code);
+            plain = form && (e.flags & (flag::BlockStart | flag::ModeWord | flag::DataWord)) == 0 &&
+                    !op_class::IsSkip(*form) &&
+                    (op == Op::MovFF || op == Op::SecondWord || op == Op::MovLW || op == Op::MovWF || op == Op::MovF ||
+                     op == Op::ClrF) &&
+                    !special(e.fileAddress) && !namesAddress(j, t);
+        }
+        if (!plain || j + 1 > list_.count() || opAt(j + 1) != Op::SecondWord) continue;
+        const uint16_t u = list_.entry(j + 1).fileAddress;
+        if (special(u) || u == t || (list_.entry(j).flags & flag::BlockStart) != 0) continue;
+        bool free = true;
+        for (uint32_t k = i + 2; k < j && free; ++k) free = !namesAddress(k, u);
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index > i && place.index <= j + 1) free = false;
+        if (!free || ReadOnSomeWay(j + 2, t)) continue;
+        list_.entry(i + 1) = list_.entry(j + 1);
+        list_.DeleteInsnRange(j, j + 1);
+        saved += 2;
     }
     return saved;
 }

@@ -137,6 +137,29 @@ public:
     // BTFSx b; GOTO L1; MOVLW k0; GOTO L2; L1: MOVLW k1; L2: becomes MOVLW k0; BTFSx b; MOVLW k1
     // where nothing else jumps to L1 or into the sequence. Answers the words saved.
     uint32_t FoldTestedLoads();
+    // A bit test whose two ways both start by rotating the tested bit out through the carry:
+    // BTFSx f,7; GOTO E; P; T...; E: P; F... where P clears or sets C and rotates bytes left, f last
+    // (RRCF and bit 0 likewise), becomes P; BTFSx STATUS,C; GOTO E; T...; E: F..., once the
+    // procedure is complete and nothing else jumps to E. The first way's last rotation may leave its
+    // result in W (RLCF f,W): it becomes MOVF f,W when the way writes f before it reads f again.
+    // A jump to the entry right after it, left at the end of the first way, goes too. Answers the
+    // words saved.
+    uint32_t HoistCarryRotation();
+    // A store of W into a scratch slot of the procedure that no way on from it reads before the slot
+    // is written again goes, unless it follows a skip. Answers the words saved.
+    uint32_t DropStoresNothingReads();
+    // MOVFF s,t; ...; MOVFF t,u where t is a scratch slot of the procedure that no way on reads
+    // becomes MOVFF s,u; ... when the entries between are plain moves that name neither t nor u nor
+    // a special register, and none is a label's place. Answers the words saved.
+    uint32_t CopyPastScratchSlots();
+
+private:
+    // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:
+    // the whole-procedure passes leave it as it is.
+    bool KeptAsItIs() const;
+    // Whether some way through the procedure from entry `from` on reads the file before it writes it
+    // (true as well where a way cannot be followed).
+    bool ReadOnSomeWay(uint32_t from, uint16_t file) const;
 
 protected:
     // The core's part: bank selection in front of the instruction, then AppendInsnTrackingW.
