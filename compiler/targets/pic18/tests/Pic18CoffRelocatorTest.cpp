@@ -1,5 +1,5 @@
-// The PIC18 relocator of imported COFF objects: gplink's words for a gpasm object, the edges of its
-// fields, and the relocator the target hands out for an object's part.
+// The PIC18 relocator of imported COFF objects: the edges of its fields, and the relocator the target
+// hands out for an object's part (gplink's words for a gpasm object: targets/tests/CoffRelocatorsTest).
 #include "GplinkObjects.h"
 #include "Pic18CoffRelocator.h"
 #include "Pic18Target.h"
@@ -10,10 +10,6 @@
 
 namespace zul::compiler {
 namespace {
-
-TEST(Pic18CoffRelocator, WritesTheWordsGplinkWrites) {
-    EXPECT_EQ(test::expectRelocatorWritesGplinkWords(Pic18CoffRelocator()), 1u);  // 18F452
-}
 
 // Relative branches at the ends of their range and to themselves, the access bit on both sides of
 // the split, MOVFF destinations and an unknown type.
