@@ -4,7 +4,6 @@
 #include "BuiltinLibrary.h"
 #include "CompileSession.h"
 #include "Directives.h"
-#include "LinkPhases.h"
 
 #include <sstream>
 
@@ -37,8 +36,6 @@ LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed) {
         .taskSchedule = schedule.str(),
     };
 }
-
-LinkedProgram LinkedProgramOf(CompileSession& session) { return LinkedProgramOf(session, session.linkPhases()); }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }
 

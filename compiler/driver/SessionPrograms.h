@@ -13,8 +13,6 @@ namespace zul::compiler {
 class CompileSession;
 
 LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed);
-// The same, placed by the session's link phases.
-LinkedProgram LinkedProgramOf(CompileSession& session);
 // The session's output-file list and diagnostics.
 FileOutput FileOutputOf(CompileSession& session);
 
