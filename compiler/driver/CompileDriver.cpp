@@ -37,6 +37,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 namespace zul::compiler {
 
@@ -74,13 +75,15 @@ private:
     void readProjectIncludes();
     void CompileTopLevel();
     void GuardedCompileAndWrite();
-    bool ProgramHasWideValues() const;
+    static bool ProgramHasWideValues(const ParsedProgram& program);
     void RunCompileAndWrite(const std::string& name);
     void WriteTreeFile();
     void WriteStatisticsFile();
     void ReportMemoryUsage();
     CompileOutcome ReturnCompileResults();
 
+    // The program the parse handed on, or as far as it got when it did not run.
+    const ParsedProgram& parsed();
     bool clean() const { return diagnostics_.errorCount() == 0; }
     bool enterPhase(char letter, bool runs);
     void reportEcerror(const Ecerror& error);
@@ -111,6 +114,7 @@ private:
     unsigned startSeconds_ = 0;
     bool symbolFileWritten_ = false;
     char phase_ = ' ';
+    std::optional<ParsedProgram> parsed_;
 };
 
 CompileOutcome CompileDriver::run() {
@@ -242,7 +246,12 @@ void CompileDriver::readProjectIncludes() {
     session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
-void CompileDriver::CompileTopLevel() { session_.topLevel().CompileTopLevel(); }
+void CompileDriver::CompileTopLevel() { parsed_.emplace(session_.topLevel().CompileTopLevel()); }
+
+const ParsedProgram& CompileDriver::parsed() {
+    if (!parsed_) parsed_.emplace(session_.topLevel().program());
+    return *parsed_;
+}
 
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
 // and the status agree.
@@ -294,12 +303,12 @@ void CompileDriver::writing(uint32_t code, const std::string& path) const {
     session_.progress().send(kShowLine, "     Writing " + path, code);
 }
 
-bool CompileDriver::ProgramHasWideValues() const {
-    const Types& types = session_.types();
+bool CompileDriver::ProgramHasWideValues(const ParsedProgram& program) {
+    const Types& types = program.types;
     auto wide = [&](const OPERAND_RECORD& operand) {
         return operand.kind != operand_kind::None && types.TypeByteSize(operand.type) >= 2;
     };
-    for (const PR_ITEM& item : session_.procedures().store().items)
+    for (const PR_ITEM& item : program.procedures.store().items)
         if (item.kind != pr_kind::MachCode && (wide(item.a) || wide(item.b) || wide(item.c))) return true;
     return false;
 }
@@ -313,13 +322,13 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // Values of two bytes or more pass through scratch bytes 2 and 3 (a 2-byte W value's high byte is
     // byte 3): the large scratch area is reserved before any variable is placed, for two-byte
     // pointers and for any such value the program computes (a constant table's index, for one).
-    if (session_.part().PointerSize() > 1 || ProgramHasWideValues()) session_.part().UseLargeScratch();
+    if (session_.part().PointerSize() > 1 || ProgramHasWideValues(parsed())) session_.part().UseLargeScratch();
     session_.progress().send(kShowLine, "     Linking", progress::Linking);
     if (enterPhase('A', true)) link_.BuildCallTree();
     if (enterPhase('B', clean())) link_.AllocateProcedureRam();
     if (enterPhase('C', clean())) link_.PlaceReturnAndAliases();
     if (enterPhase('D', clean())) link_.PlaceImportedRam();
-    if (enterPhase('E', clean())) link_.BuildCinitRoutine(session_.topLevel().mainDefinitionLine() + 1);
+    if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine + 1);
     if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
     if (enterPhase('G', clean())) link_.LayoutProgram();
     if (enterPhase('H', clean())) session_.romData().AddFuseAndIdData();
@@ -329,7 +338,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
     if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
-    const LinkedProgram linked = LinkedProgramOf(session_, link_);
+    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
         writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
@@ -367,13 +376,13 @@ void CompileDriver::WriteTreeFile() {
     if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, link_), sourceBasePath_ + ".tre", false);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_), sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile() {
     if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, link_), sourceBasePath_ + ".sta", true);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_), sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage() {
