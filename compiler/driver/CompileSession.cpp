@@ -44,7 +44,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       outputFiles_(std::make_unique<OutputFiles>()),
       diagnostics_(std::make_unique<Diagnostics>(*this)),
       reportPlaces_(std::make_unique<ScannedPlaces>(*this)),
-      reader_(std::make_unique<SourceReader>(*this)),
+      reader_(std::make_unique<SourceReader>(*paths_, progress_)),
       scanner_(std::make_unique<Scanner>(*this)),
       userNames_(std::make_unique<UserNames>()),
       preprocessor_(std::make_unique<Preprocessor>(*this)),
@@ -68,7 +68,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       romData_(std::make_unique<RomData>(*this)),
-      lineMap_(std::make_unique<LineMap>(*this)),
+      lineMap_(std::make_unique<LineMap>(target, *part_, *programMemory_, *reader_)),
       coffImport_(std::make_unique<CoffImport>(*this)) {
     directiveHandler_ = directives_.get();
     objectImport_ = coffImport_.get();
