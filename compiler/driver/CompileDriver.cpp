@@ -3,6 +3,7 @@
 #include "CompileDriver.h"
 
 #include "BuiltinLibrary.h"
+#include "CodegenLinkPhases.h"
 #include "CompilerPaths.h"
 #include "CompilerVersion.h"
 #include "CompileSession.h"
@@ -17,7 +18,7 @@
 #include "InterruptSources.h"
 #include "LinkPhases.h"
 #include "OutputFiles.h"
-#include "OutputWriters.h"
+#include "OutputFileWriters.h"
 #include "Preprocessor.h"
 #include "ProcedureStore.h"
 #include "RomData.h"
@@ -36,6 +37,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 namespace zul::compiler {
 
@@ -55,8 +57,10 @@ namespace {
 
 class CompileDriver {
 public:
-    explicit CompileDriver(CompileSession& session)
+    CompileDriver(CompileSession& session, LinkPhases& link, OutputWriters& writers)
         : session_(session),
+          link_(link),
+          writers_(writers),
           args_(session.arguments()),
           diagnostics_(session.diagnostics()),
           reader_(session.reader()),
@@ -71,13 +75,15 @@ private:
     void readProjectIncludes();
     void CompileTopLevel();
     void GuardedCompileAndWrite();
-    bool ProgramHasWideValues() const;
+    static bool ProgramHasWideValues(const ParsedProgram& program);
     void RunCompileAndWrite(const std::string& name);
     void WriteTreeFile();
     void WriteStatisticsFile();
     void ReportMemoryUsage();
     CompileOutcome ReturnCompileResults();
 
+    // The program the parse handed on, or as far as it got when it did not run.
+    const ParsedProgram& parsed();
     bool clean() const { return diagnostics_.errorCount() == 0; }
     bool enterPhase(char letter, bool runs);
     void reportEcerror(const Ecerror& error);
@@ -87,6 +93,8 @@ private:
     unsigned elapsedSeconds() const { return ElapsedCompileSeconds(startSeconds_, SecondsOfDay()); }
 
     CompileSession& session_;
+    LinkPhases& link_;
+    OutputWriters& writers_;
     const CompileArguments& args_;
     Diagnostics& diagnostics_;
     SourceReader& reader_;
@@ -106,6 +114,7 @@ private:
     unsigned startSeconds_ = 0;
     bool symbolFileWritten_ = false;
     char phase_ = ' ';
+    std::optional<ParsedProgram> parsed_;
 };
 
 CompileOutcome CompileDriver::run() {
@@ -237,7 +246,12 @@ void CompileDriver::readProjectIncludes() {
     session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
-void CompileDriver::CompileTopLevel() { session_.topLevel().CompileTopLevel(); }
+void CompileDriver::CompileTopLevel() { parsed_.emplace(session_.topLevel().CompileTopLevel()); }
+
+const ParsedProgram& CompileDriver::parsed() {
+    if (!parsed_) parsed_.emplace(session_.topLevel().program());
+    return *parsed_;
+}
 
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
 // and the status agree.
@@ -289,12 +303,12 @@ void CompileDriver::writing(uint32_t code, const std::string& path) const {
     session_.progress().send(kShowLine, "     Writing " + path, code);
 }
 
-bool CompileDriver::ProgramHasWideValues() const {
-    const Types& types = session_.types();
+bool CompileDriver::ProgramHasWideValues(const ParsedProgram& program) {
+    const Types& types = program.types;
     auto wide = [&](const OPERAND_RECORD& operand) {
         return operand.kind != operand_kind::None && types.TypeByteSize(operand.type) >= 2;
     };
-    for (const PR_ITEM& item : session_.procedures().store().items)
+    for (const PR_ITEM& item : program.procedures.store().items)
         if (item.kind != pr_kind::MachCode && (wide(item.a) || wide(item.b) || wide(item.c))) return true;
     return false;
 }
@@ -303,60 +317,58 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     const std::string hexPath = name.empty() ? sourceBasePath_ + "." + outputExtension_ : ToInternalPath(name);
     outputBasePath_ = WithoutExtension(hexPath);
     const uint8_t debugKind = args_.debugKind;
-    LinkPhases& link = session_.linkPhases();
-    OutputWriters& writers = session_.outputWriters();
     const TargetConstants& target = session_.target().constants();
 
     // Values of two bytes or more pass through scratch bytes 2 and 3 (a 2-byte W value's high byte is
     // byte 3): the large scratch area is reserved before any variable is placed, for two-byte
     // pointers and for any such value the program computes (a constant table's index, for one).
-    if (session_.part().PointerSize() > 1 || ProgramHasWideValues()) session_.part().UseLargeScratch();
+    if (session_.part().PointerSize() > 1 || ProgramHasWideValues(parsed())) session_.part().UseLargeScratch();
     session_.progress().send(kShowLine, "     Linking", progress::Linking);
-    if (enterPhase('A', true)) link.BuildCallTree();
-    if (enterPhase('B', clean())) link.AllocateProcedureRam();
-    if (enterPhase('C', clean())) link.PlaceReturnAndAliases();
-    if (enterPhase('D', clean())) link.PlaceImportedRam();
-    if (enterPhase('E', clean())) link.BuildCinitRoutine(session_.topLevel().mainDefinitionLine() + 1);
-    if (enterPhase('F', session_.debugLog().isOpen())) link.DumpProcedureTable();
-    if (enterPhase('G', clean())) link.LayoutProgram();
+    if (enterPhase('A', true)) link_.BuildCallTree();
+    if (enterPhase('B', clean())) link_.AllocateProcedureRam();
+    if (enterPhase('C', clean())) link_.PlaceReturnAndAliases();
+    if (enterPhase('D', clean())) link_.PlaceImportedRam();
+    if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine + 1);
+    if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
+    if (enterPhase('G', clean())) link_.LayoutProgram();
     if (enterPhase('H', clean())) session_.romData().AddFuseAndIdData();
-    if (enterPhase('I', clean())) link.PlaceImportedCode();
-    if (enterPhase('J', clean())) link.WriteImportedCode();
-    if (enterPhase('K', clean())) link.ResolveCodeLabels();
+    if (enterPhase('I', clean())) link_.PlaceImportedCode();
+    if (enterPhase('J', clean())) link_.WriteImportedCode();
+    if (enterPhase('K', clean())) link_.ResolveCodeLabels();
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
     if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
-    const LinkedProgram linked = LinkedProgramOf(session_);
+    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
-        writers.WriteHexOutput(linked, hexPath, args_.hexKind);
+        writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
     }
     const bool symbolsWanted = !(args_.outputFlags & output_flag::NoSymbolFile) || debugKind == 1 || debugKind == 3;
     if (enterPhase('M', (clean() || diagnostics_.GetDiagnosticCount(3) != 0) && symbolsWanted)) {
         writing(progress::WritingSymbols, sourceName_ + ".sym");
-        writers.WriteSymbolFile(linked, outputBasePath_ + ".sym", debugKind == 2);
+        writers_.WriteSymbolFile(linked, outputBasePath_ + ".sym", debugKind == 2);
         symbolFileWritten_ = true;
     }
     if (enterPhase('N', clean() && args_.listingFormat != 255)) {
         writing(progress::WritingListing, sourceName_ + "." + listingExtension_);
-        writers.WriteListingFile(linked, outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
-                                 args_.listingFormat, target.productName, kCompilerVersion);
+        writers_.WriteListingFile(linked, outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
+                                  args_.listingFormat, target.productName, kCompilerVersion);
     }
     if (enterPhase('O', clean() && (debugKind == 1 || debugKind == 3 || debugKind == 4))) {
         if (debugKind == 4)
             writing(progress::WritingCoff, outputBasePath_ + ".cof");
         else
             writing(progress::WritingCod, outputBasePath_ + ".cod");
-        writers.WriteDebugFile(linked, outputBasePath_, sourceExtension_, debugKind);
+        writers_.WriteDebugFile(linked, outputBasePath_, sourceExtension_, debugKind);
     }
     if (enterPhase('P', clean() && !(args_.outputFlags & output_flag::NoProjectFile))) {
         writing(progress::WritingProject, sourceBasePath_ + ".pjt");
-        writers.WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind,
-                                 target.productName);
+        writers_.WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind,
+                                  target.productName);
     }
     if (enterPhase('Q', clean() && debugKind == 2)) {
         writing(progress::WritingMap, outputBasePath_ + ".map");
-        writers.WriteDebugFile(linked, outputBasePath_, sourceExtension_, 2);
+        writers_.WriteDebugFile(linked, outputBasePath_, sourceExtension_, 2);
     }
 }
 
@@ -364,20 +376,19 @@ void CompileDriver::WriteTreeFile() {
     if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    session_.outputWriters().WriteTreeOrStatsFile(LinkedProgramOf(session_), sourceBasePath_ + ".tre", false);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_), sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile() {
     if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    session_.outputWriters().WriteTreeOrStatsFile(LinkedProgramOf(session_), sourceBasePath_ + ".sta", true);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_), sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage() {
-    LinkPhases& link = session_.linkPhases();
-    const unsigned romPercent = link.ComputeRomUsage();
+    const unsigned romPercent = link_.ComputeRomUsage();
     const std::string rom = std::to_string(romPercent);
-    const RamUsage ram = link.ComputeRamUsage();
+    const RamUsage ram = link_.ComputeRamUsage();
     const std::string ramText = std::to_string(ram.mainLevel) + "%" + " - " + std::to_string(ram.worstCase) + "%";
     summary_ = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + rom + "%\r\n      RAM=" + ramText;
 
@@ -426,13 +437,37 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
     return outcome;
 }
 
+class UnavailableLinkPhases final : public LinkPhases {
+public:
+    explicit UnavailableLinkPhases(const char* coreName) : coreName_(coreName) {}
+    void BuildCallTree() override {
+        throw Ecerror(code::InternalError,
+                      std::string("code generation for ") + coreName_ + " is not available in this compiler build");
+    }
+
+private:
+    const char* coreName_;
+};
+
 }  // namespace
 
+CompileStages MakeCompileStages(CompileSession& session) {
+    CompileStages stages;
+    if (session.target().layout() != nullptr)
+        stages.link = std::make_unique<CodegenLinkPhases>(session);
+    else
+        stages.link = std::make_unique<UnavailableLinkPhases>(session.target().constants().coreName);
+    stages.writers = std::make_unique<OutputFileWriters>(FileOutputOf(session), session.arguments(), session.paths(),
+                                                         session.callTree(), session.coffImport());
+    return stages;
+}
+
 CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,
-                          const SessionHook& hook) {
+                          const StagesHook& hook) {
     CompileSession session(target, arguments, callback);
-    if (hook) hook(session);
-    CompileDriver driver(session);
+    CompileStages stages = MakeCompileStages(session);
+    if (hook) hook(session, stages);
+    CompileDriver driver(session, *stages.link, *stages.writers);
     return driver.run();
 }
 

@@ -8,8 +8,11 @@
 #pragma once
 
 #include "CompileArguments.h"
+#include "LinkPhases.h"
+#include "OutputWriters.h"
 
 #include <functional>
+#include <memory>
 
 namespace zul::compiler {
 
@@ -21,12 +24,25 @@ struct CompileOutcome {
     uint16_t linesRead = 0;  // the answer of GET_LINES after this compile
 };
 
-// Called with the fresh session before the compile runs; tests replace stages through it.
-using SessionHook = std::function<void(CompileSession&)>;
+// The link and output stages of one compile: what links the parsed program and what writes the
+// linked program's files.
+struct CompileStages {
+    std::unique_ptr<LinkPhases> link;
+    std::unique_ptr<OutputWriters> writers;
+};
+
+// The stages as this compiler runs them on a session: the core's code generation links (a core
+// built without one says so at linking rather than writing an empty program as if the compile had
+// worked) and the file writers write.
+CompileStages MakeCompileStages(CompileSession& session);
+
+// Called with the fresh session and its stages before the compile runs; tests replace stages
+// through it.
+using StagesHook = std::function<void(CompileSession&, CompileStages&)>;
 
 // One whole compile. Never throws: an unexpected exception becomes reports 145 and 36.
 CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,
-                          const SessionHook& hook = {});
+                          const StagesHook& hook = {});
 
 // Whole seconds since midnight.
 unsigned SecondsOfDay();

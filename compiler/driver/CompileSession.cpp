@@ -4,7 +4,6 @@
 #include "BuiltinLibrary.h"
 #include "CallTree.h"
 #include "CodeGenerator.h"
-#include "CodegenLinkPhases.h"
 #include "CodeLabels.h"
 #include "CoffImport.h"
 #include "CompilerPaths.h"
@@ -14,16 +13,12 @@
 #include "DeclarationParser.h"
 #include "Diagnostics.h"
 #include "Directives.h"
-#include "Ecerror.h"
-#include "ErrorTable.h"
 #include "ExpressionParser.h"
 #include "GetEnv.h"
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "LineMap.h"
-#include "LinkPhases.h"
 #include "OutputFiles.h"
-#include "OutputFileWriters.h"
 #include "Preprocessor.h"
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
@@ -32,7 +27,6 @@
 #include "Scanner.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
-#include "SessionPrograms.h"
 #include "SourceReader.h"
 #include "StartupCode.h"
 #include "Target.h"
@@ -42,22 +36,6 @@
 
 namespace zul::compiler {
 
-namespace {
-
-class UnavailableLinkPhases final : public LinkPhases {
-public:
-    explicit UnavailableLinkPhases(const char* coreName) : coreName_(coreName) {}
-    void BuildCallTree() override {
-        throw Ecerror(code::InternalError,
-                      std::string("code generation for ") + coreName_ + " is not available in this compiler build");
-    }
-
-private:
-    const char* coreName_;
-};
-
-}  // namespace
-
 CompileSession::CompileSession(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback)
     : target_(target),
       arguments_(arguments),
@@ -66,7 +44,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       outputFiles_(std::make_unique<OutputFiles>()),
       diagnostics_(std::make_unique<Diagnostics>(*this)),
       reportPlaces_(std::make_unique<ScannedPlaces>(*this)),
-      reader_(std::make_unique<SourceReader>(*this)),
+      reader_(std::make_unique<SourceReader>(*paths_, progress_)),
       scanner_(std::make_unique<Scanner>(*this)),
       userNames_(std::make_unique<UserNames>()),
       preprocessor_(std::make_unique<Preprocessor>(*this)),
@@ -89,28 +67,15 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       programMemory_(std::make_unique<ProgramMemory>(*this)),
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
-      linkPhases_(std::make_unique<LinkPhases>()),
       romData_(std::make_unique<RomData>(*this)),
-      lineMap_(std::make_unique<LineMap>(*this)),
+      lineMap_(std::make_unique<LineMap>(target, *part_, *programMemory_, *reader_)),
       coffImport_(std::make_unique<CoffImport>(*this)) {
     directiveHandler_ = directives_.get();
     objectImport_ = coffImport_.get();
-    outputWriters_ =
-        std::make_unique<OutputFileWriters>(FileOutputOf(*this), arguments, *paths_, *callTree_, *coffImport_);
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());
-    // A core whose code generation is built links through it; any other core says so at linking
-    // rather than writing an empty program as if the compile had worked.
-    if (target.layout() != nullptr)
-        linkPhases_ = std::make_unique<CodegenLinkPhases>(*this);
-    else
-        linkPhases_ = std::make_unique<UnavailableLinkPhases>(target.constants().coreName);
 }
 
 CompileSession::~CompileSession() = default;
-
-void CompileSession::setLinkPhases(std::unique_ptr<LinkPhases> phases) { linkPhases_ = std::move(phases); }
-
-void CompileSession::setOutputWriters(std::unique_ptr<OutputWriters> writers) { outputWriters_ = std::move(writers); }
 
 }  // namespace zul::compiler

@@ -4,27 +4,27 @@
 #include "BuiltinLibrary.h"
 #include "CompileSession.h"
 #include "Directives.h"
-#include "LinkPhases.h"
+#include "TopLevelParser.h"
 
 #include <sstream>
 
 namespace zul::compiler {
 
-LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed) {
+LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed) {
     std::ostringstream schedule;
     session.builtins().WriteTaskSchedule(schedule);
     return LinkedProgram{
         .target = session.target(),
-        .part = session.part(),
-        .configurationWords = session.configurationWords(),
-        .identifiers = session.identifiers(),
-        .types = session.types(),
-        .userNames = session.userNames(),
-        .preprocessor = session.preprocessor(),
-        .reader = session.reader(),
-        .dataMemory = session.dataMemory(),
-        .segmentMap = session.segmentMap(),
-        .procedures = session.procedures(),
+        .part = parsed.part,
+        .configurationWords = parsed.configurationWords,
+        .identifiers = parsed.identifiers,
+        .types = parsed.types,
+        .userNames = parsed.userNames,
+        .preprocessor = parsed.preprocessor,
+        .reader = parsed.reader,
+        .dataMemory = parsed.dataMemory,
+        .segmentMap = parsed.segmentMap,
+        .procedures = parsed.procedures,
         .programMemory = session.programMemory(),
         .romData = session.romData(),
         .lineMap = session.lineMap(),
@@ -38,7 +38,9 @@ LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed) {
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session) { return LinkedProgramOf(session, session.linkPhases()); }
+LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed) {
+    return LinkedProgramOf(session, session.topLevel().program(), placed);
+}
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }
 

@@ -6,15 +6,16 @@
 #pragma once
 
 #include "LinkedProgram.h"
+#include "ParsedProgram.h"
 #include "WrittenFile.h"
 
 namespace zul::compiler {
 
 class CompileSession;
 
+LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed);
+// The same, of the program as far as the session's parse has read it.
 LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed);
-// The same, placed by the session's link phases.
-LinkedProgram LinkedProgramOf(CompileSession& session);
 // The session's output-file list and diagnostics.
 FileOutput FileOutputOf(CompileSession& session);
 

@@ -1,7 +1,6 @@
 // Reading and encoding program memory.
 #include "EncodedProgram.h"
 
-#include "CompileSession.h"
 #include "isa/ProgramWords.h"
 #include "LinkedProgram.h"
 #include "ProgramMemory.h"
@@ -34,16 +33,11 @@ EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& ta
     return program;
 }
 
-EncodedProgram EncodeProgramMemory(CompileSession& session) {
-    return EncodeProgramMemory(session.programMemory(), session.target(), session.part());
-}
-
 EncodedProgram EncodeProgramMemory(const LinkedProgram& program) {
     return EncodeProgramMemory(program.programMemory, program.target, program.part);
 }
 
-std::vector<std::pair<uint32_t, uint16_t>> WordLines(CompileSession& session, const EncodedProgram& program) {
-    const ProgramMemory& memory = session.programMemory();
+std::vector<std::pair<uint32_t, uint16_t>> WordLines(const ProgramMemory& memory, const EncodedProgram& program) {
     std::vector<std::pair<uint32_t, uint16_t>> lines;
     for (uint32_t address = 0; address < program.entries.size(); ++address) {
         if (!program.image.isUsed(address)) continue;

@@ -15,7 +15,6 @@
 
 namespace zul::compiler {
 
-class CompileSession;
 class ProgramMemory;
 class SelectedPart;
 class Target;
@@ -27,10 +26,9 @@ struct EncodedProgram {
 };
 
 EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& target, const SelectedPart& part);
-EncodedProgram EncodeProgramMemory(CompileSession& session);
 EncodedProgram EncodeProgramMemory(const LinkedProgram& program);
 
 // (word address, line index) of every used word that carries the line code generation recorded.
-std::vector<std::pair<uint32_t, uint16_t>> WordLines(CompileSession& session, const EncodedProgram& program);
+std::vector<std::pair<uint32_t, uint16_t>> WordLines(const ProgramMemory& memory, const EncodedProgram& program);
 
 }  // namespace zul::compiler

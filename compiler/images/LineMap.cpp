@@ -1,7 +1,6 @@
 // Building the line map from the line records and the line/address table.
 #include "LineMap.h"
 
-#include "CompileSession.h"
 #include "EncodedProgram.h"
 #include "ProgramMemory.h"
 #include "SourceReader.h"
@@ -121,8 +120,8 @@ const std::vector<IntermediateLine>& LineMap::IntermediateLines() {
 
 const LineAddressTable& LineMap::LineAddresses() {
     if (tableBuilt_) return table_;
-    lines_ = ReadIntermediateLines(session_.reader().GetDiagnosticsFileName());
-    table_.Build(WordLines(session_, EncodeProgramMemory(session_)));
+    lines_ = ReadIntermediateLines(reader_.GetDiagnosticsFileName());
+    table_.Build(WordLines(memory_, EncodeProgramMemory(memory_, target_, part_)));
     table_.AssignSourceLines(lines_);
     tableBuilt_ = true;
     return table_;
@@ -136,8 +135,8 @@ void LineMap::SetListingLayout(uint8_t format, unsigned headerLines) {
 
 bool LineMap::NextLineMapRecord(LINE_MAP_RECORD& record) {
     if (!mapBuilt_) {
-        const ProgramMemory& memory = session_.programMemory();
-        const isa::InstructionSet* isa = session_.target().instructionSet();
+        const ProgramMemory& memory = memory_;
+        const isa::InstructionSet* isa = target_.instructionSet();
         map_ = BuildLineMap(LineMapInputs{
             .lines = IntermediateLines(),
             .table = LineAddresses(),

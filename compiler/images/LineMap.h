@@ -43,7 +43,10 @@ struct LineMapInputs {
     std::function<uint32_t(uint16_t)> labelAddress;
 };
 
-class CompileSession;
+class ProgramMemory;
+class SelectedPart;
+class SourceReader;
+class Target;
 
 // The compile's line/address table and line map. The table is built on its first use (by the
 // listing, the line map or the MAP file), whether or not a listing is written. The map is built on
@@ -51,7 +54,8 @@ class CompileSession;
 // was read to its end.
 class LineMap {
 public:
-    explicit LineMap(CompileSession& session) : session_(session) {}
+    LineMap(const Target& target, const SelectedPart& part, const ProgramMemory& memory, SourceReader& reader)
+        : target_(target), part_(part), memory_(memory), reader_(reader) {}
 
     const LineAddressTable& LineAddresses();
     const std::vector<IntermediateLine>& IntermediateLines();
@@ -64,7 +68,10 @@ public:
     void DeleteLineMapFile();
 
 private:
-    CompileSession& session_;
+    const Target& target_;
+    const SelectedPart& part_;
+    const ProgramMemory& memory_;
+    SourceReader& reader_;
     bool tableBuilt_ = false;
     LineAddressTable table_;
     std::vector<IntermediateLine> lines_;

@@ -7,6 +7,7 @@
 #include "EncodedProgram.h"
 #include "ErrorTable.h"
 #include "isa/IdChecksum.h"
+#include "ProgramMemory.h"
 #include "SelectedPart.h"
 #include "Target.h"
 
@@ -133,7 +134,7 @@ std::vector<uint16_t> RomData::ProgramMemoryContents(std::span<const uint16_t> w
 
 void RomData::CompleteIdChecksum() {
     if (pendingIdBytes_.empty()) return;
-    const EncodedProgram program = EncodeProgramMemory(session_);
+    const EncodedProgram program = EncodeProgramMemory(session_.programMemory(), session_.target(), session_.part());
     CompleteIdChecksum(ProgramMemoryContents(program.image.words, program.image.used));
 }
 

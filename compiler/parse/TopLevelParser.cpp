@@ -60,7 +60,24 @@ bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status) {
 
 // --- the top-level loop ---
 
-void TopLevelParser::CompileTopLevel() {
+ParsedProgram TopLevelParser::program() {
+    return ParsedProgram{
+        .part = session_.part(),
+        .configurationWords = session_.configurationWords(),
+        .userNames = session_.userNames(),
+        .preprocessor = session_.preprocessor(),
+        .reader = session_.reader(),
+        .identifiers = session_.identifiers(),
+        .types = session_.types(),
+        .dataMemory = session_.dataMemory(),
+        .segmentMap = session_.segmentMap(),
+        .labels = session_.labels(),
+        .procedures = session_.procedures(),
+        .mainDefinitionLine = mainLine_,
+    };
+}
+
+ParsedProgram TopLevelParser::CompileTopLevel() {
     Diagnostics& diagnostics = session_.diagnostics();
     uint8_t status = code::NoErrors;
     bool end = false;
@@ -77,6 +94,7 @@ void TopLevelParser::CompileTopLevel() {
             take(skipped);
         }
     }
+    return program();
 }
 
 void TopLevelParser::topLevelStep(uint8_t& status, bool& end) {

@@ -10,6 +10,7 @@
 // reports.
 #pragma once
 
+#include "ParsedProgram.h"
 #include "StatementParser.h"
 
 #include <cstdint>
@@ -23,8 +24,10 @@ public:
     explicit TopLevelParser(CompileSession& session);
 
     // The top-level loop: every construct up to the end of input; each error is reported and one
-    // token skipped.
-    void CompileTopLevel();
+    // token skipped. Returns the parsed program.
+    ParsedProgram CompileTopLevel();
+    // The program as far as the parse has read it.
+    ParsedProgram program();
 
     // One declaration: variables, or a function (a prototype or a definition with its body).
     void ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag = false);

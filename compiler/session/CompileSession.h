@@ -5,7 +5,7 @@
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
 // and types, the code labels, the procedures, the segment map, program memory and call tree, the paths
-// and output files, the link and output phases, the imported COFF objects — each reachable from the
+// and output files, the imported COFF objects — each reachable from the
 // session. A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -37,10 +37,8 @@ class Directives;
 class IdentifierTable;
 class InterruptSources;
 class LineMap;
-class LinkPhases;
 class ObjectImport;
 class OutputFiles;
-class OutputWriters;
 class Preprocessor;
 class ProcedureStore;
 class ProgramMemory;
@@ -99,8 +97,6 @@ public:
     ProgramMemory& programMemory() { return *programMemory_; }
     CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
-    LinkPhases& linkPhases() { return *linkPhases_; }
-    OutputWriters& outputWriters() { return *outputWriters_; }
     RomData& romData() { return *romData_; }
     LineMap& lineMap() { return *lineMap_; }
     // The COFF objects of #import (none until the first), and what the directive asks of them.
@@ -110,10 +106,6 @@ public:
     // internal error 36 for a build without one.
     CodeGenerator& codeGenerator();
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
-
-    // The stages that later work fills in can be replaced as a whole (tests use this too).
-    void setLinkPhases(std::unique_ptr<LinkPhases> phases);
-    void setOutputWriters(std::unique_ptr<OutputWriters> writers);
 
 private:
     const Target& target_;
@@ -148,8 +140,6 @@ private:
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
-    std::unique_ptr<LinkPhases> linkPhases_;
-    std::unique_ptr<OutputWriters> outputWriters_;
     std::unique_ptr<RomData> romData_;
     std::unique_ptr<LineMap> lineMap_;
     std::unique_ptr<CoffImport> coffImport_;

@@ -2,7 +2,6 @@
 #include "SourceReader.h"
 
 #include "CompilerPaths.h"
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "FilePaths.h"
 #include "Progress.h"
@@ -50,7 +49,9 @@ std::string fileCharacter(unsigned char c) { return std::string("\0\2", 2) + sta
 
 }  // namespace
 
-SourceReader::SourceReader(CompileSession& session) : session_(session) { Reset(); }
+SourceReader::SourceReader(const CompilerPaths& paths, const Progress& progress) : paths_(paths), progress_(progress) {
+    Reset();
+}
 
 void SourceReader::Reset() {
     files_.assign(1, SourceFileEntry{});
@@ -125,7 +126,7 @@ void SourceReader::pushFile(const std::string& path, std::string bytes, uint8_t 
     fileLine_ = 1;
     currentFile_ = fileNumber;
     statements_ = 0;
-    session_.progress().sendWhenOn(kShowLine, "Compiling:  " + path, progress::CompilingFile);
+    progress_.sendWhenOn(kShowLine, "Compiling:  " + path, progress::CompilingFile);
 }
 
 void SourceReader::popFile() {
@@ -138,7 +139,7 @@ void SourceReader::popFile() {
     if (slots_.empty()) return;
     const IncludeSlot& including = slots_.back();
     statements_ = including.savedStatements;
-    session_.progress().sendWhenOn(kShowLine, "Compiling:  " + including.name, progress::CompilingFile);
+    progress_.sendWhenOn(kShowLine, "Compiling:  " + including.name, progress::CompilingFile);
     fileLine_ = static_cast<uint16_t>(including.savedLine - 1);
     currentFile_ = including.savedFile;
 }
@@ -259,7 +260,7 @@ void SourceReader::countLineEnd() {
                                                                  uint8_t(fileLine_), uint8_t(fileLine_ >> 8)});
     }
     ++globalLine_;
-    if (globalLine_ % 64 == 63) session_.progress().notifyWhenOn(progress::SourceLines);
+    if (globalLine_ % 64 == 63) progress_.notifyWhenOn(progress::SourceLines);
     ++fileLine_;
     recordPending_ = true;
     ++linesRead_;
@@ -439,7 +440,7 @@ bool SourceReader::ResolveIncludeFile(std::string& name, char delimiter, const T
     name = ToInternalPath(name);
     if (delimiter == '"' && tryLocalDirectory(name, trace)) return true;
     if (name.find('/') == std::string::npos) {
-        const std::string& searchPath = session_.paths().includeSearchPath();
+        const std::string& searchPath = paths_.includeSearchPath();
         size_t start = 0;
         while (start <= searchPath.size()) {
             size_t end = searchPath.find(';', start);

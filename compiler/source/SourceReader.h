@@ -18,7 +18,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CompilerPaths;
+class Progress;
 
 inline constexpr unsigned char kLineEnd = '\n';
 inline constexpr unsigned char kEndOfInput = 26;
@@ -48,7 +49,8 @@ struct CompileStatistics {
 
 class SourceReader {
 public:
-    explicit SourceReader(CompileSession& session);
+    // The include search path comes from the paths; the files read are reported through progress.
+    SourceReader(const CompilerPaths& paths, const Progress& progress);
 
     // Compile set-up: empties the file table and the include stack; no file is open.
     void Reset();
@@ -146,7 +148,8 @@ private:
                       std::string& found);
     int findOrAddFile(const std::string& path);
 
-    CompileSession& session_;
+    const CompilerPaths& paths_;
+    const Progress& progress_;
     std::vector<SourceFileEntry> files_;  // entries in use; at most kSourceFileTableSize
     std::vector<IncludeSlot> slots_;      // the include stack; its size is the depth
     unsigned char current_ = ' ';

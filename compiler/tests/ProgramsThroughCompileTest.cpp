@@ -82,9 +82,10 @@ TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases) {
     arguments.listingExtension = "LST";
     Pic18Target target;
     LinkView view;
-    const CompileOutcome outcome = RunCompile(target, arguments, nullptr, [&](CompileSession& session) {
-        session.setLinkPhases(std::make_unique<ViewingLink>(view, session));
-    });
+    const CompileOutcome outcome =
+        RunCompile(target, arguments, nullptr, [&](CompileSession& session, CompileStages& stages) {
+            stages.link = std::make_unique<ViewingLink>(view, session);
+        });
     EXPECT_EQ(outcome.results.status, 147) << outcome.results.firstErrorText;
     EXPECT_EQ(view.procedures, (std::vector<std::string>{"twice", "fill", "main"}));
     EXPECT_GT(view.mainItems, 20u);

@@ -102,9 +102,9 @@ protected:
         arguments.compilerDirectory = test::writeInstallFolder(folder.file("install"), test::testParts());
         arguments.hexExtension = "HEX";
         arguments.listingExtension = "LST";
-        return RunCompile(target, arguments, nullptr, [&](CompileSession& session) {
-            session.setLinkPhases(std::make_unique<RecordingLink>(log, session, stages.errorInLayout));
-            session.setOutputWriters(std::make_unique<RecordingWriters>(log, stages.failIn, stages.failWithEcerror));
+        return RunCompile(target, arguments, nullptr, [&](CompileSession& session, CompileStages& replaced) {
+            replaced.link = std::make_unique<RecordingLink>(log, session, stages.errorInLayout);
+            replaced.writers = std::make_unique<RecordingWriters>(log, stages.failIn, stages.failWithEcerror);
         });
     }
     std::vector<std::string> errorFile() { return readLines(folder.file("prog.err")); }

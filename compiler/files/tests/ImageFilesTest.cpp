@@ -65,7 +65,7 @@ protected:
         session.romData().AddFuseAndIdData();
         session.romData().CompleteIdChecksum();
         const std::string path = folder.file("prog.hex");
-        WritersOf(session).WriteHexOutput(LinkedProgramOf(session), path, kind);
+        WritersOf(session).WriteHexOutput(SessionLinked(session), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u);
         return path;
     }
@@ -98,7 +98,7 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage) {
     writeLineRecords();
     const std::string hexPath = writeHex();
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
-    WritersOf(session).WriteListingFile(LinkedProgramOf(session), folder.file("prog.lst"), folder.file("prog.sym"), 1,
+    WritersOf(session).WriteListingFile(SessionLinked(session), folder.file("prog.lst"), folder.file("prog.sym"), 1,
                                         "QOI", "3.190");
     ASSERT_EQ(session.diagnostics().errorCount(), 0u);
 
@@ -139,7 +139,7 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds) {
         fresh.romData().AddFuseAndIdData();
         fresh.romData().CompleteIdChecksum();
         const std::string path = scratch.file("prog.hex");
-        WritersOf(fresh).WriteHexOutput(LinkedProgramOf(fresh), path, 0);
+        WritersOf(fresh).WriteHexOutput(SessionLinked(fresh), path, 0);
 
         const test::DecodedHex image = decodeHex(readFile(path), HexForm::Inhx32);
         auto byteAt = [&](uint32_t a) { return image.bytes.count(a) ? image.bytes.at(a) : uint8_t(0xFF); };

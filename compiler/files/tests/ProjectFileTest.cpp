@@ -4,7 +4,7 @@
 
 #include "OutputFiles.h"
 #include "ProjectFile.h"
-#include "SessionPrograms.h"
+#include "SessionWriters.h"
 
 #include "IniFile.h"
 
@@ -67,7 +67,7 @@ protected:
         return std::string("Processor=0x") + digits;
     }
     void write() {
-        ProjectFile(LinkedProgramOf(session), FileOutputOf(session), session.paths()).WriteProjectFile(base(), "c");
+        ProjectFile(SessionLinked(session), FileOutputOf(session), session.paths()).WriteProjectFile(base(), "c");
     }
 };
 

@@ -35,15 +35,10 @@ public:
 
 class Symbols : public test::PlacedPart {
 protected:
-    void SetUp() override {
-        PlacedPart::SetUp();
-        auto program = std::make_unique<PlacedProgram>();
-        placed = program.get();
-        session.setLinkPhases(std::move(program));
-    }
+    void SetUp() override { PlacedPart::SetUp(); }
     std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
-        SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbols(out, old);
+        SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) result.push_back(line);
@@ -59,7 +54,7 @@ protected:
         memory.PlaceReturnAndAliases();
     }
 
-    PlacedProgram* placed = nullptr;
+    PlacedProgram placed;
 };
 
 TEST_F(Symbols, EachAddressListsWhatLivesThere) {
@@ -162,7 +157,7 @@ TEST_F(Symbols, BlocksAfterTheDataAddresses) {
     for (const char* p : {"a", "b", "c"}) ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, main, 8, 0);
     uint16_t label = 0, other = 0;
     ids.FindOrDeclareLabel(true, name("again"), label, other, status);
-    placed->labels = {{label, 0x123}};
+    placed.labels = {{label, 0x123}};
     ids.SetCurrentScope(0);
     MEMORY_TYPE_RECORD external;
     external.readFunction = name("main");
@@ -215,14 +210,15 @@ TEST_F(Symbols, TheFileIsCreatedAndListed) {
     var("x", 8);
     placeAll();
     const std::string path = folder.file("prog.sym");
-    SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbolFile(path, false);
+    SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session)).WriteSymbolFile(path, false);
     const std::vector<std::string> written = test::readLines(path);
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "002     x");
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_NE(session.outputFiles().list()[0].find("Symbols:"), std::string::npos);
 
-    SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbolFile(folder.file("missing/prog.sym"), false);
+    SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session))
+        .WriteSymbolFile(folder.file("missing/prog.sym"), false);
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
 
@@ -233,7 +229,7 @@ TEST_F(Symbols, OperandTextsOfTheListing) {
     ids.entry(w).location = 0x020;
     ids.entry(flag).location = 0x025 * 8 + 3;
     ids.entry(b).location = 0x030;
-    const LinkedProgram linked = LinkedProgramOf(session);
+    const LinkedProgram linked = LinkedProgramOf(session, placed);
     const FileOutput output = FileOutputOf(session);
     SymbolMap map(linked, output);
     EXPECT_EQ(map.FormatIdOperand(w, 0x020, 8), "w");

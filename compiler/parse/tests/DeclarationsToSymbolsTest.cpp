@@ -6,6 +6,7 @@
 // of free bytes.
 #include "DeclarationHarness.h"
 
+#include "CodegenLinkPhases.h"
 #include "DataMemory.h"
 #include "ErrorTable.h"
 #include "SessionPrograms.h"
@@ -20,7 +21,8 @@ namespace {
 
 std::vector<std::string> dataLines(CompileSession& session) {
     std::ostringstream out;
-    SymbolMap(LinkedProgramOf(session), FileOutputOf(session)).WriteSymbols(out, false);
+    CodegenLinkPhases placed(session);
+    SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line) && line != "Project Files:";)
