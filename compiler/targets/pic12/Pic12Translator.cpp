@@ -107,23 +107,6 @@ void Pic12Translator::AddCarryToW() {
 
 void Pic12Translator::CompareWithLiteral(uint16_t k) { sink_.Emit(Op::XorLW, static_cast<uint16_t>(k & 0xFF)); }
 
-bool Pic12Translator::ZeroFlagOfW() const {
-    if (WordTranslator::ZeroFlagOfW()) return true;
-    const InsnList& list = sink_.list();
-    const uint32_t n = list.count();
-    if (n == 0 || list.HasLabelAt(n + 1)) return false;
-    if (n >= 2) {
-        const std::optional<isa::OpForm> before = sink_.FormOf(list.entry(n - 1).code);
-        if (before && op_class::IsSkip(*before)) return false;
-    }
-    const uint8_t code = list.entry(n).code;
-    for (const Op op : {Op::AndWF, Op::IorWF, Op::XorWF})
-        if (code == sink_.CodeOf(op, Dest::W)) return true;
-    for (const Op op : {Op::AndLW, Op::IorLW, Op::XorLW})
-        if (code == sink_.CodeOf(op)) return true;
-    return false;
-}
-
 void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k) {
     sink_.Emit(Op::MovLW, static_cast<uint16_t>(k & 0xFF));
     EmitOnByte(Op::AddWF, Dest::W, file);

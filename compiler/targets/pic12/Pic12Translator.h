@@ -33,9 +33,6 @@ protected:
     void CompareWithLiteral(uint16_t k) override;
     void AddLiteralToFile(ByteRef file, uint16_t k) override;
     bool ComparesFileMinusLiteral() const override { return true; }
-    // Also after ANDWF, IORWF, XORWF, ANDLW, IORLW, XORLW into W, none of them the target of a skip.
-    bool ZeroFlagOfW() const override;
-    bool WideZeroByOr() const override { return true; }
 
 private:
     // The byte W passes through on its way into a sum: one that holds no value meanwhile.

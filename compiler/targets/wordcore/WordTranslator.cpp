@@ -3,6 +3,7 @@
 
 #include "CodeLabels.h"
 #include "CompileSession.h"
+#include "OpClasses.h"
 #include "WordInsnSink.h"
 #include "WordPeephole.h"
 #include "SelectedPart.h"
@@ -399,6 +400,23 @@ void WordTranslator::GetPointerBank(ByteRef high) {
 void WordTranslator::SkipWhenZero(ByteRef byte) {
     EmitOnByte(Op::MovF, Dest::F, byte);
     EmitBitAddress(Op::BTFSS, regs_.statusZeroBit);
+}
+
+bool WordTranslator::ZeroFlagOfW() const {
+    if (Translator::ZeroFlagOfW()) return true;
+    const InsnList& list = sink_.list();
+    const uint32_t n = list.count();
+    if (n == 0 || list.HasLabelAt(n + 1)) return false;
+    if (n >= 2) {
+        const std::optional<isa::OpForm> before = sink_.FormOf(list.entry(n - 1).code);
+        if (before && op_class::IsSkip(*before)) return false;
+    }
+    const uint8_t code = list.entry(n).code;
+    for (const Op op : {Op::AndWF, Op::IorWF, Op::XorWF})
+        if (code == sink_.CodeOf(op, Dest::W)) return true;
+    for (const Op op : {Op::AndLW, Op::IorLW, Op::XorLW})
+        if (code == sink_.CodeOf(op)) return true;
+    return false;
 }
 
 void WordTranslator::ToggleBit(uint16_t bitAddress, uint16_t reference) {

@@ -44,6 +44,9 @@ protected:
     void ToggleBit(uint16_t bitAddress, uint16_t reference) override;
     // MOVF f,F and a test of Z (no TSTFSZ on this core).
     void SkipWhenZero(ByteRef byte) override;
+    // Also after ANDWF, IORWF, XORWF, ANDLW, IORLW, XORLW into W, none of them the target of a skip.
+    bool ZeroFlagOfW() const override;
+    bool WideZeroByOr() const override { return true; }
     isa::Op RotateLeftOp() const override { return isa::Op::RLF; }
     isa::Op RotateRightOp() const override { return isa::Op::RRF; }
     bool IncrementSetsCarry() const override { return false; }

@@ -14,7 +14,7 @@
 // expect ao 37
 // expect nz 1
 // levels 0 9 16
-// parts PIC12F509 PIC16F505
+// parts PIC12F509 PIC16F505 PIC16F877A
 #device PIC12F509 *=8
 typedef unsigned int8 u8;
 typedef unsigned int16 u16;
