@@ -24,13 +24,13 @@ constexpr uint8_t kCcpDirectionBit = 8;   // compare and PWM modes drive the pin
 constexpr int32_t kCcpCompareToggle = 2;  // compare mode that toggles the pin on a match
 constexpr uint8_t kDutyLowBits = 0x30;    // CCPxCON bits 5 and 4: the duty's two low bits
 
-OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
 
 bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
 
 void moveByte(EXPR_RECORD& record, uint16_t address, const OPERAND_RECORD& value) {
-    PushAssign(record, reg(address), isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
+    PushAssign(record, NewRegOperand(address),
+               isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
 }
 
 void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n) {
@@ -64,8 +64,8 @@ void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPER
         else
             ports.EmitTrisInput(record, pin);
         if ((mode.value & kCcpDirectionBit) == 0 && e != kCcpCompareToggle)
-            PushInstruction(session, record, Op::ClrF, reg(ccpcon));
-        PushAssign(record, reg(ccpcon), NewConstOperand(mode.value & 0xFF));
+            PushInstruction(session, record, Op::ClrF, NewRegOperand(ccpcon));
+        PushAssign(record, NewRegOperand(ccpcon), NewConstOperand(mode.value & 0xFF));
     } else {
         // The modes that drive the pin, as for a constant: compare toggle (2), compare set or clear
         // (8, 9) and PWM (12 to 15) make it an output; capture and the compare modes that leave the
@@ -92,7 +92,7 @@ void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPER
         PushLabelHere(record, input);
         ports.EmitPinDirection(record, pin, true);
         PushLabelHere(record, done);
-        PushInstruction(session, record, Op::ClrF, reg(ccpcon));
+        PushInstruction(session, record, Op::ClrF, NewRegOperand(ccpcon));
         moveByte(record, ccpcon, mode);
     }
     PushNoValue(record);
@@ -104,11 +104,11 @@ void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPER
 void PushPwmDuty(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& duty, uint16_t ccprl,
                  uint16_t ccpcon) {
     if (isConstant(duty)) {
-        PushAssign(record, reg(ccprl), NewConstOperand((duty.value >> 2) & 0xFF));
-        PushInstruction(session, record, Op::MovF, reg(ccpcon));
+        PushAssign(record, NewRegOperand(ccprl), NewConstOperand((duty.value >> 2) & 0xFF));
+        PushInstruction(session, record, Op::MovF, NewRegOperand(ccpcon));
         PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
         PushInstruction(session, record, Op::IorLW, NewConstOperand((duty.value << 4) & kDutyLowBits));
-        PushInstruction(session, record, Op::MovWF, reg(ccpcon));
+        PushInstruction(session, record, Op::MovWF, NewRegOperand(ccpcon));
         PushNoValue(record);
         return;
     }
@@ -132,15 +132,15 @@ void PushPwmDuty(CompileSession& session, EXPR_RECORD& record, const OPERAND_REC
         PushInstruction(session, record, rrf, low, Dest::F);
     }
     PushInstruction(session, record, rrf, high, Dest::F);
-    PushAssign(record, reg(ccprl), low);
+    PushAssign(record, NewRegOperand(ccprl), low);
     PushInstruction(session, record, rrf, high, Dest::F);
     PushInstruction(session, record, rrf, high, Dest::W);
     PushInstruction(session, record, Op::AndLW, NewConstOperand(kDutyLowBits));
     PushInstruction(session, record, Op::MovWF, s1());
-    PushInstruction(session, record, Op::MovF, reg(ccpcon));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(ccpcon));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
     PushInstruction(session, record, Op::IorWF, s1());
-    PushInstruction(session, record, Op::MovWF, reg(ccpcon));
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(ccpcon));
     PushNoValue(record);
 }
 

@@ -55,7 +55,6 @@ constexpr uint8_t kSoftwareBrownOutBit = 6;  // RCON bit 6 before program writes
 // The bank the CGEN mark selects around the unlock sequence.
 constexpr int32_t kUnlockBank = 15;
 
-OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD scratch(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
 // The core's built-in registers with the part's own data-EEPROM and flash-control registers.
@@ -77,8 +76,8 @@ void bitOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address
 void unlockAndWrite(CompileSession& session, EXPR_RECORD& record) {
     const BuiltinRegisters r = regs(session);
     PushCodeGenState(record, 1, kUnlockBank);
-    PushAssign(record, reg(r.eecon2), NewConstOperand(0x55));
-    PushAssign(record, reg(r.eecon2), NewConstOperand(0xAA));
+    PushAssign(record, NewRegOperand(r.eecon2), NewConstOperand(0x55));
+    PushAssign(record, NewRegOperand(r.eecon2), NewConstOperand(0xAA));
     bitOp(session, record, Op::BSF, r.eecon1, eecon1::Wr);
 }
 
@@ -99,7 +98,7 @@ void loadEepromAddress(CompileSession& session, EXPR_RECORD& record, const OPERA
     if (session.part().DataEepromSize() > 16)
         PushAssign(record, NewRegOperand16(eeadr), address);
     else
-        PushAssign(record, reg(eeadr), ByteOf(address, 0));
+        PushAssign(record, NewRegOperand(eeadr), ByteOf(address, 0));
 }
 
 uint8_t eepromType(CompileSession& session) { return session.part().DataEepromAlgorithm(); }
@@ -122,12 +121,12 @@ void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAN
     const unsigned size = address.kind == ok::Const ? 4 : session.types().TypeByteSize(address.type);
     const uint16_t targets[] = {r.tblptrl, r.tblptrh, r.tblptru};
     for (unsigned n = 3; n-- > 0;)
-        PushAssign(record, reg(targets[n]), n < size ? ByteOf(address, n) : NewConstOperand(0));
+        PushAssign(record, NewRegOperand(targets[n]), n < size ? ByteOf(address, n) : NewConstOperand(0));
 }
 
 void restoreTblptru(CompileSession& session, EXPR_RECORD& record) {
     const int32_t upper = static_cast<int32_t>((session.buildControl().memoryStart >> 16) & 0xFF);
-    PushAssign(record, reg(regs(session).tblptru), NewConstOperand(upper));
+    PushAssign(record, NewRegOperand(regs(session).tblptru), NewConstOperand(upper));
 }
 
 // RCON bit 6 before a program write, except on parts where that bit is SBOREN and turns brown-out
@@ -190,7 +189,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body) {
     const uint8_t mask = blocks.write != 0 ? blocks.writeMask() : 7;  // a "4 word" part: 8 bytes
     const uint16_t loop = session.labels().NewLabel();
     PushInstruction(session, body, Op::MovLW, NewConstOperand(0xFF & ~mask));
-    PushInstruction(session, body, Op::AndWF, reg(r.tblptrl), Dest::F);
+    PushInstruction(session, body, Op::AndWF, NewRegOperand(r.tblptrl), Dest::F);
     PushAssign(body, s1, NewConstOperand(mask));
     PushInstruction(session, body, Op::TblRd);
     SetItemLabel(body, loop);
@@ -206,7 +205,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body) {
 void writeFlashWrite(CompileSession& session, EXPR_RECORD& body) {
     const BuiltinRegisters r = regs(session);
     const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
-    PushInstruction(session, body, Op::MovF, reg(r.intcon));
+    PushInstruction(session, body, Op::MovF, NewRegOperand(r.intcon));
     PushInstruction(session, body, Op::MovWF, s4);
     bitOp(session, body, Op::BCF, r.intcon, kGlobalEnableBit);
     bitOp(session, body, Op::BCF, r.eecon1, eecon1::Cfgs);
@@ -216,7 +215,7 @@ void writeFlashWrite(CompileSession& session, EXPR_RECORD& body) {
     PushInstruction(session, body, Op::Nop);
     bitOp(session, body, Op::BCF, r.eecon1, eecon1::Wren);
     PushInstruction(session, body, Op::MovF, s4);
-    PushInstruction(session, body, Op::IorWF, reg(r.intcon), Dest::F);
+    PushInstruction(session, body, Op::IorWF, NewRegOperand(r.intcon), Dest::F);
 }
 
 void callFlashWrite(CompileSession& session, EXPR_RECORD& record) {
@@ -238,7 +237,7 @@ void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
         OPERAND_RECORD variable = NewVarOperand(static_cast<uint16_t>(data.value), data.offset, Byte);
         for (int32_t i = 0; i < count.value; ++i) {
             PushInstruction(session, record, Op::TblRdPostInc);
-            PushAssign(record, ByteOf(variable, static_cast<unsigned>(i)), reg(r.tablat));
+            PushAssign(record, ByteOf(variable, static_cast<unsigned>(i)), NewRegOperand(r.tablat));
         }
         restoreTblptru(session, record);
         PushNoValue(record);
@@ -249,13 +248,13 @@ void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
     const CountedLoop counter = LoadCount(session, record, count, end, false);
     LoadPointer(session, record, r.fsr0l, data);
     if (write) {
-        PushAssign(record, reg(r.tablat), reg(r.postinc0));
+        PushAssign(record, NewRegOperand(r.tablat), NewRegOperand(r.postinc0));
         SetItemLabel(record, loop);
         PushInstruction(session, record, Op::TblWtPostInc);
     } else {
         PushInstruction(session, record, Op::TblRdPostInc);
         SetItemLabel(record, loop);
-        PushAssign(record, reg(r.postinc0), reg(r.tablat));
+        PushAssign(record, NewRegOperand(r.postinc0), NewRegOperand(r.tablat));
     }
     CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
@@ -286,7 +285,7 @@ void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlock
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
     PushJump(session, record, elsewhere);
     if (!wide) return;
-    PushInstruction(session, record, Op::MovF, reg(r.tblptrh));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(r.tblptrh));
     PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(blocks.erase / 256 - 1));
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
@@ -331,11 +330,11 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     loadTablePointer(session, record, arguments[0]);
     // The address's offset in its block; the pointer then stands one before the block, so that
     // pre-increment accesses start at the block.
-    PushInstruction(session, record, Op::MovF, reg(r.tblptrl));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(r.tblptrl));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(blockMask));
     PushInstruction(session, record, Op::MovWF, s1);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF & ~blockMask));
-    PushInstruction(session, record, Op::AndWF, reg(r.tblptrl), Dest::F);
+    PushInstruction(session, record, Op::AndWF, NewRegOperand(r.tblptrl), Dest::F);
     PushInstruction(session, record, Op::TblRdPostDec);
     // Bytes to visit: offset + count rounded up to whole blocks.
     PushInstruction(session, record, Op::MovF, left);
@@ -353,7 +352,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     PushInstruction(session, record, Op::IncF, visitHigh, Dest::F);
 
     // top: a row whose first byte comes next, with no leading bytes pending, is erased.
-    PushInstruction(session, record, Op::MovF, reg(r.tblptrl));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(r.tblptrl));
     SetItemLabel(record, top);
     PushInstruction(session, record, Op::TstFSZ, s1);
     PushJump(session, record, data);
@@ -371,7 +370,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     testZero16(session, record, left, leftHigh);
     bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
     PushJump(session, record, keep);
-    PushAssign(record, reg(r.tablat), reg(r.postinc0));
+    PushAssign(record, NewRegOperand(r.tablat), NewRegOperand(r.postinc0));
     PushInstruction(session, record, Op::TblWtPreInc);
     decrement16(session, record, left, leftHigh);
     PushJump(session, record, blockEnd);
@@ -384,7 +383,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     // blockend: the last byte of a block writes the block.
     PushInstruction(session, record, Op::MovLW, NewConstOperand(blockMask));
     SetItemLabel(record, blockEnd);
-    PushInstruction(session, record, Op::AndWF, reg(r.tblptrl));
+    PushInstruction(session, record, Op::AndWF, NewRegOperand(r.tblptrl));
     PushInstruction(session, record, Op::XorLW, NewConstOperand(blockMask));
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
     PushJump(session, record, next);
@@ -413,7 +412,7 @@ void Pic18ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::s
     }
     const BuiltinRegisters r = regs(session);
     const uint8_t saved = ReserveScratchByte(session, record);
-    PushInstruction(session, record, Op::MovFF, reg(r.intcon));
+    PushInstruction(session, record, Op::MovFF, NewRegOperand(r.intcon));
     PushInstruction(session, record, Op::SecondWord, NewScratchOperand(saved));
     bitOp(session, record, Op::BCF, r.intcon, kGlobalEnableBit);
     loadEepromAddress(session, record, arguments[0]);
@@ -421,7 +420,7 @@ void Pic18ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::s
     bitOp(session, record, Op::BCF, r.eecon1, eecon1::Eepgd);
     bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
     if (session.part().EmulatorMode()) bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
-    PushInstruction(session, record, Op::MovF, reg(r.eedata));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(r.eedata));
     PushBitInstruction(session, record, Op::BTFSC, NewScratchOperand(saved), kGlobalEnableBit);
     bitOp(session, record, Op::BSF, r.intcon, kGlobalEnableBit);
     FreeScratch(record, session.types(), saved, Byte);
@@ -442,17 +441,17 @@ void Pic18WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     if (async) waitForWrite(session, record);
     loadEepromAddress(session, record, arguments[0]);
-    PushAssign(record, reg(r.eedata), ByteOf(arguments[1], 0));
+    PushAssign(record, NewRegOperand(r.eedata), ByteOf(arguments[1], 0));
     bitOp(session, record, Op::BCF, r.eecon1, eecon1::Cfgs);
     bitOp(session, record, Op::BCF, r.eecon1, eecon1::Eepgd);
     bitOp(session, record, Op::BSF, r.eecon1, eecon1::Wren);
-    PushInstruction(session, record, Op::MovF, reg(r.intcon));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(r.intcon));
     PushInstruction(session, record, Op::MovWF, s1);
     bitOp(session, record, Op::BCF, r.intcon, kGlobalEnableBit);
     unlockAndWrite(session, record);
     if (!async) waitForWrite(session, record);
     PushInstruction(session, record, Op::MovF, s1);
-    PushInstruction(session, record, Op::IorWF, reg(r.intcon), Dest::F);
+    PushInstruction(session, record, Op::IorWF, NewRegOperand(r.intcon), Dest::F);
     PushNoValue(record);
 }
 
@@ -463,9 +462,9 @@ void Pic18ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     loadTablePointer(session, record, arguments[0]);
     PushInstruction(session, record, Op::TblRdPostInc);
-    PushAssign(record, s1, reg(r.tablat));
+    PushAssign(record, s1, NewRegOperand(r.tablat));
     PushInstruction(session, record, Op::TblRd);
-    PushAssign(record, scratch(pseudo_register::ScratchByte3), reg(r.tablat));
+    PushAssign(record, scratch(pseudo_register::ScratchByte3), NewRegOperand(r.tablat));
     restoreTblptru(session, record);
     PushInstruction(session, record, Op::MovF, s1);
     PushWorkingItem(record, Word);
@@ -484,13 +483,14 @@ void Pic18WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record
     loadTablePointer(session, record, arguments[0]);
     if (fourWord) {
         CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
-        PushAssign(record, reg(r.tblptrl), ByteOf(arguments[0], 0));
+        PushAssign(record, NewRegOperand(r.tblptrl), ByteOf(arguments[0], 0));
     }
     const bool oneByte =
         data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : session.types().TypeByteSize(data.type) < 2;
-    PushAssign(record, reg(r.tablat), ByteOf(data, 0));
+    PushAssign(record, NewRegOperand(r.tablat), ByteOf(data, 0));
     PushInstruction(session, record, Op::TblWtPostInc);
-    PushAssign(record, reg(r.tablat), oneByte && data.kind != ok::Const ? NewConstOperand(0) : ByteOf(data, 1));
+    PushAssign(record, NewRegOperand(r.tablat),
+               oneByte && data.kind != ok::Const ? NewConstOperand(0) : ByteOf(data, 1));
     PushInstruction(session, record, Op::TblWt);
     if (fourWord) {
         callFlashWrite(session, record);
@@ -535,7 +535,7 @@ void Pic18WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
 // SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.
 void Pic18SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                      std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    PushAssign(record, reg(regs(session).memcon), ByteOf(arguments[0], 0));
+    PushAssign(record, NewRegOperand(regs(session).memcon), ByteOf(arguments[0], 0));
     PushNoValue(record);
 }
 

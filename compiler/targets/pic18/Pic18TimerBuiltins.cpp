@@ -43,7 +43,6 @@ struct TimerRegisters {
     uint16_t high;  // 0: an 8-bit timer
 };
 
-OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
 
 bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
@@ -53,7 +52,8 @@ uint32_t byteSize(CompileSession& session, const OPERAND_RECORD& operand) {
 }
 
 void moveByte(EXPR_RECORD& record, uint16_t address, const OPERAND_RECORD& value) {
-    PushAssign(record, reg(address), isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
+    PushAssign(record, NewRegOperand(address),
+               isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
 }
 
 void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n) {
@@ -126,10 +126,10 @@ void Pic18GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     RequirePeripheralSequences(session, "GET_TIMER");
     const TimerRegisters t = timer(session, n, n == 5 ? "GET_TIMER5" : "GET_TIMER");
     PushCodeGenState(record, 4, 1);
-    PushAssign(record, NewWOperand(), reg(t.low));
+    PushAssign(record, NewWOperand(), NewRegOperand(t.low));
     if (t.high != 0) {
         session.part().UseLargeScratch();
-        PushInstruction(session, record, Op::MovFF, reg(t.high));
+        PushInstruction(session, record, Op::MovFF, NewRegOperand(t.high));
         PushInstruction(session, record, Op::SecondWord, NewRegOperand(pseudo_register::ScratchByte3));
     }
     PushCodeGenState(record, 4, 0);
@@ -144,11 +144,11 @@ void Pic18SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     const OPERAND_RECORD& value = arguments[0];
     if (t.high != 0) {
         if (isConstant(value))
-            PushAssign(record, reg(t.high), NewConstOperand((value.value >> 8) & 0xFF));
+            PushAssign(record, NewRegOperand(t.high), NewConstOperand((value.value >> 8) & 0xFF));
         else if (byteSize(session, value) < 2)
-            PushAssign(record, reg(t.high), NewConstOperand(0));
+            PushAssign(record, NewRegOperand(t.high), NewConstOperand(0));
         else
-            PushAssign(record, reg(t.high), ByteOf(value, 1));
+            PushAssign(record, NewRegOperand(t.high), ByteOf(value, 1));
     }
     moveByte(record, t.low, value);
     PushNoValue(record);
@@ -161,7 +161,8 @@ void Pic18SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::
     RequirePeripheralSequences(session, "SETUP_TIMER_0");
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode))
-        PushAssign(record, reg(coreTimers(session).t0con), NewConstOperand((mode.value ^ kTimer0OnBit) & 0xFF));
+        PushAssign(record, NewRegOperand(coreTimers(session).t0con),
+                   NewConstOperand((mode.value ^ kTimer0OnBit) & 0xFF));
     else
         moveByte(record, coreTimers(session).t0con, mode);
     PushNoValue(record);
@@ -177,7 +178,7 @@ void Pic18SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std
     const int32_t prescaler = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     if (isConstant(state)) {
         bit(session, record, state.value >= 256 ? Op::BSF : Op::BCF, wdtcon(session, "SETUP_COUNTERS"), kSwdtenBit);
-        PushAssign(record, reg(coreTimers(session).t0con),
+        PushAssign(record, NewRegOperand(coreTimers(session).t0con),
                    NewConstOperand((((state.value + 128) & 0xFF) | prescaler) & 0xFF));
     } else {
         moveByte(record, coreTimers(session).t0con, state);
@@ -218,7 +219,7 @@ void Pic18SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::
         } else {
             const uint16_t skip = session.labels().NewLabel();
             PushInstruction(session, record, Op::MovLW, NewConstOperand(kTimer1ExternalAsync));
-            PushInstruction(session, record, Op::AndWF, reg(coreTimers(session).t1con));
+            PushInstruction(session, record, Op::AndWF, NewRegOperand(coreTimers(session).t1con));
             PushInstruction(session, record, Op::XorLW, NewConstOperand(kTimer1ExternalAsync));
             bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
             PushJump(session, record, skip);
@@ -252,11 +253,11 @@ void Pic18SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::
         return;
     }
     moveByte(record, pseudo_register::ScratchByte0, mode);
-    PushInstruction(session, record, Op::MovF, reg(t3con));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(t3con));
     PushInstruction(session, record, Op::AndLW,
                     NewConstOperand(r.t3ccpBits == 2 ? kT3conCcpBits : uint8_t{1u << kT3ccp1}));
     PushInstruction(session, record, Op::IorWF, s1());
-    PushInstruction(session, record, Op::MovWF, reg(t3con));
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(t3con));
     PushNoValue(record);
 }
 
@@ -277,11 +278,11 @@ void Pic18SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
             throw Ecerror(code::ConstantOutOfRange, std::to_string(postscale.value) + " is not 1..16");
         const int32_t bits = (postscale.value - 1) << 3;
         if (isConstant(mode)) {
-            PushAssign(record, reg(control), NewConstOperand((bits | mode.value) & 0xFF));
+            PushAssign(record, NewRegOperand(control), NewConstOperand((bits | mode.value) & 0xFF));
         } else {
             PushAssign(record, NewWOperand(), ByteOf(mode, 0));
             PushInstruction(session, record, Op::IorLW, NewConstOperand(bits));
-            PushInstruction(session, record, Op::MovWF, reg(control));
+            PushInstruction(session, record, Op::MovWF, NewRegOperand(control));
         }
     } else {
         moveByte(record, pseudo_register::ScratchByte1, postscale);
@@ -291,7 +292,7 @@ void Pic18SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
         PushInstruction(session, record, Op::AndWF, s2, Dest::F);
         PushAssign(record, NewWOperand(), isConstant(mode) ? NewConstOperand(mode.value & 0xFF) : ByteOf(mode, 0));
         PushInstruction(session, record, Op::IorWF, s2);
-        PushInstruction(session, record, Op::MovWF, reg(control));
+        PushInstruction(session, record, Op::MovWF, NewRegOperand(control));
     }
     moveByte(record, period, arguments[1]);
     PushNoValue(record);
@@ -400,11 +401,11 @@ namespace {
 void moveWord(CompileSession& session, EXPR_RECORD& record, uint16_t low, const OPERAND_RECORD& value) {
     const uint16_t high = static_cast<uint16_t>(low + 1);
     if (isConstant(value)) {
-        PushAssign(record, reg(high), NewConstOperand((value.value >> 8) & 0xFF));
-        PushAssign(record, reg(low), NewConstOperand(value.value & 0xFF));
+        PushAssign(record, NewRegOperand(high), NewConstOperand((value.value >> 8) & 0xFF));
+        PushAssign(record, NewRegOperand(low), NewConstOperand(value.value & 0xFF));
     } else {
-        PushAssign(record, reg(high), byteSize(session, value) < 2 ? NewConstOperand(0) : ByteOf(value, 1));
-        PushAssign(record, reg(low), ByteOf(value, 0));
+        PushAssign(record, NewRegOperand(high), byteSize(session, value) < 2 ? NewConstOperand(0) : ByteOf(value, 1));
+        PushAssign(record, NewRegOperand(low), ByteOf(value, 0));
     }
 }
 
@@ -418,12 +419,14 @@ void Pic18SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std
     const int32_t postscale = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     const int32_t comparePostscale = ConstantArgument(arguments, 5, code::NumericExpressionExpected);
     const int32_t deadTime = ConstantArgument(arguments, 6, code::NumericExpressionExpected);
-    PushAssign(record, reg(coreTimers(session).ovdcond), NewConstOperand(0));
-    PushAssign(record, reg(coreTimers(session).pwmcon1),
+    PushAssign(record, NewRegOperand(coreTimers(session).ovdcond), NewConstOperand(0));
+    PushAssign(record, NewRegOperand(coreTimers(session).pwmcon1),
                NewConstOperand((((mode >> 16) & 0x0F) | ((comparePostscale - 1) << 4)) & 0xFF));
-    PushAssign(record, reg(coreTimers(session).ptcon0), NewConstOperand(((mode & 0xFF) + 16 * postscale - 16) & 0xFF));
-    PushAssign(record, reg(coreTimers(session).ptcon1), NewConstOperand((mode >> 8) & 0xFF));
-    PushAssign(record, reg(coreTimers(session).dtcon), NewConstOperand((((mode >> 16) & 0xF0) + 16 * deadTime) & 0xFF));
+    PushAssign(record, NewRegOperand(coreTimers(session).ptcon0),
+               NewConstOperand(((mode & 0xFF) + 16 * postscale - 16) & 0xFF));
+    PushAssign(record, NewRegOperand(coreTimers(session).ptcon1), NewConstOperand((mode >> 8) & 0xFF));
+    PushAssign(record, NewRegOperand(coreTimers(session).dtcon),
+               NewConstOperand((((mode >> 16) & 0xF0) + 16 * deadTime) & 0xFF));
     moveWord(session, record, coreTimers(session).ptmr, arguments[2]);
     moveWord(session, record, coreTimers(session).ptper, arguments[3]);
     moveWord(session, record, coreTimers(session).sevtcmp, arguments[4]);
@@ -478,7 +481,7 @@ void Pic18SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record,
     for (const auto& [p, c] : kCodes)
         if (p == pattern) enable = c;
     if (enable < 0) throw Ecerror(code::InvalidBuiltinParameters, "Invalid PWM combination");
-    PushAssign(record, reg(coreTimers(session).pwmcon1), NewConstOperand((enable << 4) + independent));
+    PushAssign(record, NewRegOperand(coreTimers(session).pwmcon1), NewConstOperand((enable << 4) + independent));
     PushNoValue(record);
 }
 
