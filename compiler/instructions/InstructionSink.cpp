@@ -352,68 +352,74 @@ void InstructionSink::SetPendingSkipFix(uint32_t testIndex, uint32_t jumpEntries
     list_.pendingSkipFix = {true, testIndex, jumpEntries, label};
 }
 
+Op InstructionSink::OpAt(uint32_t i) const {
+    return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
+                                        : Op::EmptySlot;
+}
+
+uint32_t InstructionSink::JumpWidthAt(uint32_t i) const {
+    const Op op = OpAt(i);
+    if (op != Op::JumpLabel && op != Op::GotoLabel) return 0;
+    if (!isa_.isTwoWord(list_.entry(i).code)) return 1;
+    return OpAt(i + 1) == Op::SecondWord ? 2 : 0;
+}
+
+unsigned InstructionSink::LabelsAt(uint32_t i) const {
+    unsigned n = 0;
+    for (const InsnList::LabelPlace& place : list_.labels())
+        if (place.index == i) ++n;
+    return n;
+}
+
+unsigned InstructionSink::PlacesOf(uint16_t label) const {
+    unsigned n = 0;
+    for (const InsnList::LabelPlace& place : list_.labels())
+        if (place.label == label) ++n;
+    return n;
+}
+
+bool InstructionSink::NamesLabel(uint32_t k, uint16_t label) const {
+    const isa::InsnEntry& e = list_.entry(k);
+    const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
+    const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::JumpLabel ||
+                           op == Op::RelJumpLabel || op == Op::PagedGotoLabel || op == Op::MovPHW || op == Op::MovPLW ||
+                           op == Op::MovPUW || op == Op::DataLabel;
+    return ((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label);
+}
+
+unsigned InstructionSink::JumpsTo(uint16_t label) const {
+    unsigned n = 0;
+    for (uint32_t k = 1; k <= list_.count(); ++k)
+        if (NamesLabel(k, label)) ++n;
+    return n;
+}
+
 uint32_t InstructionSink::FoldTestedLoads() {
-    const auto opAt = [&](uint32_t i) {
-        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
-                                            : Op::EmptySlot;
-    };
-    // The entries of a jump to a label starting at i (0 when there is none).
-    const auto jumpWidth = [&](uint32_t i) -> uint32_t {
-        const Op op = opAt(i);
-        if (op != Op::JumpLabel && op != Op::GotoLabel) return 0;
-        if (!isa_.isTwoWord(list_.entry(i).code)) return 1;
-        return opAt(i + 1) == Op::SecondWord ? 2 : 0;
-    };
-    const auto labelsAt = [&](uint32_t i) {
-        unsigned n = 0;
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i) ++n;
-        return n;
-    };
-    const auto placesOf = [&](uint16_t label) {
-        unsigned n = 0;
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.label == label) ++n;
-        return n;
-    };
-    const auto jumpsTo = [&](uint16_t label) {
-        unsigned n = 0;
-        for (uint32_t k = 1; k <= list_.count(); ++k) {
-            const isa::InsnEntry& e = list_.entry(k);
-            const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
-            const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::JumpLabel ||
-                                   op == Op::RelJumpLabel || op == Op::PagedGotoLabel || op == Op::MovPHW ||
-                                   op == Op::MovPLW || op == Op::MovPUW || op == Op::DataLabel;
-            if (((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label))
-                ++n;
-        }
-        return n;
-    };
     uint32_t saved = 0;
     for (uint32_t i = 1; i <= list_.count(); ++i) {
-        const Op test = opAt(i);
+        const Op test = OpAt(i);
         if (test != Op::BTFSC && test != Op::BTFSS) continue;
         if (i > 1 && op_class::IsSkip(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
         if (registers_.wreg != kNoRegister && list_.entry(i).operand / 8 == registers_.wreg) continue;
-        const uint32_t w1 = jumpWidth(i + 1);
+        const uint32_t w1 = JumpWidthAt(i + 1);
         if (w1 == 0) continue;
         const uint32_t load0 = i + 1 + w1;
-        if (opAt(load0) != Op::MovLW) continue;
-        const uint32_t w2 = jumpWidth(load0 + 1);
+        if (OpAt(load0) != Op::MovLW) continue;
+        const uint32_t w2 = JumpWidthAt(load0 + 1);
         if (w2 == 0) continue;
         const uint32_t load1 = load0 + 1 + w2;
-        if (opAt(load1) != Op::MovLW) continue;
+        if (OpAt(load1) != Op::MovLW) continue;
         const uint16_t first = list_.entry(i + 1).operand;
         const uint16_t join = list_.entry(load0 + 1).operand;
         if (first == join || list_.LabelInsnIndex(first) != load1 || list_.LabelInsnIndex(join) != load1 + 1) continue;
-        if (placesOf(first) != 1 || placesOf(join) != 1 || labelsAt(load1) != 1 || jumpsTo(first) != 1) continue;
+        if (PlacesOf(first) != 1 || PlacesOf(join) != 1 || LabelsAt(load1) != 1 || JumpsTo(first) != 1) continue;
         // Nothing jumps into the sequence: the labels inside it (the false way's, at the first load)
         // are named by no jump.
         bool plain = true;
         for (uint32_t k = i; k <= load1 && plain; ++k)
             plain = (list_.entry(k).flags & (flag::ModeWord | flag::DataWord)) == 0;
         for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index > i && place.index < load1 && (place.index != load0 || jumpsTo(place.label) != 0))
+            if (place.index > i && place.index < load1 && (place.index != load0 || JumpsTo(place.label) != 0))
                 plain = false;
         if (!plain) continue;
         const isa::InsnEntry bitTest = list_.entry(i);
@@ -455,70 +461,34 @@ uint32_t InstructionSink::HoistCarryRotation() {
     if (!isa_.code(Op::RLCF, Dest::F) || !isa_.code(Op::RRCF, Dest::F)) return 0;
     const uint16_t specialFrom = kSpecialRegistersFrom;  // ports and the other special registers stay out
     const uint16_t carry = registers_.statusCarryBit;
-    const auto opAt = [&](uint32_t i) {
-        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
-                                            : Op::EmptySlot;
-    };
     const auto skipAt = [&](uint32_t i) {
         return i >= 1 && i <= list_.count() &&
                op_class::IsSkip(FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}));
     };
-    const auto jumpWidth = [&](uint32_t i) -> uint32_t {
-        const Op op = opAt(i);
-        if (op != Op::JumpLabel && op != Op::GotoLabel) return 0;
-        if (!isa_.isTwoWord(list_.entry(i).code)) return 1;
-        return opAt(i + 1) == Op::SecondWord ? 2 : 0;
-    };
-    const auto labelsAt = [&](uint32_t i) {
-        unsigned n = 0;
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i) ++n;
-        return n;
-    };
-    const auto placesOf = [&](uint16_t label) {
-        unsigned n = 0;
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.label == label) ++n;
-        return n;
-    };
-    const auto namesLabel = [&](uint32_t k, uint16_t label) {
-        const isa::InsnEntry& e = list_.entry(k);
-        const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
-        const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::JumpLabel ||
-                               op == Op::RelJumpLabel || op == Op::PagedGotoLabel || op == Op::MovPHW ||
-                               op == Op::MovPLW || op == Op::MovPUW || op == Op::DataLabel;
-        return ((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label);
-    };
-    const auto jumpsTo = [&](uint16_t label) {
-        unsigned n = 0;
-        for (uint32_t k = 1; k <= list_.count(); ++k)
-            if (namesLabel(k, label)) ++n;
-        return n;
-    };
     // Only labels that nothing names (a test's own way in) stand at the entry.
     const auto noWayIn = [&](uint32_t i) {
         for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i && jumpsTo(place.label) != 0) return false;
+            if (place.index == i && JumpsTo(place.label) != 0) return false;
         return true;
     };
     if (KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t i = 2; i <= list_.count(); ++i) {
-        const Op test = opAt(i);
+        const Op test = OpAt(i);
         if ((test != Op::BTFSC && test != Op::BTFSS) || skipAt(i - 1)) continue;
         const isa::InsnEntry bitTest = list_.entry(i);
         const uint16_t f = bitTest.fileAddress;
         const unsigned bit = bitTest.operand % 8;
         if ((bit != 7 && bit != 0) || f >= specialFrom || bitTest.operand / 8 != f) continue;
-        const uint32_t w = jumpWidth(i + 1);
+        const uint32_t w = JumpWidthAt(i + 1);
         if (w == 0) continue;
         const uint16_t elseLabel = list_.entry(i + 1).operand;
         const uint32_t a = i + 1 + w;  // the first way
         const uint32_t e = list_.LabelInsnIndex(elseLabel);
-        if (e <= a || placesOf(elseLabel) != 1 || labelsAt(e) != 1 || jumpsTo(elseLabel) != 1) continue;
+        if (e <= a || PlacesOf(elseLabel) != 1 || LabelsAt(e) != 1 || JumpsTo(elseLabel) != 1) continue;
         // The first way ends in a jump: it does not run on into the second.
-        const uint32_t endJump = opAt(e - 1) == Op::SecondWord ? e - 2 : e - 1;
-        if (endJump <= a || jumpWidth(endJump) != e - endJump || skipAt(endJump - 1)) continue;
+        const uint32_t endJump = OpAt(e - 1) == Op::SecondWord ? e - 2 : e - 1;
+        if (endJump <= a || JumpWidthAt(endJump) != e - endJump || skipAt(endJump - 1)) continue;
         // The rotation both ways start with: equal entries, the rotation of f last.
         const Op rotation = bit == 7 ? Op::RLCF : Op::RRCF;
         uint32_t n = 0;
@@ -549,7 +519,7 @@ uint32_t InstructionSink::HoistCarryRotation() {
         if (thenIntoW) {
             bool stored = false;
             for (uint32_t k = a + n; k < endJump && !stored; ++k) {
-                const Op op = opAt(k);
+                const Op op = OpAt(k);
                 if (!noWayIn(k)) break;
                 if (op == Op::MovWF && list_.entry(k).fileAddress == f && !skipAt(k - 1)) stored = true;
                 if (op != Op::MovLW && op != Op::XorLW && op != Op::AndLW && op != Op::IorLW && op != Op::AddLW &&
@@ -588,7 +558,7 @@ uint32_t InstructionSink::HoistCarryRotation() {
         // The first way's jump now goes to the entry right after it when the second way was the rotation alone.
         const uint32_t jump = second - (e - endJump);
         const uint16_t join = list_.entry(jump).operand;
-        if (list_.LabelInsnIndex(join) == second && placesOf(join) == 1 && labelsAt(jump) == 0 && !skipAt(jump - 1)) {
+        if (list_.LabelInsnIndex(join) == second && PlacesOf(join) == 1 && LabelsAt(jump) == 0 && !skipAt(jump - 1)) {
             list_.DeleteInsnRange(jump, second - 1);
             saved += e - endJump;
             second = jump;
@@ -705,12 +675,11 @@ bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
 
 uint32_t InstructionSink::DropStoresNothingReads() {
     if (!isa_.code(Op::MovFF)) return 0;
-    const auto opAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op; };
     if (KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t k = list_.count(); k > 1; --k) {
         const isa::InsnEntry& e = list_.entry(k);
-        if (opAt(k) != Op::MovWF || (e.flags & flag::ScratchOperand) == 0 || e.operand != e.fileAddress ||
+        if (OpAt(k) != Op::MovWF || (e.flags & flag::ScratchOperand) == 0 || e.operand != e.fileAddress ||
             e.fileAddress >= kSpecialRegistersFrom)
             continue;
         if (op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
@@ -726,10 +695,6 @@ uint32_t InstructionSink::DropStoresNothingReads() {
 
 uint32_t InstructionSink::CopyPastScratchSlots() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
-    const auto opAt = [&](uint32_t i) {
-        return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
-                                            : Op::EmptySlot;
-    };
     const auto namesAddress = [&](uint32_t k, uint16_t file) {
         const isa::InsnEntry& e = list_.entry(k);
         return e.fileAddress == file || e.operand == file;
@@ -738,7 +703,7 @@ uint32_t InstructionSink::CopyPastScratchSlots() {
     const auto special = [](uint16_t file) { return file >= kSpecialRegistersFrom; };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 1 <= list_.count(); ++i) {
-        if (opAt(i) != Op::MovFF || opAt(i + 1) != Op::SecondWord) continue;
+        if (OpAt(i) != Op::MovFF || OpAt(i + 1) != Op::SecondWord) continue;
         if (i > 1 && op_class::IsSkip(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
         const uint16_t t = list_.entry(i + 1).fileAddress;
         if ((list_.entry(i + 1).flags & flag::ScratchOperand) == 0 || special(t)) continue;
@@ -747,9 +712,9 @@ uint32_t InstructionSink::CopyPastScratchSlots() {
         uint32_t j = i + 2;
         bool plain = true;
         for (; j <= list_.count() && plain; ++j) {
-            if (opAt(j) == Op::MovFF && list_.entry(j).fileAddress == t) break;
+            if (OpAt(j) == Op::MovFF && list_.entry(j).fileAddress == t) break;
             const isa::InsnEntry& e = list_.entry(j);
-            const Op op = opAt(j);
+            const Op op = OpAt(j);
             const std::optional<OpForm> form = FormOf(e.code);
             plain = form && (e.flags & (flag::BlockStart | flag::ModeWord | flag::DataWord)) == 0 &&
                     !op_class::IsSkip(*form) &&
@@ -757,7 +722,7 @@ uint32_t InstructionSink::CopyPastScratchSlots() {
                      op == Op::ClrF) &&
                     !special(e.fileAddress) && !namesAddress(j, t);
         }
-        if (!plain || j + 1 > list_.count() || opAt(j + 1) != Op::SecondWord) continue;
+        if (!plain || j + 1 > list_.count() || OpAt(j + 1) != Op::SecondWord) continue;
         const uint16_t u = list_.entry(j + 1).fileAddress;
         if (special(u) || u == t || (list_.entry(j).flags & flag::BlockStart) != 0) continue;
         bool free = true;

@@ -160,6 +160,15 @@ private:
     // Whether some way through the procedure from entry `from` on reads the file before it writes it
     // (true as well where a way cannot be followed).
     bool ReadOnSomeWay(uint32_t from, uint16_t file) const;
+    // What the whole-procedure passes ask of the list: the operation at entry i (EmptySlot outside
+    // the list), the entries of a jump to a label starting at i (0 when there is none), the labels
+    // placed at i, the places of a label, whether entry k names the label, and how many entries do.
+    isa::Op OpAt(uint32_t i) const;
+    uint32_t JumpWidthAt(uint32_t i) const;
+    unsigned LabelsAt(uint32_t i) const;
+    unsigned PlacesOf(uint16_t label) const;
+    bool NamesLabel(uint32_t k, uint16_t label) const;
+    unsigned JumpsTo(uint16_t label) const;
 
 protected:
     // The core's part: bank selection in front of the instruction, then AppendInsnTrackingW.
