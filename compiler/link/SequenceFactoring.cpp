@@ -283,8 +283,9 @@ SequenceFactoring::Copy SequenceFactoring::FindRepeats(uint32_t start, uint32_t 
     for (uint32_t b = end + 1; b + d - 1 <= limit_ && copy.places.size() < kMostCopies;) {
         bool same = !afterSkip(b) && op(b) != Op::SecondWord && SiteAllowed(b);
         for (uint32_t k = 0; k < d && same; ++k) same = Equal(start + k, b + k);
-        if (same && InnerLabelsLocal(b, d)) copy.repeats = true;
-        if (same && InnerLabelsLocal(b, d) && ReturnFitsBefore(b + d, folds)) {
+        const bool repeat = same && InnerLabelsLocal(b, d);
+        if (repeat) copy.repeats = true;
+        if (repeat && ReturnFitsBefore(b + d, folds)) {
             copy.places.push_back(b);
             b += d;
         } else {
