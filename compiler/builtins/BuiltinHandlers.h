@@ -54,10 +54,8 @@ BuiltinHandlerFunction IsAmongHandler;
 BuiltinHandlerFunction OffsetOfBitHandler;
 BuiltinHandlerFunction GotoAddressHandler;
 
-// StringBuiltins.cpp: string, memory and formatted output.
-BuiltinHandlerFunction StrcpyHandler;
-BuiltinHandlerFunction MemcpyBuiltinHandler;
-BuiltinHandlerFunction MemsetHandler;
+// StringBuiltins.cpp: formatted output (the copies of STRCPY, MEMCPY and MEMSET are each core's, through
+// CopySupport.h).
 BuiltinHandlerFunction PrintfHandler;
 BuiltinHandlerFunction FprintfHandler;
 BuiltinHandlerFunction SprintfHandler;

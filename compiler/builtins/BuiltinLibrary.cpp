@@ -54,8 +54,8 @@ enum class When : uint8_t {
 };
 
 // A row of the registration table. A row without a handler is a built-in whose generator is not in
-// this build (the memory, timer, CCP and PWM rows: each core's built-in set gives their generator
-// and the extra word it takes): calling it is internal error 36 naming it.
+// this build (the copy, memory, timer, CCP and PWM rows: each core's built-in set gives their
+// generator and the extra word it takes): calling it is internal error 36 naming it.
 struct Registration {
     std::string_view name;
     uint8_t countByte;
@@ -126,9 +126,9 @@ const Registration kRegistrations[] = {
     {"SET_TRIS_H", 1, 'H', SetTrisHandler, When::PortExists},
     {"SET_TRIS_J", 1, 'J', SetTrisHandler, When::PortExists},
     {"SET_TRIS_K", 1, 'K', SetTrisHandler, When::PortExists},
-    {"STRCPY", 2, 0, StrcpyHandler},
-    {"MEMSET", 3, 0, MemsetHandler},
-    {"MEMCPY", 3, 0, MemcpyBuiltinHandler},
+    {"STRCPY", 2, 0, nullptr},
+    {"MEMSET", 3, 0, nullptr},
+    {"MEMCPY", 3, 0, nullptr},
     {"ISAMOUNG", 2, 0, IsAmongHandler},
     {"ISAMONG", 2, 0, IsAmongHandler},
     {"BIT_SET", 2, 0, BitSetHandler, When::Always, "L"},

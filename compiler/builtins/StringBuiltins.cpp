@@ -1,10 +1,6 @@
-// The string, memory and formatted-output built-ins: STRCPY, MEMCPY, MEMSET (also the block copy of a
-// structure assignment), PRINTF, FPRINTF and SPRINTF.
-//
-// Copies run inline: FSR0 walks the destination, FSR1 a RAM source, the table pointer a string
-// constant in program memory (with interrupts held off while it moves, and turned on again only when
-// they were on). Counts and sizes above 255 copy in full through a 16-bit counter; a count of 0
-// copies nothing.
+// The string, memory and formatted-output built-ins: what the copies of every core share (STRCPY,
+// MEMCPY, MEMSET and the block copy of a structure assignment: the argument checks and the string
+// constant's table; each core's CopyForms move the bytes), PRINTF, FPRINTF and SPRINTF.
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"
@@ -33,35 +29,12 @@ using namespace type_code;
 
 namespace {
 
-constexpr uint8_t kGlobalEnableBit = 7;       // INTCON.GIE
 constexpr uint32_t kByteTableElements = 256;  // a longer table takes a 16-bit start index
-// Unrolled string-constant copies: at most this many bytes stored directly, or through a pointer.
-constexpr int32_t kUnrolledDirect = 6;
-constexpr int32_t kUnrolledThroughPointer = 5;
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD scratchByte(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
 bool isString(const OPERAND_RECORD& operand) { return operand.kind == ok::Str; }
-
-void loadDestination(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    if (destination.kind == ok::Addr && destination.value == registers.indf0) return;  // FSR0 already points at it
-    LoadPointer(session, record, registers.fsr0l, destination);
-}
-
-// Destination and RAM source: a value held in W is taken before the other load changes W.
-void loadDestinationAndSource(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                              const OPERAND_RECORD& source) {
-    const uint16_t fsr1l = BuiltinRegistersOf(session).fsr1l;
-    if (destination.kind == ok::W) {
-        loadDestination(session, record, destination);
-        LoadPointer(session, record, fsr1l, source);
-    } else {
-        LoadPointer(session, record, fsr1l, source);
-        loadDestination(session, record, destination);
-    }
-}
 
 }  // namespace
 
@@ -108,125 +81,6 @@ void CheckNotString(const OPERAND_RECORD& operand) {
     if (isString(operand)) throw Ecerror(code::ExpectingLvalue);
 }
 
-namespace {
-
-// Interrupts off for the table pointer's walk; t keeps INTCON.
-uint8_t holdInterrupts(CompileSession& session, EXPR_RECORD& record) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const uint8_t saved = ReserveScratchByte(session, record);
-    PushInstruction(session, record, Op::MovFF, reg(registers.intcon));
-    PushInstruction(session, record, Op::SecondWord, NewScratchOperand(saved));
-    PushBitInstruction(session, record, Op::BCF, registers.intcon, kGlobalEnableBit);
-    return saved;
-}
-
-void releaseInterrupts(CompileSession& session, EXPR_RECORD& record, uint8_t saved) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    PushBitInstruction(session, record, Op::BTFSC, NewScratchOperand(saved), kGlobalEnableBit);
-    PushBitInstruction(session, record, Op::BSF, registers.intcon, kGlobalEnableBit);
-    FreeScratch(record, session.types(), saved, Byte);
-}
-
-// Reads the start element through the table's routine, then steps the table pointer back onto it,
-// so that the loop's TBLRD*+ reads it first.
-void pointTableAtStart(CompileSession& session, EXPR_RECORD& record, const TableSource& source) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    if (source.large) {
-        const OPERAND_RECORD high =
-            source.known ? NewConstOperand((source.start >> 8) & 0xFF) : ByteOf(source.index, 1);
-        PushAssign(record, reg(registers.tblptrh), high);
-    }
-    PushAssign(record, NewWOperand(), source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
-    PushTableCall(session, record, source.table);
-    PushInstruction(session, record, Op::TblRdPostDec);
-}
-
-// RAM to RAM: the byte is tested before the copy moves both pointers on.
-void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                       const OPERAND_RECORD& source) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const uint16_t loop = session.labels().NewLabel();
-    loadDestinationAndSource(session, record, destination, source);
-    PushInstruction(session, record, Op::MovF, reg(registers.indf1), Dest::F);
-    SetItemLabel(record, loop);
-    PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
-    PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
-    PushJump(session, record, loop);
-}
-
-void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                         const TableSource& source) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const uint16_t loop = session.labels().NewLabel();
-    loadDestination(session, record, destination);
-    const uint8_t saved = holdInterrupts(session, record);
-    pointTableAtStart(session, record, source);
-    PushInstruction(session, record, Op::TblRdPostInc);
-    SetItemLabel(record, loop);
-    PushInstruction(session, record, Op::MovF, reg(registers.tablat), Dest::W);
-    PushInstruction(session, record, Op::MovWF, reg(registers.postinc0));
-    PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
-    PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
-    PushJump(session, record, loop);
-    releaseInterrupts(session, record, saved);
-}
-
-void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                        const TableSource& source, const OPERAND_RECORD& count) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const ProcedureStore& store = session.procedures();
-    if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) return;
-    if (count.kind == ok::Const && source.known) {
-        const int32_t n = count.value & 0xFFFF;
-        const bool direct = IsDirectCopyOperand(destination);
-        if (n <= (direct ? kUnrolledDirect : kUnrolledThroughPointer)) {
-            if (!direct) loadDestination(session, record, destination);
-            for (int32_t k = 0; k < n; ++k) {
-                const OPERAND_RECORD byte = NewConstOperand(
-                    store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
-                if (direct)
-                    PushAssign(record, DirectCopyByte(destination, k), byte);
-                else
-                    PushAssign(record, reg(k + 1 < n ? registers.postinc0 : registers.indf0), byte);
-            }
-            return;
-        }
-    }
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    // The count is tested before interrupts go off, so that a count of 0 leaves them as they were.
-    const CountedLoop counter = LoadCount(session, record, count, end, false);
-    loadDestination(session, record, destination);
-    const uint8_t saved = holdInterrupts(session, record);
-    pointTableAtStart(session, record, source);
-    PushInstruction(session, record, Op::TblRdPostInc);
-    SetItemLabel(record, loop);
-    PushAssign(record, reg(registers.postinc0), reg(registers.tablat));
-    CloseCountedLoop(session, record, counter, loop);
-    releaseInterrupts(session, record, saved);
-    PushLabelHere(record, end);
-}
-
-void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
-                      const OPERAND_RECORD& source, const OPERAND_RECORD& count) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) return;
-    loadDestinationAndSource(session, record, destination, source);
-    if (count.kind == ok::Const && (count.value & 0xFFFF) == 1) {
-        PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
-        return;
-    }
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CountedLoop counter = LoadCount(session, record, count, end, false);
-    PushAssign(record, reg(registers.postinc0), reg(registers.postinc1));
-    SetItemLabel(record, loop);
-    CloseCountedLoop(session, record, counter, loop);
-    PushLabelHere(record, end);
-}
-
-}  // namespace
-
 void CompileStrcpy(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                    const CopyForms& forms) {
     CheckNotString(arguments[0]);
@@ -252,37 +106,6 @@ void CompileMemcpy(CompileSession& session, EXPR_RECORD& record, std::span<const
     PushNoValue(record);
 }
 
-namespace {
-
-// The value (a constant or S1) through POSTINC0.
-void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination, const OPERAND_RECORD& value,
-          const OPERAND_RECORD& count) {
-    loadDestination(session, record, destination);
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CountedLoop counter = LoadCount(session, record, count, end, false);
-    PushAssign(record, reg(BuiltinRegistersOf(session).postinc0), value);
-    SetItemLabel(record, loop);
-    CloseCountedLoop(session, record, counter, loop);
-    PushLabelHere(record, end);
-}
-
-// FSR0 walks the destination, FSR1 a RAM source, the table pointer a string constant.
-const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockFromRam, copyBlockFromTable, fill};
-
-}  // namespace
-
-// STRCPY(destination, source): up to and including the terminating zero.
-void StrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    CompileStrcpy(session, record, arguments, kCopyForms);
-}
-
-// MEMCPY(destination, source, count).
-void MemcpyBuiltinHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                          uint16_t) {
-    CompileMemcpy(session, record, arguments, kCopyForms);
-}
-
 void CompileMemset(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                    const CopyForms& forms) {
     if (arguments[0].kind == ok::Const) throw Ecerror(code::ExpectingLvalue);
@@ -302,11 +125,6 @@ void CompileMemset(CompileSession& session, EXPR_RECORD& record, std::span<const
     }
     forms.fill(session, record, PointerValueOf(session, arguments[0]), value, count);
     PushNoValue(record);
-}
-
-// MEMSET(destination, value, count).
-void MemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    CompileMemset(session, record, arguments, kCopyForms);
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The PIC18 build's built-in set: the shared table's rows without a generator (memory, timers, CCP
-// and PWM) given the PIC18 generators of Pic18MemoryBuiltins.cpp and Pic18TimerBuiltins.cpp.
+// The PIC18 build's built-in set: the shared table's rows without a generator (copies, memory,
+// timers, CCP and PWM) given the PIC18 generators of Pic18CopyBuiltins.cpp, Pic18MemoryBuiltins.cpp
+// and Pic18TimerBuiltins.cpp.
 #include "Pic18Builtins.h"
 
 #include <string_view>
@@ -13,6 +14,9 @@ namespace {
 // power-PWM rows carry the timer's or the unit's number, the part's registers come from the
 // built-in hooks.
 constexpr BuiltinVariant kVariants[] = {
+    {"STRCPY", Pic18StrcpyHandler, 0},
+    {"MEMSET", Pic18MemsetHandler, 0},
+    {"MEMCPY", Pic18MemcpyHandler, 0},
     {"READ_EEPROM", Pic18ReadEepromHandler, 0},
     {"WRITE_EEPROM", Pic18WriteEepromHandler, 0},
     {"READ_PROGRAM_EEPROM", Pic18ReadProgramEepromHandler, 0},

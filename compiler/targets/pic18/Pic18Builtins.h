@@ -13,6 +13,11 @@ namespace zul::compiler {
 
 const BuiltinSet& Pic18BuiltinSet();
 
+// Pic18CopyBuiltins.cpp: STRCPY, MEMCPY and MEMSET through FSR0, FSR1 and the table pointer.
+BuiltinHandlerFunction Pic18StrcpyHandler;
+BuiltinHandlerFunction Pic18MemcpyHandler;
+BuiltinHandlerFunction Pic18MemsetHandler;
+
 // Pic18MemoryBuiltins.cpp: data EEPROM, program memory and external memory through the table
 // pointer and EECON1.
 BuiltinHandlerFunction Pic18ReadEepromHandler;
