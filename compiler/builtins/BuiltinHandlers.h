@@ -48,7 +48,6 @@ BuiltinHandlerFunction ReadBankHandler;
 BuiltinHandlerFunction WriteBankHandler;
 BuiltinHandlerFunction SleepHandler;
 BuiltinHandlerFunction RestartWdtHandler;
-BuiltinHandlerFunction ResetCpuHandler;
 BuiltinHandlerFunction RestartCauseHandler;
 BuiltinHandlerFunction IsAmongHandler;
 BuiltinHandlerFunction OffsetOfBitHandler;

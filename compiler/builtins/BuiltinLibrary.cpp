@@ -54,8 +54,8 @@ enum class When : uint8_t {
 };
 
 // A row of the registration table. A row without a handler is a built-in whose generator is not in
-// this build (the copy, memory, timer, CCP and PWM rows: each core's built-in set gives their
-// generator and the extra word it takes): calling it is internal error 36 naming it.
+// this build (the reset, copy, memory, timer, CCP and PWM rows: each core's built-in set gives
+// their generator and the extra word it takes): calling it is internal error 36 naming it.
 struct Registration {
     std::string_view name;
     uint8_t countByte;
@@ -99,7 +99,7 @@ const Registration kRegistrations[] = {
     {"INPUT_K", 0, 'K', InputPortHandler, When::PortExists},
     {"RESTART_CAUSE", 0, 0, RestartCauseHandler},
     {"RESTART_WDT", 0, 0, RestartWdtHandler},
-    {"RESET_CPU", 0, 0, ResetCpuHandler},
+    {"RESET_CPU", 0, 0, nullptr},
     {"ABS", 1, 0, AbsHandler},
     {"SLEEP", 0, 0, SleepHandler},
     {"GET_RTCC", 0, 0, nullptr},

@@ -519,10 +519,6 @@ void RestartWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<c
     singleInstruction(session, record, Op::ClrWdt);
 }
 
-void ResetCpuHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    singleInstruction(session, record, Op::Reset);
-}
-
 // RESTART_CAUSE(): RCON's reset-cause bits; RCON bit 1 is cleared after the read.
 void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     const uint16_t rcon = BuiltinRegistersOf(session).rcon;

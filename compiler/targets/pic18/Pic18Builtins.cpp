@@ -1,7 +1,9 @@
-// The PIC18 build's built-in set: the shared table's rows without a generator (copies, memory,
-// timers, CCP and PWM) given the PIC18 generators of Pic18CopyBuiltins.cpp, Pic18MemoryBuiltins.cpp
+// The PIC18 build's built-in set: the shared table's rows without a generator (reset, copies,
+// memory, timers, CCP and PWM) given the PIC18 generators of Pic18CopyBuiltins.cpp, Pic18MemoryBuiltins.cpp
 // and Pic18TimerBuiltins.cpp.
 #include "Pic18Builtins.h"
+
+#include "BuiltinSupport.h"
 
 #include <string_view>
 
@@ -9,11 +11,18 @@ namespace zul::compiler {
 
 namespace {
 
+// RESET_CPU: the RESET instruction.
+void pic18ResetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    PushInstruction(session, record, isa::Op::Reset);
+    PushNoValue(record);
+}
+
 // clang-format off
 // The rows of the shared registration table that take a PIC18 generator; the timer, CCP and
 // power-PWM rows carry the timer's or the unit's number, the part's registers come from the
 // built-in hooks.
 constexpr BuiltinVariant kVariants[] = {
+    {"RESET_CPU", pic18ResetCpu, 0},
     {"STRCPY", Pic18StrcpyHandler, 0},
     {"MEMSET", Pic18MemsetHandler, 0},
     {"MEMCPY", Pic18MemcpyHandler, 0},
