@@ -21,6 +21,8 @@ namespace {
 // The PIC18's special registers (and the alternate ones of the larger parts) lie at and above this
 // data address; the whole-procedure passes below leave them as they are.
 constexpr uint16_t kSpecialRegistersFrom = 0xE00;
+// Data addresses below this lie in the access bank of every PIC18 part.
+constexpr uint16_t kAccessRamBelow = 0x60;
 // The label-run list holds at most this many places.
 constexpr size_t kLabelRunPlaces = 15;
 // Registers below this address take part in the decrement-test fusion.
@@ -733,6 +735,420 @@ uint32_t InstructionSink::CopyPastScratchSlots() {
         list_.entry(i + 1) = list_.entry(j + 1);
         list_.DeleteInsnRange(j, j + 1);
         saved += 2;
+    }
+    return saved;
+}
+
+uint32_t InstructionSink::ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base) const {
+    const auto formAt = [&](uint32_t k) {
+        return k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot}) : OpForm{Op::EmptySlot};
+    };
+    const auto fileOf = [&](uint32_t k) { return list_.entry(k).fileAddress; };
+    uint32_t k = i;
+    const OpForm first = formAt(k);
+    if (first.op == Op::BCF && list_.entry(k).operand == registers_.statusCarryBit) {
+        if (formAt(k + 1) != OpForm{Op::RLCF, Dest::W} || formAt(k + 2).op != Op::AddLW) return 0;
+        file = fileOf(k + 1);
+        base = list_.entry(k + 2).operand;
+        k += 3;
+    } else if (first.op == Op::MovLW) {
+        if (formAt(k + 1) != OpForm{Op::AddWF, Dest::W}) return 0;
+        base = list_.entry(k).operand;
+        file = fileOf(k + 1);
+        k += 2;
+    } else if (first == OpForm{Op::IncF, Dest::W} || first == OpForm{Op::MovF, Dest::W} ||
+               first == OpForm{Op::DecF, Dest::W}) {
+        if (formAt(k + 1).op != Op::AddLW) return 0;
+        file = fileOf(k);
+        base = list_.entry(k + 1).operand;
+        k += 2;
+    } else {
+        return 0;
+    }
+    if (file >= kSpecialRegistersFrom || file == registers_.wreg) return 0;
+    if (formAt(k).op != Op::MovWF || fileOf(k) != registers_.pointerLow || formAt(k + 1).op != Op::ClrF ||
+        fileOf(k + 1) != registers_.pointerHigh || formAt(k + 2) != OpForm{Op::RLCF, Dest::F} ||
+        fileOf(k + 2) != registers_.pointerHigh)
+        return 0;
+    const uint32_t n = k + 3 - i;
+    for (uint32_t j = i; j < i + n; ++j)
+        if ((list_.entry(j).flags & (flag::ModeWord | flag::DataWord)) != 0 || (j > i && LabelsAt(j) != 0)) return 0;
+    return n;
+}
+
+bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened) const {
+    // STATUS bits: C 0, DC 1, Z 2, OV 3, N 4; bit 5 of a way's state: W still open.
+    constexpr unsigned C = 1, DC = 2, Z = 4, OV = 8, N = 16, All = C | DC | Z | OV | N, W = 32;
+    const uint16_t status = registers_.status;
+    const auto formAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}); };
+    const auto width = [&](uint32_t i) {
+        return i < list_.count() && isa_.isTwoWord(list_.entry(i).code) && formAt(i + 1).op == Op::SecondWord ? 2u : 1u;
+    };
+    // Every way from `from` on, each entry with what is still open on it; a way that reads an open
+    // value, leaves the procedure, calls, or cannot be followed answers false.
+    std::vector<std::pair<uint32_t, unsigned>> ways{{from, opened & (W | All)}};
+    if ((opened & (W | All)) == 0) return true;
+    std::vector<uint64_t> seen(list_.count() + 2, 0);  // per entry, the states met there
+    unsigned steps = 0;
+    while (!ways.empty()) {
+        auto [k, open] = ways.back();
+        ways.pop_back();
+        if (k < 1 || k > list_.count() || ++steps > 4096) return false;
+        if ((seen[k] >> open & 1u) != 0) continue;
+        seen[k] |= uint64_t{1} << open;
+        const isa::InsnEntry& e = list_.entry(k);
+        const OpForm form = formAt(k);
+        const Op op = form.op;
+        if (op == Op::EmptySlot || (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0) return false;
+        if (op == Op::SecondWord) return false;  // only reached through a width counted wrong
+        const bool labelled = (e.flags & flag::LabelOperand) != 0 || op == Op::GotoLabel || op == Op::JumpLabel ||
+                              op == Op::RelJumpLabel || op == Op::CallLabel || op == Op::PagedGotoLabel;
+        const bool namesFile = !op_class::HasNoFileOperand(op) && !labelled;
+        const uint16_t f = e.fileAddress;
+        // What it reads.
+        bool readsW = false;
+        switch (op) {
+        case Op::MovWF:
+        case Op::AddWF:
+        case Op::AddWFC:
+        case Op::AndWF:
+        case Op::IorWF:
+        case Op::XorWF:
+        case Op::SubWF:
+        case Op::SubWFB:
+        case Op::SubFWB:
+        case Op::CpFSEq:
+        case Op::CpFSGt:
+        case Op::CpFSLt:
+        case Op::MulWF:
+        case Op::AddLW:
+        case Op::AndLW:
+        case Op::IorLW:
+        case Op::SubLW:
+        case Op::XorLW:
+        case Op::MulLW:
+        case Op::DAW:
+            readsW = true;
+            break;
+        default:
+            break;
+        }
+        // W as a file, or the registers that add W to a pointer (PLUSW0, PLUSW1, PLUSW2).
+        const auto namesW = [&](uint16_t file) {
+            return file == registers_.wreg || file == 0xFEB || file == 0xFE3 || file == 0xFDB;
+        };
+        if (namesFile && namesW(f)) readsW = true;
+        if (op == Op::MovFF && width(k) == 2 && namesW(list_.entry(k + 1).fileAddress)) readsW = true;
+        if (readsW && (open & W) != 0) return false;
+        unsigned readsFlags = 0;
+        if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF)
+            readsFlags |= C;
+        if (op == Op::DAW) readsFlags |= C | DC;
+        if (op == Op::BC || op == Op::BNC) readsFlags |= C;
+        if (op == Op::BZ || op == Op::BNZ) readsFlags |= Z;
+        if (op == Op::BN || op == Op::BNN) readsFlags |= N;
+        if (op == Op::BOV || op == Op::BNOV) readsFlags |= OV;
+        if ((namesFile && f == status) ||
+            (op == Op::MovFF && width(k) == 2 && list_.entry(k + 1).fileAddress == status)) {
+            if (op == Op::BTFSC || op == Op::BTFSS || op == Op::BTG)
+                readsFlags |= 1u << (e.operand % 8);
+            else if (op != Op::BCF && op != Op::BSF)
+                return false;
+        }
+        if ((readsFlags & open) != 0) return false;
+        // Where the way goes.
+        if (op == Op::Call || op == Op::CallFast || op == Op::RCall || op == Op::CallLabel || op == Op::Return ||
+            op == Op::ReturnFast || op == Op::RetLW || op == Op::RetFIE || op == Op::RetFIEFast || op == Op::Reset ||
+            op == Op::Pop || op == Op::Push || op == Op::Trap || op == Op::TRet || op == Op::PagedGotoLabel)
+            return false;
+        // What it writes.
+        if (op_class::WritesW(form) && !(namesFile && f == registers_.wreg && form.dest == Dest::F)) open &= ~W;
+        if (op == Op::MovFF && width(k) == 2 && list_.entry(k + 1).fileAddress == registers_.wreg) open &= ~W;
+        switch (op) {
+        case Op::AddWF:
+        case Op::AddWFC:
+        case Op::SubWF:
+        case Op::SubWFB:
+        case Op::SubFWB:
+        case Op::IncF:
+        case Op::DecF:
+        case Op::NegF:
+        case Op::AddLW:
+        case Op::SubLW:
+            open &= ~All;
+            break;
+        case Op::RLCF:
+        case Op::RRCF:
+            open &= ~(C | Z | N);
+            break;
+        case Op::MovF:
+        case Op::AndWF:
+        case Op::IorWF:
+        case Op::XorWF:
+        case Op::ComF:
+        case Op::RLNCF:
+        case Op::RRNCF:
+        case Op::AndLW:
+        case Op::IorLW:
+        case Op::XorLW:
+            open &= ~(Z | N);
+            break;
+        case Op::ClrF:
+            open &= ~Z;
+            break;
+        case Op::BCF:
+        case Op::BSF:
+            if (namesFile && f == status) open &= ~(1u << (e.operand % 8));
+            break;
+        default:
+            break;
+        }
+        if (open == 0) continue;
+        if (op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::BRA || op == Op::Goto ||
+            op_class::IsConditionalBranch(op)) {
+            const int64_t t = labelled ? list_.FindLabelInsn(e.operand) : -1;
+            if (t < 1) return false;
+            ways.push_back({static_cast<uint32_t>(t), open});
+            if (op_class::IsConditionalBranch(op)) ways.push_back({k + width(k), open});
+            continue;
+        }
+        if (op_class::IsSkip(form)) {
+            const uint32_t next = k + width(k);
+            ways.push_back({next, open});
+            if (next <= list_.count()) ways.push_back({next + width(next), open});
+            continue;
+        }
+        ways.push_back({k + width(k), open});
+    }
+    return true;
+}
+
+bool InstructionSink::PointerSetFirst(uint32_t k) const {
+    bool lowOpen = true, highOpen = true;
+    for (unsigned steps = 0; k >= 1 && k <= list_.count() && steps < 256; ++steps) {
+        const isa::InsnEntry& e = list_.entry(k);
+        const OpForm form = FormOf(e.code).value_or(OpForm{Op::EmptySlot});
+        const Op op = form.op;
+        if (op == Op::EmptySlot || (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0) return false;
+        if (op == Op::LFSR) {
+            if (e.operand >> 12 == 0) return true;
+            k += 2;
+            continue;
+        }
+        if (op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel) {
+            const int64_t t = list_.FindLabelInsn(e.operand);
+            if (t < 1) return false;
+            k = static_cast<uint32_t>(t);
+            continue;
+        }
+        if (op_class::EndsStraightCode(op) || op_class::IsSkip(form) || op == Op::Goto || op == Op::Reset ||
+            op == Op::Pop || op == Op::Push || op == Op::Trap || op == Op::TRet || op == Op::RetFIE ||
+            op == Op::RetFIEFast)
+            return false;
+        const bool named = !op_class::HasNoFileOperand(op) && (e.flags & flag::LabelOperand) == 0;
+        const uint16_t f = e.fileAddress;
+        if (named && f >= registers_.pointerLow && f <= registers_.indirect) {
+            const bool store = op == Op::SecondWord || op == Op::MovWF || op == Op::ClrF || op == Op::SetF;
+            if (store && f == registers_.pointerLow)
+                lowOpen = false;
+            else if (store && f == registers_.pointerHigh)
+                highOpen = false;
+            else
+                return false;
+            if (!lowOpen && !highOpen) return true;
+        }
+        ++k;
+    }
+    return false;
+}
+
+uint32_t InstructionSink::ReuseElementAddress() {
+    if (registers_.pointerHigh == kNoRegister || registers_.preIncrement == kNoRegister || !isa_.code(Op::MovFF) ||
+        !isa_.code(Op::LFSR) || KeptAsItIs())
+        return 0;
+    const uint16_t indirect = registers_.indirect, plusW = 0xFEB;
+    // The FSR0 registers (FSR0L up to INDF0), and those of FSR1 and FSR2 (FSR2L up to INDF1).
+    const auto pointer0 = [&](uint16_t f) { return f >= registers_.pointerLow && f <= indirect; };
+    const auto otherPointers = [](uint16_t f) { return f >= 0xFD9 && f <= 0xFE7; };
+    struct Held {
+        uint32_t at = 0;
+        uint32_t entries = 0;
+        uint16_t file = 0;
+        uint16_t base = 0;
+        int offset = 0;  // FSR0 now: the address built plus this
+    };
+    Held held;
+    bool holding = false;  // FSR0 holds held's address plus its offset
+    // A scratch slot that holds the byte at an element address (read there by MOVFF INDF0,slot), as
+    // long as nothing may have written the slot, the file the address was built from, or memory the
+    // address may reach.
+    struct Value {
+        std::vector<isa::InsnEntry> build;
+        uint16_t file = 0;
+        uint16_t base = 0;
+        uint16_t slot = 0;
+        uint16_t slotFlags = 0;
+        uint16_t slotReference = 0;
+    };
+    std::optional<Value> value;
+    const auto sameBuild = [&](const std::vector<isa::InsnEntry>& build, uint32_t i) {
+        for (uint32_t k = 0; k < build.size(); ++k) {
+            const isa::InsnEntry& a = build[k];
+            const isa::InsnEntry& b = list_.entry(i + k);
+            if (a.code != b.code || a.operand != b.operand || a.fileAddress != b.fileAddress || a.bank != b.bank)
+                return false;
+        }
+        return true;
+    };
+    const auto namedLabelAt = [&](uint32_t i) {
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index == i && JumpsTo(place.label) != 0) return true;
+        return false;
+    };
+    const auto skipAt = [&](uint32_t i) {
+        return i >= 1 && i <= list_.count() &&
+               op_class::IsSkip(FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}));
+    };
+    uint32_t saved = 0;
+    for (uint32_t i = 1; i <= list_.count(); ++i) {
+        // A label something jumps to forgets what FSR0 and the slot hold.
+        if ((holding || value) && namedLabelAt(i)) {
+            holding = false;
+            value.reset();
+        }
+        const bool skipped = skipAt(i - 1);
+        uint16_t file = 0, base = 0;
+        const uint32_t n = skipped ? 0 : ElementAddressBuildAt(i, file, base);
+        // The element read again where the slot holds it: MOVF INDF0,W or MOVFF INDF0,x reads the
+        // slot and the build goes, when nothing reads FSR0 before it is set again, nor the flags
+        // (and, for MOVFF, W) the build left.
+        if (n != 0 && value && value->build.size() == n && sameBuild(value->build, i) && i + n <= list_.count() &&
+            !namedLabelAt(i + n) && (list_.entry(i + n).flags & (flag::ModeWord | flag::DataWord)) == 0 &&
+            list_.entry(i + n).fileAddress == registers_.indirect) {
+            constexpr unsigned C = 1, DC = 2, OV = 8, All = 31, W = 32;
+            const OpForm read = FormOf(list_.entry(i + n).code).value_or(OpForm{Op::EmptySlot});
+            const bool intoW = read == OpForm{Op::MovF, Dest::W};
+            const bool copy = read.op == Op::MovFF && OpAt(i + n + 1) == Op::SecondWord;
+            const uint32_t after = i + n + (copy ? 2 : 1);
+            if ((intoW || copy) && PointerSetFirst(after) && WAndFlagsSetFirst(after, intoW ? C | DC | OV : W | All)) {
+                isa::InsnEntry& reader = list_.entry(i + n);
+                reader.operand = value->slot;
+                reader.fileAddress = value->slot;
+                reader.bank = 0;
+                reader.referenceType = value->slotReference;
+                reader.flags = static_cast<uint16_t>(
+                    (reader.flags & ~(flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea)) |
+                    value->slotFlags);
+                const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
+                list_.DeleteInsnRange(i, i + n - 1);
+                if (start) list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+                saved += n;
+                --i;
+                continue;
+            }
+        }
+        if (n != 0) {
+            bool same = holding && held.offset == 0 && held.entries == n;
+            for (uint32_t k = 0; same && k < n; ++k) {
+                const isa::InsnEntry& a = list_.entry(held.at + k);
+                const isa::InsnEntry& b = list_.entry(i + k);
+                same = a.code == b.code && a.operand == b.operand && a.fileAddress == b.fileAddress && a.bank == b.bank;
+            }
+            if (same && WAndFlagsSetFirst(i + n, 63)) {
+                const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
+                list_.DeleteInsnRange(i, i + n - 1);
+                if (start && i <= list_.count())
+                    list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+                saved += n;
+                --i;
+                continue;
+            }
+            held = Held{i, n, file, base, 0};
+            holding = true;
+            i += n - 1;
+            continue;
+        }
+        if (!holding && !value) continue;
+        const isa::InsnEntry& e = list_.entry(i);
+        const OpForm form = FormOf(e.code).value_or(OpForm{Op::EmptySlot});
+        const Op op = form.op;
+        if (value) {
+            const bool transfer = op == Op::EmptySlot || op_class::EndsStraightCode(op) || op == Op::Goto ||
+                                  op == Op::Reset || op == Op::Pop || op == Op::Push || op == Op::Trap ||
+                                  op == Op::TRet || op == Op::RetFIE || op == Op::RetFIEFast ||
+                                  op == Op::PagedGotoLabel || (e.flags & flag::GotoCall) != 0;
+            const bool goesOn = op_class::IsConditionalBranch(op) || (op_class::IsBranchOrJump(op) && skipped);
+            const bool named = !op_class::HasNoFileOperand(op) && (e.flags & flag::LabelOperand) == 0 && !transfer;
+            const uint16_t f = e.fileAddress;
+            const bool writes =
+                op == Op::SecondWord || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
+            // Memory written through a pointer, or a byte the slot, the index or the element depend on.
+            const bool throughPointer =
+                (f >= 0xFDB && f <= 0xFDF) || (f >= 0xFE3 && f <= 0xFE7) || (f >= 0xFEB && f <= 0xFEF);
+            if ((transfer && !goesOn) || (named && writes &&
+                                          (throughPointer || f == value->slot || f == value->file ||
+                                           (f + 1 >= value->base && f <= value->base + 257))))
+                value.reset();
+        }
+        // A byte read through FSR0 where it holds the element address, into a scratch slot.
+        if (holding && held.offset == 0 && !skipped && op == Op::MovFF && e.fileAddress == registers_.indirect &&
+            OpAt(i + 1) == Op::SecondWord) {
+            const isa::InsnEntry& slot = list_.entry(i + 1);
+            if ((slot.flags & flag::ScratchOperand) != 0 && slot.fileAddress < kAccessRamBelow &&
+                slot.fileAddress != held.file) {
+                Value v;
+                for (uint32_t k = 0; k < held.entries; ++k) v.build.push_back(list_.entry(held.at + k));
+                v.file = held.file;
+                v.base = held.base;
+                v.slot = slot.fileAddress;
+                v.slotFlags = static_cast<uint16_t>(
+                    slot.flags & (flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea));
+                v.slotReference = slot.referenceType;
+                value = v;
+                ++i;  // the slot's own store
+                continue;
+            }
+        }
+        if (!holding) continue;
+        if (op == Op::EmptySlot || op == Op::LFSR || op_class::EndsStraightCode(op) || op == Op::Goto ||
+            op == Op::Reset || op == Op::Pop || op == Op::Push || op == Op::Trap || op == Op::TRet ||
+            op == Op::RetFIE || op == Op::RetFIEFast || op == Op::PagedGotoLabel || (e.flags & flag::GotoCall) != 0) {
+            // A conditional branch, or a jump a skip may step over, goes on along the straight way;
+            // the place it goes to has a label.
+            if (op_class::IsConditionalBranch(op)) continue;
+            if (op_class::IsBranchOrJump(op) && skipped) {
+                if (isa_.isTwoWord(e.code) && OpAt(i + 1) == Op::SecondWord) ++i;
+                continue;
+            }
+            holding = false;
+            continue;
+        }
+        if (op_class::HasNoFileOperand(op) || (e.flags & flag::LabelOperand) != 0) continue;
+        const uint16_t f = e.fileAddress;
+        const bool second = op == Op::SecondWord;
+        // MOVF f,F writes back the value it read.
+        const bool writes = second || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
+        if (otherPointers(f) || f == registers_.pointerLow || f == registers_.pointerHigh ||
+            (f == held.file && writes)) {
+            holding = false;
+            continue;
+        }
+        if (!pointer0(f)) continue;
+        // An access through FSR0: a write must not reach the file the address was built from, and
+        // one that may be skipped must not step the pointer.
+        if (writes && (f == plusW || (static_cast<int>(held.file) >= held.base + held.offset - 1 &&
+                                      static_cast<int>(held.file) <= held.base + held.offset + 257))) {
+            holding = false;
+            continue;
+        }
+        const int step = f == registers_.preIncrement || f == registers_.postIncrement ? 1
+                         : f == registers_.postDecrement                               ? -1
+                                                                                       : 0;
+        if (step != 0 && (skipped || (second && skipAt(i - 2)))) {
+            holding = false;
+            continue;
+        }
+        held.offset += step;
     }
     return saved;
 }

@@ -152,6 +152,17 @@ public:
     // becomes MOVFF s,u; ... when the entries between are plain moves that name neither t nor u nor
     // a special register, and none is a label's place. Answers the words saved.
     uint32_t CopyPastScratchSlots();
+    // An element address built into FSR0 again while FSR0 still holds it: the build
+    //   MOVLW c; ADDWF f,W  |  INCF/MOVF/DECF f,W; ADDLW c  |  BCF C; RLCF f,W; ADDLW c
+    // followed by MOVWF FSR0L; CLRF FSR0H; RLCF FSR0H,F goes when the same build came before it on
+    // the straight way (no label, call or jump between), nothing between wrote f, FSR0 or memory
+    // the element's address may reach from f (a write through INDF0 that may hit f), steps of FSR0
+    // through PREINC0, POSTINC0 and POSTDEC0 between add up to nothing, and the code after it
+    // writes W and the flags before it reads them. Where a scratch slot still holds the byte read
+    // through the same build (MOVFF INDF0,slot), the build and its read MOVF INDF0,W or MOVFF INDF0,x
+    // become a read of the slot when FSR0 is set again before anything reads it. Cores without
+    // FSR0H have no such build. Answers the words saved.
+    uint32_t ReuseElementAddress();
 
 private:
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:
@@ -160,6 +171,14 @@ private:
     // Whether some way through the procedure from entry `from` on reads the file before it writes it
     // (true as well where a way cannot be followed).
     bool ReadOnSomeWay(uint32_t from, uint16_t file) const;
+    // The element-address build of ReuseElementAddress at entry i: its entries (0 when there is
+    // none), the file f it reads and its constant c.
+    uint32_t ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base) const;
+    // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
+    // for W) before it reads it.
+    bool WAndFlagsSetFirst(uint32_t from, unsigned opened) const;
+    // Whether the straight way from entry k on sets FSR0L and FSR0H before anything reads FSR0.
+    bool PointerSetFirst(uint32_t k) const;
     // What the whole-procedure passes ask of the list: the operation at entry i (EmptySlot outside
     // the list), the entries of a jump to a label starting at i (0 when there is none), the labels
     // placed at i, the places of a label, whether entry k names the label, and how many entries do.

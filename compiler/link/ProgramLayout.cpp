@@ -446,11 +446,12 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     if (status == code::NoErrors) target_.EmitProcedureEnding(*this, n);
     // Every jump of the procedure is known now (level 7 and above, with the copy rules of the peephole
     // pass): a rotation both ways of a bit test start with goes in front of the test, then stores and
-    // copies through scratch slots that nothing reads go.
+    // copies through scratch slots that nothing reads go, then element addresses FSR0 still holds.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 7) {
         sink_.HoistCarryRotation();
         sink_.DropStoresNothingReads();
         sink_.CopyPastScratchSlots();
+        sink_.ReuseElementAddress();
     }
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 1)
