@@ -606,17 +606,17 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
         // The fill goes to a scratch byte that no byte of the other operand occupies: CLRF, and DECF
         // when the sign bit is set (the carry is untouched; the subtraction follows).
         const OPERAND_RECORD& other = narrow == &b ? c : b;
+        const ByteRef top = GetOperandByte(*narrow, SizeOf(*narrow) - 1, w);
         std::optional<FileRef> fill;
         for (unsigned k = 0; k < 4 && !fill; ++k) {
             const FileRef candidate = ScratchByte(k);
-            bool taken = false;
+            bool taken = top.value == candidate.address;
             for (unsigned i = 0; i < SizeOf(other); ++i) {
                 const ByteRef byte = GetOperandByte(other, i, w);
                 taken = taken || (byte.isFile() && byte.value == candidate.address);
             }
             if (!taken) fill = candidate;
         }
-        const ByteRef top = GetOperandByte(*narrow, SizeOf(*narrow) - 1, w);
         if (!fill || !top.isFile() || (top.value == fill->address)) return false;
         sink_.EmitFile(Op::ClrF, *fill);
         sink_.EmitBit(Op::BTFSC, top.file(), 7);
@@ -683,10 +683,19 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
     if (isSigned && GenSignedPrecheck(b, c, relation, labels, w)) return;
 
     const unsigned n = std::max(SizeOf(b), SizeOf(c));
+    // A signed variable against an unsigned one: the sign test above sent its negative values away,
+    // so its higher bytes are 0 from here on (where the core takes that form).
+    auto nonNegative = [&](const OPERAND_RECORD& operand) {
+        const OPERAND_RECORD& other = &operand == &b ? c : b;
+        return ComparesNarrowSigned() && isSigned && operand.kind != ok::Const && IsSignedType(operand.type) &&
+               other.kind != ok::Const && !IsSignedType(other.type);
+    };
     // After the signs were compared, a narrower signed variable's higher bytes are its sign.
     ByteRef signFill;
     for (const OPERAND_RECORD* operand : {&b, &c}) {
-        if (!isSigned || operand->kind == ok::Const || !IsSignedType(operand->type) || SizeOf(*operand) >= n) continue;
+        if (!isSigned || operand->kind == ok::Const || !IsSignedType(operand->type) || SizeOf(*operand) >= n ||
+            nonNegative(*operand))
+            continue;
         const bool blockInScratch = (isW(b) && SizeOf(b) == 4) || (isW(c) && SizeOf(c) == 4);
         if (blockInScratch || signFillUsed)
             InternalError("COMPARE SCR=" + std::to_string(line_), "signed compare of unequal sizes");
@@ -700,11 +709,13 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
         signFillUsed = true;
     }
     auto hasByte = [&](const OPERAND_RECORD& operand, unsigned i) {
-        return operand.kind == ok::Const || i < SizeOf(operand) || (isSigned && IsSignedType(operand.type));
+        return operand.kind == ok::Const || i < SizeOf(operand) ||
+               (isSigned && IsSignedType(operand.type) && !nonNegative(operand));
     };
     auto byteOf = [&](const OPERAND_RECORD& operand, unsigned i) {
         if (operand.kind == ok::Const) return constantByte(operand, i);
-        if (i >= SizeOf(operand)) return isSigned && IsSignedType(operand.type) ? signFill : ByteRef::Constant(0);
+        if (i >= SizeOf(operand))
+            return isSigned && IsSignedType(operand.type) && !nonNegative(operand) ? signFill : ByteRef::Constant(0);
         return IsIndirect(operand) ? PositionedByte(operand, i, w) : GetOperandByte(operand, i, w);
     };
     auto lowerBytes = [&](const OPERAND_RECORD& constant, unsigned i) {
@@ -774,9 +785,13 @@ bool Translator::CompareReadsNarrowSigned(const ResolvedItem& item, uint32_t& in
     if (wFirst == isW(compare.c)) return false;
     OPERAND_RECORD& widened = wFirst ? compare.b : compare.c;
     const OPERAND_RECORD& other = wFirst ? compare.c : compare.b;
-    if (SizeOf(widened) != wide || other.kind != ok::Addr || IsIndirect(other) || SizeOf(other) != wide ||
-        !IsSignedType(other.type))
-        return false;
+    if (SizeOf(widened) != wide || other.kind != ok::Addr || IsIndirect(other) || SizeOf(other) != wide) return false;
+    // The sign fill takes a scratch byte: the byte itself must lie elsewhere.
+    WRecord w;
+    const ByteRef byte = GetOperandByte(narrow, 0, w);
+    if (!byte.isFile()) return false;
+    for (unsigned k = 0; k < 4; ++k)
+        if (byte.value == ScratchByte(k).address) return false;
     widened = narrow;
     uint32_t at = index + 1;
     GenRelational(compare, at);

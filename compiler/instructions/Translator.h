@@ -233,7 +233,8 @@ protected:
     // True when a byte of X - Y may have a constant minuend with a borrow coming in.
     virtual bool BorrowsFromConstants() const { return true; }
     // True when a signed compare of a one-byte variable against a wider one reads the narrow variable
-    // where it lies, its upper bytes a sign fill made in scratch, rather than widened into W first.
+    // where it lies, its upper bytes a sign fill made in scratch (or 0 against an unsigned variable,
+    // once the sign test sent the negative values away), rather than widened into W first.
     virtual bool ComparesNarrowSigned() const { return false; }
     // One byte of X - Y for a compare: W := x - y - borrow (none when !borrowIn), the carry set when
     // nothing was borrowed; x or y may be a constant, not both.

@@ -1,6 +1,8 @@
 // Signed compares of a one-byte variable with a 16- and a 32-bit one, each operator both ways round,
 // over the ends of both ranges (-128, -1, 0, 1, 127 against the smallest, -129, -128, -1, 0, 127,
-// 128, 256 and the largest); the byte and the wide values in banks 1 to 3, each mask a byte of a table.
+// 128, 256 and the largest), and against unsigned 16- and 32-bit ones (0 to the largest; their masks
+// folded into one sum each, hu16 and hu32); the byte and the wide values in banks 1 to 3, each mask a
+// byte of a table.
 // expect r16+0:1 58
 // expect r16+1:1 58
 // expect r16+2:1 44
@@ -146,6 +148,8 @@
 // expect v16+47:1 1
 // expect v16+48:1 1
 // expect v16+49:1 1
+// expect hu16:2 57885
+// expect hu32:2 58245
 // levels 0 9 10 16
 #device PIC16F877A
 
@@ -155,11 +159,18 @@ signed int16 w16;
 #locate w16 = 0x110
 signed int32 w32;
 #locate w32 = 0x190
+unsigned int16 u16v;
+#locate u16v = 0x114
+unsigned int32 u32v;
+#locate u32v = 0x198
+unsigned int16 hu16, hu32;
 unsigned int8 r16[50], r32[45], v16[50];
 #locate r16 = 0x120
 #locate v16 = 0x1A0
 const signed int8 narrow[5] = {-128, -1, 0, 1, 127};
 const signed int16 wide16[10] = {-32768, -129, -128, -1, 0, 1, 127, 128, 256, 32767};
+const unsigned int16 wideu16[7] = {0, 1, 127, 128, 255, 256, 65535};
+const unsigned int32 wideu32[5] = {0, 127, 128, 65536, 4294967295};
 const signed int32 wide32[9] = {-2147483647 - 1, -129, -128, -1, 0, 127, 128, 65535, 2147483647};
 
 unsigned int8 mask16(void)
@@ -186,6 +197,30 @@ unsigned int8 mask32(void)
     return r;
 }
 
+unsigned int8 masku16(void)
+{
+    unsigned int8 r = 0;
+    if (nb < u16v) r |= 1;
+    if (u16v < nb) r |= 2;
+    if (nb <= u16v) r |= 4;
+    if (u16v <= nb) r |= 8;
+    if (nb > u16v) r |= 16;
+    if (nb >= u16v) r |= 32;
+    return r;
+}
+
+unsigned int8 masku32(void)
+{
+    unsigned int8 r = 0;
+    if (nb < u32v) r |= 1;
+    if (u32v < nb) r |= 2;
+    if (nb <= u32v) r |= 4;
+    if (u32v <= nb) r |= 8;
+    if (nb > u32v) r |= 16;
+    if (nb >= u32v) r |= 32;
+    return r;
+}
+
 void main()
 {
     unsigned int8 i, j, k;
@@ -206,6 +241,17 @@ void main()
             w32 = wide32[j];
             r32[k] = mask32();
             k++;
+        }
+    }
+    for (i = 0; i < 5; i++) {
+        nb = narrow[i];
+        for (j = 0; j < 7; j++) {
+            u16v = wideu16[j];
+            hu16 = hu16 * 7 + masku16();
+        }
+        for (j = 0; j < 5; j++) {
+            u32v = wideu32[j];
+            hu32 = hu32 * 7 + masku32();
         }
     }
     while (1) ;
