@@ -520,13 +520,21 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
     const bool lessEqual = kind == pk::LessEqual || kind == pk::LessEqualSigned;
     const unsigned n = std::max<unsigned>({SizeOf(b), SizeOf(c), 1});
     if (n < 2 || n > 4) return false;
+    // A narrower signed variable lying in a file (where the core allows it): its upper bytes are a
+    // sign fill made in scratch before the subtraction.
+    const OPERAND_RECORD* narrow = nullptr;
     for (const OPERAND_RECORD* operand : {&b, &c}) {
         if (operand->kind == ok::Const) continue;
         if (operand->type >= type_code::Bit && operand->type <= 7) return false;  // bit fields
         // Signed values of one size, or unsigned ones (a signed one read as unsigned at the full width):
         // a narrower signed value keeps the byte-by-byte form, which fills its sign.
         if (isSigned ? !IsSignedType(operand->type) : IsSignedType(operand->type) && SizeOf(*operand) < n) return false;
-        if (isSigned && b.kind != ok::Const && c.kind != ok::Const && SizeOf(*operand) < n) return false;
+        if (isSigned && b.kind != ok::Const && c.kind != ok::Const && SizeOf(*operand) < n) {
+            if (!ComparesNarrowSigned() || narrow != nullptr || operand->kind != ok::Addr || IsIndirect(*operand) ||
+                SizeOf(*operand) == 0)
+                return false;
+            narrow = operand;
+        }
     }
 
     // The compare is X < Y, or its negation (belowHolds false).
@@ -583,7 +591,7 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
     } else {
         x = lessEqual ? &c : &b;
         y = lessEqual ? &b : &c;
-        if (SizeOf(*x) < width && !BorrowsFromConstants()) return false;
+        if (SizeOf(*x) < width && !BorrowsFromConstants() && x != narrow) return false;
         for (const OPERAND_RECORD* operand : {x, y})
             if (!IsIndirect(*operand))
                 for (unsigned i = 0; i < std::min<unsigned>(SizeOf(*operand), width); ++i)
@@ -593,9 +601,31 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
         for (unsigned i = 0; i < std::min<unsigned>(SizeOf(*x), width); ++i)
             if (GetOperandByte(*x, i, w).isW()) return false;
 
+    ByteRef signFill;
+    if (narrow != nullptr) {
+        // The fill goes to a scratch byte that no byte of the other operand occupies: CLRF, and DECF
+        // when the sign bit is set (the carry is untouched; the subtraction follows).
+        const OPERAND_RECORD& other = narrow == &b ? c : b;
+        const ByteRef top = GetOperandByte(*narrow, SizeOf(*narrow) - 1, w);
+        std::optional<FileRef> fill;
+        for (unsigned k = 0; k < 4 && !fill; ++k) {
+            const FileRef candidate = ScratchByte(k);
+            bool taken = top.value == candidate.address;
+            for (unsigned i = 0; i < SizeOf(other); ++i) {
+                const ByteRef byte = GetOperandByte(other, i, w);
+                taken = taken || (byte.isFile() && byte.value == candidate.address);
+            }
+            if (!taken) fill = candidate;
+        }
+        if (!fill || !top.isFile() || (top.value == fill->address)) return false;
+        sink_.EmitFile(Op::ClrF, *fill);
+        sink_.EmitBit(Op::BTFSC, top.file(), 7);
+        sink_.EmitFile(Op::DecF, Dest::F, *fill);
+        signFill = ByteRef::File(fill->address);
+    }
     auto byteOf = [&](const OPERAND_RECORD* operand, unsigned i) {
         if (operand == nullptr) return ByteRef::Constant((bound >> (8 * i)) & 0xFF);
-        if (i >= SizeOf(*operand)) return ByteRef::Constant(0);
+        if (i >= SizeOf(*operand)) return operand == narrow ? signFill : ByteRef::Constant(0);
         return IsIndirect(*operand) ? PositionedByte(*operand, i, w) : GetOperandByte(*operand, i, w);
     };
     // Bytes of a constant Y below its lowest nonzero byte borrow nothing.
@@ -653,10 +683,19 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
     if (isSigned && GenSignedPrecheck(b, c, relation, labels, w)) return;
 
     const unsigned n = std::max(SizeOf(b), SizeOf(c));
+    // A signed variable against an unsigned one: the sign test above sent its negative values away,
+    // so its higher bytes are 0 from here on (where the core takes that form).
+    auto nonNegative = [&](const OPERAND_RECORD& operand) {
+        const OPERAND_RECORD& other = &operand == &b ? c : b;
+        return ComparesNarrowSigned() && isSigned && operand.kind != ok::Const && IsSignedType(operand.type) &&
+               other.kind != ok::Const && !IsSignedType(other.type);
+    };
     // After the signs were compared, a narrower signed variable's higher bytes are its sign.
     ByteRef signFill;
     for (const OPERAND_RECORD* operand : {&b, &c}) {
-        if (!isSigned || operand->kind == ok::Const || !IsSignedType(operand->type) || SizeOf(*operand) >= n) continue;
+        if (!isSigned || operand->kind == ok::Const || !IsSignedType(operand->type) || SizeOf(*operand) >= n ||
+            nonNegative(*operand))
+            continue;
         const bool blockInScratch = (isW(b) && SizeOf(b) == 4) || (isW(c) && SizeOf(c) == 4);
         if (blockInScratch || signFillUsed)
             InternalError("COMPARE SCR=" + std::to_string(line_), "signed compare of unequal sizes");
@@ -670,11 +709,13 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
         signFillUsed = true;
     }
     auto hasByte = [&](const OPERAND_RECORD& operand, unsigned i) {
-        return operand.kind == ok::Const || i < SizeOf(operand) || (isSigned && IsSignedType(operand.type));
+        return operand.kind == ok::Const || i < SizeOf(operand) ||
+               (isSigned && IsSignedType(operand.type) && !nonNegative(operand));
     };
     auto byteOf = [&](const OPERAND_RECORD& operand, unsigned i) {
         if (operand.kind == ok::Const) return constantByte(operand, i);
-        if (i >= SizeOf(operand)) return isSigned && IsSignedType(operand.type) ? signFill : ByteRef::Constant(0);
+        if (i >= SizeOf(operand))
+            return isSigned && IsSignedType(operand.type) && !nonNegative(operand) ? signFill : ByteRef::Constant(0);
         return IsIndirect(operand) ? PositionedByte(operand, i, w) : GetOperandByte(operand, i, w);
     };
     auto lowerBytes = [&](const OPERAND_RECORD& constant, unsigned i) {
@@ -728,6 +769,34 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
     }
     const ByteRef x = byteOf(b, 0);
     MakeRel(relation, x, byteOf(c, 0), labels);
+}
+
+bool Translator::CompareReadsNarrowSigned(const ResolvedItem& item, uint32_t& index) {
+    if (!ComparesNarrowSigned() || !isW(item.a) || item.c.kind != ok::None || index + 1 > last_) return false;
+    const OPERAND_RECORD& narrow = item.b;
+    const unsigned wide = SizeOf(item.a);
+    if (wide < 2 || wide > 4 || !IsSignedType(item.a.type) || narrow.kind != ok::Addr || IsIndirect(narrow) ||
+        SizeOf(narrow) != 1 || !IsSignedType(narrow.type) || (narrow.type >= type_code::Bit && narrow.type <= 7))
+        return false;
+    const PR_ITEM& next = ItemAt(index + 1);
+    if (next.label != 0 || (next.kind != pk::LessSigned && next.kind != pk::LessEqualSigned)) return false;
+    ResolvedItem compare = ResolveItemOperands(procedure_, index + 1);
+    const bool wFirst = isW(compare.b);
+    if (wFirst == isW(compare.c)) return false;
+    OPERAND_RECORD& widened = wFirst ? compare.b : compare.c;
+    const OPERAND_RECORD& other = wFirst ? compare.c : compare.b;
+    if (SizeOf(widened) != wide || other.kind != ok::Addr || IsIndirect(other) || SizeOf(other) != wide) return false;
+    // The sign fill takes a scratch byte: the byte itself must lie elsewhere.
+    WRecord w;
+    const ByteRef byte = GetOperandByte(narrow, 0, w);
+    if (!byte.isFile()) return false;
+    for (unsigned k = 0; k < 4; ++k)
+        if (byte.value == ScratchByte(k).address) return false;
+    widened = narrow;
+    uint32_t at = index + 1;
+    GenRelational(compare, at);
+    index = at;
+    return true;
 }
 
 // ==0: A is zero (all of its bytes) goes to the C label, else to the B label.

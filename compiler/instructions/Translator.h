@@ -232,6 +232,10 @@ protected:
     virtual bool ComparesBySubtraction(bool isSigned, bool indirect) const { return false; }
     // True when a byte of X - Y may have a constant minuend with a borrow coming in.
     virtual bool BorrowsFromConstants() const { return true; }
+    // True when a signed compare of a one-byte variable against a wider one reads the narrow variable
+    // where it lies, its upper bytes a sign fill made in scratch (or 0 against an unsigned variable,
+    // once the sign test sent the negative values away), rather than widened into W first.
+    virtual bool ComparesNarrowSigned() const { return false; }
     // One byte of X - Y for a compare: W := x - y - borrow (none when !borrowIn), the carry set when
     // nothing was borrowed; x or y may be a constant, not both.
     virtual void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) {}
@@ -352,6 +356,9 @@ protected:
     // --- compares (CompareGenerators.cpp) ---
 
     void GenRelational(const ResolvedItem& item, uint32_t& index);
+    // A one-byte signed variable widened into W only for the signed compare after it: the compare
+    // reads the variable instead (ComparesNarrowSigned); true when it was translated so.
+    bool CompareReadsNarrowSigned(const ResolvedItem& item, uint32_t& index);
     void GenZeroTest(const ResolvedItem& item, uint32_t index);
     // Where a compare goes: the true and false labels, the next item and the label defined here
     // (both for IsFallThroughLabel).

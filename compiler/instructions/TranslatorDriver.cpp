@@ -789,6 +789,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index) {
         return;
     case pk::Move:
     case pk::MoveSE:
+        if (item.kind == pk::MoveSE && CompareReadsNarrowSigned(item, index)) return;
         GenMove(item.kind, item.a, item.b, item.c);
         return;
     case pk::MovePart:

@@ -35,6 +35,7 @@ protected:
     // the carry): the borrow travels as in a subtraction.
     bool ComparesBySubtraction(bool, bool) const override { return true; }
     bool BorrowsFromConstants() const override { return false; }
+    bool ComparesNarrowSigned() const override { return true; }
     void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) override;
     // Signed: the unsigned borrow, turned to the sign of Y where the signs differ.
     uint16_t SignedBelowBit(ByteRef xTop, ByteRef yTop, bool& setWhenBelow) override;
