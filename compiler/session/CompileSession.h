@@ -36,7 +36,6 @@ class DirectiveHandler;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
-class LineMap;
 class ObjectImport;
 class OutputFiles;
 class Preprocessor;
@@ -98,7 +97,6 @@ public:
     CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     RomData& romData() { return *romData_; }
-    LineMap& lineMap() { return *lineMap_; }
     // The COFF objects of #import (none until the first), and what the directive asks of them.
     CoffImport& coffImport() { return *coffImport_; }
     ObjectImport& objectImport() { return *objectImport_; }
@@ -141,7 +139,6 @@ private:
     std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<RomData> romData_;
-    std::unique_ptr<LineMap> lineMap_;
     std::unique_ptr<CoffImport> coffImport_;
     ObjectImport* objectImport_ = nullptr;
     std::unique_ptr<CodeGenerator> codeGenerator_;
