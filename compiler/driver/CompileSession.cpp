@@ -3,7 +3,6 @@
 
 #include "BuiltinLibrary.h"
 #include "CallTree.h"
-#include "CodeGenerator.h"
 #include "CodeLabels.h"
 #include "CoffImport.h"
 #include "CompilerPaths.h"

@@ -21,7 +21,6 @@ namespace zul::compiler {
 
 class BuiltinLibrary;
 class CallTree;
-class CodeGenerator;
 class CodeLabels;
 class CoffImport;
 class CompilerPaths;
@@ -100,9 +99,6 @@ public:
     // The COFF objects of #import (none until the first), and what the directive asks of them.
     CoffImport& coffImport() { return *coffImport_; }
     ObjectImport& objectImport() { return *objectImport_; }
-    // The target's instruction sink and translator, made on first use (once the part is known);
-    // internal error 36 for a build without one.
-    CodeGenerator& codeGenerator();
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
 private:
@@ -141,7 +137,6 @@ private:
     std::unique_ptr<RomData> romData_;
     std::unique_ptr<CoffImport> coffImport_;
     ObjectImport* objectImport_ = nullptr;
-    std::unique_ptr<CodeGenerator> codeGenerator_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 
