@@ -16,6 +16,7 @@
 #include "ExprRecord.h"
 #include "FilePaths.h"
 #include "InterruptSources.h"
+#include "LineMap.h"
 #include "LinkPhases.h"
 #include "OutputFiles.h"
 #include "OutputFileWriters.h"
@@ -64,7 +65,8 @@ public:
           args_(session.arguments()),
           diagnostics_(session.diagnostics()),
           reader_(session.reader()),
-          scanner_(session.scanner()) {}
+          scanner_(session.scanner()),
+          lineMap_(session.target(), session.part(), session.programMemory(), session.reader()) {}
 
     CompileOutcome run();
 
@@ -99,6 +101,8 @@ private:
     Diagnostics& diagnostics_;
     SourceReader& reader_;
     Scanner& scanner_;
+    // The line/address table and line map of the program image, which the writers read.
+    LineMap lineMap_;
 
     // The frame of one call.
     std::string sourcePath_;
@@ -338,7 +342,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
     if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
-    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_);
+    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_, lineMap_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
         writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
@@ -376,13 +380,14 @@ void CompileDriver::WriteTreeFile() {
     if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_), sourceBasePath_ + ".tre", false);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".tre",
+                                  false);
 }
 
 void CompileDriver::WriteStatisticsFile() {
     if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_), sourceBasePath_ + ".sta", true);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage() {

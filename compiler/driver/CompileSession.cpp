@@ -3,7 +3,6 @@
 
 #include "BuiltinLibrary.h"
 #include "CallTree.h"
-#include "CodeGenerator.h"
 #include "CodeLabels.h"
 #include "CoffImport.h"
 #include "CompilerPaths.h"
@@ -17,7 +16,6 @@
 #include "GetEnv.h"
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
-#include "LineMap.h"
 #include "OutputFiles.h"
 #include "Preprocessor.h"
 #include "ProcedureStore.h"
@@ -68,7 +66,6 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
       romData_(std::make_unique<RomData>(*this)),
-      lineMap_(std::make_unique<LineMap>(target, *part_, *programMemory_, *reader_)),
       coffImport_(std::make_unique<CoffImport>(*this)) {
     directiveHandler_ = directives_.get();
     objectImport_ = coffImport_.get();

@@ -10,7 +10,8 @@
 
 namespace zul::compiler {
 
-LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed) {
+LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed,
+                              LineMap& lineMap) {
     std::ostringstream schedule;
     session.builtins().WriteTaskSchedule(schedule);
     return LinkedProgram{
@@ -27,7 +28,7 @@ LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& pars
         .procedures = parsed.procedures,
         .programMemory = session.programMemory(),
         .romData = session.romData(),
-        .lineMap = session.lineMap(),
+        .lineMap = lineMap,
         .placed = placed,
         .memoryStart = session.buildControl().memoryStart,
         .optimization = session.arguments().optimization,
@@ -38,8 +39,8 @@ LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& pars
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed) {
-    return LinkedProgramOf(session, session.topLevel().program(), placed);
+LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap) {
+    return LinkedProgramOf(session, session.topLevel().program(), placed, lineMap);
 }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }

@@ -1,6 +1,7 @@
 // The linked program of a compile session, and where its writers' files go.
 //
-// In: a session whose program is linked (or as far as its link got), and what placed it. Out: the
+// In: a session whose program is linked (or as far as its link got), what placed it and the line map
+// of its image. Out: the
 // LinkedProgram the output writers read: the session's tables by reference, and the facts of the
 // directives, the built-ins and #build the files show, taken as they stand now.
 #pragma once
@@ -13,9 +14,10 @@ namespace zul::compiler {
 
 class CompileSession;
 
-LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed);
+LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed,
+                              LineMap& lineMap);
 // The same, of the program as far as the session's parse has read it.
-LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed);
+LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap);
 // The session's output-file list and diagnostics.
 FileOutput FileOutputOf(CompileSession& session);
 

@@ -6,7 +6,6 @@
 #include "Translator.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 
 namespace zul::compiler {
 

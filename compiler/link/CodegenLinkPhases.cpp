@@ -31,7 +31,9 @@ ProgramLayout& CodegenLinkPhases::layout() {
     if (!layout_) {
         if (session_.target().layout() == nullptr)
             throw Ecerror(code::InternalError, "no program layout in this build");
-        CodeGenerator& generator = session_.codeGenerator();
+        generator_ = session_.target().MakeCodeGenerator(session_);
+        if (!generator_) throw Ecerror(code::InternalError, "no code generator in this build");
+        CodeGenerator& generator = *generator_;
         generator.ConfigureForPart();
         layout_ = std::make_unique<ProgramLayout>(session_, generator.sink(), generator.translator());
         calls_ = std::make_unique<CallGenerators>(session_, *layout_);

@@ -16,6 +16,7 @@
 namespace zul::compiler {
 
 class CallGenerators;
+class CodeGenerator;
 class CompileSession;
 class ProgramLayout;
 
@@ -46,6 +47,7 @@ public:
 
 private:
     CompileSession& session_;
+    std::unique_ptr<CodeGenerator> generator_;
     std::unique_ptr<ProgramLayout> layout_;
     std::unique_ptr<CallGenerators> calls_;
 };

@@ -51,6 +51,11 @@ ProgramLayout::~ProgramLayout() = default;
 
 uint16_t ProgramLayout::SaveArea() const { return session_.callTree().InterruptSaveArea(); }
 
+bool ProgramLayout::FitsReturnStack(const std::vector<uint8_t>& extraLevels) const {
+    const StackDepths depths = session_.callTree().GetStackDepths(extraLevels);
+    return depths.main + depths.worstInterrupt <= session_.part().PartStackSize();
+}
+
 uint16_t ProgramLayout::InterruptEnableSaveByte() const {
     return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(session_));
 }

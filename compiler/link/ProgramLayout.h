@@ -73,6 +73,9 @@ public:
     bool InterruptsHandledByGlobalRoutine() const override;
     uint32_t CurrentPage() const override { return memory_.pageOf(procedureStart_); }
     bool AnyInterruptHandler() const override;
+    // True when the deepest main-line use of the return stack and the deepest interrupt use on top
+    // of it fit the part's stack, with `extraLevels[n]` more levels for procedure n.
+    bool FitsReturnStack(const std::vector<uint8_t>& extraLevels) const;
 
 private:
     void GenerateStartupCode(uint8_t& status);

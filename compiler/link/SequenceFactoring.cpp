@@ -1,13 +1,10 @@
 // Factoring of repeated sequences and their reuse across procedures.
 #include "SequenceFactoring.h"
 
-#include "CallTree.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "InstructionSink.h"
 #include "OpClasses.h"
 #include "ProgramLayout.h"
-#include "SelectedPart.h"
 
 #include <algorithm>
 #include <map>
@@ -452,7 +449,6 @@ void SequenceFactoring::ReuseSharedSequences() {
 // for it and for every procedure placed so far that took some, the deepest main-line use and the
 // deepest interrupt use on top of it must fit the part's return stack.
 SequenceFactoring::StackRoom ProcedureStackRoom(ProgramLayout& layout) {
-    CompileSession& session = layout.session();
     auto deeper = std::make_shared<std::vector<uint8_t>>();
     auto with = [&layout, deeper](uint16_t extra) {
         std::vector<uint8_t> levels = *deeper;
@@ -462,10 +458,7 @@ SequenceFactoring::StackRoom ProcedureStackRoom(ProgramLayout& layout) {
         return levels;
     };
     return {
-        [&session, with](uint16_t extra) {
-            const StackDepths depths = session.callTree().GetStackDepths(with(extra));
-            return depths.main + depths.worstInterrupt <= session.part().PartStackSize();
-        },
+        [&layout, with](uint16_t extra) { return layout.FitsReturnStack(with(extra)); },
         [deeper, with](uint16_t extra) { *deeper = with(extra); },
     };
 }

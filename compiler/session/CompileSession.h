@@ -21,7 +21,6 @@ namespace zul::compiler {
 
 class BuiltinLibrary;
 class CallTree;
-class CodeGenerator;
 class CodeLabels;
 class CoffImport;
 class CompilerPaths;
@@ -36,7 +35,6 @@ class DirectiveHandler;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
-class LineMap;
 class ObjectImport;
 class OutputFiles;
 class Preprocessor;
@@ -98,13 +96,9 @@ public:
     CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     RomData& romData() { return *romData_; }
-    LineMap& lineMap() { return *lineMap_; }
     // The COFF objects of #import (none until the first), and what the directive asks of them.
     CoffImport& coffImport() { return *coffImport_; }
     ObjectImport& objectImport() { return *objectImport_; }
-    // The target's instruction sink and translator, made on first use (once the part is known);
-    // internal error 36 for a build without one.
-    CodeGenerator& codeGenerator();
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
 private:
@@ -141,10 +135,8 @@ private:
     std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<RomData> romData_;
-    std::unique_ptr<LineMap> lineMap_;
     std::unique_ptr<CoffImport> coffImport_;
     ObjectImport* objectImport_ = nullptr;
-    std::unique_ptr<CodeGenerator> codeGenerator_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 

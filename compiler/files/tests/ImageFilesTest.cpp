@@ -170,7 +170,8 @@ TEST_F(ImageFiles, TheLastProgramWordIsWrittenOnceAndKeptInTheBinaryImage) {
 TEST_F(ImageFiles, LineTableAndLineMapWithoutAListing) {
     placeProgram();
     writeLineRecords();
-    LineMap& map = session.lineMap();
+    const SessionLinked linked(session);
+    LineMap& map = linked.lineMap();
     EXPECT_EQ(map.LineAddresses().records().size(), 11u);
     LINE_MAP_RECORD record;
     unsigned records = 0, code = 0;

@@ -154,10 +154,10 @@ TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram) {
     // Every instruction of the line/address table once in the line map, a two-word one once.
     LINE_MAP_RECORD record;
     unsigned code = 0;
-    while (p.session.lineMap().NextLineMapRecord(record)) code += record.codeFlag;
+    while (linked.lineMap().NextLineMapRecord(record)) code += record.codeFlag;
     unsigned instructions = 0;
     const isa::InstructionSet& isa = *p.session.target().instructionSet();
-    const std::vector<LINE_ADDRESS_RECORD>& table = p.session.lineMap().LineAddresses().records();
+    const std::vector<LINE_ADDRESS_RECORD>& table = linked.lineMap().LineAddresses().records();
     for (size_t j = 0; j < table.size(); ++j, ++instructions)
         if (isa.isTwoWord(p.session.programMemory().GetCodeImageEntry(table[j].codeAddress).code)) ++j;
     EXPECT_GT(instructions, 0u);

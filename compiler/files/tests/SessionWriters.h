@@ -4,6 +4,7 @@
 
 #include "CodegenLinkPhases.h"
 #include "CompileSession.h"
+#include "LineMap.h"
 #include "OutputFileWriters.h"
 #include "SessionPrograms.h"
 
@@ -15,14 +16,19 @@ inline OutputFileWriters WritersOf(CompileSession& session) {
 }
 
 // The linked program of a test's session: the link phases answer what the writers ask of the placed
-// program from the session's tables.
+// program from the session's tables; its line map reads the session's image.
 class SessionLinked {
 public:
-    explicit SessionLinked(CompileSession& session) : phases_(session), program_(LinkedProgramOf(session, phases_)) {}
+    explicit SessionLinked(CompileSession& session)
+        : phases_(session),
+          lineMap_(session.target(), session.part(), session.programMemory(), session.reader()),
+          program_(LinkedProgramOf(session, phases_, lineMap_)) {}
     operator const LinkedProgram&() const { return program_; }
+    LineMap& lineMap() const { return program_.lineMap; }
 
 private:
     CodegenLinkPhases phases_;
+    LineMap lineMap_;
     LinkedProgram program_;
 };
 

@@ -7,6 +7,7 @@
 #include "CompileRunner.h"
 
 #include "Diagnostics.h"
+#include "LineMap.h"
 #include "LinkPhases.h"
 #include "OutputFiles.h"
 #include "ProcedureStore.h"
@@ -36,9 +37,10 @@ public:
 class Symbols : public test::PlacedPart {
 protected:
     void SetUp() override { PlacedPart::SetUp(); }
+    LineMap lineMap{session.target(), session.part(), session.programMemory(), session.reader()};
     std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
-        SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session)).WriteSymbols(out, old);
+        SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) result.push_back(line);
@@ -210,14 +212,14 @@ TEST_F(Symbols, TheFileIsCreatedAndListed) {
     var("x", 8);
     placeAll();
     const std::string path = folder.file("prog.sym");
-    SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session)).WriteSymbolFile(path, false);
+    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbolFile(path, false);
     const std::vector<std::string> written = test::readLines(path);
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "002     x");
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_NE(session.outputFiles().list()[0].find("Symbols:"), std::string::npos);
 
-    SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session))
+    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session))
         .WriteSymbolFile(folder.file("missing/prog.sym"), false);
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
@@ -229,7 +231,7 @@ TEST_F(Symbols, OperandTextsOfTheListing) {
     ids.entry(w).location = 0x020;
     ids.entry(flag).location = 0x025 * 8 + 3;
     ids.entry(b).location = 0x030;
-    const LinkedProgram linked = LinkedProgramOf(session, placed);
+    const LinkedProgram linked = LinkedProgramOf(session, placed, lineMap);
     const FileOutput output = FileOutputOf(session);
     SymbolMap map(linked, output);
     EXPECT_EQ(map.FormatIdOperand(w, 0x020, 8), "w");

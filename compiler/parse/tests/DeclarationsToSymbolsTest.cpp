@@ -9,6 +9,7 @@
 #include "CodegenLinkPhases.h"
 #include "DataMemory.h"
 #include "ErrorTable.h"
+#include "LineMap.h"
 #include "SessionPrograms.h"
 #include "SymbolMap.h"
 
@@ -22,7 +23,8 @@ namespace {
 std::vector<std::string> dataLines(CompileSession& session) {
     std::ostringstream out;
     CodegenLinkPhases placed(session);
-    SymbolMap(LinkedProgramOf(session, placed), FileOutputOf(session)).WriteSymbols(out, false);
+    LineMap lineMap(session.target(), session.part(), session.programMemory(), session.reader());
+    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line) && line != "Project Files:";)

@@ -2,7 +2,6 @@
 // shift and add (the core has no multiplier); the float routines are the shared ones.
 #include "WordSequences.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "FloatRoutines.h"

@@ -20,7 +20,7 @@ class InsnListBuilder {
 public:
     explicit InsnListBuilder(TranslatorHarness& harness) : harness_(harness) { sink().ClearInsnList(); }
 
-    InstructionSink& sink() { return harness_.session().codeGenerator().sink(); }
+    InstructionSink& sink() { return harness_.codeGenerator().sink(); }
     InsnList& list() { return sink().list(); }
 
     void add(isa::Op op, uint16_t operand = 0, isa::Dest dest = isa::Dest::W, uint16_t flags = 0, uint8_t bank = 0) {

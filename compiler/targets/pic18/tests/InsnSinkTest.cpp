@@ -23,7 +23,7 @@ constexpr uint16_t kZero = 0xFD8 * 8 + 2;
 class InsnSink : public ::testing::Test {
 protected:
     explicit InsnSink(uint16_t level = 5) : harness(level) { sink().ClearInsnList(); }
-    InstructionSink& sink() { return harness.session().codeGenerator().sink(); }
+    InstructionSink& sink() { return harness.codeGenerator().sink(); }
     void level(uint16_t value) { sink().settings().optimization = value; }
     Lines listing() { return harness.Listing(); }
 

@@ -91,7 +91,8 @@ TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes
     procedure_ = session_.procedures().currentProcedure();
     PROC_RECORD& record = session_.procedures().procedure(procedure_);
     for (uint16_t slot = 1; slot <= 32; ++slot) record.scratchSlots[slot] = static_cast<uint16_t>(kSlotBase + slot - 1);
-    session_.codeGenerator().ConfigureForPart();
+    generator_ = target_.MakeCodeGenerator(session_);
+    generator_->ConfigureForPart();
 }
 
 uint16_t TranslatorHarness::Variable(uint16_t address, uint16_t type, bool isVolatile) {
@@ -127,7 +128,7 @@ void TranslatorHarness::Label(uint16_t label) {
 uint16_t TranslatorHarness::NewLabel() { return session_.labels().NewLabel(); }
 
 uint8_t TranslatorHarness::Translate() {
-    CodeGenerator& generator = session_.codeGenerator();
+    CodeGenerator& generator = codeGenerator();
     generator.sink().ClearInsnList();
     uint8_t status = code::NoErrors;
     uint32_t index = 1;
@@ -136,13 +137,13 @@ uint8_t TranslatorHarness::Translate() {
     return status;
 }
 
-const InsnList& TranslatorHarness::list() { return session_.codeGenerator().sink().list(); }
+const InsnList& TranslatorHarness::list() { return codeGenerator().sink().list(); }
 
 // clang-format off
 std::vector<std::string> TranslatorHarness::Listing()
 {
     const InsnList& insns = list();
-    InstructionSink& sink = session_.codeGenerator().sink();
+    InstructionSink& sink = codeGenerator().sink();
     const uint16_t scratch = session_.part().ScratchAddress();
     std::map<uint16_t, unsigned> renamed;
     auto label = [&](uint16_t number) {
@@ -207,7 +208,7 @@ zul::testing::SimResult TranslatorHarness::Run(uint64_t cycles) {
         if (status != code::NoErrors)
             throw std::runtime_error("translation failed with status " + std::to_string(status));
     }
-    InstructionSink& sink = session_.codeGenerator().sink();
+    InstructionSink& sink = codeGenerator().sink();
     const InsnList& insns = list();
     auto entry = [&](Op op, uint16_t operand, Dest dest = Dest::W) {
         isa::InsnEntry e;

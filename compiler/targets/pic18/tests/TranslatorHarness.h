@@ -4,6 +4,7 @@
 // vector, the code, an endless loop; labels resolved) and runs it in gpsim.
 #pragma once
 
+#include "CodeGenerator.h"
 #include "CompileArguments.h"
 #include "CompileSession.h"
 #include "ExprRecord.h"
@@ -14,6 +15,7 @@
 #include "Gpsim.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
     explicit TranslatorHarness(uint16_t optimization = 5, uint8_t pointerBytes = 1);
 
     CompileSession& session() { return session_; }
+    // The core's instruction sink and translator, configured for the part.
+    CodeGenerator& codeGenerator() { return *generator_; }
 
     // A variable of the type at a fixed data address (a bit address for type Bit); its identifier.
     uint16_t Variable(uint16_t address, uint16_t type, bool isVolatile = false);
@@ -59,6 +63,7 @@ private:
     Pic18Target target_;
     CompileArguments arguments_;
     CompileSession session_;
+    std::unique_ptr<CodeGenerator> generator_;
     uint16_t procedure_ = 0;
     PR_TYPE items_;
     int16_t line_ = 1;

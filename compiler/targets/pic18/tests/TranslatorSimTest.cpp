@@ -69,7 +69,7 @@ public:
 class SimProgram {
 public:
     explicit SimProgram(uint16_t level, uint8_t pointerBytes = 1) : h(level, pointerBytes) {
-        h.session().codeGenerator().translator().SetControlItemGenerators(&jumps_);
+        h.codeGenerator().translator().SetControlItemGenerators(&jumps_);
     }
 
     // A data address for a value of `bytes`: the banks are used in turn (0, 1, 2, 3, 5 ...).

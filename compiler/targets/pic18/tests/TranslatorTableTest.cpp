@@ -506,7 +506,7 @@ public:
 
 TEST_F(Translate, StatementGroupsGoToThePeepholePassOneByOne) {
     RecordingPass pass;
-    h.session().codeGenerator().translator().SetStatementPass(&pass);
+    h.codeGenerator().translator().SetStatementPass(&pass);
     const OPERAND_RECORD x = var(0x20, Byte);
     const uint16_t next = h.NewLabel();
     h.Add(pk::Inc, x, x);
@@ -520,7 +520,7 @@ TEST_F(Translate, StatementGroupsGoToThePeepholePassOneByOne) {
     EXPECT_FALSE(pass.calls[0].closing);
     EXPECT_EQ(pass.calls[0].nextLabel, next);
     EXPECT_TRUE(pass.calls[1].closing);
-    h.session().codeGenerator().translator().SetStatementPass(nullptr);
+    h.codeGenerator().translator().SetStatementPass(nullptr);
 }
 
 TEST_F(Translate, AnAdditionIntoWThatIsStoredAtOnceGoesStraightIntoItsDestination) {
