@@ -399,10 +399,13 @@ unsigned InstructionSink::JumpsTo(uint16_t label) const {
 uint32_t InstructionSink::FoldTestedLoads() {
     uint32_t saved = 0;
     for (uint32_t i = 1; i <= list_.count(); ++i) {
-        const Op test = OpAt(i);
-        if (test != Op::BTFSC && test != Op::BTFSS) continue;
+        Op test = OpAt(i);
+        // CPFSLT f skips the jump when f < W: where both ways then load W, the compare is made by
+        // SUBWF f,W, whose carry is set when f >= W, and tested as BTFSC C.
+        const bool compareSkip = test == Op::CpFSLt && registers_.statusCarryBit != kNoRegister;
+        if (test != Op::BTFSC && test != Op::BTFSS && !compareSkip) continue;
         if (i > 1 && op_class::IsSkip(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
-        if (registers_.wreg != kNoRegister && list_.entry(i).operand / 8 == registers_.wreg) continue;
+        if (!compareSkip && registers_.wreg != kNoRegister && list_.entry(i).operand / 8 == registers_.wreg) continue;
         const uint32_t w1 = JumpWidthAt(i + 1);
         if (w1 == 0) continue;
         const uint32_t load0 = i + 1 + w1;
@@ -424,7 +427,32 @@ uint32_t InstructionSink::FoldTestedLoads() {
             if (place.index > i && place.index < load1 && (place.index != load0 || JumpsTo(place.label) != 0))
                 plain = false;
         if (!plain) continue;
-        const isa::InsnEntry bitTest = list_.entry(i);
+        isa::InsnEntry bitTest = list_.entry(i);
+        // The labels left inside the new sequence (named by no jump now) go after it: the entries
+        // after the subtraction are taken out and put back.
+        const uint32_t subtraction = i;
+        auto labelsAfter = [&](uint32_t last) {
+            if (!compareSkip) return;
+            std::vector<isa::InsnEntry> moved;
+            for (uint32_t k = subtraction + 1; k <= last; ++k) moved.push_back(list_.entry(k));
+            list_.DeleteInsnRange(subtraction + 1, last);
+            for (size_t k = 0; k < moved.size(); ++k)
+                list_.InsertInsn(subtraction + 1 + static_cast<uint32_t>(k), moved[k]);
+        };
+        if (compareSkip) {
+            // At least five entries from the compare to the second load: room for the subtraction too.
+            isa::InsnEntry subtract = bitTest;
+            subtract.code = CodeOf(Op::SubWF, isa::Dest::W);
+            list_.entry(i) = subtract;
+            ++i;
+            test = Op::BTFSC;
+            bitTest = isa::InsnEntry{};
+            bitTest.code = CodeOf(Op::BTFSC);
+            bitTest.operand = registers_.statusCarryBit;
+            bitTest.fileAddress = static_cast<uint16_t>(registers_.statusCarryBit / 8);
+            bitTest.bank = subtract.bank;
+            bitTest.sourceLine = subtract.sourceLine;
+        }
         isa::InsnEntry zero = list_.entry(load0);
         isa::InsnEntry one = list_.entry(load1);
         zero.flags = static_cast<uint16_t>((zero.flags & ~flag::BlockStart) | (bitTest.flags & flag::BlockStart));
@@ -449,12 +477,14 @@ uint32_t InstructionSink::FoldTestedLoads() {
             list_.entry(i + 1) = rotate;
             saved += load1 - (i + 1);
             list_.DeleteInsnRange(i + 2, load1);
+            labelsAfter(i + 1);
             continue;
         }
         list_.entry(i + 1) = skip;
         list_.entry(i + 2) = one;
         saved += load1 - (i + 2);
         list_.DeleteInsnRange(i + 3, load1);
+        labelsAfter(i + 2);
     }
     return saved;
 }

@@ -135,7 +135,8 @@ public:
 
     // A value chosen by a bit test, once the procedure is complete (every jump to its labels known):
     // BTFSx b; GOTO L1; MOVLW k0; GOTO L2; L1: MOVLW k1; L2: becomes MOVLW k0; BTFSx b; MOVLW k1
-    // where nothing else jumps to L1 or into the sequence. Answers the words saved.
+    // where nothing else jumps to L1 or into the sequence. A compare CPFSLT f in place of the bit test
+    // becomes SUBWF f,W and BTFSC C (W is loaded on both ways). Answers the words saved.
     uint32_t FoldTestedLoads();
     // A bit test whose two ways both start by rotating the tested bit out through the carry:
     // BTFSx f,7; GOTO E; P; T...; E: P; F... where P clears or sets C and rotates bytes left, f last

@@ -76,8 +76,63 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
 
     // A procedure generated before this one and never placed leaves nothing to call.
     RestoreSharedSequences();
+    const bool factoring = settings.optimization >= 15;
+    if (factoring) SpellIncrementsAsAdds();
     ShortenBranches();
     FactorProcedure(settings.optimization);
+    if (factoring) JoinIncrements();
+}
+
+namespace {
+
+// The FSR registers' indirect-access files (INDFn, POSTINCn, POSTDECn, PREINCn, PLUSWn).
+bool IndirectFile(uint16_t file) {
+    return (file >= 0xFDB && file <= 0xFDF) || (file >= 0xFE3 && file <= 0xFE7) || (file >= 0xFEB && file <= 0xFEF);
+}
+
+}  // namespace
+
+void Pic18SizeOptimizer::SpellIncrementsAsAdds() {
+    InsnList& l = list();
+    for (uint32_t i = 1; i <= l.count(); ++i) {
+        if (op(i) != Op::IncF || sink_.FormOf(l.entry(i).code)->dest != isa::Dest::W ||
+            IndirectFile(l.entry(i).fileAddress) || afterSkip(i) || l.HasLabelAt(i))
+            continue;
+        // The load goes in front of the bank selections before the increment, none of them a
+        // label's place or after a skip.
+        uint32_t at = i;
+        while (at > 1 && op(at - 1) == Op::MovLB && !afterSkip(at - 1) && !l.HasLabelAt(at - 1)) --at;
+        isa::InsnEntry& increment = l.entry(i);
+        const isa::InsnEntry first = l.entry(at);
+        increment.code = sink_.CodeOf(Op::AddWF, isa::Dest::W);
+        isa::InsnEntry load;
+        load.code = sink_.CodeOf(Op::MovLW);
+        load.operand = load.fileAddress = 1;
+        load.bank = first.bank;
+        load.sourceLine = first.sourceLine;
+        load.flags = static_cast<uint16_t>(first.flags & flag::BlockStart);
+        l.entry(at).flags = static_cast<uint16_t>(first.flags & ~flag::BlockStart);
+        l.InsertInsn(at, load);
+        ++i;
+    }
+}
+
+void Pic18SizeOptimizer::JoinIncrements() {
+    InsnList& l = list();
+    for (uint32_t i = 1; i <= l.count(); ++i) {
+        if (op(i) != Op::MovLW || l.entry(i).operand != 1 || afterSkip(i)) continue;
+        uint32_t add = i + 1;
+        while (add <= l.count() && op(add) == Op::MovLB && !l.HasLabelAt(add)) ++add;
+        if (add > l.count() || l.HasLabelAt(add) || op(add) != Op::AddWF ||
+            sink_.FormOf(l.entry(add).code)->dest != isa::Dest::W || IndirectFile(l.entry(add).fileAddress))
+            continue;
+        isa::InsnEntry& increment = l.entry(add);
+        increment.code = sink_.CodeOf(Op::IncF, isa::Dest::W);
+        const uint16_t start = static_cast<uint16_t>(l.entry(i).flags & flag::BlockStart);
+        l.entry(i + 1).flags |= start;
+        l.DeleteInsnRange(i, i);
+        --i;
+    }
 }
 
 bool Pic18SizeOptimizer::AfterFactoring() {

@@ -9,6 +9,8 @@
 //     at the end of the list, ended by RETURN and called with CALL from every place it was;
 //   - above 15: the subroutines are recorded, and later procedures call them wherever the same
 //     sequence occurs in them. A CLRWDT stops recording and reuse for the rest of the compile.
+//     For both, INCF f,W counts as MOVLW 1; ADDWF f,W (the same value and flags), so that an
+//     increment shares the sequence of an addition of another constant.
 // Factoring and reuse are the cores' common SequenceFactoring; the PIC18 adds branch shortening.
 // After factoring, every short branch is checked again and goes back to its long form where its
 // target went out of reach. A procedure that writes PCL (a computed jump, a jump table) or holds
@@ -41,6 +43,11 @@ private:
     void ShortenBranches();
     void ShortenCalls();
     void RestoreReach();
+    // Around factoring: INCF f,W is written as MOVLW 1; ADDWF f,W (in front of the bank selections
+    // before it), so that it matches the sequences that add another constant; every MOVLW 1 that
+    // stays in front of its ADDWF f,W becomes INCF f,W again.
+    void SpellIncrementsAsAdds();
+    void JoinIncrements();
 };
 
 }  // namespace zul::compiler

@@ -280,6 +280,34 @@ TEST_F(TestedLoads, TheCarryAsAValueIsRotatedIntoAClearedW) {
     EXPECT_EQ(listing()[2], "MOVLW 0x02");
 }
 
+TEST_F(TestedLoads, ACompareThatSkipsBecomesASubtractionAndACarryTest) {
+    // CPFSLT f skips the jump when f < W; both ways load W, so SUBWF f,W (carry set when f >= W)
+    // takes its place: 0/1 by the rotation, other constants by a test of the carry.
+    sink().Emit(Op::MovF, Dest::W, 0x20);
+    EmitChoice(Op::CpFSLt, 0x21, 0, 1);
+    sink().Emit(Op::MovWF, 0x22);
+    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(listing(),
+              (Lines{"MOVF 0x20,W", "SUBWF 0x21,W", "MOVLW 0x00", "RLCF WREG,W", "L1:", "L2:", "L3:", "MOVWF 0x22"}));
+
+    sink().ClearInsnList();
+    sink().Emit(Op::MovF, Dest::W, 0x20);
+    EmitChoice(Op::CpFSLt, 0x21, 200, 7);
+    sink().Emit(Op::MovWF, 0x22);
+    EXPECT_EQ(sink().FoldTestedLoads(), 3u);
+    EXPECT_EQ(listing(), (Lines{"MOVF 0x20,W", "SUBWF 0x21,W", "MOVLW 0xC8", "BTFSC STATUS,C", "MOVLW 0x07",
+                                "L1:", "L2:", "L3:", "MOVWF 0x22"}));
+
+    // CPFSGT (no one-bit form) and a compare that is itself skipped stay.
+    sink().ClearInsnList();
+    EmitChoice(Op::CpFSGt, 0x21);
+    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    sink().ClearInsnList();
+    sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
+    EmitChoice(Op::CpFSLt, 0x21);
+    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+}
+
 TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW) {
     // The true way is also reached from elsewhere (a || before it).
     Labels l = EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0);

@@ -160,6 +160,44 @@ TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifte
     EXPECT_EQ(levelsTaken, 1);
 }
 
+TEST_F(SizeOptimizer, AnIncrementSharesTheSequenceOfAnAdditionOfAnotherConstant) {
+    const uint16_t end = newLabel();
+    // x + 2, x + 1 (INCF, behind a bank selection) and x + 3, each followed by the same stores.
+    auto build = [&] {
+        for (const uint16_t k : {2, 1, 3}) {
+            if (k == 1) {
+                add(Op::MovLB, 1);
+                add(Op::IncF, 0x20, Dest::W);
+            } else {
+                add(Op::MovLW, k);
+                add(Op::MovLB, 1);
+                add(Op::AddWF, 0x20, Dest::W);
+            }
+            add(Op::MovWF, 0x30);
+            add(Op::MovF, 0x31, Dest::W);
+            add(Op::MovWF, 0x32);
+            add(Op::ComF, 0x33, Dest::F);
+        }
+        // An increment after a skip, and one nothing repeats, stay increments.
+        add(Op::BTFSC, kStatusZ);
+        add(Op::IncF, 0x24, Dest::W);
+        add(Op::IncF, 0x25, Dest::W);
+        label(end);
+        jump(end);
+    };
+    build();
+    EXPECT_EQ(optimize(15),
+              (Lines{"MOVLW 0x02", "RCALL L1", "MOVLW 0x01", "RCALL L1", "MOVLW 0x03", "RCALL L1", "BTFSC STATUS,Z",
+                     "INCF 0x24,W", "INCF 0x25,W", "L2:", "BRA L2", "L1:", "MOVLB 1", "ADDWF 0x20,W", "MOVWF 0x30",
+                     "MOVF 0x31,W", "MOVWF 0x32", "COMF 0x33,F", "RETURN"}));
+    // Below level 15 the increment stays as it is.
+    clear();
+    build();
+    const Lines atTen = optimize(10);
+    EXPECT_EQ(countOf(atTen, "INCF 0x20,W"), 1u);
+    EXPECT_EQ(countOf(atTen, "MOVLW 0x01"), 0u);
+}
+
 TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine) {
     std::vector<uint16_t> inner;
     const uint16_t end = newLabel();
