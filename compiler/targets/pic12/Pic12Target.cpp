@@ -1,7 +1,6 @@
 // The 12-bit-core build's constants, and what makes up its target.
 #include "Pic12Target.h"
 
-#include "CoffRelocators.h"
 #include "pic12/isa/Pic12InstructionSet.h"
 #include "Pic12Builtins.h"
 #include "Pic12Layout.h"
@@ -53,38 +52,19 @@ const TargetConstants kPic12Constants = {
     .heapLinkBytes = 1,
     .byteDataAddresses = true,
 };
+
+// The 12-bit core's pieces, made on first use.
+const WordCorePieces& Pic12Pieces() {
+    static const Pic12PartModel partModel;
+    static const pic12::Pic12InstructionSet instructionSet;
+    static const pic12::Pic12Layout layout;
+    static const pic12::Pic12Sequences sequences;
+    static const WordCorePieces pieces{kPic12Constants, partModel,         instructionSet,        layout,
+                                       sequences,       Pic12BuiltinSet(), MakePic12CodeGenerator};
+    return pieces;
+}
 }  // namespace
 
-const TargetConstants& Pic12Target::constants() const { return kPic12Constants; }
-
-const PartModelRules& Pic12Target::partModel() const {
-    static const Pic12PartModel kPartModel;
-    return kPartModel;
-}
-
-const isa::InstructionSet* Pic12Target::instructionSet() const {
-    static const pic12::Pic12InstructionSet kInstructionSet;
-    return &kInstructionSet;
-}
-
-const TargetLayout* Pic12Target::layout() const {
-    static const pic12::Pic12Layout kLayout;
-    return &kLayout;
-}
-
-const TargetSequences* Pic12Target::sequences() const {
-    static const pic12::Pic12Sequences kSequences;
-    return &kSequences;
-}
-
-const BuiltinSet* Pic12Target::builtinSet() const { return &Pic12BuiltinSet(); }
-
-std::unique_ptr<CodeGenerator> Pic12Target::MakeCodeGenerator(CompileSession& session) const {
-    return MakePic12CodeGenerator(session);
-}
-
-const CoffRelocator* Pic12Target::coffRelocator(const DeviceFileRecord& objectPart) const {
-    return CoffRelocatorOfPart(objectPart);
-}
+Pic12Target::Pic12Target() : WordCoreTarget(Pic12Pieces()) {}
 
 }  // namespace zul::compiler

@@ -1,22 +1,15 @@
 // The 12-bit-core target of the compiler (library dll/qoa.so).
 //
-// In: nothing. Out: the 12-bit-core build's constants through the Target interface.
+// In: nothing. Out: the 12-bit-core build's pieces through the word cores' Target interface.
 #pragma once
 
-#include "Target.h"
+#include "WordCoreTarget.h"
 
 namespace zul::compiler {
 
-class Pic12Target final : public Target {
+class Pic12Target final : public WordCoreTarget {
 public:
-    const TargetConstants& constants() const override;
-    const PartModelRules& partModel() const override;
-    const isa::InstructionSet* instructionSet() const override;
-    const TargetLayout* layout() const override;
-    const TargetSequences* sequences() const override;
-    const BuiltinSet* builtinSet() const override;
-    std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
-    const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const override;
+    Pic12Target();
 };
 
 }  // namespace zul::compiler

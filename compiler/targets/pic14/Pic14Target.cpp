@@ -1,7 +1,6 @@
 // The 14-bit-core build's constants, and what makes up its target.
 #include "Pic14Target.h"
 
-#include "CoffRelocators.h"
 #include "pic14/isa/Pic14InstructionSet.h"
 #include "Pic14Builtins.h"
 #include "Pic14Layout.h"
@@ -49,46 +48,25 @@ const TargetConstants kPic14Constants = {
     .timer0Bits = 8,
     .heapSizeBytes = 1,
 };
-}  // namespace
 
-const TargetConstants& Pic14Target::constants() const { return kPic14Constants; }
-
-namespace {
 // The word cores' part-model rules with the registers of the 14-bit built-ins.
 class Pic14PartRules final : public WordPartModel {
 public:
     const BuiltinRegisters* builtinRegisters() const override { return &Pic14BuiltinRegisters(); }
 };
+
+// The 14-bit core's pieces, made on first use.
+const WordCorePieces& Pic14Pieces() {
+    static const Pic14PartRules partModel;
+    static const pic14::Pic14InstructionSet instructionSet;
+    static const pic14::Pic14Layout layout;
+    static const wordcore::WordSequences sequences;
+    static const WordCorePieces pieces{kPic14Constants, partModel,         instructionSet,       layout,
+                                       sequences,       Pic14BuiltinSet(), MakeWordCodeGenerator};
+    return pieces;
+}
 }  // namespace
 
-const PartModelRules& Pic14Target::partModel() const {
-    static const Pic14PartRules kPartModel;
-    return kPartModel;
-}
-
-const isa::InstructionSet* Pic14Target::instructionSet() const {
-    static const pic14::Pic14InstructionSet kInstructionSet;
-    return &kInstructionSet;
-}
-
-const TargetLayout* Pic14Target::layout() const {
-    static const pic14::Pic14Layout kLayout;
-    return &kLayout;
-}
-
-const TargetSequences* Pic14Target::sequences() const {
-    static const wordcore::WordSequences kSequences;
-    return &kSequences;
-}
-
-const BuiltinSet* Pic14Target::builtinSet() const { return &Pic14BuiltinSet(); }
-
-std::unique_ptr<CodeGenerator> Pic14Target::MakeCodeGenerator(CompileSession& session) const {
-    return MakeWordCodeGenerator(session);
-}
-
-const CoffRelocator* Pic14Target::coffRelocator(const DeviceFileRecord& objectPart) const {
-    return CoffRelocatorOfPart(objectPart);
-}
+Pic14Target::Pic14Target() : WordCoreTarget(Pic14Pieces()) {}
 
 }  // namespace zul::compiler

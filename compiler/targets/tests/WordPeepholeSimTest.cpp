@@ -1,5 +1,5 @@
-// Instruction lists built through the 14-bit sink run in gpsim on PIC16F877A before and after the
-// peephole pass (written out as gpasm source) and must leave the same RAM and W.
+// Instruction lists built through the word cores' sink on the 14-bit core run in gpsim on PIC16F877A
+// before and after the peephole pass (written out as gpasm source) and must leave the same RAM and W.
 #include "WordPeephole.h"
 #include "SinkFixture.h"
 

@@ -1,6 +1,6 @@
-// The 14-bit instruction sink: bank selection with RP0/RP1, registers of every bank, shared RAM,
-// the guards of a skipped instruction, calls and label jumps, the label-bank re-aiming of a jump,
-// the bank places of a run of labels, the scratch flag and the counter-test fusion.
+// The word cores' instruction sink on the 14-bit core: bank selection with RP0/RP1, registers of
+// every bank, shared RAM, the guards of a skipped instruction, calls and label jumps, the label-bank
+// re-aiming of a jump, the bank places of a run of labels, the scratch flag and the counter-test fusion.
 #include "SinkFixture.h"
 
 #include <gtest/gtest.h>

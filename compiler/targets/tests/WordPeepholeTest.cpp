@@ -1,5 +1,5 @@
-// The 14-bit peephole rules, each on a small list: what is deleted, what is kept (special
-// registers, skips, block starts, no-optimization groups) and the levels they run at.
+// The word cores' peephole rules on the 14-bit core, each on a small list: what is deleted, what is
+// kept (special registers, skips, block starts, no-optimization groups) and the levels they run at.
 #include "WordPeephole.h"
 #include "SinkFixture.h"
 
