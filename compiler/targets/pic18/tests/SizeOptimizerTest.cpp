@@ -198,6 +198,22 @@ TEST_F(SizeOptimizer, AnIncrementSharesTheSequenceOfAnAdditionOfAnotherConstant)
     EXPECT_EQ(countOf(atTen, "MOVLW 0x01"), 0u);
 }
 
+TEST_F(SizeOptimizer, AnIncrementOfWStaysApartFromAnAdditionOfOneToW) {
+    // INCF WREG,W is W + 1, MOVLW 1; ADDWF WREG,W is 2: neither becomes the other.
+    const uint16_t end = newLabel();
+    constexpr uint16_t kWreg = 0xFE8;
+    add(Op::MovF, 0x20, Dest::W);
+    add(Op::IncF, kWreg, Dest::W);
+    add(Op::MovWF, 0x30);
+    add(Op::MovLW, 1);
+    add(Op::AddWF, kWreg, Dest::W);
+    add(Op::MovWF, 0x31);
+    label(end);
+    jump(end);
+    EXPECT_EQ(optimize(15), (Lines{"MOVF 0x20,W", "INCF WREG,W", "MOVWF 0x30", "MOVLW 0x01", "ADDWF WREG,W",
+                                   "MOVWF 0x31", "L1:", "BRA L1"}));
+}
+
 TEST_F(SizeOptimizer, AnInnerLabelUsedOnlyInsideIsRenamedInTheSubroutine) {
     std::vector<uint16_t> inner;
     const uint16_t end = newLabel();
