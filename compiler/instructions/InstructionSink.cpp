@@ -27,6 +27,12 @@ constexpr uint16_t kAccessRamBelow = 0x60;
 constexpr size_t kLabelRunPlaces = 15;
 // Registers below this address take part in the decrement-test fusion.
 constexpr uint16_t kFusionFileLimit = 0x100;
+// Where the element-address passes stop following the straight way: calls and returns, and the
+// instructions that change the return stack, reset or trap.
+bool LeavesStraightWay(Op op) {
+    return op_class::EndsStraightCode(op) || op == Op::Reset || op == Op::Pop || op == Op::Push || op == Op::Trap ||
+           op == Op::TRet || op == Op::PagedGotoLabel;
+}
 }  // namespace
 
 InstructionSink::InstructionSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels)
@@ -887,10 +893,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened) const {
         }
         if ((readsFlags & open) != 0) return false;
         // Where the way goes.
-        if (op == Op::Call || op == Op::CallFast || op == Op::RCall || op == Op::CallLabel || op == Op::Return ||
-            op == Op::ReturnFast || op == Op::RetLW || op == Op::RetFIE || op == Op::RetFIEFast || op == Op::Reset ||
-            op == Op::Pop || op == Op::Push || op == Op::Trap || op == Op::TRet || op == Op::PagedGotoLabel)
-            return false;
+        if (LeavesStraightWay(op)) return false;
         // What it writes.
         if (op_class::WritesW(form) && !(namesFile && f == registers_.wreg && form.dest == Dest::F)) open &= ~W;
         if (op == Op::MovFF && width(k) == 2 && list_.entry(k + 1).fileAddress == registers_.wreg) open &= ~W;
@@ -971,10 +974,7 @@ bool InstructionSink::PointerSetFirst(uint32_t k) const {
             k = static_cast<uint32_t>(t);
             continue;
         }
-        if (op_class::EndsStraightCode(op) || op_class::IsSkip(form) || op == Op::Goto || op == Op::Reset ||
-            op == Op::Pop || op == Op::Push || op == Op::Trap || op == Op::TRet || op == Op::RetFIE ||
-            op == Op::RetFIEFast)
-            return false;
+        if (LeavesStraightWay(op) || op_class::IsSkip(form) || op == Op::Goto) return false;
         const bool named = !op_class::HasNoFileOperand(op) && (e.flags & flag::LabelOperand) == 0;
         const uint16_t f = e.fileAddress;
         if (named && f >= registers_.pointerLow && f <= registers_.indirect) {
@@ -1103,10 +1103,8 @@ uint32_t InstructionSink::ReuseElementAddress() {
         const OpForm form = FormOf(e.code).value_or(OpForm{Op::EmptySlot});
         const Op op = form.op;
         if (value) {
-            const bool transfer = op == Op::EmptySlot || op_class::EndsStraightCode(op) || op == Op::Goto ||
-                                  op == Op::Reset || op == Op::Pop || op == Op::Push || op == Op::Trap ||
-                                  op == Op::TRet || op == Op::RetFIE || op == Op::RetFIEFast ||
-                                  op == Op::PagedGotoLabel || (e.flags & flag::GotoCall) != 0;
+            const bool transfer =
+                op == Op::EmptySlot || LeavesStraightWay(op) || op == Op::Goto || (e.flags & flag::GotoCall) != 0;
             const bool goesOn = op_class::IsConditionalBranch(op) || (op_class::IsBranchOrJump(op) && skipped);
             const bool named = !op_class::HasNoFileOperand(op) && (e.flags & flag::LabelOperand) == 0 && !transfer;
             const uint16_t f = e.fileAddress;
@@ -1140,9 +1138,8 @@ uint32_t InstructionSink::ReuseElementAddress() {
             }
         }
         if (!holding) continue;
-        if (op == Op::EmptySlot || op == Op::LFSR || op_class::EndsStraightCode(op) || op == Op::Goto ||
-            op == Op::Reset || op == Op::Pop || op == Op::Push || op == Op::Trap || op == Op::TRet ||
-            op == Op::RetFIE || op == Op::RetFIEFast || op == Op::PagedGotoLabel || (e.flags & flag::GotoCall) != 0) {
+        if (op == Op::EmptySlot || op == Op::LFSR || LeavesStraightWay(op) || op == Op::Goto ||
+            (e.flags & flag::GotoCall) != 0) {
             // A conditional branch, or a jump a skip may step over, goes on along the straight way;
             // the place it goes to has a label.
             if (op_class::IsConditionalBranch(op)) continue;
