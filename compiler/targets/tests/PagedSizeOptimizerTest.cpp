@@ -3,6 +3,8 @@
 // procedures of the same page only; no subroutine where the stack has no room. On a core whose only
 // return is RETLW (the 12-bit core), a final MOVLW becomes the return, W must be dead after every
 // other place, and a subroutine stays where a CALL reaches it with the page's vectors in front.
+// Each case runs on the 14-bit core and, where it means the same there, on the 12-bit core's own
+// sink (XORLW where a sequence has ADDLW: the 12-bit core has none).
 #include "PagedSizeOptimizer.h"
 #include "SinkFixture.h"
 
@@ -17,25 +19,59 @@ using isa::Dest;
 using isa::Op;
 namespace flag = isa::InsnFlag;
 
-constexpr uint16_t kPageBit0 = 10 * 8 + 3;  // PCLATH,3
+// The page bits and placements of each core: PCLATH bit 3 and pages of 2048 words on the 14-bit
+// core, STATUS.PA0 and pages of 512 words on the 12-bit core, whose CALL reaches the first 256 words
+// of a page (the procedures here start within that reach).
+struct PagedCore {
+    const WordCore& core;
+    uint16_t pageBit0;  // bit address of page bit 0
+    uint32_t page;      // words of a page
+    uint32_t start;     // where a procedure of page 0 starts
+    PagedSizeOptimizer::Core optimizer;
+};
 
-class PagedSizeOptimizerTest : public ::testing::Test, protected SinkFixture {
+const PagedCore& pagedCore(const WordCore& core) {
+    static const PagedCore kPic14 = {Pic14Core(),
+                                     10 * 8 + 3,
+                                     2048,
+                                     0x100,
+                                     {.bankMask = 0x7F,
+                                      .pcl = 2,
+                                      .pageRegister = 10,
+                                      .pageBit0 = 3,
+                                      .pageBits = 2,
+                                      .pageWords = 2048,
+                                      .callReach = 2048}};
+    static const PagedCore kPic12 = {Pic12Core(),
+                                     3 * 8 + 5,
+                                     512,
+                                     0x40,
+                                     {.bankMask = 0x1F,
+                                      .pcl = 2,
+                                      .pageRegister = 3,
+                                      .pageBit0 = 5,
+                                      .pageBits = 2,
+                                      .pageWords = 512,
+                                      .callReach = 256,
+                                      .reachMargin = [] { return 0u; },
+                                      .returnKeepsW = false}};
+    return &core == &Pic14Core() ? kPic14 : kPic12;
+}
+
+class PagedSizeOptimizerTest : public ::testing::TestWithParam<const WordCore*>, protected SinkFixture {
 protected:
     PagedSizeOptimizerTest()
-        : optimizer(sink, labels,
-                    [this](uint16_t label) -> int64_t {
-                        if (auto it = placed.find(label); it != placed.end()) return it->second;
-                        const uint32_t index = sink.list().LabelInsnIndex(label);
-                        return index == 0 ? -1 : int64_t{start} + index - 1;
-                    },
-                    {[this](uint16_t levels) { return levels <= stackRoom; }, [](uint16_t) {}},
-                    {.bankMask = 0x7F,
-                     .pcl = 2,
-                     .pageRegister = 10,
-                     .pageBit0 = 3,
-                     .pageBits = 2,
-                     .pageWords = 2048,
-                     .callReach = 2048}) {
+        : SinkFixture(*GetParam()),
+          paged(pagedCore(core)),
+          start(paged.start),
+          optimizer(
+              sink, labels,
+              [this](uint16_t label) -> int64_t {
+                  if (auto it = placed.find(label); it != placed.end()) return it->second;
+                  const uint32_t index = sink.list().LabelInsnIndex(label);
+                  return index == 0 ? -1 : int64_t{start} + index - 1;
+              },
+              {[this](uint16_t levels) { return levels <= stackRoom; }, [](uint16_t) {}}, paged.optimizer) {
         optimizer.ResetSharedSequences();
         sink.settings().optimization = 16;
     }
@@ -45,11 +81,12 @@ protected:
         return Listing();
     }
     void sequence() {
-        sink.Emit(Op::MovF, Dest::W, 0x20);
-        sink.Emit(Op::AddLW, 3);
-        sink.Emit(Op::MovWF, 0x21);
-        sink.Emit(Op::IncF, Dest::F, 0x22);
+        sink.Emit(Op::MovF, Dest::W, core.At(0, 0));
+        sink.Emit(core.addLiteralOp, 3);
+        sink.Emit(Op::MovWF, core.At(0, 1));
+        sink.Emit(Op::IncF, Dest::F, core.At(0, 2));
     }
+    Lines expect(const Lines& lines) const { return core.Expand(lines); }
     // The procedure's code goes into an image: its labels have addresses from now on.
     void place() {
         for (const InsnList::LabelPlace& p : sink.list().labels()) placed[p.label] = int64_t{start} + p.index - 1;
@@ -57,34 +94,44 @@ protected:
         sink.ClearInsnList();
     }
 
+    const PagedCore& paged;
     std::map<uint16_t, int64_t> placed;
-    uint32_t start = 0x100;
+    uint32_t start;
     uint16_t stackRoom = 8;
     PagedSizeOptimizer optimizer;
 };
 
-const Lines kSequence{"MOVF 0x20,W", "ADDLW 0x03", "MOVWF 0x21", "INCF 0x22,F"};
+INSTANTIATE_TEST_SUITE_P(Cores, PagedSizeOptimizerTest, ::testing::ValuesIn(WordCores()), WordCoreName);
 
-TEST_F(PagedSizeOptimizerTest, ACopyWhileThePageBitsHoldAnotherPageStays) {
+// Lists whose subroutine ends in RETURN, W as the code after each place left it: the 14-bit core.
+// On the 12-bit core the only return, RETLW, loads W, and these lists read W after a place (the
+// last place ends the procedure, the one before a CLRF); its rules are RetlwCoreTest's below.
+class ReturnKeepsWTest : public PagedSizeOptimizerTest {};
+
+INSTANTIATE_TEST_SUITE_P(Cores, ReturnKeepsWTest, ::testing::Values(&Pic14Core()), WordCoreName);
+
+const Lines kSequence{"MOVF [0:0],W", "{ADDLW} 0x03", "MOVWF [0:1]", "INCF [0:2],F"};
+
+TEST_P(ReturnKeepsWTest, ACopyWhileThePageBitsHoldAnotherPageStays) {
     const uint16_t far = labels.NewLabel();
-    placed[far] = 0x800;
+    placed[far] = paged.page;
     sequence();
     sink.Emit(Op::MovLW, 1);
     sequence();
-    sink.Emit(Op::BSF, kPageBit0);
-    sequence();  // PCLATH names page 1 here: a CALL would go there
+    sink.Emit(Op::BSF, paged.pageBit0);
+    sequence();  // the page bits name page 1 here: a CALL would go there
     sink.EmitInsn(sink.CodeOf(Op::CallLabel), far, flag::LabelOperand);
-    sink.Emit(Op::BCF, kPageBit0);
+    sink.Emit(Op::BCF, paged.pageBit0);
     sequence();
     Lines expected{"CALL L1", "MOVLW 0x01", "CALL L1", "BSF 0x0A,3"};
     expected.insert(expected.end(), kSequence.begin(), kSequence.end());
     expected.insert(expected.end(), {"CALL L2", "BCF 0x0A,3", "CALL L1", "L1:"});
     expected.insert(expected.end(), kSequence.begin(), kSequence.end());
     expected.push_back("RETURN");
-    EXPECT_EQ(optimize(), expected);
+    EXPECT_EQ(optimize(), expect(expected));
 }
 
-TEST_F(PagedSizeOptimizerTest, NoSubroutineWithoutStackRoomOrBelowLevelFifteen) {
+TEST_P(PagedSizeOptimizerTest, NoSubroutineWithoutStackRoomOrBelowLevelFifteen) {
     for (const bool room : {false, true}) {
         sink.ClearInsnList();
         stackRoom = room ? 8 : 0;
@@ -99,8 +146,8 @@ TEST_F(PagedSizeOptimizerTest, NoSubroutineWithoutStackRoomOrBelowLevelFifteen) 
     }
 }
 
-TEST_F(PagedSizeOptimizerTest, ARecordedSequenceIsCalledFromTheSamePageOnly) {
-    start = 0x800;
+TEST_P(ReturnKeepsWTest, ARecordedSequenceIsCalledFromTheSamePageOnly) {
+    start = paged.page;
     sequence();
     sink.Emit(Op::MovLW, 1);
     sequence();
@@ -110,28 +157,30 @@ TEST_F(PagedSizeOptimizerTest, ARecordedSequenceIsCalledFromTheSamePageOnly) {
     ASSERT_EQ(optimizer.SharedSequenceCount(), 1u);
     place();
 
-    for (const uint32_t at : {0x100u, 0x900u}) {
+    for (const uint32_t at : {paged.start, paged.page + paged.start}) {
         start = at;
         sink.Emit(Op::MovLW, 5);
         sequence();
-        sink.Emit(Op::ClrF, 0x23);
+        sink.Emit(Op::ClrF, core.At(0, 3));
         Lines expected{"MOVLW 0x05"};
-        if (at == 0x100) {
+        if (at == paged.start) {
             expected.insert(expected.end(), kSequence.begin(), kSequence.end());
         } else {
             expected.push_back("CALL L1");
         }
-        expected.push_back("CLRF 0x23");
-        EXPECT_EQ(optimize(), expected) << at;
+        expected.push_back("CLRF [0:3]");
+        EXPECT_EQ(optimize(), expect(expected)) << at;
         sink.ClearInsnList();
     }
 }
 
-// The 12-bit core's rules, with its 14-bit instruction codes (the same operations).
+// The 12-bit core's rules, on its own sink (XORLW where the 14-bit sequences have ADDLW: the core
+// has none).
 class RetlwCoreTest : public ::testing::Test, protected SinkFixture {
 protected:
     RetlwCoreTest()
-        : optimizer(sink, labels,
+        : SinkFixture(Pic12Core()),
+          optimizer(sink, labels,
                     [this](uint16_t label) -> int64_t {
                         const uint32_t index = sink.list().LabelInsnIndex(label);
                         return index == 0 ? -1 : int64_t{start} + index - 1;
@@ -168,12 +217,12 @@ struct RetlwCase {
 TEST_F(RetlwCoreTest, TheReturnLeavesWAsTheCodeAfterEachPlaceExpects) {
     const RetlwCase cases[] = {
         {"final MOVLW becomes RETLW",
-         {{Op::ClrF, 0x48}},
+         {{Op::ClrF, 0x18}},
          true,
          false,
          true,
          "RETLW 0x07",
-         {"CLRF 0x48", "CLRF 0x49", "CLRF 0x4A"}},
+         {"CLRF 0x18", "CLRF 0x19", "CLRF 0x1A"}},
         {"W loaded after every place",
          {{Op::MovLW, 0}},
          false,
@@ -181,15 +230,15 @@ TEST_F(RetlwCoreTest, TheReturnLeavesWAsTheCodeAfterEachPlaceExpects) {
          true,
          "RETLW 0x00",
          {"MOVLW 0x00", "MOVLW 0x01", "MOVLW 0x02"}},
-        {"W read after the places", {{Op::MovWF, 0x31}}, false, false, false, nullptr, {}},
-        {"conditional MOVLW, W read after", {{Op::MovWF, 0x31}}, true, true, false, nullptr, {}},
+        {"W read after the places", {{Op::MovWF, 0x1D}}, false, false, false, nullptr, {}},
+        {"conditional MOVLW, W read after", {{Op::MovWF, 0x1D}}, true, true, false, nullptr, {}},
     };
     for (const RetlwCase& c : cases) {
         sink.ClearInsnList();
         Lines one;
         auto emitSequence = [&] {
             sink.Emit(Op::MovF, Dest::W, 0x10);
-            sink.Emit(Op::AddLW, 3);
+            sink.Emit(Op::XorLW, 3);
             sink.Emit(Op::MovWF, 0x11);
             sink.Emit(Op::IncF, Dest::F, 0x12);
             if (c.skipBeforeLiteral) sink.Emit(Op::BTFSS, 3 * 8 + 0);
@@ -210,7 +259,7 @@ TEST_F(RetlwCoreTest, TheReturnLeavesWAsTheCodeAfterEachPlaceExpects) {
         Lines expected;
         for (int k = 0; k < 3; ++k) expected.insert(expected.end(), {"CALL L1", c.tailLines[k]});
         expected.insert(expected.end(),
-                        {"L1:", "MOVF 0x10,W", "ADDLW 0x03", "MOVWF 0x11", "INCF 0x12,F", c.returnLine});
+                        {"L1:", "MOVF 0x10,W", "XORLW 0x03", "MOVWF 0x11", "INCF 0x12,F", c.returnLine});
         EXPECT_EQ(after, expected) << c.name;
     }
 }
@@ -224,7 +273,7 @@ TEST_F(RetlwCoreTest, ASubroutineBeyondTheReachOfCallWithTheVectorsInFrontIsNotM
         sink.ClearInsnList();
         for (int k = 0; k < 3; ++k) {
             sink.Emit(Op::MovF, Dest::W, 0x10);
-            sink.Emit(Op::AddLW, 3);
+            sink.Emit(Op::XorLW, 3);
             sink.Emit(Op::MovWF, 0x11);
             sink.Emit(Op::MovLW, 7);
             sink.Emit(Op::ClrF, 0x12);

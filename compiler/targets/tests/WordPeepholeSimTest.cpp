@@ -1,5 +1,8 @@
-// Instruction lists built through the word cores' sink on the 14-bit core run in gpsim on PIC16F877A
-// before and after the peephole pass (written out as gpasm source) and must leave the same RAM and W.
+// Instruction lists built through the word cores' sink run in gpsim before and after the peephole
+// pass (written out as gpasm source) and must leave the same RAM and W: on the 14-bit core on
+// PIC16F877A, on the 12-bit core on PIC16F505 (four banks through FSR bits 5 and 6). A case names
+// general RAM by bank and byte; where it only needs W used by a literal operation that is ADDLW on
+// the 14-bit core and XORLW on the 12-bit core, which has no ADDLW.
 #include "WordPeephole.h"
 #include "SinkFixture.h"
 
@@ -20,146 +23,173 @@ using zul::testing::SimResult;
 
 constexpr uint16_t kZero = 26;
 constexpr uint16_t kCarry = 24;
-// W is kept here at the end (RAM shared by all banks).
-constexpr uint16_t kSavedW = 0x7F;
 
-// Distinct values in 0x20..0x2F and 0xA0..0xA7, bank 0 selected, then the list under test, then W
-// saved and an endless loop.
-std::string program(const std::string& body) {
+// The values the program starts with: bytes 0..15 of bank 0 and 0..7 of bank 1, each from its address.
+uint8_t bankZeroValue(uint16_t address) { return static_cast<uint8_t>(address * 7 % 251); }
+uint8_t bankOneValue(uint16_t address) { return static_cast<uint8_t>(address * 3 % 253); }
+
+// W is kept here at the end (a byte every bank reaches).
+uint16_t savedW(const WordCore& core) { return core.Shared(7); }
+
+// Distinct values in bytes 0..15 of bank 0 and 0..7 of bank 1, bank 0 selected, then the list under
+// test, then W saved and an endless loop (the 12-bit core starts at its last word: a GOTO 0 there).
+std::string program(const WordCore& core, const std::string& body) {
     // Numbers in decimal: gpasm reads bare digits as hexadecimal.
     auto d = [](unsigned n) { return "D'" + std::to_string(n) + "'"; };
-    std::string text = "\tprocessor p16f877a\n\t__config 0x3F3A\n\torg 0\n";
-    for (unsigned a = 0x20; a <= 0x2F; ++a) text += "\tmovlw " + d(a * 7 % 251) + "\n\tmovwf " + d(a) + "\n";
-    text += "\tbsf 0x03,5\n";
-    for (unsigned a = 0xA0; a <= 0xA7; ++a) text += "\tmovlw " + d(a * 3 % 253) + "\n\tmovwf " + d(a & 0x7F) + "\n";
-    text += "\tbcf 0x03,5\n\tmovlw 0x5A\n" + body;
-    text += "\tmovwf " + d(kSavedW) + "\ndone:\tgoto done\n\tend\n";
-    return text;
+    const std::string bankBit = d(core.bankBit0 / 8) + "," + d(core.bankBit0 % 8);
+    std::string text = "\tprocessor " + std::string(core.processor) + "\n\t__config " + d(core.config) + "\n\torg 0\n";
+    // The 12-bit core's FSR, whose bits 5 and 6 select the bank, starts unknown.
+    if (&core == &Pic12Core()) text += "\tclrf 4\n";
+    for (uint16_t k = 0; k < 16; ++k) {
+        const uint16_t a = core.At(0, k);
+        text += "\tmovlw " + d(bankZeroValue(a)) + "\n\tmovwf " + d(a % core.bankSize) + "\n";
+    }
+    text += "\tbsf " + bankBit + "\n";
+    for (uint16_t k = 0; k < 8; ++k) {
+        const uint16_t a = core.At(1, k);
+        text += "\tmovlw " + d(bankOneValue(a)) + "\n\tmovwf " + d(a % core.bankSize) + "\n";
+    }
+    text += "\tbcf " + bankBit + "\n\tmovlw 0x5A\n" + body;
+    text += "\tmovwf " + d(savedW(core)) + "\ndone:\tgoto done\n";
+    if (&core == &Pic12Core()) text += "\torg 0x3FF\n\tdw 0xA00\n";
+    return text + "\tend\n";
 }
 
-SimResult run(const std::string& source, const zul::testing::ScratchFolder& folder, const std::string& stem) {
-    return zul::testing::runHex(zul::testing::assembleWithGpasm(source, "p16f877a", folder.path(), stem), "p16f877a",
-                                3000);
+SimResult run(const WordCore& core, const std::string& source, const zul::testing::ScratchFolder& folder,
+              const std::string& stem) {
+    return zul::testing::runHex(zul::testing::assembleWithGpasm(source, core.processor, folder.path(), stem),
+                                core.processor, 3000);
 }
 
 struct SimCase {
     const char* name;
     const char* stem;
-    uint16_t checkAddress;  // a register the run must have set, and its value by hand
-    uint8_t checkValue;
-    std::function<void(InstructionSink&, CodeLabels&)> build;
+    // A register the run must have set, and its value by hand.
+    std::function<uint16_t(const WordCore&)> checkAddress;
+    std::function<uint8_t(const WordCore&)> checkValue;
+    std::function<void(const WordCore&, InstructionSink&, CodeLabels&)> build;
     uint16_t level = 5;
 };
 
 const SimCase kCases[] = {
-    {"moves", "moves", 0x23, 0x22 * 7 % 251,
-     [](InstructionSink& s, CodeLabels&) {
-         s.Emit(Op::MovF, Dest::W, 0x20);
-         s.Emit(Op::MovWF, 0x20);
-         s.Emit(Op::MovWF, 0xA1);
-         s.Emit(Op::MovF, Dest::W, 0xA1);
-         s.Emit(Op::AddLW, 3);
-         s.Emit(Op::MovF, Dest::W, 0x21);
-         s.Emit(Op::MovF, Dest::W, 0x22);
-         s.Emit(Op::MovWF, 0x23);
+    {"moves", "moves", [](const WordCore& c) { return c.At(0, 3); },
+     [](const WordCore& c) { return bankZeroValue(c.At(0, 2)); },
+     [](const WordCore& c, InstructionSink& s, CodeLabels&) {
+         s.Emit(Op::MovF, Dest::W, c.At(0, 0));
+         s.Emit(Op::MovWF, c.At(0, 0));
+         s.Emit(Op::MovWF, c.At(1, 1));
+         s.Emit(Op::MovF, Dest::W, c.At(1, 1));
+         s.Emit(c.addLiteralOp, 3);
+         s.Emit(Op::MovF, Dest::W, c.At(0, 1));
+         s.Emit(Op::MovF, Dest::W, c.At(0, 2));
+         s.Emit(Op::MovWF, c.At(0, 3));
          s.Emit(Op::MovWF, 0x06);  // PORTB: written and read back as pins
          s.Emit(Op::MovF, Dest::W, 0x06);
-         s.Emit(Op::MovWF, 0x24);
+         s.Emit(Op::MovWF, c.At(0, 4));
      }},
-    {"zero tests", "zero_tests", 0x27, 0,
-     [](InstructionSink& s, CodeLabels&) {
-         s.Emit(Op::MovWF, 0x30);
+    {"zero tests", "zero_tests", [](const WordCore& c) { return c.At(0, 7); },
+     [](const WordCore&) { return uint8_t{0}; },
+     [](const WordCore& c, InstructionSink& s, CodeLabels&) {
+         s.Emit(Op::MovWF, c.At(0, 15));
          s.Emit(Op::AndLW, 0x0F);
          s.Emit(Op::IorLW, 0);
          s.Emit(Op::BTFSC, kZero);
-         s.Emit(Op::IncF, Dest::F, 0x24);
-         s.Emit(Op::AddWF, Dest::F, 0x25);
-         s.Emit(Op::MovF, Dest::F, 0x25);
+         s.Emit(Op::IncF, Dest::F, c.At(0, 4));
+         s.Emit(Op::AddWF, Dest::F, c.At(0, 5));
+         s.Emit(Op::MovF, Dest::F, c.At(0, 5));
          s.Emit(Op::BTFSS, kZero);
-         s.Emit(Op::DecF, Dest::F, 0x26);
-         s.Emit(Op::ClrF, 0x27);
-         s.Emit(Op::MovF, Dest::F, 0x27);
+         s.Emit(Op::DecF, Dest::F, c.At(0, 6));
+         s.Emit(Op::ClrF, c.At(0, 7));
+         s.Emit(Op::MovF, Dest::F, c.At(0, 7));
          s.Emit(Op::BTFSC, kZero);
-         s.Emit(Op::IncF, Dest::F, 0xA2);  // a skipped instruction in another bank
+         s.Emit(Op::IncF, Dest::F, c.At(1, 2));  // a skipped instruction in another bank
      }},
-    {"counted loop", "counted_loop", 0x28, 0x28 * 7 % 251 + 5,
-     [](InstructionSink& s, CodeLabels& labels) {
+    {"counted loop", "counted_loop", [](const WordCore& c) { return c.At(0, 8); },
+     [](const WordCore& c) { return static_cast<uint8_t>(bankZeroValue(c.At(0, 8)) + 5); },
+     [](const WordCore& c, InstructionSink& s, CodeLabels& labels) {
          const uint16_t loop = labels.NewLabel();
          const uint16_t next = labels.NewLabel();
          s.Emit(Op::MovLW, 5);
-         s.Emit(Op::MovWF, 0xA4);
+         s.Emit(Op::MovWF, c.At(1, 4));
          s.StartInsnBlock(loop);
-         s.Emit(Op::IncF, Dest::F, 0x28);
-         s.Emit(Op::AddWF, Dest::F, 0xA5);
-         s.Emit(Op::DecF, Dest::F, 0xA4);
+         s.Emit(Op::IncF, Dest::F, c.At(0, 8));
+         s.Emit(Op::AddWF, Dest::F, c.At(1, 5));
+         s.Emit(Op::DecF, Dest::F, c.At(1, 4));
          s.Emit(Op::BTFSS, kZero);
          s.EmitJump(loop);
          s.EmitJump(next);
          s.StartInsnBlock(next);
-         s.Emit(Op::DecFSZ, Dest::F, 0x29);
-         s.Emit(Op::MovWF, 0xA6);
+         s.Emit(Op::DecFSZ, Dest::F, c.At(0, 9));
+         s.Emit(Op::MovWF, c.At(1, 6));
          s.Emit(Op::BTFSS, kCarry);
-         s.Emit(Op::MovWF, 0xA7);
+         s.Emit(Op::MovWF, c.At(1, 7));
      }},
-    // Copies into scratch bytes (0x70..0x73) whose readers read the source instead.
-    {"temporaries", "temporaries", 0x2A, (0x20 * 7 % 251 + 0x21 * 7 % 251) & 0xFF,
-     [](InstructionSink& s, CodeLabels&) {
-         s.SetScratchArea(0x70, 4);
-         s.Emit(Op::MovF, Dest::W, 0x20);
-         s.Emit(Op::MovWF, 0x70);
-         s.Emit(Op::MovF, Dest::W, 0x21);
-         s.Emit(Op::AddWF, Dest::W, 0x70);
-         s.Emit(Op::MovWF, 0x2A);
-         s.Emit(Op::MovF, Dest::W, 0x22);
-         s.Emit(Op::MovWF, 0x70);
-         s.Emit(Op::BTFSC, 0x70 * 8 + 1);
-         s.Emit(Op::IncF, Dest::F, 0x2B);
-         s.Emit(Op::SubWF, Dest::F, 0x70);
-         s.Emit(Op::MovF, Dest::W, 0x24);
-         s.Emit(Op::MovWF, 0x71);
-         s.Emit(Op::AddWF, Dest::W, 0x71);
-         s.Emit(Op::MovWF, 0x2C);
+    // Copies into scratch bytes (four that every bank reaches) whose readers read the source instead.
+    {"temporaries", "temporaries", [](const WordCore& c) { return c.At(0, 10); },
+     [](const WordCore& c) { return static_cast<uint8_t>(bankZeroValue(c.At(0, 0)) + bankZeroValue(c.At(0, 1))); },
+     [](const WordCore& c, InstructionSink& s, CodeLabels&) {
+         const uint16_t t = c.Shared(0);
+         s.SetScratchArea(t, 4);
+         s.Emit(Op::MovF, Dest::W, c.At(0, 0));
+         s.Emit(Op::MovWF, t);
+         s.Emit(Op::MovF, Dest::W, c.At(0, 1));
+         s.Emit(Op::AddWF, Dest::W, t);
+         s.Emit(Op::MovWF, c.At(0, 10));
+         s.Emit(Op::MovF, Dest::W, c.At(0, 2));
+         s.Emit(Op::MovWF, t);
+         s.Emit(Op::BTFSC, t * 8 + 1);
+         s.Emit(Op::IncF, Dest::F, c.At(0, 11));
+         s.Emit(Op::SubWF, Dest::F, t);
+         s.Emit(Op::MovF, Dest::W, c.At(0, 4));
+         s.Emit(Op::MovWF, t + 1);
+         s.Emit(Op::AddWF, Dest::W, t + 1);
+         s.Emit(Op::MovWF, c.At(0, 12));
          s.Emit(Op::MovLW, 7);
-         s.Emit(Op::MovWF, 0x71);
-         s.Emit(Op::MovF, Dest::W, 0xA1);
-         s.Emit(Op::MovWF, 0x72);
-         s.Emit(Op::MovF, Dest::W, 0x25);
-         s.Emit(Op::AddWF, Dest::W, 0x72);
-         s.Emit(Op::MovWF, 0x2D);
-         s.Emit(Op::MovF, Dest::W, 0xA2);
-         s.Emit(Op::MovWF, 0x72);
-         s.Emit(Op::AddWF, Dest::W, 0x72);
-         s.Emit(Op::MovWF, 0xA3);
-         s.Emit(Op::MovWF, 0x72);
-         s.Emit(Op::MovF, Dest::W, 0x26);
+         s.Emit(Op::MovWF, t + 1);
+         s.Emit(Op::MovF, Dest::W, c.At(1, 1));
+         s.Emit(Op::MovWF, t + 2);
+         s.Emit(Op::MovF, Dest::W, c.At(0, 5));
+         s.Emit(Op::AddWF, Dest::W, t + 2);
+         s.Emit(Op::MovWF, c.At(0, 13));
+         s.Emit(Op::MovF, Dest::W, c.At(1, 2));
+         s.Emit(Op::MovWF, t + 2);
+         s.Emit(Op::AddWF, Dest::W, t + 2);
+         s.Emit(Op::MovWF, c.At(1, 3));
+         s.Emit(Op::MovWF, t + 2);
+         s.Emit(Op::MovF, Dest::W, c.At(0, 6));
      },
      9},
 };
 
-TEST(Pic14PeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass) {
+class WordPeepholeSim : public ::testing::TestWithParam<const WordCore*> {};
+
+INSTANTIATE_TEST_SUITE_P(Cores, WordPeepholeSim, ::testing::ValuesIn(WordCores()), WordCoreName);
+
+TEST_P(WordPeepholeSim, ListsLeaveTheSameRamBeforeAndAfterThePass) {
+    const WordCore& core = *GetParam();
     zul::testing::ScratchFolder folder;
-    Pic16F877ARam ram;
     for (const SimCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        SinkFixture fixture;
+        SinkFixture fixture(core);
         fixture.sink.settings().optimization = c.level;
-        c.build(fixture.sink, fixture.labels);
+        c.build(core, fixture.sink, fixture.labels);
         const std::string before = fixture.AsmSource();
-        WordPeephole(fixture.sink, ram).PeepholePass(1, fixture.sink.list().count(), false, 0);
+        WordPeephole(fixture.sink, core.ram).PeepholePass(1, fixture.sink.list().count(), false, 0);
         const std::string after = fixture.AsmSource();
         EXPECT_LT(after.size(), before.size()) << after;
 
-        const SimResult a = run(program(before), folder, std::string(c.stem) + "_before");
-        const SimResult b = run(program(after), folder, std::string(c.stem) + "_after");
+        const SimResult a = run(core, program(core, before), folder, std::string(c.stem) + "_before");
+        const SimResult b = run(core, program(core, after), folder, std::string(c.stem) + "_after");
         ASSERT_TRUE(a.hasRegisterDump());
-        EXPECT_EQ(a.ram(c.checkAddress), c.checkValue);
-        for (uint16_t address : {0x20, 0xA0}) {
-            for (uint16_t k = 0; k < 0x50; ++k) {
-                EXPECT_EQ(a.tryRam(address + k), b.tryRam(address + k)) << std::hex << address + k << "\n"
-                                                                        << before << after;
+        EXPECT_EQ(a.ram(c.checkAddress(core)), c.checkValue(core));
+        for (uint16_t bank = 0; bank < 2; ++bank) {
+            for (uint16_t k = 0; k < core.bankedBytes; ++k) {
+                const uint16_t address = core.At(bank, k);
+                EXPECT_EQ(a.tryRam(address), b.tryRam(address)) << std::hex << address << "\n" << before << after;
             }
         }
-        EXPECT_EQ(a.ram(kSavedW), b.ram(kSavedW));
+        for (uint16_t k = 0; k < 8; ++k)
+            EXPECT_EQ(a.tryRam(core.Shared(k)), b.tryRam(core.Shared(k))) << std::hex << core.Shared(k);
     }
 }
 
