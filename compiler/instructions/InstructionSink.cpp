@@ -870,9 +870,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened) const {
             break;
         }
         // W as a file, or the registers that add W to a pointer (PLUSW0, PLUSW1, PLUSW2).
-        const auto namesW = [&](uint16_t file) {
-            return file == registers_.wreg || file == 0xFEB || file == 0xFE3 || file == 0xFDB;
-        };
+        const auto namesW = [&](uint16_t file) { return file == registers_.wreg || registers_.AddsWToPointer(file); };
         if (namesFile && namesW(f)) readsW = true;
         if (op == Op::MovFF && width(k) == 2 && namesW(list_.entry(k + 1).fileAddress)) readsW = true;
         if (readsW && (open & W) != 0) return false;
@@ -996,7 +994,7 @@ uint32_t InstructionSink::ReuseElementAddress() {
     if (registers_.pointerHigh == kNoRegister || registers_.preIncrement == kNoRegister || !isa_.code(Op::MovFF) ||
         !isa_.code(Op::LFSR) || KeptAsItIs())
         return 0;
-    const uint16_t indirect = registers_.indirect, plusW = 0xFEB;
+    const uint16_t indirect = registers_.indirect, plusW = registers_.plusW[0];
     // The FSR0 registers (FSR0L up to INDF0), and those of FSR1 and FSR2 (FSR2L up to INDF1).
     const auto pointer0 = [&](uint16_t f) { return f >= registers_.pointerLow && f <= indirect; };
     const auto otherPointers = [](uint16_t f) { return f >= 0xFD9 && f <= 0xFE7; };
@@ -1111,8 +1109,7 @@ uint32_t InstructionSink::ReuseElementAddress() {
             const bool writes =
                 op == Op::SecondWord || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
             // Memory written through a pointer, or a byte the slot, the index or the element depend on.
-            const bool throughPointer =
-                (f >= 0xFDB && f <= 0xFDF) || (f >= 0xFE3 && f <= 0xFE7) || (f >= 0xFEB && f <= 0xFEF);
+            const bool throughPointer = registers_.ThroughPointer(f);
             if ((transfer && !goesOn) || (named && writes &&
                                           (throughPointer || f == value->slot || f == value->file ||
                                            (f + 1 >= value->base && f <= value->base + 257))))

@@ -1,5 +1,5 @@
 // The registers of a core that the instruction sink and the translator name: STATUS and its flags,
-// the indirect-access registers, W as a file, the program counter. Each target fills one table.
+// the indirect-access registers and files, W as a file, the program counter. Each target fills one table.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,25 @@ struct CoreRegisters {
     uint16_t pclath;
     uint16_t tablat;            // TABLAT
     uint16_t dataAddressLimit;  // data addresses lie below this
+    // The lowest of each pointer register's indirect-access files, which run up to its INDFn:
+    // PLUSWn (the byte at the pointer plus W), PREINCn, POSTDECn, POSTINCn, INDFn. PLUSW0, PLUSW1
+    // and PLUSW2 on the PIC18; kNoRegister where the core has no such files (the word cores' INDF
+    // is `indirect` alone).
+    uint16_t plusW[3] = {kNoRegister, kNoRegister, kNoRegister};
+
+    // A file that reads or writes memory through a pointer register: INDFn, POSTINCn, POSTDECn,
+    // PREINCn or PLUSWn of any pointer that has them.
+    constexpr bool ThroughPointer(uint16_t file) const {
+        for (const uint16_t first : plusW)
+            if (first != kNoRegister && file >= first && file <= first + 4) return true;
+        return false;
+    }
+    // PLUSWn: a file whose access reads W.
+    constexpr bool AddsWToPointer(uint16_t file) const {
+        for (const uint16_t first : plusW)
+            if (first != kNoRegister && file == first) return true;
+        return false;
+    }
 };
 
 }  // namespace zul::compiler

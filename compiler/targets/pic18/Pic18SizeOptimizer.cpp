@@ -88,10 +88,8 @@ namespace {
 // The files an increment and an addition of 1 read differently: W itself (the addition reads the 1
 // loaded into it) and the FSR registers' indirect-access files (INDFn, POSTINCn, POSTDECn, PREINCn,
 // PLUSWn).
-bool ReadsDifferently(uint16_t file) {
-    constexpr uint16_t kWreg = 0xFE8;
-    return file == kWreg || (file >= 0xFDB && file <= 0xFDF) || (file >= 0xFE3 && file <= 0xFE7) ||
-           (file >= 0xFEB && file <= 0xFEF);
+bool ReadsDifferently(const CoreRegisters& registers, uint16_t file) {
+    return file == registers.wreg || registers.ThroughPointer(file);
 }
 
 }  // namespace
@@ -100,7 +98,7 @@ void Pic18SizeOptimizer::SpellIncrementsAsAdds() {
     InsnList& l = list();
     for (uint32_t i = 1; i <= l.count(); ++i) {
         if (op(i) != Op::IncF || sink_.FormOf(l.entry(i).code)->dest != isa::Dest::W ||
-            ReadsDifferently(l.entry(i).fileAddress) || afterSkip(i) || l.HasLabelAt(i))
+            ReadsDifferently(sink_.registers(), l.entry(i).fileAddress) || afterSkip(i) || l.HasLabelAt(i))
             continue;
         // The load goes in front of the bank selections before the increment, none of them a
         // label's place or after a skip.
@@ -128,7 +126,8 @@ void Pic18SizeOptimizer::JoinIncrements() {
         uint32_t add = i + 1;
         while (add <= l.count() && op(add) == Op::MovLB && !l.HasLabelAt(add)) ++add;
         if (add > l.count() || l.HasLabelAt(add) || op(add) != Op::AddWF ||
-            sink_.FormOf(l.entry(add).code)->dest != isa::Dest::W || ReadsDifferently(l.entry(add).fileAddress))
+            sink_.FormOf(l.entry(add).code)->dest != isa::Dest::W ||
+            ReadsDifferently(sink_.registers(), l.entry(add).fileAddress))
             continue;
         isa::InsnEntry& increment = l.entry(add);
         increment.code = sink_.CodeOf(Op::IncF, isa::Dest::W);

@@ -31,6 +31,7 @@ const CoreRegisters kPic18Registers = {
     .pclath = 0xFFA,
     .tablat = 0xFF5,
     .dataAddressLimit = 4096,
+    .plusW = {0xFEB, 0xFE3, 0xFDB},
 };
 
 // Registers MOVFF must not write: PCL and the top of the return stack.
