@@ -164,6 +164,22 @@ public:
     // become a read of the slot when FSR0 is set again before anything reads it. Cores without
     // FSR0H have no such build. Answers the words saved.
     uint32_t ReuseElementAddress();
+    // A compare-and-jump whose subtraction result and flags no way on reads, on a core with the
+    // compare skips (CPFSLT, CPFSGT, CPFSEQ):
+    //   SUBWF f,W; BTFSC C; GOTO L        becomes CPFSLT f; GOTO L       (W as it was)
+    //   SUBWF/XORWF f,W; BTFSS Z; GOTO L  becomes CPFSEQ f; GOTO L
+    //   MOVF f,W; SUBLW k; BTFSS C; GOTO L  becomes MOVLW k+1; CPFSLT f; GOTO L  (k < 255)
+    //   MOVF f,W; SUBLW k; BTFSC C; GOTO L  becomes MOVLW k; CPFSGT f; GOTO L
+    //   MOVF f,W; SUBLW/XORLW k; BTFSS Z; GOTO L  becomes MOVLW k; CPFSEQ f; GOTO L
+    // when both ways from the jump write W and the STATUS flags before they read them, nothing jumps
+    // to the test or the jump (nor to the subtraction where the load goes), nothing skips to the
+    // first entry, and f is no register read through W. Answers the words saved.
+    uint32_t CompareJumpsAsSkips();
+    // MOVF f,W; ADDLW/ANDLW/IORLW/XORLW k; MOVWF f becomes MOVLW k; ADDWF/ANDWF/IORWF/XORWF f,F (the
+    // same flags) where every way on writes W before it reads it, nothing jumps to the second or
+    // third entry, nothing skips to the first, and f is a RAM byte (the PIC18 only). Answers the
+    // words saved.
+    uint32_t LiteralOpsInPlace();
 
 private:
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:

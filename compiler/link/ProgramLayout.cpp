@@ -461,6 +461,15 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 1)
         sink_.FoldTestedLoads();
+    // Then a compare whose result and flags nothing reads on either way of its jump skips the jump.
+    // From level 10 on the bit test and the jump become one conditional branch, as short as the skip
+    // and its jump, and the subtraction is left for the sequence factoring to match.
+    const uint16_t level = sink_.settings().optimization;
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7 && level < 10)
+        sink_.CompareJumpsAsSkips();
+    // A byte that takes a literal through W, W read by nothing after, takes it in place.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7)
+        sink_.LiteralOpsInPlace();
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }

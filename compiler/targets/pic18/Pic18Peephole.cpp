@@ -551,11 +551,11 @@ bool Pic18Peephole::DropOverwrittenLoad(Group& g) {
     return true;
 }
 
-// 9. IORLW 0 after an instruction that set Z and N from W.
+// 9. IORLW 0 or XORLW 0 after an instruction that set Z and N from W.
 bool Pic18Peephole::DropZeroTestOfW(Group& g) {
     for (uint32_t i = g.first + 1; i <= g.last;) {
         const std::optional<OpForm> before = form(i - 1);
-        if (op(i) == Op::IorLW && (sink_.list().entry(i).operand & 0xFF) == 0 && before && setsFlagsFromW(*before) &&
+        if ((op(i) == Op::IorLW || op(i) == Op::XorLW) && (sink_.list().entry(i).operand & 0xFF) == 0 && before && setsFlagsFromW(*before) &&
             InsnNotAfterSkip(i)) {
             remove(g, i, i);
             continue;

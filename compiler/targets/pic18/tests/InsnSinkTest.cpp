@@ -335,6 +335,141 @@ TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW) {
     EXPECT_EQ(sink().FoldTestedLoads(), 0u);
 }
 
+// SUB...; BTFSx STATUS,b; GOTO E; [way on] E: [way out], each way writing W and the flags before it
+// reads them unless asked otherwise, the way out ending in a jump to itself.
+class CompareJumps : public InsnSink {
+protected:
+    CompareJumps() : InsnSink(9) {}
+    struct Compare {
+        Op subtraction;  // SUBLW k (a load of 0x20 before it), SUBWF/XORWF 0x20,W or XORLW k
+        uint16_t operand;
+        Op test;
+        uint16_t bit;
+    };
+    void EmitCompareJump(const Compare& c, bool outReadsCarry = false) {
+        const uint16_t out = harness.NewLabel(), end = harness.NewLabel();
+        const bool literal = c.subtraction == Op::SubLW || c.subtraction == Op::XorLW;
+        if (literal) {
+            sink().Emit(Op::MovF, Dest::W, 0x20);
+            sink().Emit(c.subtraction, c.operand);
+        } else {
+            sink().Emit(Op::MovF, Dest::W, 0x21);
+            sink().Emit(c.subtraction, Dest::W, c.operand);
+        }
+        sink().Emit(c.test, c.bit);
+        sink().EmitJump(out);
+        sink().Emit(Op::MovF, Dest::W, 0x22);
+        sink().Emit(Op::AddLW, 1);
+        sink().Emit(Op::MovWF, 0x23);
+        sink().StartInsnBlock(out);
+        if (outReadsCarry) sink().Emit(Op::RLCF, Dest::F, 0x24);
+        sink().Emit(Op::MovF, Dest::W, 0x24);
+        sink().Emit(Op::AddLW, 2);
+        sink().StartInsnBlock(end);
+        sink().EmitJump(end);
+    }
+};
+
+TEST_F(CompareJumps, ACompareWhoseResultNothingReadsSkipsTheJump) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    const struct {
+        Compare compare;
+        Lines head;  // the listing up to the jump
+    } cases[] = {
+        // 0x20 <= 9 falls through: skip while 0x20 < 10.
+        {{Op::SubLW, 9, Op::BTFSS, kCarry}, {"MOVLW 0x0A", "CPFSLT 0x20"}},
+        // 0x20 <= 9 jumps: skip while 0x20 > 9.
+        {{Op::SubLW, 9, Op::BTFSC, kCarry}, {"MOVLW 0x09", "CPFSGT 0x20"}},
+        {{Op::SubLW, 0, Op::BTFSS, kCarry}, {"MOVLW 0x01", "CPFSLT 0x20"}},
+        {{Op::SubLW, 7, Op::BTFSS, kZero}, {"MOVLW 0x07", "CPFSEQ 0x20"}},
+        {{Op::XorLW, 7, Op::BTFSS, kZero}, {"MOVLW 0x07", "CPFSEQ 0x20"}},
+        // 0x20 >= W jumps: skip while 0x20 < W, W as it was.
+        {{Op::SubWF, 0x20, Op::BTFSC, kCarry}, {"MOVF 0x21,W", "CPFSLT 0x20"}},
+        {{Op::SubWF, 0x20, Op::BTFSS, kZero}, {"MOVF 0x21,W", "CPFSEQ 0x20"}},
+        {{Op::XorWF, 0x20, Op::BTFSS, kZero}, {"MOVF 0x21,W", "CPFSEQ 0x20"}},
+    };
+    for (const auto& c : cases) {
+        sink().ClearInsnList();
+        EmitCompareJump(c.compare);
+        EXPECT_EQ(sink().CompareJumpsAsSkips(), 1u);
+        const Lines after = listing();
+        ASSERT_GE(after.size(), 3u);
+        EXPECT_EQ(Lines(after.begin(), after.begin() + 2), c.head);
+        EXPECT_EQ(after[2].rfind("GOTO", 0), 0u) << after[2];
+    }
+}
+
+TEST_F(CompareJumps, LeftAloneWhereNoSkipFitsOrSomethingReadsWhatTheCompareLeft) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    // No skip on f >= W falling through, on equality falling through, on 0x20 <= 255.
+    for (const Compare& c : {Compare{Op::SubWF, 0x20, Op::BTFSS, kCarry}, Compare{Op::SubWF, 0x20, Op::BTFSC, kZero},
+                             Compare{Op::SubLW, 255, Op::BTFSS, kCarry}, Compare{Op::XorLW, 7, Op::BTFSS, kCarry}}) {
+        sink().ClearInsnList();
+        EmitCompareJump(c);
+        EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+    }
+    // The way out rotates the carry the subtraction left.
+    sink().ClearInsnList();
+    EmitCompareJump({Op::SubLW, 9, Op::BTFSS, kCarry}, true);
+    const Lines before = listing();
+    EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+    EXPECT_EQ(listing(), before);
+    // The load the literal takes the place of is itself skipped.
+    sink().ClearInsnList();
+    sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
+    EmitCompareJump({Op::SubLW, 9, Op::BTFSS, kCarry});
+    EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+    // Something jumps to the bit test.
+    sink().ClearInsnList();
+    const uint16_t test = harness.NewLabel(), out = harness.NewLabel();
+    sink().Emit(Op::MovF, Dest::W, 0x21);
+    sink().Emit(Op::SubWF, Dest::W, 0x20);
+    sink().StartInsnBlock(test);
+    sink().Emit(Op::BTFSC, kCarry);
+    sink().EmitJump(out);
+    sink().EmitJump(test);
+    sink().StartInsnBlock(out);
+    sink().EmitJump(out);
+    EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+}
+
+TEST_F(InsnSink, ALiteralTakenThroughWGoesInPlaceWhereNothingReadsW) {
+    level(9);
+    const uint16_t end = harness.NewLabel();
+    for (const auto& [literal, inPlace] : {std::pair{Op::XorLW, "XORWF 0x20,F"}, std::pair{Op::AddLW, "ADDWF 0x20,F"},
+                                           std::pair{Op::AndLW, "ANDWF 0x20,F"}, std::pair{Op::IorLW, "IORWF 0x20,F"}}) {
+        sink().ClearInsnList();
+        sink().Emit(Op::MovF, Dest::W, 0x20);
+        sink().Emit(literal, 7);
+        sink().Emit(Op::MovWF, 0x20);
+        sink().Emit(Op::MovLW, 1);
+        sink().StartInsnBlock(end);
+        sink().EmitJump(end);
+        EXPECT_EQ(sink().LiteralOpsInPlace(), 1u);
+        const Lines after = listing();
+        ASSERT_GE(after.size(), 3u);
+        EXPECT_EQ(Lines(after.begin(), after.begin() + 3), (Lines{"MOVLW 0x07", inPlace, "MOVLW 0x01"}));
+    }
+    // W read after the store, another file stored, a special register: left alone.
+    for (const auto& [file, readW] : {std::pair<uint16_t, bool>{0x20, true}, std::pair<uint16_t, bool>{0xF8A, false}}) {
+        sink().ClearInsnList();
+        sink().Emit(Op::MovF, Dest::W, file);
+        sink().Emit(Op::XorLW, 7);
+        sink().Emit(Op::MovWF, file);
+        if (readW) sink().Emit(Op::MovWF, 0x21);
+        sink().StartInsnBlock(end);
+        sink().EmitJump(end);
+        EXPECT_EQ(sink().LiteralOpsInPlace(), 0u);
+    }
+    sink().ClearInsnList();
+    sink().Emit(Op::MovF, Dest::W, 0x20);
+    sink().Emit(Op::XorLW, 7);
+    sink().Emit(Op::MovWF, 0x21);
+    sink().StartInsnBlock(end);
+    sink().EmitJump(end);
+    EXPECT_EQ(sink().LiteralOpsInPlace(), 0u);
+}
+
 TEST(InsnListEdits, DeletionsAndMovesKeepLabelsOnTheirEntries) {
     InsnList list;
     for (uint16_t k = 1; k <= 6; ++k) {
