@@ -137,6 +137,13 @@ CompileOutcome CompileDriver::run() {
     }
     reader_.CloseSourceFiles();
     if (clean()) GuardedCompileAndWrite();
+    if (session_.part().MeasuringScratchUse()) {
+        reader_.CloseIntermediateFile(true);
+        diagnostics_.CloseDiagnostics(true);
+        CompileOutcome outcome;
+        outcome.results.status = clean() ? code::NoErrors : diagnostics_.GetFirstError().code;
+        return outcome;
+    }
     WriteTreeFile();
     WriteStatisticsFile();
     diagnostics_.SetErrorContext("");
@@ -342,6 +349,8 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
     if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
+    // A measuring compile ends with the code: its scratch use is known, it writes nothing.
+    if (session_.part().MeasuringScratchUse()) return;
     const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_, lineMap_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
@@ -467,9 +476,29 @@ CompileStages MakeCompileStages(CompileSession& session) {
     return stages;
 }
 
+namespace {
+
+// The measuring compile of scratch bytes by use: silent, writing no output; the bytes its code named,
+// or none when it did not compile clean (the real compile then reserves the whole area).
+std::optional<uint32_t> MeasureScratchUse(const Target& target, const CompileArguments& arguments,
+                                          const StagesHook& hook) {
+    CompileSession session(target, arguments, nullptr);
+    session.part().MeasureScratchUse();
+    CompileStages stages = MakeCompileStages(session);
+    if (hook) hook(session, stages);
+    CompileDriver driver(session, *stages.link, *stages.writers);
+    if (driver.run().results.status != code::NoErrors) return std::nullopt;
+    return session.part().ScratchBytesUsed();
+}
+
+}  // namespace
+
 CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,
                           const StagesHook& hook) {
+    const std::optional<uint32_t> scratchUsed =
+        target.constants().scratchByUse ? MeasureScratchUse(target, arguments, hook) : std::nullopt;
     CompileSession session(target, arguments, callback);
+    if (scratchUsed) session.part().ReserveScratchBytes(*scratchUsed);
     CompileStages stages = MakeCompileStages(session);
     if (hook) hook(session, stages);
     CompileDriver driver(session, *stages.link, *stages.writers);

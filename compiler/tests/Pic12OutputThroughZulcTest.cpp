@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -185,8 +186,8 @@ TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach) {
 
 // The 12-bit forms of byte compares with a constant, of the start-up's FSR clear and of sums made
 // in W, in the listing (gpdasm reads the same words: the test above): i < 5 is MOVLW 5; SUBWF i,W and
-// a carry test; FSR is cleared once and bank 0 is known after it (an initialised variable at 0x10
-// is written without bank bits); an element beside the index folds the 1 into the array's address;
+// a carry test; FSR is cleared once and bank 0 is known after it (initialised elements are written
+// without bank bits); an element beside the index folds the 1 into the array's address;
 // i * 2 + 1 adds the 1 by INCF of the doubled value's byte.
 TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms) {
     const std::string source = "#device PIC12F509\n"
@@ -210,24 +211,112 @@ TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms) {
     std::string listing;
     for (const std::string& line : code) listing += line + "\n";
     // The symbol map says where i and p lie.
+    // The symbol map says where i, p, s and the scratch bytes lie.
     std::string iAddress, pAddress, sAddress;
+    std::vector<std::string> scratch;
     for (const std::string& line : readLines(base + ".sym")) {
         if (line.size() > 8 && line.substr(8) == "s") sAddress = line.substr(1, 2);
         if (line.size() > 8 && line.substr(8) == "i") iAddress = line.substr(1, 2);
         if (line.size() > 8 && line.substr(8) == "p") pAddress = line.substr(1, 2);
+        if (line.size() > 8 && line.substr(8) == "@SCRATCH") scratch.push_back(line.substr(1, 2));
     }
     ASSERT_FALSE(iAddress.empty());
     ASSERT_FALSE(pAddress.empty());
-    char plusOne[3];
-    std::snprintf(plusOne, sizeof plusOne, "%02X", std::stoi(pAddress, nullptr, 16) + 1);
+    ASSERT_FALSE(scratch.empty());
+    auto pPlus = [&](int k) {
+        char text[3];
+        std::snprintf(text, sizeof text, "%02X", std::stoi(pAddress, nullptr, 16) + k);
+        return std::string(text);
+    };
     EXPECT_TRUE(has({"MOVLW 05", "SUBWF " + iAddress + ",W", "BTFSC 03.0"})) << listing;
     EXPECT_EQ(std::count(code.begin(), code.end(), "CLRF 04"), 1) << listing;
-    // The initial values up to 0x11, bank 0 known from the CLRF on: no bank bit is set before the loop.
-    EXPECT_TRUE(has({"MOVLW 08", "MOVWF 10", "MOVLW 09", "MOVWF 11"})) << listing;
+    // The initial values of p[7] and p[8], bank 0 known from the CLRF on: no bank bit is set before
+    // the loop.
+    EXPECT_TRUE(has({"MOVLW 08", "MOVWF " + pPlus(7), "MOVLW 09", "MOVWF " + pPlus(8)})) << listing;
     const auto loop = std::find(code.begin(), code.end(), "CLRF " + iAddress);
     EXPECT_EQ(std::find(code.begin(), loop, "BCF 04.5"), loop) << listing;
-    EXPECT_TRUE(has({std::string("MOVLW ") + plusOne, "ADDWF " + iAddress + ",W", "MOVWF 04"})) << listing;
-    EXPECT_TRUE(has({"RLF " + std::string(sAddress) + ",W", "MOVWF 08", "INCF 08,W", "MOVWF " + sAddress})) << listing;
+    EXPECT_TRUE(has({"MOVLW " + pPlus(1), "ADDWF " + iAddress + ",W", "MOVWF 04"})) << listing;
+    // The doubled value goes through a scratch byte.
+    bool viaScratch = false;
+    for (const std::string& byte : scratch)
+        viaScratch = viaScratch || has({"RLF " + sAddress + ",W", "MOVWF " + byte, "INCF " + byte + ",W", "MOVWF " + sAddress});
+    EXPECT_TRUE(viaScratch) << listing;
+}
+
+// The symbol map of a 12F509 program: the owner of each byte it names (a byte named twice fails the
+// test) and the @SCRATCH bytes among them.
+struct SymbolBytes {
+    std::map<uint32_t, std::string> owner;
+    std::vector<uint32_t> scratch;
+};
+
+SymbolBytes readSymbolBytes(const std::string& sym) {
+    const std::regex symbolLine("^([0-9A-F]{3})(?:-([0-9A-F]{3}))?\\s+(\\S+)\\s*$");
+    SymbolBytes bytes;
+    for (const std::string& line : readLines(sym)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, symbolLine)) continue;
+        const std::string name = m[3].str();
+        if (name == "_RETURN_") continue;  // an alias of a scratch byte
+        const uint32_t first = std::stoul(m[1].str(), nullptr, 16);
+        const uint32_t last = m[2].matched ? std::stoul(m[2].str(), nullptr, 16) : first;
+        for (uint32_t a = first; a <= last; ++a) {
+            EXPECT_FALSE(bytes.owner.count(a)) << line << " on the byte of " << bytes.owner[a];
+            bytes.owner[a] = name;
+            if (name == "@SCRATCH") bytes.scratch.push_back(a);
+        }
+    }
+    return bytes;
+}
+
+// The files the listing's instructions name (bank 0 addresses, as the scratch area lies there).
+std::set<uint32_t> filesNamed(const std::string& lst) {
+    const std::regex fileOperand("^[0-9A-F]{4}:  (?:[A-Z]+F|[A-Z]+FSZ|BCF|BSF|BTFSC|BTFSS|CLRF|MOVWF)\\s+([0-9A-F]{2})\\b.*$");
+    std::set<uint32_t> files;
+    for (const std::string& line : readLines(lst)) {
+        std::smatch m;
+        if (std::regex_match(line, m, fileOperand)) files.insert(std::stoul(m[1].str(), nullptr, 16));
+    }
+    return files;
+}
+
+// A 16-bit value, an array filled in a loop and 18 bytes of other variables on the 12F509 (the
+// corpus program of the same name runs it): the scratch area keeps only the bytes the code names,
+// each @SCRATCH byte of the symbol map is named by some instruction, and variables lie on the other
+// bytes of the area, no two things on one byte, at every level.
+TEST_F(Pic12Output, ScratchBytesTheCodeNeverNamesHoldVariables) {
+    const std::string source =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_scratch_by_use_509.c");
+    ASSERT_FALSE(source.empty());
+    for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
+        SCOPED_TRACE(level);
+        const std::string base = compile(source, {level});
+        const SymbolBytes bytes = readSymbolBytes(base + ".sym");
+        ASSERT_FALSE(bytes.scratch.empty());
+        // The large scratch area of a 12F509 with 5-bit pointers is five bytes from its first.
+        const uint32_t first = bytes.scratch.front();
+        EXPECT_LT(bytes.scratch.size(), 5u);
+        const std::set<uint32_t> named = filesNamed(base + ".lst");
+        for (uint32_t a : bytes.scratch) EXPECT_TRUE(named.count(a)) << "scratch byte " << a << " never named";
+        unsigned inArea = 0;
+        for (uint32_t a = first; a < first + 5; ++a)
+            inArea += bytes.owner.count(a) && bytes.owner.at(a) != "@SCRATCH" ? 1 : 0;
+        EXPECT_GE(inArea, 1u) << "no variable on a free byte of the scratch area";
+    }
+}
+
+// Where the program names the scratch area itself (getenv("SCRATCH")) the whole area stays the
+// compiler's; the same program without it keeps only the bytes its code names.
+TEST_F(Pic12Output, ScratchAreaTheProgramNamesStaysReserved) {
+    auto program = [](const std::string& first) {
+        return "#device PIC12F509\nunsigned int16 w;\nunsigned int8 a, b;\nvoid main() { " + first +
+               " w = 0x1234; w += a; b = w >> 8; while (1) ; }\n";
+    };
+    const SymbolBytes whole = readSymbolBytes(compile(program("a = getenv(\"SCRATCH\");")) + ".sym");
+    ASSERT_EQ(whole.scratch.size(), 5u);
+    EXPECT_EQ(whole.scratch.back() - whole.scratch.front(), 4u);
+    const SymbolBytes byUse = readSymbolBytes(compile(program("a = 0;")) + ".sym");
+    EXPECT_LT(byUse.scratch.size(), 5u);
 }
 
 // What the layout refuses: a constant table a computed jump cannot reach all of in any page (its
