@@ -211,6 +211,11 @@ uint16_t InstructionSink::GuardSkippedInsn() {
 
 void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn) {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+    // Every instruction came through MakeInsn, which puts a scratch byte named through the window
+    // where it lies: one still named there took another way and would reach some other file.
+    if (window_.size != 0 && namesFileOperand(form.op) && insn.fileAddress >= window_.codeBase &&
+        insn.fileAddress < window_.codeBase + window_.size)
+        throw Ecerror(code::InternalError, "scratch byte named outside the instruction sink");
     if (settings_.optimization == 0 || !settings_.reuseW.value_or(settings_.optimization >= 6)) {
         // Nothing is known of W while it is not tracked, so tracking can resume safely later.
         wContent_ = kWUnknown;

@@ -123,12 +123,16 @@ public:
     void UseLargeScratch() { options_.largeScratch = true; }
     bool LargeScratchUsed() const { return options_.largeScratch; }
 
-    // Scratch bytes by use (the 12-bit core, whose RAM is short): a measuring compile lets the code
+    // Scratch bytes by use (the 12-bit core, whose RAM is short), where the variables find no room
+    // beside the whole scratch area: a measuring compile lets the code
     // name the scratch bytes at kScratchCodeBase and on, outside RAM, reserves none of them and
     // notes the bytes its instructions name; the real compile then reserves only those (a bit per
     // byte, bit k for byte k), and variables take the others. Without either every byte of the area
     // is reserved and the code names the bytes where they lie.
     static constexpr uint16_t kScratchCodeBase = 0x400;
+    // A compile that only places the variables (the whole scratch area reserved): whether RAM is short.
+    void CheckRamOnly() { ramCheckOnly_ = true; }
+    bool RamCheckOnly() const { return ramCheckOnly_; }
     void MeasureScratchUse() { scratchPlan_ = ScratchPlan::Measuring; }
     bool MeasuringScratchUse() const { return scratchPlan_ == ScratchPlan::Measuring; }
     void ReserveScratchBytes(uint32_t bytes) {
@@ -270,6 +274,7 @@ private:
     uint16_t usedRam_ = 0;
     enum class ScratchPlan : uint8_t { Whole, Measuring, ByUse };
     ScratchPlan scratchPlan_ = ScratchPlan::Whole;
+    bool ramCheckOnly_ = false;
     uint32_t scratchReserved_ = 0;
     mutable uint32_t scratchUsed_ = 0;
     mutable uint32_t scratchNeeded_ = 0;

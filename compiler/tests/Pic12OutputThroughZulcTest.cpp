@@ -186,8 +186,8 @@ TEST_F(Pic12Output, LoopWithEighteenBytesOfVariablesFitsThePointersReach) {
 
 // The 12-bit forms of byte compares with a constant, of the start-up's FSR clear and of sums made
 // in W, in the listing (gpdasm reads the same words: the test above): i < 5 is MOVLW 5; SUBWF i,W and
-// a carry test; FSR is cleared once and bank 0 is known after it (initialised elements are written
-// without bank bits); an element beside the index folds the 1 into the array's address;
+// a carry test; FSR is cleared once and bank 0 is known after it (an initialised variable at 0x10
+// is written without bank bits); an element beside the index folds the 1 into the array's address;
 // i * 2 + 1 adds the 1 by INCF of the doubled value's byte.
 TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms) {
     const std::string source = "#device PIC12F509\n"
@@ -211,36 +211,24 @@ TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms) {
     std::string listing;
     for (const std::string& line : code) listing += line + "\n";
     // The symbol map says where i and p lie.
-    // The symbol map says where i, p, s and the scratch bytes lie.
     std::string iAddress, pAddress, sAddress;
-    std::vector<std::string> scratch;
     for (const std::string& line : readLines(base + ".sym")) {
         if (line.size() > 8 && line.substr(8) == "s") sAddress = line.substr(1, 2);
         if (line.size() > 8 && line.substr(8) == "i") iAddress = line.substr(1, 2);
         if (line.size() > 8 && line.substr(8) == "p") pAddress = line.substr(1, 2);
-        if (line.size() > 8 && line.substr(8) == "@SCRATCH") scratch.push_back(line.substr(1, 2));
     }
     ASSERT_FALSE(iAddress.empty());
     ASSERT_FALSE(pAddress.empty());
-    ASSERT_FALSE(scratch.empty());
-    auto pPlus = [&](int k) {
-        char text[3];
-        std::snprintf(text, sizeof text, "%02X", std::stoi(pAddress, nullptr, 16) + k);
-        return std::string(text);
-    };
+    char plusOne[3];
+    std::snprintf(plusOne, sizeof plusOne, "%02X", std::stoi(pAddress, nullptr, 16) + 1);
     EXPECT_TRUE(has({"MOVLW 05", "SUBWF " + iAddress + ",W", "BTFSC 03.0"})) << listing;
     EXPECT_EQ(std::count(code.begin(), code.end(), "CLRF 04"), 1) << listing;
-    // The initial values of p[7] and p[8], bank 0 known from the CLRF on: no bank bit is set before
-    // the loop.
-    EXPECT_TRUE(has({"MOVLW 08", "MOVWF " + pPlus(7), "MOVLW 09", "MOVWF " + pPlus(8)})) << listing;
+    // The initial values up to 0x11, bank 0 known from the CLRF on: no bank bit is set before the loop.
+    EXPECT_TRUE(has({"MOVLW 08", "MOVWF 10", "MOVLW 09", "MOVWF 11"})) << listing;
     const auto loop = std::find(code.begin(), code.end(), "CLRF " + iAddress);
     EXPECT_EQ(std::find(code.begin(), loop, "BCF 04.5"), loop) << listing;
-    EXPECT_TRUE(has({"MOVLW " + pPlus(1), "ADDWF " + iAddress + ",W", "MOVWF 04"})) << listing;
-    // The doubled value goes through a scratch byte.
-    bool viaScratch = false;
-    for (const std::string& byte : scratch)
-        viaScratch = viaScratch || has({"RLF " + sAddress + ",W", "MOVWF " + byte, "INCF " + byte + ",W", "MOVWF " + sAddress});
-    EXPECT_TRUE(viaScratch) << listing;
+    EXPECT_TRUE(has({std::string("MOVLW ") + plusOne, "ADDWF " + iAddress + ",W", "MOVWF 04"})) << listing;
+    EXPECT_TRUE(has({"RLF " + std::string(sAddress) + ",W", "MOVWF 08", "INCF 08,W", "MOVWF " + sAddress})) << listing;
 }
 
 // The symbol map of a 12F509 program: the owner of each byte it names (a byte named twice fails the
@@ -306,17 +294,18 @@ TEST_F(Pic12Output, ScratchBytesTheCodeNeverNamesHoldVariables) {
 }
 
 // Where the program names the scratch area itself (getenv("SCRATCH")) the whole area stays the
-// compiler's; the same program without it keeps only the bytes its code names.
+// compiler's: the program above, which fits only with its scratch bytes by use, then has no room.
 TEST_F(Pic12Output, ScratchAreaTheProgramNamesStaysReserved) {
-    auto program = [](const std::string& first) {
-        return "#device PIC12F509\nunsigned int16 w;\nunsigned int8 a, b;\nvoid main() { " + first +
-               " w = 0x1234; w += a; b = w >> 8; while (1) ; }\n";
-    };
-    const SymbolBytes whole = readSymbolBytes(compile(program("a = getenv(\"SCRATCH\");")) + ".sym");
-    ASSERT_EQ(whole.scratch.size(), 5u);
-    EXPECT_EQ(whole.scratch.back() - whole.scratch.front(), 4u);
-    const SymbolBytes byUse = readSymbolBytes(compile(program("a = 0;")) + ".sym");
-    EXPECT_LT(byUse.scratch.size(), 5u);
+    std::string source =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_scratch_by_use_509.c");
+    const std::string start = "   low = 0x5A;";
+    ASSERT_NE(source.find(start), std::string::npos);
+    source.replace(source.find(start), start.size(), "   low = getenv(\"SCRATCH\");");
+    int status = 0;
+    tryCompile(source, {"+Y9"}, status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(readFile(folder.file("prog.err")).find("Not enough RAM"), std::string::npos)
+        << readFile(folder.file("prog.err"));
 }
 
 // What the layout refuses: a constant table a computed jump cannot reach all of in any page (its

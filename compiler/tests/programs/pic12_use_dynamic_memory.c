@@ -1,10 +1,8 @@
 // #use dynamic_memory on the 12-bit core: the head of the free list is one byte, and the RAM no
 // variable uses becomes one free block whose two-byte header holds its length less the header and
 // a one-byte link (0, the last block). 5-bit pointers reach bank 0 only, so bank 1 gives no block.
-// The program names no scratch byte, so none is reserved: the head, a and b take 0x07 to 0x09 and
-// the block is 0x0A to 0x1F.
-// expect __DYNAMIC_HEAD 0x0A
-// expect __DYNAMIC_HEAD+3:2 0x0014
+// expect __DYNAMIC_HEAD 0x0C
+// expect __DYNAMIC_HEAD+3:2 0x0012
 // expect a 1
 // levels 0 9 10
 #device PIC12F509
