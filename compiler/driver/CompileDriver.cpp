@@ -137,6 +137,13 @@ CompileOutcome CompileDriver::run() {
     }
     reader_.CloseSourceFiles();
     if (clean()) GuardedCompileAndWrite();
+    if (session_.part().MeasuringScratchUse() || session_.part().RamCheckOnly()) {
+        reader_.CloseIntermediateFile(true);
+        diagnostics_.CloseDiagnostics(true);
+        CompileOutcome outcome;
+        outcome.results.status = clean() ? code::NoErrors : diagnostics_.GetFirstError().code;
+        return outcome;
+    }
     WriteTreeFile();
     WriteStatisticsFile();
     diagnostics_.SetErrorContext("");
@@ -332,6 +339,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('B', clean())) link_.AllocateProcedureRam();
     if (enterPhase('C', clean())) link_.PlaceReturnAndAliases();
     if (enterPhase('D', clean())) link_.PlaceImportedRam();
+    if (session_.part().RamCheckOnly()) return;
     if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine + 1);
     if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
     if (enterPhase('G', clean())) link_.LayoutProgram();
@@ -342,6 +350,8 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
     if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
+    // A measuring compile ends with the code: its scratch use is known, it writes nothing.
+    if (session_.part().MeasuringScratchUse()) return;
     const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_, lineMap_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
@@ -467,9 +477,42 @@ CompileStages MakeCompileStages(CompileSession& session) {
     return stages;
 }
 
+namespace {
+
+// The compiles before the real one where the core reserves scratch bytes by use, silent and writing
+// no output: the first places the variables beside the whole scratch area; only when they find no
+// room there the second, measuring compile gives the bytes its code named (none when it did not
+// compile clean: the real compile then reserves the whole area and reports what it finds). A
+// program with room for its variables is compiled as it always was.
+std::optional<uint32_t> ScratchBytesByUse(const Target& target, const CompileArguments& arguments,
+                                          const StagesHook& hook) {
+    auto silent = [&](bool measuring, uint32_t& used) {
+        CompileSession session(target, arguments, nullptr);
+        if (measuring)
+            session.part().MeasureScratchUse();
+        else
+            session.part().CheckRamOnly();
+        CompileStages stages = MakeCompileStages(session);
+        if (hook) hook(session, stages);
+        CompileDriver driver(session, *stages.link, *stages.writers);
+        const uint8_t status = driver.run().results.status;
+        used = session.part().ScratchBytesUsed();
+        return status;
+    };
+    uint32_t used = 0;
+    if (silent(false, used) != code::NotEnoughRam) return std::nullopt;
+    if (silent(true, used) != code::NoErrors) return std::nullopt;
+    return used;
+}
+
+}  // namespace
+
 CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,
                           const StagesHook& hook) {
+    const std::optional<uint32_t> scratchUsed =
+        target.constants().scratchByUse ? ScratchBytesByUse(target, arguments, hook) : std::nullopt;
     CompileSession session(target, arguments, callback);
+    if (scratchUsed) session.part().ReserveScratchBytes(*scratchUsed);
     CompileStages stages = MakeCompileStages(session);
     if (hook) hook(session, stages);
     CompileDriver driver(session, *stages.link, *stages.writers);

@@ -101,6 +101,7 @@ void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, con
                     .accessBankSplit = part.AccessBankSplit(),
                     .scratchAddress = part.ScratchAddress(),
                     .scratchSize = part.ScratchSize(),
+                    .scratchReserved = part.ReservedScratchMask(),
                     .names = &names,
                     .dataMemory = &partRam,
                     .partName = part.DeviceName()},

@@ -132,7 +132,8 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle) {
     bool anyNotPlaced = false;
     for (uint32_t a = 0; a <= limit; ++a) {
         const std::string address = ToHex3(a);
-        if (!oldStyle && a >= scratchFirst && a < scratchEnd) out << address << "     @SCRATCH\n";
+        if (!oldStyle && a >= scratchFirst && a < scratchEnd && part.ScratchByteReserved(a - scratchFirst))
+            out << address << "     @SCRATCH\n";
         if (!oldStyle && inInterruptArea(a)) out << address << "     @INTERRUPT_AREA\n";
 
         unsigned parameterCounter = 1;

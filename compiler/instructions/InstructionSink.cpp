@@ -44,6 +44,10 @@ void InstructionSink::SetScratchArea(uint16_t address, uint16_t size) {
 }
 
 bool InstructionSink::InScratchArea(uint16_t address) const {
+    // By use, a byte of the area that is not reserved may hold a variable.
+    if (window_.size != 0)
+        return address >= window_.realBase && address < window_.realBase + window_.size &&
+               (window_.reserved >> (address - window_.realBase) & 1u) != 0;
     return address >= scratchAddress_ && address < scratchAddress_ + scratchSize_;
 }
 
@@ -64,7 +68,66 @@ SinkInsn InstructionSink::MakeInsn(uint8_t code, uint16_t operand, uint16_t flag
     insn.line = settings_.currentLine;
     const std::optional<OpForm> form = FormOf(code);
     insn.fileAddress = form && op_class::IsBitOperation(form->op) ? static_cast<uint16_t>(operand / 8) : operand;
+    if (window_.size != 0 && form && (flags & flag::LabelOperand) == 0) PlaceWindowOperand(insn, form->op);
     return insn;
+}
+
+namespace {
+
+bool namesFileOperand(Op op) {
+    switch (op) {
+    case Op::ClrF:
+    case Op::MovWF:
+    case Op::SetF:
+    case Op::NegF:
+    case Op::TstFSZ:
+    case Op::CpFSEq:
+    case Op::CpFSGt:
+    case Op::CpFSLt:
+    case Op::MulWF:
+        return true;
+    default:
+        return op_class::HasDestination(op) || op_class::IsBitOperation(op);
+    }
+}
+
+bool takesLiteral(Op op) {
+    switch (op) {
+    case Op::MovLW:
+    case Op::AddLW:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::XorLW:
+    case Op::SubLW:
+    case Op::RetLW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void InstructionSink::PlaceWindowOperand(SinkInsn& insn, Op op) const {
+    const bool file = namesFileOperand(op);
+    if (!file && !takesLiteral(op)) return;
+    const bool bit = op_class::IsBitOperation(op);
+    const uint16_t named = bit ? insn.fileAddress : insn.operand;
+    if (named < window_.codeBase || named >= window_.codeBase + window_.size) return;
+    const unsigned k = named - window_.codeBase;
+    if (window_.measuring) {
+        if (window_.used != nullptr) *window_.used |= 1u << k;
+    } else if ((window_.reserved >> k & 1u) == 0) {
+        throw Ecerror(code::InternalError, "scratch byte " + std::to_string(k) + " named but not reserved");
+    }
+    const auto real = static_cast<uint16_t>(window_.realBase + k);
+    if (!file) {
+        insn.operand = real;
+        return;
+    }
+    insn.operand = bit ? static_cast<uint16_t>(real * 8 + insn.operand % 8) : real;
+    insn.fileAddress = real;
+    insn.flags |= flag::ScratchArea;
 }
 
 void InstructionSink::ApplyReference(SinkInsn& insn, uint16_t reference) const {
@@ -148,6 +211,11 @@ uint16_t InstructionSink::GuardSkippedInsn() {
 
 void InstructionSink::AppendInsnTrackingW(const SinkInsn& insn) {
     const OpForm form = FormOf(insn.code).value_or(OpForm{Op::EmptySlot});
+    // Every instruction came through MakeInsn, which puts a scratch byte named through the window
+    // where it lies: one still named there took another way and would reach some other file.
+    if (window_.size != 0 && namesFileOperand(form.op) && insn.fileAddress >= window_.codeBase &&
+        insn.fileAddress < window_.codeBase + window_.size)
+        throw Ecerror(code::InternalError, "scratch byte named outside the instruction sink");
     if (settings_.optimization == 0 || !settings_.reuseW.value_or(settings_.optimization >= 6)) {
         // Nothing is known of W while it is not tracked, so tracking can resume safely later.
         wContent_ = kWUnknown;

@@ -65,6 +65,19 @@ struct FileRef {
     uint16_t reference = 0;  // scratch-reference number, 0 none
 };
 
+// Where the code names the scratch bytes when they do not lie where it names them (scratch bytes
+// by use): byte k named codeBase + k lies at realBase + k. Measuring, the sink notes each byte an
+// instruction names in *used; else a byte outside `reserved` is an internal error (its RAM may hold
+// a variable).
+struct ScratchWindow {
+    uint16_t codeBase = 0;
+    uint16_t realBase = 0;
+    uint8_t size = 0;  // 0: the code names the bytes where they lie
+    bool measuring = false;
+    uint32_t reserved = 0;
+    uint32_t* used = nullptr;
+};
+
 class InstructionSink {
 public:
     InstructionSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels);
@@ -75,6 +88,7 @@ public:
     // --- part facts, set when the part is known ---
 
     void SetScratchArea(uint16_t address, uint16_t size);
+    void SetScratchWindow(const ScratchWindow& window) { window_ = window; }
     // Parts whose table reads must be followed by a filler word.
     void SetTableReadFiller(bool on) { tableReadFiller_ = on; }
 
@@ -240,6 +254,8 @@ protected:
 
 private:
     SinkInsn MakeInsn(uint8_t code, uint16_t operand, uint16_t flags) const;
+    // A file or literal operand that names a scratch byte through the window: where the byte lies.
+    void PlaceWindowOperand(SinkInsn& insn, isa::Op op) const;
     void ApplyReference(SinkInsn& insn, uint16_t reference) const;
     void InvertSkipForPendingFix(uint16_t label);
     void FuseCounterTest(const SinkInsn& insn, isa::OpForm form);
@@ -251,6 +267,7 @@ private:
     CodeGenSettings settings_;
     uint16_t scratchAddress_ = 0;
     uint16_t scratchSize_ = 0;
+    ScratchWindow window_;
     bool tableReadFiller_ = false;
 
     uint16_t wContent_ = kWUnknown;

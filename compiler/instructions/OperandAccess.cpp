@@ -36,7 +36,7 @@ constexpr uint8_t kHighByteOfAddress = 129;
 }  // namespace
 
 FileRef Translator::ScratchByte(unsigned n) const {
-    return {static_cast<uint16_t>(session_.part().ScratchAddress() + n), 0};
+    return {static_cast<uint16_t>(session_.part().ScratchCodeAddress() + n), 0};
 }
 
 ResolvedItem Translator::ResolveItemOperands(uint16_t procedure, uint32_t index) {
@@ -117,7 +117,7 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
         break;
     }
     case ok::Addr: {
-        const uint16_t scratch = session_.part().ScratchAddress();
+        const uint16_t scratch = session_.part().ScratchCodeAddress();
         if (operand.value >= pseudo_register::ScratchByte0 && operand.value <= pseudo_register::ScratchByte3) {
             operand.value = scratch + (operand.value - pseudo_register::ScratchByte0);
         } else if (operand.value >= kFirstPseudoBit && operand.value <= kLastPseudoBit) {

@@ -226,6 +226,8 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record) {
 void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& record) {
     const std::vector<uint8_t>& map = session_.part().RamMap();
     const uint32_t counter = session_.part().ScratchAddress();
+    // The clear names its counter bytes where they lie: they stay reserved.
+    session_.part().NeedScratchBytes(0x3);
     auto clearable = [&](uint32_t a) { return map[a] == 0 && a != counter && a != counter + 1; };
     for (uint32_t i = 0; i < map.size();) {
         if (!clearable(i)) {

@@ -220,8 +220,8 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
 
     top_ = static_cast<uint16_t>(working_.size() - 1);
     while (top_ > 0 && working_[top_] == kUsedByte) --top_;
-    for (uint32_t a = part.ScratchAddress(); a < part.ScratchAddress() + part.ScratchSize() && a < working_.size(); ++a)
-        working_[a] = kUsedByte;
+    for (uint32_t k = 0; k < part.ScratchSize() && part.ScratchAddress() + k < working_.size(); ++k)
+        if (part.ScratchByteReserved(k)) working_[part.ScratchAddress() + k] = kUsedByte;
     // The interrupt entry of a part of three or more pages, with special registers in 0x100..0x1FF
     // or with RAM that every bank shares keeps W in 0x7F (0xFF, 0x17F and 0x1FF in the other
     // banks): no variable and no save area may lie there.
@@ -482,8 +482,13 @@ void DataMemory::PlaceReturnAndAliases() {
         if (returnId == 0 && name != 0) returnId = ids.FindIdentifierForward(name, true);
     }
     if (returnId != 0) {
+        // Scratch byte 1. The measuring compile of scratch bytes by use places it where the code
+        // names the byte, so that an instruction naming it counts as a use; the real compile keeps
+        // the byte where it lies (reserved when some instruction named it).
+        const SelectedPart& part = session_.part();
         ID_ENTRY& e = ids.entry(returnId);
-        e.location = static_cast<uint16_t>(session_.part().ScratchAddress() + 1);
+        e.location = static_cast<uint16_t>(
+            (part.MeasuringScratchUse() ? part.ScratchCodeAddress() : uint16_t{part.ScratchAddress()}) + 1);
         e.attributes = AttributeBit(id_attr::All);
     }
 

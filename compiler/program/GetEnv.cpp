@@ -64,7 +64,11 @@ std::string GetEnv::GetEnvValue(const std::string& name) const {
     if (name == "ID") return number(configuration.IdWordValue());
     if (name == "DEVICE") return "\"" + part.DeviceName() + "\"";
     if (name == "CLOCK") return number(part.Clock());
-    if (name == "SCRATCH") return number(part.ScratchAddress());
+    if (name == "SCRATCH") {
+        // The program names the area where it lies: every byte of it stays reserved.
+        part.NeedScratchBytes(~0u);
+        return number(part.ScratchAddress());
+    }
     if (name == "STACK") return number(part.PartStackSize());
     if (name == "PROGRAM_MEMORY") return number(build.programAddressesInBytes ? part.RomSize() * 2 : part.RomSize());
     if (name == "DATA_EEPROM") return number(part.DataEepromSize() * 16u);

@@ -309,6 +309,26 @@ uint8_t SelectedPart::ScratchAddress() const {
     return start;
 }
 
+uint16_t SelectedPart::ScratchCodeAddress() const {
+    return scratchPlan_ == ScratchPlan::Whole ? ScratchAddress() : kScratchCodeBase;
+}
+
+bool SelectedPart::ScratchByteReserved(unsigned k) const {
+    if (k >= ScratchSize()) return false;
+    if (scratchPlan_ == ScratchPlan::Whole) return true;
+    // The sink names these two where they lie (the pointer reload): never given to variables.
+    const ScratchLayout layout = scratch();
+    if (static_cast<int>(k) == layout.fsrShadow || static_cast<int>(k) == layout.wSave) return true;
+    return scratchPlan_ == ScratchPlan::ByUse && (scratchReserved_ >> k & 1u) != 0;
+}
+
+uint32_t SelectedPart::ReservedScratchMask() const {
+    uint32_t mask = 0;
+    for (unsigned k = 0; k < ScratchSize(); ++k)
+        if (ScratchByteReserved(k)) mask |= 1u << k;
+    return mask;
+}
+
 std::optional<uint16_t> SelectedPart::FsrShadowAddress() const {
     const int offset = scratch().fsrShadow;
     if (offset < 0) return std::nullopt;

@@ -122,6 +122,37 @@ public:
     std::optional<uint16_t> WSaveAddress() const;
     void UseLargeScratch() { options_.largeScratch = true; }
     bool LargeScratchUsed() const { return options_.largeScratch; }
+
+    // Scratch bytes by use (the 12-bit core, whose RAM is short), where the variables find no room
+    // beside the whole scratch area: a measuring compile lets the code
+    // name the scratch bytes at kScratchCodeBase and on, outside RAM, reserves none of them and
+    // notes the bytes its instructions name; the real compile then reserves only those (a bit per
+    // byte, bit k for byte k), and variables take the others. Without either every byte of the area
+    // is reserved and the code names the bytes where they lie.
+    static constexpr uint16_t kScratchCodeBase = 0x400;
+    // A compile that only places the variables (the whole scratch area reserved): whether RAM is short.
+    void CheckRamOnly() { ramCheckOnly_ = true; }
+    bool RamCheckOnly() const { return ramCheckOnly_; }
+    void MeasureScratchUse() { scratchPlan_ = ScratchPlan::Measuring; }
+    bool MeasuringScratchUse() const { return scratchPlan_ == ScratchPlan::Measuring; }
+    void ReserveScratchBytes(uint32_t bytes) {
+        scratchPlan_ = ScratchPlan::ByUse;
+        scratchReserved_ = bytes;
+    }
+    bool ScratchByUse() const { return scratchPlan_ != ScratchPlan::Whole; }
+    // Where the code names scratch byte 0 (the bytes follow it).
+    uint16_t ScratchCodeAddress() const;
+    // Whether byte k of the area is kept from variables: always when the whole area is reserved,
+    // never while measuring; the RAM copy of the pointer register and the W save byte always.
+    bool ScratchByteReserved(unsigned k) const;
+    // The reserved bytes as a mask (bit k for byte k).
+    uint32_t ReservedScratchMask() const;
+    // Bytes the compile names where they lie rather than through the code's addresses (the start-up
+    // routine's counter, _RETURN_, getenv("SCRATCH")): the measuring compile counts them as used.
+    void NeedScratchBytes(uint32_t bytes) const { scratchNeeded_ |= bytes; }
+    // What the instructions named (noted by the instruction sink) and the compile needs.
+    uint32_t* ScratchUseRecord() const { return &scratchUsed_; }
+    uint32_t ScratchBytesUsed() const { return scratchUsed_ | scratchNeeded_; }
     // The last general-purpose address of the low access bank (0x7F on most parts); the access
     // bank's special registers start at 0xF00 plus one more.
     uint8_t AccessBankSplit() const { return record_.get(device_field::access_split); }
@@ -241,6 +272,12 @@ private:
     std::vector<uint8_t> bankedRamMap_;
     std::vector<uint8_t> partRam_;
     uint16_t usedRam_ = 0;
+    enum class ScratchPlan : uint8_t { Whole, Measuring, ByUse };
+    ScratchPlan scratchPlan_ = ScratchPlan::Whole;
+    bool ramCheckOnly_ = false;
+    uint32_t scratchReserved_ = 0;
+    mutable uint32_t scratchUsed_ = 0;
+    mutable uint32_t scratchNeeded_ = 0;
 };
 
 // The product that compiles a family: 0 "QOA", 1 "QOE", 2 "QOR", 3 "QOI", 4 "QOW", 5 "QOV",

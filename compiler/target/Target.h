@@ -71,6 +71,8 @@ struct TargetConstants {
                                              // (a core's built-in set names those of its rows still without them)
     uint8_t timer0Bits = 16;                 // the width of Timer0's count as the kernel runs it
     bool kernelTimer0Only = false;           // timer 0 is the only timer: the kernel's default and its one choice
+    bool scratchByUse = false;               // a measuring compile finds the scratch bytes the code names, and
+                                             // the real compile reserves only those (RAM is short)
     bool pointerLoadKeepsW = false;          // loading the pointer register from a variable leaves W and
                                              // the scratch bytes alone (MOVFF), so a value held there need
                                              // not be kept aside for a store through a pointer

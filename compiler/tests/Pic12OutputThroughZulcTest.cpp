@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace zul::compiler::test {
@@ -228,6 +229,83 @@ TEST_F(Pic12Output, ComparesStartUpAndSumsTakeTheShortForms) {
     EXPECT_EQ(std::find(code.begin(), loop, "BCF 04.5"), loop) << listing;
     EXPECT_TRUE(has({std::string("MOVLW ") + plusOne, "ADDWF " + iAddress + ",W", "MOVWF 04"})) << listing;
     EXPECT_TRUE(has({"RLF " + std::string(sAddress) + ",W", "MOVWF 08", "INCF 08,W", "MOVWF " + sAddress})) << listing;
+}
+
+// The symbol map of a 12F509 program: the owner of each byte it names (a byte named twice fails the
+// test) and the @SCRATCH bytes among them.
+struct SymbolBytes {
+    std::map<uint32_t, std::string> owner;
+    std::vector<uint32_t> scratch;
+};
+
+SymbolBytes readSymbolBytes(const std::string& sym) {
+    const std::regex symbolLine("^([0-9A-F]{3})(?:-([0-9A-F]{3}))?\\s+(\\S+)\\s*$");
+    SymbolBytes bytes;
+    for (const std::string& line : readLines(sym)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, symbolLine)) continue;
+        const std::string name = m[3].str();
+        if (name == "_RETURN_") continue;  // an alias of a scratch byte
+        const uint32_t first = std::stoul(m[1].str(), nullptr, 16);
+        const uint32_t last = m[2].matched ? std::stoul(m[2].str(), nullptr, 16) : first;
+        for (uint32_t a = first; a <= last; ++a) {
+            EXPECT_FALSE(bytes.owner.count(a)) << line << " on the byte of " << bytes.owner[a];
+            bytes.owner[a] = name;
+            if (name == "@SCRATCH") bytes.scratch.push_back(a);
+        }
+    }
+    return bytes;
+}
+
+// The files the listing's instructions name (bank 0 addresses, as the scratch area lies there).
+std::set<uint32_t> filesNamed(const std::string& lst) {
+    const std::regex fileOperand("^[0-9A-F]{4}:  (?:[A-Z]+F|[A-Z]+FSZ|BCF|BSF|BTFSC|BTFSS|CLRF|MOVWF)\\s+([0-9A-F]{2})\\b.*$");
+    std::set<uint32_t> files;
+    for (const std::string& line : readLines(lst)) {
+        std::smatch m;
+        if (std::regex_match(line, m, fileOperand)) files.insert(std::stoul(m[1].str(), nullptr, 16));
+    }
+    return files;
+}
+
+// A 16-bit value, an array filled in a loop and 18 bytes of other variables on the 12F509 (the
+// corpus program of the same name runs it): the scratch area keeps only the bytes the code names,
+// each @SCRATCH byte of the symbol map is named by some instruction, and variables lie on the other
+// bytes of the area, no two things on one byte, at every level.
+TEST_F(Pic12Output, ScratchBytesTheCodeNeverNamesHoldVariables) {
+    const std::string source =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_scratch_by_use_509.c");
+    ASSERT_FALSE(source.empty());
+    for (const char* level : {"+Y0", "+Y9", "+Y=16"}) {
+        SCOPED_TRACE(level);
+        const std::string base = compile(source, {level});
+        const SymbolBytes bytes = readSymbolBytes(base + ".sym");
+        ASSERT_FALSE(bytes.scratch.empty());
+        // The large scratch area of a 12F509 with 5-bit pointers is five bytes from its first.
+        const uint32_t first = bytes.scratch.front();
+        EXPECT_LT(bytes.scratch.size(), 5u);
+        const std::set<uint32_t> named = filesNamed(base + ".lst");
+        for (uint32_t a : bytes.scratch) EXPECT_TRUE(named.count(a)) << "scratch byte " << a << " never named";
+        unsigned inArea = 0;
+        for (uint32_t a = first; a < first + 5; ++a)
+            inArea += bytes.owner.count(a) && bytes.owner.at(a) != "@SCRATCH" ? 1 : 0;
+        EXPECT_GE(inArea, 1u) << "no variable on a free byte of the scratch area";
+    }
+}
+
+// Where the program names the scratch area itself (getenv("SCRATCH")) the whole area stays the
+// compiler's: the program above, which fits only with its scratch bytes by use, then has no room.
+TEST_F(Pic12Output, ScratchAreaTheProgramNamesStaysReserved) {
+    std::string source =
+        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_scratch_by_use_509.c");
+    const std::string start = "   low = 0x5A;";
+    ASSERT_NE(source.find(start), std::string::npos);
+    source.replace(source.find(start), start.size(), "   low = getenv(\"SCRATCH\");");
+    int status = 0;
+    tryCompile(source, {"+Y9"}, status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(readFile(folder.file("prog.err")).find("Not enough RAM"), std::string::npos)
+        << readFile(folder.file("prog.err"));
 }
 
 // What the layout refuses: a constant table a computed jump cannot reach all of in any page (its

@@ -43,7 +43,9 @@ std::string fileOperandText(const ListingContext& context, const InsnEntry& entr
     if ((entry.flags & InsnFlag::IdentifierOperand) && context.names)
         return context.names->identifierOperand(entry.referenceType, entry.fileAddress, number);
     const uint32_t scratchEnd = uint32_t(context.scratchAddress) + context.scratchSize;
-    if (address >= context.scratchAddress && address < scratchEnd) return "@" + hex + suffix;
+    if (address >= context.scratchAddress && address < scratchEnd &&
+        (context.scratchReserved >> (address - context.scratchAddress) & 1u) != 0)
+        return "@" + hex + suffix;
     return hex + suffix;
 }
 

@@ -47,6 +47,7 @@ const TargetConstants kPic12Constants = {
     .kernelSequences = true,
     .timer0Bits = 8,
     .kernelTimer0Only = true,
+    .scratchByUse = true,
     .fuseWordsStart = 0xFFF,
     .heapSizeBytes = 1,
     .heapLinkBytes = 1,

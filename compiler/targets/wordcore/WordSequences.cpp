@@ -186,6 +186,8 @@ void WordSequences::PushClearRamRange(CompileSession& session, EXPR_RECORD& reco
             PushPrInsn(record, code(session, Op::ClrF), ok::Addr, 0, static_cast<int32_t>(a));
         return;
     }
+    // The loop counts in scratch byte 0, named where it lies.
+    session.part().NeedScratchBytes(0x1);
     for (uint32_t start = first; start <= last; start += 256) {
         const uint32_t count = std::min<uint32_t>(256, last - start + 1);
         PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, static_cast<int32_t>(count & 0xFF));

@@ -45,6 +45,15 @@ public:
     void ConfigureForPart() override {
         SelectedPart& part = session_.part();
         sink_->SetScratchArea(part.ScratchAddress(), part.ScratchSize());
+        if (part.ScratchByUse())
+            sink_->SetScratchWindow({.codeBase = part.ScratchCodeAddress(),
+                                     .realBase = part.ScratchAddress(),
+                                     .size = part.ScratchSize(),
+                                     .measuring = part.MeasuringScratchUse(),
+                                     .reserved = part.ReservedScratchMask(),
+                                     .used = part.ScratchUseRecord()});
+        else
+            sink_->SetScratchWindow({});
         sink_->SetSharedBankRam(part.HasSharedBankRam() != 0);
         sink_->settings().optimization = session_.arguments().optimization;
         if (configure_) configure_(*sink_, session_);
