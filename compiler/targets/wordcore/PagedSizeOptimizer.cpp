@@ -78,6 +78,11 @@ bool PagedSizeOptimizer::generalRam(uint16_t file) const {
     return file != sink_.registers().indirect && (file & core_.bankMask) >= core_.ramFrom;
 }
 
+// The same offset within a bank: maybe the same byte (RAM that every bank shares).
+bool PagedSizeOptimizer::mayBeSameByte(uint16_t a, uint16_t b) const {
+    return (a & core_.bankMask) == (b & core_.bankMask);
+}
+
 bool PagedSizeOptimizer::readsW(uint32_t index) const {
     const std::optional<isa::OpForm> f = sink_.FormOf(list().entry(index).code);
     return !f || word_core::ReadsW(f->op);
@@ -131,7 +136,7 @@ bool PagedSizeOptimizer::SlotReadOnSomeWay(uint32_t from, uint16_t file) const {
         seen[k] = true;
         const isa::InsnEntry& e = l.entry(k);
         const Op o = op(k);
-        if (namesFile(k) && (e.fileAddress == file || e.fileAddress == sink_.registers().indirect)) {
+        if (namesFile(k) && (mayBeSameByte(e.fileAddress, file) || e.fileAddress == sink_.registers().indirect)) {
             if ((o == Op::MovWF || o == Op::ClrF) && e.fileAddress == file && !afterSkip(k)) continue;
             return true;
         }
@@ -171,6 +176,8 @@ bool PagedSizeOptimizer::ResultIntoSource(uint32_t i) {
         (store.flags & flag::ScratchOperand) == 0 || (store.flags & flag::ScratchArea) != 0 ||
         (source.flags & (flag::ScratchOperand | flag::IdentifierOperand)) == 0)
         return false;
+    // An interrupt handler may read a variable between the two stores; a scratch slot it never reads.
+    if ((source.flags & flag::ScratchOperand) == 0 && core_.interrupts && core_.interrupts()) return false;
     std::vector<uint32_t> readers;
     bool wLoaded = false;
     uint32_t j = i + 2;
@@ -183,12 +190,12 @@ bool PagedSizeOptimizer::ResultIntoSource(uint32_t i) {
         if (WLoadedAt(j) && !afterSkip(j)) wLoaded = true;
         if (!namesFile(j)) continue;
         if (e.fileAddress == sink_.registers().indirect) return false;
-        if (e.fileAddress == x) {
-            if (g->op != Op::MovWF || afterSkip(j) || e.bank != source.bank) return false;
+        if (mayBeSameByte(e.fileAddress, x)) {
+            if (e.fileAddress != x || g->op != Op::MovWF || afterSkip(j) || e.bank != source.bank) return false;
             break;
         }
-        if (e.fileAddress != t) continue;
-        if (op_class::WritesFile(*g) || e.bank != source.bank) return false;
+        if (!mayBeSameByte(e.fileAddress, t)) continue;
+        if (e.fileAddress != t || op_class::WritesFile(*g) || e.bank != source.bank) return false;
         readers.push_back(j);
     }
     if (SlotReadOnSomeWay(j + 1, t)) return false;

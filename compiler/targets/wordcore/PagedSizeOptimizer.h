@@ -23,7 +23,8 @@
 //   - OP x,W; MOVWF x, where no way on reads W before loading it: OP x,F.
 // OP is an operation with both forms setting the same flags (ADDWF, ANDWF, IORWF, XORWF, SUBWF, RRF,
 // RLF, COMF, INCF, DECF, SWAPF); x is general RAM (no special register, no INDF) in the same bank
-// at every place; nothing after a skip or at a label is rewritten.
+// at every place; nothing after a skip or at a label is rewritten. In a program with an interrupt
+// handler x is a scratch slot: a handler never sees the value between the two stores.
 #pragma once
 
 #include "SequenceFactoring.h"
@@ -48,6 +49,7 @@ public:
         std::function<uint32_t()> reachMargin;
         bool returnKeepsW = true;  // RETURN; false: RETLW only
         uint16_t ramFrom = 0x20;   // general RAM starts at this offset within a bank
+        std::function<bool()> interrupts;  // the program has an interrupt handler (none: no)
     };
 
     PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom, Core core);
@@ -70,6 +72,7 @@ private:
 
     bool namesFile(uint32_t index) const;
     bool generalRam(uint16_t file) const;
+    bool mayBeSameByte(uint16_t a, uint16_t b) const;
     bool readsW(uint32_t index) const;
     bool WReadOnSomeWay(uint32_t from) const;
     bool SlotReadOnSomeWay(uint32_t from, uint16_t file) const;
