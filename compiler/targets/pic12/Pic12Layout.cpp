@@ -331,7 +331,9 @@ std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramL
         .pageWords = 512,
         .callReach = kCallReach,
         .reachMargin = [&session] { return (session.procedures().count() + 1u) * (1 + pageSelectWords(session)) + 1u; },
-        .returnKeepsW = false};
+        .returnKeepsW = false,
+        .ramFrom = 0x08,
+        .interrupts = {}};
     return std::make_unique<compiler::PagedSizeOptimizer>(
         layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout), core);

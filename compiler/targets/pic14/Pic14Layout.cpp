@@ -450,7 +450,9 @@ std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler
                                                                                    : pages == 2 ? 1
                                                                                                 : 0),
                                                   .pageWords = 2048,
-                                                  .callReach = 2048};
+                                                  .callReach = 2048,
+                                                  .reachMargin = {},
+                                                  .interrupts = [&layout] { return layout.AnyInterruptHandler(); }};
     return std::make_unique<compiler::PagedSizeOptimizer>(
         layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout), core);

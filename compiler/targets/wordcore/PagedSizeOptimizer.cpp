@@ -3,6 +3,7 @@
 
 #include "InstructionSink.h"
 #include "OpClasses.h"
+#include "WordCoreOps.h"
 
 #include <optional>
 
@@ -17,7 +18,9 @@ PagedSizeOptimizer::PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels
 
 void PagedSizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedElsewhere) {
     CodeGenSettings& settings = sink_.settings();
-    if (settings.optimization < 15 || list().count() == 0 || !Optimizable()) return;
+    if (settings.optimization < 10 || list().count() == 0 || !Optimizable()) return;
+    StoreResultsInPlace();
+    if (settings.optimization < 15) return;
     Begin(start, labelsNamedElsewhere);
     // A procedure entered by a jump comes back to a label of this list, named by its code only.
     for (uint32_t i = 1; i <= list().count(); ++i)
@@ -26,6 +29,214 @@ void PagedSizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
     // A procedure generated before this one and never placed leaves nothing to call.
     RestoreSharedSequences();
     FactorProcedure(settings.optimization);
+}
+
+namespace {
+
+constexpr uint16_t kOperandFlags = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
+
+// Operations on a file whose W form (result in W) has an F form (result back in the file) that sets
+// the same flags.
+bool HasFileForm(Op o) {
+    switch (o) {
+    case Op::AddWF:
+    case Op::AndWF:
+    case Op::IorWF:
+    case Op::XorWF:
+    case Op::SubWF:
+    case Op::RRF:
+    case Op::RLF:
+    case Op::ComF:
+    case Op::IncF:
+    case Op::DecF:
+    case Op::SwapF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool LeavesStraightCode(Op o) {
+    switch (o) {
+    case Op::Call:
+    case Op::CallLabel:
+    case Op::Goto:
+    case Op::GotoLabel:
+    case Op::PagedGotoLabel:
+    case Op::Return:
+    case Op::RetLW:
+    case Op::RetFIE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool PagedSizeOptimizer::generalRam(uint16_t file) const {
+    return file != sink_.registers().indirect && (file & core_.bankMask) >= core_.ramFrom;
+}
+
+// The same offset within a bank: maybe the same byte (RAM that every bank shares).
+bool PagedSizeOptimizer::mayBeSameByte(uint16_t a, uint16_t b) const {
+    return (a & core_.bankMask) == (b & core_.bankMask);
+}
+
+bool PagedSizeOptimizer::readsW(uint32_t index) const {
+    const std::optional<isa::OpForm> f = sink_.FormOf(list().entry(index).code);
+    return !f || word_core::ReadsW(f->op);
+}
+
+// Every way on from `from`: W is read (by an instruction, a call's argument or a returned value)
+// before it is loaded. A way that reaches what this list cannot follow counts as a read.
+bool PagedSizeOptimizer::WReadOnSomeWay(uint32_t from) const {
+    const InsnList& l = list();
+    std::vector<bool> seen(l.count() + 2, false);
+    std::vector<uint32_t> ways{from};
+    while (!ways.empty()) {
+        const uint32_t k = ways.back();
+        ways.pop_back();
+        if (k > l.count()) return true;
+        if (seen[k]) continue;
+        seen[k] = true;
+        const isa::InsnEntry& e = l.entry(k);
+        const Op o = op(k);
+        if (readsW(k)) return true;
+        if (WLoadedAt(k)) {
+            if (afterSkip(k)) ways.push_back(k + 1);
+            continue;
+        }
+        if (o == Op::GotoLabel || IsCoreLabelJump(k)) {
+            if (e.flags & flag::GotoCall) return true;
+            const uint32_t t = l.LabelInsnIndex(e.operand);
+            if (t == 0) return true;
+            ways.push_back(t);
+            if (afterSkip(k)) ways.push_back(k + 1);
+            continue;
+        }
+        if (LeavesStraightCode(o) || o == Op::EmptySlot) return true;
+        ways.push_back(k + 1);
+        if (isSkip(k)) ways.push_back(k + 2);
+    }
+    return false;
+}
+
+// Every way on from `from`: the procedure's scratch slot `file` is read before it is written. The
+// slot is free again where the procedure returns.
+bool PagedSizeOptimizer::SlotReadOnSomeWay(uint32_t from, uint16_t file) const {
+    const InsnList& l = list();
+    std::vector<bool> seen(l.count() + 2, false);
+    std::vector<uint32_t> ways{from};
+    while (!ways.empty()) {
+        const uint32_t k = ways.back();
+        ways.pop_back();
+        if (k > l.count()) continue;
+        if (seen[k]) continue;
+        seen[k] = true;
+        const isa::InsnEntry& e = l.entry(k);
+        const Op o = op(k);
+        if (namesFile(k) && (mayBeSameByte(e.fileAddress, file) || e.fileAddress == sink_.registers().indirect)) {
+            if ((o == Op::MovWF || o == Op::ClrF) && e.fileAddress == file && !afterSkip(k)) continue;
+            return true;
+        }
+        if (o == Op::GotoLabel || IsCoreLabelJump(k)) {
+            if (e.flags & flag::GotoCall) return true;
+            const uint32_t t = l.LabelInsnIndex(e.operand);
+            if (t == 0) return true;
+            ways.push_back(t);
+            if (afterSkip(k)) ways.push_back(k + 1);
+            continue;
+        }
+        if (o == Op::Return || o == Op::RetLW || o == Op::RetFIE) {
+            if (afterSkip(k)) ways.push_back(k + 1);
+            continue;
+        }
+        if (o == Op::PagedGotoLabel || o == Op::Goto || o == Op::EmptySlot) return true;
+        ways.push_back(k + 1);
+        if (isSkip(k)) ways.push_back(k + 2);
+    }
+    return false;
+}
+
+// OP x,W; MOVWF t; ...; MOVWF x, where t is a scratch slot of the procedure that nothing reads
+// after the store into x and x is general RAM that nothing between names: OP x,F; ... with t's
+// readers reading x. The code between is straight (no label, jump, call or pointer access), writes
+// W before it reads it, and x is stored unconditionally at its end.
+bool PagedSizeOptimizer::ResultIntoSource(uint32_t i) {
+    InsnList& l = list();
+    const std::optional<isa::OpForm> f = sink_.FormOf(l.entry(i).code);
+    if (!f || f->dest != isa::Dest::W || !HasFileForm(f->op) || afterSkip(i) || op(i + 1) != Op::MovWF ||
+        l.HasLabelAt(i + 1) || (l.entry(i + 1).flags & flag::BlockStart))
+        return false;
+    const isa::InsnEntry source = l.entry(i);
+    const isa::InsnEntry store = l.entry(i + 1);
+    const uint16_t x = source.fileAddress, t = store.fileAddress;
+    if (x == t || !generalRam(x) || !generalRam(t) || source.bank == kUnknownBank || store.bank != source.bank ||
+        (store.flags & flag::ScratchOperand) == 0 || (store.flags & flag::ScratchArea) != 0 ||
+        (source.flags & (flag::ScratchOperand | flag::IdentifierOperand)) == 0)
+        return false;
+    // An interrupt handler may read a variable between the two stores; a scratch slot it never reads.
+    if ((source.flags & flag::ScratchOperand) == 0 && core_.interrupts && core_.interrupts()) return false;
+    std::vector<uint32_t> readers;
+    bool wLoaded = false;
+    uint32_t j = i + 2;
+    for (;; ++j) {
+        if (j > l.count() || l.HasLabelAt(j) || (l.entry(j).flags & flag::BlockStart)) return false;
+        const isa::InsnEntry& e = l.entry(j);
+        const std::optional<isa::OpForm> g = sink_.FormOf(e.code);
+        if (!g || LeavesStraightCode(g->op) || g->op == Op::EmptySlot) return false;
+        if (!wLoaded && readsW(j)) return false;
+        if (WLoadedAt(j) && !afterSkip(j)) wLoaded = true;
+        if (!namesFile(j)) continue;
+        if (e.fileAddress == sink_.registers().indirect) return false;
+        if (mayBeSameByte(e.fileAddress, x)) {
+            if (e.fileAddress != x || g->op != Op::MovWF || afterSkip(j) || e.bank != source.bank) return false;
+            break;
+        }
+        if (!mayBeSameByte(e.fileAddress, t)) continue;
+        if (e.fileAddress != t || op_class::WritesFile(*g) || e.bank != source.bank) return false;
+        readers.push_back(j);
+    }
+    if (SlotReadOnSomeWay(j + 1, t)) return false;
+    for (const uint32_t k : readers) {
+        isa::InsnEntry& e = l.entry(k);
+        const bool bit = op_class::IsBitOperation(op(k));
+        e.fileAddress = x;
+        e.operand = bit ? static_cast<uint16_t>(source.operand * 8 + e.operand % 8) : source.operand;
+        e.referenceType = source.referenceType;
+        e.flags = static_cast<uint16_t>((e.flags & ~kOperandFlags) | (source.flags & kOperandFlags));
+    }
+    l.entry(i).code = sink_.CodeOf(f->op, isa::Dest::F);
+    l.DeleteInsnRange(i + 1, i + 1);
+    return true;
+}
+
+// OP x,W; MOVWF x, where no way on reads W before loading it: OP x,F.
+bool PagedSizeOptimizer::ResultBackInPlace(uint32_t i) {
+    InsnList& l = list();
+    const std::optional<isa::OpForm> f = sink_.FormOf(l.entry(i).code);
+    if (!f || f->dest != isa::Dest::W || !HasFileForm(f->op) || afterSkip(i) || op(i + 1) != Op::MovWF ||
+        l.HasLabelAt(i + 1) || (l.entry(i + 1).flags & flag::BlockStart))
+        return false;
+    const isa::InsnEntry& source = l.entry(i);
+    const isa::InsnEntry& store = l.entry(i + 1);
+    if (store.fileAddress != source.fileAddress || !generalRam(source.fileAddress) || source.bank == kUnknownBank ||
+        store.bank != source.bank || WReadOnSomeWay(i + 2))
+        return false;
+    l.entry(i).code = sink_.CodeOf(f->op, isa::Dest::F);
+    l.DeleteInsnRange(i + 1, i + 1);
+    return true;
+}
+
+void PagedSizeOptimizer::StoreResultsInPlace() {
+    for (uint32_t i = 1; i + 1 <= list().count(); ++i) {
+        if (ResultIntoSource(i)) {
+            i = i > 1 ? i - 2 : 0;
+            continue;
+        }
+        ResultBackInPlace(i);
+    }
 }
 
 bool PagedSizeOptimizer::IsCoreLabelJump(uint32_t index) const {

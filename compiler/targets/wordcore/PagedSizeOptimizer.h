@@ -16,6 +16,15 @@
 //     vectors will move the code placed there up: a subroutine is kept only where it stays in reach
 //     with the most words the vectors can take in front of it; and the only return is RETLW, which
 //     loads W (see SequenceFactoring::ReturnKeepsW).
+// From level 10 (the level of the PIC18's branch shortening), results go back where they came from:
+//   - OP x,W; MOVWF t; ...; MOVWF x with t a scratch slot of the procedure that no way on reads:
+//     OP x,F, and t's readers between read x (straight code between that names x nowhere else,
+//     reaches no pointer, and loads W before reading it);
+//   - OP x,W; MOVWF x, where no way on reads W before loading it: OP x,F.
+// OP is an operation with both forms setting the same flags (ADDWF, ANDWF, IORWF, XORWF, SUBWF, RRF,
+// RLF, COMF, INCF, DECF, SWAPF); x is general RAM (no special register, no INDF) in the same bank
+// at every place; nothing after a skip or at a label is rewritten. In a program with an interrupt
+// handler x is a scratch slot: a handler never sees the value between the two stores.
 #pragma once
 
 #include "SequenceFactoring.h"
@@ -39,6 +48,8 @@ public:
         // Words that may still come in front of code placed in a page (the 12-bit call vectors).
         std::function<uint32_t()> reachMargin;
         bool returnKeepsW = true;  // RETURN; false: RETLW only
+        uint16_t ramFrom = 0x20;   // general RAM starts at this offset within a bank
+        std::function<bool()> interrupts;  // the program has an interrupt handler (none: no)
     };
 
     PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom, Core core);
@@ -60,6 +71,15 @@ private:
     bool InCallReach(int64_t address) const;
 
     bool namesFile(uint32_t index) const;
+    bool generalRam(uint16_t file) const;
+    bool mayBeSameByte(uint16_t a, uint16_t b) const;
+    bool readsW(uint32_t index) const;
+    bool WReadOnSomeWay(uint32_t from) const;
+    bool SlotReadOnSomeWay(uint32_t from, uint16_t file) const;
+    // From level 10, a result stored where its source was read (see StoreResultsInPlace).
+    void StoreResultsInPlace();
+    bool ResultIntoSource(uint32_t index);
+    bool ResultBackInPlace(uint32_t index);
     bool namesPageRegister(uint32_t index) const;
 
     Core core_;
