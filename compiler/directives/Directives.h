@@ -20,6 +20,7 @@
 namespace zul::compiler {
 
 class CompileSession;
+class ObjectImport;
 
 class Directives final : public DirectiveHandler {
 public:
@@ -28,6 +29,9 @@ public:
     // Compile set-up. The debugger suffix (" ICD=1" or empty) is added to the first #device line;
     // the optimization level is COMPILE's until #opt changes it.
     void Reset(const std::string& debuggerSuffix, uint16_t optimizationLevel);
+    // What #import(FILE=..., COFF) hands its object to, made by the compile beside the session;
+    // without one, #import is a linker function this compile does not have.
+    void setObjectImport(ObjectImport& import) { objectImport_ = &import; }
 
     bool ParseDirective() override;
     std::string ReadDirectiveText(bool replaceMacros, char stopAt = 0) override;
@@ -87,6 +91,7 @@ private:
     bool readLinkerItems(std::vector<std::string>& items, bool closeParenFirst, bool& closed);
 
     CompileSession& session_;
+    ObjectImport* objectImport_ = nullptr;
     std::string debuggerSuffix_;
     uint16_t optimizationLevel_ = 5;
     bool optimizationLevelSet_ = false;

@@ -111,8 +111,8 @@ void Directives::HandleImportDirective() {
         diagnostics.SetRequestText("D" + file);
         return reportDirective(code::FileCannotBeOpened);
     }
-    if (!coff) return reportDirective(code::LinkerFunctionNotAvailable);
-    session_.objectImport().ImportCoffFile(path, file);
+    if (!coff || objectImport_ == nullptr) return reportDirective(code::LinkerFunctionNotAvailable);
+    objectImport_->ImportCoffFile(path, file);
 }
 
 void Directives::HandleExportDirective() {

@@ -3,7 +3,9 @@
 #include "CompileDriver.h"
 
 #include "BuiltinLibrary.h"
+#include "CallTree.h"
 #include "CodegenLinkPhases.h"
+#include "CoffImport.h"
 #include "CompilerPaths.h"
 #include "CompilerVersion.h"
 #include "CompileSession.h"
@@ -15,6 +17,7 @@
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "FilePaths.h"
+#include "GetEnv.h"
 #include "InterruptSources.h"
 #include "LineMap.h"
 #include "LinkPhases.h"
@@ -466,18 +469,37 @@ private:
 
 }  // namespace
 
-CompileStages MakeCompileStages(CompileSession& session) {
+CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImport& imports) {
     CompileStages stages;
     if (session.target().layout() != nullptr)
-        stages.link = std::make_unique<CodegenLinkPhases>(session);
+        stages.link = std::make_unique<CodegenLinkPhases>(session, tree, imports);
     else
         stages.link = std::make_unique<UnavailableLinkPhases>(session.target().constants().coreName);
     stages.writers = std::make_unique<OutputFileWriters>(FileOutputOf(session), session.arguments(), session.paths(),
-                                                         session.callTree(), session.coffImport());
+                                                         tree, imports);
     return stages;
 }
 
 namespace {
+
+// One compile of the session through every stage, with the objects that live beside it for the
+// length of the compile.
+CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
+    // What GETENV in the source asks: the selected part and the build.
+    const GetEnv environment(session);
+    session.preprocessor().setEnvironment(environment);
+    // The COFF objects of #import: read while the directives run, placed and written by the link,
+    // listed by the debug-file writer.
+    CoffImport imports(session);
+    session.directives().setObjectImport(imports);
+    // The call tree the link builds and lays the program out by, which the listing and the tree and
+    // statistics files report.
+    CallTree tree(session);
+    CompileStages stages = MakeCompileStages(session, tree, imports);
+    if (hook) hook(session, stages);
+    CompileDriver driver(session, *stages.link, *stages.writers);
+    return driver.run();
+}
 
 // The compiles before the real one where the core reserves scratch bytes by use, silent and writing
 // no output: the first places the variables beside the whole scratch area; only when they find no
@@ -492,10 +514,7 @@ std::optional<uint32_t> ScratchBytesByUse(const Target& target, const CompileArg
             session.part().MeasureScratchUse();
         else
             session.part().CheckRamOnly();
-        CompileStages stages = MakeCompileStages(session);
-        if (hook) hook(session, stages);
-        CompileDriver driver(session, *stages.link, *stages.writers);
-        const uint8_t status = driver.run().results.status;
+        const uint8_t status = RunStages(session, hook).results.status;
         used = session.part().ScratchBytesUsed();
         return status;
     };
@@ -513,10 +532,7 @@ CompileOutcome RunCompile(const Target& target, const CompileArguments& argument
         target.constants().scratchByUse ? ScratchBytesByUse(target, arguments, hook) : std::nullopt;
     CompileSession session(target, arguments, callback);
     if (scratchUsed) session.part().ReserveScratchBytes(*scratchUsed);
-    CompileStages stages = MakeCompileStages(session);
-    if (hook) hook(session, stages);
-    CompileDriver driver(session, *stages.link, *stages.writers);
-    return driver.run();
+    return RunStages(session, hook);
 }
 
 }  // namespace zul::compiler

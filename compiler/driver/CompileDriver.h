@@ -16,6 +16,8 @@
 
 namespace zul::compiler {
 
+class CallTree;
+class CoffImport;
 class CompileSession;
 class Target;
 
@@ -33,8 +35,8 @@ struct CompileStages {
 
 // The stages as this compiler runs them on a session: the core's code generation links (a core
 // built without one says so at linking rather than writing an empty program as if the compile had
-// worked) and the file writers write.
-CompileStages MakeCompileStages(CompileSession& session);
+// worked) and the file writers write; both reach the compile's call tree and COFF objects.
+CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImport& imports);
 
 // Called with the fresh session and its stages before the compile runs; tests replace stages
 // through it.

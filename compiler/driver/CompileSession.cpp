@@ -2,9 +2,7 @@
 #include "CompileSession.h"
 
 #include "BuiltinLibrary.h"
-#include "CallTree.h"
 #include "CodeLabels.h"
-#include "CoffImport.h"
 #include "CompilerPaths.h"
 #include "ConfigurationWords.h"
 #include "DataMemory.h"
@@ -13,7 +11,6 @@
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "ExpressionParser.h"
-#include "GetEnv.h"
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "OutputFiles.h"
@@ -46,7 +43,6 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       scanner_(std::make_unique<Scanner>(*this)),
       userNames_(std::make_unique<UserNames>()),
       preprocessor_(std::make_unique<Preprocessor>(*this)),
-      environment_(std::make_unique<GetEnv>(*this)),
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
@@ -63,12 +59,9 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       expressions_(std::make_unique<ExpressionParser>(*this)),
       segmentMap_(std::make_unique<SegmentMap>(*this)),
       programMemory_(std::make_unique<ProgramMemory>(*this)),
-      callTree_(std::make_unique<CallTree>(*this)),
       topLevel_(std::make_unique<TopLevelParser>(*this)),
-      romData_(std::make_unique<RomData>(*this)),
-      coffImport_(std::make_unique<CoffImport>(*this)) {
+      romData_(std::make_unique<RomData>(*this)) {
     directiveHandler_ = directives_.get();
-    objectImport_ = coffImport_.get();
     // The declarations' constant expressions are read by the expression parser.
     declarations_->setConstantExpressions(expressions_.get());
 }

@@ -23,7 +23,8 @@
 
 namespace zul::compiler {
 
-CodegenLinkPhases::CodegenLinkPhases(CompileSession& session) : session_(session) {}
+CodegenLinkPhases::CodegenLinkPhases(CompileSession& session, CallTree& tree, CoffImport& imports)
+    : session_(session), tree_(tree), imports_(imports) {}
 
 CodegenLinkPhases::~CodegenLinkPhases() = default;
 
@@ -35,7 +36,7 @@ ProgramLayout& CodegenLinkPhases::layout() {
         if (!generator_) throw Ecerror(code::InternalError, "no code generator in this build");
         CodeGenerator& generator = *generator_;
         generator.ConfigureForPart();
-        layout_ = std::make_unique<ProgramLayout>(session_, generator.sink(), generator.translator());
+        layout_ = std::make_unique<ProgramLayout>(session_, tree_, generator.sink(), generator.translator());
         calls_ = std::make_unique<CallGenerators>(session_, *layout_);
         generator.translator().SetControlItemGenerators(calls_.get());
     }
@@ -46,19 +47,19 @@ ProgramLayout& CodegenLinkPhases::layout() {
 // otherwise sound, and the compile must not go on as if the stack sufficed.
 void CodegenLinkPhases::BuildCallTree() {
     uint8_t status = code::NoErrors;
-    session_.callTree().BuildCallTree(status);
+    tree_.BuildCallTree(status);
     if (status == code::InterruptStackTooDeep) session_.diagnostics().ReportError(status, report::AtErrorPosition);
 }
 
-void CodegenLinkPhases::AllocateProcedureRam() { session_.callTree().AllocateProcedureRam(); }
+void CodegenLinkPhases::AllocateProcedureRam() { tree_.AllocateProcedureRam(); }
 
 void CodegenLinkPhases::PlaceReturnAndAliases() { session_.dataMemory().PlaceReturnAndAliases(); }
 
 void CodegenLinkPhases::PlaceImportedRam() { session_.dataMemory().PlaceImportedRam(false); }
 
-void CodegenLinkPhases::PlaceImportedCode() { session_.coffImport().PlaceImportedCode(); }
+void CodegenLinkPhases::PlaceImportedCode() { imports_.PlaceImportedCode(); }
 
-void CodegenLinkPhases::WriteImportedCode() { session_.coffImport().WriteImportedCode(); }
+void CodegenLinkPhases::WriteImportedCode() { imports_.WriteImportedCode(); }
 
 void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine) {
     session_.startup().BuildCinitRoutine(static_cast<int16_t>(mainLine));
@@ -66,7 +67,7 @@ void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine) {
 
 void CodegenLinkPhases::DumpProcedureTable() {
     std::ostringstream dump;
-    const CallTree& tree = session_.callTree();
+    const CallTree& tree = tree_;
     session_.procedures().DumpProcedureTable(dump, [&tree](const PROC_RECORD& p) { return tree.Callees(p); });
     std::istringstream lines(dump.str());
     for (std::string line; std::getline(lines, line);) session_.debugLog().WriteLine(line);
@@ -79,7 +80,7 @@ void CodegenLinkPhases::ResolveCodeLabels() { layout().ResolveCodeLabels(); }
 unsigned CodegenLinkPhases::ComputeRomUsage() { return session_.segmentMap().ComputeRomUsage().percent; }
 
 RamUsage CodegenLinkPhases::ComputeRamUsage() {
-    const RamFigures figures = session_.callTree().ComputeRamUsage();
+    const RamFigures figures = tree_.ComputeRamUsage();
     return {figures.mainPercent, figures.worstPercent};
 }
 

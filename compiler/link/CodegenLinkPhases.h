@@ -4,8 +4,8 @@
 // and label resolution (K), with the ROM and RAM figures and what the symbol map reads of the
 // placed program.
 //
-// In: the compile session after parsing. Out: the phases' work on the session's units; errors are
-// reported by each phase. The layout, the call generators and the target's code generator are made
+// In: the compile session after parsing, the call tree the phases build and the COFF objects #import
+// brought. Out: the phases' work on them and the session's units; errors are reported by each phase. The layout, the call generators and the target's code generator are made
 // when the layout first needs them, once the part is known.
 #pragma once
 
@@ -16,13 +16,15 @@
 namespace zul::compiler {
 
 class CallGenerators;
+class CallTree;
 class CodeGenerator;
+class CoffImport;
 class CompileSession;
 class ProgramLayout;
 
 class CodegenLinkPhases final : public LinkPhases {
 public:
-    explicit CodegenLinkPhases(CompileSession& session);
+    CodegenLinkPhases(CompileSession& session, CallTree& tree, CoffImport& imports);
     ~CodegenLinkPhases() override;
 
     void BuildCallTree() override;
@@ -47,6 +49,8 @@ public:
 
 private:
     CompileSession& session_;
+    CallTree& tree_;
+    CoffImport& imports_;
     std::unique_ptr<CodeGenerator> generator_;
     std::unique_ptr<ProgramLayout> layout_;
     std::unique_ptr<CallGenerators> calls_;

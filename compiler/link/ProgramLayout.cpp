@@ -36,8 +36,10 @@ constexpr uint32_t kSkippedLast = 0x807;
 
 }  // namespace
 
-ProgramLayout::ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator)
+ProgramLayout::ProgramLayout(CompileSession& session, const CallTree& tree, InstructionSink& sink,
+                             Translator& translator)
     : session_(session),
+      tree_(tree),
       sink_(sink),
       translator_(translator),
       segments_(session.segmentMap()),
@@ -49,10 +51,10 @@ ProgramLayout::~ProgramLayout() = default;
 
 // --- what the target and the call generators read ---------------------------------------------------
 
-uint16_t ProgramLayout::SaveArea() const { return session_.callTree().InterruptSaveArea(); }
+uint16_t ProgramLayout::SaveArea() const { return tree_.InterruptSaveArea(); }
 
 bool ProgramLayout::FitsReturnStack(const std::vector<uint8_t>& extraLevels) const {
-    const StackDepths depths = session_.callTree().GetStackDepths(extraLevels);
+    const StackDepths depths = tree_.GetStackDepths(extraLevels);
     return depths.main + depths.worstInterrupt <= session_.part().PartStackSize();
 }
 
@@ -252,8 +254,8 @@ void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status) {
 void ProgramLayout::PlaceProcedureTree(uint16_t n, uint8_t& status) {
     ProcedureStore& store = session_.procedures();
     if (status != code::NoErrors || store.procedure(n).placed != 0) return;
-    if (session_.callTree().CountCallsExpanded(n) > 0 || store.procedure(n).kind == proc_kind::ConstBT) {
-        for (uint16_t callee : session_.callTree().Callees(store.procedure(n)))
+    if (tree_.CountCallsExpanded(n) > 0 || store.procedure(n).kind == proc_kind::ConstBT) {
+        for (uint16_t callee : tree_.Callees(store.procedure(n)))
             if (callee != 0 && store.procedure(callee).ownedTable == 0) PlaceProcedureTree(callee, status);
     }
     const PROC_RECORD& p = store.procedure(n);

@@ -1,7 +1,7 @@
 // Program layout (link phase G) and label resolution (phase K).
 //
 // In: the procedure store after the call tree and data memory are done (every procedure's kind,
-// calls and frame), the program-memory segments, the interrupt handlers and the build's reset and
+// calls and frame), the call tree itself, the program-memory segments, the interrupt handlers and the build's reset and
 // interrupt addresses. Out: the reset vector and the interrupt entry placed at their addresses,
 // every procedure translated at the address where it will live and copied into the image of its
 // page, callees before their callers, constant tables after the procedure that owns them; the
@@ -29,6 +29,7 @@
 
 namespace zul::compiler {
 
+class CallTree;
 class CompileSession;
 class InstructionSink;
 class SizeOptimizer;
@@ -41,7 +42,7 @@ inline constexpr uint32_t kNoVectors = 0xFFFFFFFF;
 
 class ProgramLayout final : public InterruptLayout {
 public:
-    ProgramLayout(CompileSession& session, InstructionSink& sink, Translator& translator);
+    ProgramLayout(CompileSession& session, const CallTree& tree, InstructionSink& sink, Translator& translator);
     ~ProgramLayout() override;
 
     // Phase G. Errors are reported here.
@@ -103,6 +104,7 @@ private:
     std::string ProcedureName(uint16_t n) const;
 
     CompileSession& session_;
+    const CallTree& tree_;
     InstructionSink& sink_;
     Translator& translator_;
     SegmentMap& segments_;

@@ -4,9 +4,11 @@
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
-// and types, the code labels, the procedures, the segment map, program memory and call tree, the paths
-// and output files, the imported COFF objects — each reachable from the
-// session. A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
+// and types, the code labels, the procedures, the segment map, program memory, the paths and output
+// files — each reachable from the session. What answers GETENV, the call tree and the COFF objects
+// of #import are the compile's own, made beside the session where their stages run and handed to
+// them (CompileDriver.cpp). A session is made fresh for every COMPILE, so nothing of one compile can
+// reach the next.
 #pragma once
 
 #include "BuildControl.h"
@@ -20,14 +22,11 @@
 namespace zul::compiler {
 
 class BuiltinLibrary;
-class CallTree;
 class CodeLabels;
-class CoffImport;
 class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
 class DebugLog;
-class EnvironmentQuery;
 class DeclarationParser;
 class Diagnostics;
 class ExpressionParser;
@@ -35,7 +34,6 @@ class DirectiveHandler;
 class Directives;
 class IdentifierTable;
 class InterruptSources;
-class ObjectImport;
 class OutputFiles;
 class Preprocessor;
 class ProcedureStore;
@@ -73,8 +71,6 @@ public:
     Scanner& scanner() { return *scanner_; }
     UserNames& userNames() { return *userNames_; }
     Preprocessor& preprocessor() { return *preprocessor_; }
-    // What GETENV in the source asks.
-    EnvironmentQuery& environment() { return *environment_; }
     Directives& directives() { return *directives_; }
     // The directives as the scanner and the preprocessor hand them a "#" line.
     DirectiveHandler& directiveHandler() { return *directiveHandler_; }
@@ -93,12 +89,8 @@ public:
     ExpressionParser& expressions() { return *expressions_; }
     SegmentMap& segmentMap() { return *segmentMap_; }
     ProgramMemory& programMemory() { return *programMemory_; }
-    CallTree& callTree() { return *callTree_; }
     TopLevelParser& topLevel() { return *topLevel_; }
     RomData& romData() { return *romData_; }
-    // The COFF objects of #import (none until the first), and what the directive asks of them.
-    CoffImport& coffImport() { return *coffImport_; }
-    ObjectImport& objectImport() { return *objectImport_; }
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
 private:
@@ -114,7 +106,6 @@ private:
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<UserNames> userNames_;
     std::unique_ptr<Preprocessor> preprocessor_;
-    std::unique_ptr<EnvironmentQuery> environment_;
     std::unique_ptr<Directives> directives_;
     DirectiveHandler* directiveHandler_ = nullptr;
     std::unique_ptr<SelectedPart> part_;
@@ -132,11 +123,8 @@ private:
     std::unique_ptr<ExpressionParser> expressions_;
     std::unique_ptr<SegmentMap> segmentMap_;
     std::unique_ptr<ProgramMemory> programMemory_;
-    std::unique_ptr<CallTree> callTree_;
     std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<RomData> romData_;
-    std::unique_ptr<CoffImport> coffImport_;
-    ObjectImport* objectImport_ = nullptr;
     BUILD_CONTROL_RECORD buildControl_;
 };
 

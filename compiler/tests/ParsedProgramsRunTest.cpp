@@ -28,7 +28,7 @@ public:
         EXPECT_EQ(harness_.diagnostics(), std::vector<std::string>{});
         CompileSession& session = harness_.session();
         if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
-        CodegenLinkPhases phases(session);
+        CodegenLinkPhases phases(session, harness_.tables().tree, harness_.tables().imports);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
         phases.PlaceReturnAndAliases();

@@ -36,6 +36,7 @@ public:
     // The first error's message, "" when there was none.
     std::string firstError();
     CompileSession& session() { return scan_.session(); }
+    LinkTables& tables() { return scan_.tables(); }
     uint16_t name(const std::string& text);
     // The visible identifier of that name, 0 when none.
     uint16_t id(const std::string& text);

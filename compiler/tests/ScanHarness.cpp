@@ -28,8 +28,14 @@ CompileSession& ScanHarness::prepare(const std::string& source, const std::strin
     arguments_.compilerDirectory = compilerDirectory_;
     arguments_.defines = defines;
     arguments_.errorFormat = errorFormat_;
+    tables_.reset();
+    environment_.reset();
     session_ = std::make_unique<CompileSession>(kTarget, arguments_, nullptr);
     CompileSession& session = *session_;
+    environment_ = std::make_unique<GetEnv>(session);
+    session.preprocessor().setEnvironment(*environment_);
+    tables_ = std::make_unique<LinkTables>(session);
+    session.directives().setObjectImport(tables_->imports);
     session.paths().SetCompilerPaths(compilerDirectory_, "", "");
     session.database().SetDeviceFile(session.paths().deviceDatabasePath());
     session.diagnostics().Reset(errorFormat_);

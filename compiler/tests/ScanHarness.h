@@ -2,13 +2,16 @@
 //
 // In: a source text, COMPILE's command-line defines, and the device database to use. Out: every
 // token up to the end of input (kind, value, width, string text), the error file's lines, and the
-// compile session itself, so a test can look at what the directives set.
+// compile session itself, so a test can look at what the directives set; beside the session, as a
+// compile has them, what answers GETENV, the call tree and the COFF objects #import reads.
 #pragma once
 
 #include "CompileRunner.h"
 
 #include "CompileArguments.h"
 #include "CompileSession.h"
+#include "GetEnv.h"
+#include "LinkTables.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +48,7 @@ public:
     // The messages only: the text after "): " of each error line.
     std::vector<std::string> messages() const;
     CompileSession& session() { return *session_; }
+    LinkTables& tables() { return *tables_; }
     const TempFolder& folder() const { return folder_; }
     std::string sourcePath() const { return folder_.file("prog.c"); }
     void setErrorFormat(uint16_t word) { errorFormat_ = word; }
@@ -57,6 +61,8 @@ private:
     uint16_t errorFormat_ = 0x8002;
     CompileArguments arguments_;
     std::unique_ptr<CompileSession> session_;
+    std::unique_ptr<LinkTables> tables_;
+    std::unique_ptr<GetEnv> environment_;
     std::vector<std::string> errors_;
     std::vector<std::string> intermediate_;
     std::function<void(CompileSession&)> beforeScan_;

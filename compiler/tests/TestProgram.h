@@ -12,6 +12,7 @@
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "IdentifierTable.h"
+#include "LinkTables.h"
 #include "InterruptSources.h"
 #include "Pic18Target.h"
 #include "ProcedureStore.h"
@@ -183,6 +184,7 @@ public:
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
+    LinkTables tables{session};
 };
 
 // The body of one procedure, a statement at a time, as the statement parser stores it: each

@@ -381,7 +381,8 @@ uint8_t Preprocessor::expandGetenv(ArgumentSource& source, std::string& text) co
     while (source.peek() == ' ' || source.peek() == '\t') source.take();
     if (source.peek() != ')') return code::ExpectingCommaOrParen;
     source.take();
-    text = session_.environment().GetEnvValue(zul::UpperCaseAscii(name));
+    if (environment_ == nullptr) return code::InternalError;
+    text = environment_->GetEnvValue(zul::UpperCaseAscii(name));
     return code::NoErrors;
 }
 

@@ -19,6 +19,7 @@
 namespace zul::compiler {
 
 class CompileSession;
+class EnvironmentQuery;
 
 // The predefined names, by user-name number.
 namespace predefined {
@@ -57,6 +58,9 @@ public:
     // Compile set-up: empties the #define table and the conditional state, registers the predefined
     // names and then the command-line defines (COMPILE argument 5).
     void Reset(const std::string& commandLineDefines);
+    // What answers GETENV, made by the compile beside the session from the later stages; without
+    // one, GETENV is an internal error.
+    void setEnvironment(const EnvironmentQuery& environment) { environment_ = &environment; }
 
     void HandleDefineDirective();
     void HandleUndefDirective();
@@ -124,6 +128,7 @@ private:
     std::string readDirectiveName();
 
     CompileSession& session_;
+    const EnvironmentQuery* environment_ = nullptr;
     std::vector<DefineEntry> table_;
     std::vector<std::string> commandLineTexts_;
     unsigned depth_ = 0;

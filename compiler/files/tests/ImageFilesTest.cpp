@@ -65,7 +65,7 @@ protected:
         session.romData().AddFuseAndIdData();
         session.romData().CompleteIdChecksum();
         const std::string path = folder.file("prog.hex");
-        WritersOf(session).WriteHexOutput(SessionLinked(session), path, kind);
+        WritersOf(session, tables).WriteHexOutput(SessionLinked(session, tables), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u);
         return path;
     }
@@ -98,7 +98,7 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage) {
     writeLineRecords();
     const std::string hexPath = writeHex();
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
-    WritersOf(session).WriteListingFile(SessionLinked(session), folder.file("prog.lst"), folder.file("prog.sym"), 1,
+    WritersOf(session, tables).WriteListingFile(SessionLinked(session, tables), folder.file("prog.lst"), folder.file("prog.sym"), 1,
                                         "QOI", "3.190");
     ASSERT_EQ(session.diagnostics().errorCount(), 0u);
 
@@ -122,6 +122,7 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds) {
     for (const bool fill : {false, true}) {
         test::TempFolder scratch;
         CompileSession fresh{target, arguments, nullptr};
+        LinkTables freshTables{fresh};
         fresh.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         fresh.diagnostics().Reset(2);
         fresh.part().ResetTargetOptions();
@@ -139,7 +140,7 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds) {
         fresh.romData().AddFuseAndIdData();
         fresh.romData().CompleteIdChecksum();
         const std::string path = scratch.file("prog.hex");
-        WritersOf(fresh).WriteHexOutput(SessionLinked(fresh), path, 0);
+        WritersOf(fresh, freshTables).WriteHexOutput(SessionLinked(fresh, freshTables), path, 0);
 
         const test::DecodedHex image = decodeHex(readFile(path), HexForm::Inhx32);
         auto byteAt = [&](uint32_t a) { return image.bytes.count(a) ? image.bytes.at(a) : uint8_t(0xFF); };
@@ -170,7 +171,7 @@ TEST_F(ImageFiles, TheLastProgramWordIsWrittenOnceAndKeptInTheBinaryImage) {
 TEST_F(ImageFiles, LineTableAndLineMapWithoutAListing) {
     placeProgram();
     writeLineRecords();
-    const SessionLinked linked(session);
+    const SessionLinked linked(session, tables);
     LineMap& map = linked.lineMap();
     EXPECT_EQ(map.LineAddresses().records().size(), 11u);
     LINE_MAP_RECORD record;

@@ -9,6 +9,7 @@
 #include "CompileSession.h"
 #include "ConfigurationWords.h"
 #include "Diagnostics.h"
+#include "LinkTables.h"
 #include "Pic18Target.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
@@ -41,6 +42,7 @@ protected:
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
+    LinkTables tables{session};
 };
 
 }  // namespace zul::compiler::test

@@ -5,22 +5,23 @@
 #include "CodegenLinkPhases.h"
 #include "CompileSession.h"
 #include "LineMap.h"
+#include "LinkTables.h"
 #include "OutputFileWriters.h"
 #include "SessionPrograms.h"
 
 namespace zul::compiler {
 
-inline OutputFileWriters WritersOf(CompileSession& session) {
-    return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), session.callTree(),
-                             session.coffImport());
+inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) {
+    return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), tables.tree,
+                             tables.imports);
 }
 
 // The linked program of a test's session: the link phases answer what the writers ask of the placed
 // program from the session's tables; its line map reads the session's image.
 class SessionLinked {
 public:
-    explicit SessionLinked(CompileSession& session)
-        : phases_(session),
+    SessionLinked(CompileSession& session, LinkTables& tables)
+        : phases_(session, tables.tree, tables.imports),
           lineMap_(session.target(), session.part(), session.programMemory(), session.reader()),
           program_(LinkedProgramOf(session, phases_, lineMap_)) {}
     operator const LinkedProgram&() const { return program_; }

@@ -49,7 +49,7 @@ public:
                    k < length ? std::vector<Call>{{prefix + std::to_string(k + 1)}} : std::vector<Call>{});
     }
 
-    CallTree& tree = session.callTree();
+    CallTree& tree = tables.tree;
 };
 
 // --- the walk and its errors ----------------------------------------------------------------------
