@@ -1339,7 +1339,9 @@ uint32_t InstructionSink::ReuseElementAddress() {
         const bool second = op == Op::SecondWord;
         // MOVF f,F writes back the value it read.
         const bool writes = second || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
-        if (otherPointers(f) || f == registers_.pointerLow || f == registers_.pointerHigh ||
+        // FSR1 and FSR2 set leave FSR0 as it is; a write through them may reach f.
+        const bool otherIndirect = otherPointers(f) && !(f == 0xFD9 || f == 0xFDA || f == 0xFE1 || f == 0xFE2);
+        if ((otherIndirect && writes) || f == registers_.pointerLow || f == registers_.pointerHigh ||
             (f == held.file && writes)) {
             holding = false;
             continue;
@@ -1360,6 +1362,117 @@ uint32_t InstructionSink::ReuseElementAddress() {
             continue;
         }
         held.offset += step;
+    }
+    return saved;
+}
+
+uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
+    if (!secondPointerFree || registers_.pointerHigh == kNoRegister || !isa_.code(Op::MovFF) || !isa_.code(Op::LFSR) ||
+        KeptAsItIs())
+        return 0;
+    // FSR1L, FSR1H and INDF1; FSR1L up to INDF1 are the registers of the second pointer.
+    constexpr uint16_t fsr1l = 0xFE1, fsr1h = 0xFE2, indf1 = 0xFE7;
+    const auto second = [](uint16_t f) { return f >= fsr1l && f <= indf1; };
+    const auto formAt = [&](uint32_t k) {
+        return k >= 1 && k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot})
+                                            : OpForm{Op::EmptySlot};
+    };
+    const auto plainEntry = [&](uint32_t k) {
+        return k <= list_.count() && (list_.entry(k).flags & (flag::ModeWord | flag::DataWord)) == 0;
+    };
+    const auto namesFile = [&](uint32_t k) {
+        const Op op = formAt(k).op;
+        return !op_class::HasNoFileOperand(op) && (list_.entry(k).flags & flag::LabelOperand) == 0;
+    };
+    // Nothing else in the procedure may count on what FSR1 holds.
+    for (uint32_t k = 1; k <= list_.count(); ++k)
+        if (namesFile(k) && second(list_.entry(k).fileAddress)) return 0;
+    const auto scratch = [&](uint32_t k) {
+        const isa::InsnEntry& e = list_.entry(k);
+        return (e.flags & flag::ScratchOperand) != 0 && e.fileAddress < kAccessRamBelow && e.operand == e.fileAddress;
+    };
+    // The copy MOVFF from,to at k.
+    const auto copyAt = [&](uint32_t k, uint16_t from, uint16_t to) {
+        return formAt(k).op == Op::MovFF && formAt(k + 1).op == Op::SecondWord && plainEntry(k) && plainEntry(k + 1) &&
+               list_.entry(k).fileAddress == from && list_.entry(k + 1).fileAddress == to && LabelsAt(k) == 0 &&
+               LabelsAt(k + 1) == 0;
+    };
+    // Where the size optimizer shares repeated sequences (level 10 and above), a procedure whose
+    // copies into FSR0 cannot all go keeps them all: the shared form of the copies is shorter
+    // than a mix of both forms.
+    unsigned copies = 0;
+    for (uint32_t k = 1; k + 3 <= list_.count(); ++k)
+        if (formAt(k).op == Op::MovFF && formAt(k + 1).op == Op::SecondWord && formAt(k + 2).op == Op::MovFF &&
+            formAt(k + 3).op == Op::SecondWord && list_.entry(k + 1).fileAddress == registers_.pointerHigh &&
+            list_.entry(k + 3).fileAddress == registers_.pointerLow && scratch(k) && scratch(k + 2))
+            ++copies;
+    const bool all = settings_.optimization >= 10;
+    uint32_t saved = 0;
+    for (int pass = all ? 0 : 1; pass < 2; ++pass) {
+        unsigned found = 0;
+        for (uint32_t i = 1; i + 2 <= list_.count(); ++i) {
+            if (formAt(i).op != Op::MovWF || formAt(i + 1).op != Op::ClrF || formAt(i + 2) != OpForm{Op::RLCF, Dest::F})
+                continue;
+            if (op_class::IsSkip(formAt(i - 1)) || !plainEntry(i) || !plainEntry(i + 1) || !plainEntry(i + 2) ||
+                LabelsAt(i + 1) != 0 || LabelsAt(i + 2) != 0 || !scratch(i) || !scratch(i + 1) || !scratch(i + 2))
+                continue;
+            const uint16_t low = list_.entry(i).fileAddress, high = list_.entry(i + 1).fileAddress;
+            if (list_.entry(i + 2).fileAddress != high || low == high) continue;
+            // X: straight code up to the copies into FSR0.
+            uint32_t j = i + 3;
+            bool straight = true;
+            for (; j <= list_.count() && straight; ++j) {
+                if (copyAt(j, high, registers_.pointerHigh) || copyAt(j, low, registers_.pointerLow)) break;
+                const isa::InsnEntry& e = list_.entry(j);
+                const OpForm form = formAt(j);
+                const Op op = form.op;
+                straight = plainEntry(j) && LabelsAt(j) == 0 && op != Op::EmptySlot && !op_class::IsSkip(form) &&
+                           !LeavesStraightWay(op) && !op_class::IsBranchOrJump(op) && op != Op::Goto &&
+                           op != Op::LFSR && (e.flags & (flag::GotoCall | flag::LabelOperand)) == 0 &&
+                           !(namesFile(j) && (e.fileAddress == low || e.fileAddress == high || second(e.fileAddress)));
+            }
+            if (!straight || j > list_.count()) continue;
+            const bool highFirst = copyAt(j, high, registers_.pointerHigh);
+            if (!(highFirst ? copyAt(j + 2, low, registers_.pointerLow) : copyAt(j + 2, high, registers_.pointerHigh)))
+                continue;
+            // The one access through INDF0: an instruction on INDF0, or a copy into INDF0.
+            const uint32_t k = j + 4;
+            if (!plainEntry(k) || LabelsAt(k) != 0 || op_class::IsSkip(formAt(k))) continue;
+            uint32_t access = 0;
+            const OpForm form = formAt(k);
+            if (form.op == Op::MovFF) {
+                if (formAt(k + 1).op == Op::SecondWord && plainEntry(k + 1) && LabelsAt(k + 1) == 0 &&
+                    list_.entry(k + 1).fileAddress == registers_.indirect &&
+                    list_.entry(k).fileAddress < kSpecialRegistersFrom)
+                    access = k + 1;
+            } else if (namesFile(k) && !LeavesStraightWay(form.op) && !op_class::IsBranchOrJump(form.op) &&
+                       list_.entry(k).fileAddress == registers_.indirect && form.op != Op::SecondWord) {
+                access = k;
+            }
+            if (access == 0) continue;
+            const uint32_t after = access + 1;
+            if (!PointerSetFirst(after) || ReadOnSomeWay(after, low) || ReadOnSomeWay(after, high)) continue;
+            if (pass == 0) {
+                ++found;
+                continue;
+            }
+            const auto retarget = [&](uint32_t at, uint16_t file) {
+                isa::InsnEntry& e = list_.entry(at);
+                e.operand = file;
+                e.fileAddress = file;
+                e.referenceType = 0;
+                e.flags = static_cast<uint16_t>(e.flags &
+                                                ~(flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea));
+            };
+            retarget(i, fsr1l);
+            retarget(i + 1, fsr1h);
+            retarget(i + 2, fsr1h);
+            retarget(access, indf1);
+            list_.DeleteInsnRange(j, j + 3);
+            saved += 4;
+            i += 2;
+        }
+        if (pass == 0 && found != copies) return 0;
     }
     return saved;
 }

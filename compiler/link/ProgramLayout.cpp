@@ -66,6 +66,12 @@ uint32_t ProgramLayout::InterruptAddress() const { return session_.buildControl(
 
 bool ProgramLayout::AnyInterruptHandler() const { return session_.interrupts().AnyInterruptHandler(true, false, true); }
 
+bool ProgramLayout::SecondPointerFree() const {
+    // The general interrupt entry keeps FSR1; a fast handler or the program's own global routine
+    // keeps only what it saves itself.
+    return !session_.interrupts().AnyFastInterrupt() && !session_.interrupts().HasInterruptHandler(0);
+}
+
 bool ProgramLayout::InterruptsHandledByGlobalRoutine() const { return session_.interrupts().HasInterruptHandler(0); }
 
 uint16_t ProgramLayout::MainProcedure() const {
@@ -458,6 +464,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.HoistCarryRotation();
         sink_.DropStoresNothingReads();
         sink_.CopyPastScratchSlots();
+        sink_.StoreThroughSecondPointer(SecondPointerFree());
         sink_.ReuseElementAddress();
     }
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.

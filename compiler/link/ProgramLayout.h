@@ -79,6 +79,8 @@ public:
     bool FitsReturnStack(const std::vector<uint8_t>& extraLevels) const;
 
 private:
+    // Whether every interrupt that can arrive keeps FSR1 (the general entry saves it).
+    bool SecondPointerFree() const;
     void GenerateStartupCode(uint8_t& status);
     void PlaceVectorCode(uint32_t address, const std::string& context, uint8_t& status);
     void BindGlobalInterruptHandler(uint8_t& status);
