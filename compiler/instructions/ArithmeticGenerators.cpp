@@ -11,6 +11,7 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "HexDigits.h"
+#include "IdentifierTable.h"
 #include "SelectedPart.h"
 
 #include <algorithm>
@@ -142,16 +143,61 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
                                 : ScratchByte(1);
     bool carry = false;
     bool previousInW = false;
+    // An element address within its array's page: the low byte carries nothing into the high one.
+    // Where repeated sequences are factored (from level 15 on) a high byte of 0 is still made by
+    // CLRF and RLCF, so that it shares its sequence with sums that do carry; the CLRF is marked and
+    // the size optimizer drops the RLCF where the sequence stays in place.
+    const bool inPage = n == 2 && (IndexStaysInPage(b, c) || IndexStaysInPage(c, b));
+    const OPERAND_RECORD& base = b.kind == ok::Const ? b : c;
+    const bool marked = inPage && sink_.settings().optimization >= 15 && (static_cast<uint32_t>(base.value) >> 8 & 0xFF) == 0;
+    const bool dropCarry = inPage && !marked;
     for (unsigned i = 0; i < n; ++i) {
         if (previousInW) EmitMovwfCached(w, parking);
         const ByteTriple bytes = OperandBytes(a, b, c, i, w);
-        GenAddOperands(bytes.a, bytes.b, bytes.c, carry, i + 1 < n);
+        GenAddOperands(bytes.a, bytes.b, bytes.c, carry, i + 1 < n && !dropCarry);
+        if (dropCarry) carry = false;
         previousInW = bytes.a.isW();
     }
+    if (marked) MarkClearCarryRotation();
     GenExtendResult(a, n, IsSignedType(a.type) && (IsSignedType(b.type) || IsSignedType(c.type)), w);
     GenAdjustFsr(w);
     if (w.wFile >= 0) sink_.EmitFile(Op::MovF, Dest::W, {static_cast<uint16_t>(w.wFile), 0});
     StoreBitFieldTarget(field, w);
+}
+
+void Translator::MarkClearCarryRotation() {
+    InsnList& l = sink_.list();
+    const uint32_t last = l.count();
+    if (last < 2) return;
+    isa::InsnEntry& clear = l.entry(last - 1);
+    const isa::InsnEntry& rotate = l.entry(last);
+    const std::optional<isa::OpForm> clearForm = sink_.FormOf(clear.code);
+    const std::optional<isa::OpForm> rotateForm = sink_.FormOf(rotate.code);
+    if (clearForm && rotateForm && clearForm->op == Op::ClrF && *rotateForm == isa::OpForm{Op::RLCF, Dest::F} &&
+        clear.fileAddress == rotate.fileAddress && clear.bank == rotate.bank)
+        clear.flags |= isa::InsnFlag::CarryClear;
+}
+
+bool Translator::IndexStaysInPage(const OPERAND_RECORD& base, const OPERAND_RECORD& index) const {
+    if (regs_.pointerHigh == kNoRegister || base.kind != ok::Const || SizeOf(base) != 2 || index.kind == ok::Const ||
+        SizeOf(index) != 1 || IsSignedType(index.type) || type_code::IsFieldType(index.type))
+        return false;
+    // The last reference of the list may have been overwritten by a later one.
+    const uint16_t reference = static_cast<uint16_t>(base.offset);
+    if (reference == 0 || reference >= kScratchRefs) return false;
+    const SCRATCH_REF* ref = sink_.list().scratchRef(reference);
+    if (ref == nullptr || ref->kind != ref_kind::Identifier) return false;
+    const IdentifierTable& ids = session_.identifiers();
+    const uint16_t id = ref->type;
+    if (!ids.IdHasAttribute(id_attr::Array, id)) return false;
+    bool isBit = false;
+    const uint32_t start = ids.GetIdAddress(id, isBit);
+    const uint32_t bits = ids.GetIdBitSize(id);
+    if (isBit || bits < 8 || start != ref->address) return false;
+    // The address just past the array must lie in the page too: a pointer may point there.
+    const uint32_t end = start + (bits + 7) / 8;
+    const uint32_t from = static_cast<uint32_t>(base.value) & 0xFFFF;
+    return from >= start && from <= end && (from >> 8) == (end >> 8);
 }
 
 void Translator::GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending, bool carryOutUsed) {

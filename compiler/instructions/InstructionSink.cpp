@@ -870,11 +870,22 @@ uint32_t InstructionSink::ElementAddressBuildAt(uint32_t i, uint16_t& file, uint
         return 0;
     }
     if (file >= kSpecialRegistersFrom || file == registers_.wreg) return 0;
-    if (formAt(k).op != Op::MovWF || fileOf(k) != registers_.pointerLow || formAt(k + 1).op != Op::ClrF ||
-        fileOf(k + 1) != registers_.pointerHigh || formAt(k + 2) != OpForm{Op::RLCF, Dest::F} ||
-        fileOf(k + 2) != registers_.pointerHigh)
+    if (formAt(k).op != Op::MovWF || fileOf(k) != registers_.pointerLow) return 0;
+    // The high byte: the carry rotated into a cleared FSR0H, or (an element of an array that lies
+    // within one page) the page itself, cleared or loaded.
+    uint32_t n = 0;
+    const bool cleared = formAt(k + 1).op == Op::ClrF && fileOf(k + 1) == registers_.pointerHigh;
+    if (cleared && formAt(k + 2) == OpForm{Op::RLCF, Dest::F} && fileOf(k + 2) == registers_.pointerHigh) {
+        n = k + 3 - i;
+    } else if (cleared) {
+        n = k + 2 - i;
+    } else if (formAt(k + 1).op == Op::MovLW && formAt(k + 2).op == Op::MovWF &&
+               fileOf(k + 2) == registers_.pointerHigh) {
+        base = static_cast<uint16_t>((list_.entry(k + 1).operand & 0xFF) << 8 | (base & 0xFF));
+        n = k + 3 - i;
+    } else {
         return 0;
-    const uint32_t n = k + 3 - i;
+    }
     for (uint32_t j = i; j < i + n; ++j)
         if ((list_.entry(j).flags & (flag::ModeWord | flag::DataWord)) != 0 || (j > i && LabelsAt(j) != 0)) return 0;
     return n;

@@ -81,6 +81,9 @@ struct ScratchWindow {
 class InstructionSink {
 public:
     InstructionSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels);
+    // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
+    // for W) before it reads it.
+    bool WAndFlagsSetFirst(uint32_t from, unsigned opened) const;
     virtual ~InstructionSink() = default;
     InstructionSink(const InstructionSink&) = delete;
     InstructionSink& operator=(const InstructionSink&) = delete;
@@ -211,11 +214,8 @@ private:
     // (true as well where a way cannot be followed).
     bool ReadOnSomeWay(uint32_t from, uint16_t file) const;
     // The element-address build of ReuseElementAddress at entry i: its entries (0 when there is
-    // none), the file f it reads and its constant c.
+    // none), the file f it reads and its constant c (with the page, when the build loads FSR0H with it).
     uint32_t ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base) const;
-    // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
-    // for W) before it reads it.
-    bool WAndFlagsSetFirst(uint32_t from, unsigned opened) const;
     // Whether the straight way from entry k on sets FSR0L and FSR0H before anything reads FSR0.
     bool PointerSetFirst(uint32_t k) const;
     // What the whole-procedure passes ask of the list: the operation at entry i (EmptySlot outside

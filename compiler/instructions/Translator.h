@@ -307,6 +307,12 @@ protected:
     void GenNegateByComplement(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w);
 
     void GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
+    // True when base is an array's address (or one within the array or just past it) and index an
+    // unsigned byte, with the array and the address just past it in base's 256-byte page: every
+    // index that stays within the array leaves the high byte of the sum base's own (PIC18).
+    bool IndexStaysInPage(const OPERAND_RECORD& base, const OPERAND_RECORD& index) const;
+    // The list ends CLRF f; RLCF f,F of such a sum: the CLRF is marked (InsnFlag::CarryClear).
+    void MarkClearCarryRotation();
     void GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     void GenLogic(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     void GenAddOperands(ByteRef a, ByteRef b, ByteRef c, bool& carryPending, bool carryOutUsed = true);

@@ -379,7 +379,8 @@ uint32_t SequenceFactoring::FactorSequence(uint32_t a, uint32_t e, bool record) 
             const auto it = renamed.find(entry.operand);
             if (it != renamed.end()) entry.operand = entry.fileAddress = it->second;
         }
-        entry.flags = static_cast<uint16_t>(entry.flags & ~flag::BlockStart);
+        // A subroutine's body serves places whose carries may not be clear.
+        entry.flags = static_cast<uint16_t>(entry.flags & ~(flag::BlockStart | flag::CarryClear));
         if (k == 0 || !bodyLabels[k].empty()) entry.flags |= flag::BlockStart;
         body.push_back(entry);
     }

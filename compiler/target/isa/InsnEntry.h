@@ -35,6 +35,8 @@ inline constexpr uint16_t RawWord = 0x1000;            // the operand is the wor
 inline constexpr uint16_t AsmProcedureCall = 0x2000;   // a call of a procedure brought in as object code
 inline constexpr uint16_t ThroughVector = 0x4000;      // a call that runs through its call vector even where
                                                        // it could reach the callee itself
+inline constexpr uint16_t CarryClear = 0x8000;         // a CLRF whose byte the RLCF after it gives a carry
+                                                       // known to be clear (the RLCF may go)
 // The low byte also carries the kind of the reference the operand came from (2 scratch slot,
 // 4 identifier, 8 procedure).
 inline constexpr uint16_t ReferenceKindMask = 0x00FF;

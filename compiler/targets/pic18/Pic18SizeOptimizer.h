@@ -48,6 +48,8 @@ private:
     // stays in front of its ADDWF f,W becomes INCF f,W again.
     void SpellIncrementsAsAdds();
     void JoinIncrements();
+    // CLRF f; RLCF f,F whose carry is known clear (the CLRF marked so): the RLCF goes.
+    void DropClearCarryRotations();
 };
 
 }  // namespace zul::compiler
