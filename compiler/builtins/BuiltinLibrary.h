@@ -129,6 +129,11 @@ public:
     // The #use delay clock and routines in force.
     DelaySettings& delays() { return delays_; }
 
+    // A routine of the program keeps an address in the second pointer register (FSR1) across its
+    // calls of the output routine (printf's %f and %e): no procedure may use FSR1 on its own.
+    void NoteSecondPointerKeptAcrossCalls() { secondPointerKept_ = true; }
+    bool SecondPointerKeptAcrossCalls() const { return secondPointerKept_; }
+
 private:
     const BuiltinEntry* find(uint16_t name) const;
     void registerPartBuiltins();
@@ -144,6 +149,7 @@ private:
     I2cBus i2c_;
     DelaySettings delays_;
     RtosKernel rtos_;
+    bool secondPointerKept_ = false;
 };
 
 }  // namespace zul::compiler

@@ -1246,6 +1246,8 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
         else
             writer.writeExponent();
     } else {
+        // FSR1 walks the digit arrays across the output calls (where the core has it).
+        if (BuiltinRegistersOf(session).fsr1l != 0) session.builtins().NoteSecondPointerKeptAcrossCalls();
         FloatWriter writer(code, id, output);
         if (fixed)
             writer.writeFixed();

@@ -1422,15 +1422,31 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
     for (int pass = all ? 0 : 1; pass < 2; ++pass) {
         unsigned found = 0;
         for (uint32_t i = 1; i + 2 <= list_.count(); ++i) {
-            if (formAt(i).op != Op::MovWF || formAt(i + 1).op != Op::ClrF || formAt(i + 2) != OpForm{Op::RLCF, Dest::F})
+            // The build: MOVWF s; then the high byte, CLRF s+; RLCF s+,F (a carry into it), CLRF s+
+            // alone (an array within page 0) or MOVLW page; MOVWF s+ (within another page).
+            if (formAt(i).op != Op::MovWF) continue;
+            uint32_t highAt = 0, length = 0;
+            if (formAt(i + 1).op == Op::ClrF) {
+                highAt = i + 1;
+                length = formAt(i + 2) == OpForm{Op::RLCF, Dest::F} ? 3 : 2;
+            } else if (formAt(i + 1).op == Op::MovLW && formAt(i + 2).op == Op::MovWF) {
+                highAt = i + 2;
+                length = 3;
+            } else {
                 continue;
-            if (op_class::IsSkip(formAt(i - 1)) || !plainEntry(i) || !plainEntry(i + 1) || !plainEntry(i + 2) ||
-                LabelsAt(i + 1) != 0 || LabelsAt(i + 2) != 0 || !scratch(i) || !scratch(i + 1) || !scratch(i + 2))
+            }
+            if (op_class::IsSkip(formAt(i - 1)) || !plainEntry(i) || !plainEntry(i + 1) || LabelsAt(i + 1) != 0 ||
+                !scratch(i) || !scratch(highAt))
                 continue;
-            const uint16_t low = list_.entry(i).fileAddress, high = list_.entry(i + 1).fileAddress;
-            if (list_.entry(i + 2).fileAddress != high || low == high) continue;
+            const uint16_t low = list_.entry(i).fileAddress, high = list_.entry(highAt).fileAddress;
+            if (low == high) continue;
+            const bool carry = length == 3 && highAt == i + 1;
+            if (carry && (!plainEntry(i + 2) || LabelsAt(i + 2) != 0 || !scratch(i + 2) ||
+                          list_.entry(i + 2).fileAddress != high))
+                continue;
+            if (highAt == i + 2 && (!plainEntry(i + 2) || LabelsAt(i + 2) != 0)) continue;
             // X: straight code up to the copies into FSR0.
-            uint32_t j = i + 3;
+            uint32_t j = i + length;
             bool straight = true;
             for (; j <= list_.count() && straight; ++j) {
                 if (copyAt(j, high, registers_.pointerHigh) || copyAt(j, low, registers_.pointerLow)) break;
@@ -1476,12 +1492,12 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
                                                 ~(flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea));
             };
             retarget(i, fsr1l);
-            retarget(i + 1, fsr1h);
-            retarget(i + 2, fsr1h);
+            retarget(highAt, fsr1h);
+            if (carry) retarget(i + 2, fsr1h);
             retarget(access, indf1);
             list_.DeleteInsnRange(j, j + 3);
             saved += 4;
-            i += 2;
+            i += length - 1;
         }
         if (pass == 0 && found != copies) return 0;
     }

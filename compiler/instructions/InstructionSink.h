@@ -199,7 +199,8 @@ public:
     uint32_t LiteralOpsInPlace();
     // An address built into a scratch pair and moved into FSR0 for one access,
     //   MOVWF s; CLRF s+; RLCF s+,F; X...; MOVFF s+,FSR0H; MOVFF s,FSR0L; (access through INDF0)
-    // (the two copies in either order) is built into FSR1 and the access goes through INDF1 when X
+    // (the two copies in either order; the high byte also CLRF s+ alone or MOVLW page; MOVWF s+ for
+    // an array within one page) is built into FSR1 and the access goes through INDF1 when X
     // is straight code (no label, skip, jump or call) that names neither s, s+ nor FSR1, nothing
     // reads s or s+ after it, the way on sets FSR0 before it reads it, and nothing else in the
     // procedure names FSR1. Only where `secondPointerFree` (every interrupt keeps FSR1). Answers

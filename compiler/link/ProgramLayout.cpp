@@ -2,6 +2,7 @@
 // callees, the procedure address records, label resolution and the address list of the symbol map.
 #include "ProgramLayout.h"
 
+#include "BuiltinLibrary.h"
 #include "CallTree.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -68,8 +69,10 @@ bool ProgramLayout::AnyInterruptHandler() const { return session_.interrupts().A
 
 bool ProgramLayout::SecondPointerFree() const {
     // The general interrupt entry keeps FSR1; a fast handler or the program's own global routine
-    // keeps only what it saves itself.
-    return !session_.interrupts().AnyFastInterrupt() && !session_.interrupts().HasInterruptHandler(0);
+    // keeps only what it saves itself. A routine that keeps FSR1 across calls (printf's float
+    // conversions calling the program's output function) leaves it to that routine.
+    return !session_.interrupts().AnyFastInterrupt() && !session_.interrupts().HasInterruptHandler(0) &&
+           !session_.builtins().SecondPointerKeptAcrossCalls();
 }
 
 bool ProgramLayout::InterruptsHandledByGlobalRoutine() const { return session_.interrupts().HasInterruptHandler(0); }
