@@ -159,16 +159,25 @@ bool PagedSizeOptimizer::SlotReadOnSomeWay(uint32_t from, uint16_t file) const {
     return false;
 }
 
+// Entry i is OP f,W of an operation with a form that puts its result back in f (not after a skip),
+// and the entry after it a store of W that nothing jumps to: OP's form.
+std::optional<isa::OpForm> PagedSizeOptimizer::ResultThenStore(uint32_t i) const {
+    const InsnList& l = list();
+    const std::optional<isa::OpForm> f = sink_.FormOf(l.entry(i).code);
+    if (!f || f->dest != isa::Dest::W || !HasFileForm(f->op) || afterSkip(i) || op(i + 1) != Op::MovWF ||
+        l.HasLabelAt(i + 1) || (l.entry(i + 1).flags & flag::BlockStart))
+        return std::nullopt;
+    return f;
+}
+
 // OP x,W; MOVWF t; ...; MOVWF x, where t is a scratch slot of the procedure that nothing reads
 // after the store into x and x is general RAM that nothing between names: OP x,F; ... with t's
 // readers reading x. The code between is straight (no label, jump, call or pointer access), writes
 // W before it reads it, and x is stored unconditionally at its end.
 bool PagedSizeOptimizer::ResultIntoSource(uint32_t i) {
     InsnList& l = list();
-    const std::optional<isa::OpForm> f = sink_.FormOf(l.entry(i).code);
-    if (!f || f->dest != isa::Dest::W || !HasFileForm(f->op) || afterSkip(i) || op(i + 1) != Op::MovWF ||
-        l.HasLabelAt(i + 1) || (l.entry(i + 1).flags & flag::BlockStart))
-        return false;
+    const std::optional<isa::OpForm> f = ResultThenStore(i);
+    if (!f) return false;
     const isa::InsnEntry source = l.entry(i);
     const isa::InsnEntry store = l.entry(i + 1);
     const uint16_t x = source.fileAddress, t = store.fileAddress;
@@ -215,10 +224,8 @@ bool PagedSizeOptimizer::ResultIntoSource(uint32_t i) {
 // OP x,W; MOVWF x, where no way on reads W before loading it: OP x,F.
 bool PagedSizeOptimizer::ResultBackInPlace(uint32_t i) {
     InsnList& l = list();
-    const std::optional<isa::OpForm> f = sink_.FormOf(l.entry(i).code);
-    if (!f || f->dest != isa::Dest::W || !HasFileForm(f->op) || afterSkip(i) || op(i + 1) != Op::MovWF ||
-        l.HasLabelAt(i + 1) || (l.entry(i + 1).flags & flag::BlockStart))
-        return false;
+    const std::optional<isa::OpForm> f = ResultThenStore(i);
+    if (!f) return false;
     const isa::InsnEntry& source = l.entry(i);
     const isa::InsnEntry& store = l.entry(i + 1);
     if (store.fileAddress != source.fileAddress || !generalRam(source.fileAddress) || source.bank == kUnknownBank ||

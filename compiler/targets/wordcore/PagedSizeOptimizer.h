@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zul::compiler {
@@ -78,6 +79,7 @@ private:
     bool SlotReadOnSomeWay(uint32_t from, uint16_t file) const;
     // From level 10, a result stored where its source was read (see StoreResultsInPlace).
     void StoreResultsInPlace();
+    std::optional<isa::OpForm> ResultThenStore(uint32_t index) const;
     bool ResultIntoSource(uint32_t index);
     bool ResultBackInPlace(uint32_t index);
     bool namesPageRegister(uint32_t index) const;
