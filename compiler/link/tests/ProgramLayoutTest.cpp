@@ -8,6 +8,7 @@
 #include "CallGenerators.h"
 #include "CallTree.h"
 #include "CodegenLinkPhases.h"
+#include "LinkTables.h"
 #include "HexDigits.h"
 #include "OperandForms.h"
 #include "ProgramLayout.h"
@@ -40,7 +41,7 @@ public:
     uint8_t link() {
         // As the driver does before linking: 16-bit data pointers take the five-byte scratch area.
         if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
-        phases = std::make_unique<CodegenLinkPhases>(session);
+        phases = std::make_unique<CodegenLinkPhases>(session, tables.tree, tables.imports);
         phases->BuildCallTree();
         if (clean()) phases->AllocateProcedureRam();
         if (clean() && withStartup) {
@@ -80,6 +81,7 @@ public:
     }
     uint16_t at(uint16_t id) { return location(id); }
 
+    LinkTables tables{session};
     std::unique_ptr<CodegenLinkPhases> phases;
     // Run the phases between data memory and layout too: the start-up routine among them.
     bool withStartup = false;
