@@ -44,8 +44,8 @@ const char* mnemonic(Op op)
 }
 // clang-format on
 
-constexpr uint16_t kCarry = 3 * 8 + 0;
-constexpr uint16_t kZero = 3 * 8 + 2;
+constexpr uint16_t kStatusCarry = 3 * 8 + 0;
+constexpr uint16_t kStatusZero = 3 * 8 + 2;
 
 // Renders the list; `gpasm` selects assembler operands (files within their bank, numbers for status
 // and bank bits).
@@ -57,8 +57,8 @@ Lines render(const WordCore& core, const InstructionSink& sink, bool gpasm) {
         return "L" + std::to_string(it->second);
     };
     auto file = [&](unsigned address) { return hex(gpasm ? address % core.bankSize : address); };
-    const std::map<unsigned, std::string> bitNames = {{kCarry, "STATUS,C"},
-                                                      {kZero, "STATUS,Z"},
+    const std::map<unsigned, std::string> bitNames = {{kStatusCarry, "STATUS,C"},
+                                                      {kStatusZero, "STATUS,Z"},
                                                       {core.bankBit0, core.bankBit0Name},
                                                       {core.bankBit1, core.bankBit1Name}};
     Lines lines;
