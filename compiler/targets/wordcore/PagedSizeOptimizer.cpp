@@ -88,6 +88,18 @@ bool PagedSizeOptimizer::readsW(uint32_t index) const {
     return !f || word_core::ReadsW(f->op);
 }
 
+// The jump at k to a label of this list: its target joins the ways (and the entry after it where a
+// skip may pass over the jump); false where the jump cannot be followed.
+bool PagedSizeOptimizer::FollowJump(uint32_t k, std::vector<uint32_t>& ways) const {
+    const isa::InsnEntry& e = list().entry(k);
+    if (e.flags & flag::GotoCall) return false;
+    const uint32_t t = list().LabelInsnIndex(e.operand);
+    if (t == 0) return false;
+    ways.push_back(t);
+    if (afterSkip(k)) ways.push_back(k + 1);
+    return true;
+}
+
 // Every way on from `from`: W is read (by an instruction, a call's argument or a returned value)
 // before it is loaded. A way that reaches what this list cannot follow counts as a read.
 bool PagedSizeOptimizer::WReadOnSomeWay(uint32_t from) const {
@@ -100,7 +112,6 @@ bool PagedSizeOptimizer::WReadOnSomeWay(uint32_t from) const {
         if (k > l.count()) return true;
         if (seen[k]) continue;
         seen[k] = true;
-        const isa::InsnEntry& e = l.entry(k);
         const Op o = op(k);
         if (readsW(k)) return true;
         if (WLoadedAt(k)) {
@@ -108,11 +119,7 @@ bool PagedSizeOptimizer::WReadOnSomeWay(uint32_t from) const {
             continue;
         }
         if (o == Op::GotoLabel || IsCoreLabelJump(k)) {
-            if (e.flags & flag::GotoCall) return true;
-            const uint32_t t = l.LabelInsnIndex(e.operand);
-            if (t == 0) return true;
-            ways.push_back(t);
-            if (afterSkip(k)) ways.push_back(k + 1);
+            if (!FollowJump(k, ways)) return true;
             continue;
         }
         if (LeavesStraightCode(o) || o == Op::EmptySlot) return true;
@@ -141,11 +148,7 @@ bool PagedSizeOptimizer::SlotReadOnSomeWay(uint32_t from, uint16_t file) const {
             return true;
         }
         if (o == Op::GotoLabel || IsCoreLabelJump(k)) {
-            if (e.flags & flag::GotoCall) return true;
-            const uint32_t t = l.LabelInsnIndex(e.operand);
-            if (t == 0) return true;
-            ways.push_back(t);
-            if (afterSkip(k)) ways.push_back(k + 1);
+            if (!FollowJump(k, ways)) return true;
             continue;
         }
         if (o == Op::Return || o == Op::RetLW || o == Op::RetFIE) {

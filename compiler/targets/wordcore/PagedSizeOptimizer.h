@@ -75,6 +75,7 @@ private:
     bool generalRam(uint16_t file) const;
     bool mayBeSameByte(uint16_t a, uint16_t b) const;
     bool readsW(uint32_t index) const;
+    bool FollowJump(uint32_t k, std::vector<uint32_t>& ways) const;
     bool WReadOnSomeWay(uint32_t from) const;
     bool SlotReadOnSomeWay(uint32_t from, uint16_t file) const;
     // From level 10, a result stored where its source was read (see StoreResultsInPlace).
