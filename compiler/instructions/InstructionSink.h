@@ -206,6 +206,35 @@ public:
     // procedure names FSR1. Only where `secondPointerFree` (every interrupt keeps FSR1). Answers
     // the words saved.
     uint32_t StoreThroughSecondPointer(bool secondPointerFree);
+    // MOVWF t; MOVFF t,u where t is a scratch slot of the procedure that no way on reads and u lies
+    // in the access bank becomes MOVWF u. Answers the words saved (the PIC18 only).
+    uint32_t StoresPastScratchSlots();
+    // A 0 or 1 made by a test, once the procedure is complete (the PIC18 only):
+    //   op setting Z from W; MOVLW 0; BTFSS Z; MOVLW k   drops the MOVLW 0 (W is 0 where Z is set)
+    //   MOVLW 0; RLCF WREG,W; MOVWF f                    becomes CLRF f; RLCF f,F (the same flags)
+    //   MOVLW 0; BTFSx b; MOVLW 1; MOVWF f               becomes CLRF f; BTFSx b; INCF f,F
+    //   MOVLW 0; BTFSx b; MOVLW 1; ADDWF t,W             becomes MOVF t,W; BTFSx b; ADDLW 1
+    //                                                    or BTFSx b; INCF t,F; MOVF t,W
+    // (1 and 0 with the test inverted), where the ways on write W (where it changes) and the flags
+    // before they read them, nothing jumps or skips into the sequence, b is no bit of f or t nor
+    // read through W, the CLRF form tests no Z, the MOVF t,W form neither Z nor N, and the INCF t
+    // form takes a scratch slot no way on reads. Answers the words saved.
+    uint32_t FlagValuesInPlace();
+    // MOVF f,W; ANDLW 1<<b; ADDWF/XORWF/IORWF g,F (ADDWF with b 0 only) becomes BTFSC f,b; INCF g,F /
+    // BTG g,b / BSF g,b where the ways on write W and the flags before they read them (the PIC18 only).
+    // Answers the words saved.
+    uint32_t BitsMergedBySkips();
+    // BTFSx b; GOTO L; MOVLW k; X; L: becomes MOVLW k; BTFSy b; X for one plain one-word instruction X
+    // where every way from L writes W before it reads it and nothing jumps into the sequence (the
+    // PIC18 only). Answers the words saved.
+    uint32_t LiteralsAheadOfSkips();
+    // INCF/DECF f,F; MOVF f,F: the test goes (the increment set Z and N from f already) where no
+    // jump names a label at the test (the PIC18 only). Answers the words saved.
+    uint32_t DropTestsAfterCounters();
+    // BCF C; RLCF f,W; ADDLW 1 (or BCF C; RLCF f,F; INCF f,F): f * 2 + 1 becomes BSF C; RLCF f,W
+    // (RLCF f,F) where every way on writes C, DC and OV before it reads them (the PIC18 only).
+    // Answers the words saved.
+    uint32_t OddDoublesByCarry();
 
 private:
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:
@@ -219,6 +248,11 @@ private:
     uint32_t ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base) const;
     // Whether the straight way from entry k on sets FSR0L and FSR0H before anything reads FSR0.
     bool PointerSetFirst(uint32_t k) const;
+    // Entries first..last as one straight sequence: no skip before the first, no label a jump of
+    // the procedure names after it, nothing stored under the mode word or as data.
+    bool PlainEntries(uint32_t first, uint32_t last) const;
+    // Whether a bit test reads W: a bit of W itself or of a register that adds W to a pointer.
+    bool TestReadsW(uint16_t bit) const;
     // What the whole-procedure passes ask of the list: the operation at entry i (EmptySlot outside
     // the list), the entries of a jump to a label starting at i (0 when there is none), the labels
     // placed at i, the places of a label, whether entry k names the label, and how many entries do.

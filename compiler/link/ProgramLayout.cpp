@@ -473,15 +473,28 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 1)
         sink_.FoldTestedLoads();
+    const uint16_t level = sink_.settings().optimization;
+    // Values of one flag or one bit take their short forms: a store of W through a scratch slot, a 0
+    // or 1 made by a test, a bit added or merged into another byte, the zero test right after an
+    // increment or decrement, and a doubled byte plus one made by rotating in a set carry.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
+        sink_.StoresPastScratchSlots();
+        sink_.FlagValuesInPlace();
+        sink_.BitsMergedBySkips();
+        sink_.DropTestsAfterCounters();
+        sink_.OddDoublesByCarry();
+    }
     // Then a compare whose result and flags nothing reads on either way of its jump skips the jump.
     // From level 10 on the bit test and the jump become one conditional branch, as short as the skip
     // and its jump, and the subtraction is left for the sequence factoring to match.
-    const uint16_t level = sink_.settings().optimization;
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7 && level < 10)
         sink_.CompareJumpsAsSkips();
-    // A byte that takes a literal through W, W read by nothing after, takes it in place.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7)
+    // A byte that takes a literal through W, W read by nothing after, takes it in place; then a
+    // literal that a skip over a jump guards is loaded ahead of the skip.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
         sink_.LiteralOpsInPlace();
+        sink_.LiteralsAheadOfSkips();
+    }
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }

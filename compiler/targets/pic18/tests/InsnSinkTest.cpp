@@ -470,6 +470,274 @@ TEST_F(InsnSink, ALiteralTakenThroughWGoesInPlaceWhereNothingReadsW) {
     EXPECT_EQ(sink().LiteralOpsInPlace(), 0u);
 }
 
+// Values of one flag or one bit, each sequence followed by `tail` and a jump to itself.
+class FlagValues : public InsnSink {
+protected:
+    FlagValues() : InsnSink(9) {}
+    enum class Tail { Nothing, ReadsW, ReadsCarry, WritesWAndFlags };
+    void End(Tail tail) {
+        if (tail == Tail::ReadsW) sink().Emit(Op::MovWF, 0x2F);
+        if (tail == Tail::ReadsCarry) sink().Emit(Op::RLCF, Dest::F, 0x2F);
+        if (tail == Tail::WritesWAndFlags) sink().Emit(Op::MovF, Dest::W, 0x2E);
+        if (tail == Tail::WritesWAndFlags) sink().Emit(Op::SubLW, 3);
+        const uint16_t end = harness.NewLabel();
+        sink().StartInsnBlock(end);
+        sink().EmitJump(end);
+    }
+    Lines Head(size_t n) {
+        const Lines all = listing();
+        return Lines(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())));
+    }
+};
+
+TEST_F(FlagValues, AZeroOrOneMadeByATestIsStoredOrAddedInPlace) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    constexpr uint16_t scratchSlot = 0x01;
+    const struct {
+        const char* what;
+        std::vector<std::tuple<Op, Dest, uint16_t, uint16_t>> code;  // op, dest, operand, flags
+        Lines head;
+    } cases[] = {
+        {"the carry rotated into a cleared W, then stored",
+         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::RLCF, Dest::W, 0xFE8, 0},
+          {Op::MovWF, Dest::W, 0x22, 0}},
+         {"SUBWF 0x21,W", "CLRF 0x22", "RLCF 0x22,F", "MOVF 0x2E,W"}},
+        {"0 or 1 by a carry test, stored",
+         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSS, Dest::W, kCarry, 0},
+          {Op::MovLW, Dest::W, 1, 0}, {Op::MovWF, Dest::W, 0x22, 0}},
+         {"SUBWF 0x21,W", "CLRF 0x22", "BTFSS STATUS,C", "INCF 0x22,F", "MOVF 0x2E,W"}},
+        {"1 or 0 by a bit test: the test inverted",
+         {{Op::MovLW, Dest::W, 1, 0}, {Op::BTFSS, Dest::W, 0x23 * 8 + 5, 0}, {Op::MovLW, Dest::W, 0, 0},
+          {Op::MovWF, Dest::W, 0x22, 0}},
+         {"CLRF 0x22", "BTFSC 0x23,5", "INCF 0x22,F", "MOVF 0x2E,W"}},
+        {"0 or 1 by a carry test, added to a byte",
+         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSC, Dest::W, kCarry, 0},
+          {Op::MovLW, Dest::W, 1, 0}, {Op::AddWF, Dest::W, 0x23, 0}, {Op::MovWF, Dest::W, 0x24, 0}},
+         {"SUBWF 0x21,W", "MOVF 0x23,W", "BTFSC STATUS,C", "ADDLW 0x01", "MOVWF 0x24", "MOVF 0x2E,W"}},
+        {"W is 0 already where Z is set",
+         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSS, Dest::W, kZero, 0},
+          {Op::MovLW, Dest::W, 1, 0}, {Op::AddWF, Dest::W, 0x23, 0}, {Op::MovWF, Dest::W, 0x24, 0}},
+         {"SUBWF 0x21,W", "BTFSS STATUS,Z", "MOVLW 0x01", "ADDWF 0x23,W", "MOVWF 0x24", "MOVF 0x2E,W"}},
+        {"0 or 1 by a Z test, added to a scratch slot nothing reads after",
+         {{Op::MovWF, Dest::W, scratchSlot, isa::InsnFlag::ScratchOperand}, {Op::MovF, Dest::W, 0x21, 0},
+          {Op::XorWF, Dest::W, 0x20, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSC, Dest::W, kZero, 0},
+          {Op::MovLW, Dest::W, 1, 0}, {Op::AddWF, Dest::W, scratchSlot, isa::InsnFlag::ScratchOperand},
+          {Op::MovWF, Dest::W, 0x24, 0}},
+         {"MOVWF s1", "MOVF 0x21,W", "XORWF 0x20,W", "BTFSC STATUS,Z", "INCF s1,F", "MOVF s1,W", "MOVWF 0x24"}},
+    };
+    for (const auto& c : cases) {
+        sink().ClearInsnList();
+        for (const auto& [op, dest, operand, flags] : c.code) sink().Emit(op, dest, operand, flags);
+        End(Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().FlagValuesInPlace(), 1u) << c.what;
+        EXPECT_EQ(Head(c.head.size()), c.head) << c.what;
+    }
+}
+
+TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    const auto emitStored = [&](uint16_t bit, uint16_t file) {
+        sink().Emit(Op::MovLW, 0);
+        sink().Emit(Op::BTFSS, bit);
+        sink().Emit(Op::MovLW, 1);
+        sink().Emit(Op::MovWF, file);
+    };
+    // W read after the store, the flags read after it.
+    for (const Tail tail : {Tail::ReadsW, Tail::ReadsCarry}) {
+        sink().ClearInsnList();
+        emitStored(kCarry, 0x22);
+        End(tail);
+        EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    }
+    // The rotation keeps the flags it leaves, but not W.
+    sink().ClearInsnList();
+    sink().Emit(Op::MovLW, 0);
+    sink().Emit(Op::RLCF, Dest::W, 0xFE8);
+    sink().Emit(Op::MovWF, 0x22);
+    End(Tail::ReadsW);
+    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    // A test of Z (the CLRF would set it), of the byte stored, of W.
+    for (const auto& [bit, file] : {std::pair<uint16_t, uint16_t>{kZero, 0x22}, {0x22 * 8 + 1, 0x22}, {0xFE8 * 8 + 0, 0x22}}) {
+        sink().ClearInsnList();
+        emitStored(bit, file);
+        End(Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().FlagValuesInPlace(), 0u) << bit;
+    }
+    // A label between the load and the test, something jumped to.
+    sink().ClearInsnList();
+    const uint16_t inside = harness.NewLabel();
+    sink().Emit(Op::MovLW, 0);
+    sink().StartInsnBlock(inside);
+    sink().Emit(Op::BTFSS, kCarry);
+    sink().Emit(Op::MovLW, 1);
+    sink().Emit(Op::MovWF, 0x22);
+    sink().EmitJump(inside);
+    End(Tail::WritesWAndFlags);
+    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    // An addition on a Z test to a byte that is no scratch slot; W 0 where Z is set not known when
+    // the instruction before is itself skipped.
+    sink().ClearInsnList();
+    sink().Emit(Op::MovLW, 0);
+    sink().Emit(Op::BTFSC, kZero);
+    sink().Emit(Op::MovLW, 1);
+    sink().Emit(Op::AddWF, Dest::W, 0x23);
+    End(Tail::WritesWAndFlags);
+    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    sink().ClearInsnList();
+    sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
+    sink().Emit(Op::SubWF, Dest::W, 0x21);
+    sink().Emit(Op::MovLW, 0);
+    sink().Emit(Op::BTFSS, kZero);
+    sink().Emit(Op::MovLW, 5);
+    End(Tail::WritesWAndFlags);
+    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+}
+
+TEST_F(FlagValues, ABitAddedOrMergedIntoAByteTakesASkip) {
+    const struct {
+        uint16_t mask;
+        Op merge;
+        Lines head;
+    } cases[] = {
+        {1, Op::AddWF, {"BTFSC 0x20,0", "INCF 0x21,F", "MOVF 0x2E,W"}},
+        {4, Op::XorWF, {"BTFSC 0x20,2", "BTG 0x21,2", "MOVF 0x2E,W"}},
+        {0x80, Op::IorWF, {"BTFSC 0x20,7", "BSF 0x21,7", "MOVF 0x2E,W"}},
+    };
+    for (const auto& c : cases) {
+        sink().ClearInsnList();
+        sink().Emit(Op::MovF, Dest::W, 0x20);
+        sink().Emit(Op::AndLW, c.mask);
+        sink().Emit(c.merge, Dest::F, 0x21);
+        End(Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().BitsMergedBySkips(), 1u);
+        EXPECT_EQ(Head(c.head.size()), c.head);
+    }
+    // Two bits, an addition of bit 1, W or the flags read after, a special register.
+    const struct {
+        uint16_t mask;
+        Op merge;
+        Tail tail;
+        uint16_t file;
+    } kept[] = {{3, Op::XorWF, Tail::WritesWAndFlags, 0x20},
+                {2, Op::AddWF, Tail::WritesWAndFlags, 0x20},
+                {1, Op::AddWF, Tail::ReadsW, 0x20},
+                {1, Op::XorWF, Tail::ReadsCarry, 0x20},
+                {1, Op::XorWF, Tail::WritesWAndFlags, 0xF81}};
+    for (const auto& c : kept) {
+        sink().ClearInsnList();
+        sink().Emit(Op::MovF, Dest::W, c.file);
+        sink().Emit(Op::AndLW, c.mask);
+        sink().Emit(c.merge, Dest::F, 0x21);
+        End(c.tail);
+        EXPECT_EQ(sink().BitsMergedBySkips(), 0u) << c.mask;
+    }
+}
+
+TEST_F(FlagValues, ALiteralGuardedByASkipOverAJumpIsLoadedAheadOfTheTest) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    // BTFSS C; GOTO L; MOVLW 7; XORWF f,F; L: ... where L's way writes W first (or reads it).
+    for (const bool readsW : {false, true}) {
+        sink().ClearInsnList();
+        const uint16_t over = harness.NewLabel();
+        sink().Emit(Op::RLCF, Dest::F, 0x20);
+        sink().Emit(Op::BTFSS, kCarry);
+        sink().EmitJump(over);
+        sink().Emit(Op::MovLW, 7);
+        sink().Emit(Op::XorWF, Dest::F, 0x20);
+        sink().StartInsnBlock(over);
+        End(readsW ? Tail::ReadsW : Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().LiteralsAheadOfSkips(), readsW ? 0u : 2u);
+        if (!readsW)
+            EXPECT_EQ(Head(5), (Lines{"RLCF 0x20,F", "MOVLW 0x07", "BTFSC STATUS,C", "XORWF 0x20,F", "L1:"}));
+    }
+    // Two instructions after the literal, a test of W, a label inside.
+    for (int shape = 0; shape < 3; ++shape) {
+        sink().ClearInsnList();
+        const uint16_t over = harness.NewLabel(), inside = harness.NewLabel();
+        sink().Emit(Op::BTFSS, shape == 1 ? 0xFE8 * 8 + 7 : kCarry);
+        sink().EmitJump(over);
+        sink().Emit(Op::MovLW, 7);
+        if (shape == 2) sink().StartInsnBlock(inside);
+        sink().Emit(Op::XorWF, Dest::F, 0x20);
+        if (shape == 0) sink().Emit(Op::IncF, Dest::F, 0x21);
+        sink().StartInsnBlock(over);
+        if (shape == 2) sink().EmitJump(inside);
+        End(Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().LiteralsAheadOfSkips(), 0u) << shape;
+    }
+}
+
+TEST_F(FlagValues, TheZeroTestRightAfterACounterStepGoes) {
+    for (const Op step : {Op::IncF, Op::DecF}) {
+        sink().ClearInsnList();
+        const uint16_t test = harness.NewLabel(), out = harness.NewLabel();
+        sink().Emit(step, Dest::F, 0x20);
+        sink().StartInsnBlock(test);  // a label nothing jumps to
+        sink().Emit(Op::MovF, Dest::F, 0x20);
+        sink().Emit(Op::BTFSC, kZero);
+        sink().EmitJump(out);
+        sink().StartInsnBlock(out);
+        End(Tail::Nothing);
+        EXPECT_EQ(sink().DropTestsAfterCounters(), 1u);
+        EXPECT_EQ(Head(3), (Lines{step == Op::IncF ? "INCF 0x20,F" : "DECF 0x20,F", "L1:", "BTFSC STATUS,Z"}));
+    }
+    // Another byte tested, the test jumped to, the step itself skipped.
+    for (int shape = 0; shape < 3; ++shape) {
+        sink().ClearInsnList();
+        const uint16_t test = harness.NewLabel();
+        if (shape == 2) sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
+        sink().Emit(Op::IncF, Dest::F, 0x20);
+        sink().StartInsnBlock(test);
+        sink().Emit(Op::MovF, Dest::F, shape == 0 ? 0x21 : 0x20);
+        sink().Emit(Op::BTFSC, kZero);
+        if (shape == 1) sink().EmitJump(test);
+        End(Tail::Nothing);
+        EXPECT_EQ(sink().DropTestsAfterCounters(), 0u) << shape;
+    }
+}
+
+TEST_F(FlagValues, AStoreThroughAScratchSlotNothingReadsGoesStraightToItsCopy) {
+    constexpr uint16_t slot = 0x01;
+    for (const auto& [to, readAfter, saved] : {std::tuple<uint16_t, bool, uint32_t>{0x30, false, 2u},
+                                              {0x30, true, 0u}, {0x130, false, 0u}}) {
+        sink().ClearInsnList();
+        sink().Emit(Op::MovWF, Dest::W, slot, isa::InsnFlag::ScratchOperand);
+        sink().EmitFilePair(Op::MovFF, FileRef{slot}, FileRef{to});
+        if (readAfter) sink().Emit(Op::MovF, Dest::W, slot);
+        End(Tail::Nothing);
+        EXPECT_EQ(sink().StoresPastScratchSlots(), saved) << to << readAfter;
+        if (saved != 0) EXPECT_EQ(Head(2), (Lines{"MOVWF 0x30", "L1:"}));
+    }
+}
+
+TEST_F(FlagValues, ADoubledBytePlusOneRotatesInASetCarry) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    for (const bool intoW : {true, false}) {
+        sink().ClearInsnList();
+        sink().Emit(Op::BCF, kCarry);
+        sink().Emit(Op::RLCF, intoW ? Dest::W : Dest::F, 0x20);
+        if (intoW)
+            sink().Emit(Op::AddLW, 1);
+        else
+            sink().Emit(Op::IncF, Dest::F, 0x20);
+        End(Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().OddDoublesByCarry(), 1u);
+        EXPECT_EQ(Head(3), (Lines{"BSF STATUS,C", intoW ? "RLCF 0x20,W" : "RLCF 0x20,F", "MOVF 0x2E,W"}));
+    }
+    // The carry read after, 2 added, another byte incremented.
+    for (int shape = 0; shape < 3; ++shape) {
+        sink().ClearInsnList();
+        sink().Emit(Op::BCF, kCarry);
+        sink().Emit(Op::RLCF, shape == 2 ? Dest::F : Dest::W, 0x20);
+        if (shape == 2)
+            sink().Emit(Op::IncF, Dest::F, 0x21);
+        else
+            sink().Emit(Op::AddLW, shape == 1 ? 2 : 1);
+        End(shape == 0 ? Tail::ReadsCarry : Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().OddDoublesByCarry(), 0u) << shape;
+    }
+}
+
 TEST(InsnListEdits, DeletionsAndMovesKeepLabelsOnTheirEntries) {
     InsnList list;
     for (uint16_t k = 1; k <= 6; ++k) {
