@@ -25,6 +25,7 @@ protected:
     void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
     void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
     bool ComparesBySubtraction(bool, bool) const override { return true; }
+    bool ComparesElementInPlace() const override { return true; }
     void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) override;
     uint16_t SignedBelowBit() override;
     void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;
