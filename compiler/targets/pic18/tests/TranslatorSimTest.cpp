@@ -301,7 +301,9 @@ TEST_P(SimulatedCompares, OfEveryWidthAndForm) {
             {top, top},
             {top, bottom},
             {bottom, 1},
-            {type.isSigned ? -5 : 0x81, type.isSigned ? -300 % (top + 1) : 0x80}};
+            {type.isSigned ? -5 : 0x81, type.isSigned ? -300 % (top + 1) : 0x80},
+            {0x100 % (top + 1), 0},  // against 0: a byte of 0 below a byte that is not
+            {0, 0}};
         for (auto [b, c] : pairs) {
             const OPERAND_RECORD vb = p.Initialised(type, b), vc = p.Initialised(type, c);
             for (const Relation& r : relations) {
