@@ -220,7 +220,72 @@ void Translator::GenCompareWithConstant(bool lessEqual, ByteRef x, ByteRef y, co
     if (!IsFallThroughLabel(labels.here, labels.next, threeWay->equal)) EmitExitJump(threeWay->equal);
 }
 
+bool Translator::ForwardElementIntoCompare(const ResolvedItem& item, uint32_t index) {
+    if (!ComparesElementInPlace() || sink_.settings().optimization < 7 || index + 2 > last_) return false;
+    const PR_ITEM& move = items_->at(index);
+    if (move.kind != pk::Move || move.a.kind != ok::Dyn || move.a.type != type_code::Word || move.a.bit != 0 ||
+        item.a.kind != ok::Addr || !IsIndirect(item.b) || item.b.type != type_code::Word)
+        return false;
+    const PR_ITEM& compare = items_->at(index + 1);
+    if (compare.label != 0 || (compare.kind != pk::Less && compare.kind != pk::LessEqual) || compare.a.kind != ok::W ||
+        !pr_kind::IsConditionTest(items_->at(index + 2).kind))
+        return false;
+    // The element on one side, an unsigned variable of two bytes on the other.
+    const bool elementFirst = compare.b == move.a;
+    if (elementFirst == (compare.c == move.a)) return false;
+    const OPERAND_RECORD& other = elementFirst ? compare.c : compare.b;
+    if (other.kind != ok::Var || other.type != type_code::Word || other.bit != 0) return false;
+
+    // Every other item that reads the temporary's bytes reads them right after a move that wrote the
+    // whole temporary, with no label between: the value left out is read nowhere else.
+    const auto& slots = session_.procedures().procedure(procedure_).scratchSlots;
+    auto addressOf = [&](const OPERAND_RECORD& o) -> int {
+        if (o.value < 1 || o.value > 32) return -1;
+        return slots[static_cast<size_t>(o.value)] + o.offset;
+    };
+    const int low = addressOf(move.a);
+    if (low < 0 || low != item.a.value) return false;
+    auto overlaps = [&](const OPERAND_RECORD& o) {
+        if (o.kind != ok::Dyn) return false;
+        const int at = addressOf(o);
+        const int size = std::max<int>(static_cast<int>(SizeOf(o)), 1);
+        return at < 0 || (at < low + 2 && at + size > low);
+    };
+    // A move writes the bytes of operand `to`, from `from` on, wholly when they cover them.
+    auto covers = [&](const OPERAND_RECORD& to, const OPERAND_RECORD& from) {
+        if (to.kind != ok::Dyn || to.bit != 0 || from.kind != ok::Dyn) return false;
+        const int at = addressOf(to), read = addressOf(from);
+        return at >= 0 && read >= 0 && at <= read &&
+               read + std::max<int>(static_cast<int>(SizeOf(from)), 1) <= at + static_cast<int>(SizeOf(to));
+    };
+    auto readsSlot = [&](const PR_ITEM& user, const OPERAND_RECORD*& read) {
+        read = overlaps(user.b) ? &user.b : overlaps(user.c) ? &user.c : nullptr;
+        const bool write = user.kind == pk::Move && user.a.kind == ok::Dyn && user.a.bit == 0;
+        if (read == nullptr && !write && overlaps(user.a)) read = &user.a;
+        return read != nullptr;
+    };
+    for (uint32_t k = first_; k <= last_; ++k) {
+        if (k == index || k == index + 1) continue;
+        const PR_ITEM& user = items_->at(k);
+        const OPERAND_RECORD* read = nullptr;
+        if (!readsSlot(user, read)) continue;
+        // Both operands read: each must lie in what the move before wrote.
+        const OPERAND_RECORD* second = overlaps(user.c) ? &user.c : read;
+        if (k == first_ || user.label != 0) return false;
+        const PR_ITEM& before = items_->at(k - 1);
+        if (before.kind != pk::Move || overlaps(before.b) || overlaps(before.c) || !covers(before.a, *read) ||
+            !covers(before.a, *second))
+            return false;
+    }
+    elementInPlace_ = static_cast<uint16_t>(low);
+    return true;
+}
+
 void Translator::GenRelational(const ResolvedItem& item, uint32_t& index) {
+    struct ClearInPlace {
+        std::optional<uint16_t>& slot;
+        ~ClearInPlace() { slot.reset(); }
+    } clearInPlace{elementInPlace_};
     const uint32_t testIndex = index + 1;
     if (testIndex > last_ || !pr_kind::IsConditionTest(items_->at(testIndex).kind))
         InternalError("GENOP SCR=" + std::to_string(line_), "GEN_OP");
@@ -625,6 +690,9 @@ bool Translator::GenSubtractionCompare(uint8_t kind, const OPERAND_RECORD& b, co
     }
     auto byteOf = [&](const OPERAND_RECORD* operand, unsigned i) {
         if (operand == nullptr) return ByteRef::Constant((bound >> (8 * i)) & 0xFF);
+        // The element compared where it lies: each byte is read once, the low one first.
+        if (elementInPlace_ && operand->kind == ok::Addr && operand->value == *elementInPlace_ && i < 2)
+            return ByteRef::File(i == 0 ? regs_.postIncrement : regs_.postDecrement);
         if (i >= SizeOf(*operand)) return operand == narrow ? signFill : ByteRef::Constant(0);
         return IsIndirect(*operand) ? PositionedByte(*operand, i, w) : GetOperandByte(*operand, i, w);
     };
@@ -678,6 +746,7 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
         }
     }
     if (GenSubtractionCompare(kind, b, c, labels, w)) return;
+    if (elementInPlace_) InternalError("COMPARE SCR=" + std::to_string(line_), "element compared in place");
     uint8_t relation = kind == pk::LessSigned ? kLess : kind == pk::LessEqualSigned ? kLessEqual : kind;
     const bool isSigned = kind == pk::LessSigned || kind == pk::LessEqualSigned;
     if (isSigned && GenSignedPrecheck(b, c, relation, labels, w)) return;

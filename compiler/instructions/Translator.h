@@ -230,6 +230,9 @@ protected:
     // Multi-byte compares by one subtraction through the bytes: true when the core has the form for
     // such a compare (signed or not, an operand read through the pointer register or not).
     virtual bool ComparesBySubtraction(bool isSigned, bool indirect) const { return false; }
+    // True when a two-byte element read through the pointer into a temporary that only the next
+    // unsigned compare reads may be compared where it lies instead (at levels 7 and above).
+    virtual bool ComparesElementInPlace() const { return false; }
     // True when a byte of X - Y may have a constant minuend with a borrow coming in.
     virtual bool BorrowsFromConstants() const { return true; }
     // True when a signed compare of a one-byte variable against a wider one reads the narrow variable
@@ -422,6 +425,13 @@ protected:
         std::vector<Stub> stubs;
     };
     CompareExit compareExit_;
+    // MOVE t <- element; t < y (or y < t), t a temporary of two bytes that nothing else reads before
+    // it is written again: the move is left out and the compare reads the element's low byte through
+    // POSTINC and its high byte through POSTDEC, so the pointer ends where it was. True when the move
+    // at `index` was left out so.
+    bool ForwardElementIntoCompare(const ResolvedItem& item, uint32_t index);
+    // The temporary's file address while the compare that reads the element in its place is made.
+    std::optional<uint16_t> elementInPlace_;
 
     // --- driver helpers (TranslatorDriver.cpp) ---
 

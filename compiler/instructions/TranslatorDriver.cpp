@@ -790,6 +790,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index) {
     case pk::Move:
     case pk::MoveSE:
         if (item.kind == pk::MoveSE && CompareReadsNarrowSigned(item, index)) return;
+        if (item.kind == pk::Move && ForwardElementIntoCompare(item, index)) return;
         GenMove(item.kind, item.a, item.b, item.c);
         return;
     case pk::MovePart:

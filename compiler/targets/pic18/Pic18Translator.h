@@ -25,6 +25,9 @@ protected:
     void AddWithCarry(ByteRef a, ByteRef b, ByteRef c) override;
     void SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn) override;
     bool ComparesBySubtraction(bool, bool) const override { return true; }
+    bool ComparesElementInPlace() const override { return true; }
+    // From level 7 on a variable of several bytes is tested against 0 by ORing its bytes in W.
+    bool WideZeroByOr() const override { return sink_.settings().optimization >= 7; }
     void CompareSubtractByte(ByteRef x, ByteRef y, bool borrowIn) override;
     uint16_t SignedBelowBit() override;
     void GenNegate(const OPERAND_RECORD& a, const OPERAND_RECORD& c, unsigned n, WRecord& w) override;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 
@@ -300,7 +301,9 @@ TEST_P(SimulatedCompares, OfEveryWidthAndForm) {
             {top, top},
             {top, bottom},
             {bottom, 1},
-            {type.isSigned ? -5 : 0x81, type.isSigned ? -300 % (top + 1) : 0x80}};
+            {type.isSigned ? -5 : 0x81, type.isSigned ? -300 % (top + 1) : 0x80},
+            {0x100 % (top + 1), 0},  // against 0: a byte of 0 below a byte that is not
+            {0, 0}};
         for (auto [b, c] : pairs) {
             const OPERAND_RECORD vb = p.Initialised(type, b), vc = p.Initialised(type, c);
             for (const Relation& r : relations) {
@@ -554,6 +557,41 @@ TEST_P(SimulatedPointers, ValuesThatStraddleABankBoundary) {
     p.h.Add(pk::BitTest, None(), Lab(notBelow), Lab(below));
     p.h.Add(pk::Move, flagBelow, K(1, Byte), None(), below);
     p.h.Add(pk::Inc, indirect(Word), indirect(Word), None(), notBelow);
+    // t = *p16 into a temporary, then t < v, v < t, t <= v: compared where the value lies (the pointer
+    // steps across 0xFF/0x100 and back). With two-byte pointers a last temporary is read again after
+    // its compare: that read keeps every temporary of the procedure written.
+    const OPERAND_RECORD temporary = NewScratchOperandTyped(1, Word);
+    const OPERAND_RECORD bound = p.Initialised(int16, 0xCFFE), kept = p.Initialised(int16, 0);
+    struct InPlace {
+        uint8_t kind;
+        bool elementFirst;
+        bool readAgain;
+        bool holds;
+        const char* what;
+    };
+    const InPlace inPlace[] = {
+        {pk::Less, true, false, false, "*p16 < 0xCFFE, the element in place"},
+        {pk::Less, false, false, true, "0xCFFE < *p16, the element in place"},
+        {pk::LessEqual, true, false, false, "*p16 <= 0xCFFE, the element in place"},
+        {pk::LessEqual, false, true, true, "0xCFFE <= *p16, the temporary read again"},
+    };
+    std::vector<std::pair<OPERAND_RECORD, const InPlace*>> inPlaceFlags;
+    for (const InPlace& c : inPlace) {
+        if (c.readAgain && pointerBytes != 2) continue;
+        const OPERAND_RECORD flag = p.Initialised(int8, 0);
+        p.Statement();
+        const uint16_t whenFalse = p.h.NewLabel(), whenTrue = p.h.NewLabel();
+        point(0xFF);
+        p.h.Add(pk::Move, temporary, indirect(Word));
+        p.h.Add(c.kind, W(Word), c.elementFirst ? temporary : bound, c.elementFirst ? bound : temporary);
+        p.h.Add(pk::BitTest, None(), Lab(whenFalse), Lab(whenTrue));
+        p.h.Add(pk::Move, flag, K(1, Byte), None(), whenTrue);
+        p.h.Label(whenFalse);
+        if (c.readAgain) p.h.Add(pk::Move, kept, temporary);
+        inPlaceFlags.push_back({flag, &c});
+    }
+    for (const auto& [flag, c] : inPlaceFlags) p.Expect(flag, 1, c->holds ? 1 : 0, c->what);
+    p.Expect(kept, 2, pointerBytes == 2 ? 0xCFFF : 0, "the temporary read again after its compare");
     p.Expect(copy16, 2, 0xD000, "*p16 += 0x1111 across 0xFF/0x100");
     p.Expect(old16, 2, 0xD000, "(*p16)-- old value");
     p.Expect(flag16, 1, 1, "*p16 == 0xCFFE");
@@ -574,6 +612,10 @@ TEST_P(SimulatedPointers, ValuesThatStraddleABankBoundary) {
         p.Expect(straddle32, 4, 0xCAFE1200, "*p32 -= 0x100");
     }
     p.RunAndCheck();
+    // From level 7 on the element is compared where it lies unless a temporary is read again.
+    const std::vector<std::string> listing = p.h.Listing();
+    const bool inPlaceForm = std::find(listing.begin(), listing.end(), "SUBWFB POSTDEC0,W") != listing.end();
+    EXPECT_EQ(inPlaceForm, level >= 7 && pointerBytes == 1);
 }
 
 // --- loops ---
