@@ -1,7 +1,8 @@
 // The bit, byte, value and processor-control built-ins: BIT_SET, BIT_CLEAR, BIT_TEST, SWAP,
 // SHIFT_LEFT/RIGHT, ROTATE_LEFT/RIGHT, MAKE8, MAKE16, MAKE32, ABS, TOUPPER, TOLOWER, ISAMONG,
-// OFFSETOFBIT, LABEL_ADDRESS, GOTO_ADDRESS, READ_BANK, WRITE_BANK, SLEEP, RESTART_WDT, RESET_CPU and
-// RESTART_CAUSE. Constant arguments are folded where the result is known at compile time.
+// OFFSETOFBIT, LABEL_ADDRESS, GOTO_ADDRESS, SLEEP and RESTART_WDT. Constant arguments are folded where
+// the result is known at compile time. (RESET_CPU, RESTART_CAUSE, READ_BANK and WRITE_BANK are each
+// core's, in its built-in set.)
 #include "BuiltinHandlers.h"
 
 #include "BuiltinSupport.h"
@@ -27,8 +28,6 @@ using namespace type_code;
 
 namespace {
 
-constexpr uint8_t kRestartCauseMask = 0x0E;
-constexpr uint8_t kRconPowerOnBit = 1;
 constexpr uint8_t kUpperCaseMask = 0xDF;
 constexpr uint8_t kLowerCaseBit = 0x20;
 constexpr int32_t kLetters = 26;
@@ -476,55 +475,12 @@ void LabelAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span
     PushWorkingItem(record, Word);
 }
 
-// READ_BANK(bank, offset) and WRITE_BANK(bank, offset, value): a constant place is addressed
-// directly, any other through FSR1.
-void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                     uint16_t) {
-    const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    if (arguments[1].kind == ok::Const) {
-        PushAssign(record, NewWOperand(),
-                   NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value +
-                                                       session.part().BankAddressOffset(bank))));
-    } else {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
-        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewWOperand(), NewRegOperand(registers.indf1));
-    }
-    PushNoValue(record);
-}
-
-void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                      uint16_t) {
-    const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    if (arguments[1].kind == ok::Const) {
-        PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
-        PushInstruction(session, record, Op::MovWF,
-                        NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value +
-                                                            session.part().BankAddressOffset(bank))));
-    } else {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
-        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewRegOperand(registers.indf1), ByteOf(arguments[2], 0));
-    }
-    PushNoValue(record);
-}
-
 void SleepHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     singleInstruction(session, record, Op::Sleep);
 }
 
 void RestartWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     singleInstruction(session, record, Op::ClrWdt);
-}
-
-// RESTART_CAUSE(): RCON's reset-cause bits; RCON bit 1 is cleared after the read.
-void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    const uint16_t rcon = BuiltinRegistersOf(session).rcon;
-    PushOp3(record, pr_kind::BitAnd, NewWOperand(), NewRegOperand(rcon), NewConstOperand(kRestartCauseMask));
-    PushBitInstruction(session, record, Op::BCF, rcon, kRconPowerOnBit);
-    PushNoValue(record);
 }
 
 // ISAMONG(value, "characters"): 1 when the value is one of the characters, else 0. Each run of
