@@ -44,11 +44,8 @@ BuiltinHandlerFunction Make32Handler;
 BuiltinHandlerFunction AbsHandler;
 BuiltinHandlerFunction CaseHandler;
 BuiltinHandlerFunction LabelAddressHandler;
-BuiltinHandlerFunction ReadBankHandler;
-BuiltinHandlerFunction WriteBankHandler;
 BuiltinHandlerFunction SleepHandler;
 BuiltinHandlerFunction RestartWdtHandler;
-BuiltinHandlerFunction RestartCauseHandler;
 BuiltinHandlerFunction IsAmongHandler;
 BuiltinHandlerFunction OffsetOfBitHandler;
 BuiltinHandlerFunction GotoAddressHandler;
@@ -82,17 +79,13 @@ BuiltinHandlerFunction SetupComparatorHandler;
 BuiltinHandlerFunction SetupVrefHandler;
 BuiltinHandlerFunction ReadCalibrationHandler;
 
-// PeripheralBuiltins.cpp: SPI, parallel slave port, LCD and oscillator.
+// PeripheralBuiltins.cpp: SPI and parallel slave port.
 BuiltinHandlerFunction SetupSpiHandler;
 BuiltinHandlerFunction SpiWriteHandler;
 BuiltinHandlerFunction SpiReadHandler;
 BuiltinHandlerFunction SpiDataIsInHandler;
 BuiltinHandlerFunction SetupPspHandler;
 BuiltinHandlerFunction PspStatusHandler;
-BuiltinHandlerFunction SetupLcdHandler;
-BuiltinHandlerFunction LcdLoadHandler;
-BuiltinHandlerFunction LcdSymbolHandler;
-BuiltinHandlerFunction SetupOscillatorHandler;
 
 // CcpBuiltins.cpp: what the cores' CCP built-ins share (the timer, watchdog, CCP and PWM generators
 // themselves are each core's, in its built-in set).

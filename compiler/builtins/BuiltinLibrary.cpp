@@ -54,8 +54,9 @@ enum class When : uint8_t {
 };
 
 // A row of the registration table. A row without a handler is a built-in whose generator is not in
-// this build (the reset, copy, memory, timer, CCP and PWM rows: each core's built-in set gives
-// their generator and the extra word it takes): calling it is internal error 36 naming it.
+// this build (the reset, restart-cause, bank, copy, memory, timer, CCP, PWM, oscillator and LCD rows:
+// each core's built-in set gives their generator and the extra word it takes): calling it is
+// internal error 36 naming it.
 struct Registration {
     std::string_view name;
     uint8_t countByte;
@@ -97,7 +98,7 @@ const Registration kRegistrations[] = {
     {"INPUT_H", 0, 'H', InputPortHandler, When::PortExists},
     {"INPUT_J", 0, 'J', InputPortHandler, When::PortExists},
     {"INPUT_K", 0, 'K', InputPortHandler, When::PortExists},
-    {"RESTART_CAUSE", 0, 0, RestartCauseHandler},
+    {"RESTART_CAUSE", 0, 0, nullptr},
     {"RESTART_WDT", 0, 0, RestartWdtHandler},
     {"RESET_CPU", 0, 0, nullptr},
     {"ABS", 1, 0, AbsHandler},
@@ -109,8 +110,8 @@ const Registration kRegistrations[] = {
     {"DELAY_CYCLES", 1, 0, DelayCyclesHandler},
     {"SETUP_COUNTERS", 2, 0, nullptr},
     {"SETUP_WDT", 1, 0, nullptr},
-    {"READ_BANK", 2, 0, ReadBankHandler},
-    {"WRITE_BANK", 3, 0, WriteBankHandler},
+    {"READ_BANK", 2, 0, nullptr},
+    {"WRITE_BANK", 3, 0, nullptr},
     {"SHIFT_LEFT", builtin_count::ShiftForm, 1, ShiftHandler},
     {"SHIFT_RIGHT", builtin_count::ShiftForm, 0, ShiftHandler},
     {"ROTATE_LEFT", 2, 1, RotateHandler},
@@ -202,7 +203,7 @@ const Registration kRegistrations[] = {
     {"SET_PWM5_DUTY", 1, 0, nullptr, When::Ccp5},
     {"SETUP_COMPARATOR", 1, 0, SetupComparatorHandler, When::Comparator},
     {"SETUP_VREF", 1, 0, SetupVrefHandler, When::Vref},
-    {"SETUP_OSCILLATOR", 33, 0, SetupOscillatorHandler, When::Oscillator},
+    {"SETUP_OSCILLATOR", 33, 0, nullptr, When::Oscillator},
     {"SETUP_PSP", 1, 0, SetupPspHandler, When::Psp},
     {"PSP_OUTPUT_FULL", 0, 6, PspStatusHandler, When::Psp},
     {"PSP_INPUT_FULL", 0, 7, PspStatusHandler, When::Psp},
@@ -211,9 +212,9 @@ const Registration kRegistrations[] = {
     {"SPI_READ", 16, 0, SpiReadHandler, When::Spi},
     {"SPI_WRITE", 1, 0, SpiWriteHandler, When::Spi},
     {"SPI_DATA_IS_IN", 0, 0, SpiDataIsInHandler, When::Spi},
-    {"SETUP_LCD", 3, 0, SetupLcdHandler, When::Lcd},
-    {"LCD_LOAD", 3, 0, LcdLoadHandler, When::Lcd},
-    {"LCD_SYMBOL", 9, 0, LcdSymbolHandler, When::Lcd},
+    {"SETUP_LCD", 3, 0, nullptr, When::Lcd},
+    {"LCD_LOAD", 3, 0, nullptr, When::Lcd},
+    {"LCD_SYMBOL", 9, 0, nullptr, When::Lcd},
     {"READ_CALIBRATION", 1, 0, ReadCalibrationHandler, When::Device14000},
 };
 

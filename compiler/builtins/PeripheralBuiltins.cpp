@@ -1,6 +1,6 @@
-// The synchronous serial port in SPI mode (SETUP_SPI, SPI_WRITE, SPI_READ, SPI_DATA_IS_IN), the
-// parallel slave port (SETUP_PSP, PSP_OUTPUT_FULL, PSP_INPUT_FULL, PSP_OVERFLOW), the direct LCD
-// driver (SETUP_LCD, LCD_LOAD, LCD_SYMBOL) and the internal oscillator (SETUP_OSCILLATOR).
+// The synchronous serial port in SPI mode (SETUP_SPI, SPI_WRITE, SPI_READ, SPI_DATA_IS_IN) and the
+// parallel slave port (SETUP_PSP, PSP_OUTPUT_FULL, PSP_INPUT_FULL, PSP_OVERFLOW). (The direct LCD
+// driver and the internal oscillator are each core's, in its built-in set.)
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"
@@ -41,7 +41,6 @@ inline constexpr int32_t EdgeBit = 1 << 14;  // SSPSTAT.CKE before the idle leve
 }  // namespace spi_mode
 
 constexpr unsigned kErratumSetCkpOnDisable = 3;  // "Set CKP when disable SSP"
-constexpr uint8_t kOscillatorJustTune = 6;
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
@@ -63,16 +62,6 @@ void pushSpiWrite(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
     PushJump(session, record, wait);
 }
 
-// The LCD sequences address the 14-bit core's LCD registers (with STATUS bit 7 for the upper
-// bank); on a PIC18 part they would write RAM.
-[[noreturn]] void refuseLcd(const char* builtin) {
-    throw Ecerror(code::InvalidBuiltinParameters,
-                  std::string(builtin) + " drives the 14-bit core's LCD registers, which a PIC18 part does not have");
-}
-
-}  // namespace
-
-namespace {
 
 // The serial port's pins: clock, data in, data out and the slave select.
 struct SpiPins {
@@ -185,30 +174,6 @@ void PspStatusHandler(CompileSession& session, EXPR_RECORD& record, std::span<co
     if (bit == psp::OverflowBit) PushBitInstruction(session, record, Op::BCF, control, psp::OverflowBit);
     PushInstruction(session, record, Op::MovWF, reg(pseudo_register::ScratchByte0));
     pushScratchBitTest(session, record, static_cast<uint8_t>(bit));
-}
-
-void SetupLcdHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {
-    refuseLcd("SETUP_LCD");
-}
-void LcdLoadHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) { refuseLcd("LCD_LOAD"); }
-void LcdSymbolHandler(CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {
-    refuseLcd("LCD_SYMBOL");
-}
-
-// SETUP_OSCILLATOR(mode [, tune]): OSCCON := mode, with the optimizer off around it; parts with
-// IRCF or IDLEN bits answer OSCCON. A "just TUNE" part writes nothing. The second argument is
-// accepted and not used.
-void SetupOscillatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                            uint16_t) {
-    const uint8_t type = session.part().InternalOscillatorType();
-    const uint16_t osccon = BuiltinRegistersOf(session).osccon;
-    PushCodeGenState(record, 6, 1);
-    if (type != kOscillatorJustTune) {
-        PushAssign(record, reg(osccon), ByteOf(arguments[0], 0));
-        if (type > 1) PushAssign(record, NewWOperand(), reg(osccon));
-    }
-    PushCodeGenState(record, 6, 0);
-    PushNoValue(record);
 }
 
 }  // namespace zul::compiler

@@ -1,9 +1,11 @@
 // The bit, byte, value and processor-control built-ins: BIT_SET, BIT_CLEAR, BIT_TEST, SWAP,
 // SHIFT_LEFT/RIGHT, ROTATE_LEFT/RIGHT, MAKE8, MAKE16, MAKE32, ABS, TOUPPER, TOLOWER, ISAMONG,
-// OFFSETOFBIT, LABEL_ADDRESS, GOTO_ADDRESS, READ_BANK, WRITE_BANK, SLEEP, RESTART_WDT, RESET_CPU and
-// RESTART_CAUSE. Constant arguments are folded where the result is known at compile time.
+// OFFSETOFBIT, LABEL_ADDRESS, GOTO_ADDRESS, SLEEP and RESTART_WDT. Constant arguments are folded where
+// the result is known at compile time. (RESET_CPU, RESTART_CAUSE, READ_BANK and WRITE_BANK are each
+// core's, in its built-in set.)
 #include "BuiltinHandlers.h"
 
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -27,8 +29,6 @@ using namespace type_code;
 
 namespace {
 
-constexpr uint8_t kRestartCauseMask = 0x0E;
-constexpr uint8_t kRconPowerOnBit = 1;
 constexpr uint8_t kUpperCaseMask = 0xDF;
 constexpr uint8_t kLowerCaseBit = 0x20;
 constexpr int32_t kLetters = 26;
@@ -126,6 +126,16 @@ void loadFsr0(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD
 
 void fileOp(CompileSession& session, EXPR_RECORD& record, Op op, const OPERAND_RECORD& file, Dest dest = Dest::F) {
     PushInstruction(session, record, op, file, dest);
+}
+
+// The core's walks through memory; internal error 36 naming `what` in a build without them.
+const BuiltinSequences& builtinSequencesOf(CompileSession& session, const char* what) {
+    const BuiltinSequences* sequences = session.target().builtinSequences();
+    if (sequences == nullptr)
+        throw Ecerror(code::InternalError, std::string(what) + " through a pointer for " +
+                                               session.target().constants().coreName +
+                                               " are not available in this compiler build");
+    return *sequences;
 }
 
 }  // namespace
@@ -276,29 +286,9 @@ void ShiftHandler(CompileSession& session, EXPR_RECORD& record, std::span<const 
     const Op rotate = RotateThroughCarry(session, left != 0);
     if (target.direct) {
         for (unsigned k = 0; k < n; ++k) fileOp(session, record, rotate, ByteOf(target.variable, left ? k : n - 1 - k));
-    } else if (registers.preinc0 == 0) {
-        // Without auto-increment the pointer steps with INCF/DECF FSR,F, which leave the carry alone.
-        loadFsr0(session, record, target.variable);
-        const OPERAND_RECORD fsr = NewRegOperand(registers.fsr0l);
-        const OPERAND_RECORD indf = NewRegOperand(registers.indf0);
-        if (!left)
-            for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::IncF, fsr);
-        fileOp(session, record, rotate, indf);
-        for (unsigned k = 1; k < n; ++k) {
-            fileOp(session, record, left ? Op::IncF : Op::DecF, fsr);
-            fileOp(session, record, rotate, indf);
-        }
     } else {
-        // The pointer's moves leave the carry alone (MOVF PREINC0,F steps to the last byte).
         loadFsr0(session, record, target.variable);
-        if (!left)
-            for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::MovF, NewRegOperand(registers.preinc0));
-        if (left) {
-            fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
-            for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
-        } else {
-            for (unsigned k = 0; k < n; ++k) fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
-        }
+        builtinSequencesOf(session, "SHIFT_LEFT and SHIFT_RIGHT").PushShiftThroughPointer(session, record, n, left != 0);
     }
     PushExprItem(record);
     record.topItem().a = RegisterBitOperand(registers.status, kCarryBit);
@@ -329,42 +319,8 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
         PushNoValue(record);
         return;
     }
-    if (registers.preinc0 == 0) {
-        // Without auto-increment: INCF/DECF FSR,F between the bytes leave the carry alone.
-        loadFsr0(session, record, target.variable);
-        const OPERAND_RECORD fsr = NewRegOperand(registers.fsr0l);
-        const OPERAND_RECORD indf = NewRegOperand(registers.indf0);
-        if (left && n == 2) {
-            fileOp(session, record, Op::IncF, fsr);
-        } else if (left && n > 2) {
-            PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(n - 1)));
-            fileOp(session, record, Op::AddWF, fsr);
-        }
-        fileOp(session, record, rotate, indf, Dest::W);
-        for (unsigned k = 1; k < n; ++k) fileOp(session, record, left ? Op::DecF : Op::IncF, fsr);
-        fileOp(session, record, rotate, indf);
-        for (unsigned k = 1; k < n; ++k) {
-            fileOp(session, record, left ? Op::IncF : Op::DecF, fsr);
-            fileOp(session, record, rotate, indf);
-        }
-        PushNoValue(record);
-        return;
-    }
-    // The pointer steps between the carry's read and the rotation with MOVF POSTINC0/POSTDEC0,F,
-    // which leave the carry alone (INCF and DECF would change it).
     loadFsr0(session, record, target.variable);
-    if (left) {
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(n - 1)));
-        fileOp(session, record, Op::AddWF, NewRegOperand(registers.fsr0l));
-        fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0), Dest::W);
-        for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::MovF, NewRegOperand(registers.postdec0));
-        fileOp(session, record, Op::RLCF, NewRegOperand(registers.indf0));
-        for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::RLCF, NewRegOperand(registers.preinc0));
-    } else {
-        fileOp(session, record, Op::RRCF, NewRegOperand(registers.indf0), Dest::W);
-        for (unsigned k = 1; k < n; ++k) fileOp(session, record, Op::MovF, NewRegOperand(registers.postinc0));
-        for (unsigned k = 0; k < n; ++k) fileOp(session, record, Op::RRCF, NewRegOperand(registers.postdec0));
-    }
+    builtinSequencesOf(session, "ROTATE_LEFT and ROTATE_RIGHT").PushRotateThroughPointer(session, record, n, left != 0);
     PushNoValue(record);
 }
 
@@ -476,55 +432,12 @@ void LabelAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span
     PushWorkingItem(record, Word);
 }
 
-// READ_BANK(bank, offset) and WRITE_BANK(bank, offset, value): a constant place is addressed
-// directly, any other through FSR1.
-void ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                     uint16_t) {
-    const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    if (arguments[1].kind == ok::Const) {
-        PushAssign(record, NewWOperand(),
-                   NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value +
-                                                       session.part().BankAddressOffset(bank))));
-    } else {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
-        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewWOperand(), NewRegOperand(registers.indf1));
-    }
-    PushNoValue(record);
-}
-
-void WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                      uint16_t) {
-    const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    if (arguments[1].kind == ok::Const) {
-        PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
-        PushInstruction(session, record, Op::MovWF,
-                        NewRegOperand(static_cast<uint16_t>(256 * bank + arguments[1].value +
-                                                            session.part().BankAddressOffset(bank))));
-    } else {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
-        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewRegOperand(registers.indf1), ByteOf(arguments[2], 0));
-    }
-    PushNoValue(record);
-}
-
 void SleepHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     singleInstruction(session, record, Op::Sleep);
 }
 
 void RestartWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     singleInstruction(session, record, Op::ClrWdt);
-}
-
-// RESTART_CAUSE(): RCON's reset-cause bits; RCON bit 1 is cleared after the read.
-void RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    const uint16_t rcon = BuiltinRegistersOf(session).rcon;
-    PushOp3(record, pr_kind::BitAnd, NewWOperand(), NewRegOperand(rcon), NewConstOperand(kRestartCauseMask));
-    PushBitInstruction(session, record, Op::BCF, rcon, kRconPowerOnBit);
-    PushNoValue(record);
 }
 
 // ISAMONG(value, "characters"): 1 when the value is one of the characters, else 0. Each run of

@@ -26,6 +26,7 @@ class CoffRelocator;
 class CompileSession;
 struct BuiltinSet;
 class BuiltinHooks;
+class BuiltinSequences;
 class TargetLayout;
 class TargetSequences;
 
@@ -106,6 +107,9 @@ public:
     virtual const BuiltinSet* builtinSet() const { return nullptr; }
     // The part facts the built-in functions ask of the core; null: the core's built-ins ask none.
     virtual const BuiltinHooks* builtinHooks() const { return nullptr; }
+    // The built-ins' walks through memory in the core's instructions; null: the core's built-ins
+    // walk through none.
+    virtual const BuiltinSequences* builtinSequences() const { return nullptr; }
     // The core's instruction sink and translator for one compile; null while the build has none.
     virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const { return nullptr; }
     // The relocator of an imported COFF object made for `objectPart`: the one of that part's core,

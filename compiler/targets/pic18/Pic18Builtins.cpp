@@ -1,6 +1,6 @@
-// The PIC18 build's built-in set: the shared table's rows without a generator (reset, copies,
-// memory, timers, CCP and PWM) given the PIC18 generators of Pic18CopyBuiltins.cpp, Pic18MemoryBuiltins.cpp
-// and Pic18TimerBuiltins.cpp.
+// The PIC18 build's built-in set: the shared table's rows without a generator (reset, restart cause,
+// bank access, copies, memory, timers, CCP, PWM, oscillator and LCD) given the PIC18 generators of
+// Pic18ProcessorBuiltins.cpp, Pic18CopyBuiltins.cpp, Pic18MemoryBuiltins.cpp and Pic18TimerBuiltins.cpp.
 #include "Pic18Builtins.h"
 
 #include "BuiltinSupport.h"
@@ -23,6 +23,9 @@ void pic18ResetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const
 // built-in hooks.
 constexpr BuiltinVariant kVariants[] = {
     {"RESET_CPU", pic18ResetCpu, 0},
+    {"RESTART_CAUSE", Pic18RestartCauseHandler, 0},
+    {"READ_BANK", Pic18ReadBankHandler, 0},
+    {"WRITE_BANK", Pic18WriteBankHandler, 0},
     {"STRCPY", Pic18StrcpyHandler, 0},
     {"MEMSET", Pic18MemsetHandler, 0},
     {"MEMCPY", Pic18MemcpyHandler, 0},
@@ -75,6 +78,10 @@ constexpr BuiltinVariant kVariants[] = {
     {"SET_PWM4_DUTY", Pic18SetPwmDutyHandler, 4},
     {"SETUP_CCP5", Pic18SetupCcpHandler, 5},
     {"SET_PWM5_DUTY", Pic18SetPwmDutyHandler, 5},
+    {"SETUP_OSCILLATOR", Pic18SetupOscillatorHandler, 0},
+    {"SETUP_LCD", Pic18SetupLcdHandler, 0},
+    {"LCD_LOAD", Pic18LcdLoadHandler, 0},
+    {"LCD_SYMBOL", Pic18LcdSymbolHandler, 0},
 };
 // clang-format on
 

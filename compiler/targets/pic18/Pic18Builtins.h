@@ -30,6 +30,16 @@ BuiltinHandlerFunction Pic18WriteProgramMemoryHandler;
 BuiltinHandlerFunction Pic18WriteExternalMemoryHandler;
 BuiltinHandlerFunction Pic18SetupExternalMemoryHandler;
 
+// Pic18ProcessorBuiltins.cpp: the reset cause (RCON), the bank access through FSR1, the internal
+// oscillator (OSCCON) and the refusal of the LCD driver's built-ins.
+BuiltinHandlerFunction Pic18RestartCauseHandler;
+BuiltinHandlerFunction Pic18ReadBankHandler;
+BuiltinHandlerFunction Pic18WriteBankHandler;
+BuiltinHandlerFunction Pic18SetupOscillatorHandler;
+BuiltinHandlerFunction Pic18SetupLcdHandler;
+BuiltinHandlerFunction Pic18LcdLoadHandler;
+BuiltinHandlerFunction Pic18LcdSymbolHandler;
+
 // Pic18TimerBuiltins.cpp: timers, watchdog, CCP and PWM (the extra word a timer's or a CCP unit's
 // number, the power-PWM duty's register pair).
 BuiltinHandlerFunction Pic18GetTimerHandler;

@@ -3,6 +3,7 @@
 
 #include "CoffRelocators.h"
 #include "Pic18BuiltinHooks.h"
+#include "Pic18BuiltinSequences.h"
 #include "Pic18Builtins.h"
 #include "CodeGenerator.h"
 #include "pic18/isa/Pic18InstructionSet.h"
@@ -83,6 +84,11 @@ const BuiltinSet* Pic18Target::builtinSet() const { return &Pic18BuiltinSet(); }
 const BuiltinHooks* Pic18Target::builtinHooks() const {
     static const Pic18BuiltinHooks kHooks;
     return &kHooks;
+}
+
+const BuiltinSequences* Pic18Target::builtinSequences() const {
+    static const Pic18BuiltinSequences kBuiltinSequences;
+    return &kBuiltinSequences;
 }
 
 const CoffRelocator* Pic18Target::coffRelocator(const DeviceFileRecord& objectPart) const {

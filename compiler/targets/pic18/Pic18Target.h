@@ -16,6 +16,7 @@ public:
     const TargetSequences* sequences() const override;
     const BuiltinSet* builtinSet() const override;
     const BuiltinHooks* builtinHooks() const override;
+    const BuiltinSequences* builtinSequences() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override;
     const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const override;
 };

@@ -30,6 +30,7 @@ public:
     const TargetLayout* layout() const override { return &pieces_.layout; }
     const TargetSequences* sequences() const override { return &pieces_.sequences; }
     const BuiltinSet* builtinSet() const override { return &pieces_.builtinSet; }
+    const BuiltinSequences* builtinSequences() const override;
     std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override {
         return pieces_.makeCodeGenerator(session);
     }
