@@ -118,12 +118,35 @@ uint16_t SequenceFactoring::DeepestSubroutineCall() const {
     return deepest;
 }
 
-// Code whose words must stay where the translator put them: computed jumps, data, raw words, code
-// stored under the mode word, and branches given as numbers.
+// The index just past a stretch of data words that starts at `index`, when the code jumps over the
+// stretch (the instruction before it is an unconditional jump, not after a skip, to a label on the
+// instruction just past it) and the stretch begins at a label: a table read through its label (the
+// initial-value table), which moves with the code like any labelled place. 0 otherwise.
+uint32_t SequenceFactoring::JumpedOverDataEnd(uint32_t index) const {
+    const InsnList& l = list();
+    if (!l.HasLabelAt(index)) return 0;
+    uint32_t end = index;
+    while (end <= l.count() && op(end) == Op::DataWord && (l.entry(end).flags & flag::ModeWord) == 0) ++end;
+    if (end == index || end > l.count()) return 0;
+    uint32_t jump = index - 1;
+    if (jump >= 1 && op(jump) == Op::SecondWord) --jump;
+    const Op o = op(jump);
+    if (jump < 1 || afterSkip(jump) || !(o == Op::GotoLabel || o == Op::JumpLabel)) return 0;
+    const uint16_t target = l.entry(jump).operand;
+    return l.LabelInsnIndex(target) == end ? end : 0;
+}
+
+// Code whose words must stay where the translator put them: computed jumps, data (but data the code
+// jumps over and reads through its label), raw words, code stored under the mode word, and branches
+// given as numbers.
 bool SequenceFactoring::Optimizable() const {
     for (uint32_t i = 1; i <= list().count(); ++i) {
         const isa::InsnEntry& e = list().entry(i);
         const Op o = op(i);
+        if (const uint32_t end = o == Op::DataWord ? JumpedOverDataEnd(i) : 0; end != 0) {
+            i = end - 1;
+            continue;
+        }
         if (e.flags & kUntouchableFlags) return false;
         if ((o == Op::BRA || o == Op::RCall || o == Op::Goto || o == Op::Call || op_class::IsConditionalBranch(o)) &&
             (e.flags & flag::LabelOperand) == 0)

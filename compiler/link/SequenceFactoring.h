@@ -63,6 +63,7 @@ protected:
     void Begin(uint32_t start, bool labelsNamedElsewhere);
     // Nothing in the list that must keep its words as they are (see ProcedureFixed).
     bool Optimizable() const;
+    uint32_t JumpedOverDataEnd(uint32_t index) const;
     // A CLRWDT in the list ends recording and reuse (level 16 becomes 15) for the rest of the compile.
     void LowerLevelAtClrwdt();
     // Level 15 and above: reuse (above 15) and factoring, kept only when the core's checks after

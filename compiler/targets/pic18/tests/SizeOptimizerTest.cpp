@@ -129,6 +129,35 @@ TEST_F(SizeOptimizer, NothingBelowLevelTenAndNoStatusTestAfterASkip) {
     EXPECT_EQ(optimize(10), (Lines{"BTFSC 0x20,0", "BTFSS STATUS,Z", "BRA L1", "L1:", "NOP"}));
 }
 
+// A table of data words that the code jumps over and reads through its label (the initial-value
+// table) moves with the code: the procedure's branches are still shortened. Data the code runs into
+// (or that begins without a label) keeps the whole procedure as the translator made it.
+TEST_F(SizeOptimizer, DataJumpedOverLeavesTheProcedureOptimizableOtherDataNot) {
+    struct Case {
+        const char* name;
+        bool labelOnTable;
+        bool jumpOver;
+        bool shortened;
+    };
+    for (const Case& c : {Case{"jumped over", true, true, true}, Case{"run into", true, false, false},
+                          Case{"no label", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        clear();
+        const uint16_t table = newLabel(), past = newLabel(), loop = newLabel();
+        if (c.jumpOver) jump(past);
+        if (c.labelOnTable) label(table);
+        add(Op::DataWord, 0x0102, Dest::W, flag::RawWord);
+        add(Op::DataWord, 0x0304, Dest::W, flag::RawWord);
+        label(past);
+        label(loop);
+        add(Op::Nop);
+        jump(loop);
+        const Lines lines = optimize(16);
+        EXPECT_EQ(lines.back().substr(0, 4), c.shortened ? "BRA " : "GOTO");
+        EXPECT_EQ(lines.front().substr(0, 4), c.jumpOver && c.shortened ? "BRA " : c.jumpOver ? "GOTO" : "L1:");
+    }
+}
+
 TEST_F(SizeOptimizer, ASequenceOccurringThreeTimesBecomesASubroutineAtLevelFifteen) {
     const uint16_t end = newLabel();
     threeTimes(end);
