@@ -260,6 +260,42 @@ TEST_F(Translate, ConstantShiftsIntoAnotherVariable) {
                             "MOVWF 0x21", "CLRF 0x21"}));
 }
 
+// An address made in W, parked in a two-byte scratch slot and loaded into FSR0 goes straight into
+// FSR0 when nothing reads the slot again: a later statement that writes the slot's low byte and
+// reads it back leaves the high byte unread; one that reads the slot whole after that keeps the park.
+TEST(TranslateAddressIntoPointer, TheSlotIsFollowedByteByByte) {
+    for (const bool highByteReadLater : {false, true}) {
+        TranslatorHarness h(5, 2);
+        OPERAND_RECORD slot;
+        slot.kind = operand_kind::Dyn;
+        slot.value = 2;
+        slot.type = Word;
+        OPERAND_RECORD slotLow = slot;
+        slotLow.type = Byte;
+        const OPERAND_RECORD base = h.Var(h.Variable(0x24, Word)), y = h.Var(h.Variable(0x22, Byte)),
+                             z = h.Var(h.Variable(0x26, Word));
+        h.Add(pk::Add, W(Word), base, K(0x30, Word));
+        h.Add(pk::Move, slot, W(Word));
+        h.Add(pk::Move, Reg(0xFE9), slot);
+        h.Add(pk::Move, Reg(0xFEF), K(0));
+        h.NextStatement();
+        h.Add(pk::Move, slotLow, y);
+        h.Add(pk::Move, y, slotLow);
+        if (highByteReadLater) {
+            h.NextStatement();
+            h.Add(pk::Move, z, slot);
+        }
+        EXPECT_EQ(h.Translate(), code::NoErrors);
+        const Lines lines = h.Listing();
+        // 0x71..0x72: slot 2; its high byte is written only by the park.
+        const bool parked = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("0x72") != std::string::npos && line.find("0x26") == std::string::npos &&
+                   line.find("0x27") == std::string::npos;
+        });
+        EXPECT_EQ(parked, highByteReadLater) << ::testing::PrintToString(lines);
+    }
+}
+
 // A byte shifted by a constant into W, into another byte or in place: rotations that leave the
 // carry alone and a nibble swap in W, then one mask; where the carry form is as short (a shift by
 // one, a file result by 7) it stays, the bit shifted out left in the carry.
