@@ -66,7 +66,7 @@ void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const O
             for (unsigned i = 0; i < sizeA; ++i) GenMoveByteViaW(GetOperandByte(a, i, w), ByteRef::Constant(0));
         } else if (n == 8 || n == 16 || n == 24) {
             GenShiftByBytes(a, b, left ? 0 : n / 8, left ? n / 8 : 0, w);
-        } else {
+        } else if (!ShiftByteInW(left, a, b, n, w)) {
             GenShiftConstant(left, a, b, n, w);
         }
     }
@@ -361,6 +361,59 @@ bool Translator::ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index) {
         EmitOnByte(fileOp, Dest::F, GetOperandByte(a, i, w));
     }
     next.kind = pk::Nop;
+    return true;
+}
+
+bool Translator::BitOfCountAtOnce(const ResolvedItem& item, uint32_t index) {
+    if (regs_.pointerHigh == kNoRegister || sink_.settings().optimization == 0 || index + 1 > last_) return false;
+    const PR_ITEM& mask = items_->at(index);
+    PR_ITEM& shift = items_->at(index + 1);
+    if (item.a.kind != ok::W || SizeOf(item.a) != 1 || shift.kind != pk::ShiftLeft || shift.label != 0 ||
+        shift.line != mask.line)
+        return false;
+    const bool constantLast = item.c.kind == ok::Const;
+    const OPERAND_RECORD& k = constantLast ? item.c : item.b;
+    const OPERAND_RECORD& x = constantLast ? item.b : item.c;
+    const OPERAND_RECORD& xItem = constantLast ? mask.b : mask.c;
+    if (k.kind != ok::Const || k.value < 1 || k.value > 7 || SizeOf(x) != 1 || type_code::IsFieldType(x.type))
+        return false;
+    // The count's bits are read up to three times: a variable of ordinary RAM, or W kept in scratch.
+    const bool countInW = isW(x);
+    if (!countInW && !(x.kind == ok::Addr && !IsIndirect(x) && PlainVariable(xItem))) return false;
+    const ResolvedItem s = ResolveItemOperands(procedure_, index + 1);
+    if (s.b.kind != ok::Const || s.b.value != 1 || !isW(s.c) || SizeOf(s.c) != 1 || SizeOf(s.a) != 1 ||
+        type_code::IsFieldType(s.a.type))
+        return false;
+    // The bit is made in its variable when that is ordinary RAM (no port sees the steps), else in
+    // scratch byte 0 and then loaded into W.
+    const bool intoW = isW(s.a);
+    if (!intoW && !(s.a.kind == ok::Addr && !IsIndirect(s.a) &&
+                    (shift.a.kind == ok::Dyn || PlainVariable(shift.a))))
+        return false;
+    WRecord w;
+    const FileRef scratch = ScratchByte(0);
+    const ByteRef bit = intoW ? ByteRef::File(scratch.address, scratch.reference) : GetOperandByte(s.a, 0, w);
+    const FileRef counter = ScratchByte(1);
+    const ByteRef count = countInW ? ByteRef::File(counter.address, counter.reference) : GetOperandByte(x, 0, w);
+    if (!bit.isFile() || !count.isFile() || bit.sameFileAs(count)) return false;
+    if (countInW) StoreW(count);
+    const uint32_t bits = static_cast<uint32_t>(k.value);
+    sink_.Emit(Op::MovLW, 1);
+    if ((bits & 2) != 0) {
+        sink_.EmitBit(Op::BTFSC, count.file(), 1);
+        sink_.Emit(Op::MovLW, 4);
+    }
+    StoreW(bit);
+    if ((bits & 1) != 0) {
+        sink_.EmitBit(Op::BTFSC, count.file(), 0);
+        EmitOnByte(Op::AddWF, Dest::F, bit);
+    }
+    if ((bits & 4) != 0) {
+        sink_.EmitBit(Op::BTFSC, count.file(), 2);
+        EmitOnByte(Op::SwapF, Dest::F, bit);
+    }
+    if (intoW) LoadToW(bit);
+    shift.kind = pk::Nop;
     return true;
 }
 

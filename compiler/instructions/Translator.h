@@ -253,6 +253,12 @@ protected:
     }
     // Sets a file byte to 0xFF in one instruction (SETF) where the core has one; false elsewhere.
     virtual bool SetFile(ByteRef byte);
+    // A := B shifted by a constant count of 1 to 7, both one byte: made in W by rotations that do
+    // not go through the carry, a nibble swap and one mask, where the core has them and the form is
+    // the shorter one; false when it is not (nothing emitted then).
+    virtual bool ShiftByteInW(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w) {
+        return false;
+    }
 
     // --- operand access (OperandAccess.cpp) ---
 
@@ -454,6 +460,9 @@ private:
     // A shift by a constant made in W and combined at once into a variable (A := A ^ W, A := A | W):
     // the bytes the shift leaves zero are neither made nor combined.
     bool ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index);
+    // W := X & k (k from 1 to 7) read at once as the count of A := 1 << W, one byte each: the bit is
+    // made without a loop from X's low three bits, 1 or 4 doubled and nibble-swapped.
+    bool BitOfCountAtOnce(const ResolvedItem& item, uint32_t index);
     // T := X + Y, then X := Y and Y := T, with T read nowhere after: Y takes the sum in place while
     // X takes Y's old bytes, and T is not written.
     bool SumMovedOnAtOnce(uint32_t index);

@@ -567,33 +567,68 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
     std::map<uint16_t, uint32_t> labelAt;
     for (uint32_t i = first_; i <= last_; ++i)
         if (items_->at(i).label != 0) labelAt.emplace(items_->at(i).label, i);
-    auto names = [&](const OPERAND_RECORD& o) {
-        return (o.kind == ok::Dyn || o.kind == ok::DynAddress) && o.value == slot.value;
+    // The slot's bytes by their data addresses: a scratch position written by a narrower value (a
+    // byte of a two-byte slot) leaves the bytes above it holding the slot's value.
+    const PROC_RECORD& procedure = session_.procedures().procedure(procedure_);
+    auto firstByte = [&](const OPERAND_RECORD& o) -> int32_t {
+        return o.value >= 1 && o.value <= 32 ? procedure.scratchSlots[static_cast<size_t>(o.value)] + o.offset : -1;
     };
-    std::vector<uint32_t> ways{from};
-    std::set<uint32_t> seen;
+    const int32_t base = firstByte(slot);
+    const unsigned size = std::min<unsigned>(std::max<unsigned>(SizeOf(slot), 1), 8);
+    if (base < 0 || slot.bit != 0) return false;
+    // The bytes of the slot an operand names (bit i: byte i); all of them when it names a bit or
+    // the slot's address.
+    const uint8_t whole = static_cast<uint8_t>((1u << size) - 1);
+    auto bytesOf = [&](const OPERAND_RECORD& o) -> uint8_t {
+        if (o.kind != ok::Dyn && o.kind != ok::DynAddress) return 0;
+        if (o.value == slot.value && (o.kind == ok::DynAddress || o.bit != 0)) return whole;
+        if (o.value < 1 || o.value > 32) return whole;
+        const bool plain = o.kind == ok::Dyn && o.bit == 0;
+        // A bit: its byte (the bit's number in the offset, or in the bit itself); an address: the
+        // position's bytes as its type gives them.
+        const int32_t first = procedure.scratchSlots[static_cast<size_t>(o.value)] +
+                              (plain ? o.offset : o.bit == kBitInOffset ? o.offset / 8 : 0);
+        uint8_t bytes = 0;
+        const unsigned width = o.kind == ok::Dyn && o.bit != 0 ? 1 : std::max<unsigned>(SizeOf(o), 1);
+        for (unsigned k = 0; k < size; ++k)
+            if (base + static_cast<int32_t>(k) >= first && base + static_cast<int32_t>(k) < first + static_cast<int32_t>(width))
+                bytes = static_cast<uint8_t>(bytes | (1u << k));
+        return bytes != 0 && !plain ? whole : bytes;
+    };
+    // Each way carries the bytes still holding the slot's value.
+    std::vector<std::pair<uint32_t, uint8_t>> ways{{from, whole}};
+    std::map<uint32_t, uint8_t> seen;
     while (!ways.empty()) {
-        const uint32_t i = ways.back();
+        const auto [i, live] = ways.back();
         ways.pop_back();
-        if (i > last_ || !seen.insert(i).second) continue;
+        if (i > last_ || live == 0) continue;
+        uint8_t& before = seen[i];
+        if ((live & ~before) == 0) continue;
+        before = static_cast<uint8_t>(before | live);
         const PR_ITEM& it = items_->at(i);
         if ((it.kind == pk::MachCode && !MachCodeOnLiteral(it)) || it.kind == pk::Switch || it.kind == pk::Disp)
             return false;
-        if (names(it.b) || names(it.c)) return false;
-        if (names(it.a)) {
-            // A sum made straight in the slot writes it whole too.
-            const bool wholeWrite = (it.kind == pk::Move || it.kind == pk::Add) && it.a.kind == ok::Dyn &&
-                                    it.a.bit == 0 && it.a.offset == 0 && SizeOf(it.a) >= SizeOf(slot);
-            if (!wholeWrite) return false;
-            continue;
+        if ((bytesOf(it.b) & live) != 0 || (bytesOf(it.c) & live) != 0) return false;
+        uint8_t after = live;
+        if (const uint8_t written = bytesOf(it.a); (written & live) != 0) {
+            // A move, a sum or another operation into a scratch position writes its bytes whole
+            // (what it reads of them it names as a source).
+            const bool wholeWrite = IsAnyOf(it.kind, {pk::Move, pk::MoveSE, pk::Add, pk::Sub, pk::Not, pk::BitAnd,
+                                                      pk::Xor, pk::BitOr, pk::ShiftLeft, pk::ShiftRight}) &&
+                                    it.a.kind == ok::Dyn && it.a.bit == 0 && !type_code::IsFieldType(it.a.type);
+            if (wholeWrite)
+                after = static_cast<uint8_t>(live & ~written);
+            else if (it.a.value == slot.value)
+                return false;
+            if (after == 0) continue;
         }
         for (const OPERAND_RECORD* o : {&it.a, &it.b, &it.c})
             if (o->kind == ok::Lab && o->value != 0) {
                 const auto target = labelAt.find(static_cast<uint16_t>(o->value));
                 if (target == labelAt.end()) return false;
-                ways.push_back(target->second);
+                ways.emplace_back(target->second, after);
             }
-        if (it.kind != pk::Return) ways.push_back(i + 1);
+        if (it.kind != pk::Return) ways.emplace_back(i + 1, after);
     }
     return true;
 }
@@ -833,6 +868,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index) {
     case pk::BitAnd:
     case pk::Xor:
     case pk::BitOr:
+        if (item.kind == pk::BitAnd && BitOfCountAtOnce(item, index)) return;
         GenLogic(item.kind, item.a, item.b, item.c);
         return;
     case pk::Inc:

@@ -257,4 +257,40 @@ bool Pic18Translator::SetFile(ByteRef byte) {
     return true;
 }
 
+// The byte rotated left by r = n (left) or 8 - n (right) without the carry, then masked:
+// SWAPF for four, SWAPF and one rotation for three and five, one or two rotations otherwise;
+// three words at most, the result in W. Into a file it adds the store, and there the carry
+// rotations of the general form are as short for some counts.
+bool Pic18Translator::ShiftByteInW(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n,
+                                   WRecord& w) {
+    namespace ok = operand_kind;
+    // By one the general form is as short (BCF STATUS,C and a rotation) and leaves the bit shifted
+    // out in the carry, where the size optimizer tests it.
+    if (n < 2 || n > 7 || SizeOf(a) != 1 || SizeOf(b) != 1 || type_code::IsFieldType(a.type) ||
+        type_code::IsFieldType(b.type) || (a.kind != ok::W && a.kind != ok::Addr) ||
+        (b.kind != ok::W && b.kind != ok::Addr) || IsIndirect(a) || IsIndirect(b))
+        return false;
+    if (a.kind == ok::Addr) {
+        const bool inPlace = b.kind == ok::Addr && a.value == b.value;
+        const bool shorter = inPlace ? (n == 3 || n == 6 || n == 7) : (n >= 2 && n <= 6);
+        if (!shorter) return false;
+    }
+    const ByteRef source = b.kind == ok::W ? ByteRef::File(regs_.wreg) : GetOperandByte(b, 0, w);
+    if (!source.isFile()) return false;
+    const FileRef wreg{regs_.wreg, 0};
+    const unsigned r = left ? n : 8 - n;
+    if (r >= 3 && r <= 5) {
+        EmitOnByte(Op::SwapF, Dest::W, source);
+        if (r != 4) sink_.EmitFile(r == 3 ? Op::RRNCF : Op::RLNCF, Dest::W, wreg);
+    } else {
+        const Op rotate = r < 4 ? Op::RLNCF : Op::RRNCF;
+        const unsigned times = r < 4 ? r : 8 - r;
+        EmitOnByte(rotate, Dest::W, source);
+        if (times == 2) sink_.EmitFile(rotate, Dest::W, wreg);
+    }
+    sink_.Emit(Op::AndLW, left ? static_cast<uint8_t>(0xFF << n) : static_cast<uint8_t>(0xFF >> n));
+    if (a.kind == ok::Addr) StoreW(GetOperandByte(a, 0, w));
+    return true;
+}
+
 }  // namespace zul::compiler

@@ -35,6 +35,7 @@ protected:
     void GenIncDecIndirect32(bool increment, bool post, uint32_t step, WRecord& w) override;
     void ToggleBit(uint16_t bitAddress, uint16_t reference) override;
     bool SetFile(ByteRef byte) override;
+    bool ShiftByteInW(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w) override;
     isa::Op RotateLeftOp() const override { return isa::Op::RLCF; }
     bool RotatesCarryIntoClearedByte() const override { return true; }
     bool SkipsOnCompare() const override { return true; }

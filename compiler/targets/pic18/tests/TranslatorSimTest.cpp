@@ -363,7 +363,7 @@ TEST_P(SimulatedShifts, ConstantAndVariableCounts) {
         const unsigned bytes = type.bytes;
         const int64_t value = bytes == 1 ? 0xB5 : bytes == 2 ? 0xB5A3 : 0xB5A3C719;
         const uint64_t bits = bitsOf(value, bytes);
-        for (unsigned n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 23u, 24u, 25u, 31u}) {
+        for (unsigned n : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 23u, 24u, 25u, 31u}) {
             if (n > 8 * bytes) continue;
             const std::string what = std::string(left ? "<< " : ">> ") + std::to_string(n) + " " + type.name;
             p.Statement();

@@ -245,7 +245,7 @@ TEST_F(Translate, ConstantShiftsInPlace) {
     h.Add(pk::ShiftLeft, w, w, K(1));
     h.NextStatement();
     h.Add(pk::ShiftRight, w, w, K(8));
-    EXPECT_EQ(run(), (Lines{"RRCF 0x20,F", "RRCF 0x20,F", "RRCF 0x20,F", "MOVLW 0x1F", "ANDWF 0x20,F", "BCF STATUS,C",
+    EXPECT_EQ(run(), (Lines{"SWAPF 0x20,W", "RLNCF WREG,W", "ANDLW 0x1F", "MOVWF 0x20", "BCF STATUS,C",
                             "RLCF 0x22,F", "RLCF 0x23,F", "MOVFF 0x23,0x22", "CLRF 0x23"}));
 }
 
@@ -256,8 +256,137 @@ TEST_F(Translate, ConstantShiftsIntoAnotherVariable) {
     h.Add(pk::ShiftRight, y, x, K(5));
     h.NextStatement();
     h.Add(pk::ShiftRight, y, x, K(16));
-    EXPECT_EQ(run(), (Lines{"CLRF 0x21", "BTFSC 0x20,7", "BSF 0x21,0", "SWAPF 0x20,W", "MOVWF 0x21", "RRCF 0x21,F",
-                            "MOVLW 0x07", "ANDWF 0x21,F", "CLRF 0x21"}));
+    EXPECT_EQ(run(), (Lines{"CLRF 0x21", "BTFSC 0x20,7", "BSF 0x21,0", "SWAPF 0x20,W", "RRNCF WREG,W", "ANDLW 0x07",
+                            "MOVWF 0x21", "CLRF 0x21"}));
+}
+
+// An address made in W, parked in a two-byte scratch slot and loaded into FSR0 goes straight into
+// FSR0 when nothing reads the slot again: a later statement that writes the slot's low byte and
+// reads it back leaves the high byte unread; one that reads the slot whole after that keeps the park.
+TEST(TranslateAddressIntoPointer, TheSlotIsFollowedByteByByte) {
+    for (const bool highByteReadLater : {false, true}) {
+        TranslatorHarness h(5, 2);
+        OPERAND_RECORD slot;
+        slot.kind = operand_kind::Dyn;
+        slot.value = 2;
+        slot.type = Word;
+        OPERAND_RECORD slotLow = slot;
+        slotLow.type = Byte;
+        const OPERAND_RECORD base = h.Var(h.Variable(0x24, Word)), y = h.Var(h.Variable(0x22, Byte)),
+                             z = h.Var(h.Variable(0x26, Word));
+        h.Add(pk::Add, W(Word), base, K(0x30, Word));
+        h.Add(pk::Move, slot, W(Word));
+        h.Add(pk::Move, Reg(0xFE9), slot);
+        h.Add(pk::Move, Reg(0xFEF), K(0));
+        h.NextStatement();
+        h.Add(pk::Move, slotLow, y);
+        h.Add(pk::Move, y, slotLow);
+        if (highByteReadLater) {
+            h.NextStatement();
+            h.Add(pk::Move, z, slot);
+        }
+        EXPECT_EQ(h.Translate(), code::NoErrors);
+        const Lines lines = h.Listing();
+        // 0x71..0x72: slot 2; its high byte is written only by the park.
+        const bool parked = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("0x72") != std::string::npos && line.find("0x26") == std::string::npos &&
+                   line.find("0x27") == std::string::npos;
+        });
+        EXPECT_EQ(parked, highByteReadLater) << ::testing::PrintToString(lines);
+    }
+}
+
+// A byte shifted by a constant into W, into another byte or in place: rotations that leave the
+// carry alone and a nibble swap in W, then one mask; where the carry form is as short (a shift by
+// one, a file result by 7) it stays, the bit shifted out left in the carry.
+TEST(TranslateByteShift, RotatesInWAndMasksOnce) {
+    struct Case {
+        uint8_t kind;
+        unsigned n;
+        char into;  // 'W' (then stored by a move), 'y' another byte, 'x' in place
+        uint16_t type;
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {pk::ShiftRight, 2, 'W', Byte, {"RRNCF 0x20,W", "RRNCF WREG,W", "ANDLW 0x3F", "MOVWF 0x21"}},
+        {pk::ShiftRight, 3, 'W', Byte, {"SWAPF 0x20,W", "RLNCF WREG,W", "ANDLW 0x1F", "MOVWF 0x21"}},
+        {pk::ShiftRight, 4, 'W', Byte, {"SWAPF 0x20,W", "ANDLW 0x0F", "MOVWF 0x21"}},
+        {pk::ShiftRight, 6, 'y', Byte, {"RLNCF 0x20,W", "RLNCF WREG,W", "ANDLW 0x03", "MOVWF 0x21"}},
+        {pk::ShiftRight, 7, 'W', Byte, {"RLNCF 0x20,W", "ANDLW 0x01", "MOVWF 0x21"}},
+        {pk::ShiftRight, 7, 'x', Byte, {"RLNCF 0x20,W", "ANDLW 0x01", "MOVWF 0x20"}},
+        {pk::ShiftRight, 2, 'y', SByte, {"RRNCF 0x20,W", "RRNCF WREG,W", "ANDLW 0x3F", "MOVWF 0x21"}},
+        {pk::ShiftLeft, 2, 'y', Byte, {"RLNCF 0x20,W", "RLNCF WREG,W", "ANDLW 0xFC", "MOVWF 0x21"}},
+        {pk::ShiftLeft, 3, 'x', Byte, {"SWAPF 0x20,W", "RRNCF WREG,W", "ANDLW 0xF8", "MOVWF 0x20"}},
+        {pk::ShiftLeft, 4, 'W', SByte, {"SWAPF 0x20,W", "ANDLW 0xF0", "MOVWF 0x21"}},
+        {pk::ShiftLeft, 5, 'y', Byte, {"SWAPF 0x20,W", "RLNCF WREG,W", "ANDLW 0xE0", "MOVWF 0x21"}},
+        {pk::ShiftLeft, 6, 'x', Byte, {"RRNCF 0x20,W", "RRNCF WREG,W", "ANDLW 0xC0", "MOVWF 0x20"}},
+        {pk::ShiftLeft, 7, 'W', Byte, {"RRNCF 0x20,W", "ANDLW 0x80", "MOVWF 0x21"}},
+        // The carry forms that are as short.
+        {pk::ShiftLeft, 1, 'x', Byte, {"BCF STATUS,C", "RLCF 0x20,F"}},
+        {pk::ShiftRight, 1, 'y', Byte, {"BCF STATUS,C", "RRCF 0x20,W", "MOVWF 0x21"}},
+        {pk::ShiftLeft, 7, 'y', Byte, {"CLRF 0x21", "BTFSC 0x20,0", "BSF 0x21,7"}},
+    };
+    for (const Case& c : cases) {
+        TranslatorHarness h;
+        const OPERAND_RECORD x = h.Var(h.Variable(0x20, c.type)), y = h.Var(h.Variable(0x21, c.type));
+        if (c.into == 'W') {
+            h.Add(c.kind, W(c.type), x, K(c.n));
+            h.Add(pk::Move, y, W(c.type));
+        } else {
+            h.Add(c.kind, c.into == 'x' ? x : y, x, K(c.n));
+        }
+        EXPECT_EQ(h.Translate(), code::NoErrors);
+        EXPECT_EQ(h.Listing(), c.expected) << (c.kind == pk::ShiftLeft ? "<< " : ">> ") << c.n << " into " << c.into;
+    }
+}
+
+// W := N & k, then 1 << W: the bit made without a loop from N's low bits (1 or 4, doubled, swapped),
+// in scratch byte 0 for a W result or straight in a variable; a count in W is kept in scratch byte 1.
+TEST(TranslateBitOfCount, StraightLineFromTheCountsBits) {
+    {
+        TranslatorHarness h;
+        const OPERAND_RECORD n = h.Var(h.Variable(0x22, Byte)), m = h.Var(h.Variable(0x21, Byte));
+        h.Add(pk::BitAnd, W(), n, K(7));
+        h.Add(pk::ShiftLeft, W(), K(1), W());
+        h.Add(pk::Move, m, W());
+        EXPECT_EQ(h.Translate(), code::NoErrors);
+        EXPECT_EQ(h.Listing(), (Lines{"MOVLW 0x01", "BTFSC 0x22,1", "MOVLW 0x04", "MOVWF s0", "BTFSC 0x22,0",
+                                      "ADDWF s0,F", "BTFSC 0x22,2", "SWAPF s0,F", "MOVF s0,W", "MOVWF 0x21"}));
+    }
+    {
+        TranslatorHarness h;
+        const OPERAND_RECORD n = h.Var(h.Variable(0x22, Byte)), m = h.Var(h.Variable(0x21, Byte));
+        h.Add(pk::BitAnd, W(), K(5), n);
+        h.Add(pk::ShiftLeft, m, K(1), W());
+        EXPECT_EQ(h.Translate(), code::NoErrors);
+        EXPECT_EQ(h.Listing(), (Lines{"MOVLW 0x01", "MOVWF 0x21", "BTFSC 0x22,0", "ADDWF 0x21,F", "BTFSC 0x22,2",
+                                      "SWAPF 0x21,F"}));
+    }
+    {
+        // The count made in W.
+        TranslatorHarness h;
+        const OPERAND_RECORD n = h.Var(h.Variable(0x22, Byte)), m = h.Var(h.Variable(0x21, Byte));
+        h.Add(pk::Add, W(), n, K(1));
+        h.Add(pk::BitAnd, W(), W(), K(6));
+        h.Add(pk::ShiftLeft, m, K(1), W());
+        EXPECT_EQ(h.Translate(), code::NoErrors);
+        EXPECT_EQ(h.Listing(), (Lines{"INCF 0x22,W", "MOVWF s1", "MOVLW 0x01", "BTFSC s1,1", "MOVLW 0x04",
+                                      "MOVWF 0x21", "BTFSC s1,2", "SWAPF 0x21,F"}));
+    }
+    {
+        // A count above 7 or a volatile count keeps the loop.
+        TranslatorHarness h;
+        const OPERAND_RECORD n = h.Var(h.Variable(0x22, Byte, true)), m = h.Var(h.Variable(0x21, Byte));
+        h.Add(pk::BitAnd, W(), n, K(7));
+        h.Add(pk::ShiftLeft, m, K(1), W());
+        h.NextStatement();
+        h.Add(pk::BitAnd, W(), m, K(15));
+        h.Add(pk::ShiftLeft, m, K(1), W());
+        EXPECT_EQ(h.Translate(), code::NoErrors);
+        const Lines lines = h.Listing();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ANDLW 0x07"), 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ANDLW 0x0F"), 1);
+    }
 }
 
 TEST_F(Translate, AVariableShiftLoopsAndSkipsACountOfZero) {
