@@ -43,7 +43,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
-      configurationWords_(std::make_unique<ConfigurationWords>(*this)),
+      configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, *reader_)),
       builtins_(std::make_unique<BuiltinLibrary>(*this)),
       debugLog_(std::make_unique<DebugLog>()),
       identifiers_(std::make_unique<IdentifierTable>(*this)),
@@ -52,7 +52,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       startup_(std::make_unique<StartupCode>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
-      segmentMap_(std::make_unique<SegmentMap>(*this)),
+      segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, *diagnostics_)),
       programMemory_(std::make_unique<ProgramMemory>(*this)),
       romData_(std::make_unique<RomData>(*this)) {
     directiveHandler_ = directives_.get();
