@@ -23,6 +23,7 @@
 #include "LinkPhases.h"
 #include "OutputFiles.h"
 #include "OutputFileWriters.h"
+#include "ParseStage.h"
 #include "Preprocessor.h"
 #include "ProcedureStore.h"
 #include "RomData.h"
@@ -32,7 +33,6 @@
 #include "SourceReader.h"
 #include "StartupCode.h"
 #include "Target.h"
-#include "TopLevelParser.h"
 #include "Types.h"
 #include "UserNames.h"
 
@@ -61,8 +61,9 @@ namespace {
 
 class CompileDriver {
 public:
-    CompileDriver(CompileSession& session, LinkPhases& link, OutputWriters& writers)
+    CompileDriver(CompileSession& session, TopLevelParser& topLevel, LinkPhases& link, OutputWriters& writers)
         : session_(session),
+          topLevel_(topLevel),
           link_(link),
           writers_(writers),
           args_(session.arguments()),
@@ -98,6 +99,7 @@ private:
     unsigned elapsedSeconds() const { return ElapsedCompileSeconds(startSeconds_, SecondsOfDay()); }
 
     CompileSession& session_;
+    TopLevelParser& topLevel_;
     LinkPhases& link_;
     OutputWriters& writers_;
     const CompileArguments& args_;
@@ -260,10 +262,10 @@ void CompileDriver::readProjectIncludes() {
     session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
-void CompileDriver::CompileTopLevel() { parsed_.emplace(session_.topLevel().CompileTopLevel()); }
+void CompileDriver::CompileTopLevel() { parsed_.emplace(topLevel_.CompileTopLevel()); }
 
 const ParsedProgram& CompileDriver::parsed() {
-    if (!parsed_) parsed_.emplace(session_.topLevel().program());
+    if (!parsed_) parsed_.emplace(topLevel_.program());
     return *parsed_;
 }
 
@@ -495,9 +497,11 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     // The call tree the link builds and lays the program out by, which the listing and the tree and
     // statistics files report.
     CallTree tree(session);
+    // The parsers that read the source into the session's tables.
+    ParseStage parse(session);
     CompileStages stages = MakeCompileStages(session, tree, imports);
     if (hook) hook(session, stages);
-    CompileDriver driver(session, *stages.link, *stages.writers);
+    CompileDriver driver(session, parse.topLevel, *stages.link, *stages.writers);
     return driver.run();
 }
 

@@ -7,10 +7,8 @@
 #include "ConfigurationWords.h"
 #include "DataMemory.h"
 #include "DebugLog.h"
-#include "DeclarationParser.h"
 #include "Diagnostics.h"
 #include "Directives.h"
-#include "ExpressionParser.h"
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "OutputFiles.h"
@@ -25,7 +23,6 @@
 #include "SourceReader.h"
 #include "StartupCode.h"
 #include "Target.h"
-#include "TopLevelParser.h"
 #include "Types.h"
 #include "UserNames.h"
 
@@ -46,24 +43,19 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       directives_(std::make_unique<Directives>(*this)),
       part_(std::make_unique<SelectedPart>(*this)),
       interrupts_(std::make_unique<InterruptSources>()),
-      configurationWords_(std::make_unique<ConfigurationWords>(*this)),
+      configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, *reader_)),
       builtins_(std::make_unique<BuiltinLibrary>(*this)),
       debugLog_(std::make_unique<DebugLog>()),
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
       dataMemory_(std::make_unique<DataMemory>(*this)),
       startup_(std::make_unique<StartupCode>(*this)),
-      declarations_(std::make_unique<DeclarationParser>(*this)),
       labels_(std::make_unique<CodeLabels>()),
       procedures_(std::make_unique<ProcedureStore>(*this)),
-      expressions_(std::make_unique<ExpressionParser>(*this)),
-      segmentMap_(std::make_unique<SegmentMap>(*this)),
+      segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, *diagnostics_)),
       programMemory_(std::make_unique<ProgramMemory>(*this)),
-      topLevel_(std::make_unique<TopLevelParser>(*this)),
       romData_(std::make_unique<RomData>(*this)) {
     directiveHandler_ = directives_.get();
-    // The declarations' constant expressions are read by the expression parser.
-    declarations_->setConstantExpressions(expressions_.get());
 }
 
 CompileSession::~CompileSession() = default;

@@ -40,7 +40,7 @@ LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& pars
 }
 
 LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap) {
-    return LinkedProgramOf(session, session.topLevel().program(), placed, lineMap);
+    return LinkedProgramOf(session, ParsedProgramOf(session, 0), placed, lineMap);
 }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }

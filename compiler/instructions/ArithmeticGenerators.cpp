@@ -6,7 +6,6 @@
 // or sign-filled.
 #include "Translator.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -87,7 +86,7 @@ bool Translator::MoveConstantResult(uint8_t kind, const OPERAND_RECORD& a, const
 
 void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
     WRecord w;
-    if (session_.part().PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) {
+    if (part_.PointerSize() == 2 && a.kind == ok::Addr && a.value == regs_.pointerLow) {
         if (regs_.pointerHigh == kNoRegister) {
             // The sum is made in W and moved in with the pointer register's bank bit.
             const OPERAND_RECORD inW = NewWOperandTyped(type_code::Word);
@@ -117,7 +116,7 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
     for (const OPERAND_RECORD* operand : {&b, &c}) {
         // Such an address kept as a one-byte value anywhere else would lose its bank.
         if (RaisesPointerBank(*operand) && SizeOf(*operand) <= 1) {
-            session_.diagnostics().SetErrorContext(ToHex3(static_cast<uint32_t>(operand->value)) +
+            diagnostics_.SetErrorContext(ToHex3(static_cast<uint32_t>(operand->value)) +
                                                    " is out of the RAM range of 8-bit pointers");
             throw Ecerror(code::ConstantOutOfRange, "constant address beyond the pointer's reach");
         }
@@ -187,7 +186,7 @@ bool Translator::IndexStaysInPage(const OPERAND_RECORD& base, const OPERAND_RECO
     if (reference == 0 || reference >= kScratchRefs) return false;
     const SCRATCH_REF* ref = sink_.list().scratchRef(reference);
     if (ref == nullptr || ref->kind != ref_kind::Identifier) return false;
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = identifiers_;
     const uint16_t id = ref->type;
     if (!ids.IdHasAttribute(id_attr::Array, id)) return false;
     bool isBit = false;

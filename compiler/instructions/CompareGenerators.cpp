@@ -8,7 +8,6 @@
 #include "Translator.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "OperandForms.h"
 #include "SelectedPart.h"
 
@@ -333,7 +332,7 @@ void Translator::GenRelational(const ResolvedItem& item, uint32_t& index) {
     WRecord w;
     const bool indirect = IsIndirect(b) || IsIndirect(c);
     compareExit_ = {};
-    compareExit_.active = indirect && (indirectStillUsed_ || session_.part().PointerSize() <= 1);
+    compareExit_.active = indirect && (indirectStillUsed_ || part_.PointerSize() <= 1);
     compareExit_.w = &w;
     compareExit_.trueLabel = labels.trueLabel;
     compareExit_.falseLabel = labels.falseLabel;
@@ -881,7 +880,7 @@ void Translator::GenZeroTest(const ResolvedItem& item, uint32_t index) {
     }
     LoadToW(GetOperandByte(a, 0, w));
     for (unsigned i = 1; i < size; ++i) EmitOnByte(Op::IorWF, Dest::W, GetOperandByte(a, i, w));
-    if (w.fsrStep != 0 && (indirectStillUsed_ || session_.part().PointerSize() <= 1)) {
+    if (w.fsrStep != 0 && (indirectStillUsed_ || part_.PointerSize() <= 1)) {
         MovePointerTo(w, 0);
         sink_.Emit(Op::IorLW, 0);  // the steps changed Z
     }

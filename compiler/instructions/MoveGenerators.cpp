@@ -6,7 +6,6 @@
 #include "Translator.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "SelectedPart.h"
 #include "Types.h"
 
@@ -51,7 +50,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
         pointerBankForCall_ = true;
         return;
     }
-    if (session_.part().PointerSize() == 2 && regs_.pointerHigh == kNoRegister && !blockMove) {
+    if (part_.PointerSize() == 2 && regs_.pointerHigh == kNoRegister && !blockMove) {
         // The pointer register's bank bit moves with its byte.
         if (isPointerRegister(a) && !isPointerRegister(b) && SizeOf(b) >= 2) {
             if (IsIndirect(b)) {
@@ -72,7 +71,7 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
             return;
         }
     }
-    if (session_.part().PointerSize() == 2 && regs_.pointerHigh != kNoRegister) {
+    if (part_.PointerSize() == 2 && regs_.pointerHigh != kNoRegister) {
         // FSR0H moves with FSR0L.
         if (a.kind == ok::Addr && a.value == regs_.pointerLow) a.type = type_code::Word;
         if (b.kind == ok::Addr && b.value == regs_.pointerLow) b.type = type_code::Word;
@@ -306,7 +305,7 @@ void Translator::GenNot(ResolvedItem item, uint32_t& index) {
     if (isW(a) && (resultSize == 1 || resultSize == 2 || resultSize == 4) && index + 1 <= lastIndex()) {
         const PR_ITEM& next = ItemAt(index + 1);
         if (next.kind == pk::Move && next.b.kind == ok::W && next.label == 0 &&
-            session_.types().TypeByteSize(next.b.type) == resultSize) {
+            types_.TypeByteSize(next.b.type) == resultSize) {
             const OPERAND_RECORD store = ResolveItemOperands(procedure_, index + 1).a;
             // Only into a location of the complement's own size: a wider one is zero- or
             // sign-extended by the move.

@@ -6,7 +6,7 @@
 #include "Translator.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "ProcedureStore.h"
 
 #include <algorithm>
 
@@ -437,7 +437,7 @@ void Translator::GenShiftVariable(bool left, const OPERAND_RECORD& a, const OPER
     } else {
         const std::optional<int32_t> slot = sink_.TakeAnnouncedScratchSlot();
         if (!slot) InternalError("SHIFT SCR=" + std::to_string(line_), "bad SHIFT");
-        const PROC_RECORD& procedure = session_.procedures().procedure(procedure_);
+        const PROC_RECORD& procedure = procedures_.procedure(procedure_);
         const uint16_t address =
             *slot == 0 ? procedure.localsStart : procedure.scratchSlots.at(static_cast<size_t>(*slot));
         counter = {address, 0};

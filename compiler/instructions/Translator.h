@@ -30,6 +30,10 @@
 namespace zul::compiler {
 
 class CompileSession;
+class Diagnostics;
+class IdentifierTable;
+class SelectedPart;
+class Types;
 class Translator;
 
 // An item whose operands have been resolved to Const, Addr, W or Lab.
@@ -449,6 +453,12 @@ protected:
     CompileSession& session_;
     InstructionSink& sink_;
     const CoreRegisters& regs_;
+    // The session's tables the generators read.
+    SelectedPart& part_;
+    Types& types_;
+    ProcedureStore& procedures_;
+    IdentifierTable& identifiers_;
+    Diagnostics& diagnostics_;
 
 private:
     void PrepareItem(uint32_t index);

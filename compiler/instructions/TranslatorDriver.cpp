@@ -35,7 +35,14 @@ bool isPlainKind(uint8_t kind) {
 }  // namespace
 
 Translator::Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
-    : session_(session), sink_(sink), regs_(registers) {
+    : session_(session),
+      sink_(sink),
+      regs_(registers),
+      part_(session.part()),
+      types_(session.types()),
+      procedures_(session.procedures()),
+      identifiers_(session.identifiers()),
+      diagnostics_(session.diagnostics()) {
     ResetInlineWorkArray();
 }
 

@@ -50,8 +50,11 @@ struct AsmInstruction {
 // The assembler block's reader; it lives for one block.
 class AsmBlockReader {
 public:
-    AsmBlockReader(CompileSession& session, StatementParser& statements)
-        : session_(session), statements_(statements), set_(*session.target().instructionSet()) {}
+    AsmBlockReader(CompileSession& session, StatementParser& statements, ExpressionParser& expressions)
+        : session_(session),
+          statements_(statements),
+          expressions_(expressions),
+          set_(*session.target().instructionSet()) {}
 
     void ParseInstruction(uint8_t& status);
     void ParseLabel(uint8_t& status);
@@ -79,6 +82,7 @@ private:
 
     CompileSession& session_;
     StatementParser& statements_;
+    ExpressionParser& expressions_;
     const isa::InstructionSet& set_;
 };
 
@@ -145,7 +149,7 @@ bool AsmBlockReader::ParseAsmOperands(int n, AsmInstruction& insn, uint8_t& stat
     using namespace operand_bit;
     const uint32_t sets = insn.sets[n - 1];
     OPERAND_RECORD& operand = insn.operand[n - 1];
-    ExpressionParser& expressions = session_.expressions();
+    ExpressionParser& expressions = expressions_;
     if (sets == 0) return true;
     if (sets & TablePointerMode) {
         readTablePointerMode(insn, status);
@@ -226,7 +230,7 @@ void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& statu
         operand = NewLabelOperand(label);
         return;
     }
-    const int32_t address = session_.expressions().ParseConstExpr(status);
+    const int32_t address = expressions_.ParseConstExpr(status);
     if (status != code::NoErrors) return;
     const bool byteAddresses = session_.target().constants().programAddressesInBytes;
     Op numbered;
@@ -249,7 +253,7 @@ void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& statu
 // A register or variable, then "," or "." and the bit number 0 to 7; a one-bit variable needs none.
 void AsmBlockReader::readBitOperand(int n, AsmInstruction& insn, uint8_t& status) {
     OPERAND_RECORD& operand = insn.operand[n - 1];
-    session_.expressions().ParseSimpleOperandExpr(operand, status);
+    expressions_.ParseSimpleOperandExpr(operand, status);
     if (status != code::NoErrors) return;
     if (operand.kind == ok::Var && operand.type == type_code::Bit) return;
     if (peek() != token::Comma && peek() != token::Dot) {
@@ -257,7 +261,7 @@ void AsmBlockReader::readBitOperand(int n, AsmInstruction& insn, uint8_t& status
         return;
     }
     take(status);
-    const int32_t bit = session_.expressions().ParseConstExpr(status);
+    const int32_t bit = expressions_.ParseConstExpr(status);
     if (status != code::NoErrors) return;
     if (bit < 0 || bit > 7) {
         session_.diagnostics().SetErrorContext(std::to_string(bit) + " is not 0..7");
@@ -305,7 +309,7 @@ void StatementParser::ParseAsmBlock(uint8_t& status) {
         session_.diagnostics().SetError(status, code::InternalError);
         return;
     }
-    AsmBlockReader reader(session_, *this);
+    AsmBlockReader reader(session_, *this, expressions_);
     while (status == code::NoErrors && peek() != token::EndAsm) {
         if (peek() == token::Identifier)
             reader.ParseLabel(status);

@@ -58,8 +58,8 @@ constexpr LevelOperator kLevelOperators[] = {
 
 }  // namespace
 
-ExpressionParser::ExpressionParser(CompileSession& session)
-    : session_(session), forms_(session), operators_(session), folding_(session) {}
+ExpressionParser::ExpressionParser(CompileSession& session, DeclarationParser& declarations)
+    : session_(session), declarations_(declarations), forms_(session), operators_(session), folding_(session) {}
 
 // --- tokens and reports ---
 
@@ -955,7 +955,7 @@ uint16_t ExpressionParser::ParseTypeName(uint8_t& status) {
     }
     bool tag = false;
     bool isChar = false;
-    const uint16_t type = session_.declarations().ParseTypeSpecifier(status, false, tag, isChar);
+    const uint16_t type = declarations_.ParseTypeSpecifier(status, false, tag, isChar);
     return type == 0 && qualified ? Byte : type;
 }
 

@@ -34,7 +34,8 @@ inline constexpr uint32_t kStringTableBase = kMaxId + 1;
 
 class ExpressionParser : public ConstantExpressionParser {
 public:
-    explicit ExpressionParser(CompileSession& session);
+    // Casts and sizeof read their type names through the declaration parser.
+    ExpressionParser(CompileSession& session, DeclarationParser& declarations);
 
     // --- entry points ---
 
@@ -81,9 +82,6 @@ public:
 
     // The identifier has been taken; the look-ahead is the ( of the argument list.
     void ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uint8_t& status);
-    // The call of the table routine "@const<n>": the first byte of the table in W.
-    void PushConstTableCall(EXPR_RECORD& record, uint32_t table, uint8_t& status);
-
     // --- variable references, subscripts and members (PostfixChain.cpp) ---
 
     // A name (token Identifier, name its user-name number), or [ . -> continuing from the top item.
@@ -173,6 +171,7 @@ private:
     void warn(uint8_t code, int mode);
 
     CompileSession& session_;
+    DeclarationParser& declarations_;
     OperandForms forms_;
     OperatorItems operators_;
     ConstantFolding folding_;
@@ -200,5 +199,9 @@ private:
     // pointer register is loaded with its pointer.
     uint16_t locationBank_ = 0;
 };
+
+// The call of the table routine "@const<n>": the first byte of the table in W (a core's run-time read
+// of a table element calls it too).
+void PushConstTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table, uint8_t& status);
 
 }  // namespace zul::compiler

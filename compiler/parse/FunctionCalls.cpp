@@ -427,9 +427,9 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     record.item(PushExprItem(record)).a = NewRegOperandTyped(inW, resultType);
 }
 
-void ExpressionParser::PushConstTableCall(EXPR_RECORD& record, uint32_t table, uint8_t& status) {
-    const uint16_t name = session_.userNames().FindUserId(false, "@const" + std::to_string(table));
-    const uint16_t id = session_.identifiers().FindFunctionOrError(name, status);
+void PushConstTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table, uint8_t& status) {
+    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(table));
+    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
     PushCallStart(record, name, 0, id);
     PushCallEnd(record);
     PushWorkingItem(record, Byte);

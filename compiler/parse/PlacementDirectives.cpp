@@ -183,7 +183,7 @@ void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& sta
 }
 
 void TopLevelParser::HandleReserveDirective(uint8_t& status) {
-    ExpressionParser& expressions = session_.expressions();
+    ExpressionParser& expressions = expressions_;
     take(status);
     do {
         if (peek() == token::Comma) take(status);
@@ -205,7 +205,7 @@ void TopLevelParser::HandleReserveDirective(uint8_t& status) {
 
 void TopLevelParser::HandleOrgDirective(uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
-    ExpressionParser& expressions = session_.expressions();
+    ExpressionParser& expressions = expressions_;
     SegmentMap& segments = session_.segmentMap();
     take(status);
     if (peek() == token::Default) {
@@ -269,7 +269,7 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status) {
 // addresses and put one word per value, a string's characters one to a word.
 void TopLevelParser::HandleRomDirective(uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
-    ExpressionParser& expressions = session_.expressions();
+    ExpressionParser& expressions = expressions_;
     Scanner& scanner = session_.scanner();
     take(status);
     const bool bytes = peek() == token::Int8 || peek() == token::Int8Word;
@@ -341,7 +341,7 @@ void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& statu
 
 void TopLevelParser::HandleFillRomDirective(uint8_t& status) {
     take(status);
-    const int32_t value = session_.expressions().ParseConstExpr(status);
+    const int32_t value = expressions_.ParseConstExpr(status);
     if (status == code::NoErrors) session_.romData().SetRomFillValue(value);
 }
 

@@ -23,7 +23,10 @@ namespace zul::compiler {
 
 namespace ok = operand_kind;
 
-StatementParser::StatementParser(CompileSession& session) : session_(session) { InitExprRecord(statementRecord_); }
+StatementParser::StatementParser(CompileSession& session, TopLevelParser& topLevel, ExpressionParser& expressions)
+    : session_(session), topLevel_(topLevel), expressions_(expressions) {
+    InitExprRecord(statementRecord_);
+}
 
 // --- tokens ---
 
@@ -181,7 +184,7 @@ void StatementParser::dispatchStatement(uint8_t& status)
     case token::OpenBrace: ParseCompoundStatement(status); return;
     case token::Semicolon: take(status); return;
     case token::Asm: ParseAsmBlock(status); return;
-    case token::Cdebug: session_.topLevel().DebugDump(session_.scanner().PeekTokenValue(), status); return;
+    case token::Cdebug: topLevel_.DebugDump(session_.scanner().PeekTokenValue(), status); return;
     case token::EndOfInput: ReportMissingCloseBrace(status); return;
     default: ParseLabeledOrExpressionStatement(status, emission_, 0, 0); return;
     }
@@ -189,7 +192,7 @@ void StatementParser::dispatchStatement(uint8_t& status)
 // clang-format on
 
 void StatementParser::ParseBlockDeclarations(uint8_t& status) {
-    TopLevelParser& declarations = session_.topLevel();
+    TopLevelParser& declarations = topLevel_;
     for (;;) {
         declarations.ParseDeclarations(status);
         if (status == code::NoErrors) return;
@@ -232,7 +235,7 @@ bool StatementParser::parseCondition(EXPR_RECORD& record, uint8_t& status) {
         session_.diagnostics().SetError(status, code::ExpectingOpenParen);
         return false;
     }
-    session_.expressions().ParseExpression(record, false, status);
+    expressions_.ParseExpression(record, false, status);
     return status == code::NoErrors;
 }
 
@@ -339,7 +342,7 @@ void StatementParser::ParseFor(uint8_t& status) {
     const uint16_t exit = newLabel();
     const uint16_t increment = newLabel();
     take(status);
-    ExpressionParser& expressions = session_.expressions();
+    ExpressionParser& expressions = expressions_;
     EXPR_RECORD record;
     if (peek() != token::Semicolon) {
         expressions.ParseExpressionStatement(record, status);
@@ -396,9 +399,9 @@ void StatementParser::ParseReturn(uint8_t& status) {
         // A result wider than 4 bytes (a structure) is returned by its address, which the caller
         // reads where a 2-byte result goes.
         if (session_.types().TypeByteSize(type) > 4)
-            session_.expressions().ParseAddressOfExpression(record, status);
+            expressions_.ParseAddressOfExpression(record, status);
         else
-            session_.expressions().ParseExpressionOfType(record, type, status);
+            expressions_.ParseExpressionOfType(record, type, status);
         if (status == code::NoErrors && record.top != 0) {
             // The value of a move (a part, or a built-in's result moved into W) is its destination:
             // the move stays and the return takes the destination.
@@ -454,7 +457,7 @@ void StatementParser::ParseBreakOrContinue(bool isBreak, uint8_t& status) {
 void StatementParser::ParseLabeledOrExpressionStatement(uint8_t& status, bool emit, uint16_t continueLabel,
                                                         uint16_t breakLabel) {
     EXPR_RECORD record;
-    session_.expressions().ParseExpressionStatement(record, status);
+    expressions_.ParseExpressionStatement(record, status);
     if (status == code::LabelDefined) {
         status = code::NoErrors;
         uint16_t label = 0;

@@ -20,6 +20,8 @@
 namespace zul::compiler {
 
 class CompileSession;
+class ExpressionParser;
+class TopLevelParser;
 
 // Line values of stored items: the token last taken, or the reader's current line; any other value
 // is the line index itself.
@@ -31,7 +33,9 @@ inline constexpr uint16_t kSwapLabel = 0xFFEE;
 
 class StatementParser {
 public:
-    explicit StatementParser(CompileSession& session);
+    // The top-level parser reads a block's declarations and #cdebug; the expression parser the
+    // statements' expressions.
+    StatementParser(CompileSession& session, TopLevelParser& topLevel, ExpressionParser& expressions);
 
     // --- the function being compiled ---
 
@@ -99,6 +103,8 @@ private:
     uint16_t newLabel();
 
     CompileSession& session_;
+    TopLevelParser& topLevel_;
+    ExpressionParser& expressions_;
 
     // State of the function being compiled.
     bool emission_ = false;

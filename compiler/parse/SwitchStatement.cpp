@@ -70,7 +70,7 @@ void StatementParser::ParseSwitch(uint8_t& status) {
         session_.diagnostics().SetError(status, code::ExpectingOpenParen);
         return;
     }
-    session_.expressions().ParseExpressionOfType(sw.record, 0, status);
+    expressions_.ParseExpressionOfType(sw.record, 0, status);
     sw.line = lineOf(kCurrentLine);
     if (status != code::NoErrors || sw.record.top == 0) return;
     if (IsConstItem(sw.record)) {
@@ -142,7 +142,7 @@ void StatementParser::parseSwitchBody(SwitchState& sw, uint8_t& status) {
 
 void StatementParser::parseCaseLabel(SwitchState& sw, uint8_t& status) {
     take(status);
-    const int32_t value = session_.expressions().ParseConstExpr(status);
+    const int32_t value = expressions_.ParseConstExpr(status);
     if (status != code::NoErrors) return;
     for (uint16_t i = sw.switchItem + 1; i <= sw.record.top; ++i) {
         const PR_ITEM& item = sw.record.item(i);
@@ -275,7 +275,7 @@ void StatementParser::ParseConstantSwitch(EXPR_RECORD& record, uint16_t exit, ui
         if (kind == token::Case || kind == token::Default) {
             take(status);
             const bool isCase = kind == token::Case;
-            const int32_t caseValue = isCase ? session_.expressions().ParseConstExpr(status) : 0;
+            const int32_t caseValue = isCase ? expressions_.ParseConstExpr(status) : 0;
             if (!isCase && defaultSeen && status == code::NoErrors)
                 session_.diagnostics().SetError(status, code::DuplicateDefault);
             if (status == code::NoErrors && take(status) != token::Colon)

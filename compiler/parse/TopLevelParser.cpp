@@ -35,7 +35,8 @@ constexpr uint8_t kMaxTypemodRanges = 8;
 
 }  // namespace
 
-TopLevelParser::TopLevelParser(CompileSession& session) : session_(session), statements_(session) {}
+TopLevelParser::TopLevelParser(CompileSession& session, DeclarationParser& declarations, ExpressionParser& expressions)
+    : session_(session), declarations_(declarations), expressions_(expressions), statements_(session, *this, expressions) {}
 
 // --- tokens ---
 
@@ -60,22 +61,24 @@ bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status) {
 
 // --- the top-level loop ---
 
-ParsedProgram TopLevelParser::program() {
+ParsedProgram ParsedProgramOf(CompileSession& session, unsigned mainDefinitionLine) {
     return ParsedProgram{
-        .part = session_.part(),
-        .configurationWords = session_.configurationWords(),
-        .userNames = session_.userNames(),
-        .preprocessor = session_.preprocessor(),
-        .reader = session_.reader(),
-        .identifiers = session_.identifiers(),
-        .types = session_.types(),
-        .dataMemory = session_.dataMemory(),
-        .segmentMap = session_.segmentMap(),
-        .labels = session_.labels(),
-        .procedures = session_.procedures(),
-        .mainDefinitionLine = mainLine_,
+        .part = session.part(),
+        .configurationWords = session.configurationWords(),
+        .userNames = session.userNames(),
+        .preprocessor = session.preprocessor(),
+        .reader = session.reader(),
+        .identifiers = session.identifiers(),
+        .types = session.types(),
+        .dataMemory = session.dataMemory(),
+        .segmentMap = session.segmentMap(),
+        .labels = session.labels(),
+        .procedures = session.procedures(),
+        .mainDefinitionLine = mainDefinitionLine,
     };
 }
+
+ParsedProgram TopLevelParser::program() { return ParsedProgramOf(session_, mainLine_); }
 
 ParsedProgram TopLevelParser::CompileTopLevel() {
     Diagnostics& diagnostics = session_.diagnostics();
@@ -177,7 +180,7 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
     bool tag = false;
     if (type == 0 && status == code::NoErrors) {
         bool isChar = false;
-        type = session_.declarations().ParseTypeSpecifier(status, typedefFlag, tag, isChar);
+        type = declarations_.ParseTypeSpecifier(status, typedefFlag, tag, isChar);
         if (isChar) attributes |= AttributeBit(id_attr::Char);
         if (status == code::NoErrors && peek() == token::Star) {
             take(status);
@@ -186,7 +189,7 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
     }
     if (status != code::NoErrors) return;
 
-    DeclarationParser& declarations = session_.declarations();
+    DeclarationParser& declarations = declarations_;
     uint32_t bitOffset = 0;
     const uint8_t next = peek();
     if (next == token::OpenParen) {
@@ -281,7 +284,7 @@ bool TopLevelParser::HandlePlacementDirective(uint8_t kind, uint8_t& status) {
 // typemod "<" kind "," read "," write "," start "," length "," ... ">" name ";"
 void TopLevelParser::ParseTypemodDeclaration(uint8_t& status) {
     Diagnostics& diagnostics = session_.diagnostics();
-    ExpressionParser& expressions = session_.expressions();
+    ExpressionParser& expressions = expressions_;
     take(status);
     if (peek() == token::Identifier) take(status);
     if (!expectToken(token::Less, code::ExpectingLess, status)) return;
@@ -360,7 +363,7 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
     }
     // A prototype inside a body leaves the body's scope as it was.
     const uint16_t outerScope = ids.GetCurrentScope();
-    session_.declarations().DeclareFunctionHeader(name, resultType, attributes, status);
+    declarations_.DeclareFunctionHeader(name, resultType, attributes, status);
     if (status == code::NoErrors) {
         const uint16_t entry = session_.labels().NewLabel();
         const uint8_t next = peek();

@@ -18,10 +18,12 @@
 namespace zul::compiler {
 
 class CompileSession;
+class DeclarationParser;
+class ExpressionParser;
 
 class TopLevelParser {
 public:
-    explicit TopLevelParser(CompileSession& session);
+    TopLevelParser(CompileSession& session, DeclarationParser& declarations, ExpressionParser& expressions);
 
     // The top-level loop: every construct up to the end of input; each error is reported and one
     // token skipped. Returns the parsed program.
@@ -74,10 +76,15 @@ private:
     bool expectToken(uint8_t kind, uint8_t error, uint8_t& status);
 
     CompileSession& session_;
+    DeclarationParser& declarations_;
+    ExpressionParser& expressions_;
     StatementParser statements_;
     unsigned mainLine_ = 0;
     // A function body is being compiled: a function defined inside it is refused.
     bool inBody_ = false;
 };
+
+// The program the session's tables hold, main's "{" on the line given (0: not known).
+ParsedProgram ParsedProgramOf(CompileSession& session, unsigned mainDefinitionLine);
 
 }  // namespace zul::compiler

@@ -1,7 +1,6 @@
 // The #fuses and #id lists and the fuse and ID words they set.
 #include "ConfigurationWords.h"
 
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "FilePaths.h"
 #include "SelectedPart.h"
@@ -47,12 +46,12 @@ bool ParseNumberText(const std::string& text, int32_t& value) {
 }
 
 void ConfigurationWords::InitFuseWords() {
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = part_;
     idMode_ = IdMode::None;
     fuseWords_.fill(0);
     const uint8_t count = part.FuseWordCount();
     for (uint8_t k = 1; k <= count && k <= kMaxFuseWords; ++k)
-        fuseWords_[k - 1] = session_.target().constants().fuseWordsStart.value_or(part.FuseWordDefault(k));
+        fuseWords_[k - 1] = target_.constants().fuseWordsStart.value_or(part.FuseWordDefault(k));
     fusesGiven_ = swap_ = par_ = false;
 }
 
@@ -65,8 +64,8 @@ void ConfigurationWords::applyKeyword(uint16_t mask, uint16_t value, uint8_t wor
 // A part with a debugger has its DEBUG fuse forced: clear in debugger mode (debugging on), set
 // otherwise.
 void ConfigurationWords::forceDebugFuse() {
-    const SelectedPart& part = session_.part();
-    const TargetConstants& target = session_.target().constants();
+    const SelectedPart& part = part_;
+    const TargetConstants& target = target_.constants();
     uint16_t mask = target.debugFuseBit;
     uint16_t value = target.debugFuseBit;
     uint8_t word = target.debugFuseWord;
@@ -80,7 +79,7 @@ void ConfigurationWords::forceDebugFuse() {
 }
 
 void ConfigurationWords::ParseFusesDirective(const std::string& list, uint8_t& status) {
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = part_;
     fusesGiven_ = true;
     if (part.PartHasIcd()) forceDebugFuse();
     std::string text = list;
@@ -102,7 +101,7 @@ void ConfigurationWords::ParseFusesDirective(const std::string& list, uint8_t& s
 uint8_t ConfigurationWords::FuseKeywordState(const std::string& keyword) const {
     uint16_t mask, value;
     uint8_t word;
-    if (!session_.part().FindFuseKeyword(keyword, mask, value, word) || word < 1 || word > kMaxFuseWords) return 0;
+    if (!part_.FindFuseKeyword(keyword, mask, value, word) || word < 1 || word > kMaxFuseWords) return 0;
     return (fuseWords_[word - 1] & mask) == (value & mask) ? 2 : 1;
 }
 
@@ -133,7 +132,7 @@ void ConfigurationWords::ParseIdDirective(const std::string& list, uint8_t& stat
         // The name as written (the item is upper-cased); found against the source's folder.
         std::string name = list.substr(list.find('"') + 1);
         name = name.substr(0, name.find('"'));
-        std::string path = AbsoluteAgainst(session_.reader().sourceFolder(), ToInternalPath(name));
+        std::string path = AbsoluteAgainst(reader_.sourceFolder(), ToInternalPath(name));
         ResolveExistingFile(path);
         std::ifstream file(path);
         if (!file) {

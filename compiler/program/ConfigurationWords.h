@@ -12,7 +12,9 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class SelectedPart;
+class SourceReader;
+class Target;
 
 // How the ID words are made.
 enum class IdMode : uint8_t { Checksum = 0, ChecksumProgram = 1, Numbers = 2, FromFile = 3, None = 4 };
@@ -21,7 +23,9 @@ inline constexpr size_t kMaxFuseWords = 10;
 
 class ConfigurationWords {
 public:
-    explicit ConfigurationWords(CompileSession& session) : session_(session) {}
+    // The part's fuse keywords and defaults; the reader's source folder for an ID file.
+    ConfigurationWords(const Target& target, const SelectedPart& part, const SourceReader& reader)
+        : target_(target), part_(part), reader_(reader) {}
 
     // #device selected a part: every fuse word takes the part's default; no ID words, no flags.
     void InitFuseWords();
@@ -47,7 +51,9 @@ private:
     void applyKeyword(uint16_t mask, uint16_t value, uint8_t word);
     void splitIntoDigits(int32_t number);
 
-    CompileSession& session_;
+    const Target& target_;
+    const SelectedPart& part_;
+    const SourceReader& reader_;
     std::array<uint16_t, kMaxFuseWords> fuseWords_{};
     bool fusesGiven_ = false;
     bool swap_ = false;

@@ -2,11 +2,9 @@
 #include "SegmentMap.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "HexDigits.h"
-#include "Target.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +16,8 @@ unsigned RoundedPercent(uint64_t part, uint64_t whole) {
     return static_cast<unsigned>(std::nearbyint(static_cast<double>(part) * 100.0 / static_cast<double>(whole)));
 }
 
-SegmentMap::SegmentMap(CompileSession& session)
-    : session_(session), pageWords_(session.target().constants().pageWords) {}
+SegmentMap::SegmentMap(uint32_t pageWords, CodeLabels& labels, Diagnostics& diagnostics)
+    : labels_(labels), diagnostics_(diagnostics), pageWords_(pageWords) {}
 
 void SegmentMap::Reset() {
     segments_.resize(1);
@@ -36,7 +34,7 @@ ORG_SEGMENT SegmentMap::NewSegment(uint8_t page, uint16_t start, uint16_t end) {
     segment.page = page;
     segment.start = start;
     segment.end = end;
-    segment.id = session_.labels().NewLabel();
+    segment.id = labels_.NewLabel();
     return segment;
 }
 
@@ -88,7 +86,7 @@ bool SegmentMap::FindOrgSegment(uint32_t start, uint32_t end) {
 }
 
 uint8_t SegmentMap::ReportOrgOverlap(uint32_t start, uint32_t end, const std::string& context) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = diagnostics_;
     auto infoLine = [&](const std::string& text) {
         diagnostics.SetErrorContext(text);
         diagnostics.ReportError(code::MoreInfo, report::AtErrorPosition);

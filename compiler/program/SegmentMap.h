@@ -19,7 +19,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CodeLabels;
+class Diagnostics;
 
 // The owner of a segment reserved by an #org range; 0 is a free segment, any other value the
 // procedure bound to it.
@@ -60,7 +61,8 @@ unsigned RoundedPercent(uint64_t part, uint64_t whole);
 
 class SegmentMap {
 public:
-    explicit SegmentMap(CompileSession& session);
+    // Segments are numbered by new code labels; pageWords is the size of a code page.
+    SegmentMap(uint32_t pageWords, CodeLabels& labels, Diagnostics& diagnostics);
 
     // --- set-up: the code images' set-up empties the map and adds each page's range ---
 
@@ -115,7 +117,8 @@ public:
 private:
     ORG_SEGMENT NewSegment(uint8_t page, uint16_t start, uint16_t end);
 
-    CompileSession& session_;
+    CodeLabels& labels_;
+    Diagnostics& diagnostics_;
     uint32_t pageWords_;
     std::vector<ORG_SEGMENT> segments_ = std::vector<ORG_SEGMENT>(1);  // index 0 unused
     uint16_t current_ = 0;

@@ -5,8 +5,8 @@
 // source reader, the scanner, the user names, the preprocessor, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
 // and types, the code labels, the procedures, the segment map, program memory, the paths and output
-// files — each reachable from the session. What answers GETENV, the call tree and the COFF objects
-// of #import are the compile's own, made beside the session where their stages run and handed to
+// files — each reachable from the session. The parsers, what answers GETENV, the call tree and the
+// COFF objects of #import are the compile's own, made beside the session where their stages run and handed to
 // them (CompileDriver.cpp). A session is made fresh for every COMPILE, so nothing of one compile can
 // reach the next.
 #pragma once
@@ -27,9 +27,7 @@ class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
 class DebugLog;
-class DeclarationParser;
 class Diagnostics;
-class ExpressionParser;
 class DirectiveHandler;
 class Directives;
 class IdentifierTable;
@@ -46,7 +44,6 @@ class SelectedPart;
 class SourceReader;
 class StartupCode;
 class Target;
-class TopLevelParser;
 class Types;
 class UserNames;
 
@@ -83,13 +80,10 @@ public:
     Types& types() { return *types_; }
     DataMemory& dataMemory() { return *dataMemory_; }
     StartupCode& startup() { return *startup_; }
-    DeclarationParser& declarations() { return *declarations_; }
     CodeLabels& labels() { return *labels_; }
     ProcedureStore& procedures() { return *procedures_; }
-    ExpressionParser& expressions() { return *expressions_; }
     SegmentMap& segmentMap() { return *segmentMap_; }
     ProgramMemory& programMemory() { return *programMemory_; }
-    TopLevelParser& topLevel() { return *topLevel_; }
     RomData& romData() { return *romData_; }
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
@@ -117,13 +111,10 @@ private:
     std::unique_ptr<Types> types_;
     std::unique_ptr<DataMemory> dataMemory_;
     std::unique_ptr<StartupCode> startup_;
-    std::unique_ptr<DeclarationParser> declarations_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
-    std::unique_ptr<ExpressionParser> expressions_;
     std::unique_ptr<SegmentMap> segmentMap_;
     std::unique_ptr<ProgramMemory> programMemory_;
-    std::unique_ptr<TopLevelParser> topLevel_;
     std::unique_ptr<RomData> romData_;
     BUILD_CONTROL_RECORD buildControl_;
 };

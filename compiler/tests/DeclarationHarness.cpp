@@ -67,7 +67,8 @@ uint16_t DeclarationHarness::id(const std::string& text) {
 uint8_t DeclarationHarness::parse(const std::string& source) {
     CompileSession& session = harness_.prepare(source);
     constants_ = std::make_unique<SingleTokenConstants>(session);
-    session.declarations().setConstantExpressions(constants_.get());
+    declarations_ = std::make_unique<DeclarationParser>(session);
+    declarations_->setConstantExpressions(constants_.get());
     session.startup().InitGlobalAllocation();
     uint8_t first = code::NoErrors;
     Scanner& scanner = session.scanner();
@@ -97,7 +98,7 @@ uint8_t DeclarationHarness::parse(const std::string& source) {
 void DeclarationHarness::parseDeclaration(uint8_t& status) {
     CompileSession& session = harness_.session();
     Scanner& scanner = session.scanner();
-    DeclarationParser& parser = session.declarations();
+    DeclarationParser& parser = *declarations_;
     uint32_t attributes = 0;
     uint32_t value;
     for (bool more = true; more;) {

@@ -47,6 +47,7 @@ private:
 
     ScanHarness harness_;
     std::unique_ptr<SingleTokenConstants> constants_;
+    std::unique_ptr<DeclarationParser> declarations_;
 };
 
 }  // namespace zul::compiler::test

@@ -5,7 +5,6 @@
 
 #include "CompileSession.h"
 #include "ErrorTable.h"
-#include "ExpressionParser.h"
 #include "IdentifierTable.h"
 #include "Scanner.h"
 #include "Token.h"
@@ -45,7 +44,7 @@ void ExpressionHarness::declareVariables() {
 }
 
 void ExpressionHarness::open(const std::string& body) {
-    scan_.prepare("#device PIC18F452\n" + body);
+    parse_ = std::make_unique<ParseStage>(scan_.prepare("#device PIC18F452\n" + body));
     declareVariables();
     Scanner& scanner = session().scanner();
     uint8_t kind, status;
@@ -57,10 +56,10 @@ ParsedExpression ExpressionHarness::next(const Parse& parse) {
     ParsedExpression parsed;
     parsed.status = code::NoErrors;
     if (parse) {
-        parse(session(), record_, parsed.status);
+        parse(expressions(), record_, parsed.status);
     } else {
         InitExprRecord(record_);
-        session().expressions().ParseCommaExpression(record_, parsed.status);
+        expressions().ParseCommaExpression(record_, parsed.status);
     }
     parsed.items = compact(record_);
     Scanner& scanner = session().scanner();

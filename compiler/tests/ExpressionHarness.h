@@ -12,10 +12,12 @@
 #include "ScanHarness.h"
 
 #include "ExprRecord.h"
+#include "ParseStage.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -29,7 +31,7 @@ struct ParsedExpression {
 class ExpressionHarness {
 public:
     // The way one expression is parsed; the default parses a comma expression on a fresh record.
-    using Parse = std::function<void(CompileSession&, EXPR_RECORD&, uint8_t&)>;
+    using Parse = std::function<void(ExpressionParser&, EXPR_RECORD&, uint8_t&)>;
 
     explicit ExpressionHarness(uint16_t errorFormat = 0xC002);
 
@@ -43,6 +45,8 @@ public:
     void finish() { scan_.finish(); }
     const std::vector<std::string>& errors() const { return scan_.errors(); }
     CompileSession& session() { return scan_.session(); }
+    // The parser of the source opened last.
+    ExpressionParser& expressions() { return parse_->expressions; }
     EXPR_RECORD& record() { return record_; }
     uint16_t id(const std::string& name) const { return ids_.at(name); }
     // The record's items as compact text.
@@ -52,6 +56,7 @@ private:
     void declareVariables();
 
     ScanHarness scan_;
+    std::unique_ptr<ParseStage> parse_;
     EXPR_RECORD record_;
     std::map<std::string, uint16_t> ids_;
     std::map<uint16_t, std::string> names_;

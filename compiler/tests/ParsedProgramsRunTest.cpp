@@ -33,7 +33,7 @@ public:
         phases.AllocateProcedureRam();
         phases.PlaceReturnAndAliases();
         phases.PlaceImportedRam();
-        phases.BuildCinitRoutine(session.topLevel().mainDefinitionLine() + 1);
+        phases.BuildCinitRoutine(harness_.topLevel().mainDefinitionLine() + 1);
         phases.LayoutProgram();
         phases.ResolveCodeLabels();
         EXPECT_EQ(session.diagnostics().errorCount(), 0u) << session.diagnostics().GetFirstError().message;

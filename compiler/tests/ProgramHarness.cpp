@@ -11,7 +11,6 @@
 #include "Scanner.h"
 #include "StartupCode.h"
 #include "Token.h"
-#include "TopLevelParser.h"
 #include "UserNames.h"
 
 #include <regex>
@@ -22,6 +21,7 @@ ProgramHarness::ProgramHarness(uint16_t errorFormat) { scan_.setErrorFormat(erro
 
 void ProgramHarness::parse(const std::string& body) {
     CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
+    parse_ = std::make_unique<ParseStage>(session);
     session.startup().InitGlobalAllocation();
     session.labels().ResetLabelCounter();
     // The tokens before the first declaration, #device among them, as the compile driver takes them.
@@ -32,7 +32,7 @@ void ProgramHarness::parse(const std::string& body) {
         scanner.GetToken(kind, value, status);
     }
     if (afterDevice_) afterDevice_(session);
-    session.topLevel().CompileTopLevel();
+    parse_->topLevel.CompileTopLevel();
     scan_.finish();
 }
 

@@ -8,10 +8,12 @@
 
 #include "ScanHarness.h"
 
+#include "ParseStage.h"
 #include "ProcedureStore.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ public:
     // The first error's message, "" when there was none.
     std::string firstError();
     CompileSession& session() { return scan_.session(); }
+    // The top-level parser of the last parse.
+    TopLevelParser& topLevel() { return parse_->topLevel; }
     LinkTables& tables() { return scan_.tables(); }
     uint16_t name(const std::string& text);
     // The visible identifier of that name, 0 when none.
@@ -45,6 +49,7 @@ private:
     std::string compact(const PROC_RECORD& record, uint32_t first, uint32_t last);
 
     ScanHarness scan_;
+    std::unique_ptr<ParseStage> parse_;
     std::function<void(CompileSession&)> afterDevice_;
 };
 

@@ -88,7 +88,7 @@ std::string TokenKindName(uint8_t kind) {
     return "? Unknown token";
 }
 
-Scanner::Scanner(CompileSession& session) : session_(session) {}
+Scanner::Scanner(CompileSession& session) : session_(session), reader_(session.reader()) {}
 
 void Scanner::Reset() {
     lookAheadKind_ = token::Nothing;

@@ -18,6 +18,7 @@
 namespace zul::compiler {
 
 class CompileSession;
+class SourceReader;
 
 // The name of a token kind in the compiler-debug log: the keyword in upper case, the operator's
 // text, "Id", "Number:", "String:", "Eof", "Error", "Nothing", or "? Unknown token".
@@ -113,6 +114,8 @@ private:
     void numberError(uint8_t code, const std::string& context);
 
     CompileSession& session_;
+    // The reader of the source text the literals are read from.
+    SourceReader& reader_;
     uint8_t lookAheadKind_ = 1;
     uint32_t lookAheadValue_ = 0;
     uint8_t width_ = 0;

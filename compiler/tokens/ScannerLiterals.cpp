@@ -6,7 +6,6 @@
 // target float, or kind 44 with the text kept as the last string literal. An integer constant that
 // does not fit 32 bits is error 90: no digit is ever dropped or left over for the next token.
 #include "CharacterClass.h"
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "PicFloat.h"
 #include "Scanner.h"
@@ -41,13 +40,13 @@ bool isOneOf(unsigned char c, char upper) { return c == upper || c == upper - 'A
 
 // After an error the rest of the malformed number goes too, so it does not come back as a token.
 void Scanner::numberError(uint8_t code, const std::string& context) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     while (IsNameChar(reader.PeekChar())) reader.ReadCharT();
     scanError(code, context);
 }
 
 void Scanner::scanNumber(unsigned char first) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     fractionDigits_ = 0;
     const unsigned char next = reader.PeekChar();
     unsigned base = 10;
@@ -103,7 +102,7 @@ void Scanner::scanNumber(unsigned char first) {
 }
 
 void Scanner::scanFloat(const std::string& digits) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     if (isOneOf(reader.PeekChar(), 'F') || isOneOf(reader.PeekChar(), 'L')) reader.ReadChar();
     double value = 0;
     const std::string text = digits.front() == '.' ? "0" + digits : digits;
@@ -119,7 +118,7 @@ void Scanner::scanFloat(const std::string& digits) {
 // Suffixes, any case: an optional U, then an optional L and an optional U after it. With L a value
 // below 0x100 is a 16-bit constant.
 void Scanner::scanIntegerSuffixes(uint64_t value) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     lookAheadKind_ = token::IntegerConstant;
     lookAheadValue_ = static_cast<uint32_t>(value);
     width_ = value < 0x100 ? 8 : (value < 0x10000 ? 16 : 32);
@@ -132,7 +131,7 @@ void Scanner::scanIntegerSuffixes(uint64_t value) {
 }
 
 std::optional<unsigned char> Scanner::readEscape() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     const unsigned char c = reader.ReadCharT();
     switch (c) {
     case 'n':
@@ -171,7 +170,7 @@ std::optional<unsigned char> Scanner::readEscape() {
 }
 
 void Scanner::scanCharacterConstant() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     unsigned char c = reader.ReadCharT();
     if (c == kLineEnd || c == kEndOfInput) return scanError(code::CharacterConstantIncorrect, "");
     if (c == '\\') {
@@ -195,7 +194,7 @@ void Scanner::scanCharacterConstant() {
 // it are passed over, and a further double quote continues the same literal. A literal that follows
 // a string literal the parser has just taken is added to that one's text.
 void Scanner::scanStringLiteral() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     std::string text;
     for (;;) {
         const unsigned char c = reader.PeekChar();

@@ -337,11 +337,11 @@ TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters) {
 // width and sign calls the routine the first one wrote.
 TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
     ExpressionHarness harness;
-    auto divideByBigByte = [&](CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
+    auto divideByBigByte = [&](ExpressionParser&, EXPR_RECORD& record, uint8_t& status) {
         InitExprRecord(record);
         PushOp3(record, pr_kind::Div, NewWOperandTyped(type_code::Word),
                 NewVarOperand(harness.id("w16"), 0, type_code::Word), NewConstOperandTyped(300, type_code::Byte));
-        ExpandMulDivOperator(session, record, status);
+        ExpandMulDivOperator(harness.session(), record, status);
     };
     harness.open("0; 0;\n");
     const ParsedExpression first = harness.next(divideByBigByte);

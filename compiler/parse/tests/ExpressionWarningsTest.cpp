@@ -14,12 +14,12 @@
 namespace zul::compiler::test {
 namespace {
 
-void statement(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
-    session.expressions().ParseExpressionStatement(record, status);
+void statement(ExpressionParser& parser, EXPR_RECORD& record, uint8_t& status) {
+    parser.ParseExpressionStatement(record, status);
 }
 
-void condition(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
-    session.expressions().ParseExpression(record, false, status);
+void condition(ExpressionParser& parser, EXPR_RECORD& record, uint8_t& status) {
+    parser.ParseExpression(record, false, status);
 }
 
 // "Line <n>: <message>" for each line of the error file.
@@ -90,7 +90,7 @@ TEST(ExpressionStatements, StepsLabelsAndFunctionNames) {
     // A name and a colon at the start of a statement define a label; elsewhere they are an error.
     ParsedExpression label;
     label.status = code::NoErrors;
-    statement(harness.session(), harness.record(), label.status);
+    statement(harness.expressions(), harness.record(), label.status);
     EXPECT_EQ(label.status, code::LabelDefined);
     EXPECT_EQ(harness.compact(harness.record()), "NOP Lab(L1):");
     EXPECT_EQ(harness.next(statement).status, code::BadLabel);
@@ -107,9 +107,8 @@ TEST(ExpressionStatements, StepsLabelsAndFunctionNames) {
 TEST(ConstantEntryPoints, ConstantsAddressesAndFloats) {
     ExpressionHarness harness;
     harness.open("3 + 4 * 2;\nb8;\n&w16 + 2;\n7;\n2;\n0xFFFFFFFF;\nsizeof(w16) + 1;\nb8 < 3 > 2;\n");
-    CompileSession& session = harness.session();
-    ExpressionParser& parser = session.expressions();
-    auto semicolon = [&](uint8_t& status) { harness.next([](CompileSession&, EXPR_RECORD&, uint8_t&) {}); };
+    ExpressionParser& parser = harness.expressions();
+    auto semicolon = [&](uint8_t& status) { harness.next([](ExpressionParser&, EXPR_RECORD&, uint8_t&) {}); };
 
     uint8_t status = code::NoErrors;
     EXPECT_EQ(parser.ParseConstExpr(status), 11);
@@ -167,8 +166,8 @@ TEST(ExpressionOfType, ValuesConvertedForReturnsAndInitialValues) {
         ExpressionHarness harness;
         const uint16_t type = row.type;
         const ParsedExpression parsed =
-            harness.parseOne(row.expression, [type](CompileSession& s, EXPR_RECORD& r, uint8_t& st) {
-                s.expressions().ParseExpressionOfType(r, type, st);
+            harness.parseOne(row.expression, [type](ExpressionParser& p, EXPR_RECORD& r, uint8_t& st) {
+                p.ParseExpressionOfType(r, type, st);
             });
         EXPECT_EQ(parsed.items, row.items) << row.expression;
         EXPECT_EQ(parsed.status, row.status) << row.expression;

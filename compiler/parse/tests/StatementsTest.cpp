@@ -306,7 +306,7 @@ TEST(FunctionBodies, CallKindsFollowTheDeclaration) {
     EXPECT_EQ(harness.procedure("isr")->kind, proc_kind::Root);
     EXPECT_EQ(harness.procedure("main")->kind, proc_kind::Unknown);
     // main's "{" is the line the start-up routine is built for.
-    EXPECT_NE(harness.session().topLevel().mainDefinitionLine(), 0u);
+    EXPECT_NE(harness.topLevel().mainDefinitionLine(), 0u);
 }
 
 }  // namespace

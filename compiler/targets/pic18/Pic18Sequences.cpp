@@ -85,7 +85,7 @@ void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
         markGuard(3);
     }
     if (element.large) PushAssign(record, NewRegOperand(sfr::Tblptrh), NewRegOperand(pseudo_register::ScratchByte3));
-    session.expressions().PushConstTableCall(record, element.table, status);
+    PushConstTableCall(session, record, element.table, status);
     if (status != code::NoErrors) return;
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};

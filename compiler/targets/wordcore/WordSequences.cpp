@@ -70,7 +70,7 @@ void genLargeTableElementRead(CompileSession& session, EXPR_RECORD& record, cons
         PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(high));
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, scratchBytes[3]);
         PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(low));
-        session.expressions().PushConstTableCall(record, element.table, status);
+        PushConstTableCall(session, record, element.table, status);
         if (status != code::NoErrors) return;
         const uint16_t into = size <= 1 ? scratchBytes[1] : size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, into);
@@ -105,7 +105,7 @@ void WordSequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& re
         return;
     }
     if (size <= 1) {
-        session.expressions().PushConstTableCall(record, element.table, status);
+        PushConstTableCall(session, record, element.table, status);
         if (status != code::NoErrors) return;
         PushAssign(record, NewRegOperand(scratchBytes[1]), NewWOperand());
         OPERAND_RECORD value = NewRegOperandTyped(scratchBytes[1], bitField ? Bit : element.type);
@@ -122,7 +122,7 @@ void WordSequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& re
             PushPrInsnOp(record, code(session, Op::IncF, Dest::F), NewScratchOperand(index));
             PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(index));
         }
-        session.expressions().PushConstTableCall(record, element.table, status);
+        PushConstTableCall(session, record, element.table, status);
         if (status != code::NoErrors) return;
         const uint16_t into = size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, into);
