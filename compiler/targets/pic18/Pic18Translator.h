@@ -34,6 +34,7 @@ protected:
     bool SetFile(ByteRef byte) override;
     isa::Op RotateLeftOp() const override { return isa::Op::RLCF; }
     bool RotatesCarryIntoClearedByte() const override { return true; }
+    uint16_t ProductLow() const override { return 0xFF3; }
     bool SkipsOnCompare() const override { return true; }
     isa::Op RotateRightOp() const override { return isa::Op::RRCF; }
 };
