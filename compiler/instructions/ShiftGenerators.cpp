@@ -326,6 +326,10 @@ bool Translator::ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index) {
     const bool same = plainPlace(s) && s.value == a.value;
     const bool apart = plainPlace(s) && (s.value + static_cast<int32_t>(size) <= a.value ||
                                          a.value + static_cast<int32_t>(size) <= s.value);
+    if (bits >= 2 && (apart || same) && ShiftCombinedByProducts(s, a, left, size, n, fileOp)) {
+        next.kind = pk::Nop;
+        return true;
+    }
     // Straight from the source into the variable, byte by byte (one pass through the carry at
     // most): a byte of the variable is changed only once no later byte of the result reads it.
     if (bits <= 1 && (apart || (same && (bits == 0 || bytes == 0 || 2 * bytes > size - 1)))) {
@@ -414,6 +418,43 @@ bool Translator::BitOfCountAtOnce(const ResolvedItem& item, uint32_t index) {
     }
     if (intoW) LoadToW(bit);
     shift.kind = pk::Nop;
+    return true;
+}
+
+bool Translator::ShiftCombinedByProducts(const OPERAND_RECORD& source, const OPERAND_RECORD& a, bool left,
+                                         unsigned size, unsigned n, Op fileOp) {
+    const uint16_t productLow = ProductLow();
+    if (productLow == kNoRegister) return false;
+    const int bytes = static_cast<int>(n / 8);
+    const unsigned bits = n % 8;
+    // Source byte k times 2^m: its low product byte lands on result byte k + lowAt, its high one on
+    // the byte above (a right shift by b is a left one by 8 - b, a byte further down).
+    const unsigned m = left ? bits : 8 - bits;
+    const int lowAt = left ? bytes : -bytes - 1;
+    const ByteRef low = ByteRef::File(productLow);
+    const ByteRef high = ByteRef::File(static_cast<uint16_t>(productLow + 1));
+    WRecord w;
+    // A product lands on the byte it was made from or on the bytes away from the shift's way: in
+    // place, each source byte is read before anything is combined into it when the bytes are taken
+    // downward for a left shift and upward for a right one.
+    for (unsigned step = 0; step < size; ++step) {
+        const unsigned k = left ? size - 1 - step : step;
+        const int lowByte = static_cast<int>(k) + lowAt;
+        const int highByte = lowByte + 1;
+        const bool lowIn = lowByte >= 0 && lowByte < static_cast<int>(size);
+        const bool highIn = highByte >= 0 && highByte < static_cast<int>(size);
+        if (!lowIn && !highIn) continue;
+        LoadToW(GetOperandByte(source, k, w));
+        sink_.Emit(Op::MulLW, static_cast<uint16_t>(1u << m));
+        if (lowIn) {
+            LoadToW(low);
+            EmitOnByte(fileOp, Dest::F, GetOperandByte(a, static_cast<unsigned>(lowByte), w));
+        }
+        if (highIn) {
+            LoadToW(high);
+            EmitOnByte(fileOp, Dest::F, GetOperandByte(a, static_cast<unsigned>(highByte), w));
+        }
+    }
     return true;
 }
 

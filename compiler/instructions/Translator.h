@@ -191,6 +191,9 @@ protected:
     // True when a carry into a byte made 0 travels as CLRF and a rotation through the carry (the
     // rotation leaving the carry clear, as the skipped increment does).
     virtual bool RotatesCarryIntoClearedByte() const { return false; }
+    // The low byte of the hardware multiplier's product (the high byte follows), kNoRegister on a
+    // core without a multiplier (no MULLW).
+    virtual uint16_t ProductLow() const { return kNoRegister; }
     // A pointer register without a high byte (pointerHigh kNoRegister) has a bank bit instead: set
     // from bit 0 of the high byte of a two-byte pointer moved into it (W untouched), read back as
     // that high byte (0 or 1) of one moved out of it.
@@ -470,6 +473,11 @@ private:
     // A shift by a constant made in W and combined at once into a variable (A := A ^ W, A := A | W):
     // the bytes the shift leaves zero are neither made nor combined.
     bool ShiftCombinedAtOnce(const ResolvedItem& item, uint32_t index);
+    // The same by the multiplier, for a count that is not a whole number of bytes nor one bit past
+    // one: each byte of the source times 2^k (the shift of its bits within two bytes) has its two
+    // product bytes combined straight into the variable's bytes.
+    bool ShiftCombinedByProducts(const OPERAND_RECORD& source, const OPERAND_RECORD& a, bool left, unsigned size,
+                                 unsigned n, isa::Op fileOp);
     // W := X & k (k from 1 to 7) read at once as the count of A := 1 << W, one byte each: the bit is
     // made without a loop from X's low three bits, 1 or 4 doubled and nibble-swapped.
     bool BitOfCountAtOnce(const ResolvedItem& item, uint32_t index);

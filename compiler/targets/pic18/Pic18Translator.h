@@ -38,6 +38,7 @@ protected:
     bool ShiftByteInW(bool left, const OPERAND_RECORD& a, const OPERAND_RECORD& b, unsigned n, WRecord& w) override;
     isa::Op RotateLeftOp() const override { return isa::Op::RLCF; }
     bool RotatesCarryIntoClearedByte() const override { return true; }
+    uint16_t ProductLow() const override { return 0xFF3; }
     bool SkipsOnCompare() const override { return true; }
     isa::Op RotateRightOp() const override { return isa::Op::RRCF; }
 };

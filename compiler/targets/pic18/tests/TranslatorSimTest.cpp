@@ -402,6 +402,41 @@ TEST_P(SimulatedShifts, ConstantAndVariableCounts) {
     p.RunAndCheck(1500000);
 }
 
+// A shift made in W and combined at once into a variable (x ^= y << n, x |= x >> n): from the
+// variable itself and from another one, over counts that land between bytes and on them.
+TEST_P(SimulatedShifts, CombinedIntoAVariable) {
+    const auto [level, left] = GetParam();
+    SimProgram p(level);
+    const uint8_t kind = left ? pk::ShiftLeft : pk::ShiftRight;
+    for (const TypeInfo& type : kTypes) {
+        const unsigned bytes = type.bytes;
+        if (bytes == 1) continue;
+        const uint64_t mask = maskOf(bytes);
+        const int64_t value = bytes == 2 ? 0xB5A3 : 0xB5A3C719;
+        const int64_t other = bytes == 2 ? 0x80FF : 0xFF0180FF;
+        for (unsigned n : {0u, 1u, 2u, 3u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 23u, 24u, 26u, 31u}) {
+            if (n >= 8 * bytes) continue;
+            for (const bool inPlace : {true, false}) {
+                for (const bool exclusive : {true, false}) {
+                    p.Statement();
+                    const OPERAND_RECORD x = p.Initialised(type, value);
+                    const OPERAND_RECORD source = inPlace ? x : p.Initialised(type, other);
+                    p.Statement();
+                    p.h.Add(kind, W(type.code), source, K(n, Byte));
+                    p.h.Add(exclusive ? pk::Xor : pk::BitOr, x, x, W(type.code));
+                    const uint64_t from = bitsOf(inPlace ? value : other, bytes);
+                    const uint64_t shifted = left ? (from << n) & mask : from >> n;
+                    const uint64_t bits = bitsOf(value, bytes);
+                    p.Expect(x, bytes, static_cast<int64_t>(exclusive ? bits ^ shifted : bits | shifted),
+                             std::string(type.name) + (exclusive ? " ^= " : " |= ") + (inPlace ? "itself " : "another ") +
+                                 (left ? "<< " : ">> ") + std::to_string(n));
+                }
+            }
+        }
+    }
+    p.RunAndCheck(1500000);
+}
+
 // --- increments and decrements ---
 
 TEST_P(Simulated, IncrementsAndDecrements) {
