@@ -481,19 +481,21 @@ TEST_F(InsnSink, AnElementAddressFsr0HoldsOutlivesAStoreThroughFsr1ThatCannotRea
         const char* name;
         uint16_t secondFile;  // the file FSR1's build reads
         uint16_t secondBase;  // its constant
+        bool carry;           // its high byte takes the carry (reach base..base+255), else its page
         Between between;
         uint32_t saved;
     };
     const Case cases[] = {
-        {"same index, base not 0", 0x20, 0x05, Between::Nothing, 4},
-        {"another index out of reach", 0x30, 0x40, Between::Nothing, 4},
-        {"same index, base 0 reaches it", 0x20, 0x00, Between::Nothing, 0},
-        {"another index whose reach holds the index", 0x30, 0x10, Between::Nothing, 0},
-        {"index written after the store", 0x20, 0x05, Between::IndexWritten, 0},
-        {"a label jumped to before the store", 0x20, 0x05, Between::Label, 0},
-        {"a call before the store", 0x20, 0x05, Between::Call, 0},
-        {"FSR1 stepped by the store", 0x20, 0x05, Between::Stepped, 0},
-        {"FSR1H written again", 0x20, 0x05, Between::ClearedHigh, 0},
+        {"same index, base not 0", 0x20, 0x05, false, Between::Nothing, 4},
+        {"another index out of reach", 0x30, 0x40, true, Between::Nothing, 4},
+        {"same index, base 0 reaches it", 0x20, 0x00, false, Between::Nothing, 0},
+        {"another index whose reach holds the index", 0x30, 0x10, true, Between::Nothing, 0},
+        {"another index, its page holds the index", 0x30, 0x40, false, Between::Nothing, 0},
+        {"index written after the store", 0x20, 0x05, false, Between::IndexWritten, 0},
+        {"a label jumped to before the store", 0x20, 0x05, false, Between::Label, 0},
+        {"a call before the store", 0x20, 0x05, false, Between::Call, 0},
+        {"FSR1 stepped by the store", 0x20, 0x05, false, Between::Stepped, 0},
+        {"FSR1H written again", 0x20, 0x05, false, Between::ClearedHigh, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,6 +518,7 @@ TEST_F(InsnSink, AnElementAddressFsr0HoldsOutlivesAStoreThroughFsr1ThatCannotRea
         sink().Emit(Op::AddWF, Dest::W, c.secondFile);
         sink().Emit(Op::MovWF, fsr1l);
         sink().Emit(Op::ClrF, fsr1h);
+        if (c.carry) sink().Emit(Op::RLCF, Dest::F, fsr1h);
         if (c.between == Between::Call) sink().Emit(Op::CallLabel, callee, isa::InsnFlag::LabelOperand);
         if (c.between == Between::ClearedHigh) sink().Emit(Op::ClrF, fsr1h);
         sink().Emit(Op::MovWF, c.between == Between::Stepped ? 0xFE6 : 0xFE7);  // POSTINC1 or INDF1
