@@ -844,6 +844,12 @@ uint32_t InstructionSink::CopyPastScratchSlots() {
 }
 
 uint32_t InstructionSink::ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base) const {
+    return ElementAddressBuildAt(i, file, base, registers_.pointerLow);
+}
+
+uint32_t InstructionSink::ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base,
+                                                uint16_t pointerLow) const {
+    const uint16_t pointerHigh = static_cast<uint16_t>(pointerLow + 1);
     const auto formAt = [&](uint32_t k) {
         return k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot}) : OpForm{Op::EmptySlot};
     };
@@ -870,17 +876,17 @@ uint32_t InstructionSink::ElementAddressBuildAt(uint32_t i, uint16_t& file, uint
         return 0;
     }
     if (file >= kSpecialRegistersFrom || file == registers_.wreg) return 0;
-    if (formAt(k).op != Op::MovWF || fileOf(k) != registers_.pointerLow) return 0;
+    if (formAt(k).op != Op::MovWF || fileOf(k) != pointerLow) return 0;
     // The high byte: the carry rotated into a cleared FSR0H, or (an element of an array that lies
     // within one page) the page itself, cleared or loaded.
     uint32_t n = 0;
-    const bool cleared = formAt(k + 1).op == Op::ClrF && fileOf(k + 1) == registers_.pointerHigh;
-    if (cleared && formAt(k + 2) == OpForm{Op::RLCF, Dest::F} && fileOf(k + 2) == registers_.pointerHigh) {
+    const bool cleared = formAt(k + 1).op == Op::ClrF && fileOf(k + 1) == pointerHigh;
+    if (cleared && formAt(k + 2) == OpForm{Op::RLCF, Dest::F} && fileOf(k + 2) == pointerHigh) {
         n = k + 3 - i;
     } else if (cleared) {
         n = k + 2 - i;
     } else if (formAt(k + 1).op == Op::MovLW && formAt(k + 2).op == Op::MovWF &&
-               fileOf(k + 2) == registers_.pointerHigh) {
+               fileOf(k + 2) == pointerHigh) {
         base = static_cast<uint16_t>((list_.entry(k + 1).operand & 0xFF) << 8 | (base & 0xFF));
         n = k + 3 - i;
     } else {
@@ -1217,6 +1223,77 @@ uint32_t InstructionSink::ReuseElementAddress() {
         uint16_t slotReference = 0;
     };
     std::optional<Value> value;
+    // What FSR1 holds where an element address was built into it (the same build into FSR1L and
+    // FSR1H): `file` plus `base` (in its page where the build leaves the high byte as it is). A
+    // write through INDF1 then reaches only that; `fileKept` while nothing may have written the
+    // file since, so that FSR1 holds base plus the file's value now.
+    const uint16_t plusW1 = registers_.plusW[1];
+    struct SecondPointer {
+        uint16_t file = 0;
+        uint16_t base = 0;
+        bool carry = false;  // the high byte takes the carry of the low byte's sum
+        bool fileKept = true;
+        uint32_t end = 0;  // the entry after the build
+    };
+    std::optional<SecondPointer> second;
+    // Whether a write through INDF1, FSR1 as `second` says, may reach the file or FSR0 itself.
+    const auto secondMayReach = [&](uint16_t file) {
+        if (!second) return true;
+        const uint16_t low = second->base & 0xFF;
+        const uint16_t page = second->carry ? 0 : static_cast<uint16_t>(second->base >> 8);
+        // The reach: base .. base+255 with the carry, the whole page without it; FSR0 lies in the
+        // last page.
+        if (second->carry ? low + 255 >= registers_.pointerLow : page >= (registers_.pointerLow >> 8)) return true;
+        // The same file: base + file misses the file itself unless the base's low byte is 0.
+        if (second->fileKept && second->file == file) return low == 0;
+        return second->carry ? file >= low && file <= low + 255 : (file >> 8) == page;
+    };
+    const auto skipAt = [&](uint32_t i) {
+        return i >= 1 && i <= list_.count() &&
+               op_class::IsSkip(FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}));
+    };
+    const auto namedLabelAt = [&](uint32_t i) {
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index == i && JumpsTo(place.label) != 0) return true;
+        return false;
+    };
+    // Entry i as it bears on `second`: a build into FSR1 starts it; a label something jumps to, a
+    // call or jump, another setting or step of FSR1 ends it; a write that may reach its file
+    // leaves FSR1's address apart from the file's value.
+    const auto trackSecond = [&](uint32_t i, bool skipped) {
+        const uint16_t fsr1l = static_cast<uint16_t>(plusW1 - 2), indf1 = static_cast<uint16_t>(plusW1 + 4);
+        if (second && namedLabelAt(i)) second.reset();
+        uint16_t file = 0, base = 0;
+        const uint32_t n = skipped ? 0 : ElementAddressBuildAt(i, file, base, fsr1l);
+        if (n != 0) {
+            const bool carry = FormOf(list_.entry(i + n - 1).code) == OpForm{Op::RLCF, Dest::F};
+            second = SecondPointer{file, base, carry, true, i + n};
+            return;
+        }
+        if (!second || i < second->end) return;
+        const isa::InsnEntry& e = list_.entry(i);
+        const OpForm form = FormOf(e.code).value_or(OpForm{Op::EmptySlot});
+        const Op op = form.op;
+        if (op == Op::EmptySlot || op == Op::LFSR || LeavesStraightWay(op) || op == Op::Goto ||
+            (e.flags & (flag::GotoCall | flag::ModeWord | flag::DataWord)) != 0) {
+            if (op_class::IsConditionalBranch(op) || (op_class::IsBranchOrJump(op) && skipped)) return;
+            second.reset();
+            return;
+        }
+        if (op_class::HasNoFileOperand(op) || (e.flags & flag::LabelOperand) != 0) return;
+        const uint16_t f = e.fileAddress;
+        const bool writes = op == Op::SecondWord || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
+        // FSR1L, FSR1H written, or FSR1 stepped or offset (PLUSW1 up to POSTINC1).
+        if ((writes && (f == fsr1l || f == fsr1l + 1)) || (f >= plusW1 && f < indf1)) {
+            second.reset();
+            return;
+        }
+        if (writes && (f == second->file || (registers_.ThroughPointer(f) && (f != indf1 || secondMayReach(second->file)))))
+            second->fileKept = false;
+        // The pass may step over the second word of a copy: its target counts here.
+        if (op == Op::MovFF && i < list_.count() && list_.entry(i + 1).fileAddress == second->file)
+            second->fileKept = false;
+    };
     const auto sameBuild = [&](const std::vector<isa::InsnEntry>& build, uint32_t i) {
         for (uint32_t k = 0; k < build.size(); ++k) {
             const isa::InsnEntry& a = build[k];
@@ -1226,15 +1303,6 @@ uint32_t InstructionSink::ReuseElementAddress() {
         }
         return true;
     };
-    const auto namedLabelAt = [&](uint32_t i) {
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i && JumpsTo(place.label) != 0) return true;
-        return false;
-    };
-    const auto skipAt = [&](uint32_t i) {
-        return i >= 1 && i <= list_.count() &&
-               op_class::IsSkip(FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}));
-    };
     uint32_t saved = 0;
     for (uint32_t i = 1; i <= list_.count(); ++i) {
         // A label something jumps to forgets what FSR0 and the slot hold.
@@ -1243,6 +1311,7 @@ uint32_t InstructionSink::ReuseElementAddress() {
             value.reset();
         }
         const bool skipped = skipAt(i - 1);
+        if (plusW1 != kNoRegister) trackSecond(i, skipped);
         uint16_t file = 0, base = 0;
         const uint32_t n = skipped ? 0 : ElementAddressBuildAt(i, file, base);
         // The element read again where the slot holds it: MOVF INDF0,W or MOVFF INDF0,x reads the
@@ -1352,7 +1421,9 @@ uint32_t InstructionSink::ReuseElementAddress() {
         const bool writes = second || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
         // FSR1 and FSR2 set leave FSR0 as it is; a write through them may reach f.
         const bool otherIndirect = otherPointers(f) && !(f == 0xFD9 || f == 0xFDA || f == 0xFE1 || f == 0xFE2);
-        if ((otherIndirect && writes) || f == registers_.pointerLow || f == registers_.pointerHigh ||
+        // A write through INDF1 where FSR1 holds an element address that cannot reach f or FSR0.
+        const bool secondMisses = plusW1 != kNoRegister && f == plusW1 + 4 && !secondMayReach(held.file);
+        if ((otherIndirect && writes && !secondMisses) || f == registers_.pointerLow || f == registers_.pointerHigh ||
             (f == held.file && writes)) {
             holding = false;
             continue;

@@ -245,7 +245,9 @@ private:
     bool ReadOnSomeWay(uint32_t from, uint16_t file) const;
     // The element-address build of ReuseElementAddress at entry i: its entries (0 when there is
     // none), the file f it reads and its constant c (with the page, when the build loads FSR0H with it).
+    // The same build into another pointer pair names its low byte (FSR1L); its high byte follows it.
     uint32_t ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base) const;
+    uint32_t ElementAddressBuildAt(uint32_t i, uint16_t& file, uint16_t& base, uint16_t pointerLow) const;
     // Whether the straight way from entry k on sets FSR0L and FSR0H before anything reads FSR0.
     bool PointerSetFirst(uint32_t k) const;
     // Entries first..last as one straight sequence: no skip before the first, no label a jump of

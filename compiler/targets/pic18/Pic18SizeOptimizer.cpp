@@ -4,6 +4,7 @@
 #include "CodeLabels.h"
 #include "CompileSession.h"
 #include "InstructionSink.h"
+#include "InsnList.h"
 #include "OpClasses.h"
 #include "Pic18Layout.h"
 #include "ProgramLayout.h"
@@ -79,9 +80,23 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
     const bool factoring = settings.optimization >= 15;
     if (factoring) SpellIncrementsAsAdds();
     ShortenBranches();
+    const InsnList unfactored = list();
     FactorProcedure(settings.optimization);
     if (factoring) JoinIncrements();
     DropClearCarryRotations();
+    if (!factoring) return;
+    // The rotations a shared sequence keeps (and the flags a call leaves unknown) may cost more
+    // than the sequences save: then the procedure goes without them.
+    InsnList factored = list();
+    list() = unfactored;
+    JoinIncrements();
+    DropClearCarryRotations();
+    if (factored.count() <= list().count()) {
+        list() = std::move(factored);
+        return;
+    }
+    RestoreSharedSequences();
+    stackRoom_.take(0);
 }
 
 // The translator marks the CLRF of an element address's high byte when the array lies within one

@@ -735,6 +735,68 @@ TEST_F(FlagValues, ADoubledBytePlusOneRotatesInASetCarry) {
             sink().Emit(Op::AddLW, shape == 1 ? 2 : 1);
         End(shape == 0 ? Tail::ReadsCarry : Tail::WritesWAndFlags);
         EXPECT_EQ(sink().OddDoublesByCarry(), 0u) << shape;
+
+// An element address FSR0 still holds after a store through FSR1 (a[i] = a[i + 1]; a[i + 1] = t):
+// the store through INDF1 reaches only base + file of FSR1's build, so it cannot have written the
+// index FSR0's build read, and the second build of FSR0 goes.
+TEST_F(InsnSink, AnElementAddressFsr0HoldsOutlivesAStoreThroughFsr1ThatCannotReachItsIndex) {
+    level(10);
+    constexpr uint16_t fsr0l = 0xFE9, fsr0h = 0xFEA, indf0 = 0xFEF, fsr1l = 0xFE1, fsr1h = 0xFE2;
+    enum class Between { Nothing, IndexWritten, Label, Call, Stepped, ClearedHigh };
+    struct Case {
+        const char* name;
+        uint16_t secondFile;  // the file FSR1's build reads
+        uint16_t secondBase;  // its constant
+        bool carry;           // its high byte takes the carry (reach base..base+255), else its page
+        Between between;
+        uint32_t saved;
+    };
+    const Case cases[] = {
+        {"same index, base not 0", 0x20, 0x05, false, Between::Nothing, 4},
+        {"another index out of reach", 0x30, 0x40, true, Between::Nothing, 4},
+        {"same index, base 0 reaches it", 0x20, 0x00, false, Between::Nothing, 0},
+        {"another index whose reach holds the index", 0x30, 0x10, true, Between::Nothing, 0},
+        {"another index, its page holds the index", 0x30, 0x40, false, Between::Nothing, 0},
+        {"index written after the store", 0x20, 0x05, false, Between::IndexWritten, 0},
+        {"a label jumped to before the store", 0x20, 0x05, false, Between::Label, 0},
+        {"a call before the store", 0x20, 0x05, false, Between::Call, 0},
+        {"FSR1 stepped by the store", 0x20, 0x05, false, Between::Stepped, 0},
+        {"FSR1H written again", 0x20, 0x05, false, Between::ClearedHigh, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink().ClearInsnList();
+        const uint16_t end = harness.NewLabel(), inside = harness.NewLabel(), callee = harness.NewLabel();
+        // FSR0 = &a[i + 1]: INCF i,W; ADDLW 6; MOVWF FSR0L; CLRF FSR0H.
+        const auto buildFsr0 = [&] {
+            sink().Emit(Op::IncF, Dest::W, 0x20);
+            sink().Emit(Op::AddLW, 6);
+            sink().Emit(Op::MovWF, fsr0l);
+            sink().Emit(Op::ClrF, fsr0h);
+        };
+        buildFsr0();
+        sink().Emit(Op::MovF, Dest::W, indf0);
+        if (c.between == Between::Label) {
+            sink().StartInsnBlock(inside);
+            sink().Emit(Op::MovF, Dest::W, indf0);
+        }
+        sink().Emit(Op::MovLW, c.secondBase);
+        sink().Emit(Op::AddWF, Dest::W, c.secondFile);
+        sink().Emit(Op::MovWF, fsr1l);
+        sink().Emit(Op::ClrF, fsr1h);
+        if (c.carry) sink().Emit(Op::RLCF, Dest::F, fsr1h);
+        if (c.between == Between::Call) sink().Emit(Op::CallLabel, callee, isa::InsnFlag::LabelOperand);
+        if (c.between == Between::ClearedHigh) sink().Emit(Op::ClrF, fsr1h);
+        sink().Emit(Op::MovWF, c.between == Between::Stepped ? 0xFE6 : 0xFE7);  // POSTINC1 or INDF1
+        if (c.between == Between::IndexWritten) sink().Emit(Op::IncF, Dest::F, 0x20);
+        buildFsr0();
+        sink().EmitFilePair(Op::MovFF, {0x21, 0}, {indf0, 0});
+        sink().Emit(Op::MovLW, 1);
+        sink().Emit(Op::AddLW, 1);
+        sink().StartInsnBlock(end);
+        sink().EmitJump(end);
+        if (c.between == Between::Label) sink().EmitJump(inside);
+        EXPECT_EQ(sink().ReuseElementAddress(), c.saved);
     }
 }
 
