@@ -237,7 +237,7 @@ bool Translator::ForwardElementIntoCompare(const ResolvedItem& item, uint32_t in
 
     // Every other item that reads the temporary's bytes reads them right after a move that wrote the
     // whole temporary, with no label between: the value left out is read nowhere else.
-    const auto& slots = session_.procedures().procedure(procedure_).scratchSlots;
+    const auto& slots = procedures_.procedure(procedure_).scratchSlots;
     auto addressOf = [&](const OPERAND_RECORD& o) -> int {
         if (o.value < 1 || o.value > 32) return -1;
         return slots[static_cast<size_t>(o.value)] + o.offset;

@@ -735,6 +735,8 @@ TEST_F(FlagValues, ADoubledBytePlusOneRotatesInASetCarry) {
             sink().Emit(Op::AddLW, shape == 1 ? 2 : 1);
         End(shape == 0 ? Tail::ReadsCarry : Tail::WritesWAndFlags);
         EXPECT_EQ(sink().OddDoublesByCarry(), 0u) << shape;
+    }
+}
 
 // An element address FSR0 still holds after a store through FSR1 (a[i] = a[i + 1]; a[i + 1] = t):
 // the store through INDF1 reaches only base + file of FSR1's build, so it cannot have written the
