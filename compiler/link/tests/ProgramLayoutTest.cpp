@@ -666,12 +666,13 @@ TEST(ProgramLayout, LargeInitialValueBlocksBecomeACompressedTable) {
     LinkedProgram p(11);
     ProcedureBuilder(p, "main").Statement([&](EXPR_RECORD& r) { PushInitBlock(r, false, bytes); }).Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    // main starts with the jump past the table, then the table: a repeat record of 40 bytes with its
-    // address, a record that goes on where that one ended, one with an address, the end mark.
+    // main starts with the jump past the table (a BRA: the table moves with the code, which is
+    // shortened as any other), then the table: a repeat record of 40 bytes with its address, a record
+    // that goes on where that one ended, one with an address, the end mark.
     const uint32_t main = p.session.programMemory().ProcedureImageAddress(p.index("main"));
     const std::vector<uint16_t> table = {0x4128, 0x5500, 0x8002, 0x0807, 0x0202, 0x0100, 0x0002, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k])
+        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand, table[k])
             << k;
     const zul::testing::SimResult result = p.run(20000);
     for (const InitialByte& byte : bytes)
@@ -686,10 +687,11 @@ TEST(ProgramLayout, InitialZerosNeedNoRecordWhenRamIsCleared) {
     ProcedureBuilder(p, "main").Statement([&](EXPR_RECORD& r) { PushInitBlock(r, true, bytes); }).Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const uint32_t main = p.session.programMemory().ProcedureImageAddress(p.index("main"));
-    // One record: the 9 at 0x9E, with its address; the end mark and the filler byte.
+    // After the BRA past it, one record: the 9 at 0x9E, with its address; the end mark and the filler
+    // byte.
     const std::vector<uint16_t> table = {0x0001, 0x099E, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 2 + static_cast<uint32_t>(k)).operand, table[k])
+        EXPECT_EQ(p.session.programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand, table[k])
             << k;
     EXPECT_EQ(p.run(20000).ram(0x9E), 9);
 }
