@@ -1575,6 +1575,180 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
     return saved;
 }
 
+uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) {
+    if (!secondPointerFree || registers_.pointerHigh == kNoRegister || registers_.plusW[1] == kNoRegister ||
+        !isa_.code(Op::MovFF) || !isa_.code(Op::LFSR) || KeptAsItIs())
+        return 0;
+    const uint16_t fsr1l = static_cast<uint16_t>(registers_.plusW[1] - 2);
+    const uint16_t fsr1h = static_cast<uint16_t>(fsr1l + 1), indf1 = static_cast<uint16_t>(registers_.plusW[1] + 4);
+    const uint16_t fsr0l = registers_.pointerLow, fsr0h = registers_.pointerHigh, indf0 = registers_.indirect;
+    const auto formAt = [&](uint32_t k) {
+        return k >= 1 && k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot})
+                                            : OpForm{Op::EmptySlot};
+    };
+    const auto namesFile = [&](uint32_t k) {
+        const Op op = formAt(k).op;
+        return !op_class::HasNoFileOperand(op) && (list_.entry(k).flags & flag::LabelOperand) == 0;
+    };
+    const auto namedLabelAt = [&](uint32_t k) {
+        for (const InsnList::LabelPlace& place : list_.labels())
+            if (place.index == k && JumpsTo(place.label) != 0) return true;
+        return false;
+    };
+    const auto fsr1File = [&](uint16_t f) { return f >= fsr1l && f <= indf1; };
+    const auto fsr0File = [&](uint16_t f) { return f >= fsr0l && f <= indf0; };
+    // Every use of FSR1 in the procedure: builds of an element address into it, and accesses
+    // through INDF1 on the straight way after one (no label something jumps to between).
+    {
+        bool set = false;
+        for (uint32_t k = 1; k <= list_.count(); ++k) {
+            if (namedLabelAt(k)) set = false;
+            const isa::InsnEntry& e = list_.entry(k);
+            const Op op = formAt(k).op;
+            if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) {
+                if (fsr1File(e.fileAddress)) return 0;
+                continue;
+            }
+            if (op == Op::LFSR) {
+                if (e.operand >> 12 != 0) return 0;
+                continue;
+            }
+            uint16_t file = 0, base = 0;
+            if (const uint32_t n = ElementAddressBuildAt(k, file, base, fsr1l); n != 0) {
+                set = true;
+                k += n - 1;
+                continue;
+            }
+            if (LeavesStraightWay(op) && !op_class::IsConditionalBranch(op)) set = false;
+            if (!namesFile(k) || !fsr1File(e.fileAddress)) continue;
+            if (e.fileAddress != indf1 || !set) return 0;
+        }
+    }
+    uint32_t saved = 0;
+    for (uint32_t s = 2; s <= list_.count(); ++s) {
+        uint16_t file = 0, base = 0;
+        const uint32_t n = ElementAddressBuildAt(s, file, base, fsr1l);
+        if (n == 0) continue;
+        if (namedLabelAt(s) || op_class::IsSkip(formAt(s - 1)) || !WAndFlagsSetFirst(s + n, 63)) {
+            s += n - 1;
+            continue;
+        }
+        // Back along the straight way to an FSR0 build of the same address.
+        uint32_t p = 0;
+        for (uint32_t k = s - 1; k >= 1; --k) {
+            const isa::InsnEntry& e = list_.entry(k);
+            const OpForm form = formAt(k);
+            const Op op = form.op;
+            if ((e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0 || op == Op::EmptySlot ||
+                op == Op::LFSR)
+                break;
+            uint16_t f0 = 0, b0 = 0;
+            const uint32_t m = op_class::IsSkip(formAt(k - 1)) ? 0 : ElementAddressBuildAt(k, f0, b0);
+            if (m == n && k + m <= s && f0 == file && b0 == base) {
+                bool same = true;
+                for (uint32_t j = 0; j < n && same; ++j) {
+                    const isa::InsnEntry& a = list_.entry(k + j);
+                    const isa::InsnEntry& b = list_.entry(s + j);
+                    const uint16_t mapped = a.fileAddress == fsr0l   ? fsr1l
+                                            : a.fileAddress == fsr0h ? fsr1h
+                                                                     : a.fileAddress;
+                    same = a.code == b.code && mapped == b.fileAddress &&
+                           (mapped != a.fileAddress || (a.operand == b.operand && a.bank == b.bank));
+                }
+                if (same) {
+                    p = k;
+                    break;
+                }
+            }
+            if (namedLabelAt(k + 1)) break;
+            // A conditional branch (or a jump a skip steps over) goes on along the straight way.
+            if (LeavesStraightWay(op) || op == Op::Goto) {
+                if (!op_class::IsConditionalBranch(op) && !(op_class::IsBranchOrJump(op) && op_class::IsSkip(formAt(k - 1))))
+                    break;
+                continue;
+            }
+            if (op_class::HasNoFileOperand(op) || (e.flags & flag::LabelOperand) != 0) continue;
+            const uint16_t f = e.fileAddress;
+            const bool writes = op == Op::SecondWord || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
+            if (fsr1File(f) || (writes && (f == file || registers_.ThroughPointer(f)))) break;
+        }
+        if (p == 0) {
+            s += n - 1;
+            continue;
+        }
+        // Forward from the earlier build: straight code up to where FSR0L and FSR0H are both set, its
+        // accesses through INDF0 only (the later build stepped over).
+        std::vector<uint32_t> accesses;
+        bool lowOpen = true, highOpen = true, ok = true;
+        uint32_t k = p + n;
+        for (; k <= list_.count() && (lowOpen || highOpen) && ok; ++k) {
+            if (k == s) {
+                k += n - 1;
+                continue;
+            }
+            const isa::InsnEntry& e = list_.entry(k);
+            const OpForm form = formAt(k);
+            const Op op = form.op;
+            if ((k > p + n && namedLabelAt(k)) || (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0 ||
+                op == Op::EmptySlot || LeavesStraightWay(op) || op == Op::Goto || op_class::IsSkip(form) ||
+                op_class::IsBranchOrJump(op)) {
+                ok = false;
+                break;
+            }
+            if (op == Op::LFSR) {
+                if (e.operand >> 12 == 0) lowOpen = highOpen = false;
+                continue;
+            }
+            uint16_t f0 = 0, b0 = 0;
+            if (ElementAddressBuildAt(k, f0, b0) != 0) {
+                lowOpen = highOpen = false;
+                break;
+            }
+            if (op_class::HasNoFileOperand(op) || (e.flags & flag::LabelOperand) != 0) continue;
+            const uint16_t f = e.fileAddress;
+            // FSR1 must keep the address up to there: only accesses through INDF1 after the later build.
+            if (fsr1File(f) && !(f == indf1 && k > s)) {
+                ok = false;
+                break;
+            }
+            if (!fsr0File(f)) continue;
+            const bool store = op == Op::MovWF || op == Op::ClrF || op == Op::SetF ||
+                               (op == Op::SecondWord && formAt(k - 1).op == Op::MovFF);
+            if (f == indf0) {
+                accesses.push_back(k);
+            } else if (store && f == fsr0l) {
+                lowOpen = false;
+            } else if (store && f == fsr0h) {
+                highOpen = false;
+            } else {
+                ok = false;
+            }
+        }
+        if (!ok || lowOpen || highOpen) {
+            s += n - 1;
+            continue;
+        }
+        const auto retarget = [&](uint32_t at, uint16_t to) {
+            isa::InsnEntry& e = list_.entry(at);
+            e.operand = to;
+            e.fileAddress = to;
+            e.referenceType = 0;
+            e.flags = static_cast<uint16_t>(e.flags & ~(flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea));
+        };
+        for (uint32_t j = p; j < p + n; ++j) {
+            if (list_.entry(j).fileAddress == fsr0l && namesFile(j)) retarget(j, fsr1l);
+            else if (list_.entry(j).fileAddress == fsr0h && namesFile(j)) retarget(j, fsr1h);
+        }
+        for (const uint32_t a : accesses) retarget(a, indf1);
+        const bool start = (list_.entry(s).flags & flag::BlockStart) != 0;
+        list_.DeleteInsnRange(s, s + n - 1);
+        if (start && s <= list_.count()) list_.entry(s).flags = static_cast<uint16_t>(list_.entry(s).flags | flag::BlockStart);
+        saved += n;
+        --s;
+    }
+    return saved;
+}
+
 void InstructionSink::ClearInsnList() {
     list_.Clear();
     bankInForce_ = 0;
@@ -1589,3 +1763,4 @@ void InstructionSink::ClearInsnList() {
 }
 
 }  // namespace zul::compiler
+

@@ -206,6 +206,14 @@ public:
     // procedure names FSR1. Only where `secondPointerFree` (every interrupt keeps FSR1). Answers
     // the words saved.
     uint32_t StoreThroughSecondPointer(bool secondPointerFree);
+    // An element address built into FSR1 again where an earlier build of the same address into
+    // FSR0 lies on the straight way before it (no label, call or write of the index, nor a write
+    // through a pointer, between them): the earlier build goes into FSR1 instead, the accesses
+    // through INDF0 up to where FSR0 is set again go through INDF1, and the later build goes.
+    // Only where `secondPointerFree`, every use of FSR1 in the procedure is an access through INDF1
+    // on the straight way after such a build, and the ways on from the later build write W and the
+    // flags before they read them. Answers the words saved (the PIC18 only).
+    uint32_t EarlierBuildIntoSecondPointer(bool secondPointerFree);
     // MOVWF t; MOVFF t,u where t is a scratch slot of the procedure that no way on reads and u lies
     // in the access bank becomes MOVWF u. Answers the words saved (the PIC18 only).
     uint32_t StoresPastScratchSlots();

@@ -469,6 +469,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.CopyPastScratchSlots();
         sink_.StoreThroughSecondPointer(SecondPointerFree());
         sink_.ReuseElementAddress();
+        sink_.EarlierBuildIntoSecondPointer(SecondPointerFree());
     }
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 1)
