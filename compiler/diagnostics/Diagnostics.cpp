@@ -1,7 +1,6 @@
 // ReportError, the counting and suppression rules, the first error and the error file.
 #include "Diagnostics.h"
 
-#include "CompileSession.h"
 #include "FilePaths.h"
 #include "OutputFiles.h"
 #include "ReportPlaces.h"
@@ -16,7 +15,7 @@ void removeTrailingBlanks(std::string& text) {
 
 }  // namespace
 
-Diagnostics::Diagnostics(CompileSession& session) : session_(session) {}
+Diagnostics::Diagnostics(OutputFiles& outputFiles) : outputFiles_(outputFiles) {}
 
 void Diagnostics::Reset(uint32_t errorFormatWord) {
     formatAsPassed_ = errorFormatWord;
@@ -32,7 +31,7 @@ void Diagnostics::Reset(uint32_t errorFormatWord) {
 }
 
 std::string Diagnostics::OpenErrorFile(const std::string& sourceBasePath) {
-    OutputFiles& outputs = session_.outputFiles();
+    OutputFiles& outputs = outputFiles_;
     for (std::string path : {sourceBasePath + ".err", DirectoryOf(sourceBasePath) + "qo$.err"}) {
         if (outputs.CreateOutputFile(path, "") != 0) continue;
         errorFile_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -43,7 +42,7 @@ std::string Diagnostics::OpenErrorFile(const std::string& sourceBasePath) {
 
 void Diagnostics::SetError(uint8_t& status, uint8_t code) {
     status = code;
-    session_.reportPlaces().MarkErrorPosition();
+    places_->MarkErrorPosition();
 }
 
 void Diagnostics::IgnoreWarning(int shownNumber) {
@@ -61,7 +60,7 @@ bool Diagnostics::isSuppressed(Severity severity, int32_t shownNumber) const {
 }
 
 uint8_t Diagnostics::ReportError(uint8_t code, int mode) {
-    ReportPlaces& places = session_.reportPlaces();
+    ReportPlaces& places = *places_;
     const int where = mode & ~report::ContextAsMessage;
 
     SourcePosition position = where == report::AtScannedToken ? places.ScannedTokenPosition() : places.ErrorPosition();
@@ -120,7 +119,7 @@ void Diagnostics::writeOpenFailureDetails() {
     if (requestText_.size() < 2) return;
     std::string name = requestText_.substr(2);
     const TraceWriter trace = [this](const std::string& text) { WriteErrorFileLine(text); };
-    session_.reportPlaces().TraceIncludeSearch(name, requestText_[1], trace);
+    places_->TraceIncludeSearch(name, requestText_[1], trace);
 }
 
 void Diagnostics::countAndKeepFirst(const ErrorTableEntry& entry, Severity severity, const ErrorLine& line) {
@@ -143,7 +142,7 @@ void Diagnostics::countAndKeepFirst(const ErrorTableEntry& entry, Severity sever
 
 void Diagnostics::ReportDirectiveError(uint8_t code, int mode) {
     ReportError(code, mode);
-    session_.reportPlaces().DropLookAhead(code);
+    places_->DropLookAhead(code);
 }
 
 uint8_t Diagnostics::ReportErrorFmt(uint8_t code, const std::vector<std::string>& arguments) {
@@ -173,7 +172,7 @@ unsigned Diagnostics::GetDiagnosticCount(int selector) const {
 }
 
 std::string Diagnostics::CloseDiagnostics(bool intermediateFileDeleted) {
-    if (intermediateFileDeleted) session_.outputFiles().RemoveOutputFile("Diagnostics");
+    if (intermediateFileDeleted) outputFiles_.RemoveOutputFile("Diagnostics");
     const std::string counts = std::to_string(errors_) + " Errors,  " + std::to_string(warnings_) + " Warnings";
     if (formatAsPassed_ > 1 && errors_ + warnings_ != 0) WriteErrorFileLine("      " + counts + ".");
     if (errorFile_.is_open()) errorFile_.close();

@@ -22,7 +22,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class OutputFiles;
+class ReportPlaces;
 
 // Where ReportError places a diagnostic; ContextAsMessage may be added to any of them.
 namespace report {
@@ -50,7 +51,10 @@ struct FirstError {
 
 class Diagnostics {
 public:
-    explicit Diagnostics(CompileSession& session);
+    explicit Diagnostics(OutputFiles& outputFiles);
+    // The places a report points at, kept by the front end, which is made after the diagnostics and
+    // reports through them.
+    void setReportPlaces(ReportPlaces& places) { places_ = &places; }
 
     // Compile set-up: keeps the error-format word, clears counts, flags, texts and the first error.
     void Reset(uint32_t errorFormatWord);
@@ -96,7 +100,8 @@ private:
     void writeOpenFailureDetails();
     void countAndKeepFirst(const ErrorTableEntry& entry, Severity severity, const ErrorLine& line);
 
-    CompileSession& session_;
+    OutputFiles& outputFiles_;
+    ReportPlaces* places_ = nullptr;
     uint32_t formatAsPassed_ = 0;
     uint16_t reportBits_ = 0;  // the copy of bits 14 and 15 that reports clear
     unsigned errors_ = 0;

@@ -3,7 +3,6 @@
 //
 // In: the rest of the directive line. Out: the setting changed for the rest of the compile, or an
 // error reported at the directive (4, 21, 28, 38, 90).
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "DirectiveWords.h"
@@ -36,7 +35,7 @@ bool parseDecimal(const std::string& text, int64_t& value) {
 // line defines) and GETENV are turned to lower case, except names that begin with "_".
 void Directives::HandleCaseDirective() {
     ignoreRestOfLine();
-    UserNames& names = session_.userNames();
+    UserNames& names = tables_.userNames;
     names.setCaseSensitive(true);
     for (size_t n = names.namesAfterDefines() + 1; n <= names.namesBeforeSource(); ++n)
         if (names.GetUserIdName(static_cast<uint16_t>(n)).front() != '_') names.LowerCaseName(static_cast<uint16_t>(n));
@@ -56,21 +55,21 @@ void Directives::HandleOptDirective() {
 // #list and #nolist: the marker "X1" or "X0" on the line record, and the list flag.
 void Directives::HandleListDirective(bool on) {
     ignoreRestOfLine();
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = tables_.reader;
     reader.AppendLineMarker(on ? "X1" : "X0");
     reader.setListFlag(on ? ' ' : 'N');
 }
 
 // #error: the text after the directive name, macros replaced, is the whole message.
 void Directives::HandleErrorDirective() {
-    session_.diagnostics().SetErrorContext(TrimBlanks(ReadDirectiveText(true)));
+    tables_.diagnostics.SetErrorContext(TrimBlanks(ReadDirectiveText(true)));
     reportDirective(code::ErrorDirective);
 }
 
 // #ignore_warnings: NONE, ALL, or warning numbers 200 to 299 separated by ",". Each directive
 // replaces the set of the one before.
 void Directives::HandleIgnoreWarningsDirective() {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     const std::string text = zul::UpperCaseAscii(TrimBlanks(ReadDirectiveText(true)));
     diagnostics.ClearIgnoredWarnings();
     if (text.empty() || text == "NONE") return;
@@ -110,7 +109,7 @@ void Directives::HandleTypeDirective() {
         uint8_t code;
     };
     static const Size kSizes[] = {{"1", 12}, {"8", 13}, {"16", 14}, {"32", 15}};
-    TypeCodes codes = session_.scanner().typeCodes();
+    TypeCodes codes = tables_.scanner.typeCodes();
     uint8_t error = code::NoErrors;
     size_t start = 0;
     while (start < text.size()) {
@@ -143,20 +142,20 @@ void Directives::HandleTypeDirective() {
         }
         if (error == code::NoErrors) *target = found->code;
     }
-    session_.scanner().SetTypeCodes(codes);
+    tables_.scanner.SetTypeCodes(codes);
     if (error != code::NoErrors) reportDirective(error);
 }
 
 void Directives::HandlePriorityDirective() {
     std::string text = zul::UpperCaseAscii(ReadDirectiveText(false));
-    if (session_.interrupts().ParsePriorityList(text, session_.part().GetInterruptSet()))
+    if (tables_.interrupts.ParsePriorityList(text, tables_.part.GetInterruptSet()))
         reportDirective(code::InvalidDirective);
 }
 
 // #int_xxx [FAST | NOCLEAR]: token 93 with the position of the source the part has.
 void Directives::HandleInterruptDirective(const std::string& name) {
-    InterruptSources& interrupts = session_.interrupts();
-    const uint8_t position = interrupts.FindInterrupt(name, session_.part().GetInterruptSet());
+    InterruptSources& interrupts = tables_.interrupts;
+    const uint8_t position = interrupts.FindInterrupt(name, tables_.part.GetInterruptSet());
     const std::string option = zul::UpperCaseAscii(TrimBlanks(ReadDirectiveText(false)));
     if (position == kNoInterrupt) return reportDirective(code::InvalidDirective);
     uint8_t options = 0;
@@ -167,14 +166,14 @@ void Directives::HandleInterruptDirective(const std::string& name) {
     else if (!option.empty())
         return reportDirective(code::InvalidDirective);
     interrupts.SetInterruptOptions(position, options);
-    session_.scanner().SetLookAhead(token::Interrupt, position);
+    tables_.scanner.SetLookAhead(token::Interrupt, position);
 }
 
 // #cdebug + digit: token 90 with the digit as its value ("9" gives 8).
 void Directives::HandleCdebugDirective(const std::string& name) {
     const char digit = name.size() > 6 ? name[6] : '0';
     const uint32_t value = digit == '9' ? 8 : (digit >= '0' && digit <= '8' ? uint32_t(digit - '0') : 0);
-    session_.scanner().SetLookAhead(token::Cdebug, value);
+    tables_.scanner.SetLookAhead(token::Cdebug, value);
 }
 
 }  // namespace zul::compiler

@@ -2,7 +2,6 @@
 #include "Directives.h"
 
 #include "CharacterClass.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "Preprocessor.h"
@@ -50,8 +49,6 @@ bool isParserToken(uint8_t kind) {
 
 }  // namespace
 
-Directives::Directives(CompileSession& session) : session_(session) {}
-
 void Directives::Reset(const std::string& debuggerSuffix, uint16_t optimizationLevel) {
     debuggerSuffix_ = debuggerSuffix;
     optimizationLevel_ = optimizationLevel;
@@ -62,8 +59,8 @@ void Directives::Reset(const std::string& debuggerSuffix, uint16_t optimizationL
 }
 
 bool Directives::ParseDirective() {
-    Scanner& scanner = session_.scanner();
-    SourceReader& reader = session_.reader();
+    Scanner& scanner = tables_.scanner;
+    SourceReader& reader = tables_.reader;
     scanner.BeginTokenPosition();
     reader.SkipBlanks();
     if (reader.PeekChar() == kLineEnd || reader.PeekChar() == kEndOfInput) return false;
@@ -86,7 +83,7 @@ bool Directives::ParseDirective() {
 }
 
 void Directives::reportDirective(uint8_t code) {
-    session_.diagnostics().ReportDirectiveError(code, report::AtScannedToken);
+    tables_.diagnostics.ReportDirectiveError(code, report::AtScannedToken);
 }
 
 void Directives::dispatch(const std::string& name) {
@@ -96,13 +93,13 @@ void Directives::dispatch(const std::string& name) {
         Handler handler;
     };
     static const Entry kHandlers[] = {
-        {"DEFINE", [](Directives& d) { d.session_.preprocessor().HandleDefineDirective(); }},
-        {"UNDEF", [](Directives& d) { d.session_.preprocessor().HandleUndefDirective(); }},
-        {"IF", [](Directives& d) { d.session_.preprocessor().HandleIfDirective(); }},
-        {"IFDEF", [](Directives& d) { d.session_.preprocessor().HandleIfdefDirective(); }},
-        {"IFNDEF", [](Directives& d) { d.session_.preprocessor().HandleIfndefDirective(); }},
-        {"ELSE", [](Directives& d) { d.session_.preprocessor().HandleElseDirective(false); }},
-        {"ENDIF", [](Directives& d) { d.session_.preprocessor().HandleEndifDirective(); }},
+        {"DEFINE", [](Directives& d) { d.tables_.preprocessor.HandleDefineDirective(); }},
+        {"UNDEF", [](Directives& d) { d.tables_.preprocessor.HandleUndefDirective(); }},
+        {"IF", [](Directives& d) { d.tables_.preprocessor.HandleIfDirective(); }},
+        {"IFDEF", [](Directives& d) { d.tables_.preprocessor.HandleIfdefDirective(); }},
+        {"IFNDEF", [](Directives& d) { d.tables_.preprocessor.HandleIfndefDirective(); }},
+        {"ELSE", [](Directives& d) { d.tables_.preprocessor.HandleElseDirective(false); }},
+        {"ENDIF", [](Directives& d) { d.tables_.preprocessor.HandleEndifDirective(); }},
         {"INCLUDE", [](Directives& d) { d.HandleIncludeDirective(); }},
         {"LINE", [](Directives& d) { d.ignoreRestOfLine(); }},
         {"DEVICE", [](Directives& d) { d.HandleDeviceDirective(); }},
@@ -130,21 +127,21 @@ void Directives::dispatch(const std::string& name) {
         {"PRIORITY", [](Directives& d) { d.HandlePriorityDirective(); }},
         {"ASM",
          [](Directives& d) {
-             d.session_.scanner().SetAssemblerMode(true);
-             d.session_.scanner().SetLookAhead(token::Asm, 0);
+             d.tables_.scanner.SetAssemblerMode(true);
+             d.tables_.scanner.SetLookAhead(token::Asm, 0);
          }},
         {"ENDASM",
          [](Directives& d) {
-             d.session_.scanner().SetAssemblerMode(false);
-             d.session_.scanner().SetLookAhead(token::EndAsm);
+             d.tables_.scanner.SetAssemblerMode(false);
+             d.tables_.scanner.SetLookAhead(token::EndAsm);
          }},
     };
 
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = tables_.scanner;
     for (const Entry& entry : kHandlers)
         if (name == entry.name) return entry.handler(*this);
-    if (name == "ELIF" && session_.preprocessor().conditionalDepth() > 0)
-        return session_.preprocessor().HandleElseDirective(true);
+    if (name == "ELIF" && tables_.preprocessor.conditionalDepth() > 0)
+        return tables_.preprocessor.HandleElseDirective(true);
     for (const TokenDirective& directive : kTokenDirectives) {
         if (name == directive.name) {
             scanner.SetLookAhead(directive.kind, directive.value);
@@ -154,12 +151,12 @@ void Directives::dispatch(const std::string& name) {
     if (name.rfind("CDEBUG", 0) == 0) return HandleCdebugDirective(name);
     if (name.rfind("INT_", 0) == 0) return HandleInterruptDirective(name.substr(4));
     // An unknown directive: its line is passed over, so none of it is taken as code.
-    session_.diagnostics().ReportDirectiveError(code::InvalidDirective, report::AtErrorPosition);
+    tables_.diagnostics.ReportDirectiveError(code::InvalidDirective, report::AtErrorPosition);
     ignoreRestOfLine();
 }
 
 std::string Directives::ReadDirectiveText(bool replaceMacros, char stopAt) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = tables_.reader;
     unsigned char quote = 0;  // the quote character while inside quoted text
     auto atLineEnd = [&reader] { return reader.PeekChar() == kLineEnd || reader.PeekChar() == kEndOfInput; };
     std::string text;
@@ -197,15 +194,15 @@ std::string Directives::ReadDirectiveText(bool replaceMacros, char stopAt) {
             text += static_cast<char>(c);
         }
     }
-    if (replaceMacros) text = session_.preprocessor().ReplaceMacrosInText(text);
+    if (replaceMacros) text = tables_.preprocessor.ReplaceMacrosInText(text);
     while (text.size() > 1 && text.back() == ' ') text.pop_back();
     return text;
 }
 
 std::string Directives::GetTypeSettingsCode() const {
-    const TypeCodes& codes = session_.scanner().typeCodes();
-    const std::string settings = {static_cast<char>(session_.userNames().caseSensitive() ? 1 : 0),
-                                  static_cast<char>(session_.part().PointerBits()), static_cast<char>(codes.shortCode),
+    const TypeCodes& codes = tables_.scanner.typeCodes();
+    const std::string settings = {static_cast<char>(tables_.userNames.caseSensitive() ? 1 : 0),
+                                  static_cast<char>(tables_.part.PointerBits()), static_cast<char>(codes.shortCode),
                                   static_cast<char>(codes.intCode), static_cast<char>(codes.longCode)};
     return settings;
 }

@@ -10,6 +10,7 @@
 // of it reaches the parser.
 #pragma once
 
+#include "BuildControl.h"
 #include "DirectiveHandler.h"
 
 #include <cstdint>
@@ -19,12 +20,40 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class BuiltinLibrary;
+class ConfigurationWords;
+class Diagnostics;
+class IdentifierTable;
+class InterruptSources;
 class ObjectImport;
+class Preprocessor;
+class ProgramMemory;
+class Scanner;
+class SelectedPart;
+class SourceReader;
+class Target;
+class UserNames;
+
+// The tables the directives read and change.
+struct DirectiveTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    SourceReader& reader;
+    Scanner& scanner;
+    Preprocessor& preprocessor;
+    UserNames& userNames;
+    SelectedPart& part;
+    InterruptSources& interrupts;
+    ConfigurationWords& configurationWords;
+    BuiltinLibrary& builtins;
+    ProgramMemory& programMemory;
+    IdentifierTable& identifiers;
+    BUILD_CONTROL_RECORD& buildControl;
+};
 
 class Directives final : public DirectiveHandler {
 public:
-    explicit Directives(CompileSession& session);
+    explicit Directives(const DirectiveTables& tables) : tables_(tables) {}
 
     // Compile set-up. The debugger suffix (" ICD=1" or empty) is added to the first #device line;
     // the optimization level is COMPILE's until #opt changes it.
@@ -90,7 +119,7 @@ private:
     void HandleBuildDirective();
     bool readLinkerItems(std::vector<std::string>& items, bool closeParenFirst, bool& closed);
 
-    CompileSession& session_;
+    DirectiveTables tables_;
     ObjectImport* objectImport_ = nullptr;
     std::string debuggerSuffix_;
     uint16_t optimizationLevel_ = 5;

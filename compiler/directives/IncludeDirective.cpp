@@ -2,7 +2,6 @@
 // opened, so that its characters come next.
 #include "Directives.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "DirectiveWords.h"
 #include "ErrorTable.h"
@@ -14,8 +13,8 @@ namespace zul::compiler {
 
 // #include <name> | #include "name" | #include macro-text
 void Directives::HandleIncludeDirective() {
-    SourceReader& reader = session_.reader();
-    Scanner& scanner = session_.scanner();
+    SourceReader& reader = tables_.reader;
+    Scanner& scanner = tables_.scanner;
     scanner.SetLookAhead(token::Nothing);
     reader.SkipWhite();
     scanner.BeginTokenPosition();
@@ -34,7 +33,7 @@ void Directives::HandleIncludeDirective() {
     const uint8_t status =
         reader.ResolveIncludeFile(path, delimiter) ? reader.EnterIncludeFile(path) : code::FileCannotBeOpened;
     if (status == code::FileCannotBeOpened)
-        session_.diagnostics().SetRequestText(std::string("F") + delimiter + requested);
+        tables_.diagnostics.SetRequestText(std::string("F") + delimiter + requested);
     if (status != code::NoErrors) reportDirective(status);
 }
 

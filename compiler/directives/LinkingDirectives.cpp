@@ -5,7 +5,6 @@
 // memory range), or errors reported at the directive: 13, 40, 43, 49, 120, 121, 122. The record keeps
 // what was set before an error. #import with the keyword COFF hands the object to the COFF import;
 // without it, once its options and file check out, it reports error 122 (no object linker here).
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "DirectiveWords.h"
@@ -56,7 +55,7 @@ std::optional<int64_t> buildNumber(const std::string& word) {
 // was there. Reports 49 when it is missing and the directive needs it at once, 40 when the text does
 // not begin with "(" or holds nothing more, and 91 when anything follows the ")".
 bool Directives::readLinkerItems(std::vector<std::string>& items, bool closeParenFirst, bool& closed) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = tables_.reader;
     std::string text = ReadDirectiveText(true, ')');
     closed = reader.PeekChar() == ')';
     if (closed) reader.ReadChar();
@@ -80,7 +79,7 @@ bool Directives::readLinkerItems(std::vector<std::string>& items, bool closePare
 }
 
 void Directives::HandleImportDirective() {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     std::vector<std::string> items;
     bool closed = false;
     if (!readLinkerItems(items, true, closed)) return;
@@ -106,7 +105,7 @@ void Directives::HandleImportDirective() {
         }
     }
     std::string path = file;
-    if (file.empty() || !session_.reader().ResolveIncludeFile(path, '"') || !IsExistingFile(path) ||
+    if (file.empty() || !tables_.reader.ResolveIncludeFile(path, '"') || !IsExistingFile(path) ||
         std::filesystem::file_size(path) == 0) {
         diagnostics.SetRequestText("D" + file);
         return reportDirective(code::FileCannotBeOpened);
@@ -116,7 +115,7 @@ void Directives::HandleImportDirective() {
 }
 
 void Directives::HandleExportDirective() {
-    BUILD_CONTROL_RECORD& build = session_.buildControl();
+    BUILD_CONTROL_RECORD& build = tables_.buildControl;
     build.exportMode = 1;
     std::vector<std::string> items;
     bool closed = false;
@@ -145,13 +144,13 @@ void Directives::HandleExportDirective() {
 // followed by "+" or "-" is added to or diminished by the next one. A word that is no number is
 // error 43.
 void Directives::HandleBuildDirective() {
-    BUILD_CONTROL_RECORD& build = session_.buildControl();
+    BUILD_CONTROL_RECORD& build = tables_.buildControl;
     build.buildGiven = 1;
     std::vector<std::string> items;
     bool closed = false;
     if (!readLinkerItems(items, false, closed)) return;
     if (!build.file.empty()) return reportDirective(code::LinkerOptionIncompatible);
-    const bool byteAddresses = session_.target().constants().programAddressesInBytes;
+    const bool byteAddresses = tables_.target.constants().programAddressesInBytes;
     bool memoryRangeGiven = false;
     for (const std::string& item : items) {
         const std::vector<DirectiveWord> words = SplitWords(item, "+,=-:");
@@ -164,7 +163,7 @@ void Directives::HandleBuildDirective() {
                 if (next >= words.size()) return false;
                 const std::optional<int64_t> term = buildNumber(words[next].text);
                 if (!term) {
-                    session_.diagnostics().SetErrorName(words[next].text);
+                    tables_.diagnostics.SetErrorName(words[next].text);
                     return false;
                 }
                 value += sign == '-' ? -*term : *term;
@@ -198,7 +197,7 @@ void Directives::HandleBuildDirective() {
     }
     if (!closed) return reportDirective(code::ExpectingCloseParen);
     // A memory range sets the program-memory segments up again for it.
-    if (memoryRangeGiven) session_.programMemory().InitCodeImages();
+    if (memoryRangeGiven) tables_.programMemory.InitCodeImages();
 }
 
 }  // namespace zul::compiler

@@ -7,7 +7,6 @@
 // nobody knows), warning 146 (a debugger option for a part without debugger support), 97 and 43 from
 // the fuse and ID lists, 40 (#task without "("), and the library's own codes.
 #include "BuiltinLibrary.h"
-#include "CompileSession.h"
 #include "ConfigurationWords.h"
 #include "Diagnostics.h"
 #include "Directives.h"
@@ -26,7 +25,7 @@ namespace zul::compiler {
 
 void Directives::HandleDeviceDirective() {
     std::string text = ReadDirectiveText(true);
-    if (session_.part().IsDeviceLocked()) {
+    if (tables_.part.IsDeviceLocked()) {
         reportDirective(code::CannotChangeDevice);
     } else {
         text += debuggerSuffix_;
@@ -41,13 +40,13 @@ void Directives::HandleDeviceDirective() {
             else if (!applyDeviceName(word))
                 break;
         }
-        session_.scanner().SetLookAhead(token::Nothing);
+        tables_.scanner.SetLookAhead(token::Nothing);
     }
     applyForcedFuses();
 }
 
 void Directives::applyDeviceOption(const std::string& word) {
-    SelectedPart& part = session_.part();
+    SelectedPart& part = tables_.part;
     if (!part.IsDeviceSelected()) return reportDirective(code::DeviceRequired);
     if ((word == "ICD=TRUE" || word == "ICD=1") && !part.PartHasIcd()) return reportDirective(code::NoIcdCapability);
     bool accepted = false;
@@ -55,17 +54,17 @@ void Directives::applyDeviceOption(const std::string& word) {
         accepted = part.ParseDeviceOptions(word);
     } catch (const Ecerror& error) {
         // A debugger option whose debugger record is missing from the database.
-        session_.diagnostics().SetErrorContext(error.what());
+        tables_.diagnostics.SetErrorContext(error.what());
         return reportDirective(error.code());
     }
     if (!accepted) return reportDirective(code::ExtraCharacters);
     // The program-memory images follow the options (the debugger option can shorten the memory).
-    if (session_.diagnostics().GetDiagnosticCount(1) == 0) session_.programMemory().InitCodeImages();
+    if (tables_.diagnostics.GetDiagnosticCount(1) == 0) tables_.programMemory.InitCodeImages();
 }
 
 bool Directives::applyDeviceName(const std::string& word) {
-    Diagnostics& diagnostics = session_.diagnostics();
-    SelectedPart& part = session_.part();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    SelectedPart& part = tables_.part;
     if (part.IsDeviceSelected()) {
         reportDirective(code::CannotChangeDevice);
         return true;
@@ -82,36 +81,36 @@ bool Directives::applyDeviceName(const std::string& word) {
         return false;
     }
     if (diagnostics.GetDiagnosticCount(1) != 0) return true;
-    session_.programMemory().InitCodeImages();
-    session_.configurationWords().InitFuseWords();
-    session_.builtins().RegisterBuiltins(session_.scanner().CurrentLineIndex());
-    session_.preprocessor().SetDeviceText(std::to_string(part.DeviceNumber()));
+    tables_.programMemory.InitCodeImages();
+    tables_.configurationWords.InitFuseWords();
+    tables_.builtins.RegisterBuiltins(tables_.scanner.CurrentLineIndex());
+    tables_.preprocessor.SetDeviceText(std::to_string(part.DeviceNumber()));
     return true;
 }
 
 // In debugger mode the debugger's forced fuses are applied as a #fuses list.
 void Directives::applyForcedFuses() {
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = tables_.part;
     if (!part.IcdMode()) return;
     std::string forced = part.IcdForcedFusesText();
     if (!forced.empty() && forced.front() == ',') forced.erase(0, 1);
     uint8_t status = code::NoErrors;
-    session_.configurationWords().ParseFusesDirective(forced, status);
+    tables_.configurationWords.ParseFusesDirective(forced, status);
     if (status != code::NoErrors) reportDirective(status);
 }
 
 void Directives::HandleFusesDirective() {
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = tables_.part;
     std::string text = ReadDirectiveText(true);
     if (part.IcdMode()) text += part.IcdForcedFusesText();
     uint8_t status = code::NoErrors;
-    session_.configurationWords().ParseFusesDirective(text, status);
+    tables_.configurationWords.ParseFusesDirective(text, status);
     if (status != code::NoErrors) reportDirective(status);
 }
 
 void Directives::HandleIdDirective() {
     uint8_t status = code::NoErrors;
-    session_.configurationWords().ParseIdDirective(ReadDirectiveText(true), status);
+    tables_.configurationWords.ParseIdDirective(ReadDirectiveText(true), status);
     if (status != code::NoErrors) reportDirective(status);
 }
 
@@ -125,7 +124,7 @@ static std::string withoutBlanks(const std::string& text) {
 // A library call: an Ecerror gives its code, with its message as the error name; any other failure
 // is internal error 36 with the context.
 void Directives::callLibrary(const std::function<void()>& call, const char* context) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     uint8_t status = code::NoErrors;
     try {
         call();
@@ -140,17 +139,17 @@ void Directives::callLibrary(const std::function<void()>& call, const char* cont
 }
 
 void Directives::HandleUseDirective() {
-    session_.part().LockDevice();
+    tables_.part.LockDevice();
     const std::string text = withoutBlanks(ReadDirectiveText(true));
-    const uint16_t line = session_.scanner().CurrentLineIndex();
-    callLibrary([&] { session_.builtins().ParseUseDirective(text, line); }, "PPUSE");
+    const uint16_t line = tables_.scanner.CurrentLineIndex();
+    callLibrary([&] { tables_.builtins.ParseUseDirective(text, line); }, "PPUSE");
 }
 
 void Directives::HandleTaskDirective() {
-    session_.part().LockDevice();
+    tables_.part.LockDevice();
     const std::string text = withoutBlanks(ReadDirectiveText(true));
     if (text.empty() || text.front() != '(') return reportDirective(code::ExpectingOpenParen);
-    callLibrary([&] { session_.builtins().ParseTaskDirective(text.substr(1)); }, "PPTASK");
+    callLibrary([&] { tables_.builtins.ParseTaskDirective(text.substr(1)); }, "PPTASK");
 }
 
 }  // namespace zul::compiler

@@ -5,7 +5,6 @@
 // table, a blank and the option parts; or character 31, "BURNTIME ", the data-EEPROM range and the
 // option parts. The constant table of ID= is marked as serialized. Errors (40, 49, 86, 9, 91) are
 // reported at the directive and add nothing.
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "DirectiveWords.h"
@@ -102,8 +101,8 @@ std::optional<SerializeError> eepromRange(const Options& options, std::string& r
 void Directives::HandleHexcommentDirective() { hexComments_.push_back(TrimBlanks(ReadDirectiveText(true))); }
 
 void Directives::HandleSerializeDirective() {
-    SourceReader& reader = session_.reader();
-    Diagnostics& diagnostics = session_.diagnostics();
+    SourceReader& reader = tables_.reader;
+    Diagnostics& diagnostics = tables_.diagnostics;
     std::string text = ReadDirectiveText(false, ')');
     if (reader.PeekChar() == ')') {
         reader.ReadChar();
@@ -131,8 +130,8 @@ void Directives::HandleSerializeDirective() {
     std::string entry;
     if (hasId) {
         // The constant table is marked as serialized (the attribute bit of volatile).
-        IdentifierTable& identifiers = session_.identifiers();
-        const uint16_t name = session_.userNames().FindUserId(false, options.at("ID"));
+        IdentifierTable& identifiers = tables_.identifiers;
+        const uint16_t name = tables_.userNames.FindUserId(false, options.at("ID"));
         const uint16_t id = name == 0 ? 0 : identifiers.FindIdentifierAnyScope(name);
         if (id == 0) return fail({code::UndefinedIdentifier, options.at("ID")});
         identifiers.SetIdAttribute(id_attr::Vol, id);

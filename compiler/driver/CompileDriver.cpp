@@ -488,7 +488,7 @@ namespace {
 // length of the compile.
 CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     // What GETENV in the source asks: the selected part and the build.
-    const GetEnv environment(session);
+    const GetEnv environment(session.target(), session.part(), session.configurationWords(), session.interrupts());
     session.preprocessor().setEnvironment(environment);
     // The COFF objects of #import: read while the directives run, placed and written by the link,
     // listed by the debug-file writer.

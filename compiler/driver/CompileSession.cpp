@@ -9,22 +9,18 @@
 #include "DebugLog.h"
 #include "Diagnostics.h"
 #include "Directives.h"
+#include "FrontEnd.h"
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "OutputFiles.h"
-#include "Preprocessor.h"
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
 #include "RomData.h"
-#include "ScannedPlaces.h"
-#include "Scanner.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
-#include "SourceReader.h"
 #include "StartupCode.h"
 #include "Target.h"
 #include "Types.h"
-#include "UserNames.h"
 
 namespace zul::compiler {
 
@@ -34,28 +30,44 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       progress_(callback, arguments.protocolWord),
       paths_(std::make_unique<CompilerPaths>()),
       outputFiles_(std::make_unique<OutputFiles>()),
-      diagnostics_(std::make_unique<Diagnostics>(*this)),
-      reportPlaces_(std::make_unique<ScannedPlaces>(*this)),
-      reader_(std::make_unique<SourceReader>(*paths_, progress_)),
-      scanner_(std::make_unique<Scanner>(*this)),
-      userNames_(std::make_unique<UserNames>()),
-      preprocessor_(std::make_unique<Preprocessor>(*this)),
-      directives_(std::make_unique<Directives>(*this)),
-      part_(std::make_unique<SelectedPart>(*this)),
+      diagnostics_(std::make_unique<Diagnostics>(*outputFiles_)),
+      frontEnd_(std::make_unique<FrontEnd>(target, *paths_, progress_, *diagnostics_)),
+      reader_(frontEnd_->reader),
+      scanner_(frontEnd_->scanner),
+      userNames_(frontEnd_->userNames),
+      preprocessor_(frontEnd_->preprocessor),
       interrupts_(std::make_unique<InterruptSources>()),
-      configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, *reader_)),
+      part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
+      configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, reader_)),
       builtins_(std::make_unique<BuiltinLibrary>(*this)),
       debugLog_(std::make_unique<DebugLog>()),
-      identifiers_(std::make_unique<IdentifierTable>(*this)),
-      types_(std::make_unique<Types>(*this)),
-      dataMemory_(std::make_unique<DataMemory>(*this)),
-      startup_(std::make_unique<StartupCode>(*this)),
       labels_(std::make_unique<CodeLabels>()),
+      identifiers_(std::make_unique<IdentifierTable>(*diagnostics_, reader_, scanner_, userNames_, *labels_)),
+      types_(std::make_unique<Types>(*part_, *diagnostics_, *identifiers_)),
+      dataMemory_(std::make_unique<DataMemory>(target, *diagnostics_, *identifiers_, *part_, *types_, userNames_)),
+      startup_(std::make_unique<StartupCode>(*this)),
       procedures_(std::make_unique<ProcedureStore>(*this)),
       segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, *diagnostics_)),
       programMemory_(std::make_unique<ProgramMemory>(*this)),
       romData_(std::make_unique<RomData>(*this)) {
-    directiveHandler_ = directives_.get();
+    identifiers_->setTypes(*types_);
+    // The directives read and change the later tables; the front end hands them every "#" line.
+    directives_ = std::make_unique<Directives>(DirectiveTables{
+        .target = target,
+        .diagnostics = *diagnostics_,
+        .reader = reader_,
+        .scanner = scanner_,
+        .preprocessor = preprocessor_,
+        .userNames = userNames_,
+        .part = *part_,
+        .interrupts = *interrupts_,
+        .configurationWords = *configurationWords_,
+        .builtins = *builtins_,
+        .programMemory = *programMemory_,
+        .identifiers = *identifiers_,
+        .buildControl = buildControl_,
+    });
+    frontEnd_->setDirectiveHandler(*directives_);
 }
 
 CompileSession::~CompileSession() = default;

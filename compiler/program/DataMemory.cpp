@@ -2,7 +2,6 @@
 // and per-procedure passes, fixed addresses and aliases, and the #TYPEMOD memory types.
 #include "DataMemory.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -35,7 +34,16 @@ unsigned countFree(const std::vector<uint8_t>& map) {
 
 }  // namespace
 
-DataMemory::DataMemory(CompileSession& session) : session_(session) { Reset(); }
+DataMemory::DataMemory(const Target& target, Diagnostics& diagnostics, IdentifierTable& identifiers, SelectedPart& part,
+                       const Types& types, const UserNames& userNames)
+    : target_(target),
+      diagnostics_(diagnostics),
+      identifiers_(identifiers),
+      part_(part),
+      types_(types),
+      userNames_(userNames) {
+    Reset();
+}
 
 void DataMemory::Reset() {
     const size_t size = UsedRamExtent();
@@ -56,9 +64,9 @@ void DataMemory::Reset() {
     pointerReachKnown_ = false;
 }
 
-uint16_t DataMemory::UsedRamExtent() const { return session_.target().constants().dataAddressLimit; }
+uint16_t DataMemory::UsedRamExtent() const { return target_.constants().dataAddressLimit; }
 
-uint16_t DataMemory::bank1Start() const { return session_.target().constants().bank1Start; }
+uint16_t DataMemory::bank1Start() const { return target_.constants().bank1Start; }
 
 // --- first fit -------------------------------------------------------------------------------------
 
@@ -127,7 +135,7 @@ void DataMemory::UnionUsedMap() {
 // A variable without room is marked so; the status keeps the failure, but the variables after it
 // are placed on their own merits.
 void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uint16_t& skips, bool report) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = identifiers_;
     const uint32_t bits = ids.GetIdBitSize(id);
     const uint16_t end = lastAddressFor(mustStayInPointerReach(id));
     uint8_t placed = code::NoErrors;
@@ -145,13 +153,13 @@ void DataMemory::placeVariable(uint16_t id, uint16_t start, uint8_t& status, uin
             status = placed;
             if (!report) return;
             // The error names the first variable that found no room, as the symbol map names it.
-            const UserNames& names = session_.userNames();
+            const UserNames& names = userNames_;
             const std::string name = e.name != kNoName ? ids.ScopePrefixOfId(e.scope) + names.GetUserIdName(e.name)
                                      : e.kind == id_kind::Para
                                          ? "a parameter of " + names.GetUserIdName(ids.ParameterOwnerName(id))
                                          : std::string("?");
             const uint32_t bytes = (bits + 7) / 8;
-            session_.diagnostics().SetErrorContext(
+            diagnostics_.SetErrorContext(
                 name + " (" +
                 (bits == 1 ? std::string("1 bit") : std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes")) + ")");
         }
@@ -176,7 +184,7 @@ void DataMemory::placeAll(const std::vector<Placement>& list, uint8_t& status, u
     working_ = before;
     highMark_ = markBefore;
     skips = skipsBefore;
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = identifiers_;
     for (const Placement& p : list) ids.entry(p.id).attributes &= ~AttributeBit(id_attr::NoRoom);
     for (const bool reached : {true, false})
         for (const Placement& p : list)
@@ -189,7 +197,7 @@ void DataMemory::placeAll(const std::vector<Placement>& list, uint8_t& status, u
 // directives, aliases, constants and variables of a #TYPEMOD memory type with access functions (whose
 // LOCATION is an address in that memory) are not placed here.
 bool DataMemory::allocatedByGlobals(uint16_t id) const {
-    const ID_ENTRY& e = session_.identifiers().entry(id);
+    const ID_ENTRY& e = identifiers_.entry(id);
     if (e.kind != id_kind::Var || has(e, id_attr::All) || has(e, id_attr::Al) || has(e, id_attr::Const) ||
         has(e, id_attr::TypeM))
         return false;
@@ -197,7 +205,7 @@ bool DataMemory::allocatedByGlobals(uint16_t id) const {
 }
 
 uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& status) {
-    SelectedPart& part = session_.part();
+    SelectedPart& part = part_;
     interruptAddress_ = 0;
     interruptSize_ = 0;
     working_ = part.RamMap();
@@ -227,7 +235,7 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
     // banks): no variable and no save area may lie there.
     const bool wKeptAtBankEnds =
         interruptSize > 0 && (part.record().get(device_field::has_high_sfr) != 0 || part.HasSharedBankRam() != 0);
-    if (part.KeepsBankEnds() || (session_.target().constants().largePartsKeepBankEnds && wKeptAtBankEnds))
+    if (part.KeepsBankEnds() || (target_.constants().largePartsKeepBankEnds && wKeptAtBankEnds))
         for (uint16_t a : kLargeCore14Reserved)
             if (a < working_.size()) working_[a] = kUsedByte;
     PlaceImportedRam(true);
@@ -255,7 +263,7 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
     saved_ = working_;
     savedMark_ = highMark_;
 
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = identifiers_;
     std::vector<Placement> globals;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id)
         if (allocatedByGlobals(id))
@@ -272,7 +280,7 @@ uint16_t DataMemory::AllocateGlobalVariables(uint16_t interruptSize, uint8_t& st
 // The function's own locals and parameters that get memory here (not static, Bank1, placed, aliased,
 // constant or of an accessed memory type; no reference parameter without memory).
 bool DataMemory::allocatedWithLocals(uint16_t id, uint16_t function) const {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = identifiers_;
     const ID_ENTRY& e = ids.entry(id);
     if (e.kind != id_kind::Var && e.kind != id_kind::Para) return false;
     const uint16_t owner = ids.entry(function).entries;
@@ -310,7 +318,7 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
         if (taken) start = static_cast<uint16_t>(last + 1);
     }
 
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = identifiers_;
     const bool clean = status == code::NoErrors;
     std::vector<Placement> locals;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
@@ -332,7 +340,7 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
     // Temporaries go beyond the pointers' reach only where their addresses are never taken, and
     // then as one block, since a wide temporary takes the bytes after its first.
     const uint16_t scratchEnd = lastAddressFor(scratchAddressTaken_ || !pointerReachKnown_);
-    if (n > 0 && session_.part().LargeScratchUsed()) {
+    if (n > 0 && part_.LargeScratchUsed()) {
         const uint16_t address = AllocateBytes(start, scratchEnd, n, status, skips);
         for (uint8_t k = 0; k < n; ++k) scratch[k] = static_cast<uint16_t>(address + k);
     } else {
@@ -353,8 +361,8 @@ void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, u
         if (placed != code::NoErrors) status = placed;
     }
     if (placedBefore && status != code::NoErrors)
-        session_.diagnostics().SetErrorContext(std::to_string(n) + " bytes of temporaries of " +
-                                               session_.userNames().GetUserIdName(ids.entry(function).name));
+        diagnostics_.SetErrorContext(std::to_string(n) + " bytes of temporaries of " +
+                                     userNames_.GetUserIdName(ids.entry(function).name));
     UnionUsedMap();
 }
 
@@ -370,9 +378,9 @@ void DataMemory::SetPointerReached(std::vector<bool> reached, bool scratchAddres
 // the pointer register), anything wider than four bytes, and every variable whose address is taken.
 bool DataMemory::mustStayInPointerReach(uint16_t id) const {
     if (banked_.empty() || !pointerReachKnown_) return true;
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = identifiers_;
     const ID_ENTRY& e = ids.entry(id);
-    const Types& types = session_.types();
+    const Types& types = types_;
     return has(e, id_attr::Array) || has(e, id_attr::Bank1) || has(e, id_attr::Refs) || ids.GetIdBitSize(id) > 32 ||
            types.IsArrayType(e.type) || types.IsStructOrUnionType(e.type) ||
            (id < pointerReached_.size() && pointerReached_[id]);
@@ -396,8 +404,8 @@ std::vector<uint8_t> DataMemory::everUsedMap() const {
 // --- fixed addresses and aliases -------------------------------------------------------------------
 
 uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t target, uint8_t& status, uint32_t value) {
-    IdentifierTable& ids = session_.identifiers();
-    Diagnostics& diagnostics = session_.diagnostics();
+    IdentifierTable& ids = identifiers_;
+    Diagnostics& diagnostics = diagnostics_;
     uint16_t targetId = 0;
     if (target != 0) {
         targetId = ids.FindIdentifier(target, true, 0, true);
@@ -459,7 +467,7 @@ uint16_t DataMemory::DeclareLocatedVariable(bool bit, uint16_t name, uint16_t ta
 // target that is itself an alias not yet placed is placed first; a circle of aliases, or a target
 // without memory, leaves the alias without memory.
 uint16_t DataMemory::aliasLocation(uint16_t id, unsigned depth) const {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = identifiers_;
     const ID_ENTRY& e = ids.entry(id);
     const ID_ENTRY& target = ids.entry(e.location);
     uint32_t base = target.location;
@@ -474,8 +482,8 @@ uint16_t DataMemory::aliasLocation(uint16_t id, unsigned depth) const {
 }
 
 void DataMemory::PlaceReturnAndAliases() {
-    IdentifierTable& ids = session_.identifiers();
-    UserNames& names = session_.userNames();
+    IdentifierTable& ids = identifiers_;
+    const UserNames& names = userNames_;
     uint16_t returnId = 0;
     for (const char* spelling : {"_RETURN_", "_return_"}) {
         const uint16_t name = names.FindUserId(false, spelling);
@@ -485,7 +493,7 @@ void DataMemory::PlaceReturnAndAliases() {
         // Scratch byte 1. The measuring compile of scratch bytes by use places it where the code
         // names the byte, so that an instruction naming it counts as a use; the real compile keeps
         // the byte where it lies (reserved when some instruction named it).
-        const SelectedPart& part = session_.part();
+        const SelectedPart& part = part_;
         ID_ENTRY& e = ids.entry(returnId);
         e.location = static_cast<uint16_t>(
             (part.MeasuringScratchUse() ? part.ScratchCodeAddress() : uint16_t{part.ScratchAddress()}) + 1);
@@ -520,7 +528,7 @@ void DataMemory::PlaceImportedRam(bool absolute) {
 }
 
 void DataMemory::SetImportedSymbolAddress(uint16_t id, uint16_t address) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = identifiers_;
     if (ids.IsDeclaredId(id)) ids.entry(id).location = address;
 }
 
@@ -537,8 +545,8 @@ bool rangesOverlap(const MEMORY_TYPE_RECORD::Range& a, const MEMORY_TYPE_RECORD:
 
 void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_t& status) {
     if (status != code::NoErrors) return;
-    IdentifierTable& ids = session_.identifiers();
-    Diagnostics& diagnostics = session_.diagnostics();
+    IdentifierTable& ids = identifiers_;
+    Diagnostics& diagnostics = diagnostics_;
     record.name = name;
     record.rangeCount = std::min<uint8_t>(record.rangeCount, static_cast<uint8_t>(record.ranges.size()));
     const uint8_t index = ids.AppendMemoryType(record);
@@ -573,13 +581,13 @@ void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_
     for (uint8_t r = 0; r < record.rangeCount && !failed; ++r) {
         const MEMORY_TYPE_RECORD::Range& range = record.ranges[r];
         for (uint32_t k = 0; k < range.length && !failed; ++k)
-            failed = session_.part().ReserveRamByte(range.start + k) != ram_reserve::Done;
+            failed = part_.ReserveRamByte(range.start + k) != ram_reserve::Done;
     }
     if (failed) diagnostics.ReportError(code::MemoryNotAvailable, report::AtErrorPosition);
 }
 
 void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = identifiers_;
     const uint8_t index = ids.CurrentMemoryType();
     ID_ENTRY& e = ids.entry(id);
     bool found = false;
@@ -604,14 +612,14 @@ void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status) {
     if (!found) {
         e.attributes |= AttributeBit(id_attr::NoRoom);
         e.location = 0;
-        session_.diagnostics().SetError(status, code::NotEnoughRam);
+        diagnostics_.SetError(status, code::NotEnoughRam);
     }
 }
 
 // --- counts ----------------------------------------------------------------------------------------
 
 RamUsageCounts DataMemory::GetRamUsageCounts() const {
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = part_;
     RamUsageCounts counts;
     // Banks beyond the pointers' reach count as far as they were used.
     std::vector<uint8_t> committed = committed_;

@@ -25,7 +25,12 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class Diagnostics;
+class IdentifierTable;
+class SelectedPart;
+class Target;
+class Types;
+class UserNames;
 struct MEMORY_TYPE_RECORD;
 
 struct RamUsageCounts {
@@ -46,7 +51,8 @@ inline constexpr uint16_t kNoInterruptArea = 0x80;
 
 class DataMemory {
 public:
-    explicit DataMemory(CompileSession& session);
+    DataMemory(const Target& target, Diagnostics& diagnostics, IdentifierTable& identifiers, SelectedPart& part,
+               const Types& types, const UserNames& userNames);
 
     // Compile set-up: every map empty, the ever-used map clear, marks 0, no interrupt save area.
     void Reset();
@@ -120,7 +126,12 @@ private:
     uint16_t aliasLocation(uint16_t id, unsigned depth) const;
     void raiseHighMark(uint16_t address, uint16_t start);
 
-    CompileSession& session_;
+    const Target& target_;
+    Diagnostics& diagnostics_;
+    IdentifierTable& identifiers_;
+    SelectedPart& part_;
+    const Types& types_;
+    const UserNames& userNames_;
     std::vector<uint8_t> working_;
     std::vector<uint8_t> committed_;
     std::vector<uint8_t> saved_;

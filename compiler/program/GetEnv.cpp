@@ -2,7 +2,6 @@
 #include "GetEnv.h"
 
 #include "CompilerVersion.h"
-#include "CompileSession.h"
 #include "ConfigurationWords.h"
 #include "InterruptSources.h"
 #include "SelectedPart.h"
@@ -43,14 +42,14 @@ std::string number(uint64_t value) { return std::to_string(value); }
 }  // namespace
 
 std::string GetEnv::GetEnvValue(const std::string& name) const {
-    const SelectedPart& part = session_.part();
-    const ConfigurationWords& configuration = session_.configurationWords();
-    const TargetConstants& build = session_.target().constants();
+    const SelectedPart& part = part_;
+    const ConfigurationWords& configuration = configurationWords_;
+    const TargetConstants& build = target_.constants();
 
     if (startsWith(name, "FUSE_SET:")) return number(configuration.FuseKeywordState(name.substr(9)) == 2);
     if (startsWith(name, "FUSE_VALID:")) return number(configuration.FuseKeywordState(name.substr(11)) != 0);
     if (startsWith(name, "INT:"))
-        return number(session_.interrupts().FindInterrupt(name.substr(4), part.GetInterruptSet()) != kNoInterrupt);
+        return number(interrupts_.FindInterrupt(name.substr(4), part.GetInterruptSet()) != kNoInterrupt);
     if (startsWith(name, "PIN:")) {
         const bool wellFormed =
             name.size() == 6 && name[4] >= 'A' && name[4] <= 'K' && name[5] >= '0' && name[5] <= '7';

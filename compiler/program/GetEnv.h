@@ -8,15 +8,23 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class ConfigurationWords;
+class InterruptSources;
+class SelectedPart;
+class Target;
 
 class GetEnv final : public EnvironmentQuery {
 public:
-    explicit GetEnv(CompileSession& session) : session_(session) {}
+    GetEnv(const Target& target, const SelectedPart& part, const ConfigurationWords& configurationWords,
+           const InterruptSources& interrupts)
+        : target_(target), part_(part), configurationWords_(configurationWords), interrupts_(interrupts) {}
     std::string GetEnvValue(const std::string& name) const override;
 
 private:
-    CompileSession& session_;
+    const Target& target_;
+    const SelectedPart& part_;
+    const ConfigurationWords& configurationWords_;
+    const InterruptSources& interrupts_;
 };
 
 }  // namespace zul::compiler

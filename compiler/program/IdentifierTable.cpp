@@ -2,7 +2,6 @@
 #include "IdentifierTable.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -66,7 +65,11 @@ ID_ENTRY UnpackIdEntry(const std::array<uint8_t, kIdEntrySize>& bytes) {
     return e;
 }
 
-IdentifierTable::IdentifierTable(CompileSession& session) : session_(session) { Reset(); }
+IdentifierTable::IdentifierTable(Diagnostics& diagnostics, SourceReader& reader, const Scanner& scanner,
+                                 UserNames& userNames, CodeLabels& labels)
+    : diagnostics_(diagnostics), reader_(reader), scanner_(scanner), userNames_(userNames), labels_(labels) {
+    Reset();
+}
 
 void IdentifierTable::Reset() {
     entries_.assign(kFirstId, ID_ENTRY());
@@ -108,7 +111,7 @@ auto IdentifierTable::atFileLevel(F f) {
 
 void IdentifierTable::SetCurrentScope(uint16_t scope) {
     scope_ = scope;
-    session_.reader().setCurrentScope(scope);
+    reader_.setCurrentScope(scope);
 }
 
 void IdentifierTable::EnterOrLeaveBlock(bool enter, uint16_t& mark) {
@@ -150,16 +153,16 @@ uint16_t IdentifierTable::DeclareIdentifier(uint16_t name, uint8_t kind, uint16_
     }
 
     // The line map learns which variables and tags the line declares.
-    if (kind == id_kind::Var || kind == id_kind::Para) session_.reader().AppendLineMarker("V" + std::to_string(id));
+    if (kind == id_kind::Var || kind == id_kind::Para) reader_.AppendLineMarker("V" + std::to_string(id));
     const bool parentIsStructure = hasKind(parent, id_kind::Stru) || hasKind(parent, id_kind::Unio);
     if ((kind == id_kind::Stru || kind == id_kind::Unio || (attributes & AttributeBit(id_attr::Enum)) != 0) &&
         (parent < 9 || !parentIsStructure))
-        session_.reader().AppendLineMarker("T" + std::to_string(id));
+        reader_.AppendLineMarker("T" + std::to_string(id));
 
     ID_SIDE_FIELDS side;
     side.blockDepth = kind == id_kind::Labe ? 0 : blockDepth_;
     side.bitsHigh = static_cast<uint8_t>(bits >> 16);
-    side.declaredAt = session_.scanner().currentPosition();
+    side.declaredAt = scanner_.currentPosition();
 
     ID_ENTRY e;
     e.name = name;
@@ -207,13 +210,13 @@ void IdentifierTable::InsertIdentifierAt(uint16_t at, const ID_ENTRY& entry) {
         if (variable && hasAttribute(e, id_attr::Al) && e.location <= count()) follow(e.location);
     }
     for (PendingTypeRef& ref : pendingTypeRefs_) follow(ref.id);
-    session_.types().FollowInsertedIdentifier(at);
-    session_.reader().RenumberIdMarkers(at);
+    types_->FollowInsertedIdentifier(at);
+    reader_.RenumberIdMarkers(at);
     if (scope_ >= at) ++scope_;
 
     ID_SIDE_FIELDS side;
     side.blockDepth = blockDepth_;
-    side.declaredAt = session_.scanner().currentPosition();
+    side.declaredAt = scanner_.currentPosition();
     entries_.insert(entries_.begin() + at, entry);
     sides_.insert(sides_.begin() + at, side);
 }
@@ -268,8 +271,8 @@ uint16_t IdentifierTable::FindIdentifierForward(uint16_t name, bool global) cons
 
 // Status 9 with the name as the error name; no id.
 uint16_t IdentifierTable::undefinedName(uint16_t name, uint8_t& status) {
-    session_.diagnostics().SetErrorName(session_.userNames().GetUserIdName(name));
-    session_.diagnostics().SetError(status, code::UndefinedIdentifier);
+    diagnostics_.SetErrorName(userNames_.GetUserIdName(name));
+    diagnostics_.SetError(status, code::UndefinedIdentifier);
     return 0;
 }
 
@@ -280,7 +283,7 @@ uint16_t IdentifierTable::FindFunctionOrError(uint16_t name, uint8_t& status) {
     scope_ = scope;
     if (id == 0) return undefinedName(name, status);
     if (entries_[id].kind != id_kind::Proc) {
-        session_.diagnostics().SetError(status, code::ExpectingFunctionName);
+        diagnostics_.SetError(status, code::ExpectingFunctionName);
         return 0;
     }
     return id;
@@ -291,7 +294,7 @@ uint16_t IdentifierTable::FindVariableOrError(uint16_t name, uint8_t& status) {
     if (id == 0) return undefinedName(name, status);
     const uint8_t kind = entries_[id].kind;
     if (kind != id_kind::Var && kind != id_kind::Cons && kind != id_kind::Para) {
-        session_.diagnostics().SetError(status, code::ExpectingVariable);
+        diagnostics_.SetError(status, code::ExpectingVariable);
         return 0;
     }
     return id;
@@ -299,9 +302,9 @@ uint16_t IdentifierTable::FindVariableOrError(uint16_t name, uint8_t& status) {
 
 uint16_t IdentifierTable::ParameterCount(uint16_t name, uint8_t& status) {
     const uint16_t function = FindIdentifier(name, true, 0, false);
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = diagnostics_;
     if (function == 0) {
-        diagnostics.SetErrorContext(session_.userNames().GetUserIdName(name));
+        diagnostics.SetErrorContext(userNames_.GetUserIdName(name));
         diagnostics.SetError(status, code::UndefinedIdentifier);
         return 0;
     }
@@ -382,7 +385,7 @@ uint16_t IdentifierTable::ParameterOwnerName(uint16_t id) const {
 
 std::string IdentifierTable::ScopePrefixOfId(uint16_t id) const {
     if (!IsDeclaredId(id)) return "";
-    return session_.userNames().GetUserIdName(entries_[id].name) + ".";
+    return userNames_.GetUserIdName(entries_[id].name) + ".";
 }
 
 uint32_t IdentifierTable::TypemodAddressOfId(uint16_t id) const {
@@ -433,14 +436,14 @@ uint16_t IdentifierTable::DeclareGeneratedFunction(uint16_t name, uint8_t result
         const uint16_t id =
             DeclareIdentifier(name, id_kind::Proc, type, 0, byteResult ? 8 : 16, AttributeBit(callKind));
         entries_[id].entries = id;
-        entries_[id].location = session_.labels().NewLabel();
+        entries_[id].location = labels_.NewLabel();
         return id;
     });
     const uint16_t scope = scope_;
     const uint8_t depth = blockDepth_;
     scope_ = function;
     blockDepth_ = 0;
-    const uint32_t parameterBits = session_.types().TypeByteSize(parameterType) * 8u;
+    const uint32_t parameterBits = types_->TypeByteSize(parameterType) * 8u;
     for (int k = 0; k < (parameters & kMaxGeneratedParameters); ++k)
         DeclareIdentifier(kNoName, id_kind::Para, parameterType, function, parameterBits, 0);
     scope_ = scope;
@@ -449,7 +452,7 @@ uint16_t IdentifierTable::DeclareGeneratedFunction(uint16_t name, uint8_t result
 }
 
 uint16_t IdentifierTable::DeclareGeneratedByteArray(const std::string& name, uint16_t count) {
-    const uint16_t number = session_.userNames().InternUserId(name);
+    const uint16_t number = userNames_.InternUserId(name);
     return atFileLevel([&] {
         // A count of 0 is a single byte, not an array: it still takes its byte of RAM.
         const uint16_t id =
@@ -468,7 +471,7 @@ void IdentifierTable::DeclareNamedConstant(uint16_t name, uint16_t value, uint8_
         if (entries_[visible].kind == id_kind::Cons)
             entries_[visible].location = value;
         else
-            session_.diagnostics().SetError(status, code::IdentifierAlreadyUsed);
+            diagnostics_.SetError(status, code::IdentifierAlreadyUsed);
         return;
     }
     atFileLevel([&] {
@@ -494,7 +497,7 @@ uint16_t IdentifierTable::FindOrDeclareLabel(bool defining, uint16_t name, uint1
         sides_[found].referenced = true;
         ID_ENTRY& e = entries_[found];
         if (defining && e.entries == 1)
-            session_.diagnostics().SetError(status, code::IdentifierAlreadyUsed);
+            diagnostics_.SetError(status, code::IdentifierAlreadyUsed);
         else if (defining)
             e.entries = 1;
         label = e.location;
@@ -508,7 +511,7 @@ uint16_t IdentifierTable::FindOrDeclareLabel(bool defining, uint16_t name, uint1
         }
     }
     const uint16_t id = DeclareIdentifier(name, id_kind::Labe, 0, kLabelParent, 0, 0);
-    entries_[id].location = session_.labels().NewLabel();
+    entries_[id].location = labels_.NewLabel();
     entries_[id].entries = defining ? 1 : 0;
     label = entries_[id].location;
     return id;
@@ -521,8 +524,7 @@ bool IdentifierTable::CheckUndefinedLabels() {
     for (uint16_t id = kFirstId; id <= count(); ++id)
         if (entries_[id].kind == id_kind::Labe && entries_[id].entries == 0 && entries_[id].scope == scope_)
             undefined = id;
-    if (undefined != 0)
-        session_.diagnostics().SetErrorContext(session_.userNames().GetUserIdName(entries_[undefined].name));
+    if (undefined != 0) diagnostics_.SetErrorContext(userNames_.GetUserIdName(entries_[undefined].name));
     return undefined != 0;
 }
 
@@ -561,7 +563,7 @@ void IdentifierTable::DumpIdentifierTable(std::ostream& out) const {
         if (e.name == kNoName) {
             out << " FFFF      ";
         } else {
-            const std::string name = session_.userNames().GetUserIdName(e.name & 0x7FFF).substr(0, 20);
+            const std::string name = userNames_.GetUserIdName(e.name & 0x7FFF).substr(0, 20);
             out << ((e.name & 0x8000) != 0 ? '*' : ' ') << std::left << std::setw(20) << name << std::right;
         }
         out << ' ' << std::setw(8) << e.parent << ' ';

@@ -25,7 +25,12 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CodeLabels;
+class Diagnostics;
+class Scanner;
+class SourceReader;
+class Types;
+class UserNames;
 
 // TYPE_CODE: basic types 1 to 16, user types by their id, bit 15 "pointer to".
 namespace type_code {
@@ -153,7 +158,10 @@ struct MEMORY_TYPE_RECORD {
 
 class IdentifierTable {
 public:
-    explicit IdentifierTable(CompileSession& session);
+    IdentifierTable(Diagnostics& diagnostics, SourceReader& reader, const Scanner& scanner, UserNames& userNames,
+                    CodeLabels& labels);
+    // The types, which follow an identifier inserted into the table; made after it, from it.
+    void setTypes(Types& types) { types_ = &types; }
 
     // Empties the table: count 16, file level, block depth 0, no pending type references and no
     // memory types.
@@ -265,7 +273,12 @@ private:
     template <typename F>
     auto atFileLevel(F f);
 
-    CompileSession& session_;
+    Diagnostics& diagnostics_;
+    SourceReader& reader_;
+    const Scanner& scanner_;
+    UserNames& userNames_;
+    CodeLabels& labels_;
+    Types* types_ = nullptr;
     std::vector<ID_ENTRY> entries_;  // index = id; 0 to 16 unused
     std::vector<ID_SIDE_FIELDS> sides_;
     struct PendingTypeRef {

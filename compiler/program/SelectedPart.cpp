@@ -1,7 +1,7 @@
 // The selected part: selection, #device options, the RAM usage map and the part's accessors.
 #include "SelectedPart.h"
 
-#include "CompileSession.h"
+#include "DeviceDatabase.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InterruptSources.h"
@@ -24,23 +24,24 @@ char upperCase(char letter) { return letter >= 'a' && letter <= 'z' ? static_cas
 
 }  // namespace
 
-SelectedPart::SelectedPart(CompileSession& session) : session_(session) { InitRamMap(); }
-
-const PartModelRules& SelectedPart::table() const { return session_.target().partModel(); }
-
-bool SelectedPart::KeepsBankEnds() const {
-    return session_.target().constants().largePartsKeepBankEnds && RomPageCount() > 2;
+SelectedPart::SelectedPart(const Target& target, zul::DeviceDatabase& database, InterruptSources& interrupts)
+    : target_(target), database_(database), interrupts_(interrupts) {
+    InitRamMap();
 }
+
+const PartModelRules& SelectedPart::table() const { return target_.partModel(); }
+
+bool SelectedPart::KeepsBankEnds() const { return target_.constants().largePartsKeepBankEnds && RomPageCount() > 2; }
 
 bool SelectedPart::PlacedArraysWithinBytePointerReach() const { return table().PlacedArraysWithinBytePointerReach(); }
 
 bool SelectedPart::BeyondBytePointerReach(uint32_t address) const {
     constexpr uint32_t kBytePointerReach = 0x100;
     return PlacedArraysWithinBytePointerReach() && PointerSize() == 1 && address >= kBytePointerReach &&
-           address < session_.target().constants().dataAddressLimit;
+           address < target_.constants().dataAddressLimit;
 }
 
-uint8_t SelectedPart::CompilerFamily() const { return session_.target().constants().family; }
+uint8_t SelectedPart::CompilerFamily() const { return target_.constants().family; }
 
 // --- selection and options ------------------------------------------------------------------------
 
@@ -60,7 +61,7 @@ bool SelectedPart::SelectDevice(const std::string& name) {
     options_.emulator = false;
     debugger_ = DEBUGGER_RECORD();
 
-    const bool found = session_.database().FindDeviceRecord(name, record_);
+    const bool found = database_.FindDeviceRecord(name, record_);
     if (found) {
         stackDepth_ = record_.get(device_field::stacksize);
         options_.deviceLocked = false;
@@ -73,7 +74,7 @@ bool SelectedPart::SelectDevice(const std::string& name) {
         stackDepth_ = 0;
         options_.deviceSelected = false;
     }
-    session_.interrupts().UsePartRegisters(found ? record_.name() : std::string());
+    interrupts_.UsePartRegisters(found ? record_.name() : std::string());
     InitRamMap();
     usedRam_ = 0;
     return found;
@@ -125,7 +126,7 @@ bool SelectedPart::ParseDeviceOptions(const std::string& text) {
 }
 
 bool SelectedPart::loadDebuggerRecord(DEBUGGER_RECORD& icd) const {
-    return session_.database().FindDebuggerRecord(IcdType(), icd);
+    return database_.FindDebuggerRecord(IcdType(), icd);
 }
 
 // The part's program memory ends where the debugger's reserved program memory begins (a byte
@@ -153,7 +154,7 @@ std::string SelectedPart::IcdForcedFusesText() const {
     for (int j = 0; j < DEBUGGER_RECORD::kForcedFuseCount; ++j) {
         const uint8_t keyword = debugger_.forcedFuse(j);
         if (keyword == 0) continue;
-        const std::string name = session_.database().GetKeywordName(keyword);
+        const std::string name = database_.GetKeywordName(keyword);
         uint16_t mask, value;
         uint8_t word;
         if (FindFuseKeyword(name, mask, value, word) && word > 0) text += "," + name;
@@ -164,7 +165,7 @@ std::string SelectedPart::IcdForcedFusesText() const {
 // --- data memory ----------------------------------------------------------------------------------
 
 void SelectedPart::InitRamMap() {
-    const size_t size = session_.target().constants().dataAddressLimit;
+    const size_t size = target_.constants().dataAddressLimit;
     ramMap_.assign(size, kUsed);
     bankedRamMap_ = ramMap_;
     partRam_.clear();
@@ -214,7 +215,7 @@ uint32_t SelectedPart::RomSize() const {
 uint16_t SelectedPart::RomPointerType() const { return RomSize() <= 65536 ? 10 : 12; }
 
 uint8_t SelectedPart::RomPageCount() const {
-    const uint32_t pageWords = session_.target().constants().pageWords;
+    const uint32_t pageWords = target_.constants().pageWords;
     const uint32_t size = RomSize();
     if (size <= pageWords - 2) return 1;
     const uint32_t pages = (size + pageWords - 1) / pageWords;
@@ -409,7 +410,7 @@ bool SelectedPart::IsHardwareUartPins(uint32_t transmitBit, uint32_t receiveBit)
 // The part's keyword slots are in use from slot 1 up to the first slot whose keyword has no name.
 
 std::string SelectedPart::keywordOfSlot(int slot) const {
-    return session_.database().GetKeywordName(record_.keywordSlot(slot).keyword);
+    return database_.GetKeywordName(record_.keywordSlot(slot).keyword);
 }
 
 bool SelectedPart::FindFuseKeyword(const std::string& name, uint16_t& mask, uint16_t& value, uint8_t& word) const {

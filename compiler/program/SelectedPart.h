@@ -18,10 +18,15 @@
 #include <string>
 #include <vector>
 
+namespace zul {
+class DeviceDatabase;
+}
+
 namespace zul::compiler {
 
-class CompileSession;
+class InterruptSources;
 class PartModelRules;
+class Target;
 struct PortRegisters;
 struct ScratchLayout;
 
@@ -49,7 +54,7 @@ inline constexpr uint8_t IcdReserved = 10;  // a debugger address (marked all th
 
 class SelectedPart {
 public:
-    explicit SelectedPart(CompileSession& session);
+    SelectedPart(const Target& target, zul::DeviceDatabase& database, InterruptSources& interrupts);
 
     // --- selection, options and identity ---
 
@@ -262,7 +267,9 @@ private:
     void endProgramMemoryAtDebugger();
     std::string keywordOfSlot(int slot) const;
 
-    CompileSession& session_;
+    const Target& target_;
+    zul::DeviceDatabase& database_;
+    InterruptSources& interrupts_;
     DEVICE_RECORD record_;
     DEBUGGER_RECORD debugger_;
     TARGET_OPTIONS options_;

@@ -1,7 +1,6 @@
 // Types: sizes, walks along TYPE links, type descriptions, members and function-pointer signatures.
 #include "Types.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -18,7 +17,8 @@ bool isPointerCode(uint16_t code) { return (code & type_code::PointerFlag) != 0;
 
 }  // namespace
 
-Types::Types(CompileSession& session) : session_(session), ids_(session.identifiers()) {}
+Types::Types(const SelectedPart& part, Diagnostics& diagnostics, IdentifierTable& identifiers)
+    : part_(part), diagnostics_(diagnostics), ids_(identifiers) {}
 
 bool Types::isUserId(uint16_t code) const { return code > kLastBasicType && ids_.IsDeclaredId(code); }
 
@@ -31,7 +31,7 @@ uint16_t Types::stepLimit() const { return ids_.count(); }
 // --- sizes ----------------------------------------------------------------------------------------
 
 uint32_t Types::TypeBitSize(uint16_t code) const {
-    if (isPointerCode(code)) return session_.part().PointerSize() * 8u;
+    if (isPointerCode(code)) return part_.PointerSize() * 8u;
     switch (code) {
     case type_code::None:
     case type_code::Void:
@@ -60,7 +60,7 @@ uint32_t Types::ElementBitSize(uint16_t id) const {
 }
 
 uint8_t Types::TypeByteSize(uint16_t code) const {
-    if (isPointerCode(code) || ReferencedType(code) != 0) return session_.part().PointerSize();
+    if (isPointerCode(code) || ReferencedType(code) != 0) return part_.PointerSize();
     if (code == type_code::Void) return 255;
     if (code < type_code::Byte) return 0;
     return static_cast<uint8_t>((TypeBitSize(code) + 7) / 8);
@@ -77,7 +77,7 @@ uint16_t Types::BaseTypeOf(uint16_t code) const {
 uint16_t Types::ResolveTypeChain(uint16_t code) const {
     bool pointer = isPointerCode(code);
     uint16_t c = withoutPointer(code);
-    auto next = [&](uint16_t id) { return has(id, id_attr::Gate) ? session_.part().RomPointerType() : typeOf(id); };
+    auto next = [&](uint16_t id) { return has(id, id_attr::Gate) ? part_.RomPointerType() : typeOf(id); };
     if (isUserId(c) && typeOf(c) != 0 && !has(c, id_attr::Array)) {
         pointer = pointer || has(c, id_attr::Ptr);
         c = next(c);
@@ -110,13 +110,12 @@ uint16_t Types::IdOperandType(uint16_t id) const {
          ++steps)
         c = typeOf(c);
     if (isUserId(c) && (has(c, id_attr::Ptr) || has(c, id_attr::Refs)))
-        return session_.part().PointerSize() == 1 ? type_code::Byte : type_code::Word;
+        return part_.PointerSize() == 1 ? type_code::Byte : type_code::Word;
     return ResolveTypeChain(c);
 }
 
 uint16_t Types::PointerOrBaseType(uint16_t code) const {
-    if (has(withoutPointer(code), id_attr::Ptr))
-        return session_.part().PointerSize() == 1 ? type_code::Byte : type_code::Word;
+    if (has(withoutPointer(code), id_attr::Ptr)) return part_.PointerSize() == 1 ? type_code::Byte : type_code::Word;
     return BaseTypeOf(code);
 }
 
@@ -188,7 +187,7 @@ TYPE_DESCRIPTION Types::DescribeType(uint16_t code) const {
 // --- members --------------------------------------------------------------------------------------
 
 uint16_t Types::FindMember(uint16_t base, uint16_t name, bool arrow, uint8_t& status, uint16_t type, bool walk) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = diagnostics_;
     const uint16_t b = withoutPointer(base);
     auto attributesOf = [&](uint16_t id) { return isUserId(id) ? ids_.entry(id).attributes : 0u; };
     uint32_t attributes = attributesOf(b) | (isPointerCode(base) ? AttributeBit(id_attr::Ptr) : 0);
@@ -270,7 +269,7 @@ uint16_t Types::DeclareFunctionPointer(uint16_t name, bool isTypedef) {
         signatures_.push_back(d);
         signature = d;
     }
-    const uint32_t bits = TypeBitSize(session_.part().RomPointerType());
+    const uint32_t bits = TypeBitSize(part_.RomPointerType());
     return ids_.DeclareIdentifier(name, isTypedef ? id_kind::Type : id_kind::Var, signature, 0, bits, 0);
 }
 

@@ -16,9 +16,9 @@
 
 namespace zul::compiler {
 
+class Diagnostics;
 class IdentifierTable;
 class SelectedPart;
-class CompileSession;
 
 // What DescribeType tells of a type.
 struct TYPE_DESCRIPTION {
@@ -34,7 +34,7 @@ struct TYPE_DESCRIPTION {
 
 class Types {
 public:
-    explicit Types(CompileSession& session);
+    Types(const SelectedPart& part, Diagnostics& diagnostics, IdentifierTable& identifiers);
 
     // Compile set-up: no function-pointer signatures.
     void Reset() { signatures_.clear(); }
@@ -83,7 +83,8 @@ private:
     uint16_t parameterRun(uint16_t id) const;
     bool sameSignature(uint16_t function, uint16_t signature) const;
 
-    CompileSession& session_;
+    const SelectedPart& part_;
+    Diagnostics& diagnostics_;
     IdentifierTable& ids_;
     std::vector<uint16_t> signatures_;
 };

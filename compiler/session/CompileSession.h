@@ -2,7 +2,7 @@
 //
 // In: the library's target, the copied arguments and the progress callback.
 // Out: one object that owns every table of the compile — the device database, diagnostics, the
-// source reader, the scanner, the user names, the preprocessor, the directives, the selected part
+// front end (the source reader, the scanner, the user names, the preprocessor), the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
 // and types, the code labels, the procedures, the segment map, program memory, the paths and output
 // files — each reachable from the session. The parsers, what answers GETENV, the call tree and the
@@ -28,15 +28,14 @@ class ConfigurationWords;
 class DataMemory;
 class DebugLog;
 class Diagnostics;
-class DirectiveHandler;
 class Directives;
+struct FrontEnd;
 class IdentifierTable;
 class InterruptSources;
 class OutputFiles;
 class Preprocessor;
 class ProcedureStore;
 class ProgramMemory;
-class ReportPlaces;
 class RomData;
 class Scanner;
 class SegmentMap;
@@ -62,15 +61,12 @@ public:
     CompilerPaths& paths() { return *paths_; }
     OutputFiles& outputFiles() { return *outputFiles_; }
     Diagnostics& diagnostics() { return *diagnostics_; }
-    // What diagnostics ask of the scanner and the reader.
-    ReportPlaces& reportPlaces() { return *reportPlaces_; }
-    SourceReader& reader() { return *reader_; }
-    Scanner& scanner() { return *scanner_; }
-    UserNames& userNames() { return *userNames_; }
-    Preprocessor& preprocessor() { return *preprocessor_; }
+    // The front end's parts.
+    SourceReader& reader() { return reader_; }
+    Scanner& scanner() { return scanner_; }
+    UserNames& userNames() { return userNames_; }
+    Preprocessor& preprocessor() { return preprocessor_; }
     Directives& directives() { return *directives_; }
-    // The directives as the scanner and the preprocessor hand them a "#" line.
-    DirectiveHandler& directiveHandler() { return *directiveHandler_; }
     SelectedPart& part() { return *part_; }
     InterruptSources& interrupts() { return *interrupts_; }
     ConfigurationWords& configurationWords() { return *configurationWords_; }
@@ -95,23 +91,22 @@ private:
     std::unique_ptr<CompilerPaths> paths_;
     std::unique_ptr<OutputFiles> outputFiles_;
     std::unique_ptr<Diagnostics> diagnostics_;
-    std::unique_ptr<ReportPlaces> reportPlaces_;
-    std::unique_ptr<SourceReader> reader_;
-    std::unique_ptr<Scanner> scanner_;
-    std::unique_ptr<UserNames> userNames_;
-    std::unique_ptr<Preprocessor> preprocessor_;
+    std::unique_ptr<FrontEnd> frontEnd_;
+    SourceReader& reader_;
+    Scanner& scanner_;
+    UserNames& userNames_;
+    Preprocessor& preprocessor_;
     std::unique_ptr<Directives> directives_;
-    DirectiveHandler* directiveHandler_ = nullptr;
-    std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<InterruptSources> interrupts_;
+    std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<ConfigurationWords> configurationWords_;
     std::unique_ptr<BuiltinLibrary> builtins_;
     std::unique_ptr<DebugLog> debugLog_;
+    std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
     std::unique_ptr<DataMemory> dataMemory_;
     std::unique_ptr<StartupCode> startup_;
-    std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<SegmentMap> segmentMap_;
     std::unique_ptr<ProgramMemory> programMemory_;

@@ -2,6 +2,7 @@
 #include "ScanHarness.h"
 
 #include "CompilerPaths.h"
+#include "ConfigurationWords.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "InterruptSources.h"
@@ -32,7 +33,8 @@ CompileSession& ScanHarness::prepare(const std::string& source, const std::strin
     environment_.reset();
     session_ = std::make_unique<CompileSession>(kTarget, arguments_, nullptr);
     CompileSession& session = *session_;
-    environment_ = std::make_unique<GetEnv>(session);
+    environment_ =
+        std::make_unique<GetEnv>(session.target(), session.part(), session.configurationWords(), session.interrupts());
     session.preprocessor().setEnvironment(*environment_);
     tables_ = std::make_unique<LinkTables>(session);
     session.directives().setObjectImport(tables_->imports);

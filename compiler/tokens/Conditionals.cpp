@@ -6,7 +6,6 @@
 // included, up to the #else, #elif or #endif that ends it. A #if line that does not end after its
 // expression is error 91, and nothing of it is left for the parser.
 #include "CharacterClass.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "DirectiveHandler.h"
 #include "DirectiveWords.h"
@@ -31,17 +30,17 @@ void Preprocessor::HandleIfDirective() {
 // The line's tokens are scanned while the reader answers the end character at the line end; the
 // tokens the parser had before the line are kept aside and put back.
 void Preprocessor::evaluateIfLine(bool& value) {
-    Scanner& scanner = session_.scanner();
-    SourceReader& reader = session_.reader();
+    Scanner& scanner = scanner_;
+    SourceReader& reader = reader_;
     const Scanner::TokenState saved = scanner.SaveTokenState();
     ifLine_ = true;
     reader.setStopAtLineEnd(true);
     scanner.ScanToken();
     uint8_t status = code::NoErrors;
-    value = IfExpression(session_).Evaluate(status) != 0;
+    value = IfExpression(scanner_, diagnostics_, userNames_).Evaluate(status) != 0;
     if (status == code::NoErrors && scanner.PeekTokenKind() != token::EndOfInput) status = code::ExtraCharacters;
     if (status != code::NoErrors) {
-        session_.diagnostics().ReportError(status, report::AtScannedToken);
+        diagnostics_.ReportError(status, report::AtScannedToken);
         value = false;
     }
     while (reader.PeekChar() != kEndOfInput) reader.ReadChar();
@@ -53,44 +52,42 @@ void Preprocessor::evaluateIfLine(bool& value) {
 
 // The name after "#ifdef" or "#ifndef": a macro (#define name or both) or not. The rest of the line
 // must be empty.
-static bool nameIsMacro(CompileSession& session) {
-    const std::string text = TrimBlanks(session.directiveHandler().ReadDirectiveText(false));
+static bool nameIsMacro(DirectiveHandler& directives, Diagnostics& diagnostics, const UserNames& names) {
+    const std::string text = TrimBlanks(directives.ReadDirectiveText(false));
     size_t end = 0;
     while (end < text.size() && IsNameChar(static_cast<unsigned char>(text[end]))) ++end;
     const std::string name = text.substr(0, end);
-    Diagnostics& diagnostics = session.diagnostics();
     if (name.empty() || IsDigit(static_cast<unsigned char>(name[0]))) {
         diagnostics.ReportDirectiveError(code::ExpectingIdentifier, report::AtScannedToken);
         return false;
     }
     if (text.find_first_not_of(" \t", end) != std::string::npos)
         diagnostics.ReportDirectiveError(code::ExtraCharacters, report::AtScannedToken);
-    const UserNames& names = session.userNames();
     const uint16_t number = names.FindUserId(false, name.substr(0, kMaxNameLength));
     return number != 0 && names.kind(number) != K_C_ID;
 }
 
 void Preprocessor::HandleIfdefDirective() {
-    const bool value = nameIsMacro(session_);
+    const bool value = nameIsMacro(*directives_, diagnostics_, userNames_);
     ++depth_;
     if (!value) skipSection(SkipFrom::FalseSection);
 }
 
 void Preprocessor::HandleIfndefDirective() {
-    const bool value = !nameIsMacro(session_);
+    const bool value = !nameIsMacro(*directives_, diagnostics_, userNames_);
     ++depth_;
     if (!value) skipSection(SkipFrom::FalseSection);
 }
 
 // #else or #elif after a true section: the rest of the chain is skipped.
 void Preprocessor::HandleElseDirective(bool isElif) {
-    session_.directiveHandler().ReadDirectiveText(false);
+    directives_->ReadDirectiveText(false);
     if (depth_ == 0) return report(code::ElseWithoutIf);
     skipSection(isElif ? SkipFrom::Elif : SkipFrom::Else);
 }
 
 void Preprocessor::HandleEndifDirective() {
-    session_.directiveHandler().ReadDirectiveText(false);
+    directives_->ReadDirectiveText(false);
     if (depth_ == 0) return report(code::EndifWithoutIf);
     --depth_;
 }
@@ -104,7 +101,7 @@ void Preprocessor::CheckEndOfInput() {
 // Reads up to the next "#" outside comments and quoted text (a quote ends at the line end too);
 // false at the end of input.
 bool Preprocessor::skipToNextDirective() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     for (;;) {
         const unsigned char c = reader.ReadCharT();
         if (c == kEndOfInput) return false;
@@ -131,7 +128,7 @@ bool Preprocessor::skipToNextDirective() {
 }
 
 std::string Preprocessor::readDirectiveName() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     reader.SkipBlanks();
     std::string name;
     while (IsNameChar(reader.PeekChar())) name += static_cast<char>(reader.ReadCharT());
@@ -154,13 +151,13 @@ void Preprocessor::skipSection(SkipFrom from) {
             continue;
         }
         if (name == "ENDIF" && --level == 0) {
-            session_.directiveHandler().ReadDirectiveText(false);
+            directives_->ReadDirectiveText(false);
             --depth_;
             return;
         }
         if (level != 1) continue;
         if (from == SkipFrom::FalseSection && name == "ELSE") {
-            session_.directiveHandler().ReadDirectiveText(false);
+            directives_->ReadDirectiveText(false);
             return;
         }
         if (from == SkipFrom::FalseSection && name == "ELIF") {
@@ -169,7 +166,7 @@ void Preprocessor::skipSection(SkipFrom from) {
             if (value) return;
         }
         if (from == SkipFrom::Else && name == "ELSE")
-            session_.diagnostics().ReportError(code::ElseWithoutIf, report::AtScannedToken);
+            diagnostics_.ReportError(code::ElseWithoutIf, report::AtScannedToken);
     }
 }
 

@@ -1,7 +1,6 @@
 // The #if evaluator: precedence climbing over the scanner's tokens.
 #include "IfExpression.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "Scanner.h"
@@ -48,12 +47,12 @@ int32_t IfExpression::Evaluate(uint8_t& status) {
 void IfExpression::take() {
     uint8_t kind, status;
     uint32_t value;
-    session_.scanner().GetToken(kind, value, status);
+    scanner_.GetToken(kind, value, status);
 }
 
 void IfExpression::expect(uint8_t kind, uint8_t code, uint8_t& status) {
     if (status != code::NoErrors) return;
-    if (session_.scanner().PeekTokenKind() != kind) {
+    if (scanner_.PeekTokenKind() != kind) {
         status = code;
         return;
     }
@@ -62,7 +61,7 @@ void IfExpression::expect(uint8_t kind, uint8_t code, uint8_t& status) {
 
 int64_t IfExpression::conditional(uint8_t& status) {
     const int64_t condition = binary(0, status);
-    if (status != code::NoErrors || session_.scanner().PeekTokenKind() != token::Question) return condition;
+    if (status != code::NoErrors || scanner_.PeekTokenKind() != token::Question) return condition;
     take();
     unused_ += condition == 0;
     const int64_t whenTrue = conditional(status);
@@ -78,7 +77,7 @@ int64_t IfExpression::conditional(uint8_t& status) {
 int64_t IfExpression::binary(int level, uint8_t& status) {
     if (level > kHighestLevel) return unary(status);
     int64_t left = binary(level + 1, status);
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = scanner_;
     while (status == code::NoErrors && levelOf(scanner.PeekTokenKind()) == level) {
         const uint8_t op = scanner.PeekTokenKind();
         take();
@@ -123,7 +122,7 @@ int64_t IfExpression::apply(uint8_t op, int64_t left, int64_t right, uint8_t& st
 // clang-format on
 
 int64_t IfExpression::unary(uint8_t& status) {
-    const uint8_t kind = session_.scanner().PeekTokenKind();
+    const uint8_t kind = scanner_.PeekTokenKind();
     if (kind != token::Minus && kind != token::Plus && kind != token::Not && kind != token::Complement)
         return primary(status);
     take();
@@ -141,7 +140,7 @@ int64_t IfExpression::unary(uint8_t& status) {
 }
 
 int64_t IfExpression::primary(uint8_t& status) {
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = scanner_;
     const uint8_t kind = scanner.PeekTokenKind();
     const uint32_t value = scanner.PeekTokenValue();
     switch (kind) {
@@ -155,7 +154,7 @@ int64_t IfExpression::primary(uint8_t& status) {
         return inner;
     }
     case token::Identifier:
-        session_.diagnostics().SetErrorContext(session_.userNames().GetUserIdName(static_cast<uint16_t>(value)));
+        diagnostics_.SetErrorContext(userNames_.GetUserIdName(static_cast<uint16_t>(value)));
         status = code::UndefinedIdentifier;
         return 0;
     case token::FloatConstant:

@@ -12,11 +12,14 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class Diagnostics;
+class Scanner;
+class UserNames;
 
 class IfExpression {
 public:
-    explicit IfExpression(CompileSession& session) : session_(session) {}
+    IfExpression(Scanner& scanner, Diagnostics& diagnostics, const UserNames& userNames)
+        : scanner_(scanner), diagnostics_(diagnostics), userNames_(userNames) {}
 
     // The value of the expression that begins with the scanner's look-ahead token; status 147 or
     // the first error. The look-ahead is left on the token after the expression.
@@ -31,7 +34,9 @@ private:
     void take();
     void expect(uint8_t kind, uint8_t code, uint8_t& status);
 
-    CompileSession& session_;
+    Scanner& scanner_;
+    Diagnostics& diagnostics_;
+    const UserNames& userNames_;
     // Inside an operand whose value is not used (after 0 && or 1 ||, or the branch of ?: not
     // taken): a division by zero there is no error.
     int unused_ = 0;

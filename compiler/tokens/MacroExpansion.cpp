@@ -9,7 +9,6 @@
 // found by the list of macros whose replacement is still being read, never by a length limit;
 // replacement text beyond 32767 characters is error 8.
 #include "CharacterClass.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "DirectiveWords.h"
 #include "EnvironmentQuery.h"
@@ -148,14 +147,14 @@ bool contains(const std::vector<uint16_t>& names, uint16_t name) {
 
 std::vector<uint16_t> Preprocessor::macrosBeingExpanded() const {
     std::vector<uint16_t> names;
-    for (const std::string& text : session_.reader().macrosBeingExpanded())
+    for (const std::string& text : reader_.macrosBeingExpanded())
         names.push_back(static_cast<uint16_t>(std::stoul(text)));
     return names;
 }
 
 void Preprocessor::PushMacroExpansion(uint16_t name) {
-    SourceReader& reader = session_.reader();
-    Diagnostics& diagnostics = session_.diagnostics();
+    SourceReader& reader = reader_;
+    Diagnostics& diagnostics = diagnostics_;
     StreamSource source(reader);
     const std::vector<uint16_t> active = macrosBeingExpanded();
     std::string text;
@@ -182,7 +181,7 @@ std::string Preprocessor::ReplaceMacrosInText(const std::string& text) {
 
 uint8_t Preprocessor::ExpandMacro(uint16_t name, std::string& text, ArgumentSource& source,
                                   const std::vector<uint16_t>& active) {
-    const SourceReader& reader = session_.reader();
+    const SourceReader& reader = reader_;
     text.clear();
     if (name == predefined::File) {
         std::string path;
@@ -319,7 +318,7 @@ uint8_t Preprocessor::substituteParameters(const std::string& body, const std::v
 // text, names of macros being expanded and function-like names without "(" as they are; a directive
 // line replaces names inside quotes too and reports a macro met inside its own replacement as 116.
 uint8_t Preprocessor::replaceInText(std::string& text, bool preExpansion, std::vector<uint16_t> active) {
-    const UserNames& names = session_.userNames();
+    const UserNames& names = userNames_;
     std::vector<ActiveMacro> replaced;  // macros whose replacement text is still ahead
     size_t position = 0;
     while (position < text.size()) {

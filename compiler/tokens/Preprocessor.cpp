@@ -3,7 +3,6 @@
 
 #include "CharacterClass.h"
 #include "CompilerVersion.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "DirectiveHandler.h"
 #include "ErrorTable.h"
@@ -43,7 +42,9 @@ std::string compileTime(const std::tm& now) {
 
 }  // namespace
 
-Preprocessor::Preprocessor(CompileSession& session) : session_(session) {}
+Preprocessor::Preprocessor(const Target& target, SourceReader& reader, Scanner& scanner, Diagnostics& diagnostics,
+                           UserNames& userNames)
+    : target_(target), reader_(reader), scanner_(scanner), diagnostics_(diagnostics), userNames_(userNames) {}
 
 void Preprocessor::Reset(const std::string& commandLineDefines) {
     table_.clear();
@@ -52,12 +53,12 @@ void Preprocessor::Reset(const std::string& commandLineDefines) {
     ifLine_ = false;
     registerPredefinedNames();
     registerCommandLineDefines(commandLineDefines);
-    session_.userNames().markDefinesEnd();
+    userNames_.markDefinesEnd();
 }
 
 // User names 1 to 7, all #define names; the table holds the first five.
 void Preprocessor::registerPredefinedNames() {
-    UserNames& names = session_.userNames();
+    UserNames& names = userNames_;
     std::time_t seconds = std::time(nullptr);
     std::tm now{};
     localtime_r(&seconds, &now);
@@ -65,7 +66,7 @@ void Preprocessor::registerPredefinedNames() {
         const char* name;
         std::string text;
     } kNames[] = {
-        {session_.target().constants().versionMacro, quoted(kCompilerVersion)},
+        {target_.constants().versionMacro, quoted(kCompilerVersion)},
         {"__DEVICE__", ""},
         {"__DATE__", quoted(compileDate(now))},
         {"__TIME__", quoted(compileTime(now))},
@@ -82,7 +83,7 @@ void Preprocessor::registerPredefinedNames() {
 // Entries NAME=value separated by TABs; the value without a leading double quote and without one
 // trailing double quote, ending at a TAB or "=".
 void Preprocessor::registerCommandLineDefines(const std::string& defines) {
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = scanner_;
     size_t start = 0;
     while (start < defines.size()) {
         size_t end = defines.find('\t', start);
@@ -123,11 +124,11 @@ void Preprocessor::SetDeviceText(const std::string& text) {
 std::string Preprocessor::GetDefineText(size_t entry) const {
     if (entry < 1 || entry > table_.size()) return {};
     const DefineEntry& e = table_[entry - 1];
-    return session_.userNames().GetUserIdName(e.name) + " " + e.text;
+    return userNames_.GetUserIdName(e.name) + " " + e.text;
 }
 
 bool Preprocessor::isMacro(uint16_t name) const {
-    const UserNames& names = session_.userNames();
+    const UserNames& names = userNames_;
     return name >= 1 && name <= names.count() && names.kind(name) != K_C_ID;
 }
 
@@ -136,7 +137,7 @@ bool Preprocessor::isFunctionLike(uint16_t name) const {
     return entry && !entry->text.empty() && entry->text.front() == '(';
 }
 
-void Preprocessor::report(uint8_t code) { session_.diagnostics().ReportDirectiveError(code, report::AtScannedToken); }
+void Preprocessor::report(uint8_t code) { diagnostics_.ReportDirectiveError(code, report::AtScannedToken); }
 
 // A name of the directive line: letters, digits and "_" after blanks and tabs, at most 64 kept.
 static std::string readName(SourceReader& reader) {
@@ -173,10 +174,10 @@ bool Preprocessor::checkParameterList(const std::string& text) const {
 }
 
 void Preprocessor::HandleDefineDirective() {
-    SourceReader& reader = session_.reader();
-    Scanner& scanner = session_.scanner();
-    UserNames& names = session_.userNames();
-    DirectiveHandler& directives = session_.directiveHandler();
+    SourceReader& reader = reader_;
+    Scanner& scanner = scanner_;
+    UserNames& names = userNames_;
+    DirectiveHandler& directives = *directives_;
     const std::string name = readName(reader);
     if (name.empty()) {
         directives.ReadDirectiveText(false);
@@ -211,11 +212,11 @@ void Preprocessor::HandleDefineDirective() {
 // A #define name that is no C name is never found again; a name that is both becomes a C name
 // only; a name that is no macro stays as it is.
 void Preprocessor::HandleUndefDirective() {
-    SourceReader& reader = session_.reader();
-    UserNames& names = session_.userNames();
+    SourceReader& reader = reader_;
+    UserNames& names = userNames_;
     const std::string name = readName(reader);
-    session_.directiveHandler().ReadDirectiveText(false);
-    session_.scanner().SetLookAhead(token::Nothing);
+    directives_->ReadDirectiveText(false);
+    scanner_.SetLookAhead(token::Nothing);
     if (name.empty()) return report(code::ExpectingIdentifier);
     const uint16_t number = names.FindUserId(false, name);
     if (number == 0 || names.kind(number) == K_C_ID) return;

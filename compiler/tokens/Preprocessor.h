@@ -18,8 +18,13 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class Diagnostics;
+class DirectiveHandler;
 class EnvironmentQuery;
+class Scanner;
+class SourceReader;
+class Target;
+class UserNames;
 
 // The predefined names, by user-name number.
 namespace predefined {
@@ -53,7 +58,8 @@ public:
 
 class Preprocessor {
 public:
-    explicit Preprocessor(CompileSession& session);
+    Preprocessor(const Target& target, SourceReader& reader, Scanner& scanner, Diagnostics& diagnostics,
+                 UserNames& userNames);
 
     // Compile set-up: empties the #define table and the conditional state, registers the predefined
     // names and then the command-line defines (COMPILE argument 5).
@@ -61,6 +67,9 @@ public:
     // What answers GETENV, made by the compile beside the session from the later stages; without
     // one, GETENV is an internal error.
     void setEnvironment(const EnvironmentQuery& environment) { environment_ = &environment; }
+    // The directives that read the rest of a directive line, made after the preprocessor from the
+    // later tables.
+    void setDirectiveHandler(DirectiveHandler& directives) { directives_ = &directives; }
 
     void HandleDefineDirective();
     void HandleUndefDirective();
@@ -127,7 +136,12 @@ private:
     bool skipToNextDirective();
     std::string readDirectiveName();
 
-    CompileSession& session_;
+    const Target& target_;
+    SourceReader& reader_;
+    Scanner& scanner_;
+    Diagnostics& diagnostics_;
+    UserNames& userNames_;
+    DirectiveHandler* directives_ = nullptr;
     const EnvironmentQuery* environment_ = nullptr;
     std::vector<DefineEntry> table_;
     std::vector<std::string> commandLineTexts_;

@@ -1,17 +1,18 @@
 // The places diagnostics report, as the scanner and the source reader know them.
 //
-// In: the compile session's scanner and reader. Out: the answers of ReportPlaces.
+// In: the scanner and the source reader. Out: the answers of ReportPlaces.
 #pragma once
 
 #include "ReportPlaces.h"
 
 namespace zul::compiler {
 
-class CompileSession;
+class Scanner;
+class SourceReader;
 
 class ScannedPlaces final : public ReportPlaces {
 public:
-    explicit ScannedPlaces(CompileSession& session) : session_(session) {}
+    ScannedPlaces(SourceReader& reader, Scanner& scanner) : reader_(reader), scanner_(scanner) {}
 
     void MarkErrorPosition() override;
     SourcePosition ScannedTokenPosition() override;
@@ -24,7 +25,8 @@ public:
     void DropLookAhead(uint8_t code) override;
 
 private:
-    CompileSession& session_;
+    SourceReader& reader_;
+    Scanner& scanner_;
 };
 
 }  // namespace zul::compiler

@@ -2,7 +2,6 @@
 #include "Scanner.h"
 
 #include "CharacterClass.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "DirectiveHandler.h"
 #include "ErrorTable.h"
@@ -88,7 +87,9 @@ std::string TokenKindName(uint8_t kind) {
     return "? Unknown token";
 }
 
-Scanner::Scanner(CompileSession& session) : session_(session), reader_(session.reader()) {}
+Scanner::Scanner(const Target& target, SourceReader& reader, Diagnostics& diagnostics, UserNames& userNames,
+                 Preprocessor& preprocessor)
+    : target_(target), reader_(reader), diagnostics_(diagnostics), userNames_(userNames), preprocessor_(preprocessor) {}
 
 void Scanner::Reset() {
     lookAheadKind_ = token::Nothing;
@@ -157,7 +158,7 @@ void Scanner::ScanToken() {
 
 // One step of ScanToken: true when it produced a token (possibly "nothing").
 bool Scanner::scanStep() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     const unsigned char c = reader.ReadCharT();
     const unsigned char next = reader.PeekChar();
     switch (c) {
@@ -168,11 +169,11 @@ bool Scanner::scanStep() {
         BeginTokenPosition();
         return false;
     case kEndOfInput:
-        if (!session_.preprocessor().readingIfLine()) session_.preprocessor().CheckEndOfInput();
+        if (!preprocessor_.readingIfLine()) preprocessor_.CheckEndOfInput();
         lookAheadKind_ = token::EndOfInput;
         return true;
     case '#':
-        return session_.directiveHandler().ParseDirective();
+        return directives_->ParseDirective();
     case '/':
         if (next == '*') {
             skipBlockComment();
@@ -221,13 +222,13 @@ bool Scanner::scanStep() {
 }
 
 void Scanner::scanIdentifier(unsigned char first) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     std::string name(1, static_cast<char>(first));
     while (IsNameChar(reader.PeekChar())) {
         const unsigned char c = reader.ReadCharT();
         if (name.size() < kMaxNameLength) name += static_cast<char>(c);
     }
-    if (session_.preprocessor().readingIfLine() && zul::equalsNoCase(name, "defined")) {
+    if (preprocessor_.readingIfLine() && zul::equalsNoCase(name, "defined")) {
         scanDefinedOperator();
         return;
     }
@@ -239,7 +240,7 @@ void Scanner::scanIdentifier(unsigned char first) {
 // In a #if line: "defined name" or "defined(name)" is the constant 1 when the name is in the
 // user-name table, of any kind, and 0 otherwise.
 void Scanner::scanDefinedOperator() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     reader.SkipBlanks();
     const bool parenthesized = reader.PeekChar() == '(';
     if (parenthesized) {
@@ -255,7 +256,7 @@ void Scanner::scanDefinedOperator() {
         reader.ReadChar();
     }
     lookAheadKind_ = token::IntegerConstant;
-    lookAheadValue_ = session_.userNames().FindUserId(false, name.substr(0, kMaxNameLength)) != 0 ? 1 : 0;
+    lookAheadValue_ = userNames_.FindUserId(false, name.substr(0, kMaxNameLength)) != 0 ? 1 : 0;
     width_ = 8;
 }
 
@@ -274,7 +275,7 @@ bool Scanner::scanAssemblerWord(const std::string& name) {
         width_ = 16;
         return true;
     }
-    const isa::InstructionSet* instructions = session_.target().instructionSet();
+    const isa::InstructionSet* instructions = target_.instructionSet();
     if (!instructions) return false;
     const std::span<const isa::AsmRecord> table = instructions->assemblerTable();
     for (size_t n = 0; n < table.size(); ++n) {
@@ -287,7 +288,7 @@ bool Scanner::scanAssemblerWord(const std::string& name) {
 }
 
 bool Scanner::LookupKeyword(const std::string& name) {
-    const bool caseSensitive = session_.userNames().caseSensitive();
+    const bool caseSensitive = userNames_.caseSensitive();
     for (const KeywordEntry& keyword : kKeywords) {
         const bool matches =
             caseSensitive ? name == zul::LowerCaseAscii(keyword.name) : zul::equalsNoCase(name, keyword.name);
@@ -312,7 +313,7 @@ bool Scanner::LookupKeyword(const std::string& name) {
 }
 
 bool Scanner::RegisterName(const std::string& name, bool defineFlag, bool createFlag) {
-    UserNames& names = session_.userNames();
+    UserNames& names = userNames_;
     uint16_t number = names.FindUserId(false, name);
     bool created = false;
     if (number == 0) {
@@ -328,7 +329,7 @@ bool Scanner::RegisterName(const std::string& name, bool defineFlag, bool create
             created = true;
         }
     } else if (names.kind(number) != K_C_ID) {
-        session_.preprocessor().PushMacroExpansion(number);
+        preprocessor_.PushMacroExpansion(number);
         lookAheadKind_ = token::Nothing;
         return false;
     }
@@ -346,7 +347,7 @@ static uint8_t operatorKind(std::string_view text) {
 // The longest operator that begins with c. For ">>=" and "<<=" the second character is taken first;
 // the third then decides between them and ">>" or "<<".
 bool Scanner::scanOperator(unsigned char c) {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     for (const OperatorEntry& op : kOperators) {
         if (static_cast<unsigned char>(op.text[0]) != c) continue;
         if (op.text.size() >= 2 && static_cast<unsigned char>(op.text[1]) != reader.PeekChar()) continue;
@@ -364,7 +365,7 @@ bool Scanner::scanOperator(unsigned char c) {
 }
 
 void Scanner::skipBlockComment() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     reader.ReadChar();  // the "*" of "/*"
     for (;;) {
         const unsigned char c = reader.ReadCharT();
@@ -380,13 +381,13 @@ void Scanner::skipBlockComment() {
 }
 
 void Scanner::skipLineComment() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     while (reader.PeekChar() != kLineEnd && reader.PeekChar() != kEndOfInput) reader.ReadChar();
 }
 
 // A backslash before a line end continues the line; anything else after it is an illegal character.
 void Scanner::scanBackslash() {
-    SourceReader& reader = session_.reader();
+    SourceReader& reader = reader_;
     reader.SkipBlanks();
     if (reader.PeekChar() == kLineEnd) {
         reader.ReadChar();
@@ -398,7 +399,7 @@ void Scanner::scanBackslash() {
 
 // Errors found while scanning are reported at once at the scanned token, which becomes "nothing".
 void Scanner::scanError(uint8_t code, const std::string& context) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = diagnostics_;
     diagnostics.SetErrorContext(context);
     diagnostics.ReportError(code, report::AtScannedToken);
     lookAheadKind_ = token::Nothing;
@@ -406,13 +407,13 @@ void Scanner::scanError(uint8_t code, const std::string& context) {
 }
 
 void Scanner::BeginTokenPosition() {
-    const SourceReader& reader = session_.reader();
+    const SourceReader& reader = reader_;
     current_.line = reader.fileLine();
     current_.globalLine = reader.globalLine();
     current_.file = reader.currentFile();
     if (reader.columnCounter() > 0) current_.column = static_cast<uint8_t>(reader.columnCounter() - 1);
     current_.length = 1;
-    session_.reader().setHighestColumn(current_.column);
+    reader_.setHighestColumn(current_.column);
     positionOpen_ = true;
 }
 
@@ -423,7 +424,7 @@ void Scanner::SaveAndBeginTokenPosition() {
 
 void Scanner::EndTokenPosition() {
     if (!positionOpen_) return;
-    const SourceReader& reader = session_.reader();
+    const SourceReader& reader = reader_;
     int length = reader.fileLine() == current_.line ? reader.highestColumn() + 1 - current_.column
                                                     : int(reader.columnCounter()) - current_.column;
     current_.length = static_cast<uint16_t>(length > 200 || length <= 0 ? 1 : length);

@@ -17,8 +17,12 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class Diagnostics;
+class DirectiveHandler;
+class Preprocessor;
 class SourceReader;
+class Target;
+class UserNames;
 
 // The name of a token kind in the compiler-debug log: the keyword in upper case, the operator's
 // text, "Id", "Number:", "String:", "Eof", "Error", "Nothing", or "? Unknown token".
@@ -34,7 +38,10 @@ struct TypeCodes {
 
 class Scanner {
 public:
-    explicit Scanner(CompileSession& session);
+    Scanner(const Target& target, SourceReader& reader, Diagnostics& diagnostics, UserNames& userNames,
+            Preprocessor& preprocessor);
+    // The directives a "#" is handed to, made after the scanner from the later tables.
+    void setDirectiveHandler(DirectiveHandler& directives) { directives_ = &directives; }
 
     // Compile set-up: the look-ahead token becomes "nothing"; positions, modes and type settings reset.
     void Reset();
@@ -113,9 +120,13 @@ private:
     std::optional<unsigned char> readEscape();
     void numberError(uint8_t code, const std::string& context);
 
-    CompileSession& session_;
+    const Target& target_;
     // The reader of the source text the literals are read from.
     SourceReader& reader_;
+    Diagnostics& diagnostics_;
+    UserNames& userNames_;
+    Preprocessor& preprocessor_;
+    DirectiveHandler* directives_ = nullptr;
     uint8_t lookAheadKind_ = 1;
     uint32_t lookAheadValue_ = 0;
     uint8_t width_ = 0;

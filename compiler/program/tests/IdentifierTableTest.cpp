@@ -1,13 +1,21 @@
 // The identifier table: scopes and blocks, look-up tie-breaks, labels, the compiler's own
 // identifiers, the packed entry, the table's limit and its dump.
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CompilerPaths.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
+#include "FrontEnd.h"
 #include "IdentifierTable.h"
+#include "InterruptSources.h"
+#include "OutputFiles.h"
 #include "Pic18Target.h"
+#include "Progress.h"
+#include "SelectedPart.h"
+#include "Types.h"
 #include "UserNames.h"
+
+#include "DeviceDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +26,8 @@ namespace {
 
 class Identifiers : public ::testing::Test {
 protected:
-    uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
+    Identifiers() { ids.setTypes(types); }
+    uint16_t name(const std::string& text) { return front.userNames.InternUserId(text); }
     uint16_t declare(const std::string& text, uint8_t kind, uint16_t type = type_code::Byte, uint32_t bits = 8,
                      uint32_t attributes = 0, uint16_t parent = 0) {
         return ids.DeclareIdentifier(name(text), kind, type, parent, bits, attributes);
@@ -36,9 +45,17 @@ protected:
     }
 
     Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
-    IdentifierTable& ids = session.identifiers();
+    zul::DeviceDatabase database;
+    InterruptSources interrupts;
+    SelectedPart part{target, database, interrupts};
+    CompilerPaths paths;
+    Progress progress{nullptr, 0};
+    OutputFiles outputFiles;
+    Diagnostics diagnostics{outputFiles};
+    FrontEnd front{target, paths, progress, diagnostics};
+    CodeLabels labels;
+    IdentifierTable ids{diagnostics, front.reader, front.scanner, front.userNames, labels};
+    Types types{part, diagnostics, ids};
     uint8_t status = code::NoErrors;
 };
 
@@ -188,7 +205,7 @@ TEST_F(Identifiers, LabelsUsedBeforeTheyAreDefined) {
     EXPECT_EQ(label, ids.entry(later).location);
     EXPECT_EQ(other, 0);
     EXPECT_TRUE(ids.CheckUndefinedLabels());
-    EXPECT_EQ(session.diagnostics().errorContext(), "later");
+    EXPECT_EQ(diagnostics.errorContext(), "later");
 
     uint16_t again = 0;
     EXPECT_EQ(ids.FindOrDeclareLabel(true, name("later"), again, other, status), later);
@@ -252,7 +269,7 @@ TEST_F(Identifiers, GeneratedFunctionsAndArrays) {
     const uint16_t f = function("user", {});
     uint16_t mark = 0;
     ids.EnterOrLeaveBlock(true, mark);
-    session.labels().ResetLabelCounter();
+    labels.ResetLabelCounter();
 
     const uint16_t routine = ids.DeclareGeneratedFunction(name("@MUL1616"), 0, 2, type_code::Word);
     const ID_ENTRY& r = ids.entry(routine);

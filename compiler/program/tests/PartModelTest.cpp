@@ -3,7 +3,6 @@
 // fuses, the #device options and what a failed selection leaves.
 #include "CompileRunner.h"
 
-#include "CompileSession.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InterruptSources.h"
@@ -27,7 +26,7 @@ protected:
     void SetUp() override { useDatabase(kStagedDatabase); }
 
     void useDatabase(const std::string& path) {
-        session.database().SetDeviceFile(path);
+        database.SetDeviceFile(path);
         part.ResetTargetOptions();
     }
     void select(const std::string& name) { ASSERT_TRUE(part.SelectDevice(name)) << name; }
@@ -36,9 +35,9 @@ protected:
     }
 
     Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
-    SelectedPart& part = session.part();
+    zul::DeviceDatabase database;
+    InterruptSources interrupts;
+    SelectedPart part{target, database, interrupts};
 };
 
 // --- facts of three real parts --------------------------------------------------------------------

@@ -1,13 +1,20 @@
 // Types: sizes, the walks along TYPE links, type descriptions, struct members and function-pointer
 // signatures, on identifiers declared the way the declaration parser declares them.
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CompilerPaths.h"
+#include "Diagnostics.h"
 #include "ErrorTable.h"
+#include "FrontEnd.h"
 #include "IdentifierTable.h"
+#include "InterruptSources.h"
+#include "OutputFiles.h"
 #include "Pic18Target.h"
+#include "Progress.h"
 #include "SelectedPart.h"
 #include "Types.h"
 #include "UserNames.h"
+
+#include "DeviceDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +26,13 @@ constexpr uint32_t kArray = AttributeBit(id_attr::Array);
 
 class TypeWalks : public ::testing::Test {
 protected:
+    TypeWalks() { ids.setTypes(types); }
     void SetUp() override {
-        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-        session.part().ResetTargetOptions();
-        ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
+        database.SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
+        part.ResetTargetOptions();
+        ASSERT_TRUE(part.SelectDevice("PIC18F452"));
     }
-    uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
+    uint16_t name(const std::string& text) { return front.userNames.InternUserId(text); }
     uint16_t declare(const std::string& text, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes = 0,
                      uint16_t parent = 0) {
         return ids.DeclareIdentifier(text.empty() ? kNoName : name(text), kind, type, parent, bits, attributes);
@@ -38,7 +46,7 @@ protected:
                                       std::initializer_list<uint16_t> parameters) {
         const uint16_t f = declare(text, id_kind::Proc, result, 8);
         ids.entry(f).entries = f;
-        ids.entry(f).location = session.labels().NewLabel();
+        ids.entry(f).location = labels.NewLabel();
         for (uint16_t type : parameters) declare("", id_kind::Para, type, 16, 0, f);
         uint8_t status = code::NoErrors;
         EXPECT_EQ(types.TakeFunctionAddress(name(text), status), ids.entry(f).location);
@@ -47,10 +55,17 @@ protected:
     }
 
     Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
-    IdentifierTable& ids = session.identifiers();
-    Types& types = session.types();
+    zul::DeviceDatabase database;
+    InterruptSources interrupts;
+    SelectedPart part{target, database, interrupts};
+    CompilerPaths paths;
+    Progress progress{nullptr, 0};
+    OutputFiles outputFiles;
+    Diagnostics diagnostics{outputFiles};
+    FrontEnd front{target, paths, progress, diagnostics};
+    CodeLabels labels;
+    IdentifierTable ids{diagnostics, front.reader, front.scanner, front.userNames, labels};
+    Types types{part, diagnostics, ids};
 };
 
 TEST_F(TypeWalks, SizesOfBasicTypesAndPointers) {
@@ -73,7 +88,7 @@ TEST_F(TypeWalks, SizesOfBasicTypesAndPointers) {
         EXPECT_EQ(types.TypeBitSize(c.code), c.bits) << c.code;
         EXPECT_EQ(types.TypeByteSize(c.code), c.bytes) << c.code;
     }
-    ASSERT_TRUE(session.part().ParseDeviceOptions("*=8"));
+    ASSERT_TRUE(part.ParseDeviceOptions("*=8"));
     EXPECT_EQ(types.TypeByteSize(type_code::PointerToByteType), 1);
     EXPECT_TRUE(types.IsBitType(3));
     EXPECT_FALSE(types.IsBitType(type_code::Byte));
@@ -120,7 +135,7 @@ TEST_F(TypeWalks, OperandTypeOfPointersFollowsThePointerSize) {
     EXPECT_EQ(types.IdOperandType(v), type_code::SWord);
     EXPECT_EQ(types.PointerOrBaseType(p), type_code::Word);
     EXPECT_EQ(types.PointerOrBaseType(v), type_code::SWord);
-    ASSERT_TRUE(session.part().ParseDeviceOptions("*=8"));
+    ASSERT_TRUE(part.ParseDeviceOptions("*=8"));
     EXPECT_EQ(types.IdOperandType(p), type_code::Byte);
     EXPECT_EQ(types.PointerOrBaseType(p), type_code::Byte);
 }
