@@ -243,6 +243,14 @@ public:
     // (RLCF f,F) where every way on writes C, DC and OV before it reads them (the PIC18 only).
     // Answers the words saved.
     uint32_t OddDoublesByCarry();
+    // A word halved and added to another word, stored back into itself through two scratch slots,
+    //   BCF C; RRCF a1,W; MOVWF t1; RRCF a0,W; MOVWF t0; MOVF b0,W; ADDWF t0,W; MOVWF a0;
+    //   MOVF b1,W; ADDWFC t1,W; MOVWF a1
+    // becomes BCF C; RRCF a1,F; RRCF a0,F; MOVF b0,W; ADDWF a0,F; MOVF b1,W; ADDWFC a1,F (the same
+    // flags) where b is neither a nor a slot, no way on reads t0 or t1, every way on writes W before
+    // it reads it, nothing jumps into the sequence, and every file is a RAM byte (the PIC18 only).
+    // Answers the words saved.
+    uint32_t HalvedSumsInPlace();
 
 private:
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:

@@ -484,6 +484,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.BitsMergedBySkips();
         sink_.DropTestsAfterCounters();
         sink_.OddDoublesByCarry();
+        sink_.HalvedSumsInPlace();
     }
     // Then a compare whose result and flags nothing reads on either way of its jump skips the jump.
     // From level 10 on the bit test and the jump become one conditional branch, as short as the skip

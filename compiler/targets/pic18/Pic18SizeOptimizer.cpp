@@ -101,18 +101,18 @@ void Pic18SizeOptimizer::OptimizeProcedureCode(uint32_t start, bool labelsNamedE
 
 // The translator marks the CLRF of an element address's high byte when the array lies within one
 // page: the RLCF after it rotates in a clear carry, leaving the byte 0 as the CLRF did. What the
-// RLCF would leave in the flags differs only in N (and in C where the sum did not set it), so it
-// goes only where every way on sets C and N before reading them.
+// RLCF would leave in the flags differs only in N (and in C where the sum did not set it): below
+// level 15 the translator makes the same sum without the RLCF, leaving the flags as the CLRF does,
+// and nothing it puts after the sum reads them. So the rotation goes wherever it stays in place,
+// also where the way on leaves the procedure or calls before it sets the flags.
 void Pic18SizeOptimizer::DropClearCarryRotations() {
-    constexpr unsigned C = 1, N = 16;
     InsnList& l = list();
     for (uint32_t i = 1; i + 1 <= l.count(); ++i) {
         const isa::InsnEntry& clear = l.entry(i);
         const isa::InsnEntry& rotate = l.entry(i + 1);
         if ((clear.flags & flag::CarryClear) == 0 || op(i) != Op::ClrF || op(i + 1) != Op::RLCF || afterSkip(i) ||
             sink_.FormOf(rotate.code)->dest != isa::Dest::F || rotate.fileAddress != clear.fileAddress ||
-            rotate.bank != clear.bank || l.HasLabelAt(i + 1) || (rotate.flags & flag::BlockStart) != 0 ||
-            !sink_.WAndFlagsSetFirst(i + 2, C | N))
+            rotate.bank != clear.bank || l.HasLabelAt(i + 1) || (rotate.flags & flag::BlockStart) != 0)
             continue;
         l.DeleteInsnRange(i + 1, i + 1);
     }
