@@ -316,4 +316,43 @@ uint32_t InstructionSink::OddDoublesByCarry() {
     return saved;
 }
 
+
+uint32_t InstructionSink::FlagValuesAddedToFiles() {
+    if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
+    const auto literal = [&](uint32_t k, uint16_t value) {
+        const isa::InsnEntry& e = list_.entry(k);
+        return OpAt(k) == Op::MovLW && (e.operand & 0xFF) == value && e.referenceType == 0 &&
+               (e.flags & flag::LabelOperand) == 0;
+    };
+    uint32_t saved = 0;
+    for (uint32_t i = 1; i + 3 <= list_.count(); ++i) {
+        // MOVLW 0; BTFSx b; MOVLW 1; ADDWF/SUBWF f,F (or 1 and 0, the test inverted).
+        if (!literal(i, 0) && !literal(i, 1)) continue;
+        const Op test = OpAt(i + 1);
+        const uint16_t bit = list_.entry(i + 1).operand;
+        const uint16_t first = list_.entry(i).operand & 0xFF;
+        if ((test != Op::BTFSC && test != Op::BTFSS) || !literal(i + 2, static_cast<uint16_t>(1 - first))) continue;
+        const isa::InsnEntry use = list_.entry(i + 3);
+        const OpForm useForm = FormOf(use.code).value_or(OpForm{Op::EmptySlot});
+        if ((useForm != OpForm{Op::AddWF, Dest::F} && useForm != OpForm{Op::SubWF, Dest::F}) ||
+            use.fileAddress >= kSpecialFrom || (use.flags & flag::LabelOperand) != 0 || use.operand != use.fileAddress)
+            continue;
+        if (TestReadsW(bit) || !PlainEntries(i, i + 3) || !WAndFlagsSetFirst(i + 4, kW | kAllFlags)) continue;
+        // BTFSy b; INCF/DECF f,F: f changes where the 1 was chosen, the test turned over so that
+        // it skips the change where the 0 was.
+        isa::InsnEntry skip = list_.entry(i + 1);
+        const bool oneWhereClear = (first == 0) == (test == Op::BTFSS);
+        skip.code = CodeOf(oneWhereClear ? Op::BTFSS : Op::BTFSC);
+        skip.flags = static_cast<uint16_t>((skip.flags & ~flag::BlockStart) | (list_.entry(i).flags & flag::BlockStart));
+        isa::InsnEntry change = use;
+        change.code = CodeOf(useForm.op == Op::AddWF ? Op::IncF : Op::DecF, Dest::F);
+        change.flags = static_cast<uint16_t>(change.flags & ~flag::BlockStart);
+        list_.entry(i) = skip;
+        list_.entry(i + 1) = change;
+        list_.DeleteInsnRange(i + 2, i + 3);
+        saved += 2;
+    }
+    return saved;
+}
+
 }  // namespace zul::compiler

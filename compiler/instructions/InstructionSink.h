@@ -251,6 +251,22 @@ public:
     // it reads it, nothing jumps into the sequence, and every file is a RAM byte (the PIC18 only).
     // Answers the words saved.
     uint32_t HalvedSumsInPlace();
+    // MOVLW 0; BTFSx b; MOVLW 1; ADDWF/SUBWF f,F (1 and 0 with the test inverted): a 0 or 1 made by
+    // a test added to or taken from a file becomes BTFSy b; INCF/DECF f,F (the test skipping the
+    // change where the 0 was chosen) where every way on writes W and the flags before it reads them,
+    // nothing jumps or skips into the sequence, f is a RAM byte and b is not read through W (the
+    // PIC18 only). Answers the words saved.
+    uint32_t FlagValuesAddedToFiles();
+    // MOVFF PREINC0,t; MOVF POSTDEC0,F; MOVF INDF0,W (a two-byte value behind FSR0, the high byte
+    // into t) becomes MOVF POSTINC0,W; MOVFF POSTDEC0,t (the same W, Z, N and FSR0) where nothing
+    // jumps or skips into the sequence and t is a RAM byte (the PIC18 only). Answers the words saved.
+    uint32_t WordReadsStepBack();
+    // MOVF s,W; MOVFF p,t; MOVWF x; MOVFF t,u (a two-byte value copied through W and a scratch slot t)
+    // becomes MOVFF s,x; MOVFF p,u where t is a scratch slot no way on reads, every way on writes W,
+    // Z and N before it reads them, nothing jumps or skips into the sequence, s and p are RAM bytes
+    // or FSR0's indirect files, x and u RAM bytes, and the six bytes named are apart (the PIC18
+    // only). Answers the words saved.
+    uint32_t WordCopiesPastW();
 
 private:
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:

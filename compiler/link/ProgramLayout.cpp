@@ -486,6 +486,16 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.OddDoublesByCarry();
         sink_.HalvedSumsInPlace();
     }
+    // A 0 or 1 made by a test and added to a byte takes the increment; below level 10 a two-byte
+    // value behind FSR0 is read low byte first, and copied into its place past W.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
+        sink_.FlagValuesAddedToFiles();
+        // From level 10 on the sequence factoring shares the high-byte-first reads with other code.
+        if (level < 10) {
+            sink_.WordReadsStepBack();
+            sink_.WordCopiesPastW();
+        }
+    }
     // Then a compare whose result and flags nothing reads on either way of its jump skips the jump.
     // From level 10 on the bit test and the jump become one conditional branch, as short as the skip
     // and its jump, and the subtraction is left for the sequence factoring to match.

@@ -738,6 +738,86 @@ TEST_F(FlagValues, ADoubledBytePlusOneRotatesInASetCarry) {
     }
 }
 
+TEST_F(FlagValues, AZeroOrOneAddedToOrTakenFromAByteBecomesAStep) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    const struct {
+        uint16_t first;
+        Op test;
+        uint16_t bit;
+        Op use;
+        Lines head;
+    } cases[] = {
+        {0, Op::BTFSS, kCarry, Op::AddWF, {"BTFSS STATUS,C", "INCF 0x22,F", "MOVF 0x2E,W"}},
+        {1, Op::BTFSS, kCarry, Op::AddWF, {"BTFSC STATUS,C", "INCF 0x22,F", "MOVF 0x2E,W"}},
+        {0, Op::BTFSC, kZero, Op::SubWF, {"BTFSC STATUS,Z", "DECF 0x22,F", "MOVF 0x2E,W"}},
+        {1, Op::BTFSC, 0x22 * 8 + 3, Op::AddWF, {"BTFSS 0x22,3", "INCF 0x22,F", "MOVF 0x2E,W"}},
+    };
+    for (const auto& c : cases) {
+        sink().ClearInsnList();
+        sink().Emit(Op::MovLW, c.first);
+        sink().Emit(c.test, c.bit);
+        sink().Emit(Op::MovLW, 1 - c.first);
+        sink().Emit(c.use, Dest::F, 0x22);
+        End(Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().FlagValuesAddedToFiles(), 2u) << c.head[0];
+        EXPECT_EQ(Head(3), c.head);
+    }
+    // Left alone: W or the carry read after, a test of W, a special register or W as the result, a
+    // label something jumps to at the test, the load itself skipped.
+    enum class Shape { ReadsW, ReadsCarry, TestOfW, Special, IntoW, Label, Skipped };
+    for (const Shape shape :
+         {Shape::ReadsW, Shape::ReadsCarry, Shape::TestOfW, Shape::Special, Shape::IntoW, Shape::Label, Shape::Skipped}) {
+        sink().ClearInsnList();
+        const uint16_t inside = harness.NewLabel();
+        if (shape == Shape::Skipped) sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
+        sink().Emit(Op::MovLW, 0);
+        if (shape == Shape::Label) sink().StartInsnBlock(inside);
+        sink().Emit(Op::BTFSS, shape == Shape::TestOfW ? 0xFE8 * 8 : kCarry);
+        sink().Emit(Op::MovLW, 1);
+        sink().Emit(Op::AddWF, shape == Shape::IntoW ? Dest::W : Dest::F, shape == Shape::Special ? 0xF8A : 0x22);
+        End(shape == Shape::ReadsW ? Tail::ReadsW : shape == Shape::ReadsCarry ? Tail::ReadsCarry : Tail::WritesWAndFlags);
+        if (shape == Shape::Label) sink().EmitJump(inside);
+        EXPECT_EQ(sink().FlagValuesAddedToFiles(), 0u) << static_cast<int>(shape);
+    }
+}
+
+TEST_F(FlagValues, ATwoByteValueBehindFsr0IsReadLowByteFirst) {
+    constexpr uint16_t indf0 = 0xFEF, postdec0 = 0xFED, preinc0 = 0xFEC;
+    enum class Shape { Plain, SpecialHigh, Label, StepThroughIndf };
+    for (const Shape shape : {Shape::Plain, Shape::SpecialHigh, Shape::Label, Shape::StepThroughIndf}) {
+        sink().ClearInsnList();
+        const uint16_t inside = harness.NewLabel();
+        sink().EmitFilePair(Op::MovFF, {preinc0, 0}, {shape == Shape::SpecialHigh ? uint16_t{0xF8A} : uint16_t{0x40}, 0});
+        sink().Emit(Op::MovF, Dest::F, shape == Shape::StepThroughIndf ? indf0 : postdec0);
+        if (shape == Shape::Label) sink().StartInsnBlock(inside);
+        sink().Emit(Op::MovF, Dest::W, indf0);
+        End(Tail::ReadsW);
+        if (shape == Shape::Label) sink().EmitJump(inside);
+        EXPECT_EQ(sink().WordReadsStepBack(), shape == Shape::Plain ? 1u : 0u) << static_cast<int>(shape);
+        if (shape == Shape::Plain) EXPECT_EQ(Head(3), (Lines{"MOVF POSTINC0,W", "MOVFF POSTDEC0,0x40", "MOVWF 0x2F"}));
+    }
+}
+
+TEST_F(FlagValues, ATwoByteValueCopiedThroughWAndAScratchSlotIsCopiedStraight) {
+    constexpr uint16_t postinc0 = 0xFEE, postdec0 = 0xFED, slot = 0x40;
+    enum class Shape { Plain, ReadsW, SlotReadAfter, NoSlot, SpecialTarget, TargetIsSource };
+    for (const Shape shape : {Shape::Plain, Shape::ReadsW, Shape::SlotReadAfter, Shape::NoSlot, Shape::SpecialTarget,
+                              Shape::TargetIsSource}) {
+        sink().ClearInsnList();
+        const bool plainBytes = shape == Shape::TargetIsSource;
+        sink().Emit(Op::MovF, Dest::W, plainBytes ? 0x20 : postinc0);
+        sink().EmitFilePair(Op::MovFF, {plainBytes ? uint16_t{0x21} : postdec0, 0}, {slot, 0});
+        if (shape != Shape::NoSlot) sink().list().entry(3).flags |= isa::InsnFlag::ScratchOperand;
+        sink().Emit(Op::MovWF, plainBytes ? 0x21 : 0x30);
+        sink().EmitFilePair(Op::MovFF, {slot, 0}, {shape == Shape::SpecialTarget ? uint16_t{0xF8A} : uint16_t{0x31}, 0});
+        if (shape == Shape::SlotReadAfter) sink().Emit(Op::MovF, Dest::W, slot);
+        End(shape == Shape::ReadsW ? Tail::ReadsW : Tail::WritesWAndFlags);
+        EXPECT_EQ(sink().WordCopiesPastW(), shape == Shape::Plain ? 2u : 0u) << static_cast<int>(shape);
+        if (shape == Shape::Plain)
+            EXPECT_EQ(Head(3), (Lines{"MOVFF POSTINC0,0x30", "MOVFF POSTDEC0,0x31", "MOVF 0x2E,W"}));
+    }
+}
+
 // An element address FSR0 still holds after a store through FSR1 (a[i] = a[i + 1]; a[i + 1] = t):
 // the store through INDF1 reaches only base + file of FSR1's build, so it cannot have written the
 // index FSR0's build read, and the second build of FSR0 goes.
