@@ -5,6 +5,7 @@
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -273,15 +274,8 @@ void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     } else {
         // W := channel << shift, the bits shifted out dropped (and on a core without RLNCF the
         // carries rotated in at bit 0).
-        const OPERAND_RECORD wreg = reg(BuiltinRegistersOf(session).wreg);
         PushAssign(record, NewWOperand(), ByteOf(channel, 0));
-        if (HasInstruction(session, Op::RLNCF)) {
-            for (unsigned k = 0; k < shift; ++k) PushInstruction(session, record, Op::RLNCF, wreg, Dest::W);
-        } else {
-            PushInstruction(session, record, Op::MovWF, s2());
-            for (unsigned k = 0; k < shift; ++k) PushInstruction(session, record, Op::RLF, s2(), Dest::F);
-            PushInstruction(session, record, Op::MovF, s2());
-        }
+        BuiltinSequencesOf(session).PushRotateWLeft(session, record, shift, s2());
         PushInstruction(session, record, Op::AndLW, NewConstOperand((0xFF << shift) & 0xFF));
         if (splitField) {
             PushInstruction(session, record, Op::MovWF, s2());

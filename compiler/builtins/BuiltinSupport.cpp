@@ -1,6 +1,7 @@
 // The small pieces the built-in handlers share.
 #include "BuiltinSupport.h"
 
+#include "BuiltinSequences.h"
 #include "CompileSession.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -24,6 +25,15 @@ const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session) {
                                                session.target().constants().coreName +
                                                " are not available in this compiler build");
     return *registers;
+}
+
+const BuiltinSequences& BuiltinSequencesOf(CompileSession& session) {
+    const BuiltinSequences* sequences = session.target().builtinSequences();
+    if (sequences == nullptr)
+        throw Ecerror(code::InternalError, std::string("built-in functions for ") +
+                                               session.target().constants().coreName +
+                                               " are not available in this compiler build");
+    return *sequences;
 }
 
 void RequirePeripheralSequences(CompileSession& session, const std::string& what) {

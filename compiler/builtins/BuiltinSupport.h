@@ -20,6 +20,7 @@ inline constexpr uint8_t kZeroBit = 2;
 
 class CompileSession;
 struct BuiltinRegisters;
+class BuiltinSequences;
 
 // Errata bits of the part record that change the built-ins' sequences.
 namespace erratum_bit {
@@ -33,6 +34,8 @@ inline constexpr unsigned NopAfterGieClear = 10;         // "NOP after GIE=0"
 // CCP and serial built-ins (they write the PIC18's registers).
 void RequirePeripheralSequences(CompileSession& session, const std::string& what);
 const BuiltinRegisters& BuiltinRegistersOf(CompileSession& session);
+// The core's built-in sequences; internal error 36 in a build without them.
+const BuiltinSequences& BuiltinSequencesOf(CompileSession& session);
 
 uint8_t InstructionCode(CompileSession& session, isa::Op op, isa::Dest dest = isa::Dest::W);
 // One instruction on an operand (a file register, a literal or nothing).

@@ -20,6 +20,7 @@
 #include "RuntimeRoutines.h"
 
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CopySupport.h"
@@ -380,7 +381,9 @@ void splitTens(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& tens)
 class FloatWriter {
 public:
     FloatWriter(Code& c, uint16_t id, uint16_t output)
-        : c_(c), id_(id), output_(output), registers_(BuiltinRegistersOf(c.session())) {
+        : c_(c), id_(id), output_(output), registers_(BuiltinRegistersOf(c.session())),
+          productRegister_(BuiltinSequencesOf(c.session()).productRegister()),
+          second_(BuiltinSequencesOf(c.session()).secondPointer()) {
         IdentifierTable& identifiers = c.session().identifiers();
         const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
         number_ = identifiers.FindIdentifierAnyScope(number);
@@ -396,26 +399,28 @@ public:
         return NewVarOperand(static_cast<uint16_t>(id_ + 1), static_cast<int16_t>(n), type_code::Byte);
     }
 
-    // The arrays are walked with the second pointer register where the core has one (FSR1, with
-    // POSTINC1), else with the only one (FSR, stepped by INCF; its bank bit IRP in STATUS).
-    bool secondPointer() const { return registers_.fsr1l != 0; }
-    uint16_t pointerLow() const { return secondPointer() ? registers_.fsr1l : registers_.fsr0l; }
-    uint16_t pointed() const { return secondPointer() ? registers_.indf1 : registers_.indf0; }
+    // The arrays are walked with the second pointer register where the core has one (stepped by
+    // its post-incrementing file), else with the only one (FSR, stepped by INCF; its bank bit IRP
+    // in STATUS).
+    bool secondPointer() const { return second_ != nullptr; }
+    uint16_t pointerLow() const { return secondPointer() ? second_->low : registers_.fsr0l; }
+    uint16_t pointed() const { return secondPointer() ? second_->indirect : registers_.indf0; }
     // `o` on the byte the pointer names, then the pointer one byte up.
     void onNext(Op o, Dest d = Dest::W) {
         if (secondPointer()) {
-            PushInstruction(c_.session(), c_.record(), o, reg(registers_.postinc1), d);
+            PushInstruction(c_.session(), c_.record(), o, reg(second_->postIncrement), d);
             return;
         }
         PushInstruction(c_.session(), c_.record(), o, reg(registers_.indf0), d);
         c_.f(Op::IncF, reg(registers_.fsr0l));
     }
-    // The pointer := pointer + W (carry into FSR1H; the arrays lie within one bank otherwise).
+    // The pointer := pointer + W (the carry into the second pointer's high byte; the arrays lie
+    // within one bank otherwise).
     void addWToPointer() {
         c_.f(Op::AddWF, reg(pointerLow()));
         if (!secondPointer()) return;
         c_.statusBit(Op::BTFSC, kCarryBit);
-        c_.f(Op::IncF, reg(registers_.fsr1h));
+        c_.f(Op::IncF, reg(second_->high));
     }
     Op rotateLeft() const { return RotateThroughCarry(c_.session(), true); }
     OPERAND_RECORD f(int n) const {
@@ -445,7 +450,7 @@ public:
     // One character out, the pointer kept (with FSR, STATUS's IRP bit too: the output routine may
     // move both).
     void out(const OPERAND_RECORD& character) {
-        const uint16_t high = secondPointer() ? registers_.fsr1h : registers_.status;
+        const uint16_t high = secondPointer() ? second_->high : registers_.status;
         PushAssign(c_.record(), savedLow_, reg(pointerLow()));
         PushAssign(c_.record(), savedHigh_, reg(high));
         c_.out(output_, character);
@@ -511,7 +516,7 @@ public:
             c_.f(Op::SubWF, reg(pointerLow()));
             if (secondPointer()) {
                 c_.statusBit(Op::BTFSS, kCarryBit);
-                c_.f(Op::DecF, reg(registers_.fsr1h));
+                c_.f(Op::DecF, reg(second_->high));
             }
             c_.statusBit(Op::BCF, kCarryBit);
             for (int b = 0; b < 3; ++b) onNext(rotateLeft(), Dest::F);
@@ -551,7 +556,7 @@ public:
         c_.f(Op::DecFSZ, bits);
         c_.jump(bitLoop);
         if (secondPointer())
-            c_.op(Op::MovF, reg(static_cast<uint16_t>(registers_.postinc1 - 1)));  // POSTDEC1 lies just below POSTINC1
+            c_.op(Op::MovF, reg(static_cast<uint16_t>(second_->postIncrement - 1)));  // post-decrementing
         else
             c_.f(Op::DecF, reg(registers_.fsr0l));
         c_.f(Op::DecFSZ, k);
@@ -588,14 +593,15 @@ public:
     // high:low := the byte the pointer names times 10: MULLW, or on a core without a multiplier
     // the byte times 2 plus the byte times 8, shifted and added in two temporaries.
     OPERAND_RECORD productLow() {
-        return registers_.prodl != 0 ? reg(registers_.prodl) : productTemporary(product_[0]);
+        return productRegister_ != 0 ? reg(productRegister_) : productTemporary(product_[0]);
     }
     OPERAND_RECORD productHigh() {
-        return registers_.prodl != 0 ? reg(static_cast<uint16_t>(registers_.prodl + 1)) : productTemporary(product_[1]);
+        return productRegister_ != 0 ? reg(static_cast<uint16_t>(productRegister_ + 1))
+                                      : productTemporary(product_[1]);
     }
     void timesTen(const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
         c_.op(Op::MovF, reg(pointed()));
-        if (registers_.prodl != 0) {
+        if (productRegister_ != 0) {
             c_.lit(Op::MulLW, 10);
             return;
         }
@@ -640,6 +646,8 @@ private:
     uint16_t id_;
     uint16_t output_;
     const BuiltinRegisters& registers_;
+    const uint16_t productRegister_;  // the multiplier's product (high byte after it); 0: none
+    const SecondPointer* second_;     // nullptr: the core has one pointer register
     uint16_t number_ = 0;
     uint16_t digits_ = 0;
     OPERAND_RECORD savedLow_, savedHigh_;
@@ -1238,7 +1246,7 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
     InitExprRecord(record);
     Code code(session, record);
     // The core without ADDLW (and without a multiplier) is the 12-bit one, whose banks are small.
-    const bool small = BuiltinRegistersOf(session).prodl == 0 && !HasInstruction(session, Op::AddLW);
+    const bool small = BuiltinSequencesOf(session).productRegister() == 0 && !HasInstruction(session, Op::AddLW);
     if (small) {
         SmallFloatWriter writer(code, id, output);
         if (fixed)
@@ -1246,8 +1254,9 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
         else
             writer.writeExponent();
     } else {
-        // FSR1 walks the digit arrays across the output calls (where the core has it).
-        if (BuiltinRegistersOf(session).fsr1l != 0) session.builtins().NoteSecondPointerKeptAcrossCalls();
+        // The second pointer walks the digit arrays across the output calls (where the core has one).
+        if (BuiltinSequencesOf(session).secondPointer() != nullptr)
+            session.builtins().NoteSecondPointerKeptAcrossCalls();
         FloatWriter writer(code, id, output);
         if (fixed)
             writer.writeFixed();
@@ -1261,15 +1270,9 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
     return number;
 }
 
-// Tables of more than 256 elements take the high byte of the element number in TBLPTRH, or on a core
-// without a table pointer in scratch byte S4, which the table's reader reads in bank 0, the bank
-// every call enters with.
-uint16_t longTableHighByte(CompileSession& session) {
-    const uint16_t tblptrh = BuiltinRegistersOf(session).tblptrh;
-    if (tblptrh != 0) return tblptrh;
-    session.part().UseLargeScratch();
-    return pseudo_register::ScratchByte3;
-}
+// Tables of more than 256 elements take the high byte of the element number where the core's
+// table readers look for it.
+uint16_t longTableHighByte(CompileSession& session) { return BuiltinSequencesOf(session).LongTableHighByte(session); }
 
 // The characters of elements first..last of the format's table.
 void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32_t last) {

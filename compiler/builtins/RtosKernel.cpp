@@ -2,6 +2,7 @@
 #include "RtosKernel.h"
 
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -44,7 +45,6 @@ constexpr uint32_t kLeastCyclesPerMinor = 255;  // the prescale spreads a minor 
 constexpr size_t kMostTasks = 255;
 constexpr uint32_t kMostCycles = 255;
 constexpr uint32_t kWordsWithoutUpperByte = 32768;
-constexpr uint8_t kNegativeBit = 4;
 constexpr uint8_t kSkipBit = 0;
 constexpr uint8_t kTimer1Control = 0x85;  // RD16, no synchronisation, TMR1ON, internal clock
 constexpr uint8_t kNoTimer0Prescale = 8;
@@ -490,11 +490,9 @@ void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, 
 // read low byte first, which latches its high byte (an 8-bit Timer0 compares its one byte). Timer 1
 // is read high byte first: its high byte may be the one latched by the last pass's read, or (in
 // gpsim, and without RD16) the live one, and either way a carry between the two reads makes the
-// value too small, so the wait takes one more pass and never ends early. A core without SUBWFB
-// takes the borrow into the timer's high byte and tests the difference's sign bit in S1.
+// value too small, so the wait takes one more pass and never ends early. The core's compare of the
+// high bytes may keep their difference in S1.
 void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
-    const uint16_t status = registers.status;
     const OPERAND_RECORD endLow = NewVarOperand(end, 0, type_code::Byte);
     const OPERAND_RECORD endHigh = NewVarOperand(end, 1, type_code::Byte);
     const OPERAND_RECORD timerHigh = NewRegOperand(pseudo_register::ScratchByte3);
@@ -513,17 +511,9 @@ void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint
         PushAssign(record, NewWOperand(), NewRegOperand(timerLow));
     }
     PushInstruction(session_, record, Op::SubWF, endLow, Dest::W);  // W := end low - timer low
-    if (!narrow && HasInstruction(session_, Op::SubWFB)) {
-        PushInstruction(session_, record, Op::MovF, timerHigh, Dest::W);
-        PushInstruction(session_, record, Op::SubWFB, endHigh, Dest::W);  // end high - timer high - borrow
-        PushBitInstruction(session_, record, Op::BTFSS, status, kNegativeBit);
+    if (!narrow) {
+        BuiltinSequencesOf(session_).PushSkipIfDifferenceNegative(session_, record, timerHigh, endHigh, difference);
     } else {
-        if (!narrow) {
-            PushInstruction(session_, record, Op::MovF, timerHigh, Dest::W);
-            PushBitInstruction(session_, record, Op::BTFSS, status, kCarryBit);
-            PushInstruction(session_, record, Op::IncF, timerHigh, Dest::W);
-            PushInstruction(session_, record, Op::SubWF, endHigh, Dest::W);
-        }
         PushInstruction(session_, record, Op::MovWF, difference);
         PushBitInstruction(session_, record, Op::BTFSS, difference, 7);
     }

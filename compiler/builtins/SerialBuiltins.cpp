@@ -4,6 +4,7 @@
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -147,12 +148,7 @@ void GetsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const O
         PushInstruction(session, record, Op::DecF, room, Dest::F);
     }
     PushInstruction(session, record, Op::MovF, character);
-    if (registers.postinc0 != 0) {
-        PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.postinc0));
-    } else {
-        PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.indf0));
-        PushInstruction(session, record, Op::IncF, NewRegOperand(registers.fsr0l), Dest::F);
-    }
+    BuiltinSequencesOf(session).PushStoreAndStep(session, record);
     PushJump(session, record, loop);
     PushLabelHere(record, end);
     PushInstruction(session, record, Op::ClrF, NewRegOperand(registers.indf0));

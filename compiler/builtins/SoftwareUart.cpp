@@ -22,6 +22,7 @@
 #include "SerialStreams.h"
 
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -97,8 +98,8 @@ struct Line {
 
 // Whether the character is held in scratch bytes S3 and S4.
 bool heldInScratch(CompileSession& session) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    return registers.prodl == 0 && !registers.softwareFramesInTemporaries;
+    return BuiltinSequencesOf(session).productRegister() == 0 &&
+           !BuiltinRegistersOf(session).softwareFramesInTemporaries;
 }
 
 uint16_t transmitTris(CompileSession& session, const Rs232Stream& s) {
@@ -165,8 +166,8 @@ struct Hold {
 };
 
 Hold holdBytes(CompileSession& session, EXPR_RECORD& record) {
-    if (const uint16_t prodl = BuiltinRegistersOf(session).prodl; prodl != 0)
-        return {reg(prodl), reg(static_cast<uint16_t>(prodl + 1))};  // PRODH follows PRODL
+    if (const uint16_t product = BuiltinSequencesOf(session).productRegister(); product != 0)
+        return {reg(product), reg(static_cast<uint16_t>(product + 1))};
     if (heldInScratch(session)) {
         session.part().UseLargeScratch();
         return {reg(pseudo_register::ScratchByte2), reg(pseudo_register::ScratchByte3)};

@@ -4,6 +4,7 @@
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CopySupport.h"
 #include "CodeLabels.h"
@@ -148,25 +149,15 @@ uint16_t sprintfOutputRoutine(CompileSession& session, const OPERAND_RECORD& tar
     InitExprRecord(body);
     LoadPointer(session, body, registers.fsr0l, target);
     PushInstruction(session, body, Op::MovF, NewVarOperand(static_cast<uint16_t>(id + 1), 0, Byte));
-    if (registers.postinc0 != 0) {
-        PushInstruction(session, body, Op::MovWF, reg(registers.postinc0));
-    } else {
-        PushInstruction(session, body, Op::MovWF, reg(registers.indf0));
-        PushInstruction(session, body, Op::IncF, reg(registers.fsr0l), Dest::F);
-    }
+    BuiltinSequencesOf(session).PushStoreAndStep(session, body);
     PushInstruction(session, body, Op::ClrF, reg(registers.indf0));
     OPERAND_RECORD low = target;
     low.kind = ok::Var;
     low.type = Byte;
     OPERAND_RECORD high = low;
     high.offset = static_cast<int16_t>(high.offset + 1);
-    if (session.part().PointerSize() == 2 && HasInstruction(session, Op::InFSNZ)) {
-        PushInstruction(session, body, Op::InFSNZ, low, Dest::F);
-        PushInstruction(session, body, Op::IncF, high, Dest::F);
-    } else if (session.part().PointerSize() == 2) {
-        PushInstruction(session, body, Op::IncF, low, Dest::F);
-        PushBitInstruction(session, body, Op::BTFSC, registers.status, kZeroBit);
-        PushInstruction(session, body, Op::IncF, high, Dest::F);
+    if (session.part().PointerSize() == 2) {
+        BuiltinSequencesOf(session).PushIncrementPair(session, body, low, high);
     } else {
         PushInstruction(session, body, Op::IncF, low, Dest::F);
     }

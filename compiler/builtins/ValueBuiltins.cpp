@@ -77,14 +77,7 @@ OPERAND_RECORD bitLocation(CompileSession& session, EXPR_RECORD& record, const O
     if (bit < 0 || bit >= 8 * sizeOf(session, location)) throw Ecerror(code::BitCountOutOfRange);
     const unsigned k = static_cast<unsigned>(bit / 8);
     if (k != 0 && isThroughFsr0(session, location)) {
-        const uint16_t fsr0l = BuiltinRegistersOf(session).fsr0l;
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(k)));
-        PushInstruction(session, record, Op::AddWF, NewRegOperand(fsr0l), Dest::F);
-        // A core without FSR0H (one FSR, IRP for the high bit): no object crosses 0x100.
-        if (HasInstruction(session, Op::AddWFC)) {
-            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-            PushInstruction(session, record, Op::AddWFC, NewRegOperand(static_cast<uint16_t>(fsr0l + 1)), Dest::F);
-        }
+        BuiltinSequencesOf(session).PushAddToPointer(session, record, k);
         record.fsrItem = 0;
         return ByteOf(location, 0);
     }
@@ -140,23 +133,10 @@ const BuiltinSequences& builtinSequencesOf(CompileSession& session, const char* 
 
 }  // namespace
 
-// mask := W := 1 << (n AND 7), without a loop: 1 or 4 by bit 1, doubled by bit 0, moved to the high
-// nibble by bit 2 (in W through its file address, else in the mask byte).
+// mask := W := 1 << (n AND 7), without a loop.
 static void pushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n,
                         const OPERAND_RECORD& mask) {
-    const uint16_t wregAddress = BuiltinRegistersOf(session).wreg;
-    const OPERAND_RECORD shifted = wregAddress != 0 ? NewRegOperand(wregAddress) : mask;
-    const Dest into = wregAddress != 0 ? Dest::W : Dest::F;
-    const OPERAND_RECORD bits = ByteOf(n, 0);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
-    PushBitInstruction(session, record, Op::BTFSC, bits, 1);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
-    if (wregAddress == 0) PushInstruction(session, record, Op::MovWF, mask);
-    PushBitInstruction(session, record, Op::BTFSC, bits, 0);
-    fileOp(session, record, Op::AddWF, shifted, into);
-    PushBitInstruction(session, record, Op::BTFSC, bits, 2);
-    fileOp(session, record, Op::SwapF, shifted, into);
-    if (wregAddress != 0) PushInstruction(session, record, Op::MovWF, mask);
+    BuiltinSequencesOf(session).PushBitMask(session, record, n, mask);
 }
 
 // W := the mask of bit n within byte k of a location (0 when n names another byte); the mask of
@@ -234,14 +214,7 @@ void BitTestHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
             fileOp(session, record, Op::AndWF, ByteOf(location, k), Dest::W);
             fileOp(session, record, Op::IorWF, seen);
         });
-        if (HasInstruction(session, Op::TstFSZ)) {
-            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-            PushInstruction(session, record, Op::TstFSZ, seen);
-        } else {
-            fileOp(session, record, Op::MovF, seen, Dest::F);
-            PushInstruction(session, record, Op::MovLW, NewConstOperand(0));  // leaves STATUS.Z alone
-            PushBitInstruction(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
-        }
+        BuiltinSequencesOf(session).PushClearWSkipIfZero(session, record, seen);
         PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
         FreeScratch(record, session.types(), found, Byte);
         PushNoValue(record);
@@ -505,14 +478,9 @@ void GotoAddressHandler(CompileSession& session, EXPR_RECORD& record, std::span<
                         uint16_t) {
     const OPERAND_RECORD& address = arguments[0];
     if (!isValueOperand(address) && address.kind != ok::Addr) throw Ecerror(code::InvalidBuiltinParameters);
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const unsigned size = sizeOf(session, address);
     record.fsrItem = 0;
-    if (registers.pclatu != 0)
-        PushAssign(record, NewRegOperand(registers.pclatu), size >= 3 ? ByteOf(address, 2) : NewConstOperand(0));
-    PushAssign(record, NewRegOperand(registers.pclath), size >= 2 ? ByteOf(address, 1) : NewConstOperand(0));
-    PushAssign(record, NewWOperand(), ByteOf(address, 0));
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.pcl));
+    BuiltinSequencesOf(session).PushComputedJump(session, record, address, size);
     PushNoValue(record);
 }
 

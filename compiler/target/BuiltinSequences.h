@@ -1,15 +1,26 @@
 // What the built-in generators (builtins/) have a core write in its own instructions where the
-// cores step through memory differently.
+// cores step through memory, jump, shift or compare differently.
 //
-// In: the compile session, the record being built, and the pointer register (FSR0 / FSR) already
-// loaded with the address of the value's lowest byte. Out: the items of the walk. The PIC18 steps
+// In: the compile session, the record being built, and for the walks the pointer register (FSR0 /
+// FSR) already loaded with the address of the value's lowest byte. Out: the items. The PIC18 steps
 // with its auto-increment files (PREINC0, POSTINC0, POSTDEC0); the word cores with INCF/DECF FSR.
 #pragma once
+
+#include <cstdint>
 
 namespace zul::compiler {
 
 class CompileSession;
 struct EXPR_RECORD;
+struct OPERAND_RECORD;
+
+// A second pointer register, which the built-ins may walk arrays with while the first one is in use.
+struct SecondPointer {
+    uint16_t low, high;      // its address bytes
+    uint16_t indirect;       // the byte it names
+    uint16_t postIncrement;  // the byte it names, the pointer stepping up after the access; the
+                             // post-decrementing file lies just below
+};
 
 class BuiltinSequences {
 public:
@@ -23,6 +34,39 @@ public:
     // into the carry first, then the value rotates through the carry into the other end.
     virtual void PushRotateThroughPointer(CompileSession& session, EXPR_RECORD& record, unsigned bytes,
                                           bool left) const = 0;
+    // Stores W where the pointer points, then steps the pointer one byte up (its low byte).
+    virtual void PushStoreAndStep(CompileSession& session, EXPR_RECORD& record) const = 0;
+    // Steps a two-byte value in memory up by one: its low byte, and its high byte on the carry.
+    virtual void PushIncrementPair(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low,
+                                   const OPERAND_RECORD& high) const = 0;
+    // The pointer := pointer + `count` (both of its bytes where it has two).
+    virtual void PushAddToPointer(CompileSession& session, EXPR_RECORD& record, unsigned count) const = 0;
+    // GOTO_ADDRESS: the program counter's upper latches take the upper bytes of the `size`-byte
+    // address (0 for those it lacks), then the write of PCL with its low byte jumps.
+    virtual void PushComputedJump(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address,
+                                  unsigned size) const = 0;
+    // mask := W := 1 << (n AND 7), without a loop.
+    virtual void PushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n,
+                             const OPERAND_RECORD& mask) const = 0;
+    // W rotated left `count` times; the bits that enter at bit 0 are left for the caller to mask off.
+    // `scratch` is a byte the core may rotate W in.
+    virtual void PushRotateWLeft(CompileSession& session, EXPR_RECORD& record, unsigned count,
+                                 const OPERAND_RECORD& scratch) const = 0;
+    // W := 0, and the next instruction is skipped when `file` is 0.
+    virtual void PushClearWSkipIfZero(CompileSession& session, EXPR_RECORD& record,
+                                      const OPERAND_RECORD& file) const = 0;
+    // After W := endLow - low (SUBWF, the carry its borrow): the high bytes are subtracted with that
+    // borrow and the next instruction is skipped when the difference end - value is negative.
+    // `difference` is a byte the core may keep the high difference in.
+    virtual void PushSkipIfDifferenceNegative(CompileSession& session, EXPR_RECORD& record,
+                                              const OPERAND_RECORD& high, const OPERAND_RECORD& endHigh,
+                                              const OPERAND_RECORD& difference) const = 0;
+    // Where a long table (more than 256 elements) takes the high byte of its element number.
+    virtual uint16_t LongTableHighByte(CompileSession& session) const = 0;
+    // The hardware multiplier's product register (its high byte follows); 0: the core has none.
+    virtual uint16_t productRegister() const { return 0; }
+    // The core's second pointer register; nullptr: the core has one pointer register.
+    virtual const SecondPointer* secondPointer() const { return nullptr; }
 };
 
 }  // namespace zul::compiler

@@ -38,10 +38,8 @@ struct BuiltinRegisters {
                        // (14-bit: OPTION_REG, bit 6 the one edge)
     uint16_t rcon;
     uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;  // the last three 0: no auto-increment
-    uint16_t fsr1l, fsr1h, indf1, postinc1;
     uint16_t tablat, tblptrh;
-    uint16_t wreg;                 // W as a file register; 0: W has no file address
-    uint16_t pcl, pclath, pclatu;  // a write of PCL jumps to PCLATU:PCLATH:W
+    uint16_t pcl, pclath;          // a write of PCL jumps to PCLATH:W (and the PIC18's PCLATU)
     uint16_t sfrBase;              // an interrupt constant's register byte names an address from here
     uint16_t sfrBaseOfZeroByte;    // where an interrupt constant whose register byte is 0 points
     // The peripheral built-ins' registers.
@@ -60,7 +58,6 @@ struct BuiltinRegisters {
     uint16_t fsr0h = 0;  // the pointer register's high byte; 0: the pointer is one byte (IRP banks)
     UartRegisterSet uart1{};
     UartRegisterSet uart2{};      // the second UART of parts that have one
-    uint16_t prodl = 0;           // the multiplier's product (PRODH follows); 0: the core has none
     int8_t ccpconFromCcprl = -1;  // where a CCP unit's control register lies from its CCPRxL
     // The cycles a call of a delay routine costs besides its loop passes, when the core's routine
     // takes that fixed figure off the count and works on the count itself; 0: the routine reaches

@@ -1,4 +1,5 @@
-// The PIC18's walks of SHIFT_LEFT/RIGHT and ROTATE_LEFT/RIGHT through FSR0.
+// The PIC18's built-in sequences: the walks of SHIFT_LEFT/RIGHT and ROTATE_LEFT/RIGHT through FSR0,
+// the pointer's steps, the computed jump, and the shifts and compares that use PIC18 instructions.
 #include "Pic18BuiltinSequences.h"
 
 #include "BuiltinSupport.h"
@@ -10,6 +11,12 @@ using isa::Dest;
 using isa::Op;
 
 namespace {
+
+constexpr uint16_t kWreg = 0xFE8;
+constexpr uint16_t kProdl = 0xFF3;  // PRODH follows
+constexpr uint16_t kTblptrh = 0xFF7;
+constexpr uint16_t kPclatu = 0xFFB;
+constexpr uint8_t kNegativeBit = 4;  // STATUS
 
 void pic18FileOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t file, Dest dest = Dest::F) {
     PushInstruction(session, record, op, NewRegOperand(file), dest);
@@ -49,5 +56,81 @@ void Pic18BuiltinSequences::PushRotateThroughPointer(CompileSession& session, EX
         for (unsigned k = 0; k < bytes; ++k) pic18FileOp(session, record, Op::RRCF, registers.postdec0);
     }
 }
+
+// MOVWF POSTINC0.
+void Pic18BuiltinSequences::PushStoreAndStep(CompileSession& session, EXPR_RECORD& record) const {
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(BuiltinRegistersOf(session).postinc0));
+}
+
+// INFSNZ low,F; INCF high,F.
+void Pic18BuiltinSequences::PushIncrementPair(CompileSession& session, EXPR_RECORD& record,
+                                              const OPERAND_RECORD& low, const OPERAND_RECORD& high) const {
+    PushInstruction(session, record, Op::InFSNZ, low, Dest::F);
+    PushInstruction(session, record, Op::IncF, high, Dest::F);
+}
+
+// FSR0L := FSR0L + count, the carry into FSR0H.
+void Pic18BuiltinSequences::PushAddToPointer(CompileSession& session, EXPR_RECORD& record, unsigned count) const {
+    const uint16_t fsr0l = BuiltinRegistersOf(session).fsr0l;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
+    pic18FileOp(session, record, Op::AddWF, fsr0l);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    pic18FileOp(session, record, Op::AddWFC, static_cast<uint16_t>(fsr0l + 1));
+}
+
+// PCLATU and PCLATH take the upper bytes, then MOVWF PCL.
+void Pic18BuiltinSequences::PushComputedJump(CompileSession& session, EXPR_RECORD& record,
+                                             const OPERAND_RECORD& address, unsigned size) const {
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    PushAssign(record, NewRegOperand(kPclatu), size >= 3 ? ByteOf(address, 2) : NewConstOperand(0));
+    PushAssign(record, NewRegOperand(registers.pclath), size >= 2 ? ByteOf(address, 1) : NewConstOperand(0));
+    PushAssign(record, NewWOperand(), ByteOf(address, 0));
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.pcl));
+}
+
+// 1 or 4 by bit 1, doubled by bit 0, moved to the high nibble by bit 2, in W through WREG.
+void Pic18BuiltinSequences::PushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n,
+                                        const OPERAND_RECORD& mask) const {
+    const OPERAND_RECORD wreg = NewRegOperand(kWreg);
+    const OPERAND_RECORD bits = ByteOf(n, 0);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
+    PushBitInstruction(session, record, Op::BTFSC, bits, 1);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
+    PushBitInstruction(session, record, Op::BTFSC, bits, 0);
+    PushInstruction(session, record, Op::AddWF, wreg, Dest::W);
+    PushBitInstruction(session, record, Op::BTFSC, bits, 2);
+    PushInstruction(session, record, Op::SwapF, wreg, Dest::W);
+    PushInstruction(session, record, Op::MovWF, mask);
+}
+
+// RLNCF WREG,W, `count` times.
+void Pic18BuiltinSequences::PushRotateWLeft(CompileSession& session, EXPR_RECORD& record, unsigned count,
+                                            const OPERAND_RECORD&) const {
+    for (unsigned k = 0; k < count; ++k) PushInstruction(session, record, Op::RLNCF, NewRegOperand(kWreg), Dest::W);
+}
+
+// MOVLW 0; TSTFSZ file.
+void Pic18BuiltinSequences::PushClearWSkipIfZero(CompileSession& session, EXPR_RECORD& record,
+                                                 const OPERAND_RECORD& file) const {
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushInstruction(session, record, Op::TstFSZ, file);
+}
+
+// MOVF high,W; SUBWFB endHigh,W; BTFSS STATUS,N.
+void Pic18BuiltinSequences::PushSkipIfDifferenceNegative(CompileSession& session, EXPR_RECORD& record,
+                                                         const OPERAND_RECORD& high, const OPERAND_RECORD& endHigh,
+                                                         const OPERAND_RECORD&) const {
+    PushInstruction(session, record, Op::MovF, high, Dest::W);
+    PushInstruction(session, record, Op::SubWFB, endHigh, Dest::W);
+    PushBitInstruction(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kNegativeBit);
+}
+
+// TBLPTRH.
+uint16_t Pic18BuiltinSequences::LongTableHighByte(CompileSession&) const { return kTblptrh; }
+
+// PRODL.
+uint16_t Pic18BuiltinSequences::productRegister() const { return kProdl; }
+
+const SecondPointer* Pic18BuiltinSequences::secondPointer() const { return &kPic18Fsr1; }
 
 }  // namespace zul::compiler

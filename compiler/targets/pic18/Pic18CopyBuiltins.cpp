@@ -6,6 +6,7 @@
 // they were on). Counts and sizes above 255 copy in full through a 16-bit counter; a count of 0
 // copies nothing.
 #include "Pic18Builtins.h"
+#include "Pic18BuiltinSequences.h"
 
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
@@ -38,7 +39,7 @@ void loadCopyDestination(CompileSession& session, EXPR_RECORD& record, const OPE
 // Destination and RAM source: a value held in W is taken before the other load changes W.
 void loadCopyDestinationAndSource(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                                   const OPERAND_RECORD& source) {
-    const uint16_t fsr1l = BuiltinRegistersOf(session).fsr1l;
+    const uint16_t fsr1l = kPic18Fsr1.low;
     if (destination.kind == ok::W) {
         loadCopyDestination(session, record, destination);
         LoadPointer(session, record, fsr1l, source);
@@ -85,9 +86,9 @@ void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERA
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     const uint16_t loop = session.labels().NewLabel();
     loadCopyDestinationAndSource(session, record, destination, source);
-    PushInstruction(session, record, Op::MovF, NewRegOperand(registers.indf1), Dest::F);
+    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Fsr1.indirect), Dest::F);
     SetItemLabel(record, loop);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(registers.postinc1));
+    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
     PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
     PushJump(session, record, loop);
 }
@@ -151,13 +152,13 @@ void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAN
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) return;
     loadCopyDestinationAndSource(session, record, destination, source);
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 1) {
-        PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(registers.postinc1));
+        PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
         return;
     }
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = LoadCount(session, record, count, end, false);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(registers.postinc1));
+    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
     SetItemLabel(record, loop);
     CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);

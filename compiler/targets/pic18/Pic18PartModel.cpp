@@ -21,10 +21,8 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .intcon2 = 0xFF1,
     .rcon = 0xFD0,
     .fsr0l = 0xFE9, .indf0 = 0xFEF, .postinc0 = 0xFEE, .postdec0 = 0xFED, .preinc0 = 0xFEC,
-    .fsr1l = 0xFE1, .fsr1h = 0xFE2, .indf1 = 0xFE7, .postinc1 = 0xFE6,
     .tablat = 0xFF5, .tblptrh = 0xFF7,
-    .wreg = 0xFE8,
-    .pcl = 0xFF9, .pclath = 0xFFA, .pclatu = 0xFFB,
+    .pcl = 0xFF9, .pclath = 0xFFA,
     .sfrBase = 0xF00,
     .sfrBaseOfZeroByte = 0xFF2,  // INTCON
     .adcon2 = 0xFC0,
@@ -38,7 +36,6 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .fsr0h = 0xFEA,
     .uart1 = {0xFAB, 0xFAD, 0xFAE, 0xFAC, 0xFAF, 0x7CF5, 0x7CF4},
     .uart2 = {0xF6B, 0xF6D, 0xF6E, 0xF6C, 0xF6F, 0x7D25, 0x7D24},
-    .prodl = 0xFF3,
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 // RESTART_CAUSE (RCON), READ_BANK and WRITE_BANK (through FSR1), SETUP_OSCILLATOR (OSCCON), and the
 // refusal of the direct LCD driver's built-ins, whose registers no PIC18 part has.
 #include "Pic18Builtins.h"
+#include "Pic18BuiltinSequences.h"
 
 #include "BuiltinSupport.h"
 #include "CompileSession.h"
@@ -44,10 +45,9 @@ void Pic18ReadBankHandler(CompileSession& session, EXPR_RECORD& record, std::spa
     if (arguments[1].kind == ok::Const) {
         PushAssign(record, NewWOperand(), pic18BankPlace(session, bank, arguments[1].value));
     } else {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
-        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewWOperand(), NewRegOperand(registers.indf1));
+        PushAssign(record, NewRegOperand(kPic18Fsr1.low), ByteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(kPic18Fsr1.high), NewConstOperand(bank));
+        PushAssign(record, NewWOperand(), NewRegOperand(kPic18Fsr1.indirect));
     }
     PushNoValue(record);
 }
@@ -59,10 +59,9 @@ void Pic18WriteBankHandler(CompileSession& session, EXPR_RECORD& record, std::sp
         PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
         PushInstruction(session, record, isa::Op::MovWF, pic18BankPlace(session, bank, arguments[1].value));
     } else {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        PushAssign(record, NewRegOperand(registers.fsr1l), ByteOf(arguments[1], 0));
-        PushAssign(record, NewRegOperand(registers.fsr1h), NewConstOperand(bank));
-        PushAssign(record, NewRegOperand(registers.indf1), ByteOf(arguments[2], 0));
+        PushAssign(record, NewRegOperand(kPic18Fsr1.low), ByteOf(arguments[1], 0));
+        PushAssign(record, NewRegOperand(kPic18Fsr1.high), NewConstOperand(bank));
+        PushAssign(record, NewRegOperand(kPic18Fsr1.indirect), ByteOf(arguments[2], 0));
     }
     PushNoValue(record);
 }

@@ -1,7 +1,10 @@
-// The word cores' walks of SHIFT_LEFT/RIGHT and ROTATE_LEFT/RIGHT through FSR.
+// The word cores' built-in sequences: the walks of SHIFT_LEFT/RIGHT and ROTATE_LEFT/RIGHT through
+// FSR, the pointer's steps, the computed jump, and the shifts and compares without PIC18 instructions.
 #include "WordBuiltinSequences.h"
 
 #include "BuiltinSupport.h"
+#include "CompileSession.h"
+#include "SelectedPart.h"
 #include "PartModelRules.h"
 
 namespace zul::compiler {
@@ -48,6 +51,86 @@ void WordBuiltinSequences::PushRotateThroughPointer(CompileSession& session, EXP
         wordWalkFileOp(session, record, left ? Op::IncF : Op::DecF, registers.fsr0l);
         wordWalkFileOp(session, record, rotate, registers.indf0);
     }
+}
+
+// MOVWF INDF; INCF FSR,F.
+void WordBuiltinSequences::PushStoreAndStep(CompileSession& session, EXPR_RECORD& record) const {
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.indf0));
+    wordWalkFileOp(session, record, Op::IncF, registers.fsr0l);
+}
+
+// INCF low,F; BTFSC STATUS,Z; INCF high,F.
+void WordBuiltinSequences::PushIncrementPair(CompileSession& session, EXPR_RECORD& record,
+                                             const OPERAND_RECORD& low, const OPERAND_RECORD& high) const {
+    PushInstruction(session, record, Op::IncF, low, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
+    PushInstruction(session, record, Op::IncF, high, Dest::F);
+}
+
+// FSR := FSR + count; no object crosses 0x100 (IRP gives the high bit).
+void WordBuiltinSequences::PushAddToPointer(CompileSession& session, EXPR_RECORD& record, unsigned count) const {
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
+    wordWalkFileOp(session, record, Op::AddWF, BuiltinRegistersOf(session).fsr0l);
+}
+
+// PCLATH takes the high byte, then MOVWF PCL.
+void WordBuiltinSequences::PushComputedJump(CompileSession& session, EXPR_RECORD& record,
+                                            const OPERAND_RECORD& address, unsigned size) const {
+    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    PushAssign(record, NewRegOperand(registers.pclath), size >= 2 ? ByteOf(address, 1) : NewConstOperand(0));
+    PushAssign(record, NewWOperand(), ByteOf(address, 0));
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.pcl));
+}
+
+// 1 or 4 by bit 1, doubled by bit 0, moved to the high nibble by bit 2, in the mask byte (W has no
+// file address).
+void WordBuiltinSequences::PushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n,
+                                       const OPERAND_RECORD& mask) const {
+    const OPERAND_RECORD bits = ByteOf(n, 0);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
+    PushBitInstruction(session, record, Op::BTFSC, bits, 1);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(4));
+    PushInstruction(session, record, Op::MovWF, mask);
+    PushBitInstruction(session, record, Op::BTFSC, bits, 0);
+    PushInstruction(session, record, Op::AddWF, mask, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSC, bits, 2);
+    PushInstruction(session, record, Op::SwapF, mask, Dest::F);
+}
+
+// MOVWF scratch; RLF scratch,F `count` times; MOVF scratch,W.
+void WordBuiltinSequences::PushRotateWLeft(CompileSession& session, EXPR_RECORD& record, unsigned count,
+                                           const OPERAND_RECORD& scratch) const {
+    PushInstruction(session, record, Op::MovWF, scratch);
+    for (unsigned k = 0; k < count; ++k) PushInstruction(session, record, Op::RLF, scratch, Dest::F);
+    PushInstruction(session, record, Op::MovF, scratch);
+}
+
+// MOVF file,F; MOVLW 0 (which leaves STATUS.Z alone); BTFSS STATUS,Z.
+void WordBuiltinSequences::PushClearWSkipIfZero(CompileSession& session, EXPR_RECORD& record,
+                                                const OPERAND_RECORD& file) const {
+    PushInstruction(session, record, Op::MovF, file, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushBitInstruction(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
+}
+
+// Without SUBWFB the borrow goes into the value's high byte, and the difference's sign bit is
+// tested in `difference`.
+void WordBuiltinSequences::PushSkipIfDifferenceNegative(CompileSession& session, EXPR_RECORD& record,
+                                                        const OPERAND_RECORD& high, const OPERAND_RECORD& endHigh,
+                                                        const OPERAND_RECORD& difference) const {
+    PushInstruction(session, record, Op::MovF, high, Dest::W);
+    PushBitInstruction(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kCarryBit);
+    PushInstruction(session, record, Op::IncF, high, Dest::W);
+    PushInstruction(session, record, Op::SubWF, endHigh, Dest::W);
+    PushInstruction(session, record, Op::MovWF, difference);
+    PushBitInstruction(session, record, Op::BTFSS, difference, 7);
+}
+
+// Scratch byte S4, which a table's reader reads in bank 0, the bank every call enters with.
+uint16_t WordBuiltinSequences::LongTableHighByte(CompileSession& session) const {
+    session.part().UseLargeScratch();
+    return pseudo_register::ScratchByte3;
 }
 
 }  // namespace zul::compiler

@@ -15,6 +15,20 @@ public:
                                  bool left) const override;
     void PushRotateThroughPointer(CompileSession& session, EXPR_RECORD& record, unsigned bytes,
                                   bool left) const override;
+    void PushStoreAndStep(CompileSession& session, EXPR_RECORD& record) const override;
+    void PushIncrementPair(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low,
+                           const OPERAND_RECORD& high) const override;
+    void PushAddToPointer(CompileSession& session, EXPR_RECORD& record, unsigned count) const override;
+    void PushComputedJump(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address,
+                          unsigned size) const override;
+    void PushBitMask(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& n,
+                     const OPERAND_RECORD& mask) const override;
+    void PushRotateWLeft(CompileSession& session, EXPR_RECORD& record, unsigned count,
+                         const OPERAND_RECORD& scratch) const override;
+    void PushClearWSkipIfZero(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& file) const override;
+    void PushSkipIfDifferenceNegative(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                                      const OPERAND_RECORD& endHigh, const OPERAND_RECORD& difference) const override;
+    uint16_t LongTableHighByte(CompileSession& session) const override;
 };
 
 }  // namespace zul::compiler
