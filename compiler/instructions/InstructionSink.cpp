@@ -897,7 +897,7 @@ uint32_t InstructionSink::ElementAddressBuildAt(uint32_t i, uint16_t& file, uint
     return n;
 }
 
-bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened) const {
+bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn) const {
     // STATUS bits: C 0, DC 1, Z 2, OV 3, N 4; bit 5 of a way's state: W still open.
     constexpr unsigned C = 1, DC = 2, Z = 4, OV = 8, N = 16, All = C | DC | Z | OV | N, W = 32;
     const uint16_t status = registers_.status;
@@ -977,6 +977,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened) const {
         if ((readsFlags & open) != 0) return false;
         // Where the way goes: a jump to a label of the procedure is followed below.
         const bool labelJump = op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel;
+        if (flagsEndAtReturn && (op == Op::Return || op == Op::ReturnFast) && (open & W) == 0) continue;
         if (LeavesStraightWay(op) && !labelJump) return false;
         // What it writes.
         if (op_class::WritesW(form) && !(namesFile && f == registers_.wreg && form.dest == Dest::F)) open &= ~W;

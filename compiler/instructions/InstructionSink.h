@@ -18,6 +18,7 @@
 #include "isa/InstructionSet.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,12 +79,21 @@ struct ScratchWindow {
     uint32_t* used = nullptr;
 };
 
+// What the loop rewrites may assume of a byte variable the code names (its identifier and address).
+struct CounterFacts {
+    bool plain = false;               // a RAM byte of its own that nothing changes behind the code's back
+    bool privateToProcedure = false;  // and only this procedure's own instructions name it: a local
+                                      // (not static) whose address nothing takes
+};
+using CounterQuestion = std::function<CounterFacts(uint16_t id, uint16_t file)>;
+
 class InstructionSink {
 public:
     InstructionSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels);
     // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
-    // for W) before it reads it.
-    bool WAndFlagsSetFirst(uint32_t from, unsigned opened) const;
+    // for W) before it reads it. With `flagsEndAtReturn` a way may reach the procedure's return
+    // with flags open (no caller reads the flags a procedure leaves), W written.
+    bool WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn = false) const;
     virtual ~InstructionSink() = default;
     InstructionSink(const InstructionSink&) = delete;
     InstructionSink& operator=(const InstructionSink&) = delete;
@@ -267,8 +277,49 @@ public:
     // or FSR0's indirect files, x and u RAM bytes, and the six bytes named are apart (the PIC18
     // only). Answers the words saved.
     uint32_t WordCopiesPastW();
+    // MOVLW 0xFF; MOVWF f; ... MOVWF g becomes SETF f; ... SETF g where f..g are RAM bytes, nothing
+    // jumps or skips into the sequence and every way on writes W before it reads it (the PIC18
+    // only). Answers the words saved.
+    uint32_t OnesSetInPlace();
+    // A loop that counts a byte i (the PIC18 only), as the translator leaves it:
+    //   CLRF i | MOVLW c; MOVWF i                       the start, right before the loop's top
+    //   T: MOVF i,W; SUBLW k; BTFSS C; GOTO E            while i <= k (i < k + 1)
+    //    | MOVF i,W; SUBLW k; BTFSC Z; GOTO E            while i != k
+    //   B: body; INCF i,F; GOTO T
+    //   E:
+    // where only the jump back names T and the first test passes (c <= k < 255, c != k): the test
+    // goes to the end, turned round (... INCF i,F; MOVF i,W; SUBLW k; BTFSC C; GOTO B; E:), when
+    // the body writes W and the flags before it reads them and `counter` says i is private to the
+    // procedure. Answers
+    // the words saved.
+    uint32_t LoopTestsAtBottom(const CounterQuestion& counter);
+    // The same loops counting a byte only for their trips, and the loops that count a byte down to 0
+    // (MOVLW c; MOVWF i; T: MOVF i,F; BTFSC Z; GOTO E; B: body; DECF i,F; GOTO T; E: with c != 0),
+    // become MOVLW trips; MOVWF i; B: body; DECFSZ i,F; GOTO B; E:. Counting up, i must be private
+    // to the procedure, named by no entry of the body, read by no way from E on, and the jumps into
+    // the loop come from within it; both ways (B and E) write W and the flags before they read them
+    // (counting down, the flags). Answers the words saved.
+    uint32_t CountLoopsDown(const CounterQuestion& counter);
+    // The same loops counting up without wrapping round, whose body starts on its straight way
+    // with the element address of a one-byte element indexed by the counter (i, i + 1 or i - 1,
+    // the build of ReuseElementAddress) and the one access through INDF0 right after it: the
+    // build goes, the access goes through POSTINC0 and LFSR 0 loads the first element's address
+    // before the loop's top, when i is private to the procedure and nothing in the loop but the
+    // step writes it, nothing else in the loop names FSR0 or calls, the jumps into the loop come
+    // from within it and none skips the step, the access reads neither W nor the flags, and every
+    // way from the exit sets FSR0 before it reads it. Answers the words saved.
+    uint32_t WalkElementsByPointer(const CounterQuestion& counter);
 
 private:
+    struct CountingLoop;
+    // The counting loop whose test starts at entry t (its top), as CountLoopsDown describes it.
+    bool CountingLoopAt(uint32_t t, CountingLoop& loop) const;
+    // Whether the loop's labels after its top are named only by its own entries, none the jump back.
+    bool LoopEnclosed(const CountingLoop& loop) const;
+    // Whether every way from entry `from` sets FSR0 (both bytes, or LFSR) before anything names it
+    // or its files; a call or an interrupt's return on the way answers false, the procedure's
+    // return true.
+    bool PointerSetBeforeUse(uint32_t from) const;
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:
     // the whole-procedure passes leave it as it is.
     bool KeptAsItIs() const;

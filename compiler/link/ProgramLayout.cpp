@@ -7,6 +7,7 @@
 #include "CodeLabels.h"
 #include "CompileSession.h"
 #include "DebugLog.h"
+#include "DataMemory.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -496,6 +497,28 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
             sink_.WordCopiesPastW();
         }
     }
+    // Loops that count a byte: an element the counter indexes is walked by FSR0, a counter that only
+    // counts the trips counts them down with DECFSZ, and the test moves to the end where the first
+    // one passes.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
+        IdentifierTable& ids = session_.identifiers();
+        uint8_t found = code::NoErrors;
+        const uint16_t function = ids.FindFunctionOrError(p.identifier, found);
+        const CounterQuestion counter = [&](uint16_t id, uint16_t file) {
+            CounterFacts facts;
+            if (!ids.IsDeclaredId(id)) return facts;
+            const ID_ENTRY& e = ids.entry(id);
+            facts.plain = (e.kind == id_kind::Var || e.kind == id_kind::Para) && !ids.IsVolatileId(id) &&
+                          !ids.IdHasAttribute(id_attr::Array, id) && ids.GetIdBitSize(id) == 8 &&
+                          ids.IdByteAddress(id) == file;
+            facts.privateToProcedure =
+                facts.plain && found == code::NoErrors && session_.dataMemory().PrivateLocal(id, function);
+            return facts;
+        };
+        sink_.WalkElementsByPointer(counter);
+        sink_.CountLoopsDown(counter);
+        sink_.LoopTestsAtBottom(counter);
+    }
     // Then a compare whose result and flags nothing reads on either way of its jump skips the jump.
     // From level 10 on the bit test and the jump become one conditional branch, as short as the skip
     // and its jump, and the subtraction is left for the sequence factoring to match.
@@ -507,6 +530,9 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.LiteralOpsInPlace();
         sink_.LiteralsAheadOfSkips();
     }
+    // Bytes given 0xFF through W, W read by nothing after, take it in place.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7)
+        sink_.OnesSetInPlace();
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }

@@ -291,6 +291,13 @@ bool DataMemory::allocatedWithLocals(uint16_t id, uint16_t function) const {
     return !(e.kind == id_kind::Para && has(e, id_attr::Refi));
 }
 
+bool DataMemory::PrivateLocal(uint16_t id, uint16_t function) const {
+    const IdentifierTable& ids = session_.identifiers();
+    if (!pointerReachKnown_ || !ids.IsDeclaredId(id) || !ids.IsDeclaredId(function)) return false;
+    if (id >= pointerReached_.size() || pointerReached_[id]) return false;
+    return allocatedWithLocals(id, function) && !has(ids.entry(id), id_attr::Vol);
+}
+
 void DataMemory::AllocateFunctionLocals(uint16_t function, uint16_t skipCount, uint8_t& status, uint16_t& skips,
                                         std::vector<uint16_t>& scratch, uint8_t n) {
     skips = 0;

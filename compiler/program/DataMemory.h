@@ -77,6 +77,10 @@ public:
     // Before AllocateGlobalVariables: by id, the variables whose address the program takes (those
     // stay where one-byte pointers reach), and whether the address of some temporary is taken.
     void SetPointerReached(std::vector<bool> reached, bool scratchAddressTaken);
+    // Whether only the function's own code names the variable: one of its locals or parameters
+    // given memory with them, not volatile, whose address nothing takes (known once
+    // SetPointerReached ran).
+    bool PrivateLocal(uint16_t id, uint16_t function) const;
     uint32_t AllocateBit(uint16_t start, uint16_t end, uint8_t& status);
     uint16_t AllocateBytes(uint16_t start, uint16_t end, uint16_t count, uint8_t& status, uint16_t& skips);
     void CommitRamMap();
