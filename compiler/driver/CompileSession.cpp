@@ -20,6 +20,7 @@
 #include "Scanner.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "SourceReader.h"
 #include "StartupCode.h"
 #include "Target.h"
@@ -49,12 +50,14 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       identifiers_(std::make_unique<IdentifierTable>(*this)),
       types_(std::make_unique<Types>(*this)),
       dataMemory_(std::make_unique<DataMemory>(*this)),
-      startup_(std::make_unique<StartupCode>(*this)),
       labels_(std::make_unique<CodeLabels>()),
-      procedures_(std::make_unique<ProcedureStore>(*this)),
       segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, *diagnostics_)),
-      programMemory_(std::make_unique<ProgramMemory>(*this)),
-      romData_(std::make_unique<RomData>(*this)) {
+      procedures_(std::make_unique<ProcedureStore>(target, *diagnostics_, *scanner_, *userNames_, *interrupts_,
+                                                   *identifiers_, *labels_, *segmentMap_)),
+      programMemory_(std::make_unique<ProgramMemory>(target, *part_, *segmentMap_, buildControl_, *scanner_,
+                                                       *procedures_, *userNames_)),
+      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, *diagnostics_)),
+      startup_(std::make_unique<StartupCode>(ParseTablesOf(*this))) {
     directiveHandler_ = directives_.get();
 }
 

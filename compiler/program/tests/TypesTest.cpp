@@ -1,11 +1,12 @@
 // Types: sizes, the walks along TYPE links, type descriptions, struct members and function-pointer
 // signatures, on identifiers declared the way the declaration parser declares them.
+#include "Pic18Session.h"
+
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
-#include "Pic18Target.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "Types.h"
 #include "UserNames.h"
 
@@ -19,12 +20,7 @@ constexpr uint32_t kArray = AttributeBit(id_attr::Array);
 
 class TypeWalks : public ::testing::Test {
 protected:
-    void SetUp() override {
-        session.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-        session.part().ResetTargetOptions();
-        ASSERT_TRUE(session.part().SelectDevice("PIC18F452"));
-    }
-    uint16_t name(const std::string& text) { return session.userNames().InternUserId(text); }
+    uint16_t name(const std::string& text) { return tables.userNames.InternUserId(text); }
     uint16_t declare(const std::string& text, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes = 0,
                      uint16_t parent = 0) {
         return ids.DeclareIdentifier(text.empty() ? kNoName : name(text), kind, type, parent, bits, attributes);
@@ -38,7 +34,7 @@ protected:
                                       std::initializer_list<uint16_t> parameters) {
         const uint16_t f = declare(text, id_kind::Proc, result, 8);
         ids.entry(f).entries = f;
-        ids.entry(f).location = session.labels().NewLabel();
+        ids.entry(f).location = tables.labels.NewLabel();
         for (uint16_t type : parameters) declare("", id_kind::Para, type, 16, 0, f);
         uint8_t status = code::NoErrors;
         EXPECT_EQ(types.TakeFunctionAddress(name(text), status), ids.entry(f).location);
@@ -46,11 +42,10 @@ protected:
         return f;
     }
 
-    Pic18Target target;
-    CompileArguments arguments;
-    CompileSession session{target, arguments, nullptr};
-    IdentifierTable& ids = session.identifiers();
-    Types& types = session.types();
+    test::Pic18Session part;
+    const ParseTables tables = ParseTablesOf(part.session);
+    IdentifierTable& ids = tables.identifiers;
+    Types& types = tables.types;
 };
 
 TEST_F(TypeWalks, SizesOfBasicTypesAndPointers) {
@@ -73,7 +68,7 @@ TEST_F(TypeWalks, SizesOfBasicTypesAndPointers) {
         EXPECT_EQ(types.TypeBitSize(c.code), c.bits) << c.code;
         EXPECT_EQ(types.TypeByteSize(c.code), c.bytes) << c.code;
     }
-    ASSERT_TRUE(session.part().ParseDeviceOptions("*=8"));
+    ASSERT_TRUE(tables.part.ParseDeviceOptions("*=8"));
     EXPECT_EQ(types.TypeByteSize(type_code::PointerToByteType), 1);
     EXPECT_TRUE(types.IsBitType(3));
     EXPECT_FALSE(types.IsBitType(type_code::Byte));
@@ -120,7 +115,7 @@ TEST_F(TypeWalks, OperandTypeOfPointersFollowsThePointerSize) {
     EXPECT_EQ(types.IdOperandType(v), type_code::SWord);
     EXPECT_EQ(types.PointerOrBaseType(p), type_code::Word);
     EXPECT_EQ(types.PointerOrBaseType(v), type_code::SWord);
-    ASSERT_TRUE(session.part().ParseDeviceOptions("*=8"));
+    ASSERT_TRUE(tables.part.ParseDeviceOptions("*=8"));
     EXPECT_EQ(types.IdOperandType(p), type_code::Byte);
     EXPECT_EQ(types.PointerOrBaseType(p), type_code::Byte);
 }
