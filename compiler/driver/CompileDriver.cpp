@@ -474,7 +474,7 @@ private:
 CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImport& imports) {
     CompileStages stages;
     if (session.target().layout() != nullptr)
-        stages.link = std::make_unique<CodegenLinkPhases>(session, tree, imports);
+        stages.link = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session), tree, imports);
     else
         stages.link = std::make_unique<UnavailableLinkPhases>(session.target().constants().coreName);
     stages.writers = std::make_unique<OutputFileWriters>(FileOutputOf(session), session.arguments(), session.paths(),
@@ -492,13 +492,13 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     session.preprocessor().setEnvironment(environment);
     // The COFF objects of #import: read while the directives run, placed and written by the link,
     // listed by the debug-file writer.
-    CoffImport imports(session);
+    CoffImport imports(CodeTablesOf(session));
     session.directives().setObjectImport(imports);
     // The call tree the link builds and lays the program out by, which the listing and the tree and
     // statistics files report.
-    CallTree tree(session);
+    CallTree tree(CodeTablesOf(session));
     // The parsers that read the source into the session's tables.
-    ParseStage parse(session);
+    ParseStage parse(ParseTablesOf(session), session.startup());
     CompileStages stages = MakeCompileStages(session, tree, imports);
     if (hook) hook(session, stages);
     CompileDriver driver(session, parse.topLevel, *stages.link, *stages.writers);

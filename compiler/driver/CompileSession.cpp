@@ -18,6 +18,7 @@
 #include "RomData.h"
 #include "SegmentMap.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "StartupCode.h"
 #include "Target.h"
 #include "Types.h"
@@ -45,11 +46,12 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       identifiers_(std::make_unique<IdentifierTable>(*diagnostics_, reader_, scanner_, userNames_, *labels_)),
       types_(std::make_unique<Types>(*part_, *diagnostics_, *identifiers_)),
       dataMemory_(std::make_unique<DataMemory>(target, *diagnostics_, *identifiers_, *part_, *types_, userNames_)),
-      startup_(std::make_unique<StartupCode>(*this)),
-      procedures_(std::make_unique<ProcedureStore>(*this)),
       segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, *diagnostics_)),
-      programMemory_(std::make_unique<ProgramMemory>(*this)),
-      romData_(std::make_unique<RomData>(*this)) {
+      procedures_(std::make_unique<ProcedureStore>(target, *diagnostics_, scanner_, userNames_, *interrupts_,
+                                                   *identifiers_, *labels_, *segmentMap_)),
+      programMemory_(std::make_unique<ProgramMemory>(target, *part_, *segmentMap_, buildControl_, scanner_,
+                                                       *procedures_, userNames_)),
+      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, *diagnostics_)) {
     identifiers_->setTypes(*types_);
     // The directives read and change the later tables; the front end hands them every "#" line.
     directives_ = std::make_unique<Directives>(DirectiveTables{
@@ -68,6 +70,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
         .buildControl = buildControl_,
     });
     frontEnd_->setDirectiveHandler(*directives_);
+    // The start-up code reads every other table, the directives included.
+    startup_ = std::make_unique<StartupCode>(ParseTablesOf(*this));
 }
 
 CompileSession::~CompileSession() = default;

@@ -10,6 +10,56 @@
 
 namespace zul::compiler {
 
+ParseTables ParseTablesOf(CompileSession& session) {
+    return ParseTables{
+        .session = session,
+        .target = session.target(),
+        .diagnostics = session.diagnostics(),
+        .reader = session.reader(),
+        .scanner = session.scanner(),
+        .userNames = session.userNames(),
+        .preprocessor = session.preprocessor(),
+        .directives = session.directives(),
+        .part = session.part(),
+        .interrupts = session.interrupts(),
+        .configurationWords = session.configurationWords(),
+        .builtins = session.builtins(),
+        .debugLog = session.debugLog(),
+        .identifiers = session.identifiers(),
+        .types = session.types(),
+        .dataMemory = session.dataMemory(),
+        .labels = session.labels(),
+        .procedures = session.procedures(),
+        .segmentMap = session.segmentMap(),
+        .romData = session.romData(),
+        .buildControl = session.buildControl(),
+    };
+}
+
+CodeTables CodeTablesOf(CompileSession& session) {
+    return CodeTables{
+        .session = session,
+        .target = session.target(),
+        .database = session.database(),
+        .diagnostics = session.diagnostics(),
+        .reader = session.reader(),
+        .userNames = session.userNames(),
+        .part = session.part(),
+        .interrupts = session.interrupts(),
+        .builtins = session.builtins(),
+        .debugLog = session.debugLog(),
+        .identifiers = session.identifiers(),
+        .types = session.types(),
+        .dataMemory = session.dataMemory(),
+        .startup = session.startup(),
+        .labels = session.labels(),
+        .procedures = session.procedures(),
+        .segmentMap = session.segmentMap(),
+        .programMemory = session.programMemory(),
+        .buildControl = session.buildControl(),
+    };
+}
+
 LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed,
                               LineMap& lineMap) {
     std::ostringstream schedule;
@@ -40,7 +90,7 @@ LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& pars
 }
 
 LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap) {
-    return LinkedProgramOf(session, ParsedProgramOf(session, 0), placed, lineMap);
+    return LinkedProgramOf(session, ParsedProgramOf(ParseTablesOf(session), 0), placed, lineMap);
 }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }

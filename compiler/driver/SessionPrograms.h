@@ -6,7 +6,9 @@
 // directives, the built-ins and #build the files show, taken as they stand now.
 #pragma once
 
+#include "CodeTables.h"
 #include "LinkedProgram.h"
+#include "ParseTables.h"
 #include "ParsedProgram.h"
 #include "WrittenFile.h"
 
@@ -18,6 +20,10 @@ LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& pars
                               LineMap& lineMap);
 // The same, of the program as far as the session's parse has read it.
 LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap);
+// The session's tables that the parsers read and fill.
+ParseTables ParseTablesOf(CompileSession& session);
+// The session's tables that code generation and the link read.
+CodeTables CodeTablesOf(CompileSession& session);
 // The session's output-file list and diagnostics.
 FileOutput FileOutputOf(CompileSession& session);
 

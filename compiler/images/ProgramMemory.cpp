@@ -1,7 +1,7 @@
 // Program memory: code images, image labels and procedure address records.
 #include "ProgramMemory.h"
 
-#include "CompileSession.h"
+#include "BuildControl.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "ProcedureStore.h"
@@ -21,11 +21,21 @@ constexpr uint16_t kNoSourceLine = 0xFFFF;
 
 }  // namespace
 
-ProgramMemory::ProgramMemory(CompileSession& session)
-    : session_(session), pageWords_(session.target().constants().pageWords), pageMap_(kMaxPages, -1) {}
+ProgramMemory::ProgramMemory(const Target& target, SelectedPart& part, SegmentMap& segments,
+                             const BUILD_CONTROL_RECORD& build, Scanner& scanner, ProcedureStore& procedures,
+                             UserNames& userNames)
+    : target_(target),
+      part_(part),
+      segments_(segments),
+      build_(build),
+      scanner_(scanner),
+      procedures_(procedures),
+      userNames_(userNames),
+      pageWords_(target.constants().pageWords),
+      pageMap_(kMaxPages, -1) {}
 
 uint8_t ProgramMemory::SlotCode(isa::Op op) const {
-    const isa::InstructionSet* isa = session_.target().instructionSet();
+    const isa::InstructionSet* isa = target_.instructionSet();
     const std::optional<uint8_t> code = isa ? isa->code(op) : std::nullopt;
     if (!code) throw Ecerror(code::InternalError, "no instruction code for a program-memory slot");
     return *code;
@@ -33,7 +43,7 @@ uint8_t ProgramMemory::SlotCode(isa::Op op) const {
 
 isa::InsnEntry ProgramMemory::EmptyEntry() const {
     isa::InsnEntry entry;
-    entry.code = session_.target().constants().emptyWordCode;
+    entry.code = target_.constants().emptyWordCode;
     entry.sourceLine = kNoSourceLine;
     return entry;
 }
@@ -41,8 +51,8 @@ isa::InsnEntry ProgramMemory::EmptyEntry() const {
 // --- set-up ---------------------------------------------------------------------------------------
 
 void ProgramMemory::InitCodeImages() {
-    SelectedPart& part = session_.part();
-    SegmentMap& segments = session_.segmentMap();
+    SelectedPart& part = part_;
+    SegmentMap& segments = segments_;
     segments.Reset();
     std::fill(pageMap_.begin(), pageMap_.end(), -1);
     part.SetRomOverride(0);
@@ -60,7 +70,7 @@ void ProgramMemory::InitCodeImages() {
     }
 
     // External program memory: the #build range's pages above the internal ones.
-    const BUILD_CONTROL_RECORD& build = session_.buildControl();
+    const BUILD_CONTROL_RECORD& build = build_;
     if (part.record().get(device_field::has_extmem) == 0 || build.memoryEnd == 0x0FFFFFFF ||
         build.memoryEnd < build.memoryStart)
         return;
@@ -145,9 +155,9 @@ void ProgramMemory::PutDataWordInImage(uint16_t segment, uint32_t address, uint1
     entry.code = SlotCode(isa::Op::DataWord);
     entry.flags = isa::InsnFlag::RawWord;
     entry.operand = word;
-    entry.sourceLine = session_.scanner().CurrentLineIndex();
+    entry.sourceLine = scanner_.CurrentLineIndex();
     PutCodeImageEntry(entry, address);
-    SegmentMap& segments = session_.segmentMap();
+    SegmentMap& segments = segments_;
     if (segment == 0 || segment > segments.SegmentCount()) return;
     ORG_SEGMENT& s = segments.Segment(segment);
     if (address >= segments.SegmentNextFree(segment) && address <= segments.SegmentEndAddress(segment))
@@ -211,12 +221,12 @@ int64_t ProgramMemory::LabelImageAddress(uint16_t label) const {
 
 // The whole address: parts with external memory reach past 16 bits of word address.
 uint32_t ProgramMemory::ProcedureImageAddress(uint16_t procedure) const {
-    const int64_t address = LabelImageAddress(session_.procedures().procedure(procedure).entryLabel);
+    const int64_t address = LabelImageAddress(procedures_.procedure(procedure).entryLabel);
     return address < 0 ? kNoImageAddress : static_cast<uint32_t>(address);
 }
 
 ProcedurePlacement ProgramMemory::GetProcedureAddress(uint16_t function) const {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = procedures_;
     const uint16_t n = store.FindProcedure(function);
     if (n == 0) return {};
     const PROC_RECORD& record = store.procedure(n);
@@ -226,8 +236,8 @@ ProcedurePlacement ProgramMemory::GetProcedureAddress(uint16_t function) const {
 }
 
 int64_t ProgramMemory::GetProcedureAddressByName(const std::string& name) const {
-    const uint16_t number = session_.userNames().FindUserId(true, name);
-    const uint16_t n = number == 0 ? 0 : session_.procedures().FindProcedure(number);
+    const uint16_t number = userNames_.FindUserId(true, name);
+    const uint16_t n = number == 0 ? 0 : procedures_.FindProcedure(number);
     if (n == 0) return -1;
     const uint32_t address = ProcedureImageAddress(n);
     return address == kNoImageAddress ? -1 : static_cast<int64_t>(address);
@@ -242,7 +252,7 @@ void ProgramMemory::AddLineRecord(uint16_t function, uint16_t reference, uint32_
 bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& record) const {
     if (n == 0 || n > LineRecordCount()) return false;
     record = LineRecord(n);
-    const uint32_t unit = session_.target().constants().programAddressUnit();
+    const uint32_t unit = target_.constants().programAddressUnit();
     if ((record.reference & kLabelRangeReference) != 0) {
         const int64_t start = LabelImageAddress(static_cast<uint16_t>(record.start));
         const int64_t end = LabelImageAddress(static_cast<uint16_t>(record.end));
@@ -251,7 +261,7 @@ bool ProgramMemory::GetLineAddressRange(uint32_t n, ProcedureAddressRecord& reco
         return true;
     }
     // The range ends at the core's last instruction word.
-    const TargetLayout* layout = session_.target().layout();
+    const TargetLayout* layout = target_.layout();
     const uint32_t end = layout ? layout->LastInstructionWord(*this, record.start, record.end) : record.end;
     record.start *= unit;
     record.end = end * unit;

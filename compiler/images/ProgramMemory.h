@@ -19,7 +19,12 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class ProcedureStore;
+class Scanner;
+class SelectedPart;
+class Target;
+class UserNames;
+struct BUILD_CONTROL_RECORD;
 
 // What ProcedureImageAddress answers for a procedure that is in no image.
 inline constexpr uint32_t kNoImageAddress = 0xFFFFFFFF;
@@ -77,7 +82,10 @@ struct ProcedurePlacement {
 
 class ProgramMemory {
 public:
-    explicit ProgramMemory(CompileSession& session);
+    // The part and #build give the ranges; the scanner the line of a word placed as the source is
+    // read; the procedures and user names the entry of a procedure by name.
+    ProgramMemory(const Target& target, SelectedPart& part, SegmentMap& segments, const BUILD_CONTROL_RECORD& build,
+                  Scanner& scanner, ProcedureStore& procedures, UserNames& userNames);
 
     // --- set-up: at #device and at #build with a memory range ---
 
@@ -149,7 +157,13 @@ private:
     // The code of an image slot kind in this build; internal error 36 for a build without one.
     uint8_t SlotCode(isa::Op op) const;
 
-    CompileSession& session_;
+    const Target& target_;
+    SelectedPart& part_;
+    SegmentMap& segments_;
+    const BUILD_CONTROL_RECORD& build_;
+    Scanner& scanner_;
+    ProcedureStore& procedures_;
+    UserNames& userNames_;
     uint32_t pageWords_;
     std::vector<CodeImage> images_;
     std::vector<int> pageMap_;  // page -> image index, -1 none

@@ -1,7 +1,6 @@
 // The ROM data records, the configuration and ID bytes and the ID checksum.
 #include "RomData.h"
 
-#include "CompileSession.h"
 #include "ConfigurationWords.h"
 #include "Diagnostics.h"
 #include "EncodedProgram.h"
@@ -61,49 +60,46 @@ void RomData::addWordBytes(uint32_t address, uint16_t word) {
 }
 
 std::vector<uint16_t> RomData::ImageFuseWords() const {
-    const ConfigurationWords& fuses = session_.configurationWords();
     std::vector<uint16_t> words;
-    const size_t count = std::min<size_t>(session_.part().FuseWordCount(), kMaxFuseWords);
+    const size_t count = std::min<size_t>(part_.FuseWordCount(), kMaxFuseWords);
     for (size_t k = 1; k <= count; ++k)
-        words.push_back(fuses.swapBytes() ? exchangeBytes(fuses.fuseWord(k)) : fuses.fuseWord(k));
+        words.push_back(fuses_.swapBytes() ? exchangeBytes(fuses_.fuseWord(k)) : fuses_.fuseWord(k));
     return words;
 }
 
 void RomData::AddFuseAndIdData() {
-    const ConfigurationWords& fuses = session_.configurationWords();
-    if (!session_.target().constants().writesConfigurationData &&
-        (fuses.fusesGiven() || fuses.idMode() != IdMode::None)) {
+    if (!target_.constants().writesConfigurationData &&
+        (fuses_.fusesGiven() || fuses_.idMode() != IdMode::None)) {
         // The configuration and ID addresses here are the PIC18 ones; the other cores keep theirs
         // elsewhere, and writing them here would put them at the wrong addresses.
-        Diagnostics& diagnostics = session_.diagnostics();
+        Diagnostics& diagnostics = diagnostics_;
         diagnostics.SetErrorContext("CONFIGURATION DATA of this core is not available");
         diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
         return;
     }
-    if (fuses.fusesGiven()) {
+    if (fuses_.fusesGiven()) {
         const std::vector<uint16_t> words = ImageFuseWords();
         for (size_t k = 0; k < words.size(); ++k)
-            addWordBytes(session_.target().constants().configurationByteAddress + 2 * static_cast<uint32_t>(k),
+            addWordBytes(target_.constants().configurationByteAddress + 2 * static_cast<uint32_t>(k),
                          words[k]);
-        if (fuses.parWord()) addWordBytes(kParAddress, session_.part().FusesParWord());
+        if (fuses_.parWord()) addWordBytes(kParAddress, part_.FusesParWord());
     }
-    if (fuses.idMode() != IdMode::None) addIdWords();
+    if (fuses_.idMode() != IdMode::None) addIdWords();
     SortRomDataRecords();
 }
 
 // The ID words of a checksum are 0 here; their places are kept for CompleteIdChecksum.
 void RomData::addIdWords() {
-    const ConfigurationWords& fuses = session_.configurationWords();
-    const bool checksum = fuses.idMode() == IdMode::Checksum || fuses.idMode() == IdMode::ChecksumProgram;
+    const bool checksum = fuses_.idMode() == IdMode::Checksum || fuses_.idMode() == IdMode::ChecksumProgram;
     pendingIdBytes_.clear();
     // A core whose ID words have no fixed place keeps them at the part's ID locations (after PAR,
     // at the PAR programmer's fixed address).
-    uint32_t idAddress = session_.target().constants().idByteAddress;
+    uint32_t idAddress = target_.constants().idByteAddress;
     if (idAddress == 0)
-        idAddress = fuses.parWord() ? kParIdAddress : 2u * session_.part().record().get(device_field::ID_ADDR);
+        idAddress = fuses_.parWord() ? kParIdAddress : 2u * part_.record().get(device_field::ID_ADDR);
     for (size_t k = 1; k <= 4; ++k) {
         const uint32_t address = idAddress + 2 * static_cast<uint32_t>(k - 1);
-        addWordBytes(address, checksum ? 0 : fuses.idValue(k));
+        addWordBytes(address, checksum ? 0 : fuses_.idValue(k));
         if (!checksum || records_.empty()) continue;
         // The two bytes just added end the last record.
         const ROM_DATA_RECORD& last = records_.back();
@@ -134,16 +130,15 @@ std::vector<uint16_t> RomData::ProgramMemoryContents(std::span<const uint16_t> w
 
 void RomData::CompleteIdChecksum() {
     if (pendingIdBytes_.empty()) return;
-    const EncodedProgram program = EncodeProgramMemory(session_.programMemory(), session_.target(), session_.part());
+    const EncodedProgram program = EncodeProgramMemory(memory_, target_, part_);
     CompleteIdChecksum(ProgramMemoryContents(program.image.words, program.image.used));
 }
 
 void RomData::CompleteIdChecksum(std::span<const uint16_t> programMemory) {
-    const ConfigurationWords& fuses = session_.configurationWords();
     if (pendingIdBytes_.size() != 8) return;
     uint16_t sum = isa::wordSum(programMemory);
-    if (fuses.idMode() == IdMode::Checksum) sum = static_cast<uint16_t>(sum + isa::wordSum(ImageFuseWords()));
-    const std::array<uint16_t, 4> ids = ChecksumIdWords(sum, session_.target().constants().idChecksumMark);
+    if (fuses_.idMode() == IdMode::Checksum) sum = static_cast<uint16_t>(sum + isa::wordSum(ImageFuseWords()));
+    const std::array<uint16_t, 4> ids = ChecksumIdWords(sum, target_.constants().idChecksumMark);
     for (size_t k = 0; k < 4; ++k) {
         const auto [lowRecord, lowByte] = pendingIdBytes_[2 * k];
         const auto [highRecord, highByte] = pendingIdBytes_[2 * k + 1];

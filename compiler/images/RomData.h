@@ -20,7 +20,11 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class ConfigurationWords;
+class Diagnostics;
+class ProgramMemory;
+class SelectedPart;
+class Target;
 
 struct ROM_DATA_RECORD {
     uint32_t address = 0;  // byte address of the first byte
@@ -40,7 +44,10 @@ std::array<uint16_t, 4> ChecksumIdWords(uint16_t sum, uint16_t mark = 0xF000);
 
 class RomData {
 public:
-    explicit RomData(CompileSession& session) : session_(session) {}
+    // The configuration words give the fuse and ID words; program memory the words the ID checksum sums.
+    RomData(const Target& target, SelectedPart& part, const ConfigurationWords& fuses, ProgramMemory& memory,
+            Diagnostics& diagnostics)
+        : target_(target), part_(part), fuses_(fuses), memory_(memory), diagnostics_(diagnostics) {}
 
     // Appends a byte; it joins the last record when it follows that record's last byte. A 1000th
     // record is refused with status 99.
@@ -70,7 +77,11 @@ private:
     void addWordBytes(uint32_t address, uint16_t word);
     void addIdWords();
 
-    CompileSession& session_;
+    const Target& target_;
+    SelectedPart& part_;
+    const ConfigurationWords& fuses_;
+    ProgramMemory& memory_;
+    Diagnostics& diagnostics_;
     std::vector<ROM_DATA_RECORD> records_;
     int32_t fill_ = -1;
     // Where the eight ID bytes went (record index, byte index), while a checksum is pending.

@@ -3,7 +3,6 @@
 #include "CallGenerators.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -39,31 +38,31 @@ constexpr uint16_t kPageBitsRegister = 3;
 constexpr unsigned kFirstPageBit = 5;
 
 // Stops the translation of the procedure with an error whose context says why.
-[[noreturn]] void Fail(CompileSession& session, uint8_t error, const std::string& context) {
-    session.diagnostics().SetErrorContext(context);
+[[noreturn]] void Fail(Diagnostics& diagnostics, uint8_t error, const std::string& context) {
+    diagnostics.SetErrorContext(context);
     throw Ecerror(error, context);
 }
 
 }  // namespace
 
-bool IsJumpTable(CompileSession& session, uint16_t procedure) {
-    const PROC_RECORD& p = session.procedures().procedure(procedure);
+bool IsJumpTable(const ProcedureStore& procedures, const UserNames& userNames, uint16_t procedure) {
+    const PROC_RECORD& p = procedures.procedure(procedure);
     if (!IsConstTable(p)) return false;
     if (p.ownedTable != 0) return true;
     // A switch's table made inside an #org DEFAULT block has the longer name prefix "@@".
-    const std::string name = session.userNames().GetUserIdName(p.identifier);
+    const std::string name = userNames.GetUserIdName(p.identifier);
     const size_t start = name.find_first_not_of('@');
     return start != 0 && start != std::string::npos && name.compare(start, 4, "goto") == 0;
 }
 
-CallGenerators::CallGenerators(CompileSession& session, const InterruptLayout& layout)
-    : session_(session), layout_(layout), target_(*session.target().layout()) {}
+CallGenerators::CallGenerators(const CodeTables& tables, const InterruptLayout& layout)
+    : tables_(tables), layout_(layout), target_(*tables.target.layout()) {}
 
 // --- FUNCTION -------------------------------------------------------------------------------------
 
 CallGenerators::Callee CallGenerators::FindCallee(const PR_ITEM& call) const {
-    ProcedureStore& store = session_.procedures();
-    IdentifierTable& ids = session_.identifiers();
+    ProcedureStore& store = tables_.procedures;
+    IdentifierTable& ids = tables_.identifiers;
     Callee callee;
     if (call.c.value < kPointerCallFlag) {
         callee.procedure = store.FindProcedure(static_cast<uint16_t>(call.a.value));
@@ -75,7 +74,7 @@ CallGenerators::Callee CallGenerators::FindCallee(const PR_ITEM& call) const {
     const uint16_t routine = static_cast<uint16_t>(call.c.offset);
     if (ids.IsDeclaredId(routine)) callee.procedure = store.FindProcedure(ids.GetIdNameNumber(routine));
     uint16_t cursor = 0, name = 0;
-    if (session_.types().FindNextSameSignatureFunction(cursor, static_cast<uint16_t>(call.c.value & 0x7FFF), name))
+    if (tables_.types.FindNextSameSignatureFunction(cursor, static_cast<uint16_t>(call.c.value & 0x7FFF), name))
         callee.parameterOwner = cursor;
     return callee;
 }
@@ -86,12 +85,12 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
     ++index;
     if (callee.procedure == 0) {
         // Only the start-up routine may be called without a body (the call tree lets it pass).
-        if (session_.userNames().GetUserIdName(static_cast<uint16_t>(call.a.value)) != "@cinit")
-            Fail(session_, code::InternalError, "call of a function without code");
+        if (tables_.userNames.GetUserIdName(static_cast<uint16_t>(call.a.value)) != "@cinit")
+            Fail(tables_.diagnostics, code::InternalError, "call of a function without code");
         while (translator.items().at(index).kind != pk::EndFunc) ++index;
         return;
     }
-    switch (session_.procedures().procedure(callee.procedure).kind) {
+    switch (tables_.procedures.procedure(callee.procedure).kind) {
     case proc_kind::Inline:
         ExpandInline(translator, procedure, callee, index);
         return;
@@ -99,7 +98,7 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
         while (translator.items().at(index).kind != pk::EndFunc) ++index;
         const OPERAND_RECORD target = CalleeLabelOperand(translator, callee.procedure);
         // Its page is known only once labels are resolved (-1).
-        if (!target_.EmitProcedureCall(session_, translator.sink(), layout_.CurrentPage(), -1, target) &&
+        if (!target_.EmitProcedureCall(tables_.session, translator.sink(), layout_.CurrentPage(), -1, target) &&
             !target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
             translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), target,
                                           isa::InsnFlag::AsmProcedureCall);
@@ -116,7 +115,7 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
 // A main-line call of a procedure that interrupt code runs too, when that procedure has data of its
 // own or calls further: interrupts are kept off while it runs.
 bool CallGenerators::NeedsInterruptProtection(uint16_t caller, uint16_t callee) const {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     const PROC_RECORD& from = store.procedure(caller);
     const PROC_RECORD& to = store.procedure(callee);
     const bool mainLineOnly = from.callsFromMain != 0 && from.callsFromInterrupts == 0;
@@ -133,12 +132,12 @@ bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, c
         sink.Emit(Op::BTFSC, gie);
         sink.EmitBit(Op::BSF, FileRef{save, 0}, 7);
         sink.Emit(Op::BCF, gie);
-        if (layout_.InterruptsHandledByGlobalRoutine()) Fail(session_, code::UnprotectedCallInGlobal, {});
-        PROC_RECORD& target = session_.procedures().procedure(callee.procedure);
+        if (layout_.InterruptsHandledByGlobalRoutine()) Fail(tables_.diagnostics, code::UnprotectedCallInGlobal, {});
+        PROC_RECORD& target = tables_.procedures.procedure(callee.procedure);
         if (target.argumentFlag == 0) {
             target.argumentFlag = 1;
-            session_.diagnostics().SetErrorContext(session_.userNames().GetUserIdName(target.identifier));
-            session_.diagnostics().ReportError(code::InterruptsDisabledDuringCall, report::AtErrorPosition);
+            tables_.diagnostics.SetErrorContext(tables_.userNames.GetUserIdName(target.identifier));
+            tables_.diagnostics.ReportError(code::InterruptsDisabledDuringCall, report::AtErrorPosition);
         }
     }
     for (uint16_t k = 1; translator.items().at(index).kind != pk::EndFunc; ++k, ++index) {
@@ -150,9 +149,9 @@ bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, c
 
 void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, uint16_t parameter,
                                      const PR_ITEM& argument, bool alwaysPlain) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     if (!ids.IsDeclaredId(parameter) || ids.entry(parameter).kind != id_kind::Para)
-        Fail(session_, code::InternalError, "argument without a parameter");
+        Fail(tables_.diagnostics, code::InternalError, "argument without a parameter");
     bool isBit = false;
     const uint16_t address = ids.GetIdAddress(parameter, isBit);
     const uint32_t bits = ids.GetIdBitSize(parameter);
@@ -167,7 +166,7 @@ void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, ui
         size = static_cast<uint8_t>((bits + 7) / 8);
         count = NewConstOperand(static_cast<int32_t>(size));
     } else if (bits > 7) {
-        destination.type = session_.types().IdOperandType(parameter);
+        destination.type = tables_.types.IdOperandType(parameter);
         size = static_cast<uint8_t>((bits + 7) / 8);
     } else if (isBit) {
         destination.type = type_code::Bit;
@@ -188,7 +187,7 @@ void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, ui
 }
 
 OPERAND_RECORD CallGenerators::CalleeLabelOperand(Translator& translator, uint16_t callee) {
-    const uint16_t label = session_.procedures().procedure(callee).entryLabel;
+    const uint16_t label = tables_.procedures.procedure(callee).entryLabel;
     OPERAND_RECORD operand = NewLabelOperand(label);
     operand.offset = static_cast<int16_t>(translator.sink().AddScratchRef(label, 1, callee, 8));
     return operand;
@@ -197,30 +196,30 @@ OPERAND_RECORD CallGenerators::CalleeLabelOperand(Translator& translator, uint16
 // A jump-call: a table read by a computed jump, which never returns; or a procedure with one call
 // site whose closing jump comes back here.
 bool CallGenerators::IsGotoCall(uint16_t callee) const {
-    const PROC_RECORD& p = session_.procedures().procedure(callee);
-    if (IsJumpTable(session_, callee)) return true;
+    const PROC_RECORD& p = tables_.procedures.procedure(callee);
+    if (IsJumpTable(tables_.procedures, tables_.userNames, callee)) return true;
     return !IsConstTable(p) && TotalCalls(p) == 1 && p.returnLabel != 0;
 }
 
 void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index,
                                       bool interruptsDisabled) {
     InstructionSink& sink = translator.sink();
-    const PROC_RECORD& p = session_.procedures().procedure(callee.procedure);
-    const uint16_t slot = session_.interrupts().FindInterruptOfHandler(callee.procedure);
+    const PROC_RECORD& p = tables_.procedures.procedure(callee.procedure);
+    const uint16_t slot = tables_.interrupts.FindInterruptOfHandler(callee.procedure);
     const OPERAND_RECORD target = CalleeLabelOperand(translator, callee.procedure);
     if (p.kind == proc_kind::Root && slot >= 1 && slot <= kInterruptPositions) {
         // Calling an interrupt handler requests its interrupt.
-        sink.Emit(Op::BSF, session_.interrupts().InterruptFlagBit(slot));
+        sink.Emit(Op::BSF, tables_.interrupts.InterruptFlagBit(slot));
     } else {
         // A callee in another program-memory page: the page bits are set for it and set back after.
         const uint32_t here = layout_.CurrentPage();
-        const uint32_t address = session_.programMemory().ProcedureImageAddress(callee.procedure);
-        const uint32_t there = address == kNoImageAddress ? here : session_.programMemory().pageOf(address);
+        const uint32_t address = tables_.programMemory.ProcedureImageAddress(callee.procedure);
+        const uint32_t there = address == kNoImageAddress ? here : tables_.programMemory.pageOf(address);
         const bool gotoCall = IsGotoCall(callee.procedure);
         const int64_t calleePage = address == kNoImageAddress ? -1 : int64_t{there};
-        if (p.fixedCostCalls != 0 && !gotoCall && target_.EmitFixedCostCall(session_, sink, here, target)) {
+        if (p.fixedCostCalls != 0 && !gotoCall && target_.EmitFixedCostCall(tables_.session, sink, here, target)) {
             // The same cycles wherever the two lie: the core's own form.
-        } else if (gotoCall || !target_.EmitProcedureCall(session_, sink, here, calleePage, target)) {
+        } else if (gotoCall || !target_.EmitProcedureCall(tables_.session, sink, here, calleePage, target)) {
             target_.EmitCallPageSelect(sink, here, there, true);
             if (gotoCall)
                 GenGotoCall(translator, caller, callee.procedure, index, target);
@@ -240,18 +239,18 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
 void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16_t callee, uint32_t& index,
                                  const OPERAND_RECORD& target) {
     InstructionSink& sink = translator.sink();
-    ProgramMemory& memory = session_.programMemory();
+    ProgramMemory& memory = tables_.programMemory;
     // Calls are made with bank 0, and the callee comes back with bank 0.
     sink.SetCodeGenState(1, 0);
     sink.EmitInsnVar(sink.isa().code(Op::JumpLabel).value_or(sink.CodeOf(Op::GotoLabel)), target,
                      isa::InsnFlag::GotoCall);
-    PROC_RECORD& p = session_.procedures().procedure(callee);
+    PROC_RECORD& p = tables_.procedures.procedure(callee);
     if (p.returnLabel == 1) return;
     p.jumpedFrom = caller;
 
     uint32_t page = 0, within = 0;
     if (!memory.FindImageOfLabel(p.returnLabel, 0, page, within))
-        Fail(session_, code::InternalError, "return jump of a jump-called procedure not placed");
+        Fail(tables_.diagnostics, code::InternalError, "return jump of a jump-called procedure not placed");
     uint32_t exit = memory.fullAddress(page, within);
     auto opOf = [&](uint32_t address) {
         const std::optional<isa::OpForm> form = sink.isa().operation(memory.GetCodeImageEntry(address).code);
@@ -268,7 +267,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
     while (selectsBankOrPage(exit)) ++exit;
     for (int k = 0; k < 2 && !op_class::EndsStraightCode(opOf(exit)); ++k) ++exit;
     if (opOf(exit) != Op::GotoLabel && opOf(exit) != Op::JumpLabel && opOf(exit) != Op::PagedGotoLabel)
-        Fail(session_, code::InternalError, "no return jump in a jump-called procedure");
+        Fail(tables_.diagnostics, code::InternalError, "no return jump in a jump-called procedure");
 
     uint16_t back = 0;
     const uint32_t next = index + 1;
@@ -278,7 +277,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
         back = static_cast<uint16_t>(following->a.value);
         index = next;
     } else {
-        back = session_.labels().NewLabel();
+        back = tables_.labels.NewLabel();
         sink.StartInsnBlock(back);
     }
     isa::InsnEntry jump = memory.GetCodeImageEntry(exit);
@@ -291,7 +290,7 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
 // --- inline expansion -----------------------------------------------------------------------------
 
 uint16_t CallGenerators::ParameterCount(uint16_t function) const {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = tables_.identifiers;
     uint16_t count = 0;
     for (uint16_t id = static_cast<uint16_t>(function + 1); ids.IsDeclaredId(id) && ids.entry(id).kind == id_kind::Para;
          ++id)
@@ -300,13 +299,13 @@ uint16_t CallGenerators::ParameterCount(uint16_t function) const {
 }
 
 void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index) {
-    IdentifierTable& ids = session_.identifiers();
-    ProcedureStore& store = session_.procedures();
+    IdentifierTable& ids = tables_.identifiers;
+    ProcedureStore& store = tables_.procedures;
     std::vector<Substitute> substitutes(ParameterCount(callee.parameterOwner) + 1u);
     for (uint16_t k = 1; translator.items().at(index).kind != pk::EndFunc; ++k, ++index) {
         const PR_ITEM argument = translator.items().at(index);
         const uint16_t parameter = static_cast<uint16_t>(callee.parameterOwner + k);
-        if (k >= substitutes.size()) Fail(session_, code::InternalError, "argument without a parameter");
+        if (k >= substitutes.size()) Fail(tables_.diagnostics, code::InternalError, "argument without a parameter");
         if (ids.IdHasAttribute(id_attr::Refi, parameter)) {
             substitutes[k].substituted = true;
             substitutes[k].operand = argument.a;
@@ -314,7 +313,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
             GenArgumentMove(translator, caller, parameter, argument, true);
         }
         uint16_t type = ids.entry(parameter).type;
-        substitutes[k].aggregate = ResolveToUserType(session_.types(), type);
+        substitutes[k].aggregate = ResolveToUserType(tables_.types, type);
     }
 
     // The copy, with the arguments in place of the reference parameters.
@@ -330,7 +329,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
     }
     uint32_t last = inlineWork.count();
     while (last > before && inlineWork.at(last).kind == pk::Nop) --last;
-    if (session_.part().IcdMode() && last > before && inlineWork.at(last).kind == pk::EndFunc) {
+    if (tables_.part.IcdMode() && last > before && inlineWork.at(last).kind == pk::EndFunc) {
         // The end of every copy has an instruction of its own for the debugger.
         PR_ITEM nop = inlineWork.at(last);
         nop.label = 0;
@@ -345,7 +344,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
     for (uint32_t i = before + 1; i <= inlineWork.count(); ++i) {
         PR_ITEM& item = inlineWork.at(i);
         if (item.label != 0) {
-            const uint16_t fresh = session_.labels().NewLabel();
+            const uint16_t fresh = tables_.labels.NewLabel();
             renamed[item.label] = fresh;
             item.label = fresh;
         }
@@ -360,7 +359,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
 
     InstructionSink& sink = translator.sink();
     sink.list().ClearScratchRefs();
-    const uint16_t start = session_.labels().NewLabel();
+    const uint16_t start = tables_.labels.NewLabel();
     sink.StartInsnBlock(start);
     uint8_t status = code::NoErrors;
     uint32_t first = before + 1;
@@ -370,12 +369,12 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
     inlineWork.items.resize(before + 1);
     if (status != code::NoErrors) throw Ecerror(status);
 
-    const uint16_t end = session_.labels().NewLabel();
+    const uint16_t end = tables_.labels.NewLabel();
     sink.StartInsnBlock(end);
     uint8_t lookup = code::NoErrors;
     const uint16_t callerFunction = ids.FindFunctionOrError(store.procedure(caller).identifier, lookup);
     const uint16_t calleeFunction = ids.FindFunctionOrError(body.identifier, lookup);
-    session_.programMemory().AddLineRecord(calleeFunction, static_cast<uint16_t>(kLabelRangeReference | callerFunction),
+    tables_.programMemory.AddLineRecord(calleeFunction, static_cast<uint16_t>(kLabelRangeReference | callerFunction),
                                            start, end);
 }
 
@@ -425,7 +424,7 @@ void CallGenerators::GenReturn(Translator& translator, const ResolvedItem& item,
         uint32_t bytes = size;
         if (size > 4) {
             // Wider values come back by address.
-            bytes = session_.part().PointerSize();
+            bytes = tables_.part.PointerSize();
             destination.type = type_code::PointerToByteType;
             source.type = type_code::PointerToByteType;
         }
@@ -452,9 +451,9 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item) {
     // more, the byte above into PCLATU), then the write of the low byte into PCL jumps.
     const CoreRegisters& registers = translator.registers();
     if (registers.pclath == kNoRegister && target_.GenComputedJump(translator, item)) return;
-    if (registers.pclath == kNoRegister) Fail(session_, code::InternalError, "computed jump on a core without PCLATH");
+    if (registers.pclath == kNoRegister) Fail(tables_.diagnostics, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;
-    if (const uint16_t upper = target_.UpperProgramCounter(session_); upper != 0) {
+    if (const uint16_t upper = target_.UpperProgramCounter(tables_.session); upper != 0) {
         if (translator.SizeOf(item.a) >= 3)
             translator.GenMoveByteViaW(ByteRef::File(upper), translator.GetOperandByte(item.a, 2, w));
         else
@@ -504,7 +503,7 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
         uint16_t next = 0;
         if (long32) {
             // The bytes above the lowest first: any that differs leaves for the next case.
-            next = session_.labels().NewLabel();
+            next = tables_.labels.NewLabel();
             for (unsigned n = std::min(size, 4u) - 1; n >= 1; --n) {
                 const uint16_t h = static_cast<uint16_t>((c >> (8 * n)) & 0xFF);
                 if (h != 0) {
@@ -523,7 +522,7 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
                 sink.EmitFile(Op::SubWF, Dest::W, low);
             }
         } else if (wide) {
-            next = session_.labels().NewLabel();
+            next = tables_.labels.NewLabel();
             const uint16_t h = static_cast<uint16_t>((c >> 8) & 0xFF);
             if (h != 0) {
                 sink.Emit(Op::MovLW, h);
@@ -556,7 +555,7 @@ void CallGenerators::GenSwitch(Translator& translator, const ResolvedItem& item,
 // An instruction given by the core's code; the core emits those that need more than one item.
 void CallGenerators::GenMachCode(Translator& translator, const ResolvedItem& item, uint32_t& index) {
     const uint8_t code = static_cast<uint8_t>(item.b.value);
-    if (code == session_.target().constants().emptyWordCode) return;
+    if (code == tables_.target.constants().emptyWordCode) return;
     if (item.a.kind == operand_kind::Const && item.a.value == kInterruptGuardMark && !layout_.AnyInterruptHandler())
         return;
     OPERAND_RECORD operand = item.c;

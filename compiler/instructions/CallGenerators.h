@@ -17,6 +17,7 @@
 #pragma once
 
 #include "ProcedureStore.h"
+#include "CodeTables.h"
 #include "Translator.h"
 
 #include <cstdint>
@@ -24,13 +25,12 @@
 
 namespace zul::compiler {
 
-class CompileSession;
 class InterruptLayout;
 class TargetLayout;
 
 class CallGenerators final : public ControlItemGenerators {
 public:
-    CallGenerators(CompileSession& session, const InterruptLayout& layout);
+    CallGenerators(const CodeTables& tables, const InterruptLayout& layout);
 
     void GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) override;
     void GenGoto(Translator& translator, const ResolvedItem& item) override;
@@ -68,12 +68,12 @@ private:
     uint16_t ParameterCount(uint16_t function) const;
     OPERAND_RECORD CalleeLabelOperand(Translator& translator, uint16_t callee);
 
-    CompileSession& session_;
+    const CodeTables tables_;
     const InterruptLayout& layout_;
     const TargetLayout& target_;
 };
 
 // A constant table read by a computed jump (the jump table of a switch statement).
-bool IsJumpTable(CompileSession& session, uint16_t procedure);
+bool IsJumpTable(const ProcedureStore& procedures, const UserNames& userNames, uint16_t procedure);
 
 }  // namespace zul::compiler

@@ -7,7 +7,6 @@
 // bit-field loads and stores, the pointer bookkeeping).
 #include "Translator.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -36,7 +35,7 @@ constexpr uint8_t kHighByteOfAddress = 129;
 }  // namespace
 
 FileRef Translator::ScratchByte(unsigned n) const {
-    return {static_cast<uint16_t>(session_.part().ScratchCodeAddress() + n), 0};
+    return {static_cast<uint16_t>(part_.ScratchCodeAddress() + n), 0};
 }
 
 ResolvedItem Translator::ResolveItemOperands(uint16_t procedure, uint32_t index) {
@@ -57,9 +56,9 @@ OPERAND_RECORD Translator::ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD
         operand.kind = kind == ok::Dyn ? ok::Addr : ok::Const;
         return operand;
     }
-    if (procedure == 0 || procedure > session_.procedures().count() || operand.value < 1 || operand.value > 32)
+    if (procedure == 0 || procedure > procedures_.count() || operand.value < 1 || operand.value > 32)
         InternalError("SCRATCH SCR=" + std::to_string(line_), "bad scratch position");
-    const uint16_t address = session_.procedures().procedure(procedure).scratchSlots[operand.value];
+    const uint16_t address = procedures_.procedure(procedure).scratchSlots[operand.value];
     uint16_t reference = 0;
     if (operand.bit >= kDynBitFirst && operand.bit <= kDynBitLast) {
         operand.value = address * 8 + (operand.bit - kDynBitFirst);
@@ -81,10 +80,10 @@ OPERAND_RECORD Translator::ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD
     if (kind == ok::Dyn) {
         operand.kind = ok::Addr;
     } else {
-        if (regs_.pointerHigh == kNoRegister && session_.part().BeyondBytePointerReach(address))
+        if (regs_.pointerHigh == kNoRegister && part_.BeyondBytePointerReach(address))
             InternalError("SCRATCH SCR=" + std::to_string(line_), "temporary beyond the pointer's reach");
         operand.kind = ok::Const;
-        operand.type = session_.part().PointerSize() <= 1 ? type_code::Byte : type_code::Word;
+        operand.type = part_.PointerSize() <= 1 ? type_code::Byte : type_code::Word;
     }
     operand.offset = static_cast<int16_t>(reference);
     return operand;
@@ -97,7 +96,7 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
     case ok::Var: {
         const uint16_t id = static_cast<uint16_t>(operand.value);
         bool isBit = false;
-        const uint16_t address = session_.identifiers().GetIdAddress(id, isBit);
+        const uint16_t address = identifiers_.GetIdAddress(id, isBit);
         if (address == kNotPlaced) InternalError("VAR SCR=" + std::to_string(line), "variable not placed");
         reference = sink_.AddScratchRef(isBit ? address / 8 : address, SizeOf(operand), id, ref_kind::Identifier);
         if (isBit) {
@@ -117,7 +116,7 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
         break;
     }
     case ok::Addr: {
-        const uint16_t scratch = session_.part().ScratchCodeAddress();
+        const uint16_t scratch = part_.ScratchCodeAddress();
         if (operand.value >= pseudo_register::ScratchByte0 && operand.value <= pseudo_register::ScratchByte3) {
             operand.value = scratch + (operand.value - pseudo_register::ScratchByte0);
         } else if (operand.value >= kFirstPseudoBit && operand.value <= kLastPseudoBit) {
@@ -149,23 +148,23 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
     case ok::VarAddress: {
         const uint16_t id = static_cast<uint16_t>(operand.value);
         bool isBit = false;
-        const uint16_t address = session_.identifiers().GetIdAddress(id, isBit);
+        const uint16_t address = identifiers_.GetIdAddress(id, isBit);
         reference = sink_.AddScratchRef(address, SizeOf(operand), id, ref_kind::Identifier);
         const uint32_t value = static_cast<uint32_t>(address + operand.offset);
         // The address of an array placed beyond the reach of one-byte pointers is a constant
         // address to the parser when it knows the place; one placed after its use would lose its
         // bank in such a pointer.
-        if (regs_.pointerHigh == kNoRegister && session_.identifiers().IdHasAttribute(id_attr::Array, id) &&
-            session_.part().BeyondBytePointerReach(value)) {
-            session_.diagnostics().SetErrorContext(ToHex3(value) + " is out of the RAM range of 8-bit pointers");
+        if (regs_.pointerHigh == kNoRegister && identifiers_.IdHasAttribute(id_attr::Array, id) &&
+            part_.BeyondBytePointerReach(value)) {
+            diagnostics_.SetErrorContext(ToHex3(value) + " is out of the RAM range of 8-bit pointers");
             throw Ecerror(code::ConstantOutOfRange, "array address beyond the pointer's reach");
         }
         // The allocator keeps every variable whose address is taken where the pointers reach.
-        if (regs_.pointerHigh == kNoRegister && session_.part().BeyondBytePointerReach(address) &&
-            !session_.identifiers().IdHasAttribute(id_attr::All, id) &&
-            !session_.identifiers().IdHasAttribute(id_attr::Al, id))
+        if (regs_.pointerHigh == kNoRegister && part_.BeyondBytePointerReach(address) &&
+            !identifiers_.IdHasAttribute(id_attr::All, id) &&
+            !identifiers_.IdHasAttribute(id_attr::Al, id))
             InternalError("ADDRESS SCR=" + std::to_string(line), "variable beyond the pointer's reach");
-        const bool wide = session_.part().PointerSize() > 1 || value > 255;
+        const bool wide = part_.PointerSize() > 1 || value > 255;
         operand.value = static_cast<int32_t>(operand.bit == kHighByteOfAddress ? value / 256 : value);
         operand.type = wide ? type_code::Word : type_code::Byte;
         operand.kind = ok::Const;
@@ -247,7 +246,7 @@ void Translator::StoreW(ByteRef destination) {
 }
 
 void Translator::GenJumpByteClearingPointerBank(ByteRef destination, ByteRef source) {
-    if (!session_.part().PlacedArraysWithinBytePointerReach() || regs_.pointerHigh != kNoRegister ||
+    if (!part_.PlacedArraysWithinBytePointerReach() || regs_.pointerHigh != kNoRegister ||
         !IsIndirectByte(source)) {
         GenMoveByteViaW(destination, source);
         return;
@@ -275,7 +274,7 @@ void Translator::GenMoveByteViaW(ByteRef destination, ByteRef source) {
 }
 
 void Translator::GenCopyToFile(FileRef low, FileRef high, uint16_t type, const OPERAND_RECORD& operand) {
-    const bool twoBytes = session_.types().TypeByteSize(type) == 2;
+    const bool twoBytes = types_.TypeByteSize(type) == 2;
     WRecord w;
     switch (operand.kind) {
     case ok::Const:
@@ -421,20 +420,20 @@ void Translator::GenAdjustFsr(WRecord& w) {
     if (w.fsrStep == 0) return;
     // With one-byte pointers only the low byte of the pointer register is ever loaded, so the
     // pointer must come back below the 256-byte boundary it may have crossed: such steps are kept.
-    const uint16_t flags = session_.part().PointerSize() <= 1 ? 0 : isa::InsnFlag::PointerStep;
+    const uint16_t flags = part_.PointerSize() <= 1 ? 0 : isa::InsnFlag::PointerStep;
     StepPointer(-w.fsrStep, flags);
     w.fsrStep = 0;
 }
 
 void Translator::GenPendingFsrStep(WRecord& w) {
-    if (indirectStillUsed_ || session_.part().PointerSize() <= 1) GenAdjustFsr(w);
+    if (indirectStillUsed_ || part_.PointerSize() <= 1) GenAdjustFsr(w);
 }
 
 bool Translator::IsPortPinOperand(const OPERAND_RECORD& bit) const {
     if (bit.kind != ok::Addr) return false;
-    if (session_.part().PinExists(static_cast<uint16_t>(bit.value / 8), bit.value % 8)) return true;
+    if (part_.PinExists(static_cast<uint16_t>(bit.value / 8), bit.value % 8)) return true;
     const SCRATCH_REF* ref = sink_.list().scratchRef(static_cast<uint16_t>(bit.offset));
-    return ref != nullptr && ref->kind == ref_kind::Identifier && session_.identifiers().IsVolatileId(ref->type);
+    return ref != nullptr && ref->kind == ref_kind::Identifier && identifiers_.IsVolatileId(ref->type);
 }
 
 uint16_t Translator::BitAddressOf(const OPERAND_RECORD& bit) const {

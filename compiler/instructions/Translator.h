@@ -17,6 +17,7 @@
 // the peephole pass are supplied by the stages that own them (ControlItemGenerators, StatementPass).
 #pragma once
 
+#include "CodeTables.h"
 #include "ExprRecord.h"
 #include "InstructionSink.h"
 #include "ProcedureStore.h"
@@ -106,7 +107,7 @@ public:
 
 class Translator {
 public:
-    Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers);
+    Translator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers);
     virtual ~Translator() = default;
     Translator(const Translator&) = delete;
     Translator& operator=(const Translator&) = delete;
@@ -453,10 +454,11 @@ protected:
     int16_t currentLine() const { return line_; }
     bool isW(const OPERAND_RECORD& operand) const { return operand.kind == operand_kind::W; }
 
+    // Handed on to the target's hooks.
     CompileSession& session_;
     InstructionSink& sink_;
     const CoreRegisters& regs_;
-    // The session's tables the generators read.
+    // The tables the generators read.
     SelectedPart& part_;
     Types& types_;
     ProcedureStore& procedures_;

@@ -5,7 +5,6 @@
 #include "Translator.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -34,15 +33,15 @@ bool isPlainKind(uint8_t kind) {
 }
 }  // namespace
 
-Translator::Translator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
-    : session_(session),
+Translator::Translator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers)
+    : session_(tables.session),
       sink_(sink),
       regs_(registers),
-      part_(session.part()),
-      types_(session.types()),
-      procedures_(session.procedures()),
-      identifiers_(session.identifiers()),
-      diagnostics_(session.diagnostics()) {
+      part_(tables.part),
+      types_(tables.types),
+      procedures_(tables.procedures),
+      identifiers_(tables.identifiers),
+      diagnostics_(tables.diagnostics) {
     ResetInlineWorkArray();
 }
 
@@ -52,11 +51,11 @@ void Translator::ResetInlineWorkArray() {
 }
 
 [[noreturn]] void Translator::InternalError(const std::string& context, const std::string& message) {
-    session_.diagnostics().SetErrorContext(context);
+    diagnostics_.SetErrorContext(context);
     throw Ecerror(code::InternalError, message);
 }
 
-uint8_t Translator::SizeOf(const OPERAND_RECORD& operand) const { return session_.types().TypeByteSize(operand.type); }
+uint8_t Translator::SizeOf(const OPERAND_RECORD& operand) const { return types_.TypeByteSize(operand.type); }
 
 uint32_t Translator::IndirectHorizon(uint32_t first, uint32_t last) const {
     auto namesIndirect = [&](const OPERAND_RECORD& o) { return o.kind == ok::Addr && o.value == regs_.indirect; };
@@ -75,7 +74,7 @@ bool Translator::MovesWIntoItself(const PR_ITEM& item) const {
 
 bool Translator::RaisesPointerBank(const OPERAND_RECORD& operand) const {
     return regs_.pointerHigh == kNoRegister && operand.kind == ok::Const && operand.value >= 0 &&
-           session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand.value));
+           part_.BeyondBytePointerReach(static_cast<uint32_t>(operand.value));
 }
 
 void Translator::LowerPointerBank() {
@@ -130,7 +129,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             status = error.code();
             break;
         } catch (const std::exception&) {
-            session_.diagnostics().SetErrorContext("PR-CODE at " + std::to_string(procedure) + ":" +
+            diagnostics_.SetErrorContext("PR-CODE at " + std::to_string(procedure) + ":" +
                                                    std::to_string(index));
             status = code::InternalError;
             break;
@@ -264,7 +263,7 @@ void Translator::PrepareItem(uint32_t index) {
 // register (FSR0L/FSR0H): the address is made straight in the pointer register when nothing reads
 // the slot afterwards, and a byte index widened for the sum is added as a byte.
 bool Translator::AddressIntoPointerAtOnce(uint32_t index) {
-    if (regs_.pointerHigh == kNoRegister || session_.part().PointerSize() != 2) return false;
+    if (regs_.pointerHigh == kNoRegister || part_.PointerSize() != 2) return false;
     auto intoPointer = [&](const PR_ITEM& it) {
         return it.kind == pk::Move && it.label == 0 && it.a.kind == ok::Addr && it.a.value == regs_.pointerLow &&
                it.b.kind == ok::Dyn && it.b.bit == 0 && it.b.offset == 0 && SizeOf(it.b) == 2;
@@ -379,7 +378,7 @@ bool Translator::LeavesPointerAlone(const PR_ITEM& item, const OPERAND_RECORD& s
             break;
         case ok::Var: {
             bool isBit = false;
-            const uint32_t address = session_.identifiers().GetIdAddress(static_cast<uint16_t>(o->value), isBit);
+            const uint32_t address = identifiers_.GetIdAddress(static_cast<uint16_t>(o->value), isBit);
             const int32_t from = address + o->offset, to = from + SizeOf(*o) - 1;
             if (isBit || type_code::IsFieldType(o->type) || (to >= pointerFirst && from <= pointerLast)) return false;
             break;
@@ -517,17 +516,17 @@ bool Translator::NarrowedResultAtOnce(uint32_t index) {
 
 bool Translator::LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) const {
     if (variable.kind != ok::Var || variable.offset != 0 || variable.bit != 0) return false;
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = identifiers_;
     const uint16_t id = static_cast<uint16_t>(variable.value);
     if (!ids.IsDeclaredId(id)) return false;
     const ID_ENTRY& entry = ids.entry(id);
-    if (entry.kind != id_kind::Var || procedure_ == 0 || procedure_ > session_.procedures().count()) return false;
+    if (entry.kind != id_kind::Var || procedure_ == 0 || procedure_ > procedures_.count()) return false;
     for (int attribute : {id_attr::Static, id_attr::Extern, id_attr::Vol, id_attr::All, id_attr::Al, id_attr::Bank1,
                           id_attr::Const, id_attr::TypeM})
         if (ids.IdHasAttribute(attribute, id)) return false;
     uint8_t lookup = code::NoErrors;
     const uint16_t function =
-        session_.identifiers().FindFunctionOrError(session_.procedures().procedure(procedure_).identifier, lookup);
+        identifiers_.FindFunctionOrError(procedures_.procedure(procedure_).identifier, lookup);
     if (lookup != code::NoErrors || !ids.IsDeclaredId(function)) return false;
     if ((entry.scope & ~(kInnerBlockScope | kClosedBlockScope)) != ids.entry(function).entries || entry.scope == 0)
         return false;
@@ -576,7 +575,7 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
         if (items_->at(i).label != 0) labelAt.emplace(items_->at(i).label, i);
     // The slot's bytes by their data addresses: a scratch position written by a narrower value (a
     // byte of a two-byte slot) leaves the bytes above it holding the slot's value.
-    const PROC_RECORD& procedure = session_.procedures().procedure(procedure_);
+    const PROC_RECORD& procedure = procedures_.procedure(procedure_);
     auto firstByte = [&](const OPERAND_RECORD& o) -> int32_t {
         return o.value >= 1 && o.value <= 32 ? procedure.scratchSlots[static_cast<size_t>(o.value)] + o.offset : -1;
     };
@@ -687,12 +686,12 @@ bool Translator::TemporaryReadAfter(uint32_t index, const OPERAND_RECORD& tempor
 // volatile, not a register, not an alias.
 bool Translator::PlainVariable(const OPERAND_RECORD& operand) const {
     if (operand.kind != ok::Var || !isIntegerType(operand.type) || operand.bit != 0) return false;
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = identifiers_;
     const uint16_t id = static_cast<uint16_t>(operand.value);
     if (ids.IsVolatileId(id) || ids.IdHasAttribute(id_attr::Al, id)) return false;
     bool isBit = false;
     const uint16_t address = ids.GetIdAddress(id, isBit);
-    const std::vector<uint8_t>& ram = session_.part().InitialRamMap();
+    const std::vector<uint8_t>& ram = part_.InitialRamMap();
     if (isBit || address == kNotPlaced || operand.offset < 0) return false;
     for (unsigned i = 0; i < SizeOf(operand); ++i) {
         const size_t byte = size_t{address} + static_cast<size_t>(operand.offset) + i;
@@ -809,7 +808,7 @@ bool Translator::FoldConstantItem(const ResolvedItem& item, uint32_t index, uint
         if (user.kind == pk::Nop) continue;
         for (OPERAND_RECORD* operand : {&user.b, &user.c}) {
             if (operand->kind != ok::W) continue;
-            const unsigned size = session_.types().TypeByteSize(operand->type);
+            const unsigned size = types_.TypeByteSize(operand->type);
             int64_t value = inW & byteMask(size == 0 ? 1 : size);
             if (IsSignedType(operand->type) && size < 4 && (value >> (8 * size - 1)) != 0) value -= int64_t{1} << (8 * size);
             *operand = NewConstOperandTyped(static_cast<int32_t>(value), operand->type);

@@ -2,7 +2,6 @@
 #include "ProcedureStore.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -68,14 +67,26 @@ uint16_t ParameterBytesOfCode(uint8_t code) {
     return static_cast<uint16_t>((code - 128) * 2);
 }
 
-ProcedureStore::ProcedureStore(CompileSession& session) : session_(session) { ResetPrState(); }
+ProcedureStore::ProcedureStore(const Target& target, Diagnostics& diagnostics, Scanner& scanner, UserNames& userNames,
+                               InterruptSources& interrupts, IdentifierTable& identifiers, CodeLabels& labels,
+                               SegmentMap& segments)
+    : target_(target),
+      diagnostics_(diagnostics),
+      scanner_(scanner),
+      userNames_(userNames),
+      interrupts_(interrupts),
+      identifiers_(identifiers),
+      labels_(labels),
+      segments_(segments) {
+    ResetPrState();
+}
 
 void ProcedureStore::ResetPrState() {
     procedures_.assign(1, PROC_RECORD{});
     currentList_ = PR_TYPE{};
     store_ = PR_TYPE{};
     current_ = 0;
-    session_.interrupts().ClearInterruptHandlers();
+    interrupts_.ClearInterruptHandlers();
 }
 
 bool ProcedureStore::hasRecordFor(uint16_t name, uint8_t& status) const {
@@ -101,12 +112,12 @@ void ProcedureStore::BeginProcedure(uint16_t name, uint16_t localBytes, uint16_t
 void ProcedureStore::CreateProcedureRecord(uint16_t name, uint16_t localBytes, uint16_t parameterBytes, uint8_t& status,
                                            bool tableFlag, uint8_t interruptSlotCode) {
     if (count() == 0xFFFF) throw Ecerror(code::CompilerLimitReached, "too many procedures");
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = identifiers_;
     PROC_RECORD record;
     record.identifier = name;
     bool isBit = false;
     record.entryLabel = ids.GetIdAddress(ids.FindFunctionOrError(name, status), isBit);
-    if (tableFlag) record.tableDataLabel = session_.labels().NewLabel();
+    if (tableFlag) record.tableDataLabel = labels_.NewLabel();
 
     const uint32_t attributes = ids.GetIdAttributesByName(name);
     if (attributes & AttributeBit(id_attr::Inline))
@@ -127,7 +138,7 @@ void ProcedureStore::CreateProcedureRecord(uint16_t name, uint16_t localBytes, u
                          : interruptSlotCode == kDefaultInterruptCode ? -1
                                                                       : interruptSlotCode;
         procedures_[index].kind = proc_kind::Root;
-        InterruptSources& interrupts = session_.interrupts();
+        InterruptSources& interrupts = interrupts_;
         if (interrupts.GetInterruptHandler(slot) != 0) {
             if (status == code::NoErrors) status = code::DuplicateInterruptFunction;
         } else {
@@ -180,7 +191,7 @@ void ProcedureStore::RenameItemLabel(uint16_t oldLabel, uint16_t newLabel) {
 
 void ProcedureStore::EndProcedure(uint16_t localBytes, uint8_t& status) {
     if (current_ == 0) {
-        session_.diagnostics().SetErrorContext("CLF");
+        diagnostics_.SetErrorContext("CLF");
         status = code::InternalError;
         return;
     }
@@ -207,22 +218,22 @@ void ProcedureStore::DefineProcedure(uint16_t name, uint16_t localBytes, uint8_t
         procedures_[index].ownedTable = 1;
     }
     // A record made while an #org ... DEFAULT block is open belongs to that block's segment.
-    if (session_.segmentMap().OrgDefaultOpen()) AttachProcedureToOrg(index);
-    if (line == 0) line = static_cast<int16_t>(session_.scanner().CurrentLineIndex());
+    if (segments_.OrgDefaultOpen()) AttachProcedureToOrg(index);
+    if (line == 0) line = static_cast<int16_t>(scanner_.CurrentLineIndex());
     const uint32_t first = store_.count() + 1;
     AppendExprItems(record, line, store_, index);
     PROC_RECORD& stored = procedures_[index];
     stored.firstItem = first;
     stored.itemCount = record.top;
     if (tableKind != table_kind::Procedure) {
-        const uint8_t retlw = ItemCodesOf(session_.target()).retlw;
+        const uint8_t retlw = ItemCodesOf(target_).retlw;
         const bool endsInRetlw = stored.itemCount >= 2 && store_.at(first + stored.itemCount - 2).b.value == retlw;
         if (!endsInRetlw) stored.returnLabel = 1;
     }
 }
 
 void ProcedureStore::AttachProcedureToOrg(uint16_t n) {
-    const OrgBinding binding = session_.segmentMap().BindCurrentSegment(n);
+    const OrgBinding binding = segments_.BindCurrentSegment(n);
     if (!binding.bound) return;
     PROC_RECORD& record = procedure(n);
     record.orgSegment = binding.segmentId;
@@ -262,7 +273,7 @@ bool ProcedureStore::GetProcedureEntry(uint16_t n, ProcedureEntry& entry) const 
 // --- constant tables ---
 
 uint16_t ProcedureStore::constTable(uint32_t n) const {
-    const uint16_t name = session_.userNames().FindUserId(false, "@const" + std::to_string(n));
+    const uint16_t name = userNames_.FindUserId(false, "@const" + std::to_string(n));
     return name == 0 ? 0 : FindProcedure(name);
 }
 
@@ -320,7 +331,7 @@ void ProcedureStore::SetOwnedConstTablesFlag(uint16_t procedure, uint8_t imageIn
 // --- the debug dump ---
 
 void ProcedureStore::DumpProcedureTable(std::ostream& out, const CalledProcedures& calledProcedures) const {
-    const UserNames& names = session_.userNames();
+    const UserNames& names = userNames_;
     for (uint16_t i = 1; i <= count(); ++i) {
         const PROC_RECORD& r = procedures_[i];
         out << names.GetUserIdName(r.identifier) << " (" << i << ")  L=" << r.entryLabel << "  PR=" << r.firstItem

@@ -22,7 +22,14 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class CodeLabels;
+class Diagnostics;
+class IdentifierTable;
+class InterruptSources;
+class Scanner;
+class SegmentMap;
+class Target;
+class UserNames;
 
 // PROC_KIND.
 namespace proc_kind {
@@ -117,7 +124,10 @@ uint16_t ParameterBytesOfCode(uint8_t code);
 
 class ProcedureStore {
 public:
-    explicit ProcedureStore(CompileSession& session);
+    // The scanner gives the line of a procedure opened as the source is read, the segment map the
+    // #org segment it is bound to, the interrupt sources the handlers it records.
+    ProcedureStore(const Target& target, Diagnostics& diagnostics, Scanner& scanner, UserNames& userNames,
+                   InterruptSources& interrupts, IdentifierTable& identifiers, CodeLabels& labels, SegmentMap& segments);
 
     // Per compile: no procedures, no items, no interrupt handlers.
     void ResetPrState();
@@ -183,7 +193,14 @@ private:
     uint16_t constTable(uint32_t n) const;
     const OPERAND_RECORD* constTableElement(uint32_t n, uint32_t i) const;
 
-    CompileSession& session_;
+    const Target& target_;
+    Diagnostics& diagnostics_;
+    Scanner& scanner_;
+    UserNames& userNames_;
+    InterruptSources& interrupts_;
+    IdentifierTable& identifiers_;
+    CodeLabels& labels_;
+    SegmentMap& segments_;
     std::vector<PROC_RECORD> procedures_;  // index 0 unused
     PR_TYPE currentList_;
     PR_TYPE store_;

@@ -4,7 +4,6 @@
 #include "CallTree.h"
 
 #include "BuiltinLibrary.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -30,8 +29,8 @@ namespace {
 // Tells the allocator which variables the program reaches through their address (in code, in
 // constant tables and in initial values; an alias's target with the alias) and whether the address
 // of a temporary is taken: those stay where one-byte pointers reach.
-void markPointerReached(CompileSession& session) {
-    IdentifierTable& ids = session.identifiers();
+void markPointerReached(const CodeTables& tables) {
+    IdentifierTable& ids = tables.identifiers;
     std::vector<bool> reached(static_cast<size_t>(ids.count()) + 1, false);
     bool scratchAddressTaken = false;
     auto mark = [&](const OPERAND_RECORD& o) {
@@ -48,13 +47,13 @@ void markPointerReached(CompileSession& session) {
         mark(item.b);
         mark(item.c);
     };
-    const PR_TYPE& store = session.procedures().store();
+    const PR_TYPE& store = tables.procedures.store();
     for (uint32_t i = 1; i <= store.count(); ++i) markItem(store.at(i));
-    const StartupCode& startup = session.startup();
+    const StartupCode& startup = tables.startup;
     for (const EXPR_RECORD* record :
          {&startup.globalInitRecord(), &startup.localInitRecord(), &startup.collectedStartupCode()})
         for (uint16_t i = 1; i <= record->top; ++i) markItem(record->item(i));
-    session.dataMemory().SetPointerReached(std::move(reached), scratchAddressTaken);
+    tables.dataMemory.SetPointerReached(std::move(reached), scratchAddressTaken);
 }
 
 // Attribute bit of a constant array whose elements are code addresses.
@@ -76,7 +75,7 @@ uint16_t FrameBase(const PROC_RECORD& p) {
 
 }  // namespace
 
-CallTree::CallTree(CompileSession& session) : session_(session) {}
+CallTree::CallTree(const CodeTables& tables) : tables_(tables) {}
 
 void CallTree::InitCallTree() {
     links_.assign(1, CallLink{});
@@ -87,7 +86,7 @@ void CallTree::InitCallTree() {
 void CallTree::AddCallLink(uint16_t caller, uint16_t callee, uint16_t frameOffset) {
     links_.push_back({callee, 0, frameOffset});
     const uint16_t added = LinkCount();
-    PROC_RECORD& record = session_.procedures().procedure(caller);
+    PROC_RECORD& record = tables_.procedures.procedure(caller);
     if (record.callList == 0) {
         record.callList = added;
         return;
@@ -105,20 +104,20 @@ std::vector<uint16_t> CallTree::Callees(const PROC_RECORD& record) const {
 
 uint16_t CallTree::FunctionIdOfName(uint16_t name) const {
     uint8_t status = code::NoErrors;
-    return session_.identifiers().FindFunctionOrError(name, status);
+    return tables_.identifiers.FindFunctionOrError(name, status);
 }
 
 // --- phase A --------------------------------------------------------------------------------------
 
 void CallTree::BuildCallTree(uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     PrepareConstTables();
     links_.assign(1, CallLink{});
     highestFrameTop_ = 0;
     delayChoices_ = false;
     status = code::NoErrors;
 
-    const uint16_t main = session_.userNames().MainProcId();
+    const uint16_t main = tables_.userNames.MainProcId();
     if (main == 0 || store.FindProcedure(main) == 0)
         status = code::NoMainFunction;
     else
@@ -142,13 +141,13 @@ void CallTree::BuildCallTree(uint8_t& status) {
         return;
     }
     // The walk's own context (a function's name) is the whole detail of the report.
-    session_.diagnostics().SetErrorName({});
-    session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    tables_.diagnostics.SetErrorName({});
+    tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 
 void CallTree::WalkRoot(uint16_t n, uint8_t& status) {
-    const bool handler = session_.interrupts().FindInterruptOfHandler(n) != kNoHandlerSlot;
-    WalkCallTree(session_.procedures().procedure(n).identifier, highestFrameTop_,
+    const bool handler = tables_.interrupts.FindInterruptOfHandler(n) != kNoHandlerSlot;
+    WalkCallTree(tables_.procedures.procedure(n).identifier, highestFrameTop_,
                  handler ? root_kind::Interrupt : root_kind::Main, status);
 }
 
@@ -156,8 +155,8 @@ void CallTree::WalkRoot(uint16_t n, uint8_t& status) {
 // generated, its calls going to the earlier table. Tables of other names (the jump tables of switch
 // statements) are passed over here, so a table defined after one of them is still recognized.
 void CallTree::PrepareConstTables() {
-    ProcedureStore& store = session_.procedures();
-    const UserNames& names = session_.userNames();
+    ProcedureStore& store = tables_.procedures;
+    const UserNames& names = tables_.userNames;
     for (uint16_t n = 1; n <= store.count(); ++n) {
         PROC_RECORD& p = store.procedure(n);
         if (p.kind != proc_kind::Const) continue;
@@ -167,7 +166,7 @@ void CallTree::PrepareConstTables() {
         if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
         const unsigned long array = std::stoul(digits);
         if (array <= kMaxId &&
-            session_.identifiers().IdHasAttribute(kCodeAddressArrayAttribute, static_cast<uint16_t>(array)))
+            tables_.identifiers.IdHasAttribute(kCodeAddressArrayAttribute, static_cast<uint16_t>(array)))
             p.kind = proc_kind::ConstBT;
     }
 
@@ -201,11 +200,11 @@ void CallTree::RaiseFrameTop(const PROC_RECORD& p, uint16_t start) {
 
 void CallTree::WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind, uint8_t& status) {
     if (status != code::NoErrors) return;
-    ProcedureStore& store = session_.procedures();
-    Diagnostics& diagnostics = session_.diagnostics();
+    ProcedureStore& store = tables_.procedures;
+    Diagnostics& diagnostics = tables_.diagnostics;
     const uint16_t n = store.FindProcedure(function);
     if (n == 0) {
-        const std::string name = session_.userNames().GetUserIdName(function);
+        const std::string name = tables_.userNames.GetUserIdName(function);
         if (name != "@cinit") {
             diagnostics.SetErrorContext(name);
             status = code::FunctionUsedNotDefined;
@@ -220,7 +219,7 @@ void CallTree::WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind,
     if (p.visited != 0) {
         if (CallsOf(p, rootKind) + 1 != EntriesOf(p, rootKind)) {
             // Entered again before its first visit completed: it is on the walk's path now.
-            diagnostics.SetErrorContext(session_.userNames().GetUserIdName(p.identifier));
+            diagnostics.SetErrorContext(tables_.userNames.GetUserIdName(p.identifier));
             status = code::RecursionNotPermitted;
             return;
         }
@@ -244,7 +243,7 @@ void CallTree::WalkCallTree(uint16_t function, uint16_t start, uint8_t rootKind,
 }
 
 void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     const PROC_RECORD& p = store.procedure(n);
     const uint16_t frameStart = static_cast<uint16_t>(start + p.localBytes + p.parameterBytes);
     const uint32_t first = p.firstItem;
@@ -263,7 +262,7 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
             // callees', lies above the one before.
             uint16_t taskStart = frameStart;
             for (int32_t task = 1; task <= item.b.value && status == code::NoErrors; ++task) {
-                const uint16_t function = session_.builtins().GetTaskFunctionId(static_cast<uint16_t>(task));
+                const uint16_t function = tables_.builtins.GetTaskFunctionId(static_cast<uint16_t>(task));
                 const uint16_t t = store.FindProcedure(function);
                 if (t != 0) {
                     store.procedure(t).rtosTask = 1;
@@ -298,8 +297,8 @@ void CallTree::WalkItems(uint16_t n, uint16_t start, uint8_t rootKind, uint8_t& 
 // whose address is taken and whose signature matches may be the callee.
 void CallTree::WalkPointerCall(uint16_t n, uint16_t frameStart, uint16_t frameOffset, uint32_t callValue,
                                uint16_t routineId, uint8_t rootKind, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
-    IdentifierTable& ids = session_.identifiers();
+    ProcedureStore& store = tables_.procedures;
+    IdentifierTable& ids = tables_.identifiers;
     if (ids.IsDeclaredId(routineId)) {
         if (const uint16_t routine = store.FindProcedure(ids.GetIdNameNumber(routineId)); routine != 0) {
             store.procedure(routine).kind = proc_kind::Root;
@@ -309,7 +308,7 @@ void CallTree::WalkPointerCall(uint16_t n, uint16_t frameStart, uint16_t frameOf
     const uint16_t signature = static_cast<uint16_t>(callValue & 0x7FFF);
     uint16_t cursor = 0, function = 0;
     bool matched = false;
-    while (status == code::NoErrors && session_.types().FindNextSameSignatureFunction(cursor, signature, function)) {
+    while (status == code::NoErrors && tables_.types.FindNextSameSignatureFunction(cursor, signature, function)) {
         matched = true;
         const uint16_t f = store.FindProcedure(function);
         if (f != 0) {
@@ -324,7 +323,7 @@ void CallTree::WalkPointerCall(uint16_t n, uint16_t frameStart, uint16_t frameOf
 
 void CallTree::PropagateLocalsStart(uint16_t n, uint16_t start, uint8_t rootKind) {
     if (n == 0) return;
-    PROC_RECORD& p = session_.procedures().procedure(n);
+    PROC_RECORD& p = tables_.procedures.procedure(n);
     // Reached from an interrupt through a caller already walked: it is called from interrupts too.
     if (rootKind == root_kind::Interrupt && p.callsFromMain != 0) {
         p.entriesFromInterrupts =
@@ -339,8 +338,8 @@ void CallTree::PropagateLocalsStart(uint16_t n, uint16_t start, uint8_t rootKind
 }
 
 void CallTree::PushCalleesDown(uint16_t n, uint8_t rootKind) {
-    for (uint16_t l = session_.procedures().procedure(n).callList; l != 0; l = links_[l].next) {
-        const PROC_RECORD& p = session_.procedures().procedure(n);
+    for (uint16_t l = tables_.procedures.procedure(n).callList; l != 0; l = links_[l].next) {
+        const PROC_RECORD& p = tables_.procedures.procedure(n);
         PropagateLocalsStart(links_[l].callee, static_cast<uint16_t>(links_[l].frameOffset + FrameBase(p)), rootKind);
     }
 }
@@ -350,14 +349,14 @@ void CallTree::PushCalleesDown(uint16_t n, uint8_t rootKind) {
 // Both walks below remember what they found for each procedure: a procedure that calls the next one
 // twice, level after level, would otherwise be walked once per path, which doubles with every level.
 uint16_t CallTree::StackDepth(uint16_t n) const {
-    std::vector<int32_t> known(session_.procedures().count() + 1u, -1);
+    std::vector<int32_t> known(tables_.procedures.count() + 1u, -1);
     return stackDepthOf(n, known, {});
 }
 
 uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known, const std::vector<uint8_t>& deeper) const {
     if (n == 0) return 0;
     if (known[n] >= 0) return static_cast<uint16_t>(known[n]);
-    const PROC_RECORD& p = session_.procedures().procedure(n);
+    const PROC_RECORD& p = tables_.procedures.procedure(n);
     const uint16_t own =
         static_cast<uint16_t>((p.kind == proc_kind::Inline ? 0 : 1) + (n < deeper.size() ? deeper[n] : 0));
     uint16_t deepest = 0;
@@ -368,14 +367,14 @@ uint16_t CallTree::stackDepthOf(uint16_t n, std::vector<int32_t>& known, const s
 }
 
 uint16_t CallTree::CountCallsExpanded(uint16_t n) const {
-    std::vector<int32_t> known(session_.procedures().count() + 1u, -1);
+    std::vector<int32_t> known(tables_.procedures.count() + 1u, -1);
     return callsExpandedOf(n, known);
 }
 
 uint16_t CallTree::callsExpandedOf(uint16_t n, std::vector<int32_t>& known) const {
     if (n == 0) return 0;
     if (known[n] >= 0) return static_cast<uint16_t>(known[n]);
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     uint16_t calls = 0;
     for (uint16_t l = store.procedure(n).callList; l != 0; l = links_[l].next) {
         const uint16_t callee = links_[l].callee;
@@ -389,10 +388,10 @@ uint16_t CallTree::callsExpandedOf(uint16_t n, std::vector<int32_t>& known) cons
 StackDepths CallTree::GetStackDepths() const { return GetStackDepths({}); }
 
 StackDepths CallTree::GetStackDepths(const std::vector<uint8_t>& deeper) const {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     std::vector<int32_t> known(store.count() + 1u, -1);
     StackDepths depths;
-    const uint16_t mainName = session_.userNames().MainProcId();
+    const uint16_t mainName = tables_.userNames.MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
     // main is entered by a jump, so its own level does not count; until its code is generated the
     // classification may have marked it Inline, which already leaves that level out.
@@ -408,7 +407,7 @@ StackDepths CallTree::GetStackDepths(const std::vector<uint8_t>& deeper) const {
 // Passes until one changes nothing: an Unknown procedure (called from interrupts, when asked) whose
 // stack depth fits the limit becomes Separate.
 void CallTree::MakeSeparateWithin(uint16_t limit, bool fromInterruptsOnly) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     for (bool changed = true; changed;) {
         changed = false;
         for (uint16_t n = 1; n <= store.count(); ++n) {
@@ -423,9 +422,9 @@ void CallTree::MakeSeparateWithin(uint16_t limit, bool fromInterruptsOnly) {
 }
 
 void CallTree::AssignProcedureClasses(uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
-    int32_t limit = session_.part().PartStackSize();
-    if (session_.interrupts().AnyInterruptHandler(true, true, true)) --limit;
+    ProcedureStore& store = tables_.procedures;
+    int32_t limit = tables_.part.PartStackSize();
+    if (tables_.interrupts.AnyInterruptHandler(true, true, true)) --limit;
     auto clampedLimit = [&] { return static_cast<uint16_t>(std::max(limit, 0)); };
 
     for (uint16_t n = 1; n <= store.count(); ++n) {
@@ -453,7 +452,7 @@ void CallTree::AssignProcedureClasses(uint8_t& status) {
         if (store.procedure(n).kind == proc_kind::Unknown) store.procedure(n).kind = proc_kind::Inline;
 
     // A procedure main calls directly is called rather than expanded while the stack allows it.
-    const uint16_t mainName = session_.userNames().MainProcId();
+    const uint16_t mainName = tables_.userNames.MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
     if (main != 0) {
         for (uint16_t callee : Callees(store.procedure(main))) {
@@ -487,7 +486,7 @@ void CallTree::AssignProcedureClasses(uint8_t& status) {
 // caller's. Code reached only from an entry other than main (an interrupt, an #org entry) is taken to
 // have no level to spare.
 std::vector<int32_t> CallTree::StackLevels(int32_t limit) const {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     std::vector<int32_t> level(store.count() + 1u, -1);
     auto raise = [&](auto& self, uint16_t n, int32_t at) -> void {
         if (n == 0 || level[n] >= at) return;
@@ -497,7 +496,7 @@ std::vector<int32_t> CallTree::StackLevels(int32_t limit) const {
             if (callee != 0) self(self, callee, at + (store.procedure(callee).kind == proc_kind::Inline ? 0 : 1));
         }
     };
-    const uint16_t mainName = session_.userNames().MainProcId();
+    const uint16_t mainName = tables_.userNames.MainProcId();
     raise(raise, mainName == 0 ? 0 : store.FindProcedure(mainName), 0);
     for (uint16_t n = 1; n <= store.count(); ++n)
         if (store.procedure(n).kind == proc_kind::Root) raise(raise, n, limit);
@@ -511,9 +510,9 @@ std::vector<int32_t> CallTree::StackLevels(int32_t limit) const {
 // items become Nop items without labels. The classes are chosen before, without these calls, so that
 // a program keeps the classes it has without them.
 void CallTree::ChooseDelayWays(uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
-    int32_t limit = session_.part().PartStackSize();
-    if (session_.interrupts().AnyInterruptHandler(true, true, true)) --limit;
+    ProcedureStore& store = tables_.procedures;
+    int32_t limit = tables_.part.PartStackSize();
+    if (tables_.interrupts.AnyInterruptHandler(true, true, true)) --limit;
     const std::vector<int32_t> level = StackLevels(limit);
     auto fits = [&](uint16_t n) { return level[n] >= 0 && level[n] + 1 <= limit; };
     auto isChoice = [](const PR_ITEM& item) {
@@ -553,7 +552,7 @@ void CallTree::ChooseDelayWays(uint8_t& status) {
         }
     }
     const bool worthIt = saved > 0;
-    if (worthIt && largeScratch) session_.part().UseLargeScratch();
+    if (worthIt && largeScratch) tables_.part.UseLargeScratch();
 
     for (uint16_t n = 1; n <= store.count() && status == code::NoErrors; ++n) {
         const bool calls = worthIt && fits(n);
@@ -592,8 +591,8 @@ void CallTree::ChooseDelayWays(uint8_t& status) {
 // its deepest path that the classification made Separate is expanded in place instead; when only
 // procedures whose kind was fixed are left on that path, the program cannot run on the part.
 void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undecided, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
-    const uint16_t mainName = session_.userNames().MainProcId();
+    ProcedureStore& store = tables_.procedures;
+    const uint16_t mainName = tables_.userNames.MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
     while (main != 0 && GetStackDepths().main > limit) {
         uint16_t candidate = 0;
@@ -617,8 +616,8 @@ void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undec
         }
         if (candidate == 0) {
             const uint16_t named = deepestFixed != 0 ? deepestFixed : main;
-            session_.diagnostics().SetErrorContext(
-                session_.userNames().GetUserIdName(store.procedure(named).identifier));
+            tables_.diagnostics.SetErrorContext(
+                tables_.userNames.GetUserIdName(store.procedure(named).identifier));
             status = code::InterruptStackTooDeep;
             return;
         }
@@ -629,9 +628,9 @@ void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undec
 // --- phase B --------------------------------------------------------------------------------------
 
 void CallTree::AllocateProcedureRam() {
-    ProcedureStore& store = session_.procedures();
-    DataMemory& memory = session_.dataMemory();
-    const TargetLayout* target = session_.target().layout();
+    ProcedureStore& store = tables_.procedures;
+    DataMemory& memory = tables_.dataMemory;
+    const TargetLayout* target = tables_.target.layout();
     uint8_t status = code::NoErrors;
 
     bool shared = false;
@@ -655,14 +654,14 @@ void CallTree::AllocateProcedureRam() {
     // The interrupt save area, whenever the compiler's interrupt entry is generated (a source or
     // #INT_DEFAULT has a handler). Its code runs before any bank is selected: it must lie in the
     // access bank.
-    const bool entryCode = session_.interrupts().AnyInterruptHandler(true, false, true);
-    const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(session_, shared) : 0;
-    markPointerReached(session_);
+    const bool entryCode = tables_.interrupts.AnyInterruptHandler(true, false, true);
+    const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(tables_.session, shared) : 0;
+    markPointerReached(tables_);
     interruptSaveArea_ = memory.AllocateGlobalVariables(size, status);
     memory.CommitRamMap();
     if (size != 0 && status == code::NoErrors &&
-        interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(session_)) {
-        session_.diagnostics().SetErrorContext("interrupt save area");
+        interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(tables_.session)) {
+        tables_.diagnostics.SetErrorContext("interrupt save area");
         status = code::NotEnoughRam;
     }
 
@@ -670,7 +669,7 @@ void CallTree::AllocateProcedureRam() {
         const PROC_RECORD& p = store.procedure(order[k]);
         if (p.kind != proc_kind::NotUsed && p.callsFromMain != 0) AllocateProcedureLocals(order[k], true, status);
     }
-    if (session_.interrupts().AnyInterruptHandler(false, true, true)) {
+    if (tables_.interrupts.AnyInterruptHandler(false, true, true)) {
         for (uint16_t k = 1; k <= count; ++k) {
             const PROC_RECORD& p = store.procedure(order[k]);
             if (p.kind != proc_kind::NotUsed &&
@@ -681,17 +680,17 @@ void CallTree::AllocateProcedureRam() {
     if (status == code::NoErrors)
         allocating_ = kNoProcedureAllocating;
     else
-        session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 
 void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     allocating_ = n;
     PROC_RECORD& p = store.procedure(n);
     const uint8_t slots = static_cast<uint8_t>(std::min<uint16_t>(p.scratchBytes, 32));
     std::vector<uint16_t> scratch;
     uint16_t extra = 0;
-    session_.dataMemory().AllocateFunctionLocals(FunctionIdOfName(p.identifier), p.localsStart, status, extra, scratch,
+    tables_.dataMemory.AllocateFunctionLocals(FunctionIdOfName(p.identifier), p.localsStart, status, extra, scratch,
                                                  slots);
     for (uint8_t k = 0; k < slots && k < scratch.size(); ++k) p.scratchSlots[k + 1u] = scratch[k];
     if (extra == 0 || status != code::NoErrors) return;
@@ -709,9 +708,9 @@ void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& stat
 }
 
 RamFigures CallTree::ComputeRamUsage() const {
-    const RamUsageCounts counts = session_.dataMemory().GetRamUsageCounts();
-    const ProcedureStore& store = session_.procedures();
-    const uint16_t mainName = session_.userNames().MainProcId();
+    const RamUsageCounts counts = tables_.dataMemory.GetRamUsageCounts();
+    const ProcedureStore& store = tables_.procedures;
+    const uint16_t mainName = tables_.userNames.MainProcId();
     const uint16_t main = mainName == 0 ? 0 : store.FindProcedure(mainName);
     const unsigned mainTotal = main == 0 ? 0 : store.procedure(main).totalBytes;
     const unsigned total = counts.total;

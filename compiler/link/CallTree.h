@@ -16,12 +16,13 @@
 // handler that needs more stack than the part has.
 #pragma once
 
+#include "CodeTables.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace zul::compiler {
 
-class CompileSession;
 struct PROC_RECORD;
 
 struct CallLink {
@@ -54,7 +55,7 @@ inline constexpr uint16_t kNoProcedureAllocating = 0xFFFF;
 
 class CallTree {
 public:
-    explicit CallTree(CompileSession& session);
+    explicit CallTree(const CodeTables& tables);
 
     // Per compile: no links.
     void InitCallTree();
@@ -106,7 +107,7 @@ private:
     void AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status);
     uint16_t FunctionIdOfName(uint16_t name) const;
 
-    CompileSession& session_;
+    const CodeTables tables_;
     std::vector<CallLink> links_ = std::vector<CallLink>(1);  // index 0 unused
     uint16_t highestFrameTop_ = 0;
     bool delayChoices_ = false;  // a record holds a constant delay made two ways

@@ -5,7 +5,6 @@
 #include "CallTree.h"
 #include "CodeGenerator.h"
 #include "CoffImport.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "DebugLog.h"
 #include "Diagnostics.h"
@@ -23,21 +22,21 @@
 
 namespace zul::compiler {
 
-CodegenLinkPhases::CodegenLinkPhases(CompileSession& session, CallTree& tree, CoffImport& imports)
-    : session_(session), tree_(tree), imports_(imports) {}
+CodegenLinkPhases::CodegenLinkPhases(const CodeTables& tables, CallTree& tree, CoffImport& imports)
+    : tables_(tables), tree_(tree), imports_(imports) {}
 
 CodegenLinkPhases::~CodegenLinkPhases() = default;
 
 ProgramLayout& CodegenLinkPhases::layout() {
     if (!layout_) {
-        if (session_.target().layout() == nullptr)
+        if (tables_.target.layout() == nullptr)
             throw Ecerror(code::InternalError, "no program layout in this build");
-        generator_ = session_.target().MakeCodeGenerator(session_);
+        generator_ = tables_.target.MakeCodeGenerator(tables_.session);
         if (!generator_) throw Ecerror(code::InternalError, "no code generator in this build");
         CodeGenerator& generator = *generator_;
         generator.ConfigureForPart();
-        layout_ = std::make_unique<ProgramLayout>(session_, tree_, generator.sink(), generator.translator());
-        calls_ = std::make_unique<CallGenerators>(session_, *layout_);
+        layout_ = std::make_unique<ProgramLayout>(tables_, tree_, generator.sink(), generator.translator());
+        calls_ = std::make_unique<CallGenerators>(tables_, *layout_);
         generator.translator().SetControlItemGenerators(calls_.get());
     }
     return *layout_;
@@ -48,36 +47,36 @@ ProgramLayout& CodegenLinkPhases::layout() {
 void CodegenLinkPhases::BuildCallTree() {
     uint8_t status = code::NoErrors;
     tree_.BuildCallTree(status);
-    if (status == code::InterruptStackTooDeep) session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    if (status == code::InterruptStackTooDeep) tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 
 void CodegenLinkPhases::AllocateProcedureRam() { tree_.AllocateProcedureRam(); }
 
-void CodegenLinkPhases::PlaceReturnAndAliases() { session_.dataMemory().PlaceReturnAndAliases(); }
+void CodegenLinkPhases::PlaceReturnAndAliases() { tables_.dataMemory.PlaceReturnAndAliases(); }
 
-void CodegenLinkPhases::PlaceImportedRam() { session_.dataMemory().PlaceImportedRam(false); }
+void CodegenLinkPhases::PlaceImportedRam() { tables_.dataMemory.PlaceImportedRam(false); }
 
 void CodegenLinkPhases::PlaceImportedCode() { imports_.PlaceImportedCode(); }
 
 void CodegenLinkPhases::WriteImportedCode() { imports_.WriteImportedCode(); }
 
 void CodegenLinkPhases::BuildCinitRoutine(unsigned mainLine) {
-    session_.startup().BuildCinitRoutine(static_cast<int16_t>(mainLine));
+    tables_.startup.BuildCinitRoutine(static_cast<int16_t>(mainLine));
 }
 
 void CodegenLinkPhases::DumpProcedureTable() {
     std::ostringstream dump;
     const CallTree& tree = tree_;
-    session_.procedures().DumpProcedureTable(dump, [&tree](const PROC_RECORD& p) { return tree.Callees(p); });
+    tables_.procedures.DumpProcedureTable(dump, [&tree](const PROC_RECORD& p) { return tree.Callees(p); });
     std::istringstream lines(dump.str());
-    for (std::string line; std::getline(lines, line);) session_.debugLog().WriteLine(line);
+    for (std::string line; std::getline(lines, line);) tables_.debugLog.WriteLine(line);
 }
 
 void CodegenLinkPhases::LayoutProgram() { layout().LayoutProgram(); }
 
 void CodegenLinkPhases::ResolveCodeLabels() { layout().ResolveCodeLabels(); }
 
-unsigned CodegenLinkPhases::ComputeRomUsage() { return session_.segmentMap().ComputeRomUsage().percent; }
+unsigned CodegenLinkPhases::ComputeRomUsage() { return tables_.segmentMap.ComputeRomUsage().percent; }
 
 RamUsage CodegenLinkPhases::ComputeRamUsage() {
     const RamFigures figures = tree_.ComputeRamUsage();
@@ -85,20 +84,20 @@ RamUsage CodegenLinkPhases::ComputeRamUsage() {
 }
 
 bool CodegenLinkPhases::FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const {
-    const int64_t address = session_.programMemory().LabelImageAddress(label);
+    const int64_t address = tables_.programMemory.LabelImageAddress(label);
     if (address < 0) return false;
     codeAddress = static_cast<uint32_t>(address);
     return true;
 }
 
 bool CodegenLinkPhases::FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = tables_.identifiers;
     if (!ids.IsDeclaredId(tableFunction)) return false;
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     const uint16_t n = store.FindProcedure(ids.entry(tableFunction).name);
     if (n == 0) return false;
     const PROC_RECORD& table = store.procedure(n);
-    const int64_t data = session_.programMemory().LabelImageAddress(table.tableDataLabel);
+    const int64_t data = tables_.programMemory.LabelImageAddress(table.tableDataLabel);
     if (data < 0 || table.itemCount < 2) return false;
     firstDataWord = static_cast<uint32_t>(data);
     lastByte = static_cast<uint8_t>(store.store().at(table.firstItem + table.itemCount - 1).c.value & 0xFF);
@@ -106,7 +105,7 @@ bool CodegenLinkPhases::FindConstTableData(uint16_t tableFunction, uint32_t& fir
 }
 
 void CodegenLinkPhases::WriteProcedureAddressList(std::ostream& out, bool old) {
-    compiler::WriteProcedureAddressList(session_, out, old);
+    compiler::WriteProcedureAddressList(tables_, out, old);
 }
 
 }  // namespace zul::compiler

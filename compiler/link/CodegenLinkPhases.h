@@ -4,11 +4,13 @@
 // and label resolution (K), with the ROM and RAM figures and what the symbol map reads of the
 // placed program.
 //
-// In: the compile session after parsing, the call tree the phases build and the COFF objects #import
-// brought. Out: the phases' work on them and the session's units; errors are reported by each phase. The layout, the call generators and the target's code generator are made
-// when the layout first needs them, once the part is known.
+// In: the tables of the parsed program (CodeTables), the call tree the phases build and the COFF
+// objects #import brought. Out: the phases' work on them and on the tables; errors are reported by
+// each phase. The layout, the call generators and the target's code generator are made when the
+// layout first needs them, once the part is known.
 #pragma once
 
+#include "CodeTables.h"
 #include "LinkPhases.h"
 
 #include <memory>
@@ -19,12 +21,11 @@ class CallGenerators;
 class CallTree;
 class CodeGenerator;
 class CoffImport;
-class CompileSession;
 class ProgramLayout;
 
 class CodegenLinkPhases final : public LinkPhases {
 public:
-    CodegenLinkPhases(CompileSession& session, CallTree& tree, CoffImport& imports);
+    CodegenLinkPhases(const CodeTables& tables, CallTree& tree, CoffImport& imports);
     ~CodegenLinkPhases() override;
 
     void BuildCallTree() override;
@@ -48,7 +49,7 @@ public:
     ProgramLayout& layout();
 
 private:
-    CompileSession& session_;
+    const CodeTables tables_;
     CallTree& tree_;
     CoffImport& imports_;
     std::unique_ptr<CodeGenerator> generator_;

@@ -4,7 +4,6 @@
 
 #include "CoffExt.h"
 #include "CoffRelocator.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -38,7 +37,7 @@ struct ImportFailed {};
 
 }  // namespace
 
-CoffImport::CoffImport(CompileSession& session) : session_(session) {}
+CoffImport::CoffImport(const CodeTables& tables) : tables_(tables) {}
 
 CoffImport::~CoffImport() = default;
 
@@ -48,7 +47,7 @@ void CoffImport::FreeCoffImport() {
 }
 
 const CoffRelocator* CoffImport::RelocatorOf(const Object& object) const {
-    return session_.target().coffRelocator(object.coff->partRecord());
+    return tables_.target.coffRelocator(object.coff->partRecord());
 }
 
 uint32_t CoffImport::AddressUnit(const Object& object) const {
@@ -58,32 +57,32 @@ uint32_t CoffImport::AddressUnit(const Object& object) const {
 
 const TCoff& CoffImport::ImportedModule(size_t index) const {
     if (index >= objects_.size()) {
-        session_.diagnostics().SetErrorContext("Out of bound access to CoffFile array");
-        session_.diagnostics().ReportError(code::LinkerUnknownError, report::AtErrorPosition);
+        tables_.diagnostics.SetErrorContext("Out of bound access to CoffFile array");
+        tables_.diagnostics.ReportError(code::LinkerUnknownError, report::AtErrorPosition);
         throw std::out_of_range("imported module");
     }
     return *objects_[index]->coff;
 }
 
 void CoffImport::ImportCoffFile(const std::string& path, const std::string& fileName) {
-    Diagnostics& diagnostics = session_.diagnostics();
-    SelectedPart& part = session_.part();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    SelectedPart& part = tables_.part;
     if (objects_.empty()) {
         // Sections are checked against the part's addresses: the count of the bytes variables may
         // use alone would leave out the upper banks of a part whose banks have gaps (the 12F509's
         // bank 1 starts at 0x30) or lie beyond the pointers' reach.
         const std::vector<uint8_t>& ram = part.BankedRamMap();
-        uint32_t end = session_.dataMemory().GetRamUsageCounts().total;
+        uint32_t end = tables_.dataMemory.GetRamUsageCounts().total;
         for (uint32_t a = 0; a < ram.size(); ++a)
             if (ram[a] == 0) end = std::max(end, a + 1);
         ramLimit_ = static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF));
-        session_.dataMemory().SetImportedRamPlacer([this](bool absolute, std::vector<uint8_t>& map) {
+        tables_.dataMemory.SetImportedRamPlacer([this](bool absolute, std::vector<uint8_t>& map) {
             absolute ? PlaceAbsoluteImportRam(map) : AllocateImportRam(map);
         });
     }
     auto object = std::make_unique<Object>();
     object->fileName = fileName;
-    object->coff = std::make_unique<TCoff>(&session_.database());
+    object->coff = std::make_unique<TCoff>(&tables_.database);
     try {
         try {
             object->coff->Open(path);
@@ -115,8 +114,8 @@ void CoffImport::ImportCoffFile(const std::string& path, const std::string& file
 // variable placed with the data sections.
 void CoffImport::CollectExports(Object& object) {
     TCoff& coff = *object.coff;
-    IdentifierTable& ids = session_.identifiers();
-    UserNames& names = session_.userNames();
+    IdentifierTable& ids = tables_.identifiers;
+    UserNames& names = tables_.userNames;
     for (uint32_t i = 0; i < coff.SymbolCount(); ++i) {
         const CoffSymbolEntry& e = coff.GetSymbol(i);
         if (e.kind != entry_kind::Symbol || e.n_sclass() != storage_class::External || e.n_scnum() <= 0) continue;
@@ -124,7 +123,7 @@ void CoffImport::CollectExports(Object& object) {
         const bool code =
             (coff.GetSection(static_cast<uint32_t>(e.n_scnum() - 1)).header.s_flags & section_flag::Code) != 0;
         if (object.exports.count(name)) {
-            session_.diagnostics().ReportErrorFmt(code::ExportedTwice, {name, object.fileName});
+            tables_.diagnostics.ReportErrorFmt(code::ExportedTwice, {name, object.fileName});
             continue;
         }
         uint16_t declared = 0;
@@ -133,7 +132,7 @@ void CoffImport::CollectExports(Object& object) {
             ids.SetIdAttribute(id_attr::Al, id);
             EXPR_RECORD body;
             uint8_t status = code::NoErrors;
-            session_.procedures().DefineProcedure(ids.entry(id).name, 0, 0, 0, body, status, table_kind::Procedure, 0);
+            tables_.procedures.DefineProcedure(ids.entry(id).name, 0, 0, 0, body, status, table_kind::Procedure, 0);
             declared = ids.entry(id).location;
         } else {
             uint16_t number = names.FindUserId(false, name);
@@ -143,7 +142,7 @@ void CoffImport::CollectExports(Object& object) {
             entry.type = type_code::Byte;
             entry.kind = id_kind::Var;
             entry.attributes = AttributeBit(id_attr::Extern);
-            entry.bits = static_cast<uint16_t>(session_.types().TypeBitSize(type_code::Byte));
+            entry.bits = static_cast<uint16_t>(tables_.types.TypeBitSize(type_code::Byte));
             entry.location = 0;
             declared = ids.AddIdentifierEntry(entry);
         }
@@ -160,7 +159,7 @@ bool CoffImport::CollectSections(uint32_t wanted, uint32_t required, uint32_t ex
             if (!(h.s_flags & wanted) || (h.s_flags & required) != required || (h.s_flags & excluded)) continue;
             Item item{object.get(), n, coff.GetSymbolName(h.s_name), h.s_size};
             if ((wanted & kRamSections) && uint64_t(h.s_paddr) + h.s_size > ramLimit_) {
-                session_.diagnostics().ReportErrorFmt(code::SectionBeyondRam, {item.name, object->fileName});
+                tables_.diagnostics.ReportErrorFmt(code::SectionBeyondRam, {item.name, object->fileName});
                 continue;
             }
             // One group per name, largest section first; groups by the size of their first section.
@@ -169,7 +168,7 @@ bool CoffImport::CollectSections(uint32_t wanted, uint32_t required, uint32_t ex
             if (group != groups.end()) {
                 for (const Item& other : group->chain)
                     if (other.header().s_flags != h.s_flags) {
-                        session_.diagnostics().ReportErrorFmt(code::SectionTypesDiffer,
+                        tables_.diagnostics.ReportErrorFmt(code::SectionTypesDiffer,
                                                               {item.name, other.object->fileName, object->fileName});
                         return false;
                     }
@@ -219,7 +218,7 @@ bool CoffImport::TakeAt(std::vector<Gap>& gaps, Item& item) {
         std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
         return true;
     }
-    session_.diagnostics().ReportErrorFmt(code::SectionOverlaps, {item.name, item.object->fileName});
+    tables_.diagnostics.ReportErrorFmt(code::SectionOverlaps, {item.name, item.object->fileName});
     return false;
 }
 
@@ -242,7 +241,7 @@ void CoffImport::HandInitialData(const Item& item) {
     const tSectionInfo& section = item.object->coff->GetSection(item.section);
     if (!(section.header.s_flags & section_flag::InitializedData) || section.header.s_scnptr == 0) return;
     for (size_t i = 0; i < section.data.size(); ++i)
-        session_.startup().AddImportedInitByte(static_cast<uint16_t>(section.header.s_paddr + i), section.data[i]);
+        tables_.startup.AddImportedInitByte(static_cast<uint16_t>(section.header.s_paddr + i), section.data[i]);
 }
 
 bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map) {
@@ -251,8 +250,8 @@ bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map) {
     if (!CollectSections(kRamSections, section_flag::Absolute, 0, groups)) return false;
     // The object's code selects the banks of its absolute sections itself, so they may also lie
     // where the program's pointers do not reach, as long as nothing else was put there.
-    const std::vector<uint8_t>& variables = session_.part().RamMap();
-    const std::vector<uint8_t>& banked = session_.part().BankedRamMap();
+    const std::vector<uint8_t>& variables = tables_.part.RamMap();
+    const std::vector<uint8_t>& banked = tables_.part.BankedRamMap();
     std::vector<bool> taken(map.size());
     auto free = [&](uint32_t a) {
         return a < map.size() && !taken[a] &&
@@ -263,7 +262,7 @@ bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map) {
             const coff_scnhdr& h = item.header();
             for (uint32_t a = h.s_paddr; a < h.s_paddr + h.s_size; ++a)
                 if (!free(a)) {
-                    session_.diagnostics().ReportErrorFmt(code::SectionOverlaps, {item.name, item.object->fileName});
+                    tables_.diagnostics.ReportErrorFmt(code::SectionOverlaps, {item.name, item.object->fileName});
                     return false;
                 }
             std::fill(map.begin() + h.s_paddr, map.begin() + h.s_paddr + h.s_size, uint8_t{255});
@@ -275,7 +274,7 @@ bool CoffImport::PlaceAbsoluteImportRam(std::vector<uint8_t>& map) {
 
 bool CoffImport::AllocateImportRam(std::vector<uint8_t>& map) {
     if (objects_.empty()) return false;
-    const uint32_t last = session_.target().constants().dataAddressLimit - 2;
+    const uint32_t last = tables_.target.constants().dataAddressLimit - 2;
     std::vector<Gap> whole = RamGaps(map, 0, last);
     std::vector<Gap> shared = RamGaps(map, kSharedStart, kSharedEnd);
     std::vector<Group> groups;
@@ -283,16 +282,16 @@ bool CoffImport::AllocateImportRam(std::vector<uint8_t>& map) {
     for (Group& group : groups) {
         Item& first = group.chain.front();
         const bool isShared = (first.header().s_flags & section_flag::Shared) != 0;
-        if (isShared && !session_.part().HasSharedBankRam()) {
-            session_.diagnostics().ReportErrorFmt(code::SharedWithoutSharedRam, {first.name, first.object->fileName});
+        if (isShared && !tables_.part.HasSharedBankRam()) {
+            tables_.diagnostics.ReportErrorFmt(code::SharedWithoutSharedRam, {first.name, first.object->fileName});
             for (Item& item : group.chain) item.header().s_flags &= ~section_flag::Shared;
         }
         const bool overlay = (first.header().s_flags & section_flag::Overlay) != 0;
         uint32_t size = 0;
         for (const Item& item : group.chain) size = overlay ? std::max(size, item.size) : size + item.size;
         Gap taken;
-        if (!Take(isShared && session_.part().HasSharedBankRam() ? shared : whole, size, taken)) {
-            session_.diagnostics().ReportErrorFmt(code::NoMemoryForSection, {first.name, first.object->fileName});
+        if (!Take(isShared && tables_.part.HasSharedBankRam() ? shared : whole, size, taken)) {
+            tables_.diagnostics.ReportErrorFmt(code::NoMemoryForSection, {first.name, first.object->fileName});
             return false;
         }
         uint32_t address = taken.start;
@@ -309,7 +308,7 @@ bool CoffImport::AllocateImportRam(std::vector<uint8_t>& map) {
             const CoffSymbolEntry& symbol = object->coff->GetSymbol(e.symbol);
             const coff_scnhdr& h = object->coff->GetSection(static_cast<uint32_t>(symbol.n_scnum() - 1)).header;
             const uint32_t value = symbol.n_value() + ((h.s_flags & section_flag::Absolute) ? 0 : h.s_paddr);
-            session_.dataMemory().SetImportedSymbolAddress(e.declared, static_cast<uint16_t>(value));
+            tables_.dataMemory.SetImportedSymbolAddress(e.declared, static_cast<uint16_t>(value));
         }
     return true;
 }
@@ -319,8 +318,8 @@ bool CoffImport::guarded(const char* step, bool (CoffImport::*work)()) {
     try {
         return (this->*work)();
     } catch (const std::exception& e) {
-        session_.diagnostics().SetErrorContext(std::string(step) + ": " + e.what());
-        session_.diagnostics().ReportError(code::LinkerUnknownError, report::AtErrorPosition);
+        tables_.diagnostics.SetErrorContext(std::string(step) + ": " + e.what());
+        tables_.diagnostics.ReportError(code::LinkerUnknownError, report::AtErrorPosition);
         return false;
     }
 }
@@ -329,7 +328,7 @@ bool CoffImport::PlaceImportedCode() {
     if (objects_.empty()) return false;
     std::vector<Gap> gaps;
     uint32_t address = 0, size = 0;
-    for (uint16_t n = 1; session_.segmentMap().GetSegmentFree(n, address, size); ++n)
+    for (uint16_t n = 1; tables_.segmentMap.GetSegmentFree(n, address, size); ++n)
         if (size != 0) gaps.push_back({address, size, n});
     std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) { return x.size < y.size; });
     // Code at a fixed address keeps it, when it lies in free program memory; what it takes of a
@@ -346,7 +345,7 @@ bool CoffImport::PlaceImportedCode() {
         Gap taken;
         const Item& first = group.chain.front();
         if (!Take(gaps, (bytes + 1) / 2, taken)) {
-            session_.diagnostics().ReportErrorFmt(code::NoMemoryForSection, {first.name, first.object->fileName});
+            tables_.diagnostics.ReportErrorFmt(code::NoMemoryForSection, {first.name, first.object->fileName});
             return false;
         }
         uint32_t word = taken.start;
@@ -408,7 +407,7 @@ bool CoffImport::ResolveExternals() {
                 }
             }
             if (!found) {
-                session_.diagnostics().ReportErrorFmt(code::UnresolvedExternal, {name, object->fileName});
+                tables_.diagnostics.ReportErrorFmt(code::UnresolvedExternal, {name, object->fileName});
                 resolved = false;
             }
         }
@@ -417,7 +416,7 @@ bool CoffImport::ResolveExternals() {
 }
 
 bool CoffImport::ApplyRelocations() {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     for (const auto& object : objects_) {
         TCoff& coff = *object->coff;
         const CoffRelocator* relocator = RelocatorOf(*object);
@@ -475,7 +474,7 @@ bool CoffImport::DefineImportedFunctions() {
         for (const auto& [name, e] : object->exports)
             if (e.code) {
                 const uint32_t value = object->coff->GetSymbol(e.symbol).n_value();
-                session_.programMemory().AddImageLabel(e.declared, value / AddressUnit(*object));
+                tables_.programMemory.AddImageLabel(e.declared, value / AddressUnit(*object));
             }
     return true;
 }
@@ -495,7 +494,7 @@ bool CoffImport::RenameSections() {
 
 bool CoffImport::WriteImportedCode() {
     if (objects_.empty() || codeGroups_.empty()) return false;
-    ProgramMemory& memory = session_.programMemory();
+    ProgramMemory& memory = tables_.programMemory;
     for (const Group& group : codeGroups_)
         for (const Item& item : group.chain) {
             const tSectionInfo& section = item.object->coff->GetSection(item.section);

@@ -12,9 +12,10 @@
 // labels defined; and the objects themselves, in that state, for the .cof writer.
 //
 // Errors 148 to 165 are reported here; a step that fails answers false. A failed #import drops
-// every object imported so far. The session owns the state; it ends with the compile.
+// every object imported so far. The compile keeps the state beside its session; it ends with the compile.
 #pragma once
 
+#include "CodeTables.h"
 #include "Coff.h"
 #include "ObjectImport.h"
 
@@ -27,7 +28,6 @@
 namespace zul::compiler {
 
 class CoffRelocator;
-class CompileSession;
 
 namespace code {
 inline constexpr uint8_t LinkerUnknownError = 148;
@@ -50,7 +50,7 @@ inline constexpr uint8_t MovffDestination = 165;
 
 class CoffImport : public ObjectImport {
 public:
-    explicit CoffImport(CompileSession& session);
+    explicit CoffImport(const CodeTables& tables);
     ~CoffImport() override;
 
     // Reads the object at path (named fileName in messages), checks its part and declares its
@@ -115,7 +115,7 @@ private:
     uint32_t AddressUnit(const Object& object) const;
     bool guarded(const char* step, bool (CoffImport::*work)());
 
-    CompileSession& session_;
+    const CodeTables tables_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Group> codeGroups_;
     uint16_t ramLimit_ = 0;

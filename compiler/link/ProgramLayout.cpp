@@ -2,10 +2,10 @@
 // callees, the procedure address records, label resolution and the address list of the symbol map.
 #include "ProgramLayout.h"
 
+#include "BuildControl.h"
 #include "BuiltinLibrary.h"
 #include "CallTree.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "DebugLog.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
@@ -38,15 +38,15 @@ constexpr uint32_t kSkippedLast = 0x807;
 
 }  // namespace
 
-ProgramLayout::ProgramLayout(CompileSession& session, const CallTree& tree, InstructionSink& sink,
+ProgramLayout::ProgramLayout(const CodeTables& tables, const CallTree& tree, InstructionSink& sink,
                              Translator& translator)
-    : session_(session),
+    : tables_(tables),
       tree_(tree),
       sink_(sink),
       translator_(translator),
-      segments_(session.segmentMap()),
-      memory_(session.programMemory()),
-      target_(*session.target().layout()),
+      segments_(tables.segmentMap),
+      memory_(tables.programMemory),
+      target_(*tables.target.layout()),
       optimizer_(target_.MakeSizeOptimizer(*this)) {}
 
 ProgramLayout::~ProgramLayout() = default;
@@ -57,34 +57,34 @@ uint16_t ProgramLayout::SaveArea() const { return tree_.InterruptSaveArea(); }
 
 bool ProgramLayout::FitsReturnStack(const std::vector<uint8_t>& extraLevels) const {
     const StackDepths depths = tree_.GetStackDepths(extraLevels);
-    return depths.main + depths.worstInterrupt <= session_.part().PartStackSize();
+    return depths.main + depths.worstInterrupt <= tables_.part.PartStackSize();
 }
 
 uint16_t ProgramLayout::InterruptEnableSaveByte() const {
-    return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(session_));
+    return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(tables_.session));
 }
 
-uint32_t ProgramLayout::InterruptAddress() const { return session_.buildControl().interruptAddress; }
+uint32_t ProgramLayout::InterruptAddress() const { return tables_.buildControl.interruptAddress; }
 
-bool ProgramLayout::AnyInterruptHandler() const { return session_.interrupts().AnyInterruptHandler(true, false, true); }
+bool ProgramLayout::AnyInterruptHandler() const { return tables_.interrupts.AnyInterruptHandler(true, false, true); }
 
 bool ProgramLayout::SecondPointerFree() const {
     // The general interrupt entry keeps FSR1; a fast handler or the program's own global routine
     // keeps only what it saves itself. A routine that keeps FSR1 across calls (printf's float
     // conversions calling the program's output function) leaves it to that routine.
-    return !session_.interrupts().AnyFastInterrupt() && !session_.interrupts().HasInterruptHandler(0) &&
-           !session_.builtins().SecondPointerKeptAcrossCalls();
+    return !tables_.interrupts.AnyFastInterrupt() && !tables_.interrupts.HasInterruptHandler(0) &&
+           !tables_.builtins.SecondPointerKeptAcrossCalls();
 }
 
-bool ProgramLayout::InterruptsHandledByGlobalRoutine() const { return session_.interrupts().HasInterruptHandler(0); }
+bool ProgramLayout::InterruptsHandledByGlobalRoutine() const { return tables_.interrupts.HasInterruptHandler(0); }
 
 uint16_t ProgramLayout::MainProcedure() const {
-    const uint16_t main = session_.userNames().MainProcId();
-    return main == 0 ? 0 : session_.procedures().FindProcedure(main);
+    const uint16_t main = tables_.userNames.MainProcId();
+    return main == 0 ? 0 : tables_.procedures.FindProcedure(main);
 }
 
 std::string ProgramLayout::ProcedureName(uint16_t n) const {
-    return session_.userNames().GetUserIdName(session_.procedures().procedure(n).identifier);
+    return tables_.userNames.GetUserIdName(tables_.procedures.procedure(n).identifier);
 }
 
 int64_t ProgramLayout::GetLabelAddress(uint16_t label) const {
@@ -99,10 +99,10 @@ int64_t ProgramLayout::GetLabelAddress(uint16_t label) const {
 
 void ProgramLayout::LayoutProgram() {
     uint8_t status = code::NoErrors;
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     failedStatement_ = 0;
     try {
-        const SelectedPart& part = session_.part();
+        const SelectedPart& part = tables_.part;
         currentImage_ = 0;
         optimizer_->ResetSharedSequences();
         boundHandler_ = {};
@@ -113,7 +113,7 @@ void ProgramLayout::LayoutProgram() {
             segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
             segments_.CloseOrgSegment();
         }
-        target_.ReserveProgramWords(session_);
+        target_.ReserveProgramWords(tables_.session);
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
 
         GenerateStartupCode(status);
@@ -131,9 +131,9 @@ void ProgramLayout::LayoutProgram() {
         if (status == code::NoErrors) FinishImagePlacement();
     } catch (const Ecerror& error) {
         status = error.code();
-        if (*error.what() != '\0') session_.diagnostics().SetErrorContext(error.what());
+        if (*error.what() != '\0') tables_.diagnostics.SetErrorContext(error.what());
     } catch (const std::exception&) {
-        session_.diagnostics().SetErrorContext("QO_PR");
+        tables_.diagnostics.SetErrorContext("QO_PR");
         status = code::InternalError;
     }
     if (status != code::NoErrors) reportLayoutError(status);
@@ -142,14 +142,14 @@ void ProgramLayout::LayoutProgram() {
 // An error met while a statement's code was made is reported at that statement's line (the
 // scanner has long left it); other layout errors where the source ended.
 void ProgramLayout::reportLayoutError(uint8_t status) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     if (failedStatement_ <= 0) {
         diagnostics.ReportError(status, report::AtErrorPosition);
         return;
     }
     std::vector<IntermediateLine> lines;
     try {
-        lines = ReadIntermediateLines(session_.reader().GetDiagnosticsFileName());
+        lines = ReadIntermediateLines(tables_.reader.GetDiagnosticsFileName());
     } catch (const std::exception&) {
         diagnostics.ReportError(status, report::AtErrorPosition);
         return;
@@ -165,7 +165,7 @@ void ProgramLayout::reportLayoutError(uint8_t status) {
 }
 
 void ProgramLayout::GenerateStartupCode(uint8_t& status) {
-    const BUILD_CONTROL_RECORD& build = session_.buildControl();
+    const BUILD_CONTROL_RECORD& build = tables_.buildControl;
     sink_.SetCurrentLine(0);
     sink_.ClearInsnList();
     target_.EmitResetVector(*this);
@@ -214,7 +214,7 @@ void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status) {
         status = code::DuplicateInterruptFunction;
         return;
     }
-    const uint16_t handler = session_.interrupts().GetInterruptHandler(0);
+    const uint16_t handler = tables_.interrupts.GetInterruptHandler(0);
     const uint32_t address = InterruptAddress();
     currentImage_ = memory_.ImageOfPage(memory_.pageOf(address));
     if (currentImage_ < 0) currentImage_ = 0;
@@ -230,7 +230,7 @@ void ProgramLayout::BindGlobalInterruptHandler(uint8_t& status) {
         status = segments_.ReportOrgOverlap(address, last, "for ISR");
         return;
     }
-    session_.procedures().AttachProcedureToOrg(handler);
+    tables_.procedures.AttachProcedureToOrg(handler);
     segments_.CloseOrgSegment();
 }
 
@@ -250,7 +250,7 @@ void ProgramLayout::PlaceInsnsInImage(uint16_t segment) {
 }
 
 void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     for (uint16_t t = 1; t <= store.count() && status == code::NoErrors; ++t) {
         const PROC_RECORD& p = store.procedure(t);
         if (!IsConstTable(p) || p.owner != owner || TotalCalls(p) == 0 || p.placed != 0) continue;
@@ -262,7 +262,7 @@ void ProgramLayout::PlaceOwnedConstTables(int32_t owner, uint8_t& status) {
 }
 
 void ProgramLayout::PlaceProcedureTree(uint16_t n, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     if (status != code::NoErrors || store.procedure(n).placed != 0) return;
     if (tree_.CountCallsExpanded(n) > 0 || store.procedure(n).kind == proc_kind::ConstBT) {
         for (uint16_t callee : tree_.Callees(store.procedure(n)))
@@ -277,7 +277,7 @@ void ProgramLayout::PlaceProcedureTree(uint16_t n, uint8_t& status) {
 }
 
 void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     const PROC_RECORD& p = store.procedure(n);
     if (p.ownedTable != 0 && p.owner > 0 && store.procedure(static_cast<uint16_t>(p.owner)).imageIndex != kNoImage &&
         store.procedure(static_cast<uint16_t>(p.owner)).placed != 0) {
@@ -329,27 +329,27 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status) {
     } while (status == code::NoErrors && retry);
 
     if (status == code::OutOfRom)
-        session_.diagnostics().WriteErrorFileLine("  " + ProcedureName(n) + "\n" + segmentsTried);
+        tables_.diagnostics.WriteErrorFileLine("  " + ProcedureName(n) + "\n" + segmentsTried);
     if (status == code::NoErrors) StoreProcedureInImage(n);
 }
 
 // A table whose words cannot all stand where the segment goes on moves to the first segment where they
 // can; when none has room, it stays.
 uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) const {
-    const PROC_RECORD& p = session_.procedures().procedure(n);
+    const PROC_RECORD& p = tables_.procedures.procedure(n);
     const uint16_t count = segments_.SegmentCount();
-    if (segment >= 1 && segment <= count && target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))
+    if (segment >= 1 && segment <= count && target_.TableFitsAt(tables_.session, n, segments_.SegmentNextFree(segment)))
         return segment;
     for (uint16_t s = 1; s <= count; ++s) {
         if (segments_.Segment(s).owner == 0 && segments_.SegmentFreeWords(s) > p.itemCount &&
-            target_.TableFitsAt(session_, n, segments_.SegmentNextFree(s)))
+            target_.TableFitsAt(tables_.session, n, segments_.SegmentNextFree(s)))
             return s;
     }
     return segment;
 }
 
 uint32_t ProgramLayout::NeededWords(uint16_t n) const {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     uint32_t words = sink_.list().count();
     if (store.procedure(n).ownsTables != 0 && n != boundHandler_.procedure)
         words += store.OwnedConstTablesSize(n, target_.TableOverheadWords());
@@ -357,9 +357,9 @@ uint32_t ProgramLayout::NeededWords(uint16_t n) const {
 }
 
 int32_t ProgramLayout::PageOfGotoTable(uint16_t n) const {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     const PROC_RECORD& p = store.procedure(n);
-    if (session_.target().constants().jumpTableDataWords || p.ownedTable == 0 || p.owner <= 0) return -1;
+    if (tables_.target.constants().jumpTableDataWords || p.ownedTable == 0 || p.owner <= 0) return -1;
     const PROC_RECORD& owner = store.procedure(static_cast<uint16_t>(p.owner));
     if (owner.placed == 0 || owner.imageIndex == kNoImage) return -1;
     return static_cast<int32_t>(memory_.Image(owner.imageIndex).page);
@@ -367,7 +367,7 @@ int32_t ProgramLayout::PageOfGotoTable(uint16_t n) const {
 
 // Answers whether the procedure is to be generated again at the new current segment.
 bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried) {
-    PROC_RECORD& p = session_.procedures().procedure(n);
+    PROC_RECORD& p = tables_.procedures.procedure(n);
     p.placed = 1;
     const uint32_t words = NeededWords(n);
     if (currentSegment_ > segments_.SegmentCount()) currentSegment_ = 1;
@@ -399,7 +399,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
                          ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
                          ToHex4(words * 2) + "\n";
         if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words && inPage(s) &&
-            (!IsConstTable(p) || target_.TableFitsAt(session_, n, segments_.SegmentNextFree(segment)))) {
+            (!IsConstTable(p) || target_.TableFitsAt(tables_.session, n, segments_.SegmentNextFree(segment)))) {
             found = segment;
             break;
         }
@@ -417,10 +417,10 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
 }
 
 void ProgramLayout::StoreProcedureInImage(uint16_t n) {
-    PROC_RECORD& p = session_.procedures().procedure(n);
+    PROC_RECORD& p = tables_.procedures.procedure(n);
     const InsnList& list = sink_.list();
     const uint32_t start = segments_.SegmentNextFree(currentSegment_);
-    DebugLog& log = session_.debugLog();
+    DebugLog& log = tables_.debugLog;
     if (log.isOpen())
         log.WriteLine(
             "ID: " + std::to_string(n) + "  Page: " + std::to_string(segments_.Segment(currentSegment_).page) +
@@ -441,7 +441,7 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n) {
 }
 
 void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     procedureStart_ = start;
     generating_ = n;
     sink_.ClearInsnList();
@@ -501,7 +501,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     // counts the trips counts them down with DECFSZ, and the test moves to the end where the first
     // one passes.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
-        IdentifierTable& ids = session_.identifiers();
+        IdentifierTable& ids = tables_.identifiers;
         uint8_t found = code::NoErrors;
         const uint16_t function = ids.FindFunctionOrError(p.identifier, found);
         const CounterQuestion counter = [&](uint16_t id, uint16_t file) {
@@ -512,7 +512,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
                           !ids.IdHasAttribute(id_attr::Array, id) && ids.GetIdBitSize(id) == 8 &&
                           ids.IdByteAddress(id) == file;
             facts.privateToProcedure =
-                facts.plain && found == code::NoErrors && session_.dataMemory().PrivateLocal(id, function);
+                facts.plain && found == code::NoErrors && tables_.dataMemory.PrivateLocal(id, function);
             return facts;
         };
         sink_.WalkElementsByPointer(counter);
@@ -554,8 +554,8 @@ void ProgramLayout::ProduceProcedureCode(uint16_t n, uint32_t start, uint8_t& st
 void ProgramLayout::FinishImagePlacement() {
     // The target's vector code may move a page's code: the address records are taken after it.
     target_.FinishImagePlacement(*this);
-    ProcedureStore& store = session_.procedures();
-    IdentifierTable& ids = session_.identifiers();
+    ProcedureStore& store = tables_.procedures;
+    IdentifierTable& ids = tables_.identifiers;
     sink_.SetCurrentLine(0);
     const uint16_t main = MainProcedure();
     auto functionOf = [&](uint16_t n) {
@@ -577,20 +577,20 @@ void ProgramLayout::FinishImagePlacement() {
 
 void ProgramLayout::ResolveCodeLabels() {
     uint8_t status = code::NoErrors;
-    target_.ResolveCodeLabels(session_, status);
-    if (status != code::NoErrors) session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    target_.ResolveCodeLabels(tables_.session, status);
+    if (status != code::NoErrors) tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 
-void WriteProcedureAddressList(CompileSession& session, std::ostream& out, bool column) {
+void WriteProcedureAddressList(const CodeTables& tables, std::ostream& out, bool column) {
     if (!column) out << "\n";
-    const ProcedureStore& store = session.procedures();
-    const ProgramMemory& memory = session.programMemory();
+    const ProcedureStore& store = tables.procedures;
+    const ProgramMemory& memory = tables.programMemory;
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const uint32_t address = memory.ProcedureImageAddress(n);
         if (address == kNoImageAddress) continue;
         const uint32_t bytes = address * 2;
         const std::string text = ToHexDigits(bytes, bytes >= 0x10000 ? 6 : 4);
-        const std::string name = session.userNames().GetUserIdName(store.procedure(n).identifier);
+        const std::string name = tables.userNames.GetUserIdName(store.procedure(n).identifier);
         if (column)
             out << name << std::string(name.size() < 60 ? 60 - name.size() : 0, ' ') << " ADDR   " << text << "\n";
         else

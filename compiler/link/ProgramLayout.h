@@ -16,6 +16,7 @@
 // the final jump forms) comes from the target's TargetLayout.
 #pragma once
 
+#include "CodeTables.h"
 #include "InsnList.h"
 #include "InterruptLayout.h"
 #include "ProgramMemory.h"
@@ -42,7 +43,7 @@ inline constexpr uint32_t kNoVectors = 0xFFFFFFFF;
 
 class ProgramLayout final : public InterruptLayout {
 public:
-    ProgramLayout(CompileSession& session, const CallTree& tree, InstructionSink& sink, Translator& translator);
+    ProgramLayout(const CodeTables& tables, const CallTree& tree, InstructionSink& sink, Translator& translator);
     ~ProgramLayout() override;
 
     // Phase G. Errors are reported here.
@@ -55,7 +56,7 @@ public:
 
     // --- what the target's code and the call generators read ---
 
-    CompileSession& session() { return session_; }
+    CompileSession& session() { return tables_.session; }
     InstructionSink& sink() { return sink_; }
     Translator& translator() { return translator_; }
     // The interrupt save area (S) and the interrupt-enable save byte of protected calls.
@@ -105,7 +106,7 @@ private:
     uint16_t MainProcedure() const;
     std::string ProcedureName(uint16_t n) const;
 
-    CompileSession& session_;
+    const CodeTables tables_;
     const CallTree& tree_;
     InstructionSink& sink_;
     Translator& translator_;
@@ -135,6 +136,6 @@ private:
 
 // The procedure address list of the symbol map: with column, name, blanks to column 60, " ADDR   "
 // and the byte address; without, an empty line first, then address, two blanks, name.
-void WriteProcedureAddressList(CompileSession& session, std::ostream& out, bool column);
+void WriteProcedureAddressList(const CodeTables& tables, std::ostream& out, bool column);
 
 }  // namespace zul::compiler

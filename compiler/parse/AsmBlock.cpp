@@ -7,7 +7,6 @@
 // the block with the CGEN settings that make the translator keep its instructions as written.
 #include "StatementParser.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExpressionParser.h"
@@ -50,11 +49,11 @@ struct AsmInstruction {
 // The assembler block's reader; it lives for one block.
 class AsmBlockReader {
 public:
-    AsmBlockReader(CompileSession& session, StatementParser& statements, ExpressionParser& expressions)
-        : session_(session),
+    AsmBlockReader(const ParseTables& tables, StatementParser& statements, ExpressionParser& expressions)
+        : tables_(tables),
           statements_(statements),
           expressions_(expressions),
-          set_(*session.target().instructionSet()) {}
+          set_(*tables.target.instructionSet()) {}
 
     void ParseInstruction(uint8_t& status);
     void ParseLabel(uint8_t& status);
@@ -64,7 +63,7 @@ private:
         const uint8_t next = peek();
         return next == token::EndAsm || next == token::Mnemonic || next == token::EndOfInput;
     }
-    uint8_t peek() const { return session_.scanner().PeekTokenKind(); }
+    uint8_t peek() const { return tables_.scanner.PeekTokenKind(); }
     uint8_t take(uint8_t& status);
     uint8_t take(uint32_t& value, uint8_t& status);
 
@@ -74,19 +73,19 @@ private:
     void readCodeAddress(int n, AsmInstruction& insn, uint8_t& status);
     void readBitOperand(int n, AsmInstruction& insn, uint8_t& status);
     void storeInstruction(const AsmInstruction& insn, uint8_t& status);
-    uint8_t codeOf(Op op) const { return InstructionCodeOf(session_.target(), op); }
+    uint8_t codeOf(Op op) const { return InstructionCodeOf(tables_.target, op); }
     bool isOp(int code, Op op) const {
         const std::optional<isa::OpForm> form = set_.operation(static_cast<uint8_t>(code));
         return form && form->op == op;
     }
 
-    CompileSession& session_;
+    const ParseTables tables_;
     StatementParser& statements_;
     ExpressionParser& expressions_;
     const isa::InstructionSet& set_;
 };
 
-uint8_t AsmBlockReader::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
+uint8_t AsmBlockReader::take(uint32_t& value, uint8_t& status) { return tables_.scanner.TakeToken(value, status); }
 
 uint8_t AsmBlockReader::take(uint8_t& status) {
     uint32_t value = 0;
@@ -97,13 +96,13 @@ void AsmBlockReader::ParseLabel(uint8_t& status) {
     uint32_t name = 0;
     take(name, status);
     if (peek() != token::Colon) {
-        session_.diagnostics().SetError(status, code::ExpectingOpcode);
+        tables_.diagnostics.SetError(status, code::ExpectingOpcode);
         return;
     }
     take(status);
     uint16_t label = 0;
     uint16_t other = 0;
-    session_.identifiers().FindOrDeclareLabel(true, static_cast<uint16_t>(name), label, other, status);
+    tables_.identifiers.FindOrDeclareLabel(true, static_cast<uint16_t>(name), label, other, status);
     if (status == code::NoErrors) statements_.DefineLabelHere(label, kCurrentLine);
 }
 
@@ -111,7 +110,7 @@ void AsmBlockReader::ParseInstruction(uint8_t& status) {
     uint32_t value = 0;
     const std::span<const isa::AsmRecord> table = set_.assemblerTable();
     if (take(value, status) != token::Mnemonic || value == 0 || value > table.size()) {
-        session_.diagnostics().SetError(status, code::ExpectingOpcode);
+        tables_.diagnostics.SetError(status, code::ExpectingOpcode);
         return;
     }
     AsmInstruction insn;
@@ -125,7 +124,7 @@ void AsmBlockReader::ParseInstruction(uint8_t& status) {
         if (status != code::NoErrors) return;
         // The next record with the same mnemonic is its next form.
         if (insn.record >= table.size() || table[insn.record].mnemonic != record.mnemonic) {
-            session_.diagnostics().SetError(status, code::ExpectingOpcode);
+            tables_.diagnostics.SetError(status, code::ExpectingOpcode);
             return;
         }
         ++insn.record;
@@ -134,9 +133,9 @@ void AsmBlockReader::ParseInstruction(uint8_t& status) {
         if (peek() == token::Comma) {
             take(status);
             if (!ParseAsmOperands(2, insn, status) && status == code::NoErrors)
-                session_.diagnostics().SetError(status, code::ExpectingOpcode);
+                tables_.diagnostics.SetError(status, code::ExpectingOpcode);
         } else if ((insn.sets[1] & operand_bit::MayBeOmitted) == 0) {
-            session_.diagnostics().SetError(status, code::ExpectComma);
+            tables_.diagnostics.SetError(status, code::ExpectComma);
         } else {
             SkipAsmOperands(2, insn);
         }
@@ -195,7 +194,7 @@ void AsmBlockReader::readTablePointerMode(AsmInstruction& insn, uint8_t& status)
     if (peek() == token::Plus) {
         take(status);
         if (peek() != token::Star) {
-            session_.diagnostics().SetError(status, code::ExpectingOpcode);
+            tables_.diagnostics.SetError(status, code::ExpectingOpcode);
             return;
         }
         take(status);
@@ -203,7 +202,7 @@ void AsmBlockReader::readTablePointerMode(AsmInstruction& insn, uint8_t& status)
         return;
     }
     if (peek() != token::Star) {
-        session_.diagnostics().SetError(status, code::ExpectingOpcode);
+        tables_.diagnostics.SetError(status, code::ExpectingOpcode);
         return;
     }
     take(status);
@@ -225,14 +224,14 @@ void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& statu
         take(name, status);
         uint16_t label = 0;
         uint16_t other = 0;
-        session_.identifiers().FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
-        if (status == code::NoErrors && other != 0) session_.diagnostics().SetError(status, code::BadLabel);
+        tables_.identifiers.FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
+        if (status == code::NoErrors && other != 0) tables_.diagnostics.SetError(status, code::BadLabel);
         operand = NewLabelOperand(label);
         return;
     }
     const int32_t address = expressions_.ParseConstExpr(status);
     if (status != code::NoErrors) return;
-    const bool byteAddresses = session_.target().constants().programAddressesInBytes;
+    const bool byteAddresses = tables_.target.constants().programAddressesInBytes;
     Op numbered;
     if (isOp(insn.code, Op::CallLabel)) {
         numbered = Op::Call;
@@ -243,7 +242,7 @@ void AsmBlockReader::readCodeAddress(int n, AsmInstruction& insn, uint8_t& statu
         operand = NewConstOperand(address);
         return;
     } else {
-        session_.diagnostics().SetError(status, code::ExpectingIdentifier);
+        tables_.diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
     }
     insn.code = codeOf(numbered);
@@ -257,15 +256,15 @@ void AsmBlockReader::readBitOperand(int n, AsmInstruction& insn, uint8_t& status
     if (status != code::NoErrors) return;
     if (operand.kind == ok::Var && operand.type == type_code::Bit) return;
     if (peek() != token::Comma && peek() != token::Dot) {
-        session_.diagnostics().SetError(status, code::ExpectComma);
+        tables_.diagnostics.SetError(status, code::ExpectComma);
         return;
     }
     take(status);
     const int32_t bit = expressions_.ParseConstExpr(status);
     if (status != code::NoErrors) return;
     if (bit < 0 || bit > 7) {
-        session_.diagnostics().SetErrorContext(std::to_string(bit) + " is not 0..7");
-        session_.diagnostics().SetError(status, code::ConstantOutOfRange);
+        tables_.diagnostics.SetErrorContext(std::to_string(bit) + " is not 0..7");
+        tables_.diagnostics.SetError(status, code::ConstantOutOfRange);
         return;
     }
     if (operand.kind == ok::Var) {
@@ -285,16 +284,16 @@ void AsmBlockReader::storeInstruction(const AsmInstruction& insn, uint8_t& statu
     const uint8_t code = static_cast<uint8_t>(insn.code);
     // A two-word instruction (both operands files, or the core's own) is written by the core.
     const bool bothFiles = (insn.sets[0] & File) && (insn.sets[1] & File);
-    const TargetSequences* sequences = session_.target().sequences();
+    const TargetSequences* sequences = tables_.target.sequences();
     if (sequences == nullptr ||
-        !sequences->PushTwoWordAsmInstruction(session_, record, code, insn.operand[0], insn.operand[1], bothFiles))
+        !sequences->PushTwoWordAsmInstruction(tables_.session, record, code, insn.operand[0], insn.operand[1], bothFiles))
         PushPrInsnOp(record, code, insn.operand[0]);
     statements_.StoreStatementItems(record, kLineOfLastToken, status);
 }
 
 void StatementParser::ParseAsmBlock(uint8_t& status) {
     take(status);
-    const bool asIs = peek() == token::IntegerConstant && session_.scanner().PeekTokenValue() == kAsisWord;
+    const bool asIs = peek() == token::IntegerConstant && tables_.scanner.PeekTokenValue() == kAsisWord;
     if (asIs) {
         take(status);
         EXPR_RECORD record;
@@ -304,12 +303,12 @@ void StatementParser::ParseAsmBlock(uint8_t& status) {
         PushCodeGenState(record, kAsIsMode, 1);
         StoreStatementItems(record, kCurrentLine, status);
     }
-    if (session_.target().instructionSet() == nullptr) {
-        session_.diagnostics().SetErrorContext(std::string("#ASM in ") + session_.target().constants().productName);
-        session_.diagnostics().SetError(status, code::InternalError);
+    if (tables_.target.instructionSet() == nullptr) {
+        tables_.diagnostics.SetErrorContext(std::string("#ASM in ") + tables_.target.constants().productName);
+        tables_.diagnostics.SetError(status, code::InternalError);
         return;
     }
-    AsmBlockReader reader(session_, *this, expressions_);
+    AsmBlockReader reader(tables_, *this, expressions_);
     while (status == code::NoErrors && peek() != token::EndAsm) {
         if (peek() == token::Identifier)
             reader.ParseLabel(status);
@@ -318,7 +317,7 @@ void StatementParser::ParseAsmBlock(uint8_t& status) {
     }
     if (status != code::NoErrors) {
         // The rest of the block is passed over; the statements after it are read as usual.
-        status = session_.diagnostics().ReportError(status, report::AtLastToken);
+        status = tables_.diagnostics.ReportError(status, report::AtLastToken);
         while (peek() != token::EndAsm && peek() != token::EndOfInput) take(status);
         if (peek() != token::EndAsm) return;
     }

@@ -8,7 +8,6 @@
 #include "ExpressionParser.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -69,7 +68,7 @@ OPERAND_RECORD pointerOf(const EXPR_RESULT& location) {
 }  // namespace
 
 void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
-    const uint16_t indirect = session_.target().constants().indirectRegister;
+    const uint16_t indirect = tables_.target.constants().indirectRegister;
     uint16_t pointerLoad = 0;
     uint16_t valueRead = 0;
     bool readIntoTemporary = false;
@@ -81,7 +80,7 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         if (locationBank_ != 0) {
             // The value is read at once, while the bank bit is raised for it: the operation may
             // call a routine or loop, which lowers it.
-            const uint8_t position = AllocScratch(record, session_.types(), location.operand.type, status);
+            const uint8_t position = AllocScratch(record, tables_.types, location.operand.type, status);
             if (status != code::NoErrors) return;
             const OPERAND_RECORD temporary = NewScratchOperandTyped(position, location.operand.type);
             PushAssign(record, temporary, value);
@@ -113,7 +112,7 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         !pr_kind::IsConditionTest(record.topItem().kind) && keepsRaisedBank(record, operatorToken)) {
         // Nothing after the pointer's load used FSR0: the operation reads INDF0 where it is.
         if (left.form == result_form::Temporary)
-            FreeScratch(record, session_.types(), static_cast<uint8_t>(left.operand.value), left.operand.type);
+            FreeScratch(record, tables_.types, static_cast<uint8_t>(left.operand.value), left.operand.type);
         for (uint16_t i = valueRead; i <= rightStart && i <= record.top; ++i)
             if (record.item(i).kind == pr_kind::Move && record.item(i).b.kind == ok::Addr &&
                 record.item(i).b.value == indirect)
@@ -124,7 +123,7 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
     }
     // A four-byte shift by a variable count keeps its counter in a scratch byte, as in x >> n.
     if (operatorToken == token::ShiftLeftAssign || operatorToken == token::ShiftRightAssign)
-        PushLongScratchState(record, session_.types(), left.operand.type, record.topItem().a.type, status);
+        PushLongScratchState(record, tables_.types, left.operand.type, record.topItem().a.type, status);
     if (operatorToken == token::PlusAssign || operatorToken == token::MinusAssign)
         operators_.AddOrSubtract(record, operatorToken == token::PlusAssign, left, status);
     else
@@ -161,7 +160,7 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
         pointerLoadItem_ = 0;
         return;
     }
-    Types& types = session_.types();
+    Types& types = tables_.types;
     const uint16_t type = location.operand.type;
     if (IsTopPlain(record) && !folding_.ConstantPointerFits(record.topItem().a, status)) {
         pointerLoadItem_ = 0;
@@ -174,7 +173,7 @@ void ExpressionParser::AssignToLvalue(EXPR_RECORD& record, const EXPR_RESULT& lo
                                  ? types.FunctionPointerTypeOf(static_cast<uint16_t>(location.operand.value))
                                  : 0;
         if (signature == 0) signature = static_cast<uint16_t>(location.extra);
-        if (signature != 0) forms_.ConvertToType(record, session_.part().RomPointerType(), signature, status);
+        if (signature != 0) forms_.ConvertToType(record, tables_.part.RomPointerType(), signature, status);
     }
     if (status != code::NoErrors) return;
     if (type == Bit) {
@@ -248,7 +247,7 @@ void ExpressionParser::StoreDirect(EXPR_RECORD& record, const EXPR_RESULT& locat
 }
 
 void ExpressionParser::StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
-    Types& types = session_.types();
+    Types& types = tables_.types;
     uint16_t resolved = location.operand.type;
     const bool structure = ResolveToUserType(types, resolved) && types.IsStructOrUnionType(resolved);
     const OPERAND_RECORD value = record.topItem().a;
@@ -265,7 +264,7 @@ void ExpressionParser::StoreSimple(EXPR_RECORD& record, const EXPR_RESULT& locat
 
 // A struct or union: a constant fills it; any other value is copied as a block.
 void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
-    Types& types = session_.types();
+    Types& types = tables_.types;
     // The size in bytes in full: a structure may be longer than 255 bytes.
     const uint32_t size = (types.TypeBitSize(location.operand.type) + 7) / 8;
     const int32_t count = size == 0 ? 1 : static_cast<int32_t>(size);
@@ -291,12 +290,12 @@ void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& locatio
     destination.type = PointerToByteType;
     const OPERAND_RECORD operands[] = {destination, source, NewConstOperandTyped(count, count > 0xFF ? Word : Byte)};
     try {
-        MemcpyHandler(session_, record, operands, status);
+        MemcpyHandler(tables_.session, record, operands, status);
     } catch (const Ecerror& error) {
-        session_.diagnostics().SetErrorContext(error.what());
+        tables_.diagnostics.SetErrorContext(error.what());
         status = error.code();
     } catch (const std::exception&) {
-        session_.diagnostics().SetErrorContext("MEMCPY");
+        tables_.diagnostics.SetErrorContext("MEMCPY");
         status = code::InternalError;
     }
 }
@@ -312,7 +311,7 @@ void ExpressionParser::loadPointerOfLocation(EXPR_RECORD& record, const EXPR_RES
 // reach of one-byte pointers gets its high bits back as a constant added on the way in: that sum
 // into the pointer register sets its bank bit for the access that follows.
 void ExpressionParser::pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location) {
-    const OPERAND_RECORD fsr = NewRegOperand(session_.target().constants().pointerRegister);
+    const OPERAND_RECORD fsr = NewRegOperand(tables_.target.constants().pointerRegister);
     if (locationBank_ == 0) {
         PushAssign(record, fsr, pointerOf(location));
         return;
@@ -324,8 +323,8 @@ void ExpressionParser::pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& l
 // goes through W, is kept in a temporary first, so that loading FSR0L with the location's pointer
 // cannot touch it (on the PIC18 core MOVFF loads it and leaves W and the scratch bytes alone).
 void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
-    Types& types = session_.types();
-    const uint16_t indirect = session_.target().constants().indirectRegister;
+    Types& types = tables_.types;
+    const uint16_t indirect = tables_.target.constants().indirectRegister;
     const bool fsrKept = pointerLoadItem_ != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoadItem_);
     forms_.ResultToWorkingSlot1(record);
     OPERAND_RECORD value = record.topItem().b;
@@ -334,7 +333,7 @@ void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESUL
                                                                         value.value == pseudo_register::ScratchByte1));
     const bool throughPointer =
         IsAnyOf(value.kind, {ok::IndirectW, ok::IndirectW2}) || (value.kind == ok::Addr && value.value == indirect);
-    const bool held = throughPointer || (inW && !session_.target().constants().pointerLoadKeepsW);
+    const bool held = throughPointer || (inW && !tables_.target.constants().pointerLoadKeepsW);
     if (held && !fsrKept) {
         const uint8_t position = AllocScratch(record, types, value.type, status);
         if (status != code::NoErrors) return;
@@ -362,7 +361,7 @@ void ExpressionParser::AssignBit(EXPR_RECORD& record, const EXPR_RESULT& locatio
         if (throughPointer) {
             RemoveItem(record, record.top);
             loadPointerOfLocation(record, location);
-            OPERAND_RECORD target = NewRegOperandTyped(session_.target().constants().indirectRegister, Bit);
+            OPERAND_RECORD target = NewRegOperandTyped(tables_.target.constants().indirectRegister, Bit);
             target.offset = location.operand.offset;
             target.bit = location.operand.bit;
             PushAssign(record, target, bit);
@@ -397,7 +396,7 @@ void ExpressionParser::AssignBit(EXPR_RECORD& record, const EXPR_RESULT& locatio
 // bit := 0 where the condition is false, bit := 1 where it is true.
 void ExpressionParser::AssignBitFromCondition(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     const PR_ITEM test = record.topItem();
-    const uint16_t end = session_.labels().NewLabel();
+    const uint16_t end = tables_.labels.NewLabel();
     PushAssign(record, location.operand, NewBitConstOperand(0));
     SetItemLabel(record, static_cast<uint16_t>(test.b.value));
     PushOp3(record, pr_kind::Goto, NewLabelOperand(end), NewNoneOperand(), NewNoneOperand());
@@ -410,8 +409,8 @@ void ExpressionParser::AssignBitFromCondition(EXPR_RECORD& record, const EXPR_RE
 
 void ExpressionParser::AssignBitThroughPointer(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
     const PR_ITEM test = record.topItem();
-    const uint16_t end = session_.labels().NewLabel();
-    OPERAND_RECORD target = NewRegOperandTyped(session_.target().constants().indirectRegister, Bit);
+    const uint16_t end = tables_.labels.NewLabel();
+    OPERAND_RECORD target = NewRegOperandTyped(tables_.target.constants().indirectRegister, Bit);
     target.offset = location.operand.offset;
     target.bit = location.operand.bit;
     pushPointerLoad(record, location);
@@ -423,7 +422,7 @@ void ExpressionParser::AssignBitThroughPointer(EXPR_RECORD& record, const EXPR_R
     PushAssign(record, target, NewBitConstOperand(1));
     record.item(PushExprItem(record)).a = target;
     SetItemLabel(record, end);
-    FreeScratch(record, session_.types(), static_cast<uint8_t>(location.operand.value), PointerToByteType);
+    FreeScratch(record, tables_.types, static_cast<uint8_t>(location.operand.value), PointerToByteType);
     (void)status;
 }
 

@@ -1,7 +1,6 @@
 // Constant folding: binary, unary, cast and logical folds, and the simplifications with one constant.
 #include "ConstantFolding.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "OperandForms.h"
@@ -125,12 +124,12 @@ bool holds(Test test, int64_t k, int64_t bound) {
 
 }  // namespace
 
-ConstantFolding::ConstantFolding(CompileSession& session) : session_(session) {}
+ConstantFolding::ConstantFolding(const ParseTables& tables) : tables_(tables) {}
 
 // clang-format off
 void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)
 {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     OPERAND_RECORD& right = record.topItem().a;
     if (left.operand.type == Float || right.type == Float) {
         // Only * + / - and the compares take floats, as in code made for variables.
@@ -176,7 +175,7 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
     case pr_kind::Xor: r = a ^ b; break;
     case pr_kind::BitOr: r = a | b; break;
     default:
-        session_.diagnostics().SetErrorContext("BOP");
+        tables_.diagnostics.SetErrorContext("BOP");
         status = code::InternalError;
         return;
     }
@@ -222,7 +221,7 @@ void ConstantFolding::FoldFloatBinary(EXPR_RECORD& record, const EXPR_RESULT& le
     case pr_kind::Equal: truth = a == b; break;
     case pr_kind::NotEqual: truth = a != b; break;
     default:
-        session_.diagnostics().SetErrorContext("BOP");
+        tables_.diagnostics.SetErrorContext("BOP");
         status = code::InternalError;
         return;
     }
@@ -244,7 +243,7 @@ void ConstantFolding::FoldAddressOffset(EXPR_RECORD& record, const EXPR_RESULT& 
 }
 
 void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     PR_ITEM& item = record.topItem();
     enum class Side { None, Left, Right } side;
     int64_t k = 0;
@@ -344,7 +343,7 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
         const bool neverLess = kindBefore == pr_kind::Less && k <= min;
         const bool neverGreater =
             (kindBefore == pr_kind::Greater && k >= max) || (kindBefore == pr_kind::GreaterEqual && k > max);
-        Diagnostics& diagnostics = session_.diagnostics();
+        Diagnostics& diagnostics = tables_.diagnostics;
         if (neverLess) diagnostics.ReportError(code::NeverLessThanZero, report::AtErrorLine);
         if (neverGreater) diagnostics.ReportError(code::NeverGreaterThanConstant, report::AtErrorLine);
     }
@@ -373,7 +372,7 @@ void ConstantFolding::SimplifyConstantCompare(EXPR_RECORD& record, uint8_t& stat
 }
 
 void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     OPERAND_RECORD& a = record.topItem().a;
     const uint8_t size = types.TypeByteSize(a.type);
     switch (operatorToken) {
@@ -420,8 +419,8 @@ void ConstantFolding::FoldUnary(EXPR_RECORD& record, uint8_t operatorToken, uint
 }
 
 bool ConstantFolding::AddressFitsBytePointer(uint32_t address, uint8_t& status) {
-    if (!session_.part().BeyondBytePointerReach(address)) return true;
-    session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
+    if (!tables_.part.BeyondBytePointerReach(address)) return true;
+    tables_.diagnostics.SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
     status = code::ConstantOutOfRange;
     return false;
 }
@@ -432,13 +431,13 @@ bool ConstantFolding::ConstantPointerFits(const OPERAND_RECORD& operand, uint8_t
 }
 
 void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t resolved, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     OPERAND_RECORD& a = record.topItem().a;
     // Where a one-byte pointer reaches the first 256 data addresses only (the 14-bit core), a constant
     // address above them cast to a pointer stays whole: dereferenced, it names the byte at that
     // address (through its bank bits), not the one at the address mod 256.
     if (IsPointerType(resolved) && a.value >= 0 &&
-        session_.part().BeyondBytePointerReach(static_cast<uint32_t>(a.value))) {
+        tables_.part.BeyondBytePointerReach(static_cast<uint32_t>(a.value))) {
         a.type = resolved;
         return;
     }
@@ -453,12 +452,12 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
         if ((static_cast<uint32_t>(a.value) & above) != above && (ownSize == 1 || ownSize == 2))
             a.value = static_cast<int32_t>(lowBits(a.value, ownSize));
     }
-    OperandForms(session_).ConvertToType(record, resolved, type, status);
+    OperandForms(tables_).ConvertToType(record, resolved, type, status);
     if (status != code::ConstantOutOfRange) return;
     status = code::NoErrors;
-    session_.diagnostics().SetErrorContext("");
+    tables_.diagnostics.SetErrorContext("");
     // Constants are read in their own type: (signed int8)-200 is 56, as at run time.
-    OperandForms(session_).FitConstantToType(record.topItem().a, resolved);
+    OperandForms(tables_).FitConstantToType(record.topItem().a, resolved);
 }
 
 void ConstantFolding::FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status) {
@@ -471,7 +470,7 @@ void ConstantFolding::FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, 
     } else if (kind == pr_kind::LogAnd) {
         right.value = a && b ? 1 : 0;
     } else {
-        session_.diagnostics().SetErrorContext("BINREL");
+        tables_.diagnostics.SetErrorContext("BINREL");
         status = code::InternalError;
     }
 }

@@ -13,16 +13,16 @@
 #pragma once
 
 #include "ExprRecord.h"
+#include "ParseTables.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class CompileSession;
 
 class ConstantFolding {
 public:
-    explicit ConstantFolding(CompileSession& session);
+    explicit ConstantFolding(const ParseTables& tables);
 
     // Both operands constant (the left taken off the record, the right the top item, which receives
     // the result).
@@ -47,7 +47,7 @@ public:
     void FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status);
 
 private:
-    CompileSession& session_;
+    const ParseTables tables_;
 };
 
 }  // namespace zul::compiler

@@ -1,7 +1,6 @@
 // #cdebug: the compiler-debug log opened beside the main source, and the token dump.
 #include "TopLevelParser.h"
 
-#include "CompileSession.h"
 #include "DebugLog.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -34,15 +33,15 @@ std::string tokenLine(uint8_t kind, uint32_t value, const std::string& literal) 
 // #cdebug: 0 opens the log beside the main source; 1 writes every token up to the end of input or
 // an error. The other selectors dump tables of later stages and write nothing yet.
 void TopLevelParser::DebugDump(uint32_t selector, uint8_t& status) {
-    Scanner& scanner = session_.scanner();
-    DebugLog& log = session_.debugLog();
+    Scanner& scanner = tables_.scanner;
+    DebugLog& log = tables_.debugLog;
     uint8_t kind;
     uint32_t value;
     scanner.GetToken(kind, value, status);
     if (selector == 0) {
-        const std::string path = DirectoryOf(session_.reader().mainSourcePath()) + "c.log";
+        const std::string path = DirectoryOf(tables_.reader.mainSourcePath()) + "c.log";
         if (!log.Open(path)) {
-            session_.diagnostics().SetErrorName(path);
+            tables_.diagnostics.SetErrorName(path);
             status = code::CannotOpenForWrite;
         }
         return;

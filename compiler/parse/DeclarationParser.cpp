@@ -4,7 +4,6 @@
 #include "NestingDepth.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -36,7 +35,8 @@ bool has(uint32_t attributes, int bit) { return (attributes & AttributeBit(bit))
 
 }  // namespace
 
-DeclarationParser::DeclarationParser(CompileSession& session) : session_(session), ids_(session.identifiers()) {}
+DeclarationParser::DeclarationParser(const ParseTables& tables, StartupCode& startup)
+    : tables_(tables), startup_(startup), ids_(tables.identifiers) {}
 
 // --- tokens ---------------------------------------------------------------------------------------
 
@@ -48,14 +48,14 @@ uint8_t DeclarationParser::take(uint8_t& status) {
 uint8_t DeclarationParser::take(uint8_t& status, uint32_t& value) {
     uint8_t kind;
     uint8_t taken;
-    session_.scanner().GetToken(kind, value, taken);
+    tables_.scanner.GetToken(kind, value, taken);
     if (taken != code::NoErrors && status == code::NoErrors) status = taken;
     return kind;
 }
 
-uint8_t DeclarationParser::peek() const { return session_.scanner().PeekTokenKind(); }
+uint8_t DeclarationParser::peek() const { return tables_.scanner.PeekTokenKind(); }
 
-uint16_t DeclarationParser::peekName() const { return static_cast<uint16_t>(session_.scanner().PeekTokenValue()); }
+uint16_t DeclarationParser::peekName() const { return static_cast<uint16_t>(tables_.scanner.PeekTokenValue()); }
 
 bool DeclarationParser::accept(uint8_t kind, uint8_t& status) {
     if (peek() != kind) return false;
@@ -66,22 +66,22 @@ bool DeclarationParser::accept(uint8_t kind, uint8_t& status) {
 bool DeclarationParser::expect(uint8_t kind, uint8_t error, uint8_t& status) {
     if (status != code::NoErrors) return false;
     if (take(status) == kind) return true;
-    session_.diagnostics().SetError(status, error);
+    tables_.diagnostics.SetError(status, error);
     return false;
 }
 
 bool DeclarationParser::nextInList(uint8_t endKind, uint8_t error, uint8_t& status) {
     if (status != code::NoErrors) return false;
     const uint8_t after = take(status);
-    if (after != endKind && after != token::Comma) session_.diagnostics().SetError(status, error);
+    if (after != endKind && after != token::Comma) tables_.diagnostics.SetError(status, error);
     return after == token::Comma && status == code::NoErrors;
 }
 
 int32_t DeclarationParser::constant(uint8_t& status) {
     if (status != code::NoErrors) return 0;
     if (constants_ == nullptr) {
-        session_.diagnostics().SetErrorContext("no constant expressions");
-        session_.diagnostics().SetError(status, code::InternalError);
+        tables_.diagnostics.SetErrorContext("no constant expressions");
+        tables_.diagnostics.SetError(status, code::InternalError);
         return 0;
     }
     return constants_->ParseConstExpr(status);
@@ -98,8 +98,8 @@ uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bo
     tag = false;
     isChar = false;
     if (status != code::NoErrors) return 0;
-    Diagnostics& diagnostics = session_.diagnostics();
-    SelectedPart& part = session_.part();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    SelectedPart& part = tables_.part;
 
     // signed, unsigned
     enum class Sign { None, Signed, Unsigned } sign = Sign::None;
@@ -195,7 +195,7 @@ uint16_t DeclarationParser::ParseTypeSpecifier(uint8_t& status, bool forward, bo
 
 uint16_t DeclarationParser::ParseStructOrUnion(uint8_t& status, uint8_t kind, uint32_t attributes) {
     if (status != code::NoErrors) return 0;
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
         diagnostics.SetError(status, code::CompilerLimitReached);
@@ -239,7 +239,7 @@ void DeclarationParser::parseMemberLines(uint16_t tag, bool isUnion, uint8_t& st
     uint32_t offset = 0;
     while (status == code::NoErrors && peek() != token::CloseBrace) {
         if (peek() == token::EndOfInput) {
-            session_.diagnostics().SetError(status, code::ExpectCloseBrace);
+            tables_.diagnostics.SetError(status, code::ExpectCloseBrace);
             return;
         }
         if (isUnion) offset = 0;
@@ -248,7 +248,7 @@ void DeclarationParser::parseMemberLines(uint16_t tag, bool isUnion, uint8_t& st
         const uint16_t type = ParseTypeSpecifier(status, true, tagged, isChar);
         if (status != code::NoErrors) return;
         if (type == tag && peek() != token::Star) {
-            session_.diagnostics().SetError(status, code::RecursiveStructure);
+            tables_.diagnostics.SetError(status, code::RecursiveStructure);
             return;
         }
         if (tagged && peek() == token::Semicolon) {
@@ -265,7 +265,7 @@ void DeclarationParser::parseMemberLines(uint16_t tag, bool isUnion, uint8_t& st
 
 uint16_t DeclarationParser::ParseEnum(uint8_t& status) {
     if (status != code::NoErrors) return 0;
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     uint16_t id;
     if (peek() == token::Identifier) {
         uint32_t name = 0;
@@ -320,8 +320,8 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
                                         bool typedefFlag, uint16_t parent, uint16_t name, uint8_t declarationClass) {
     id = 0;
     if (status != code::NoErrors) return;
-    Diagnostics& diagnostics = session_.diagnostics();
-    Types& types = session_.types();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    Types& types = tables_.types;
     const bool parameter = declarationClass == declaration_class::Parameter;
     const bool member =
         declarationClass == declaration_class::StructMember || declarationClass == declaration_class::UnionMember;
@@ -380,7 +380,7 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
     if (declared != kNoName) {
         const uint16_t visible = ids_.FindIdentifier(declared, false, parent, !member);
         if (visible != 0 && !(member && ids_.entry(visible).kind == id_kind::Cons)) {
-            diagnostics.SetErrorName(session_.userNames().GetUserIdName(declared));
+            diagnostics.SetErrorName(tables_.userNames.GetUserIdName(declared));
             diagnostics.SetError(status, code::IdentifierAlreadyUsed);
             return;
         }
@@ -394,7 +394,7 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
     else
         kind = id_kind::Para;
     const bool pointerSized = has(attributes, id_attr::Ptr) || has(attributes, id_attr::Refs);
-    const uint32_t bits = pointerSized ? session_.part().PointerSize() * 8u : types.TypeBitSize(type);
+    const uint32_t bits = pointerSized ? tables_.part.PointerSize() * 8u : types.TypeBitSize(type);
     id = ids_.DeclareIdentifier(declared, kind, type, parent, bits, attributes);
 
     const unsigned dimensions = parseDimensions(
@@ -402,14 +402,14 @@ void DeclarationParser::ParseDeclarator(uint8_t& status, uint16_t type, uint32_t
     if (dimensions > kMaxDimensions && status == code::NoErrors)
         diagnostics.SetError(status, code::TooManyArraySubscripts);
     if (status == code::NoErrors && kind == id_kind::Var && has(attributes, id_attr::TypeM))
-        session_.dataMemory().PlaceInTypemod(id, status);
+        tables_.dataMemory.PlaceInTypemod(id, status);
 }
 
 // Each "[" constant "]" sets a dimension: the first on the declared entry, each further one on a
 // dimension entry of its own after it. "[]" first makes an open array. The sizes follow: the whole
 // array on the entry, each dimension entry the part that one index of the dimension before it spans.
 unsigned DeclarationParser::parseDimensions(uint16_t id, uint32_t elementBits, bool reference, uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     std::vector<uint16_t> entries;  // the declared entry, then its dimension entries
     std::vector<uint32_t> sizes;
     while (status == code::NoErrors && peek() == token::OpenBracket) {
@@ -469,7 +469,7 @@ void DeclarationParser::openArrayToPointer(uint16_t id) {
     e.attributes &= ~(AttributeBit(id_attr::Array) | AttributeBit(id_attr::OpenArray));
     e.attributes |= AttributeBit(id_attr::Ptr);
     e.entries = 0;
-    setBits(id, session_.part().PointerSize() * 8u);
+    setBits(id, tables_.part.PointerSize() * 8u);
 }
 
 // --- declaration lists ------------------------------------------------------------------------------
@@ -483,7 +483,7 @@ void DeclarationParser::placeMember(uint16_t id, bool isUnion, uint32_t& bitOffs
         const int32_t bits = constant(status);
         if (status != code::NoErrors) return;
         if (width > 8 || bits < 1 || bits > 8 || bitOffset % 8 + static_cast<uint32_t>(bits) > 8) {
-            session_.diagnostics().SetError(status, code::BitCountOutOfRange);
+            tables_.diagnostics.SetError(status, code::BitCountOutOfRange);
             return;
         }
         width = static_cast<uint32_t>(bits);
@@ -501,7 +501,7 @@ void DeclarationParser::ParseDeclarationList(uint32_t attributes, uint16_t type,
                                              uint16_t parent, uint16_t name, uint32_t& bitOffset,
                                              uint8_t declarationClass) {
     if (status != code::NoErrors) return;
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     if (has(attributes, id_attr::Void)) {
         diagnostics.SetError(status, code::CannotQualifyType);
         return;
@@ -564,7 +564,7 @@ uint32_t elementBitsAt(const TYPE_DESCRIPTION& description, unsigned level) {
 }  // namespace
 
 void DeclarationParser::zeroInitialize(uint16_t id) {
-    StartupCode& startup = session_.startup();
+    StartupCode& startup = startup_;
     startup.image().FillZero((ids_.GetIdBitSize(id) + 7) / 8);
     const uint16_t scope = ids_.GetCurrentScope();
     ids_.SetCurrentScope(0);
@@ -574,9 +574,9 @@ void DeclarationParser::zeroInitialize(uint16_t id) {
 
 void DeclarationParser::ParseInitializer(uint16_t id, uint8_t& status) {
     if (status != code::NoErrors) return;
-    StartupCode& startup = session_.startup();
+    StartupCode& startup = startup_;
     InitialImage& image = startup.image();
-    const TYPE_DESCRIPTION description = session_.types().DescribeType(id);
+    const TYPE_DESCRIPTION description = tables_.types.DescribeType(id);
     image.Clear();
     if (!ids_.IdHasAttribute(id_attr::OpenArray, id)) image.FillZero((ids_.GetIdBitSize(id) + 7) / 8);
 
@@ -628,19 +628,19 @@ void DeclarationParser::ParseInitializerValue(const TYPE_DESCRIPTION& descriptio
             if (!accept(token::Comma, status) && open) break;
         }
         // An open array holds every element given, zero bytes at its end included.
-        if (open && count > 0) session_.startup().image().PadTo((position + count * elementBits - 1) / 8);
+        if (open && count > 0) startup_.image().PadTo((position + count * elementBits - 1) / 8);
     }
     if (brace) expect(token::CloseBrace, code::ExpectCloseBrace, status);
 }
 
 void DeclarationParser::parseStringInitializer(uint32_t position, uint16_t dimension, uint8_t& status) {
     take(status);
-    const std::string text = session_.scanner().GetLastStringLiteral();
+    const std::string text = tables_.scanner.GetLastStringLiteral();
     if (dimension != 0xFFFF && dimension < text.size() + 1) {
-        session_.diagnostics().SetError(status, code::StringTooLong);
+        tables_.diagnostics.SetError(status, code::StringTooLong);
         return;
     }
-    InitialImage& image = session_.startup().image();
+    InitialImage& image = startup_.image();
     for (size_t k = 0; k < text.size(); ++k)
         image.SetInitialBits(position + static_cast<uint32_t>(k) * 8, static_cast<uint8_t>(text[k]), 8);
     image.SetInitialBits(position + static_cast<uint32_t>(text.size()) * 8, 0, 8);
@@ -655,7 +655,7 @@ void DeclarationParser::parseScalarInitializer(const TYPE_DESCRIPTION& descripti
         constant(status);
         return;
     }
-    InitialImage& image = session_.startup().image();
+    InitialImage& image = startup_.image();
     const unsigned width = static_cast<unsigned>(elementBits);
     if (description.isFloat && !description.pointer) {
         const uint32_t value = constants_->ParseFloatConstExpr(status);
@@ -675,8 +675,8 @@ void DeclarationParser::parseScalarInitializer(const TYPE_DESCRIPTION& descripti
         image.SetInitialBits(position, static_cast<uint32_t>(ids_.GetIdLocation(target) + offset), width);
         return;
     }
-    if (elementBits != session_.part().PointerSize() * 8u) {
-        session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (elementBits != tables_.part.PointerSize() * 8u) {
+        tables_.diagnostics.SetError(status, code::MustBeConstant);
         return;
     }
     image.SetInitialAddress(position, static_cast<uint16_t>(offset), target, width);
@@ -686,7 +686,7 @@ void DeclarationParser::parseStructInitializer(const TYPE_DESCRIPTION& descripti
                                                uint8_t& status) {
     const uint16_t structure = description.base;
     if (ids_.entry(structure).kind == id_kind::Unio) {
-        session_.diagnostics().SetError(status, code::UnionInitialization);
+        tables_.diagnostics.SetError(status, code::UnionInitialization);
         return;
     }
     const bool brace = accept(token::OpenBrace, status);
@@ -697,7 +697,7 @@ void DeclarationParser::parseStructInitializer(const TYPE_DESCRIPTION& descripti
         if (e.parent != structure || e.kind != id_kind::Elem) continue;
         if (!first) accept(token::Comma, status);
         first = false;
-        ParseInitializerValue(session_.types().DescribeType(member), position + e.location, 1, status);
+        ParseInitializerValue(tables_.types.DescribeType(member), position + e.location, 1, status);
     }
     if (brace) expect(token::CloseBrace, code::ExpectCloseBrace, status);
 }
@@ -707,11 +707,11 @@ void DeclarationParser::parseStructInitializer(const TYPE_DESCRIPTION& descripti
 // of a pointer.
 void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status) {
     if (status != code::NoErrors) return;
-    const InitialImage& image = session_.startup().image();
-    const ItemCodes codes = ItemCodesOf(session_.target());
+    const InitialImage& image = startup_.image();
+    const ItemCodes codes = ItemCodesOf(tables_.target);
     EXPR_RECORD table;
     InitExprRecordLarge(table, static_cast<uint16_t>(std::min<uint32_t>(image.InitialImageLength() * 2 + 2, 0xFFFF)));
-    PushPrInsn(table, codes.addwfToFile, operand_kind::Const, 0, session_.target().constants().pclRegister);
+    PushPrInsn(table, codes.addwfToFile, operand_kind::Const, 0, tables_.target.constants().pclRegister);
     for (uint32_t k = 1; k <= image.InitialImageLength(); ++k) {
         const ImageEntry entry = image.entry(k);
         if (entry.id == kContinuesAddress) continue;
@@ -720,29 +720,29 @@ void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status) {
             continue;
         }
         PushPrInsnOp(table, codes.retlw, NewVarAddressOperand(entry.id, static_cast<int16_t>(entry.value)));
-        if (session_.part().PointerSize() == 2) {
+        if (tables_.part.PointerSize() == 2) {
             OPERAND_RECORD high = NewVarAddressOperand(entry.id, static_cast<int16_t>(entry.value));
             high.bit = kHighByteOfAddress;
             PushPrInsnOp(table, codes.retlw, high);
         }
     }
     // The table is the compiler-made routine "@const" + id.
-    CompileLibraryRoutine(session_, ("@CONST" + std::to_string(id)).substr(0, 15), table, status);
+    CompileLibraryRoutine(tables_.session, ("@CONST" + std::to_string(id)).substr(0, 15), table, status);
 }
 
 // --- function heads -----------------------------------------------------------------------------------
 
 void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint32_t attributes, uint8_t& status) {
     if (status != code::NoErrors) return;
-    Diagnostics& diagnostics = session_.diagnostics();
-    Types& types = session_.types();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    Types& types = tables_.types;
     if (type == type_code::Bit) type = type_code::Byte;
     functionIsBank1_ = has(attributes, id_attr::Bank1);
 
     uint16_t function = ids_.FindIdentifierAnyScope(name);
     const bool prototype = function != 0 && ids_.entry(function).kind == id_kind::Proc;
     if (function != 0 && !prototype) {
-        diagnostics.SetErrorName(session_.userNames().GetUserIdName(name));
+        diagnostics.SetErrorName(tables_.userNames.GetUserIdName(name));
         diagnostics.SetError(status, code::IdentifierAlreadyUsed);
         return;
     }
@@ -759,7 +759,7 @@ void DeclarationParser::DeclareFunctionHeader(uint16_t name, uint16_t type, uint
         ids_.SetCurrentScope(0);
         function = ids_.DeclareIdentifier(name, id_kind::Proc, type, 0, types.TypeBitSize(type), attributes);
         ids_.entry(function).entries = function;
-        ids_.entry(function).location = session_.labels().NewLabel();
+        ids_.entry(function).location = tables_.labels.NewLabel();
     }
     ids_.SetCurrentScope(function);
 
@@ -827,7 +827,7 @@ void DeclarationParser::CheckParameterAgainstPrototype(uint8_t& status, uint16_t
                                                        uint16_t& id, uint16_t function, unsigned n) {
     id = 0;
     if (status != code::NoErrors) return;
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     const bool pointer = accept(token::Star, status) || has(attributes, id_attr::Ptr);
     const bool reference = accept(token::Ampersand, status);
     uint16_t name = kNoName;
@@ -843,9 +843,9 @@ void DeclarationParser::CheckParameterAgainstPrototype(uint8_t& status, uint16_t
     }
     ID_ENTRY& p = ids_.entry(id);
     p.name = name;
-    session_.reader().AppendLineMarker("V" + std::to_string(id));
+    tables_.reader.AppendLineMarker("V" + std::to_string(id));
 
-    bool same = p.type == type || p.type == session_.types().BaseTypeOf(type);
+    bool same = p.type == type || p.type == tables_.types.BaseTypeOf(type);
     same = same && (has(p.attributes, id_attr::Refs) || has(p.attributes, id_attr::Refi)) == reference;
     // The dimensions: each one equals the next dimension entry; "[]" first matches a parameter that
     // was made a pointer and ends the dimensions.
@@ -873,7 +873,7 @@ void DeclarationParser::CheckParameterAgainstPrototype(uint8_t& status, uint16_t
 // --- old-style parameter declarations -----------------------------------------------------------
 
 void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t function) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     while (status == code::NoErrors && peek() != token::OpenBrace && peek() != token::EndOfInput) {
         bool tag = false;
         bool isChar = false;
@@ -907,8 +907,8 @@ void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t functi
             p.type = type;
             if (pointer) p.attributes |= AttributeBit(id_attr::Ptr);
             if (isChar) p.attributes |= AttributeBit(id_attr::Char);
-            setBits(parameter, pointer ? session_.part().PointerSize() * 8u
-                                       : std::max<uint32_t>(session_.types().TypeBitSize(type), 8));
+            setBits(parameter, pointer ? tables_.part.PointerSize() * 8u
+                                       : std::max<uint32_t>(tables_.types.TypeBitSize(type), 8));
             parseOldStyleDimensions(parameter, status);
             if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status)) break;
         }
@@ -918,7 +918,7 @@ void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t functi
 // The dimensions of an old-style parameter: the first on the parameter, each further one on a
 // dimension entry inserted right after the one before (the later parameters move up one id).
 void DeclarationParser::parseOldStyleDimensions(uint16_t parameter, uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     std::vector<uint32_t> sizes;
     while (status == code::NoErrors && accept(token::OpenBracket, status)) {
         int32_t size = 1;

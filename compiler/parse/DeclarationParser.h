@@ -10,13 +10,14 @@
 // Every routine does nothing once the status is not 147; the caller reports it.
 #pragma once
 
+#include "ParseTables.h"
 #include "Types.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class CompileSession;
+class StartupCode;
 class IdentifierTable;
 
 // The constant expressions that declarations read: array dimensions, enumeration values, bit-field
@@ -46,7 +47,8 @@ inline constexpr unsigned kMaxDimensions = 5;
 
 class DeclarationParser {
 public:
-    explicit DeclarationParser(CompileSession& session);
+    // The start-up routine takes the initial values of static variables.
+    DeclarationParser(const ParseTables& tables, StartupCode& startup);
 
     void setConstantExpressions(ConstantExpressionParser* parser) { constants_ = parser; }
 
@@ -99,7 +101,8 @@ private:
     void parseStructInitializer(const TYPE_DESCRIPTION& description, uint32_t position, uint8_t& status);
     void buildConstantTable(uint16_t id, uint8_t& status);
 
-    CompileSession& session_;
+    const ParseTables tables_;
+    StartupCode& startup_;
     IdentifierTable& ids_;
     ConstantExpressionParser* constants_ = nullptr;
     uint16_t struct_ = 0;           // the struct or union being declared

@@ -4,7 +4,6 @@
 #include "NestingDepth.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "DeclarationParser.h"
 #include "Diagnostics.h"
 #include "Directives.h"
@@ -58,14 +57,14 @@ constexpr LevelOperator kLevelOperators[] = {
 
 }  // namespace
 
-ExpressionParser::ExpressionParser(CompileSession& session, DeclarationParser& declarations)
-    : session_(session), declarations_(declarations), forms_(session), operators_(session), folding_(session) {}
+ExpressionParser::ExpressionParser(const ParseTables& tables, DeclarationParser& declarations)
+    : tables_(tables), declarations_(declarations), forms_(tables), operators_(tables), folding_(tables) {}
 
 // --- tokens and reports ---
 
-uint8_t ExpressionParser::peek() const { return session_.scanner().PeekTokenKind(); }
+uint8_t ExpressionParser::peek() const { return tables_.scanner.PeekTokenKind(); }
 
-uint8_t ExpressionParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
+uint8_t ExpressionParser::take(uint32_t& value, uint8_t& status) { return tables_.scanner.TakeToken(value, status); }
 
 void ExpressionParser::take(uint8_t& status) {
     uint32_t value = 0;
@@ -78,12 +77,12 @@ void ExpressionParser::expect(uint8_t kind, uint8_t code, uint8_t& status) {
     if (peek() == kind)
         take(status);
     else
-        session_.diagnostics().SetError(status, code);
+        tables_.diagnostics.SetError(status, code);
 }
 
 void ExpressionParser::clearOperatorFlags() { bitwiseSeen_ = shiftSeen_ = false; }
 
-void ExpressionParser::warn(uint8_t code, int mode) { session_.diagnostics().ReportError(code, mode); }
+void ExpressionParser::warn(uint8_t code, int mode) { tables_.diagnostics.ReportError(code, mode); }
 
 // --- entry points ---
 
@@ -189,7 +188,7 @@ bool ExpressionParser::addressWithinPointerReach(const OPERAND_RECORD& variable,
 // The data address of a variable (plus its byte offset) when it is placed already; none for a bit
 // or a variable still to be placed.
 std::optional<uint32_t> ExpressionParser::placedAddress(const OPERAND_RECORD& variable) const {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = tables_.identifiers;
     const auto id = static_cast<uint16_t>(variable.value);
     if (variable.kind != ok::Var || !ids.IsDeclaredId(id) || !ids.IdHasAttribute(id_attr::All, id)) return std::nullopt;
     bool isBit = false;
@@ -214,7 +213,7 @@ bool ExpressionParser::parseOwnRecord(EXPR_RECORD& record, bool constantMode, ui
 int32_t ExpressionParser::ParseConstExpr(uint8_t& status) {
     EXPR_RECORD record;
     if (parseOwnRecord(record, true, status) && record.topItem().a.kind == ok::Const) return record.topItem().a.value;
-    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) tables_.diagnostics.SetError(status, code::MustBeConstant);
     return 0;
 }
 
@@ -228,7 +227,7 @@ int32_t ExpressionParser::ParseConstOrAddressExpr(bool& isAddress, int16_t& offs
         offset = a.offset;
         return a.value;
     }
-    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) tables_.diagnostics.SetError(status, code::MustBeConstant);
     return 0;
 }
 
@@ -239,7 +238,7 @@ uint32_t ExpressionParser::ParseFloatConstExpr(uint8_t& status) {
         if (a.type == Float) return static_cast<uint32_t>(a.value);
         return FloatToPicFloat(static_cast<double>(ConstantValueInItsType(a)));
     }
-    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) tables_.diagnostics.SetError(status, code::MustBeConstant);
     return 0;
 }
 
@@ -250,7 +249,7 @@ void ExpressionParser::ParseSimpleOperandExpr(OPERAND_RECORD& operand, uint8_t& 
         operand = record.topItem().a;
         return;
     }
-    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) tables_.diagnostics.SetError(status, code::MustBeConstant);
 }
 
 void ExpressionParser::ParsePrimaryOperandExpr(OPERAND_RECORD& operand, uint8_t& status) {
@@ -262,7 +261,7 @@ void ExpressionParser::ParsePrimaryOperandExpr(OPERAND_RECORD& operand, uint8_t&
         operand = record.topItem().a;
         return;
     }
-    if (status == code::NoErrors) session_.diagnostics().SetError(status, code::MustBeConstant);
+    if (status == code::NoErrors) tables_.diagnostics.SetError(status, code::MustBeConstant);
 }
 
 // --- comma, assignment and ?: ---
@@ -295,7 +294,7 @@ void ExpressionParser::ParseAssignment(EXPR_RECORD& record, uint8_t& status) {
     // A chain a = b = c ... nests one level per assignment.
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
-        session_.diagnostics().SetError(status, code::ExpressionTooComplex);
+        tables_.diagnostics.SetError(status, code::ExpressionTooComplex);
         return;
     }
     // The right side is parsed for this target; the target of an outer assignment comes back after.
@@ -330,7 +329,7 @@ uint16_t ExpressionParser::keepSumBankApart(EXPR_RECORD& record, const EXPR_RESU
     if (sum.kind != pr_kind::Add || sum.a.kind != ok::W) return 0;
     for (OPERAND_RECORD* operand : {&sum.b, &sum.c}) {
         if (operand->kind != ok::Const || operand->value < 0 ||
-            !session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
+            !tables_.part.BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
             continue;
         const auto bank = static_cast<uint16_t>(static_cast<uint32_t>(operand->value) & ~0xFFu);
         operand->value &= 0xFF;
@@ -343,7 +342,7 @@ uint16_t ExpressionParser::keepSumBankApart(EXPR_RECORD& record, const EXPR_RESU
 void ExpressionParser::convertBranch(EXPR_RECORD& record, uint16_t type, uint8_t& status) {
     forms_.LoadOperandForUse(record, status);
     if (type != 0) forms_.ConvertToType(record, type, 0, status);
-    session_.diagnostics().SetErrorContext("");
+    tables_.diagnostics.SetErrorContext("");
     if (status == code::NoErrors) forms_.ResultToWorkingSlot1(record);
 }
 
@@ -366,7 +365,7 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status) {
     // A chain a ? b ? c ... nests one level per ?.
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
-        session_.diagnostics().SetError(status, code::ExpressionTooComplex);
+        tables_.diagnostics.SetError(status, code::ExpressionTooComplex);
         return;
     }
     const uint16_t start = record.top;
@@ -395,7 +394,7 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status) {
     labelFirstItem(record, condition.item + 1, test.c.value);
     const uint16_t thenMove = record.top;
     const uint16_t thenType = record.topItem().b.type;
-    const uint16_t end = session_.labels().NewLabel();
+    const uint16_t end = tables_.labels.NewLabel();
     PushOp3(record, pr_kind::Goto, NewLabelOperand(end), NewNoneOperand(), NewNoneOperand());
     expect(token::Colon, code::ExpectingColon, status);
     const uint16_t elseStart = record.top + 1;
@@ -411,7 +410,7 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status) {
         if (type < Byte) type = Byte;
         if (type == Float && thenType != Float) {
             // Widening the then-branch below is a retyping move, which cannot make a float.
-            session_.diagnostics().SetErrorContext("an integer then-branch of ?: with a float else-branch (cast it "
+            tables_.diagnostics.SetErrorContext("an integer then-branch of ?: with a float else-branch (cast it "
                                                    "to float)");
             status = code::FloatNotSupported;
             return;
@@ -422,9 +421,9 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status) {
     if (!inAssignment) {
         // The then-branch's value was moved into W in its own type: that move now widens it.
         PR_ITEM& move = record.item(thenMove);
-        const uint8_t valueSize = session_.types().TypeByteSize(move.b.type);
+        const uint8_t valueSize = tables_.types.TypeByteSize(move.b.type);
         move.a.type = type;
-        if (IsSignedType(move.b.type) && valueSize < session_.types().TypeByteSize(type)) move.kind = pr_kind::MoveSE;
+        if (IsSignedType(move.b.type) && valueSize < tables_.types.TypeByteSize(type)) move.kind = pr_kind::MoveSE;
     }
     labelFirstItem(record, elseStart, test.b.value);
     DupTopOperand(record);
@@ -538,7 +537,7 @@ void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_
         // folds into one (an item left behind would keep `x && (c << 7)` from seeing a constant).
         const bool folds = left.operand.kind == ok::Const && IsConstItem(record);
         if (level == Level::Shift && !folds)
-            PushLongScratchState(record, session_.types(), left.operand.type, record.topItem().a.type, status);
+            PushLongScratchState(record, tables_.types, left.operand.type, record.topItem().a.type, status);
         if (level == Level::Additive)
             operators_.AddOrSubtract(record, kind == pr_kind::Add, left, status);
         else
@@ -552,7 +551,7 @@ void ExpressionParser::ParseUnary(EXPR_RECORD& record, uint8_t& status) {
     if (status != code::NoErrors) return;
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
-        session_.diagnostics().SetError(status, code::ExpressionTooComplex);
+        tables_.diagnostics.SetError(status, code::ExpressionTooComplex);
         return;
     }
     const uint8_t kind = peek() & 0x7F;
@@ -597,7 +596,7 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status) 
         folding_.FoldUnary(record, op, status);
         return;
     }
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     if (op == token::Complement && record.topItem().a.type == Bit) op = token::Not;
     switch (op) {
     case token::Plus:
@@ -628,7 +627,7 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status) 
         const uint16_t operandType = record.topItem().a.type;
         if (TakeAddressOfTop(record, status))
             record.topItem().a.type =
-                session_.directives().addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
+                tables_.directives.addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
         return;
     }
     case token::Minus: {
@@ -653,7 +652,7 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status) 
         if (status != code::NoErrors) return;
         PR_ITEM& test = record.topItem();
         if (!pr_kind::IsConditionTest(test.kind)) {
-            session_.diagnostics().SetErrorContext("NOT-E");
+            tables_.diagnostics.SetErrorContext("NOT-E");
             status = code::InternalError;
             return;
         }
@@ -687,7 +686,7 @@ void ExpressionParser::incrementItem(EXPR_RECORD& record, bool increment, bool p
         status = code::ExpectingLvalue;
         return;
     }
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     forms_.ResultToWorkingSlot1(record);
     forms_.IndirectThroughFsr(record);
     PR_ITEM& item = record.topItem();
@@ -734,7 +733,7 @@ void ExpressionParser::ParsePostIncDec(EXPR_RECORD& record, uint8_t& status) {
 void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status) {
     labelAllowed_ = false;
     take(status);
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     uint32_t size = 0;
     if (peek() != token::OpenParen) {
         size = SizeofOperand(record, status);
@@ -743,9 +742,9 @@ void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status) {
     }
     take(status);
     const uint16_t type = ParseTypeName(status);
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     if (peek() == token::Identifier &&
-        ids.IsTypeOrTagName(static_cast<uint16_t>(session_.scanner().PeekTokenValue()))) {
+        ids.IsTypeOrTagName(static_cast<uint16_t>(tables_.scanner.PeekTokenValue()))) {
         uint32_t name = 0;
         take(name, status);
         size = (ids.BitSizeOfName(static_cast<uint16_t>(name)) + 7) / 8;
@@ -756,7 +755,7 @@ void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status) {
     }
     if (peek() == token::Star) {
         take(status);
-        size = session_.part().PointerSize();
+        size = tables_.part.PointerSize();
     }
     SetConstOperandSlot(record, 3, static_cast<int32_t>(size), Byte);
     expect(token::CloseParen, code::ExpectingCloseParen, status);
@@ -765,7 +764,7 @@ void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status) {
 // The size of a whole logical-or expression's value, read off its result. The operand is not
 // evaluated: its items are dropped.
 uint32_t ExpressionParser::SizeofOperand(EXPR_RECORD& record, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     const uint16_t before = record.top;
     const bool outerSizeof = sizeofOperand_;
     sizeofOperand_ = true;
@@ -777,7 +776,7 @@ uint32_t ExpressionParser::SizeofOperand(EXPR_RECORD& record, uint8_t& status) {
     if (IsAnyOf(a.kind, {ok::IndirectW, ok::IndirectW2}))
         size = types.TypeByteSize(a.type);
     else if (IsPointerType(a.type))
-        size = session_.part().PointerSize();
+        size = tables_.part.PointerSize();
     else if (IsAnyOf(a.kind, {ok::Str, ok::VarAddress}))
         size = (types.TypeBitSize(a.type) + 7) / 8;
     else if (IsAnyOf(a.kind, {ok::Var, ok::Addr}) && a.type > Void)
@@ -800,15 +799,15 @@ void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& sta
     if (status != code::NoErrors) return;
     const uint8_t next = peek();
     // (p)[i], ((int8*)0x40)[i]: a parenthesised pointer subscripted.
-    if (next == token::OpenBracket && parenthesised && !session_.scanner().assemblerMode() && record.top != 0) {
+    if (next == token::OpenBracket && parenthesised && !tables_.scanner.assemblerMode() && record.top != 0) {
         ParsePostfixChain(record, next, 0, status);
         return;
     }
     if (next == token::Arrow || next == token::Dot) {
         // In an assembler block "x.3" names bit 3 of x: only a struct's "." is a member.
-        if (next == token::Dot && session_.scanner().assemblerMode() &&
+        if (next == token::Dot && tables_.scanner.assemblerMode() &&
             (IsConstItem(record) ||
-             !session_.types().IsStructOrUnionType(session_.types().ResolveTypeChain(record.topItem().a.type))))
+             !tables_.types.IsStructOrUnionType(tables_.types.ResolveTypeChain(record.topItem().a.type))))
             return;
         ParsePostfixChain(record, next, 0, status);
     }
@@ -816,7 +815,7 @@ void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& sta
 
 void ExpressionParser::ParsePrimary(EXPR_RECORD& record, uint8_t& status) {
     if (status != code::NoErrors) return;
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = tables_.scanner;
     const uint8_t kind = peek();
     const bool labelAllowed = labelAllowed_ && record.top == 0;
     labelAllowed_ = false;
@@ -869,7 +868,7 @@ void ExpressionParser::ParsePrimary(EXPR_RECORD& record, uint8_t& status) {
         take(value, status);
         return;
     default:
-        session_.diagnostics().SetError(status, code::NumericExpressionExpected);
+        tables_.diagnostics.SetError(status, code::NumericExpressionExpected);
         return;
     }
 }
@@ -888,18 +887,18 @@ void ExpressionParser::ParseLabelDefinition(EXPR_RECORD& record, uint16_t name, 
 // A string literal becomes a table routine: ADDWF PCL,F, then one RETLW per character and the
 // terminating zero. Its number n names it "@const<n>".
 uint32_t ExpressionParser::MakeStringLiteralTable(uint8_t& status) {
-    const std::string text = session_.scanner().GetLastStringLiteral() + '\0';
-    const ItemCodes codes = ItemCodesOf(session_.target());
+    const std::string text = tables_.scanner.GetLastStringLiteral() + '\0';
+    const ItemCodes codes = ItemCodesOf(tables_.target);
     EXPR_RECORD table;
     InitExprRecord(table);
-    PushPrInsn(table, codes.addwfToFile, ok::Const, 0, session_.target().constants().pclRegister);
+    PushPrInsn(table, codes.addwfToFile, ok::Const, 0, tables_.target.constants().pclRegister);
     if (text.size() <= 74) {
         for (unsigned char c : text) PushPrInsnOp(table, codes.retlw, NewConstOperand(c));
     } else {
         status = code::StringTooLong;
     }
-    const uint32_t number = kStringTableBase + session_.labels().NewLabel();
-    if (status == code::NoErrors) CompileLibraryRoutine(session_, "@const" + std::to_string(number), table, status);
+    const uint32_t number = kStringTableBase + tables_.labels.NewLabel();
+    if (status == code::NoErrors) CompileLibraryRoutine(tables_.session, "@const" + std::to_string(number), table, status);
     return number;
 }
 
@@ -908,7 +907,7 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status) {
     take(status);
     const uint8_t next = peek();
     const bool typeName = next == token::Identifier &&
-                          session_.identifiers().IsTypeName(static_cast<uint16_t>(session_.scanner().PeekTokenValue()));
+                          tables_.identifiers.IsTypeName(static_cast<uint16_t>(tables_.scanner.PeekTokenValue()));
     if (typeName || (next >= token::Auto && next <= token::Void)) {
         uint16_t type = ParseTypeName(status);
         if (status == code::NoErrors && peek() == token::Star) {
@@ -919,7 +918,7 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status) {
         clearOperatorFlags();
         ParseUnary(record, status);
         if (status != code::NoErrors || record.top == 0) return;
-        const uint16_t resolved = session_.types().ResolveTypeChain(type);
+        const uint16_t resolved = tables_.types.ResolveTypeChain(type);
         if (IsConstItem(record))
             folding_.FoldCast(record, type, resolved, status);
         else
@@ -933,9 +932,9 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status) {
     const OPERAND_RECORD a = record.topItem().a;
     // (fp)(...) and (*fp)(...) call through a function-pointer variable.
     const uint16_t signature =
-        a.kind == ok::Var ? session_.types().FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) : 0;
+        a.kind == ok::Var ? tables_.types.FunctionPointerTypeOf(static_cast<uint16_t>(a.value)) : 0;
     if (signature != 0 && peek() == token::OpenParen)
-        ParseFunctionCall(record, session_.identifiers().GetIdNameNumber(signature), status);
+        ParseFunctionCall(record, tables_.identifiers.GetIdNameNumber(signature), status);
 }
 
 // --- type names ---

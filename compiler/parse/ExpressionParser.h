@@ -19,6 +19,7 @@
 #include "ExprRecord.h"
 #include "OperandForms.h"
 #include "OperatorItems.h"
+#include "ParseTables.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,6 @@
 
 namespace zul::compiler {
 
-class CompileSession;
 
 // String-literal tables are numbered from here, above every identifier id, so that "@const<n>" of a
 // string never names the table of a constant array ("@const<id>").
@@ -35,7 +35,7 @@ inline constexpr uint32_t kStringTableBase = kMaxId + 1;
 class ExpressionParser : public ConstantExpressionParser {
 public:
     // Casts and sizeof read their type names through the declaration parser.
-    ExpressionParser(CompileSession& session, DeclarationParser& declarations);
+    ExpressionParser(const ParseTables& tables, DeclarationParser& declarations);
 
     // --- entry points ---
 
@@ -170,7 +170,7 @@ private:
     void clearOperatorFlags();
     void warn(uint8_t code, int mode);
 
-    CompileSession& session_;
+    const ParseTables tables_;
     DeclarationParser& declarations_;
     OperandForms forms_;
     OperatorItems operators_;
@@ -202,6 +202,7 @@ private:
 
 // The call of the table routine "@const<n>": the first byte of the table in W (a core's run-time read
 // of a table element calls it too).
-void PushConstTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table, uint8_t& status);
+void PushConstTableCall(const UserNames& userNames, IdentifierTable& identifiers, EXPR_RECORD& record, uint32_t table,
+                        uint8_t& status);
 
 }  // namespace zul::compiler

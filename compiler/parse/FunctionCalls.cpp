@@ -9,7 +9,6 @@
 #include "ExpressionParser.h"
 
 #include "BuiltinLibrary.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -68,8 +67,8 @@ struct ExpressionParser::CallState {
 void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
     SetSideEffect();
     if (status != code::NoErrors) return;
-    IdentifierTable& ids = session_.identifiers();
-    BuiltinLibrary& builtins = session_.builtins();
+    IdentifierTable& ids = tables_.identifiers;
+    BuiltinLibrary& builtins = tables_.builtins;
     CallState call;
     call.name = name;
     call.builtin = builtins.IsBuiltinId(name);
@@ -121,7 +120,7 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
         if (status == code::NoErrors) {
             const OPERAND_RECORD string = record.topItem().a;
             RemoveItem(record, record.top);
-            CompileStringArgument(session_, record, name, string, status);
+            CompileStringArgument(tables_.session, record, name, string, status);
         }
     } else if (call.builtin && call.countByte == builtin_count::Label) {
         parseLabelArgument(record, call, status);
@@ -136,7 +135,7 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
     else if (!stringArgument)
         pushProgramCall(record, call, status);
     if (status == code::NoErrors && peek() != token::CloseParen)
-        session_.diagnostics().SetError(status, code::ExpectingCloseParen);
+        tables_.diagnostics.SetError(status, code::ExpectingCloseParen);
     if (status == code::NoErrors) take(status);
 }
 
@@ -157,12 +156,12 @@ void ExpressionParser::parseCallArguments(EXPR_RECORD& record, CallState& call, 
     }
     if (status != code::NoErrors) return;
     if (!variableCount && call.arguments.size() < fixed) {
-        session_.diagnostics().SetError(status, code::ExpectComma);
+        tables_.diagnostics.SetError(status, code::ExpectComma);
         return;
     }
     if (call.lastIsExpression) {
         if (peek() != token::Comma) {
-            session_.diagnostics().SetError(status, code::ExpectComma);
+            tables_.diagnostics.SetError(status, code::ExpectComma);
             return;
         }
         take(status);
@@ -173,9 +172,9 @@ void ExpressionParser::parseCallArguments(EXPR_RECORD& record, CallState& call, 
 
 // Argument c (from 1), the top of the record, becomes the operand of its item.
 void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsigned c, uint8_t& status) {
-    IdentifierTable& ids = session_.identifiers();
-    Types& types = session_.types();
-    Diagnostics& diagnostics = session_.diagnostics();
+    IdentifierTable& ids = tables_.identifiers;
+    Types& types = tables_.types;
+    Diagnostics& diagnostics = tables_.diagnostics;
     uint16_t parameter = 0;
     if (!call.builtin) {
         unsigned seen = 0;
@@ -197,7 +196,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     if (call.builtin && c == 1 && !functionName && IsTopPlain(record) && top.kind == ok::Funct) {
         // printf(function, format, ...): the function of one parameter takes every character.
         const uint16_t function = static_cast<uint16_t>(top.value);
-        std::string builtin = session_.userNames().GetUserIdName(call.name);
+        std::string builtin = tables_.userNames.GetUserIdName(call.name);
         std::transform(builtin.begin(), builtin.end(), builtin.begin(),
                        [](unsigned char ch) { return std::toupper(ch); });
         if (builtin != "PRINTF") {
@@ -258,7 +257,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     if (parameter != 0) {
         parameterType = types.ResolveTypeChain(parameter);
         if (IsPointerType(parameterType) || ids.IdHasAttribute(id_attr::Ptr, parameter))
-            parameterType = session_.part().PointerSize() == 1 ? Byte : Word;
+            parameterType = tables_.part.PointerSize() == 1 ? Byte : Word;
     }
     if (parameter != 0 && types.FunctionPointerTypeOf(parameter) != 0) {
         const OPERAND_RECORD& value = record.topItem().a;
@@ -268,7 +267,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
             diagnostics.SetError(status, code::ExpectingFunctionName);
             return;
         }
-        forms_.ConvertToType(record, session_.part().RomPointerType(), types.FunctionPointerTypeOf(parameter), status);
+        forms_.ConvertToType(record, tables_.part.RomPointerType(), types.FunctionPointerTypeOf(parameter), status);
         if (status != code::NoErrors) return;
     }
     const uint8_t parameterSize = parameter != 0 ? types.TypeByteSize(parameterType) : 1;
@@ -283,7 +282,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
 
     CallArgument argument;
     EXPR_RESULT taken;
-    const uint16_t indirect = session_.target().constants().indirectRegister;
+    const uint16_t indirect = tables_.target.constants().indirectRegister;
     const bool heldInScratch =
         value.kind == ok::Addr && (value.value == indirect || value.value == pseudo_register::ScratchByte0 ||
                                    value.value == pseudo_register::ScratchByte1);
@@ -316,9 +315,9 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
 // A built-in's label argument: a code label of the function, or a constant table (which is kept
 // whole from then on).
 void ExpressionParser::parseLabelArgument(EXPR_RECORD& record, CallState& call, uint8_t& status) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     if (peek() != token::Identifier) {
-        session_.diagnostics().SetError(status, code::ExpectingIdentifier);
+        tables_.diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
     }
     uint32_t name = 0;
@@ -327,12 +326,12 @@ void ExpressionParser::parseLabelArgument(EXPR_RECORD& record, CallState& call, 
     uint16_t label = 0;
     if (found != 0 && ids.IsConstId(found)) {
         ids.SetIdAttribute(id_attr::Vol, found);
-        const uint16_t table = session_.userNames().FindUserId(false, "@const" + std::to_string(found));
-        label = session_.procedures().FindProcedureTable(table);
+        const uint16_t table = tables_.userNames.FindUserId(false, "@const" + std::to_string(found));
+        label = tables_.procedures.FindProcedureTable(table);
     } else {
         uint16_t other = 0;
         ids.FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
-        if (status == code::NoErrors && other != 0) session_.diagnostics().SetError(status, code::BadLabel);
+        if (status == code::NoErrors && other != 0) tables_.diagnostics.SetError(status, code::BadLabel);
     }
     if (status == code::NoErrors) call.arguments.push_back({NewLabelOperand(label), 0, 0});
     (void)record;
@@ -341,8 +340,8 @@ void ExpressionParser::parseLabelArgument(EXPR_RECORD& record, CallState& call, 
 // A built-in's struct and member arguments: [struct] name "," member; the member's place in the
 // struct is what the built-in reads.
 void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call, uint8_t& status) {
-    IdentifierTable& ids = session_.identifiers();
-    Diagnostics& diagnostics = session_.diagnostics();
+    IdentifierTable& ids = tables_.identifiers;
+    Diagnostics& diagnostics = tables_.diagnostics;
     if (peek() == token::Struct) take(status);
     uint16_t structure = 0;
     OPERAND_RECORD first = NewConstOperand(0);
@@ -351,12 +350,12 @@ void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call
         take(name, status);
         structure = ids.FindIdentifierAnyScope(static_cast<uint16_t>(name));
         if (structure == 0) {
-            diagnostics.SetErrorName(session_.userNames().GetUserIdName(static_cast<uint16_t>(name)));
+            diagnostics.SetErrorName(tables_.userNames.GetUserIdName(static_cast<uint16_t>(name)));
             diagnostics.SetError(status, code::UndefinedIdentifier);
             return;
         }
         if (ids.entry(structure).kind == id_kind::Var || ids.entry(structure).kind == id_kind::Para)
-            first = NewVarOperandTyped(structure, session_.types().ResolveTypeChain(structure));
+            first = NewVarOperandTyped(structure, tables_.types.ResolveTypeChain(structure));
     }
     uint32_t ignored = 0;
     if (status == code::NoErrors && take(ignored, status) != token::Comma) {
@@ -369,7 +368,7 @@ void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call
         return;
     }
     const uint16_t member =
-        session_.types().FindMember(structure, static_cast<uint16_t>(memberName), false, status, 0, true);
+        tables_.types.FindMember(structure, static_cast<uint16_t>(memberName), false, status, 0, true);
     if (status != code::NoErrors) return;
     call.arguments.push_back({first, 0, 0});
     call.arguments.push_back({NewConstOperandTyped(ids.GetIdLocation(member), Word), 0, 0});
@@ -379,16 +378,16 @@ void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call
 void ExpressionParser::callBuiltin(EXPR_RECORD& record, CallState& call, uint8_t& status) {
     std::vector<OPERAND_RECORD> operands;
     for (const CallArgument& argument : call.arguments) operands.push_back(argument.operand);
-    session_.builtins().CallBuiltin(record, call.name, operands, status);
+    tables_.builtins.CallBuiltin(record, call.name, operands, status);
     if (status != code::NoErrors || (record.top != 0 && record.topItem().kind == pr_kind::MovePart)) return;
     for (const CallArgument& argument : call.arguments)
-        if (argument.scratch != 0) FreeScratch(record, session_.types(), argument.scratch, argument.scratchType);
+        if (argument.scratch != 0) FreeScratch(record, tables_.types, argument.scratch, argument.scratchType);
 }
 
 // FUNCTION, one item per argument, End Func and the item that holds the value.
 void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uint8_t& status) {
-    IdentifierTable& ids = session_.identifiers();
-    Types& types = session_.types();
+    IdentifierTable& ids = tables_.identifiers;
+    Types& types = tables_.types;
     uint16_t resultType = ids.entry(call.function).type;
     // A typedef name as the result type stands for the type it names.
     if (resultType > Void && !types.IsStructOrUnionType(resultType)) resultType = types.ResolveTypeChain(resultType);
@@ -396,7 +395,7 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
         // FSR0L holds the address of the pointer variable; the jump routine reads the target there.
         OPERAND_RECORD address = call.pointer;
         address.kind = ok::VarAddress;
-        PushAssign(record, NewRegOperand(session_.target().constants().pointerRegister), address);
+        PushAssign(record, NewRegOperand(tables_.target.constants().pointerRegister), address);
     }
     const uint8_t resultSize = types.TypeByteSize(resultType);
     const bool returnedByAddress = resultSize > kLargestValueInW && resultType != Void;
@@ -427,9 +426,10 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     record.item(PushExprItem(record)).a = NewRegOperandTyped(inW, resultType);
 }
 
-void PushConstTableCall(CompileSession& session, EXPR_RECORD& record, uint32_t table, uint8_t& status) {
-    const uint16_t name = session.userNames().FindUserId(false, "@const" + std::to_string(table));
-    const uint16_t id = session.identifiers().FindFunctionOrError(name, status);
+void PushConstTableCall(const UserNames& userNames, IdentifierTable& identifiers, EXPR_RECORD& record, uint32_t table,
+                        uint8_t& status) {
+    const uint16_t name = userNames.FindUserId(false, "@const" + std::to_string(table));
+    const uint16_t id = identifiers.FindFunctionOrError(name, status);
     PushCallStart(record, name, 0, id);
     PushCallEnd(record);
     PushWorkingItem(record, Byte);

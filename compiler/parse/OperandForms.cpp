@@ -3,7 +3,6 @@
 #include "OperandForms.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -42,20 +41,20 @@ int64_t ConstantValueInItsType(const OPERAND_RECORD& constant) {
     return static_cast<uint32_t>(constant.value);
 }
 
-OperandForms::OperandForms(CompileSession& session) : session_(session) {}
+OperandForms::OperandForms(const ParseTables& tables) : tables_(tables) {}
 
-OPERAND_RECORD OperandForms::fsrOperand() const { return NewRegOperand(session_.target().constants().pointerRegister); }
+OPERAND_RECORD OperandForms::fsrOperand() const { return NewRegOperand(tables_.target.constants().pointerRegister); }
 
 OPERAND_RECORD OperandForms::indfOperand(uint16_t type) const {
-    return NewRegOperandTyped(session_.target().constants().indirectRegister, type);
+    return NewRegOperandTyped(tables_.target.constants().indirectRegister, type);
 }
 
 bool OperandForms::isIndf(const OPERAND_RECORD& operand) const {
-    return operand.kind == ok::Addr && operand.value == session_.target().constants().indirectRegister;
+    return operand.kind == ok::Addr && operand.value == tables_.target.constants().indirectRegister;
 }
 
 void OperandForms::giveFreshLabels(PR_ITEM& item) {
-    CodeLabels& labels = session_.labels();
+    CodeLabels& labels = tables_.labels;
     item.b = NewLabelOperand(labels.NewLabel());
     item.c = NewLabelOperand(labels.NewLabel());
 }
@@ -91,7 +90,7 @@ void OperandForms::LoadOperandForUse(EXPR_RECORD& record, uint8_t& status) {
     case ok::Var:
     case ok::Addr:
     case ok::Dyn:
-        if (IsPointerType(a.type) || session_.types().ReferencedType(a.type) != 0) return;
+        if (IsPointerType(a.type) || tables_.types.ReferencedType(a.type) != 0) return;
         if (a.type == Bit) {
             BitTestToValue(record);
         } else if (isBitType(a.type)) {
@@ -155,7 +154,7 @@ void OperandForms::ConditionToValue(EXPR_RECORD& record) {
         }
     }
     if (branching) {
-        const uint16_t end = session_.labels().NewLabel();
+        const uint16_t end = tables_.labels.NewLabel();
         PushAssign(record, NewWOperand(), NewConstOperand(0));
         SetItemLabel(record, falseLabel);
         PushOp3(record, pr_kind::Goto, NewLabelOperand(end), NewNoneOperand(), NewNoneOperand());
@@ -189,7 +188,7 @@ void OperandForms::EmitPendingCallForUse(EXPR_RECORD& record, uint8_t& status) {
         record.topItem().a.kind == record.item(record.top - 1).a.kind)
         RemoveItem(record, record.top);
     if (record.topItem().kind != pr_kind::PendingAccess) {
-        session_.diagnostics().SetErrorContext("USA");
+        tables_.diagnostics.SetErrorContext("USA");
         status = code::InternalError;
         return;
     }
@@ -202,7 +201,7 @@ void OperandForms::EmitPendingCall(EXPR_RECORD& record, const OPERAND_RECORD& op
     ConvertToType(record, operand.type, 0, status);
     if (status != code::NoErrors) return;
     if (operand.value < 1 || operand.value > record.top || record.item(operand.value).kind != pr_kind::PendingAccess) {
-        session_.diagnostics().SetErrorContext("USA");
+        tables_.diagnostics.SetErrorContext("USA");
         status = code::InternalError;
         return;
     }
@@ -214,11 +213,11 @@ void OperandForms::EmitPendingCall(EXPR_RECORD& record, const OPERAND_RECORD& op
 // A write first moves the value on top into the buffer, which is how the write function receives
 // it. The temporary stays reserved: it holds the value the expression goes on with.
 void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int which, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     const uint16_t type = pending.a.type;
     const uint8_t memoryType = static_cast<uint8_t>(static_cast<uint32_t>(pending.b.value) >> 24);
     const int32_t address = pending.b.value & 0xFFFFFF;
-    const uint16_t function = session_.identifiers().TypemodAccessFunction(memoryType, which);
+    const uint16_t function = tables_.identifiers.TypemodAccessFunction(memoryType, which);
 
     uint8_t buffer = 0;
     if (which == 0) {
@@ -239,7 +238,7 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
     }
     if (which != 0) buffer = AllocScratch(record, types, type, status);
     if (status != code::NoErrors) return;
-    const uint16_t id = session_.identifiers().FindFunctionOrError(function, status);
+    const uint16_t id = tables_.identifiers.FindFunctionOrError(function, status);
     PushCallStart(record, function, HighestScratchInUse(record), id);
     record.item(PushExprItem(record)).a = addressArgument;
     record.item(PushExprItem(record)).a = NewDynAddressOperand(buffer, PointerToByteType);
@@ -255,7 +254,7 @@ void OperandForms::pushTypemodCall(EXPR_RECORD& record, PR_ITEM pending, int whi
 
 bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool zeroIsTrue,
                                   const OPERAND_RECORD& falseExit, const OPERAND_RECORD& trueExit) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     if (andItem < 1 || andItem > record.top) return false;
     PR_ITEM& item = record.item(andItem);
     if (item.kind != pr_kind::BitAnd) return false;
@@ -274,7 +273,7 @@ bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool ze
     if (size == 1) {
         if (!IsAnyOf(value.kind, {ok::Var, ok::Addr, ok::Dyn})) return false;
     } else if (value.kind == ok::Var) {
-        const IdentifierTable& identifiers = session_.identifiers();
+        const IdentifierTable& identifiers = tables_.identifiers;
         const uint16_t id = static_cast<uint16_t>(value.value);
         if (identifiers.IsVolatileId(id) || identifiers.entry(id).location != kNotPlaced ||
             identifiers.IdHasAttribute(id_attr::Al, id))
@@ -312,7 +311,7 @@ bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool ze
         return true;
     }
     // ANDLW sets Z.
-    const uint16_t zeroBit = session_.target().constants().statusZeroBit;
+    const uint16_t zeroBit = tables_.target.constants().statusZeroBit;
     OPERAND_RECORD zero = NewRegOperandTyped(zeroBit / 8, Bit);
     zero.offset = static_cast<int16_t>(zeroBit % 8);
     zero.bit = kBitInOffset;
@@ -322,14 +321,14 @@ bool OperandForms::TestMaskedByte(EXPR_RECORD& record, uint16_t andItem, bool ze
 
 void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status) {
     if (status != code::NoErrors || record.top == 0) return;
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     PR_ITEM& top = record.topItem();
 
     // A value ANDed with a constant whose bits lie in one byte: a test of that byte or bit.
     if (record.top > 1 && top.kind == pr_kind::Nop && top.a.kind == ok::W) {
         const PR_ITEM& below = record.item(record.top - 1);
         if (below.kind == pr_kind::BitAnd && below.a.kind == ok::W && below.a.type == top.a.type) {
-            CodeLabels& labels = session_.labels();
+            CodeLabels& labels = tables_.labels;
             const OPERAND_RECORD falseExit = NewLabelOperand(labels.NewLabel());
             const OPERAND_RECORD trueExit = NewLabelOperand(labels.NewLabel());
             if (TestMaskedByte(record, record.top - 1, false, falseExit, trueExit)) return;
@@ -390,7 +389,7 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status) {
             move.a = NewWOperand();
             move.b.type = Byte;
             move.c = high;
-            const uint16_t zeroBit = session_.target().constants().statusZeroBit;
+            const uint16_t zeroBit = tables_.target.constants().statusZeroBit;
             OPERAND_RECORD zero = NewRegOperandTyped(zeroBit / 8, Bit);
             zero.offset = static_cast<int16_t>(zeroBit % 8);
             zero.bit = kBitInOffset;
@@ -437,7 +436,7 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
     if (status != code::NoErrors || record.top == 0) return;
     const uint8_t topKind = record.topItem().a.kind;
     const uint16_t allocationType = IsAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : type;
-    const uint8_t position = AllocScratch(record, session_.types(), allocationType, status);
+    const uint8_t position = AllocScratch(record, tables_.types, allocationType, status);
     if (status != code::NoErrors) return;
     const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type);
 
@@ -450,7 +449,7 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
         redirected =
             top.kind == pr_kind::Nop && top.label == 0 && top.a.kind == previous.a.kind &&
             top.a.value == previous.a.value && previous.kind != pr_kind::Nop &&
-            session_.types().TypeByteSize(previous.a.type) == session_.types().TypeByteSize(top.a.type) &&
+            tables_.types.TypeByteSize(previous.a.type) == tables_.types.TypeByteSize(top.a.type) &&
             !IsAnyOf(previous.kind, {pr_kind::Inc, pr_kind::Dec, pr_kind::IncPrel, pr_kind::DecPrel, pr_kind::EndFunc});
     }
     if (redirected) {
@@ -498,7 +497,7 @@ void OperandForms::EvalToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result,
         if (!IsTopPlain(record)) DupTopOperand(record);
         TopToTempOperand(record, result, record.topItem().a.type, status);
     } else {
-        session_.diagnostics().SetErrorContext("SLAN");
+        tables_.diagnostics.SetErrorContext("SLAN");
         status = code::InternalError;
         return;
     }
@@ -519,7 +518,7 @@ void OperandForms::TopToSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result, 
         if (!IsTopPlain(record)) DupTopOperand(record);
         TopToTempOperand(record, result, record.topItem().a.type, status);
     } else {
-        session_.diagnostics().SetErrorContext("SL");
+        tables_.diagnostics.SetErrorContext("SL");
         status = code::InternalError;
     }
 }
@@ -545,7 +544,7 @@ void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_
         if (a.value < 1 || a.value > record.top) return;
         const OPERAND_RECORD offset = record.item(a.value).c;
         if (IsAnyOf(offset.kind, {ok::W, ok::IndirectW})) {
-            const uint8_t position = AllocScratch(record, session_.types(), offset.type, status);
+            const uint8_t position = AllocScratch(record, tables_.types, offset.type, status);
             const OPERAND_RECORD temporary = NewScratchOperandTyped(position, offset.type);
             PushAssign(record, temporary, offset);
             record.item(a.value).c = temporary;
@@ -559,7 +558,7 @@ void OperandForms::ExprToLvalue(EXPR_RECORD& record, EXPR_RESULT& result, uint8_
         move.b = NewWOperandTyped(PointerToByteType);
         move.a.type = PointerToByteType;
         AdjustWResultType(record);
-        const uint8_t position = AllocScratch(record, session_.types(), PointerToByteType, status);
+        const uint8_t position = AllocScratch(record, tables_.types, PointerToByteType, status);
         record.topItem().a = NewScratchOperandTyped(position, PointerToByteType);
         result.form = result_form::ThroughPointer;
         result.item = record.top;
@@ -622,14 +621,14 @@ void OperandForms::AdjustWResultType(EXPR_RECORD& record) {
     if (record.top < 2) return;
     PR_ITEM& below = record.item(record.top - 1);
     if (below.a.kind == ok::W && (below.kind == pr_kind::Move || below.kind == pr_kind::Add) &&
-        session_.types().TypeByteSize(below.b.type) > 1) {
+        tables_.types.TypeByteSize(below.b.type) > 1) {
         below.a.type = PointerToByteType;
         record.topItem().b.type = PointerToByteType;
     }
 }
 
 void OperandForms::SpillOperandToScratch(EXPR_RECORD& record, OPERAND_RECORD& operand, uint8_t& status) {
-    const uint8_t position = AllocScratch(record, session_.types(), operand.type, status);
+    const uint8_t position = AllocScratch(record, tables_.types, operand.type, status);
     if (status != code::NoErrors || record.top == 0) return;
     // The operand is a source of the top item, which moves up by one: the moved item's source is
     // the one that names the temporary.
@@ -679,17 +678,17 @@ void OperandForms::ResultToWorkingSlot2(EXPR_RECORD& record) {
 // --- compiler-made routines ---
 
 uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status) {
-    const std::string name = session_.segmentMap().GetInternalLabelPrefix() + "GOTOPTR";
+    const std::string name = tables_.segmentMap.GetInternalLabelPrefix() + "GOTOPTR";
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session_, name, number)) return number;
-    IdentifierTable& ids = session_.identifiers();
+    if (!LookupOrAddUserId(tables_.session, name, number)) return number;
+    IdentifierTable& ids = tables_.identifiers;
     ids.DeclareGeneratedFunction(number, 0, 0, None);
     uint8_t lookup = code::NoErrors;
     ids.FindFunctionOrError(number, lookup);
     EXPR_RECORD body;
-    InitExprRecordLarge(body, session_.target().constants().largeRecordItems);
-    PushOp3(body, pr_kind::Goto, indfOperand(session_.part().RomPointerType()), NewNoneOperand(), NewNoneOperand());
-    session_.procedures().DefineProcedure(number, 0, 0, 0, body, status, table_kind::Procedure, 0);
+    InitExprRecordLarge(body, tables_.target.constants().largeRecordItems);
+    PushOp3(body, pr_kind::Goto, indfOperand(tables_.part.RomPointerType()), NewNoneOperand(), NewNoneOperand());
+    tables_.procedures.DefineProcedure(number, 0, 0, 0, body, status, table_kind::Procedure, 0);
     return number;
 }
 
@@ -697,9 +696,9 @@ uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status) {
 
 void OperandForms::functionAddressToType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType,
                                          uint8_t& status) {
-    Types& types = session_.types();
+    Types& types = tables_.types;
     const uint16_t name = static_cast<uint16_t>(record.topItem().a.value);
-    if (type != session_.part().RomPointerType()) {
+    if (type != tables_.part.RomPointerType()) {
         status = code::ImproperFunctionUse;
         return;
     }
@@ -710,7 +709,7 @@ void OperandForms::functionAddressToType(EXPR_RECORD& record, uint16_t type, uin
     const uint16_t label = types.TakeFunctionAddress(name, status);
     if (status != code::NoErrors) return;
     RemoveItem(record, record.top);
-    const ItemCodes codes = ItemCodesOf(session_.target());
+    const ItemCodes codes = ItemCodesOf(tables_.target);
     auto store = [&](uint16_t scratchByte) { PushAssign(record, NewRegOperand(scratchByte), NewWOperand()); };
     if (types.TypeByteSize(type) == 4 && codes.movpuw) {
         PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), NewConstOperand(0));
@@ -729,7 +728,7 @@ void OperandForms::functionAddressToType(EXPR_RECORD& record, uint16_t type, uin
 }
 
 void OperandForms::resolveTopType(EXPR_RECORD& record, uint16_t structureAs) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     OPERAND_RECORD& a = record.topItem().a;
     a.type = types.ResolveTypeChain(a.type);
     if (types.IsStructOrUnionType(a.type)) a.type = structureAs;
@@ -742,12 +741,12 @@ void OperandForms::floatToInteger(EXPR_RECORD& record, uint16_t type, uint8_t& s
         a.type = type;
         return;
     }
-    const bool toLong = session_.types().TypeByteSize(type) == 4;
-    const uint16_t routine = toLong ? FloatToLongRoutine(session_, status) : FloatToIntRoutine(session_, status);
+    const bool toLong = tables_.types.TypeByteSize(type) == 4;
+    const uint16_t routine = toLong ? FloatToLongRoutine(tables_.session, status) : FloatToIntRoutine(tables_.session, status);
     if (status != code::NoErrors) return;
     const OPERAND_RECORD argument = a;
     RemoveItem(record, record.top);
-    CallLibraryRoutine(session_, record, routine, argument, NewNoneOperand(), NewNoneOperand());
+    CallLibraryRoutine(tables_.session, record, routine, argument, NewNoneOperand(), NewNoneOperand());
     record.topItem().a = toLong ? NewRegOperandTyped(pseudo_register::ScratchByte0, type)
                                 : NewRegOperandTyped(pseudo_register::ScratchByte1, SWord);
 }
@@ -759,22 +758,22 @@ void OperandForms::integerToFloat(EXPR_RECORD& record, uint8_t& status) {
         a.type = Float;
         return;
     }
-    const bool isLong = session_.types().TypeByteSize(a.type) == 4;
+    const bool isLong = tables_.types.TypeByteSize(a.type) == 4;
     const bool isSigned = IsSignedType(a.type);
     const uint16_t routine =
-        isLong ? LongToFloatRoutine(session_, isSigned, status) : IntToFloatRoutine(session_, isSigned, status);
+        isLong ? LongToFloatRoutine(tables_.session, isSigned, status) : IntToFloatRoutine(tables_.session, isSigned, status);
     if (status != code::NoErrors) return;
     OPERAND_RECORD argument = a;
     const uint16_t inW = isLong ? pseudo_register::ScratchByte0 : pseudo_register::ScratchByte3;
     if (argument.kind == ok::Addr && argument.value == inW) argument = NewWOperandTyped(a.type);
     RemoveItem(record, record.top);
-    CallLibraryRoutine(session_, record, routine, argument, NewNoneOperand(), NewNoneOperand());
+    CallLibraryRoutine(tables_.session, record, routine, argument, NewNoneOperand(), NewNoneOperand());
     record.topItem().a = NewWOperandTyped(Float);
 }
 
 // Widening into W (with sign extension from a signed value) or retyping in place.
 void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t functionPointerType, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     const uint8_t targetSize = types.TypeByteSize(type);
     const OPERAND_RECORD value = record.topItem().a;
     const uint8_t valueSize = types.TypeByteSize(value.type);
@@ -821,10 +820,10 @@ void OperandForms::widenAndType(EXPR_RECORD& record, uint16_t type, uint16_t fun
 
 void OperandForms::checkConstantRange(EXPR_RECORD& record, uint16_t type, int64_t value, uint8_t& status) {
     int64_t max = 0, min = 0;
-    if (!IsTopPlain(record) || record.topItem().a.kind != ok::Const || !GetTypeRange(session_.types(), type, max, min))
+    if (!IsTopPlain(record) || record.topItem().a.kind != ok::Const || !GetTypeRange(tables_.types, type, max, min))
         return;
     if (value >= min && value <= max) return;
-    session_.diagnostics().SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
+    tables_.diagnostics.SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
                                            std::to_string(max));
     status = code::ConstantOutOfRange;
 }
@@ -846,7 +845,7 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
     } else {
         if (record.topItem().kind != pr_kind::Nop && !pr_kind::IsConditionTest(record.topItem().kind))
             DupTopOperand(record);
-        const Types& types = session_.types();
+        const Types& types = tables_.types;
         const uint8_t size = types.TypeByteSize(type);
         if (type == Float) {
             LoadOperandForUse(record, status);
@@ -884,7 +883,7 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
 }
 
 void OperandForms::FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const {
-    const unsigned s = std::clamp<unsigned>(session_.types().TypeByteSize(type), 1, 4);
+    const unsigned s = std::clamp<unsigned>(tables_.types.TypeByteSize(type), 1, 4);
     const auto value = static_cast<uint32_t>(constant.value);
     const uint32_t masked = s >= 4 ? value : value & ((uint32_t{1} << (8 * s)) - 1);
     const uint32_t topBit = uint32_t{1} << (8 * s - 1);

@@ -12,12 +12,12 @@
 #pragma once
 
 #include "ExprRecord.h"
+#include "ParseTables.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class CompileSession;
 
 // The value of a constant operand read in its own type: signed types sign-extended, floats truncated
 // toward zero, every other type zero-extended.
@@ -25,7 +25,7 @@ int64_t ConstantValueInItsType(const OPERAND_RECORD& constant);
 
 class OperandForms {
 public:
-    explicit OperandForms(CompileSession& session);
+    explicit OperandForms(const ParseTables& tables);
 
     // Makes the top value directly usable as an operand.
     void LoadOperandForUse(EXPR_RECORD& record, uint8_t& status);
@@ -97,7 +97,7 @@ private:
     OPERAND_RECORD indfOperand(uint16_t type) const;
     bool isIndf(const OPERAND_RECORD& operand) const;
 
-    CompileSession& session_;
+    const ParseTables tables_;
 };
 
 }  // namespace zul::compiler

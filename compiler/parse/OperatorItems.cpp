@@ -3,7 +3,6 @@
 #include "OperatorItems.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
@@ -64,20 +63,20 @@ void makeEmpty(PR_ITEM& item) {
 
 }  // namespace
 
-OperatorItems::OperatorItems(CompileSession& session) : session_(session), forms_(session), folding_(session) {}
+OperatorItems::OperatorItems(const ParseTables& tables) : tables_(tables), forms_(tables), folding_(tables) {}
 
 uint16_t OperatorItems::arrayElementType(uint16_t arrayType) const {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     const uint16_t element = types.ReferencedType(arrayType);
-    if (IsPointerType(element) || session_.identifiers().IdHasAttribute(id_attr::Ptr, element))
-        return session_.part().PointerSize() == 1 ? Byte : Word;
+    if (IsPointerType(element) || tables_.identifiers.IdHasAttribute(id_attr::Ptr, element))
+        return tables_.part.PointerSize() == 1 ? Byte : Word;
     return types.BaseTypeOf(element);
 }
 
 // The higher of two types by their codes, a pointer counting as the integer of its size; on equal
 // codes the second. A pointer type wins over any other.
 uint16_t OperatorItems::higherType(uint16_t first, uint16_t second) const {
-    const uint16_t pointerAsInteger = session_.part().PointerSize() == 1 ? Byte : Word;
+    const uint16_t pointerAsInteger = tables_.part.PointerSize() == 1 ? Byte : Word;
     auto rank = [&](uint16_t t) { return IsPointerType(t) ? pointerAsInteger : t; };
     if (IsPointerType(second)) return second;
     if (IsPointerType(first)) return first;
@@ -86,7 +85,7 @@ uint16_t OperatorItems::higherType(uint16_t first, uint16_t second) const {
 
 void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind, uint8_t& status) {
     if (status != code::NoErrors || record.top == 0) return;
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
 
     bool arraySeen = false;
     uint16_t elementType = 0;
@@ -126,7 +125,7 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
 
     auto beyondReach = [&](const OPERAND_RECORD& o) {
         return o.kind == ok::Const && IsPointerType(o.type) && o.value >= 0 &&
-               session_.part().BeyondBytePointerReach(static_cast<uint32_t>(o.value));
+               tables_.part.BeyondBytePointerReach(static_cast<uint32_t>(o.value));
     };
     const OPERAND_RECORD rightOperand = record.topItem().a;
     const bool sumBeyondReach =
@@ -154,11 +153,11 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
     if (floatResult) {
         if (IsAnyOf(kind, {pr_kind::Mul, pr_kind::Add, pr_kind::Div, pr_kind::Sub, pr_kind::Less, pr_kind::LessEqual,
                            pr_kind::Equal, pr_kind::NotEqual}))
-            ExpandFloatOperator(session_, record, status);
+            ExpandFloatOperator(tables_.session, record, status);
         else
             status = code::FloatNotSupported;
     } else if (operation && IsAnyOf(kind, {pr_kind::Mul, pr_kind::Div, pr_kind::Mod})) {
-        ExpandMulDivOperator(session_, record, status);
+        ExpandMulDivOperator(tables_.session, record, status);
     }
     if (status != code::NoErrors) return;
     if (operation && isTestedCompare(kind)) {
@@ -170,7 +169,7 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
 }
 
 uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, uint8_t kind, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     forms_.LoadOperandForUse(record, status);
     if (status != code::NoErrors) return pr_kind::Nop;
 
@@ -204,7 +203,7 @@ uint8_t OperatorItems::BuildBinaryItem(EXPR_RECORD& record, EXPR_RESULT& left, u
 // A temporary for a value made before the items from `first` on and read after them: it keeps
 // clear of every temporary those items use, though they have given theirs back already.
 uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, uint16_t type, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     const auto free = record.scratch;
     for (uint16_t i = first; i <= record.top; ++i)
         for (const OPERAND_RECORD* o : {&record.item(i).a, &record.item(i).b, &record.item(i).c})
@@ -228,7 +227,7 @@ uint8_t OperatorItems::allocScratchBefore(EXPR_RECORD& record, uint16_t first, u
 // A signed left operand narrower than the right one is sign-extended to the right's size first.
 void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint16_t rightType, uint16_t& extendedType,
                                    uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     const uint16_t extended = SignedTypeOf(rightType);
     const uint16_t index = left.top;
     // The MOVE at the left's recorded index made the left value only when it wrote the left operand
@@ -286,7 +285,7 @@ void OperatorItems::signExtendLeft(EXPR_RECORD& record, EXPR_RESULT& left, uint1
 // where it came from instead.
 void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left, uint16_t extendedType) {
     if (left.form != result_form::Temporary || record.top < 2 || left.top != record.top - 1 ||
-        session_.types().TypeByteSize(left.operand.type) != 1)
+        tables_.types.TypeByteSize(left.operand.type) != 1)
         return;
     PR_ITEM& previous = record.item(record.top - 1);
     PR_ITEM& operation = record.topItem();
@@ -303,7 +302,7 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
         // A wider source narrowed by a cast (a run-time routine's 2-byte result cast to a byte) is
         // read as its low byte, which only a variable or register holds at its own address.
         OPERAND_RECORD source = previous.b;
-        if (session_.types().TypeByteSize(source.type) != 1) {
+        if (tables_.types.TypeByteSize(source.type) != 1) {
             if (source.kind != ok::Var && source.kind != ok::Addr && source.kind != ok::Dyn) return;
             source.type = left.operand.type;
         }
@@ -319,14 +318,14 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
 // The item at index reads the pointed value right after a load of the pointer register that raises
 // its bank bit (a sum with an address beyond the reach of one-byte pointers).
 bool OperatorItems::readsRaisedBank(const EXPR_RECORD& record, uint16_t index) const {
-    const TargetConstants& constants = session_.target().constants();
+    const TargetConstants& constants = tables_.target.constants();
     const PR_ITEM& read = record.item(index);
     if (index < 2 || read.b.kind != ok::Addr || read.b.value != constants.indirectRegister) return false;
     const PR_ITEM& load = record.item(index - 1);
     if (load.kind != pr_kind::Add || load.a.kind != ok::Addr || load.a.value != constants.pointerRegister) return false;
     for (const OPERAND_RECORD* operand : {&load.b, &load.c})
         if (operand->kind == ok::Const && operand->value >= 0 &&
-            session_.part().BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
+            tables_.part.BeyondBytePointerReach(static_cast<uint32_t>(operand->value)))
             return true;
     return false;
 }
@@ -337,7 +336,7 @@ void OperatorItems::MirrorGreaterCompare(PR_ITEM& item) {
 }
 
 void OperatorItems::AddConditionTest(EXPR_RECORD& record, uint8_t& status) {
-    CodeLabels& labels = session_.labels();
+    CodeLabels& labels = tables_.labels;
     const uint16_t falseLabel = labels.NewLabel();
     const uint16_t trueLabel = labels.NewLabel();
     PushOp3(record, pr_kind::BitTest, NewNoneOperand(), NewLabelOperand(falseLabel), NewLabelOperand(trueLabel));
@@ -369,7 +368,7 @@ void OperatorItems::AddConditionTest(EXPR_RECORD& record, uint8_t& status) {
 // == or <> of two float values whose item is typed as a pointer: four byte compares, each with its
 // own test, chained so that == holds when every byte is equal and <> when any differs.
 void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status) {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     const PR_ITEM compare = record.item(record.top - 1);
     const PR_ITEM test = record.topItem();
     if (compare.kind != pr_kind::Equal && compare.kind != pr_kind::NotEqual) {
@@ -401,7 +400,7 @@ void OperatorItems::ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status) {
             PushOp3(record, pr_kind::BitTest, NewNoneOperand(), test.b, test.c);
             break;
         }
-        nextLabel = session_.labels().NewLabel();
+        nextLabel = tables_.labels.NewLabel();
         const OPERAND_RECORD next = NewLabelOperand(nextLabel);
         PushOp3(record, pr_kind::BitTest, NewNoneOperand(), equal ? test.b : next, equal ? next : test.c);
     }
@@ -416,7 +415,7 @@ uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& 
     comparison.a = NewNoneOperand();
     comparison.c = right.a;
     CutBackTo(record, left.bitItem);
-    CodeLabels& labels = session_.labels();
+    CodeLabels& labels = tables_.labels;
     const uint16_t falseLabel = labels.NewLabel();
     const uint16_t trueLabel = labels.NewLabel();
     PushOp3(record, kind == pr_kind::Equal ? pr_kind::BitTest : pr_kind::NotBitTest, NewNoneOperand(),
@@ -427,7 +426,7 @@ uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& 
 // --- + and - with pointers ---
 
 uint8_t OperatorItems::elementSize(OPERAND_RECORD& operand) const {
-    const Types& types = session_.types();
+    const Types& types = tables_.types;
     // A constant address cast to a pointer steps by its elements too: (int16*)0x30 + i is 0x30 + 2i.
     const bool constantPointer = operand.kind == ok::Const && IsPointerType(operand.type);
     if (operand.kind != ok::Var && operand.kind != ok::VarAddress && !constantPointer) return 1;
@@ -464,7 +463,7 @@ void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT 
         forms_.EvalToSimpleOperand(record, difference, status);
         SetConstOperandSlot(record, 3, leftSize, Byte);
         BinaryOp(record, difference, pr_kind::Div, status);
-        if (status == code::NoErrors) record.topItem().a.type = session_.part().PointerSize() == 2 ? Word : Byte;
+        if (status == code::NoErrors) record.topItem().a.type = tables_.part.PointerSize() == 2 ? Word : Byte;
     }
 }
 
@@ -532,7 +531,7 @@ void OperatorItems::LogicalOp(EXPR_RECORD& record, const EXPR_RESULT& left, uint
     // computed before it folded (the widened operand of a compare decided at compile time) is
     // dropped when it only wrote temporaries, so the test stays next to its compare.
     if (t + 1 < record.top &&
-        onlyTemporaries(record, t + 1, record.top - 1, session_.target().constants().pointerRegister))
+        onlyTemporaries(record, t + 1, record.top - 1, tables_.target.constants().pointerRegister))
         while (record.top > t + 1) RemoveItem(record, t + 1);
     if (t == record.top - 1) {
         RemoveItem(record, record.top);

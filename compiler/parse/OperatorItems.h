@@ -12,16 +12,16 @@
 #include "ConstantFolding.h"
 #include "ExprRecord.h"
 #include "OperandForms.h"
+#include "ParseTables.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class CompileSession;
 
 class OperatorItems {
 public:
-    explicit OperatorItems(CompileSession& session);
+    explicit OperatorItems(const ParseTables& tables);
 
     // Builds or folds the operator; the record's top holds the result.
     void BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind, uint8_t& status);
@@ -54,7 +54,7 @@ private:
     uint16_t higherType(uint16_t a, uint16_t b) const;
     uint8_t elementSize(OPERAND_RECORD& operand) const;
 
-    CompileSession& session_;
+    const ParseTables tables_;
     OperandForms forms_;
     ConstantFolding folding_;
 };

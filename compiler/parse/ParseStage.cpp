@@ -3,8 +3,10 @@
 
 namespace zul::compiler {
 
-ParseStage::ParseStage(CompileSession& session)
-    : declarations(session), expressions(session, declarations), topLevel(session, declarations, expressions) {
+ParseStage::ParseStage(const ParseTables& tables, StartupCode& startup)
+    : declarations(tables, startup),
+      expressions(tables, declarations),
+      topLevel(tables, startup, declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }
 

@@ -8,7 +8,6 @@
 #include "TopLevelParser.h"
 
 #include "BuildControl.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -44,9 +43,9 @@ void SplitDottedNumber(double x, uint8_t fractionDigits, uint32_t& byte, uint32_
 }
 
 // An error about what has just been read: reported at the token last taken.
-void setErrorAtLastToken(CompileSession& session, uint8_t& status, uint8_t code) {
-    session.diagnostics().SetError(status, code);
-    session.scanner().setErrorPositionToLastTaken();
+void setErrorAtLastToken(const ParseTables& tables, uint8_t& status, uint8_t code) {
+    tables.diagnostics.SetError(status, code);
+    tables.scanner.setErrorPositionToLastTaken();
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ struct TopLevelParser::Place {
 // The look-ahead's value and fraction digits belong to the look-ahead token: they are read before it
 // is taken.
 void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status) {
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = tables_.scanner;
     auto takeDotted = [&](uint32_t& byte) {
         const double x = PicFloatToFloat(scanner.PeekTokenValue());
         const uint8_t digits = scanner.GetFractionDigitCount();
@@ -86,7 +85,7 @@ void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status) {
         place.address = value;
         break;
     default:
-        session_.diagnostics().SetError(status, code::MustBeConstantOrSimpleVariable);
+        tables_.diagnostics.SetError(status, code::MustBeConstantOrSimpleVariable);
         return;
     }
     if (status == code::NoErrors && peek() == token::Plus) {
@@ -97,14 +96,14 @@ void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status) {
         } else if (peek() == token::FloatConstant && place.target != 0) {
             takeDotted(place.offset);
         } else {
-            session_.diagnostics().SetError(status, code::NumericExpressionExpected);
+            tables_.diagnostics.SetError(status, code::NumericExpressionExpected);
             return;
         }
     }
     if (status != code::NoErrors || !isBit || place.bitKnown) return;
     // The bit of an address written in hexadecimal comes as a number of its own: ".3".
     if (peek() != token::FloatConstant && peek() != token::IntegerConstant) {
-        session_.diagnostics().SetError(status, code::ExpectingDot);
+        tables_.diagnostics.SetError(status, code::ExpectingDot);
         return;
     }
     const bool isFloat = peek() == token::FloatConstant;
@@ -117,7 +116,7 @@ void TopLevelParser::readPlace(bool isBit, Place& place, uint8_t& status) {
 }
 
 void TopLevelParser::HandleLocateDirective(uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     const uint8_t directive = take(status);
     const bool isBit = directive == token::Bit;
     if (peek() != token::Identifier) {
@@ -133,16 +132,16 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status) {
     uint32_t value = place.target != 0 ? place.offset : place.address;
     if (isBit) {
         if (place.bit > kLargestBit) {
-            setErrorAtLastToken(session_, status, code::BitCountOutOfRange);
+            setErrorAtLastToken(tables_, status, code::BitCountOutOfRange);
             return;
         }
         value = place.target != 0 ? place.bit + 8 * place.offset : place.address * 8 + place.bit;
     }
     const uint16_t size =
-        session_.dataMemory().DeclareLocatedVariable(isBit, static_cast<uint16_t>(name), place.target, status, value);
+        tables_.dataMemory.DeclareLocatedVariable(isBit, static_cast<uint16_t>(name), place.target, status, value);
     if (status != code::NoErrors || directive != token::Locate || place.target != 0 || size == 0) return;
     const uint64_t last = place.address + uint64_t{size} - 1u;
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     const uint16_t id = ids.FindIdentifier(static_cast<uint16_t>(name), true, 0, true);
     if (id != 0 && ids.IdHasAttribute(id_attr::Array, id) && !reachableByPointers(place.address, last, status)) return;
     reserveRamRange(place.address, last, status);
@@ -154,13 +153,13 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status) {
 // wholly above it is reached with the bank bit raised.
 bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t& status) {
     constexpr uint64_t kBytePointerReach = 0x100;
-    SelectedPart& part = session_.part();
+    SelectedPart& part = tables_.part;
     if (!part.PlacedArraysWithinBytePointerReach() || part.PointerSize() != 1 || last < kBytePointerReach ||
         first >= kBytePointerReach)
         return true;
     const auto address = static_cast<uint32_t>(std::max(first, kBytePointerReach));
-    session_.diagnostics().SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
-    setErrorAtLastToken(session_, status, code::ConstantOutOfRange);
+    tables_.diagnostics.SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
+    setErrorAtLastToken(tables_, status, code::ConstantOutOfRange);
     return false;
 }
 
@@ -168,8 +167,8 @@ bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t&
 // The range is counted in 64 bits, so a range that ends at or past 0xFFFFFFFF ends too; past the
 // data addresses every byte fails alike and the first one is reported.
 void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& status) {
-    SelectedPart& part = session_.part();
-    const uint32_t limit = session_.target().constants().dataAddressLimit;
+    SelectedPart& part = tables_.part;
+    const uint32_t limit = tables_.target.constants().dataAddressLimit;
     for (uint64_t address64 = first; address64 <= last; ++address64) {
         const uint32_t address = static_cast<uint32_t>(address64);
         if (part.ReserveRamByte(address) == ram_reserve::Done) continue;
@@ -177,8 +176,8 @@ void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& sta
         const char* reason = part.IsIcdReservedRam(address) ? " is reserved by the ICD"
                              : address >= limit             ? " is out of the RAM range"
                                                             : " is reserved by the compiler";
-        session_.diagnostics().SetErrorContext(ToHex3(address) + reason);
-        setErrorAtLastToken(session_, status, code::ConstantOutOfRange);
+        tables_.diagnostics.SetErrorContext(ToHex3(address) + reason);
+        setErrorAtLastToken(tables_, status, code::ConstantOutOfRange);
     }
 }
 
@@ -195,8 +194,8 @@ void TopLevelParser::HandleReserveDirective(uint8_t& status) {
         }
         if (status != code::NoErrors) return;
         if (end < start || start < 0) {
-            session_.diagnostics().SetErrorContext(std::to_string(start) + " is not less than " + std::to_string(end));
-            setErrorAtLastToken(session_, status, code::ConstantOutOfRange);
+            tables_.diagnostics.SetErrorContext(std::to_string(start) + " is not less than " + std::to_string(end));
+            setErrorAtLastToken(tables_, status, code::ConstantOutOfRange);
             return;
         }
         reserveRamRange(static_cast<uint32_t>(start), static_cast<uint32_t>(end), status);
@@ -204,9 +203,9 @@ void TopLevelParser::HandleReserveDirective(uint8_t& status) {
 }
 
 void TopLevelParser::HandleOrgDirective(uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     ExpressionParser& expressions = expressions_;
-    SegmentMap& segments = session_.segmentMap();
+    SegmentMap& segments = tables_.segmentMap;
     take(status);
     if (peek() == token::Default) {
         take(status);
@@ -214,20 +213,20 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status) {
         return;
     }
     // Program addresses are written as byte addresses on some cores; the others count words.
-    const uint32_t perWord = session_.target().constants().programAddressUnit();
+    const uint32_t perWord = tables_.target.constants().programAddressUnit();
     const uint32_t start = static_cast<uint32_t>(expressions.ParseConstExpr(status)) / perWord;
     if (status != code::NoErrors) return;
-    const uint32_t reset = session_.buildControl().resetAddress;
+    const uint32_t reset = tables_.buildControl.resetAddress;
     const bool inResetVector = start >= reset && start <= reset + 2;
 
     if (peek() != token::Comma) {
         if (inResetVector) {
             diagnostics.SetErrorContext("Reset vector is at 0x" + ToHex4(start));
-            setErrorAtLastToken(session_, status, code::InvalidOrgRange);
+            setErrorAtLastToken(tables_, status, code::InvalidOrgRange);
             return;
         }
         if (!segments.FindOrgSegment(start, 0)) {
-            session_.scanner().setErrorPositionToLastTaken();
+            tables_.scanner.setErrorPositionToLastTaken();
             status = segments.ReportOrgOverlap(start, 0, "for #org");
             return;
         }
@@ -241,7 +240,7 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status) {
     const uint32_t end = static_cast<uint32_t>(expressions.ParseConstExpr(status)) / perWord;
     if (status != code::NoErrors) return;
     if (inResetVector || end < start || !segments.FindOrgSegment(start, end)) {
-        session_.scanner().setErrorPositionToLastTaken();
+        tables_.scanner.setErrorPositionToLastTaken();
         status = segments.ReportOrgOverlap(start, end, "for #org");
         return;
     }
@@ -268,13 +267,13 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status) {
 // byte (int8) or two, low byte first. PIC18 addresses are byte addresses; the other cores write word
 // addresses and put one word per value, a string's characters one to a word.
 void TopLevelParser::HandleRomDirective(uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     ExpressionParser& expressions = expressions_;
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = tables_.scanner;
     take(status);
     const bool bytes = peek() == token::Int8 || peek() == token::Int8Word;
     if (bytes) take(status);
-    const bool wordAddresses = !session_.target().constants().programAddressesInBytes;
+    const bool wordAddresses = !tables_.target.constants().programAddressesInBytes;
     const int32_t written = expressions.ParseConstExpr(status);
     if (status != code::NoErrors) return;
     if (!expectToken(token::Assign, code::ExpectingAssign, status) ||
@@ -308,7 +307,7 @@ void TopLevelParser::HandleRomDirective(uint8_t& status) {
     const uint32_t address = static_cast<uint32_t>(written) * (wordAddresses ? 2 : 1);
     if (!data.empty()) claimRomWords(address / 2, (address + static_cast<uint32_t>(data.size()) - 1) / 2, status);
     for (size_t k = 0; k < data.size() && status == code::NoErrors; ++k)
-        session_.romData().AddRomDataByte(address + static_cast<uint32_t>(k), data[k], status);
+        tables_.romData.AddRomDataByte(address + static_cast<uint32_t>(k), data[k], status);
     if (status == code::NoErrors) take(status);
 }
 
@@ -316,7 +315,7 @@ void TopLevelParser::HandleRomDirective(uint8_t& status) {
 // Data over words that hold code or other data already is an error; data outside program memory
 // (configuration, ID and EEPROM data) takes no words.
 void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& status) {
-    SegmentMap& segments = session_.segmentMap();
+    SegmentMap& segments = tables_.segmentMap;
     const uint16_t current = segments.CurrentOrgSegment();
     const uint16_t currentId = current != 0 ? segments.Segment(current).id : 0;
     const uint16_t localsBase = segments.PendingLocalsBase();
@@ -342,7 +341,7 @@ void TopLevelParser::claimRomWords(uint32_t first, uint32_t last, uint8_t& statu
 void TopLevelParser::HandleFillRomDirective(uint8_t& status) {
     take(status);
     const int32_t value = expressions_.ParseConstExpr(status);
-    if (status == code::NoErrors) session_.romData().SetRomFillValue(value);
+    if (status == code::NoErrors) tables_.romData.SetRomFillValue(value);
 }
 
 }  // namespace zul::compiler

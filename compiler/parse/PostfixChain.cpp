@@ -10,7 +10,6 @@
 // record's top item.
 #include "ExpressionParser.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -67,8 +66,8 @@ struct ExpressionParser::PostfixChain {
 // The type reached becomes t (an identifier or a type code): its dimensions, its element type and its
 // shape. Every dimension of a chain of array types is recorded, however many there are.
 void ExpressionParser::setChainType(PostfixChain& chain, uint16_t t, uint16_t id) {
-    Types& types = session_.types();
-    IdentifierTable& ids = session_.identifiers();
+    Types& types = tables_.types;
+    IdentifierTable& ids = tables_.identifiers;
     chain.dimensions.clear();
     chain.subscripts = 0;
     chain.type = id != 0 ? types.ResolveTypeChain(id) : t;
@@ -106,7 +105,7 @@ void ExpressionParser::setChainType(PostfixChain& chain, uint16_t t, uint16_t id
 
 void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uint16_t name, uint8_t& status) {
     if (status != code::NoErrors) return;
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     PostfixChain chain;
     if (token == token::Identifier) {
         const uint16_t id = ids.FindVariableOrError(name, status);
@@ -122,7 +121,7 @@ void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uin
         }
         if (status != code::NoErrors) return;
         chain.baseId = id;
-        chain.base = NewVarOperandTyped(id, session_.types().ResolveTypeChain(id));
+        chain.base = NewVarOperandTyped(id, tables_.types.ResolveTypeChain(id));
         if (ids.IsNamedConstant(id))
             chain.storage = Storage::NamedConstant;
         else if (ids.IsConstId(id))
@@ -135,7 +134,7 @@ void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uin
         startChainFromTop(record, chain, token, status);
     }
 
-    const bool assembler = session_.scanner().assemblerMode();
+    const bool assembler = tables_.scanner.assemblerMode();
     while (status == code::NoErrors && !chain.stopped) {
         const uint8_t next = peek();
         if (next != token::OpenBracket && next != token::Dot && next != token::Arrow) break;
@@ -153,7 +152,7 @@ void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uin
 // [ . or -> after a value of the record: the value is the base.
 void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status) {
     if (record.top == 0) {
-        session_.diagnostics().SetError(status, code::ExpectingIdentifier);
+        tables_.diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
     }
     PR_ITEM& top = record.topItem();
@@ -166,7 +165,7 @@ void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chai
         chain.mode = BaseMode::ThroughPointer;
     } else if (IsTopPlain(record) && top.a.kind == ok::IndirectW) {
         const uint16_t accessType = top.a.type;
-        const uint8_t position = AllocScratch(record, session_.types(), PointerToByteType, status);
+        const uint8_t position = AllocScratch(record, tables_.types, PointerToByteType, status);
         if (status != code::NoErrors) return;
         PR_ITEM& store = record.topItem();
         store.kind = pr_kind::Move;
@@ -180,13 +179,13 @@ void ExpressionParser::startChainFromTop(EXPR_RECORD& record, PostfixChain& chai
     if (status != code::NoErrors) return;
     const uint16_t type = base.operand.type;
     if ((token == token::Dot || token == token::Arrow) &&
-        !session_.types().IsStructOrUnionType(PointedType(session_.types().ResolveTypeChain(type)))) {
-        session_.diagnostics().SetError(status, code::ExpectingStructure);
+        !tables_.types.IsStructOrUnionType(PointedType(tables_.types.ResolveTypeChain(type)))) {
+        tables_.diagnostics.SetError(status, code::ExpectingStructure);
         return;
     }
     chain.base = base.operand;
     const BaseMode mode = chain.mode;
-    setChainType(chain, session_.types().ResolveTypeChain(type), 0);
+    setChainType(chain, tables_.types.ResolveTypeChain(type), 0);
     chain.mode = mode;
     SetConstOperandSlot(record, 3, 0, Byte);
 }
@@ -197,7 +196,7 @@ void ExpressionParser::rebaseOnPointerValue(EXPR_RECORD& record, PostfixChain& c
     if (status != code::NoErrors) return;
     const uint16_t pointer = record.topItem().a.type;
     if (!IsPointerType(pointer)) {
-        session_.diagnostics().SetError(status, code::ExpectingPointer);
+        tables_.diagnostics.SetError(status, code::ExpectingPointer);
         return;
     }
     forms_.LoadOperandForUse(record, status);
@@ -214,8 +213,8 @@ void ExpressionParser::rebaseOnPointerValue(EXPR_RECORD& record, PostfixChain& c
 }
 
 void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
-    Types& types = session_.types();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    Types& types = tables_.types;
     // Every dimension subscripted already: only a pointer element can take one more.
     if (!chain.dimensions.empty() && chain.subscripts == chain.dimensions.size() && !IsPointerType(chain.type)) {
         diagnostics.SetError(status, code::TooManySubscripts);
@@ -270,7 +269,7 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
     operators_.BinaryOp(record, index, pr_kind::Mul, status);
     // The offset of a small object is added to its address in the address's width: where every data
     // address and pointer is one byte, a byte offset makes no wide value.
-    if (!chain.large && !session_.target().constants().byteDataAddresses) forms_.ConvertToType(record, Word, 0, status);
+    if (!chain.large && !tables_.target.constants().byteDataAddresses) forms_.ConvertToType(record, Word, 0, status);
     operators_.BinaryOp(record, offset, pr_kind::Add, status);
     if (status == code::NoErrors && peek() != token::CloseBracket)
         diagnostics.SetError(status, code::ExpectingCloseBracket);
@@ -279,9 +278,9 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
 }
 
 void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uint8_t token, uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
-    IdentifierTable& ids = session_.identifiers();
-    Types& types = session_.types();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    IdentifierTable& ids = tables_.identifiers;
+    Types& types = tables_.types;
     uint32_t name = 0;
     if (take(name, status) != token::Identifier) {
         diagnostics.SetError(status, code::ExpectingIdentifier);
@@ -329,7 +328,7 @@ void ExpressionParser::ApplyMember(EXPR_RECORD& record, PostfixChain& chain, uin
 }
 
 void ExpressionParser::FinishPostfixChain(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     switch (chain.storage) {
     case Storage::UserMemory: {
         PR_ITEM& pending = record.topItem();
@@ -373,7 +372,7 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     const bool partly = chain.subscripts < chain.dimensions.size();
     const uint16_t remaining = partly ? chain.dimensions[chain.subscripts].entry : 0;
     if (chain.storage == Storage::NamedConstant) {
-        SetConstOperandSlot(record, 0, session_.identifiers().GetIdLocation(chain.baseId),
+        SetConstOperandSlot(record, 0, tables_.identifiers.GetIdLocation(chain.baseId),
                             chain.type == None ? Byte : chain.type);
         return;
     }
@@ -383,7 +382,7 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     std::optional<uint32_t> placedBeyondReach;
     if (chain.mode != BaseMode::ThroughPointer && chain.baseId != 0) {
         placedBeyondReach = placedAddress(chain.base);
-        if (placedBeyondReach && !session_.part().BeyondBytePointerReach(*placedBeyondReach)) placedBeyondReach.reset();
+        if (placedBeyondReach && !tables_.part.BeyondBytePointerReach(*placedBeyondReach)) placedBeyondReach.reset();
     }
     if (placedBeyondReach && partly && !sizeofOperand_) {
         folding_.AddressFitsBytePointer(*placedBeyondReach, status);
@@ -404,7 +403,7 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     }
     const OPERAND_RECORD& base = chain.base;
     if (chain.mode == BaseMode::ThroughPointer && constantOffset && base.kind == ok::Const && base.value >= 0 &&
-        session_.part().BeyondBytePointerReach(static_cast<uint32_t>(base.value))) {
+        tables_.part.BeyondBytePointerReach(static_cast<uint32_t>(base.value))) {
         // A constant address beyond the reach of one-byte pointers: the member is reached directly
         // (through its bank bits), as *(T*)address is; a one-byte pointer would lose its bank.
         const auto address = static_cast<uint32_t>(base.value + top.a.value);
@@ -445,8 +444,8 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
 }
 
 void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
-    Types& types = session_.types();
+    ProcedureStore& store = tables_.procedures;
+    Types& types = tables_.types;
     const uint32_t table = chain.baseId;
     const bool constantOffset = IsConstItem(record);
     const bool partly = chain.subscripts < chain.dimensions.size();
@@ -463,7 +462,7 @@ void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain
     };
     if (constantOffset && chain.mode != BaseMode::ThroughPointer) {
         const int32_t offset = record.topItem().a.value;
-        const bool keptWhole = session_.identifiers().IsVolatileId(chain.baseId) || store.IsConstTableBT(table);
+        const bool keptWhole = tables_.identifiers.IsVolatileId(chain.baseId) || store.IsConstTableBT(table);
         if (smallElement && !keptWhole) {
             readConstTableAtCompileTime(record, chain, offset);
             return;
@@ -494,10 +493,10 @@ void ExpressionParser::finishConstTable(EXPR_RECORD& record, PostfixChain& chain
 
 // The element's bytes as the table holds them, low byte first, with the operand kind stored for it.
 void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixChain& chain, int32_t offset) {
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     const uint32_t table = chain.baseId;
     const uint16_t type = chain.type;
-    const uint8_t size = session_.types().TypeByteSize(type);
+    const uint8_t size = tables_.types.TypeByteSize(type);
     uint32_t value = 0;
     for (uint8_t b = 0; b < size; ++b)
         value |= static_cast<uint32_t>(store.GetConstTableValue(table, static_cast<uint32_t>(offset) + b) & 0xFF)
@@ -518,15 +517,15 @@ void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixC
 
 // A run-time read of a table element, in the core's own instructions.
 void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& chain, uint8_t& status) {
-    const Target& target = session_.target();
+    const Target& target = tables_.target;
     const TargetSequences* sequences = target.sequences();
     if (sequences == nullptr) {
-        session_.diagnostics().SetErrorContext(std::string("a constant table read in ") +
+        tables_.diagnostics.SetErrorContext(std::string("a constant table read in ") +
                                                target.constants().productName);
         status = code::InternalError;
         return;
     }
-    sequences->GenTableElementRead(session_, record, {chain.baseId, chain.type, chain.bitOffset, chain.large}, status);
+    sequences->GenTableElementRead(tables_.session, record, {chain.baseId, chain.type, chain.bitOffset, chain.large}, status);
 }
 
 }  // namespace zul::compiler

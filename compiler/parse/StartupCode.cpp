@@ -4,7 +4,6 @@
 
 #include "BuiltinLibrary.h"
 
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "Diagnostics.h"
 #include "Directives.h"
@@ -40,57 +39,57 @@ constexpr uint8_t kDynamicMemoryState = 1;
 
 }  // namespace
 
-StartupCode::StartupCode(CompileSession& session) : session_(session) {
+StartupCode::StartupCode(const ParseTables& tables) : tables_(tables) {
     InitExprRecord(localInit_);
     InitExprRecord(collected_);
     InitExprRecord(globalInit_);
 }
 
 void StartupCode::InitGlobalAllocation() {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     ids.Reset();
-    session_.types().Reset();
-    session_.dataMemory().Reset();
+    tables_.types.Reset();
+    tables_.dataMemory.Reset();
     dynamicMemory_ = false;
     image_.Clear();
 
-    session_.builtins().SetDynamicMemoryHandler([this] { DeclareDynamicHead(); });
+    tables_.builtins.SetDynamicMemoryHandler([this] { DeclareDynamicHead(); });
     InitExprRecord(localInit_);
     InitExprRecord(collected_);
-    PushAssign(collected_, NewRegOperand(session_.target().constants().pointerRegister), NewConstOperand(0));
+    PushAssign(collected_, NewRegOperand(tables_.target.constants().pointerRegister), NewConstOperand(0));
     InitExprRecord(globalInit_);
     PushExprItem(globalInit_);
     globalInit_.topItem().kind = pr_kind::InitBlock;
 
-    const uint16_t name = session_.userNames().InternUserId("_RETURN_");
+    const uint16_t name = tables_.userNames.InternUserId("_RETURN_");
     ids.DeclareFileLevelIdentifier(name, id_kind::Var, type_code::Byte, 8, AttributeBit(id_attr::Al));
 }
 
 const TargetSequences& StartupCode::targetSequences() const {
-    const TargetSequences* sequences = session_.target().sequences();
+    const TargetSequences* sequences = tables_.target.sequences();
     if (sequences == nullptr)
         throw Ecerror(code::InternalError, std::string("start-up code without an instruction in ") +
-                                               session_.target().constants().productName);
+                                               tables_.target.constants().productName);
     return *sequences;
 }
 
 uint8_t StartupCode::code(isa::Op op, isa::Dest dest) const {
-    const isa::InstructionSet* set = session_.target().instructionSet();
+    const isa::InstructionSet* set = tables_.target.instructionSet();
     const std::optional<uint8_t> found = set != nullptr ? set->code(op, dest) : std::nullopt;
     if (!found)
         throw Ecerror(code::InternalError, std::string("start-up code without an instruction in ") +
-                                               session_.target().constants().productName);
+                                               tables_.target.constants().productName);
     return *found;
 }
 
 // --- initial values ---------------------------------------------------------------------------------
 
 void StartupCode::SizeOpenArrayFromInitializer(uint16_t id) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     if (!ids.IdHasAttribute(id_attr::OpenArray, id)) return;
     ID_ENTRY& e = ids.entry(id);
     const uint32_t bits = image_.InitialImageLength() * 8;
-    const uint32_t element = std::max<uint32_t>(session_.types().ElementBitSize(id), 1);
+    const uint32_t element = std::max<uint32_t>(tables_.types.ElementBitSize(id), 1);
     e.entries = static_cast<uint16_t>(bits / element);
     e.bits = static_cast<uint16_t>(bits);
     ids.side(id).bitsHigh = static_cast<uint8_t>(bits >> 16);
@@ -99,11 +98,11 @@ void StartupCode::SizeOpenArrayFromInitializer(uint16_t id) {
 }
 
 void StartupCode::GenerateVariableInit(uint16_t id) {
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     EXPR_RECORD& record = ids.GetCurrentScope() == 0 ? globalInit_ : localInit_;
     const uint32_t bits = ids.GetIdBitSize(id);
     if (bits <= 8) {
-        PushInitialByteMove(record, id, 0, session_.types().ResolveTypeChain(id), image_.entry(1));
+        PushInitialByteMove(record, id, 0, tables_.types.ResolveTypeChain(id), image_.entry(1));
         return;
     }
     for (uint32_t k = 1; k <= (bits + 7) / 8; ++k)
@@ -113,7 +112,7 @@ void StartupCode::GenerateVariableInit(uint16_t id) {
 void StartupCode::PushInitialByteMove(EXPR_RECORD& record, uint16_t id, int16_t offset, uint16_t type,
                                       const ImageEntry& entry) {
     if (entry.id == kContinuesAddress) return;
-    if (type == type_code::Void || session_.types().TypeByteSize(type) > 1) type = type_code::Byte;
+    if (type == type_code::Void || tables_.types.TypeByteSize(type) > 1) type = type_code::Byte;
     OPERAND_RECORD source;
     if (entry.id == 0) {
         source = NewConstOperandTyped(entry.value, type);
@@ -121,7 +120,7 @@ void StartupCode::PushInitialByteMove(EXPR_RECORD& record, uint16_t id, int16_t 
         source = NewVarAddressOperand(entry.id, static_cast<int16_t>(entry.value));
         type = type_code::PointerToByteType;
     }
-    OPERAND_RECORD line = NewConstOperand(session_.scanner().CurrentLineIndex());
+    OPERAND_RECORD line = NewConstOperand(tables_.scanner.CurrentLineIndex());
     PushOp3(record, pr_kind::Move, NewVarOperand(id, offset, type), source, line);
 }
 
@@ -140,7 +139,7 @@ void StartupCode::FlushGlobalExprRecord(EXPR_RECORD& record, int16_t defaultLine
 }
 
 void StartupCode::storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     uint16_t first = 1;
     while (first <= record.top && status == code::NoErrors) {
         const int32_t groupLine = record.item(first).c.value;
@@ -166,10 +165,10 @@ void StartupCode::FlushPendingInitCode(int16_t defaultLine, uint8_t& status) {
 // --- dynamic memory ---------------------------------------------------------------------------------
 
 void StartupCode::DeclareDynamicHead() {
-    IdentifierTable& ids = session_.identifiers();
-    const uint16_t name = session_.userNames().InternUserId("__DYNAMIC_HEAD");
+    IdentifierTable& ids = tables_.identifiers;
+    const uint16_t name = tables_.userNames.InternUserId("__DYNAMIC_HEAD");
     if (ids.FindIdentifierForward(name, true) == 0) {
-        const bool byteLinks = session_.target().constants().heapLinkBytes == 1;
+        const bool byteLinks = tables_.target.constants().heapLinkBytes == 1;
         ids.DeclareFileLevelIdentifier(name, id_kind::Var, byteLinks ? type_code::Byte : type_code::Word,
                                        byteLinks ? 8 : 16, 0);
     }
@@ -184,9 +183,9 @@ void StartupCode::pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t
 // Every run of at least 8 bytes that no allocation ever used becomes a free block; each block's
 // header holds its length less the header and the address of the next block (0 for the last).
 void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record) {
-    IdentifierTable& ids = session_.identifiers();
-    const std::vector<uint8_t>& map = session_.dataMemory().everUsedMap();
-    const uint16_t head = ids.FindIdentifierForward(session_.userNames().InternUserId("__DYNAMIC_HEAD"), true);
+    IdentifierTable& ids = tables_.identifiers;
+    const std::vector<uint8_t>& map = tables_.dataMemory.everUsedMap();
+    const uint16_t head = ids.FindIdentifierForward(tables_.userNames.InternUserId("__DYNAMIC_HEAD"), true);
     struct Block {
         uint32_t address;
         uint32_t length;
@@ -202,7 +201,7 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record) {
         if (j - i + 1 >= kSmallestFreeBlock) blocks.push_back({i, j - i + 1});
         i = j + 1;
     }
-    const TargetConstants& constants = session_.target().constants();
+    const TargetConstants& constants = tables_.target.constants();
     const uint8_t headType = constants.heapLinkBytes == 1 ? type_code::Byte : type_code::Word;
     const uint32_t firstAddress = blocks.empty() ? 0 : blocks.front().address;
     PushAssign(record, NewVarOperand(head, 0, headType),
@@ -224,10 +223,10 @@ void StartupCode::PushDynamicMemoryInit(EXPR_RECORD& record) {
 
 // Every maximal run of RAM the part has, less the two counter bytes of the clear itself.
 void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& record) {
-    const std::vector<uint8_t>& map = session_.part().RamMap();
-    const uint32_t counter = session_.part().ScratchAddress();
+    const std::vector<uint8_t>& map = tables_.part.RamMap();
+    const uint32_t counter = tables_.part.ScratchAddress();
     // The clear names its counter bytes where they lie: they stay reserved.
-    session_.part().NeedScratchBytes(0x3);
+    tables_.part.NeedScratchBytes(0x3);
     auto clearable = [&](uint32_t a) { return map[a] == 0 && a != counter && a != counter + 1; };
     for (uint32_t i = 0; i < map.size();) {
         if (!clearable(i)) {
@@ -236,16 +235,16 @@ void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& rec
         }
         uint32_t j = i;
         while (j + 1 < map.size() && clearable(j + 1)) ++j;
-        sequences.PushClearRamRange(session_, record, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
+        sequences.PushClearRamRange(tables_.session, record, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
         i = j + 1;
     }
 }
 
 void StartupCode::BuildCinitRoutine(int16_t line) {
     uint8_t status = code::NoErrors;
-    IdentifierTable& ids = session_.identifiers();
-    ProcedureStore& store = session_.procedures();
-    const uint16_t name = session_.userNames().InternUserId("@cinit");
+    IdentifierTable& ids = tables_.identifiers;
+    ProcedureStore& store = tables_.procedures;
+    const uint16_t name = tables_.userNames.InternUserId("@cinit");
     if (!ids.IsFunctionId(ids.FindIdentifierForward(name, true)))
         ids.DeclareGeneratedFunction(name, kGeneratedInline, 0, type_code::Byte);
     store.BeginProcedure(name, 0, 0, status, false, 0);
@@ -253,10 +252,10 @@ void StartupCode::BuildCinitRoutine(int16_t line) {
     const TargetSequences& sequences = targetSequences();
     EXPR_RECORD record;
     InitExprRecord(record);
-    sequences.PushStartupSettings(session_, record);
+    sequences.PushStartupSettings(tables_.session, record);
     store.StoreProcedurePr(record, line);
 
-    const bool zeroRam = session_.directives().ZeroRamRequested();
+    const bool zeroRam = tables_.directives.ZeroRamRequested();
     if (zeroRam) {
         InitExprRecord(record);
         pushZeroRam(sequences, record);
@@ -265,10 +264,10 @@ void StartupCode::BuildCinitRoutine(int16_t line) {
 
     // The save area's flag, after the RAM clear that would wipe it; without a save area there is no
     // flag to set.
-    const DataMemory& memory = session_.dataMemory();
-    if (memory.interruptAreaSize() > 0 && session_.interrupts().AnyInterruptHandler(true, false, true)) {
+    const DataMemory& memory = tables_.dataMemory;
+    if (memory.interruptAreaSize() > 0 && tables_.interrupts.AnyInterruptHandler(true, false, true)) {
         InitExprRecord(record);
-        sequences.PushSaveAreaFlag(session_, record, static_cast<uint16_t>(memory.interruptAreaAddress()));
+        sequences.PushSaveAreaFlag(tables_.session, record, static_cast<uint16_t>(memory.interruptAreaAddress()));
         store.StoreProcedurePr(record, line);
     }
 
@@ -277,7 +276,7 @@ void StartupCode::BuildCinitRoutine(int16_t line) {
         PushDynamicMemoryInit(record);
         store.StoreProcedurePr(record, line);
     }
-    AppendToGlobalExprRecord(session_.builtins().StartupSettings());
+    AppendToGlobalExprRecord(tables_.builtins.StartupSettings());
     FlushGlobalExprRecord(collected_, line, status);
 
     globalInit_.item(1).line = line;
@@ -289,7 +288,7 @@ void StartupCode::BuildCinitRoutine(int16_t line) {
     store.StoreProcedurePr(globalInit_, line);
 
     if (status == code::NoErrors) store.EndProcedure(0, status);
-    if (status != code::NoErrors) session_.diagnostics().ReportError(status, report::AtErrorPosition);
+    if (status != code::NoErrors) tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 
 }  // namespace zul::compiler

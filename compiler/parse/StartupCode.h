@@ -17,18 +17,18 @@
 
 #include "ExprRecord.h"
 #include "InitialImage.h"
+#include "ParseTables.h"
 #include "isa/InstructionSet.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class CompileSession;
 class TargetSequences;
 
 class StartupCode {
 public:
-    explicit StartupCode(CompileSession& session);
+    explicit StartupCode(const ParseTables& tables);
 
     // Per compile: the identifier table, types and data memory emptied, the collecting records made
     // anew, dynamic memory unused, "_RETURN_" declared.
@@ -72,7 +72,7 @@ private:
     void pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t file);
     void storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations);
 
-    CompileSession& session_;
+    const ParseTables tables_;
     InitialImage image_;
     EXPR_RECORD localInit_;
     EXPR_RECORD collected_;

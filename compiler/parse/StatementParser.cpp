@@ -4,7 +4,6 @@
 #include "NestingDepth.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -23,23 +22,24 @@ namespace zul::compiler {
 
 namespace ok = operand_kind;
 
-StatementParser::StatementParser(CompileSession& session, TopLevelParser& topLevel, ExpressionParser& expressions)
-    : session_(session), topLevel_(topLevel), expressions_(expressions) {
+StatementParser::StatementParser(const ParseTables& tables, StartupCode& startup, TopLevelParser& topLevel,
+                                 ExpressionParser& expressions)
+    : tables_(tables), startup_(startup), topLevel_(topLevel), expressions_(expressions) {
     InitExprRecord(statementRecord_);
 }
 
 // --- tokens ---
 
-uint8_t StatementParser::peek() const { return session_.scanner().PeekTokenKind(); }
+uint8_t StatementParser::peek() const { return tables_.scanner.PeekTokenKind(); }
 
-uint8_t StatementParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
+uint8_t StatementParser::take(uint32_t& value, uint8_t& status) { return tables_.scanner.TakeToken(value, status); }
 
 uint8_t StatementParser::take(uint8_t& status) {
     uint32_t value = 0;
     return take(value, status);
 }
 
-uint16_t StatementParser::newLabel() { return session_.labels().NewLabel(); }
+uint16_t StatementParser::newLabel() { return tables_.labels.NewLabel(); }
 
 void StatementParser::skipToStatementEnd() {
     for (uint8_t kind = peek();
@@ -69,7 +69,7 @@ void StatementParser::ExpectSemicolon(uint8_t& status) {
     if (peek() == token::Semicolon)
         take(status);
     else
-        session_.diagnostics().SetError(status, code::ExpectSemicolon);
+        tables_.diagnostics.SetError(status, code::ExpectSemicolon);
 }
 
 // --- the function ---
@@ -89,14 +89,14 @@ void StatementParser::BeginFunction(bool isVoid, uint16_t resultType) {
 bool StatementParser::ReportMissingCloseBrace(uint8_t& status) {
     if (endOfInputReported_) return false;
     endOfInputReported_ = true;
-    session_.diagnostics().SetError(status, code::ExpectCloseBrace);
+    tables_.diagnostics.SetError(status, code::ExpectCloseBrace);
     return true;
 }
 
 // --- storing ---
 
 int16_t StatementParser::lineOf(int32_t line) const {
-    const Scanner& scanner = session_.scanner();
+    const Scanner& scanner = tables_.scanner;
     if (line == kLineOfLastToken) return static_cast<int16_t>(scanner.TokenLineIndex());
     if (line == kCurrentLine) return static_cast<int16_t>(scanner.CurrentLineIndex());
     return static_cast<int16_t>(line);
@@ -104,7 +104,7 @@ int16_t StatementParser::lineOf(int32_t line) const {
 
 void StatementParser::StoreStatementItems(EXPR_RECORD& record, int32_t line, uint8_t& status) {
     if (status != code::NoErrors || !emission_) return;
-    session_.procedures().StoreProcedurePr(record, lineOf(line));
+    tables_.procedures.StoreProcedurePr(record, lineOf(line));
     codeStored_ = true;
 }
 
@@ -114,7 +114,7 @@ void StatementParser::DefineLabelHere(uint16_t label, int32_t line) {
     InitExprRecord(statementRecord_);
     PushExprItem(statementRecord_);
     statementRecord_.topItem().label = label;
-    session_.procedures().StoreProcedurePr(statementRecord_, lineOf(line));
+    tables_.procedures.StoreProcedurePr(statementRecord_, lineOf(line));
 }
 
 void StatementParser::EmitJumpToLabel(uint16_t label, int32_t line) {
@@ -133,7 +133,7 @@ void StatementParser::RetargetLabel(EXPR_RECORD& record, uint16_t oldLabel, uint
 // --- statements ---
 
 void StatementParser::ParseStatement(uint8_t& status, bool emit, uint16_t continueLabel, uint16_t breakLabel) {
-    session_.reader().countStatement();
+    tables_.reader.countStatement();
     const uint16_t savedContinue = continueLabel_;
     const uint16_t savedBreak = breakLabel_;
     const bool savedEmission = emission_;
@@ -144,8 +144,8 @@ void StatementParser::ParseStatement(uint8_t& status, bool emit, uint16_t contin
     NestingDepth nesting(nesting_);
     if (nesting.tooDeep()) {
         // Reported once: the whole statement, blocks and all, is passed over.
-        session_.diagnostics().SetError(status, code::CompilerLimitReached);
-        status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        tables_.diagnostics.SetError(status, code::CompilerLimitReached);
+        status = tables_.diagnostics.ReportError(status, report::AtErrorPosition);
         skipBalancedStatement();
         emission_ = savedEmission;
         continueLabel_ = savedContinue;
@@ -155,11 +155,11 @@ void StatementParser::ParseStatement(uint8_t& status, bool emit, uint16_t contin
     try {
         dispatchStatement(status);
     } catch (const Ecerror& error) {
-        session_.diagnostics().SetErrorContext(error.what());
-        session_.diagnostics().SetError(status, error.code());
+        tables_.diagnostics.SetErrorContext(error.what());
+        tables_.diagnostics.SetError(status, error.code());
     }
     if (status != code::NoErrors) {
-        status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        status = tables_.diagnostics.ReportError(status, report::AtErrorPosition);
         skipToStatementEnd();
     }
 
@@ -184,7 +184,7 @@ void StatementParser::dispatchStatement(uint8_t& status)
     case token::OpenBrace: ParseCompoundStatement(status); return;
     case token::Semicolon: take(status); return;
     case token::Asm: ParseAsmBlock(status); return;
-    case token::Cdebug: topLevel_.DebugDump(session_.scanner().PeekTokenValue(), status); return;
+    case token::Cdebug: topLevel_.DebugDump(tables_.scanner.PeekTokenValue(), status); return;
     case token::EndOfInput: ReportMissingCloseBrace(status); return;
     default: ParseLabeledOrExpressionStatement(status, emission_, 0, 0); return;
     }
@@ -196,7 +196,7 @@ void StatementParser::ParseBlockDeclarations(uint8_t& status) {
     for (;;) {
         declarations.ParseDeclarations(status);
         if (status == code::NoErrors) return;
-        status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+        status = tables_.diagnostics.ReportError(status, report::AtErrorPosition);
         skipToStatementEnd();
         if (peek() != token::Semicolon) return;
         take(status);
@@ -205,21 +205,21 @@ void StatementParser::ParseBlockDeclarations(uint8_t& status) {
 
 void StatementParser::ParseCompoundStatement(uint8_t& status) {
     take(status);
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     uint16_t mark = 0;
     ids.EnterOrLeaveBlock(true, mark);
     ParseBlockDeclarations(status);
-    session_.startup().FlushPendingInitCode(lineOf(kLineOfLastToken), status);
+    startup_.FlushPendingInitCode(lineOf(kLineOfLastToken), status);
 
     const uint16_t start = newLabel();
     DefineLabelHere(start, kCurrentLine);
-    session_.reader().AppendLineMarker("{" + std::to_string(start));
+    tables_.reader.AppendLineMarker("{" + std::to_string(start));
     bool closed = false;
     while (!closed && status == code::NoErrors && peek() != token::EndOfInput) {
         if (peek() == token::CloseBrace) {
             const uint16_t end = newLabel();
             DefineLabelHere(end, kCurrentLine);
-            session_.reader().AppendLineMarker("}" + std::to_string(end));
+            tables_.reader.AppendLineMarker("}" + std::to_string(end));
             take(status);
             closed = true;
         } else {
@@ -232,7 +232,7 @@ void StatementParser::ParseCompoundStatement(uint8_t& status) {
 
 bool StatementParser::parseCondition(EXPR_RECORD& record, uint8_t& status) {
     if (peek() != token::OpenParen) {
-        session_.diagnostics().SetError(status, code::ExpectingOpenParen);
+        tables_.diagnostics.SetError(status, code::ExpectingOpenParen);
         return false;
     }
     expressions_.ParseExpression(record, false, status);
@@ -296,7 +296,7 @@ void StatementParser::ParseWhile(uint8_t& status) {
         EmitJumpToLabel(top, kLineOfLastToken);
     } else if (emission_) {
         // An empty body: the test's true branch leads back to the test itself.
-        ProcedureStore& store = session_.procedures();
+        ProcedureStore& store = tables_.procedures;
         store.RenameItemLabel(trueLabel, kSwapLabel);
         store.RenameItemLabel(top, trueLabel);
         store.RenameItemLabel(kSwapLabel, top);
@@ -313,7 +313,7 @@ void StatementParser::ParseDoWhile(uint8_t& status) {
     DefineLabelHere(top, kCurrentLine);
     ParseStatement(status, true, next, exit);
     DefineLabelHere(next, kCurrentLine);
-    if (status == code::NoErrors && peek() != token::While) session_.diagnostics().SetError(status, code::ExpectWhile);
+    if (status == code::NoErrors && peek() != token::While) tables_.diagnostics.SetError(status, code::ExpectWhile);
     if (status != code::NoErrors) return;
     take(status);
     EXPR_RECORD record;
@@ -334,7 +334,7 @@ void StatementParser::ParseDoWhile(uint8_t& status) {
 void StatementParser::ParseFor(uint8_t& status) {
     take(status);
     if (peek() != token::OpenParen) {
-        session_.diagnostics().SetError(status, code::ExpectingOpenParen);
+        tables_.diagnostics.SetError(status, code::ExpectingOpenParen);
         return;
     }
     const uint16_t top = newLabel();
@@ -373,7 +373,7 @@ void StatementParser::ParseFor(uint8_t& status) {
     const bool hasStep = status == code::NoErrors && peek() != token::CloseParen;
     if (hasStep) expressions.ParseExpressionStatement(step, status);
     if (status == code::NoErrors && peek() != token::CloseParen)
-        session_.diagnostics().SetError(status, code::ExpectingCloseParen);
+        tables_.diagnostics.SetError(status, code::ExpectingCloseParen);
     if (status != code::NoErrors) return;
     take(status);
 
@@ -391,14 +391,14 @@ void StatementParser::ParseReturn(uint8_t& status) {
     if (peek() == token::Semicolon) {
         PushOp3(record, pr_kind::Return, NewNoneOperand(), NewLabelOperand(exitLabel_), NewNoneOperand());
         if (!voidFunction_)
-            session_.diagnostics().ReportError(code::FunctionDoesNotReturnValue, report::AtErrorPosition);
+            tables_.diagnostics.ReportError(code::FunctionDoesNotReturnValue, report::AtErrorPosition);
     } else if (voidFunction_) {
-        session_.diagnostics().SetError(status, code::ReturnValueInVoidFunction);
+        tables_.diagnostics.SetError(status, code::ReturnValueInVoidFunction);
     } else {
         const uint16_t type = resultType_ == type_code::Bit ? type_code::Byte : resultType_;
         // A result wider than 4 bytes (a structure) is returned by its address, which the caller
         // reads where a 2-byte result goes.
-        if (session_.types().TypeByteSize(type) > 4)
+        if (tables_.types.TypeByteSize(type) > 4)
             expressions_.ParseAddressOfExpression(record, status);
         else
             expressions_.ParseExpressionOfType(record, type, status);
@@ -422,17 +422,17 @@ void StatementParser::ParseReturn(uint8_t& status) {
 void StatementParser::ParseGoto(uint8_t& status) {
     take(status);
     if (peek() != token::Identifier) {
-        session_.diagnostics().SetError(status, code::ExpectingIdentifier);
+        tables_.diagnostics.SetError(status, code::ExpectingIdentifier);
         return;
     }
     uint32_t name = 0;
     take(name, status);
     uint16_t label = 0;
     uint16_t other = 0;
-    session_.identifiers().FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
+    tables_.identifiers.FindOrDeclareLabel(false, static_cast<uint16_t>(name), label, other, status);
     if (status != code::NoErrors) return;
     if (other != 0) {
-        session_.diagnostics().SetError(status, code::BadLabel);
+        tables_.diagnostics.SetError(status, code::BadLabel);
         return;
     }
     EmitJumpToLabel(label, kCurrentLine);
@@ -445,9 +445,9 @@ void StatementParser::ParseBreakOrContinue(bool isBreak, uint8_t& status) {
     take(status);
     const uint16_t target = isBreak ? breakLabel_ : continueLabel_;
     if (target == 0) {
-        session_.diagnostics().SetErrorContext(isBreak ? "break is not inside a loop or switch"
+        tables_.diagnostics.SetErrorContext(isBreak ? "break is not inside a loop or switch"
                                                        : "continue is not inside a loop");
-        session_.diagnostics().SetError(status, code::UndefinedGotoLabel);
+        tables_.diagnostics.SetError(status, code::UndefinedGotoLabel);
         return;
     }
     EmitJumpToLabel(target, kCurrentLine);
@@ -463,9 +463,9 @@ void StatementParser::ParseLabeledOrExpressionStatement(uint8_t& status, bool em
         uint16_t label = 0;
         uint16_t other = 0;
         const uint16_t name = static_cast<uint16_t>(record.item(1).a.value);
-        const uint16_t id = session_.identifiers().FindOrDeclareLabel(true, name, label, other, status);
+        const uint16_t id = tables_.identifiers.FindOrDeclareLabel(true, name, label, other, status);
         if (status != code::NoErrors) return;
-        session_.reader().AppendLineMarker("L" + std::to_string(id));
+        tables_.reader.AppendLineMarker("L" + std::to_string(id));
         DefineLabelHere(label, kCurrentLine);
         ParseStatement(status, emit, continueLabel, breakLabel);
         return;

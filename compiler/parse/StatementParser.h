@@ -13,13 +13,14 @@
 #pragma once
 
 #include "ExprRecord.h"
+#include "ParseTables.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace zul::compiler {
 
-class CompileSession;
+class StartupCode;
 class ExpressionParser;
 class TopLevelParser;
 
@@ -35,7 +36,8 @@ class StatementParser {
 public:
     // The top-level parser reads a block's declarations and #cdebug; the expression parser the
     // statements' expressions.
-    StatementParser(CompileSession& session, TopLevelParser& topLevel, ExpressionParser& expressions);
+    StatementParser(const ParseTables& tables, StartupCode& startup, TopLevelParser& topLevel,
+                    ExpressionParser& expressions);
 
     // --- the function being compiled ---
 
@@ -102,7 +104,8 @@ private:
     int16_t lineOf(int32_t line) const;
     uint16_t newLabel();
 
-    CompileSession& session_;
+    const ParseTables tables_;
+    StartupCode& startup_;
     TopLevelParser& topLevel_;
     ExpressionParser& expressions_;
 

@@ -7,7 +7,6 @@
 #include "StatementParser.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExpressionParser.h"
@@ -67,7 +66,7 @@ void StatementParser::ParseSwitch(uint8_t& status) {
     sw.nomatch = newLabel();
     take(status);
     if (peek() != token::OpenParen) {
-        session_.diagnostics().SetError(status, code::ExpectingOpenParen);
+        tables_.diagnostics.SetError(status, code::ExpectingOpenParen);
         return;
     }
     expressions_.ParseExpressionOfType(sw.record, 0, status);
@@ -83,10 +82,10 @@ void StatementParser::ParseSwitch(uint8_t& status) {
     value.a = NewNoneOperand();
     value.kind = pr_kind::Switch;
     sw.switchItem = sw.record.top;
-    sw.insertAt = session_.procedures().GetNextPrIndex();
+    sw.insertAt = tables_.procedures.GetNextPrIndex();
 
     if (peek() != token::OpenBrace) {
-        session_.diagnostics().SetError(status, code::ExpectingOpenBrace);
+        tables_.diagnostics.SetError(status, code::ExpectingOpenBrace);
         return;
     }
     take(status);
@@ -118,7 +117,7 @@ void StatementParser::ParseSwitch(uint8_t& status) {
         DefineLabelHere(sw.exit, kCurrentLine);
     }
     if (status == code::NoErrors && emission_)
-        session_.procedures().InsertExprIntoCurrentPr(sw.record, sw.insertAt, status, sw.line);
+        tables_.procedures.InsertExprIntoCurrentPr(sw.record, sw.insertAt, status, sw.line);
 }
 
 // The body: case and default labels and statements up to "}". A wrong label is reported here and
@@ -134,7 +133,7 @@ void StatementParser::parseSwitchBody(SwitchState& sw, uint8_t& status) {
             ParseStatement(status, true, 0, sw.exit);
         }
         if (status != code::NoErrors) {
-            status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+            status = tables_.diagnostics.ReportError(status, report::AtErrorPosition);
             skipToStatementEnd();
         }
     }
@@ -147,7 +146,7 @@ void StatementParser::parseCaseLabel(SwitchState& sw, uint8_t& status) {
     for (uint16_t i = sw.switchItem + 1; i <= sw.record.top; ++i) {
         const PR_ITEM& item = sw.record.item(i);
         if (item.kind == pr_kind::Case && item.a.value == value) {
-            session_.diagnostics().SetError(status, code::DuplicateCaseValue);
+            tables_.diagnostics.SetError(status, code::DuplicateCaseValue);
             return;
         }
     }
@@ -164,7 +163,7 @@ void StatementParser::parseCaseLabel(SwitchState& sw, uint8_t& status) {
     PushOp3(sw.record, pr_kind::Case, NewConstOperandTyped(value, TypeForConstant(value)), NewLabelOperand(label),
             NewNoneOperand());
     if (take(status) != token::Colon) {
-        session_.diagnostics().SetError(status, code::ExpectingColon);
+        tables_.diagnostics.SetError(status, code::ExpectingColon);
         return;
     }
     DefineLabelHere(label, kCurrentLine);
@@ -173,7 +172,7 @@ void StatementParser::parseCaseLabel(SwitchState& sw, uint8_t& status) {
 void StatementParser::parseDefaultLabel(SwitchState& sw, uint8_t& status) {
     take(status);
     if (sw.defaultSeen) {
-        session_.diagnostics().SetError(status, code::DuplicateDefault);
+        tables_.diagnostics.SetError(status, code::DuplicateDefault);
         return;
     }
     sw.defaultSeen = true;
@@ -182,7 +181,7 @@ void StatementParser::parseDefaultLabel(SwitchState& sw, uint8_t& status) {
     sw.defaultItem.kind = pr_kind::Default;
     sw.defaultItem.b = NewLabelOperand(label);
     if (take(status) != token::Colon) {
-        session_.diagnostics().SetError(status, code::ExpectingColon);
+        tables_.diagnostics.SetError(status, code::ExpectingColon);
         return;
     }
     DefineLabelHere(label, kCurrentLine);
@@ -191,20 +190,20 @@ void StatementParser::parseDefaultLabel(SwitchState& sw, uint8_t& status) {
 bool StatementParser::usesJumpTable(const SwitchState& sw) const {
     if (sw.cases == 0 || sw.defaultSeen) return false;
     const uint32_t range = static_cast<uint32_t>(sw.largest - sw.smallest);
-    const uint8_t kind = session_.procedures().CurrentProcedureKind();
+    const uint8_t kind = tables_.procedures.CurrentProcedureKind();
     const bool kindAllows = IsAnyOf(kind, {proc_kind::Unknown, proc_kind::Separate, proc_kind::Root, proc_kind::Main});
     const uint16_t valueType = sw.record.item(sw.switchItem).b.type;
     return range + 10 < 4 * sw.cases && range < kJumpTableRange && kindAllows &&
-           session_.target().constants().switchJumpTables && session_.types().TypeByteSize(valueType) == 1;
+           tables_.target.constants().switchJumpTables && tables_.types.TypeByteSize(valueType) == 1;
 }
 
 // The table routine "@goto<n>": a computed jump into one entry per value of the range, each leading
 // to its case or to nomatch. The switch record becomes the index into W, a range check that leaves
 // through exit, and the call of the table.
 void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     if (store.CurrentProcedureKind() == proc_kind::Unknown) store.SetCurrentProcedureKind(proc_kind::Separate);
-    const Target& target = session_.target();
+    const Target& target = tables_.target;
     const ItemCodes codes = ItemCodesOf(target);
     const uint16_t range = static_cast<uint16_t>(sw.largest - sw.smallest);
 
@@ -222,8 +221,8 @@ void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status) {
             table.item(first + static_cast<uint16_t>(static_cast<uint16_t>(item.a.value) - sw.smallest)).c = item.b;
     }
     const std::string name =
-        session_.segmentMap().GetInternalLabelPrefix() + "goto" + std::to_string(session_.labels().NewLabel() + 10000u);
-    CompileLibraryRoutine(session_, name, table, status);
+        tables_.segmentMap.GetInternalLabelPrefix() + "goto" + std::to_string(tables_.labels.NewLabel() + 10000u);
+    CompileLibraryRoutine(tables_.session, name, table, status);
     if (status != code::NoErrors) return;
 
     CutBackTo(sw.record, sw.switchItem);
@@ -246,8 +245,8 @@ void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status) {
                   static_cast<uint8_t>(carry % 8));
     PushJumpToLabel(sw.record, codes.jumpToLabel, sw.exit);
     PushPrInsn(sw.record, addlw, ok::Const, 0, range + 1);
-    const uint16_t tableName = session_.userNames().FindUserId(false, name);
-    const uint16_t tableId = session_.identifiers().FindFunctionOrError(tableName, status);
+    const uint16_t tableName = tables_.userNames.FindUserId(false, name);
+    const uint16_t tableId = tables_.identifiers.FindFunctionOrError(tableName, status);
     PushCallStart(sw.record, tableName, 0, tableId);
     PushCallEnd(sw.record);
     PushWorkingItem(sw.record, type_code::Byte);
@@ -261,11 +260,11 @@ void StatementParser::ParseConstantSwitch(EXPR_RECORD& record, uint16_t exit, ui
     const int32_t value = record.topItem().a.value;
     StoreStatementItems(record, kCurrentLine, status);
     if (peek() != token::OpenBrace) {
-        session_.diagnostics().SetError(status, code::ExpectingOpenBrace);
+        tables_.diagnostics.SetError(status, code::ExpectingOpenBrace);
         return;
     }
     take(status);
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     bool running = false;
     bool matched = false;
     bool defaultSeen = false;
@@ -277,9 +276,9 @@ void StatementParser::ParseConstantSwitch(EXPR_RECORD& record, uint16_t exit, ui
             const bool isCase = kind == token::Case;
             const int32_t caseValue = isCase ? expressions_.ParseConstExpr(status) : 0;
             if (!isCase && defaultSeen && status == code::NoErrors)
-                session_.diagnostics().SetError(status, code::DuplicateDefault);
+                tables_.diagnostics.SetError(status, code::DuplicateDefault);
             if (status == code::NoErrors && take(status) != token::Colon)
-                session_.diagnostics().SetError(status, code::ExpectingColon);
+                tables_.diagnostics.SetError(status, code::ExpectingColon);
             if (status == code::NoErrors && isCase && caseValue == value && !matched) {
                 matched = true;
                 const uint16_t label = newLabel();
@@ -305,7 +304,7 @@ void StatementParser::ParseConstantSwitch(EXPR_RECORD& record, uint16_t exit, ui
             ParseStatement(status, running, 0, exit);
         }
         if (status != code::NoErrors) {
-            status = session_.diagnostics().ReportError(status, report::AtErrorPosition);
+            status = tables_.diagnostics.ReportError(status, report::AtErrorPosition);
             skipToStatementEnd();
         }
     }

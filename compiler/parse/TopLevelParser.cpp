@@ -4,7 +4,6 @@
 
 #include "BuiltinLibrary.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "DataMemory.h"
 #include "DeclarationParser.h"
 #include "Diagnostics.h"
@@ -35,14 +34,19 @@ constexpr uint8_t kMaxTypemodRanges = 8;
 
 }  // namespace
 
-TopLevelParser::TopLevelParser(CompileSession& session, DeclarationParser& declarations, ExpressionParser& expressions)
-    : session_(session), declarations_(declarations), expressions_(expressions), statements_(session, *this, expressions) {}
+TopLevelParser::TopLevelParser(const ParseTables& tables, StartupCode& startup, DeclarationParser& declarations,
+                               ExpressionParser& expressions)
+    : tables_(tables),
+      startup_(startup),
+      declarations_(declarations),
+      expressions_(expressions),
+      statements_(tables, startup, *this, expressions) {}
 
 // --- tokens ---
 
-uint8_t TopLevelParser::peek() const { return session_.scanner().PeekTokenKind(); }
+uint8_t TopLevelParser::peek() const { return tables_.scanner.PeekTokenKind(); }
 
-uint8_t TopLevelParser::take(uint32_t& value, uint8_t& status) { return session_.scanner().TakeToken(value, status); }
+uint8_t TopLevelParser::take(uint32_t& value, uint8_t& status) { return tables_.scanner.TakeToken(value, status); }
 
 uint8_t TopLevelParser::take(uint8_t& status) {
     uint32_t value = 0;
@@ -52,7 +56,7 @@ uint8_t TopLevelParser::take(uint8_t& status) {
 bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status) {
     if (status != code::NoErrors) return false;
     if (peek() != kind) {
-        session_.diagnostics().SetError(status, error);
+        tables_.diagnostics.SetError(status, error);
         return false;
     }
     take(status);
@@ -61,27 +65,27 @@ bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status) {
 
 // --- the top-level loop ---
 
-ParsedProgram ParsedProgramOf(CompileSession& session, unsigned mainDefinitionLine) {
+ParsedProgram ParsedProgramOf(const ParseTables& tables, unsigned mainDefinitionLine) {
     return ParsedProgram{
-        .part = session.part(),
-        .configurationWords = session.configurationWords(),
-        .userNames = session.userNames(),
-        .preprocessor = session.preprocessor(),
-        .reader = session.reader(),
-        .identifiers = session.identifiers(),
-        .types = session.types(),
-        .dataMemory = session.dataMemory(),
-        .segmentMap = session.segmentMap(),
-        .labels = session.labels(),
-        .procedures = session.procedures(),
+        .part = tables.part,
+        .configurationWords = tables.configurationWords,
+        .userNames = tables.userNames,
+        .preprocessor = tables.preprocessor,
+        .reader = tables.reader,
+        .identifiers = tables.identifiers,
+        .types = tables.types,
+        .dataMemory = tables.dataMemory,
+        .segmentMap = tables.segmentMap,
+        .labels = tables.labels,
+        .procedures = tables.procedures,
         .mainDefinitionLine = mainDefinitionLine,
     };
 }
 
-ParsedProgram TopLevelParser::program() { return ParsedProgramOf(session_, mainLine_); }
+ParsedProgram TopLevelParser::program() { return ParsedProgramOf(tables_, mainLine_); }
 
 ParsedProgram TopLevelParser::CompileTopLevel() {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     uint8_t status = code::NoErrors;
     bool end = false;
     while (!end && status == code::NoErrors) {
@@ -112,13 +116,13 @@ void TopLevelParser::topLevelStep(uint8_t& status, bool& end) {
     else if (kind == token::Typedef)
         ParseTypedefDeclaration(status);
     else if (kind == token::Cdebug)
-        DebugDump(session_.scanner().PeekTokenValue(), status);
+        DebugDump(tables_.scanner.PeekTokenValue(), status);
     else if (kind == token::Org)
         HandleOrgDirective(status);
     else if (kind == token::EndOfInput)
         end = true;
     else if (!HandlePlacementDirective(kind, status))
-        session_.diagnostics().SetError(status, code::ExpectingDeclaration);
+        tables_.diagnostics.SetError(status, code::ExpectingDeclaration);
 }
 
 // --- declarations ---
@@ -148,8 +152,8 @@ uint32_t TopLevelParser::readStorageClass(uint8_t& interrupt, uint8_t& status)
 
 void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag) {
     if (status != code::NoErrors) return;
-    IdentifierTable& ids = session_.identifiers();
-    Scanner& scanner = session_.scanner();
+    IdentifierTable& ids = tables_.identifiers;
+    Scanner& scanner = tables_.scanner;
     uint32_t attributes = 0;
     uint8_t interrupt = 0;
     if (peek() == token::Bank1) {
@@ -199,7 +203,7 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
         if (next == token::Semicolon && tag)
             take(status);
         else
-            session_.diagnostics().SetError(status, type != 0 ? code::ExpectingIdentifier : code::ExpectingBasicType);
+            tables_.diagnostics.SetError(status, type != 0 ? code::ExpectingIdentifier : code::ExpectingBasicType);
     } else if (next == token::Const ||
                (type != 0 && ids.IsTypemodName(static_cast<uint16_t>(scanner.PeekTokenValue()), false))) {
         // The declarators read their own names (after "const" or a memory type).
@@ -208,8 +212,8 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
     } else if (next == token::Star) {
         // A pointer to a pointer has no form in this dialect.
         take(status);
-        session_.diagnostics().SetErrorContext("a pointer to a pointer");
-        session_.diagnostics().SetError(status, code::ExpectingIdentifier);
+        tables_.diagnostics.SetErrorContext("a pointer to a pointer");
+        tables_.diagnostics.SetError(status, code::ExpectingIdentifier);
     } else {
         uint32_t name = 0;
         take(name, status);
@@ -223,7 +227,7 @@ void TopLevelParser::ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag)
 
 // "(" "*" name ")" parameter-list: a variable or a type of a function-pointer signature.
 void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, uint8_t& status, bool typedefFlag) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     take(status);
     if (!expectToken(token::Star, code::ExpectingStar, status)) return;
     if (peek() != token::Identifier) {
@@ -232,11 +236,11 @@ void TopLevelParser::parseFunctionPointer(uint32_t attributes, uint16_t type, ui
     }
     uint32_t name = 0;
     take(name, status);
-    UserNames& names = session_.userNames();
+    UserNames& names = tables_.userNames;
     const uint16_t signatureName = names.InternUserId("*" + names.GetUserIdName(static_cast<uint16_t>(name)));
     if (!expectToken(token::CloseParen, code::ExpectingCloseParen, status)) return;
     ParseFunctionDefinition(attributes, type, status, true, 0, signatureName);
-    if (status == code::NoErrors) session_.types().DeclareFunctionPointer(static_cast<uint16_t>(name), typedefFlag);
+    if (status == code::NoErrors) tables_.types.DeclareFunctionPointer(static_cast<uint16_t>(name), typedefFlag);
 }
 
 void TopLevelParser::ParseTypedefDeclaration(uint8_t& status) {
@@ -245,15 +249,15 @@ void TopLevelParser::ParseTypedefDeclaration(uint8_t& status) {
     if (next == token::Identifier || (next >= token::Auto && next <= token::Void))
         ParseTopLevelDeclaration(status, true);
     else
-        session_.diagnostics().SetError(status, code::UnknownType);
+        tables_.diagnostics.SetError(status, code::UnknownType);
 }
 
 void TopLevelParser::ParseDeclarations(uint8_t& status) {
-    Scanner& scanner = session_.scanner();
+    Scanner& scanner = tables_.scanner;
     while (status == code::NoErrors) {
         const uint8_t next = peek();
         const bool typeName = next == token::Identifier &&
-                              session_.identifiers().IsTypeName(static_cast<uint16_t>(scanner.PeekTokenValue()));
+                              tables_.identifiers.IsTypeName(static_cast<uint16_t>(scanner.PeekTokenValue()));
         if (typeName || (next >= token::Auto && next <= token::Void))
             ParseTopLevelDeclaration(status, false);
         else if (next == token::Typemod)
@@ -283,7 +287,7 @@ bool TopLevelParser::HandlePlacementDirective(uint8_t kind, uint8_t& status) {
 
 // typemod "<" kind "," read "," write "," start "," length "," ... ">" name ";"
 void TopLevelParser::ParseTypemodDeclaration(uint8_t& status) {
-    Diagnostics& diagnostics = session_.diagnostics();
+    Diagnostics& diagnostics = tables_.diagnostics;
     ExpressionParser& expressions = expressions_;
     take(status);
     if (peek() == token::Identifier) take(status);
@@ -335,7 +339,7 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status) {
     }
     uint32_t name = 0;
     take(name, status);
-    session_.dataMemory().DeclareTypemod(static_cast<uint16_t>(name), record, status);
+    tables_.dataMemory.DeclareTypemod(static_cast<uint16_t>(name), record, status);
     if (status != code::NoErrors) return;
     if (peek() != token::Semicolon)
         diagnostics.SetError(status, code::ExpectSemicolon);
@@ -347,11 +351,11 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status) {
 
 void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resultType, uint8_t& status,
                                              bool prototypeOnly, uint8_t interrupt, uint16_t name) {
-    Diagnostics& diagnostics = session_.diagnostics();
-    SourceReader& reader = session_.reader();
-    IdentifierTable& ids = session_.identifiers();
+    Diagnostics& diagnostics = tables_.diagnostics;
+    SourceReader& reader = tables_.reader;
+    IdentifierTable& ids = tables_.identifiers;
     reader.AppendLineMarker("f" + std::to_string(name));
-    if (session_.segmentMap().InOrgSegment()) attributes |= AttributeBit(id_attr::Separate);
+    if (tables_.segmentMap.InOrgSegment()) attributes |= AttributeBit(id_attr::Separate);
     if (resultType == 0) resultType = type_code::Byte;
     if (peek() != token::OpenParen) {
         diagnostics.SetError(status, code::ExpectingOpenParen);
@@ -365,16 +369,16 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
     const uint16_t outerScope = ids.GetCurrentScope();
     declarations_.DeclareFunctionHeader(name, resultType, attributes, status);
     if (status == code::NoErrors) {
-        const uint16_t entry = session_.labels().NewLabel();
+        const uint16_t entry = tables_.labels.NewLabel();
         const uint8_t next = peek();
         if (next == token::Semicolon) reader.AppendLineMarker("P" + std::to_string(name));
         take(status);
-        const int16_t braceLine = static_cast<int16_t>(session_.scanner().TokenLineIndex());
+        const int16_t braceLine = static_cast<int16_t>(tables_.scanner.TokenLineIndex());
         if (next == token::OpenBrace) reader.AppendLineMarker("{" + std::to_string(entry));
         if (prototypeOnly) {
             if (next != token::Semicolon) {
                 diagnostics.SetError(status, code::ExpectSemicolon);
-                session_.scanner().setErrorPositionToLastTaken();
+                tables_.scanner.setErrorPositionToLastTaken();
             }
         } else if (next == token::OpenBrace) {
             if (inBody_) {
@@ -385,7 +389,7 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
             }
         } else if (next != token::Semicolon) {
             diagnostics.SetError(status, code::ExpectingSemicolonOrOpenBrace);
-            session_.scanner().setErrorPositionToLastTaken();
+            tables_.scanner.setErrorPositionToLastTaken();
         }
     }
     ids.SetCurrentScope(outerScope);
@@ -393,8 +397,8 @@ void TopLevelParser::ParseFunctionDefinition(uint32_t attributes, uint16_t resul
 
 // main runs the start-up routine "@cinit" first.
 void TopLevelParser::callCinit(int16_t line, uint8_t& status) {
-    IdentifierTable& ids = session_.identifiers();
-    const uint16_t cinit = session_.userNames().InternUserId("@cinit");
+    IdentifierTable& ids = tables_.identifiers;
+    const uint16_t cinit = tables_.userNames.InternUserId("@cinit");
     uint16_t id = ids.FindIdentifierForward(cinit, true);
     if (!ids.IsFunctionId(id)) id = ids.DeclareGeneratedFunction(cinit, generated_kind::Inline, 0, type_code::Byte);
     EXPR_RECORD record;
@@ -407,16 +411,16 @@ void TopLevelParser::callCinit(int16_t line, uint8_t& status) {
 
 void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool nonVoid, uint8_t& status,
                                        int16_t braceLine, uint16_t entryLabel) {
-    IdentifierTable& ids = session_.identifiers();
-    ProcedureStore& store = session_.procedures();
-    Diagnostics& diagnostics = session_.diagnostics();
+    IdentifierTable& ids = tables_.identifiers;
+    ProcedureStore& store = tables_.procedures;
+    Diagnostics& diagnostics = tables_.diagnostics;
     inBody_ = true;
-    session_.builtins().AttachTaskFunction(name);
-    session_.part().LockDevice();
+    tables_.builtins.AttachTaskFunction(name);
+    tables_.part.LockDevice();
     uint8_t lookup = code::NoErrors;
     const uint16_t function = ids.FindFunctionOrError(name, lookup);
     statements_.BeginFunction(!nonVoid, function != 0 ? ids.entry(function).type : type_code::Byte);
-    const bool isMain = name == session_.userNames().MainProcId();
+    const bool isMain = name == tables_.userNames.MainProcId();
     if (isMain) mainLine_ = static_cast<unsigned>(braceLine);
 
     statements_.ParseBlockDeclarations(status);
@@ -431,14 +435,14 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
     }
     statements_.DefineLabelHere(entryLabel, braceLine);
     if (isMain) callCinit(braceLine, status);
-    session_.startup().FlushPendingInitCode(braceLine, status);
+    startup_.FlushPendingInitCode(braceLine, status);
 
     bool closed = false;
     while (!closed && status == code::NoErrors && peek() != token::EndOfInput) {
         if (peek() == token::CloseBrace) {
-            const uint16_t end = session_.labels().NewLabel();
+            const uint16_t end = tables_.labels.NewLabel();
             statements_.DefineLabelHere(end, kCurrentLine);
-            session_.reader().AppendLineMarker("}" + std::to_string(end));
+            tables_.reader.AppendLineMarker("}" + std::to_string(end));
             take(status);
             closed = true;
         } else {
@@ -450,8 +454,8 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
     // Reported at the closing brace, where it is found.
     if (status == code::NoErrors && ids.CheckUndefinedLabels())
         diagnostics.ReportError(code::UndefinedGotoLabel, report::AtLastToken);
-    session_.builtins().AttachTaskFunction(0);
-    if (opened) session_.procedures().AttachProcedureToOrg(store.currentProcedure());
+    tables_.builtins.AttachTaskFunction(0);
+    if (opened) tables_.procedures.AttachProcedureToOrg(store.currentProcedure());
     if (status == code::NoErrors && nonVoid && !statements_.returnSeen())
         diagnostics.ReportError(code::FunctionDoesNotReturnValue, report::AtLastToken);
     // The procedure is closed even after an error, so the next function opens its own.

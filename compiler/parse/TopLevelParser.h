@@ -10,6 +10,7 @@
 // reports.
 #pragma once
 
+#include "ParseTables.h"
 #include "ParsedProgram.h"
 #include "StatementParser.h"
 
@@ -17,13 +18,14 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class StartupCode;
 class DeclarationParser;
 class ExpressionParser;
 
 class TopLevelParser {
 public:
-    TopLevelParser(CompileSession& session, DeclarationParser& declarations, ExpressionParser& expressions);
+    TopLevelParser(const ParseTables& tables, StartupCode& startup, DeclarationParser& declarations,
+                   ExpressionParser& expressions);
 
     // The top-level loop: every construct up to the end of input; each error is reported and one
     // token skipped. Returns the parsed program.
@@ -75,7 +77,8 @@ private:
     // Takes the look-ahead when it is of the kind; otherwise the error, reported at that token.
     bool expectToken(uint8_t kind, uint8_t error, uint8_t& status);
 
-    CompileSession& session_;
+    const ParseTables tables_;
+    StartupCode& startup_;
     DeclarationParser& declarations_;
     ExpressionParser& expressions_;
     StatementParser statements_;
@@ -84,7 +87,7 @@ private:
     bool inBody_ = false;
 };
 
-// The program the session's tables hold, main's "{" on the line given (0: not known).
-ParsedProgram ParsedProgramOf(CompileSession& session, unsigned mainDefinitionLine);
+// The program the parse's tables hold, main's "{" on the line given (0: not known).
+ParsedProgram ParsedProgramOf(const ParseTables& tables, unsigned mainDefinitionLine);
 
 }  // namespace zul::compiler

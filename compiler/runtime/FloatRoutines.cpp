@@ -21,7 +21,6 @@
 #include "FloatRoutines.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "ItemCodes.h"
@@ -663,14 +662,14 @@ constexpr uint8_t kOneWord = 129;
 constexpr uint8_t kOneFourByte = 65;
 constexpr uint8_t kTwoFourByte = 66;
 
-uint16_t floatRoutine(CompileSession& session, const char* name, void (*write)(RoutineWriter&, uint8_t&),
+uint16_t floatRoutine(const ParseTables& tables, const char* name, void (*write)(RoutineWriter&, uint8_t&),
                       uint8_t& status) {
-    return RoutineNumber(session, name, type_code::Float, kTwoFourByte, write, status);
+    return RoutineNumber(tables, name, type_code::Float, kTwoFourByte, write, status);
 }
 
 // A float operand of the operation: a constant converted at compile time, any other integer by the
 // routine of its own type (into a float temporary, since every call returns in S1..S4).
-void operandToFloat(CompileSession& session, EXPR_RECORD& record, OPERAND_RECORD PR_ITEM::*source,
+void operandToFloat(const ParseTables& tables, EXPR_RECORD& record, OPERAND_RECORD PR_ITEM::*source,
                     std::vector<uint8_t>& temporaries, uint8_t& status) {
     OPERAND_RECORD& operand = record.topItem().*source;
     if (operand.type == type_code::Float) return;
@@ -682,9 +681,9 @@ void operandToFloat(CompileSession& session, EXPR_RECORD& record, OPERAND_RECORD
     PR_ITEM operation = record.topItem();
     RemoveItem(record, record.top);
     record.item(PushExprItem(record)).a = operation.*source;
-    OperandForms(session).ConvertToType(record, type_code::Float, 0, status);
+    OperandForms(tables).ConvertToType(record, type_code::Float, 0, status);
     if (status != code::NoErrors) return;
-    const uint8_t position = AllocScratch(record, session.types(), type_code::Float, status);
+    const uint8_t position = AllocScratch(record, tables.types, type_code::Float, status);
     if (status != code::NoErrors) return;
     temporaries.push_back(position);
     const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type_code::Float);
@@ -712,37 +711,37 @@ OPERAND_RECORD statusFlag(uint16_t bitAddress) {
 
 }  // namespace
 
-uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conversion, uint8_t& status) {
+uint16_t FloatConversionToRoutine(const ParseTables& tables, FloatConversion conversion, uint8_t& status) {
     switch (conversion) {
     case FloatConversion::IntToFloat:
         return RoutineNumber(
-            session, "ITOF", type_code::Word, kOneWord,
+            tables, "ITOF", type_code::Word, kOneWord,
             [](RoutineWriter& w, uint8_t& s) { writeIntToFloat(w, false, s); }, status, 1);
     case FloatConversion::SignedIntToFloat:
         return RoutineNumber(
-            session, "SITOF", type_code::SWord, kOneWord,
+            tables, "SITOF", type_code::SWord, kOneWord,
             [](RoutineWriter& w, uint8_t& s) { writeIntToFloat(w, true, s); }, status, 1);
     case FloatConversion::LongToFloat:
         return RoutineNumber(
-            session, "DTOF", type_code::DWord, kOneFourByte,
+            tables, "DTOF", type_code::DWord, kOneFourByte,
             [](RoutineWriter& w, uint8_t& s) { writeLongToFloat(w, false, s); }, status, 1);
     case FloatConversion::SignedLongToFloat:
         return RoutineNumber(
-            session, "SDTOF", type_code::SDWord, kOneFourByte,
+            tables, "SDTOF", type_code::SDWord, kOneFourByte,
             [](RoutineWriter& w, uint8_t& s) { writeLongToFloat(w, true, s); }, status, 1);
     case FloatConversion::FloatToInt:
-        return RoutineNumber(session, "SFTOI", type_code::Float, kOneFourByte, writeFloatToInt, status, 1);
+        return RoutineNumber(tables, "SFTOI", type_code::Float, kOneFourByte, writeFloatToInt, status, 1);
     case FloatConversion::FloatToLong:
-        return RoutineNumber(session, "FTOSD", type_code::Float, kOneFourByte, writeFloatToLong, status, 1);
+        return RoutineNumber(tables, "FTOSD", type_code::Float, kOneFourByte, writeFloatToLong, status, 1);
     }
     return 0;
 }
 
-void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
+void ExpandFloatToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) {
     const uint16_t first = record.top;
     const uint16_t label = record.topItem().label;
     record.topItem().label = 0;
-    OperandForms forms(session);
+    OperandForms forms(tables);
     // (The top item moves up with each spill: its sources are looked up afresh.)
     for (OPERAND_RECORD PR_ITEM::*source : {&PR_ITEM::b, &PR_ITEM::c})
         if (mustWait(record.topItem().*source)) {
@@ -751,7 +750,7 @@ void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t&
         }
     std::vector<uint8_t> temporaries;
     for (OPERAND_RECORD PR_ITEM::*source : {&PR_ITEM::b, &PR_ITEM::c}) {
-        operandToFloat(session, record, source, temporaries, status);
+        operandToFloat(tables, record, source, temporaries, status);
         if (status != code::NoErrors) return;
     }
     const PR_ITEM operation = record.topItem();
@@ -760,27 +759,27 @@ void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t&
     switch (operation.kind) {
     case pr_kind::Add:
     case pr_kind::Sub:
-        PushPrBitInsn(record, InstructionCodeOf(session.target(), operation.kind == pr_kind::Add ? Op::BCF : Op::BSF),
-                      NewRegOperand(static_cast<uint16_t>(session.target().constants().statusZeroBit / 8)),
+        PushPrBitInsn(record, InstructionCodeOf(tables.target, operation.kind == pr_kind::Add ? Op::BCF : Op::BSF),
+                      NewRegOperand(static_cast<uint16_t>(tables.target.constants().statusZeroBit / 8)),
                       kDigitCarry);
-        routine = floatRoutine(session, "ADDFF", writeAddFloat, status);
+        routine = floatRoutine(tables, "ADDFF", writeAddFloat, status);
         break;
     case pr_kind::Mul:
-        routine = floatRoutine(session, "MULFF", writeMulFloat, status);
+        routine = floatRoutine(tables, "MULFF", writeMulFloat, status);
         break;
     case pr_kind::Div:
-        routine = floatRoutine(session, "DIVFF", writeDivFloat, status);
+        routine = floatRoutine(tables, "DIVFF", writeDivFloat, status);
         break;
     default:
-        routine = floatRoutine(session, "FLT", writeFlt, status);
+        routine = floatRoutine(tables, "FLT", writeFlt, status);
         break;
     }
     if (status != code::NoErrors) return;
-    CallLibraryRoutine(session, record, routine, operation.b, NewNoneOperand(), operation.c);
-    const Target& target = session.target();
+    CallLibraryRoutine(tables.session, record, routine, operation.b, NewNoneOperand(), operation.c);
+    const Target& target = tables.target;
     const OPERAND_RECORD carry = statusFlag(target.constants().statusCarryBit);
     const OPERAND_RECORD zero = statusFlag(target.constants().statusZeroBit);
-    CodeLabels& labels = session.labels();
+    CodeLabels& labels = tables.labels;
     switch (operation.kind) {
     case pr_kind::Less:
     case pr_kind::Equal:
@@ -801,7 +800,7 @@ void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t&
         record.topItem().a = NewWOperandTyped(type_code::Float);
         break;
     }
-    for (uint8_t position : temporaries) FreeScratch(record, session.types(), position, type_code::Float);
+    for (uint8_t position : temporaries) FreeScratch(record, tables.types, position, type_code::Float);
     if (label != 0) record.item(first).label = label;
 }
 

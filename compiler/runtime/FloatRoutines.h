@@ -7,15 +7,15 @@
 #pragma once
 
 #include "ExprRecord.h"
+#include "ParseTables.h"
 #include "TargetSequences.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class CompileSession;
 
-void ExpandFloatToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status);
-uint16_t FloatConversionToRoutine(CompileSession& session, FloatConversion conversion, uint8_t& status);
+void ExpandFloatToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status);
+uint16_t FloatConversionToRoutine(const ParseTables& tables, FloatConversion conversion, uint8_t& status);
 
 }  // namespace zul::compiler

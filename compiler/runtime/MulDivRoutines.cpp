@@ -2,7 +2,6 @@
 #include "MulDivRoutines.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -28,20 +27,20 @@ constexpr uint8_t kZero = 2;
 }  // namespace
 
 OPERAND_RECORD RoutineWriter::status() const {
-    return NewRegOperand(static_cast<uint16_t>(session_.target().constants().statusZeroBit / 8));
+    return NewRegOperand(static_cast<uint16_t>(tables_.target.constants().statusZeroBit / 8));
 }
 
 bool RoutineWriter::has(Op op) const {
-    const isa::InstructionSet* set = session_.target().instructionSet();
+    const isa::InstructionSet* set = tables_.target.instructionSet();
     return set != nullptr && set->code(op).has_value();
 }
 
 OPERAND_RECORD RoutineWriter::temporary(uint8_t& status) {
-    const uint8_t p = AllocScratch(record_, session_.types(), type_code::Byte, status);
+    const uint8_t p = AllocScratch(record_, tables_.types, type_code::Byte, status);
     return NewScratchOperand(p);
 }
 
-uint16_t RoutineWriter::newLabel() { return session_.labels().NewLabel(); }
+uint16_t RoutineWriter::newLabel() { return tables_.labels.NewLabel(); }
 
 void RoutineWriter::mark(uint16_t label) {
     finish();
@@ -49,17 +48,17 @@ void RoutineWriter::mark(uint16_t label) {
 }
 
 void RoutineWriter::file(Op op, const OPERAND_RECORD& operand, Dest dest) {
-    PushPrInsnOp(record_, InstructionCodeOf(session_.target(), op, dest), operand);
+    PushPrInsnOp(record_, InstructionCodeOf(tables_.target, op, dest), operand);
     placeLabel();
 }
 
 void RoutineWriter::bit(Op op, const OPERAND_RECORD& operand, uint8_t n) {
-    PushPrBitInsn(record_, InstructionCodeOf(session_.target(), op), operand, n);
+    PushPrBitInsn(record_, InstructionCodeOf(tables_.target, op), operand, n);
     placeLabel();
 }
 
 void RoutineWriter::literal(Op op, int32_t value) {
-    PushPrInsnOp(record_, InstructionCodeOf(session_.target(), op), NewConstOperand(value & 0xFF));
+    PushPrInsnOp(record_, InstructionCodeOf(tables_.target, op), NewConstOperand(value & 0xFF));
     placeLabel();
 }
 
@@ -74,7 +73,7 @@ void RoutineWriter::subtractFromLiteral(int32_t k) {
 }
 
 void RoutineWriter::jump(uint16_t label) {
-    PushJumpToLabel(record_, ItemCodesOf(session_.target()).jumpToLabel, label);
+    PushJumpToLabel(record_, ItemCodesOf(tables_.target).jumpToLabel, label);
     placeLabel();
 }
 
@@ -103,20 +102,20 @@ void NegateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes) {
     }
 }
 
-uint16_t RoutineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
+uint16_t RoutineNumber(const ParseTables& tables, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
                        const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status, uint8_t parameters,
                        const MulDivForms* forms) {
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session, session.segmentMap().GetInternalLabelPrefix() + name, number)) return number;
+    if (!LookupOrAddUserId(tables.session, tables.segmentMap.GetInternalLabelPrefix() + name, number)) return number;
     const uint16_t id =
-        session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, parameters, parameterType);
+        tables.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate, parameters, parameterType);
     EXPR_RECORD record;
     InitExprRecord(record);
-    RoutineWriter writer(session, record, id, forms);
+    RoutineWriter writer(tables, record, id, forms);
     write(writer, status);
     writer.finish();
     if (status == code::NoErrors)
-        session.procedures().DefineProcedure(number, 0, scratchSize, 0, record, status, table_kind::Procedure, 0);
+        tables.procedures.DefineProcedure(number, 0, scratchSize, 0, record, status, table_kind::Procedure, 0);
     return number;
 }
 
@@ -371,55 +370,55 @@ int widthOf(uint16_t type) {
 }
 
 // A constant outside its type's range: status 90 naming the value; the expansion goes on.
-void checkConstantRange(CompileSession& session, const OPERAND_RECORD& operand, uint8_t& status) {
+void checkConstantRange(const ParseTables& tables, const OPERAND_RECORD& operand, uint8_t& status) {
     int64_t max = 0, min = 0;
-    if (operand.kind != operand_kind::Const || !GetTypeRange(session.types(), operand.type, max, min)) return;
+    if (operand.kind != operand_kind::Const || !GetTypeRange(tables.types, operand.type, max, min)) return;
     const int64_t value = ConstantValueInItsType(operand);
     if (value < min || value > max) {
-        session.diagnostics().SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
+        tables.diagnostics.SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
                                               std::to_string(max));
         status = code::ConstantOutOfRange;
     }
 }
 
-uint16_t Mul8Routine(CompileSession& session, const MulDivForms& forms, uint8_t& status) {
-    return RoutineNumber(session, "MUL88", type_code::Byte, 2, writeMul88, status, 2, &forms);
+uint16_t Mul8Routine(const ParseTables& tables, const MulDivForms& forms, uint8_t& status) {
+    return RoutineNumber(tables, "MUL88", type_code::Byte, 2, writeMul88, status, 2, &forms);
 }
 
-uint16_t Mul16Routine(CompileSession& session, const MulDivForms& forms, uint8_t& status) {
-    return RoutineNumber(session, "MUL1616", type_code::Word, 130, forms.mul16 ? forms.mul16 : writeMul1616Shifted,
+uint16_t Mul16Routine(const ParseTables& tables, const MulDivForms& forms, uint8_t& status) {
+    return RoutineNumber(tables, "MUL1616", type_code::Word, 130, forms.mul16 ? forms.mul16 : writeMul1616Shifted,
                          status, 2, &forms);
 }
 
-uint16_t Div8Routine(CompileSession& session, bool isSigned, const MulDivForms& forms, uint8_t& status) {
+uint16_t Div8Routine(const ParseTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(
-        session, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
+        tables, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv88(w, isSigned, s); }, status, 2, &forms);
 }
 
-uint16_t Div16Routine(CompileSession& session, bool isSigned, const MulDivForms& forms, uint8_t& status) {
+uint16_t Div16Routine(const ParseTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(
-        session, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word, 130,
+        tables, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word, 130,
         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv1616(w, isSigned, s); }, status, 2, &forms);
 }
 
-uint16_t Mul32Routine(CompileSession& session, const MulDivForms& forms, uint8_t& status) {
-    return RoutineNumber(session, "MUL3232", type_code::DWord, 8, forms.mul32 ? forms.mul32 : writeMul3232Shifted,
+uint16_t Mul32Routine(const ParseTables& tables, const MulDivForms& forms, uint8_t& status) {
+    return RoutineNumber(tables, "MUL3232", type_code::DWord, 8, forms.mul32 ? forms.mul32 : writeMul3232Shifted,
                          status, 2, &forms);
 }
 
-uint16_t Div32Routine(CompileSession& session, bool isSigned, const MulDivForms& forms, uint8_t& status) {
+uint16_t Div32Routine(const ParseTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(
-        session, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord, 8,
+        tables, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord, 8,
         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, status, 2, &forms);
 }
 }  // namespace
 
-void ExpandMulDivToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status, const MulDivForms& forms) {
+void ExpandMulDivToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status, const MulDivForms& forms) {
     const PR_ITEM top = record.topItem();
     const int width = std::max(widthOf(top.b.type), widthOf(top.c.type));
     const bool isSigned = isSignedType(top.b.type) || isSignedType(top.c.type);
-    OperandForms operands(session);
+    OperandForms operands(tables);
     for (OPERAND_RECORD* source : {&record.topItem().b, &record.topItem().c})
         if (source->kind == operand_kind::W) {
             operands.SpillOperandToScratch(record, *source, status);
@@ -427,31 +426,31 @@ void ExpandMulDivToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t
         }
     const OPERAND_RECORD left = record.topItem().b, right = record.topItem().c;
     uint8_t rangeStatus = code::NoErrors;
-    checkConstantRange(session, left, rangeStatus);
-    checkConstantRange(session, right, rangeStatus);
+    checkConstantRange(tables, left, rangeStatus);
+    checkConstantRange(tables, right, rangeStatus);
     RemoveItem(record, record.top);
 
     const bool isMul = top.kind == pr_kind::Mul;
     uint16_t routine = 0;
     if (width == 4) {
-        routine = isMul ? Mul32Routine(session, forms, status) : Div32Routine(session, isSigned, forms, status);
+        routine = isMul ? Mul32Routine(tables, forms, status) : Div32Routine(tables, isSigned, forms, status);
     } else if (width == 2) {
-        session.part().UseLargeScratch();
-        routine = isMul ? Mul16Routine(session, forms, status) : Div16Routine(session, isSigned, forms, status);
+        tables.part.UseLargeScratch();
+        routine = isMul ? Mul16Routine(tables, forms, status) : Div16Routine(tables, isSigned, forms, status);
     } else {
-        routine = isMul ? Mul8Routine(session, forms, status) : Div8Routine(session, isSigned, forms, status);
+        routine = isMul ? Mul8Routine(tables, forms, status) : Div8Routine(tables, isSigned, forms, status);
     }
     if (status != code::NoErrors) return;
     const uint16_t unsignedType = width == 4 ? type_code::DWord : width == 2 ? type_code::Word : type_code::Byte;
     const uint16_t type = isSigned ? static_cast<uint16_t>(unsignedType + 1) : unsignedType;
     const uint16_t firstNew = static_cast<uint16_t>(record.top + 1);
-    CallLibraryRoutine(session, record, routine, left, NewWOperandTyped(type), right);
+    CallLibraryRoutine(tables.session, record, routine, left, NewWOperandTyped(type), right);
     // The result move: W := S2 (a byte or 2-byte product or quotient), W := S1 for a byte or 2-byte
     // remainder, whose high byte (S4) the routine left where a 2-byte value in W keeps it; W := S1..S4
     // for a 4-byte product or quotient, W := the routine's first parameter for a 4-byte remainder.
     PR_ITEM& move = record.topItem();
     if (width == 4) {
-        const uint16_t id = session.identifiers().FindFunctionOrError(routine, status);
+        const uint16_t id = tables.identifiers.FindFunctionOrError(routine, status);
         move.b = top.kind == pr_kind::Mod ? NewVarOperand(static_cast<uint16_t>(id + 1), 0, type)
                                           : NewRegOperandTyped(kMulDivS1, type);
     } else if (top.kind == pr_kind::Mod) {
@@ -462,7 +461,7 @@ void ExpandMulDivToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t
     if (top.label != 0) record.item(firstNew).label = top.label;
     for (const OPERAND_RECORD& source : {left, right})
         if (source.kind == operand_kind::Dyn)
-            FreeScratch(record, session.types(), static_cast<uint8_t>(source.value), source.type);
+            FreeScratch(record, tables.types, static_cast<uint8_t>(source.value), source.type);
     if (rangeStatus != code::NoErrors) status = rangeStatus;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "ExprRecord.h"
+#include "ParseTables.h"
 #include "isa/InstructionSet.h"
 
 #include <functional>
@@ -25,7 +26,6 @@
 
 namespace zul::compiler {
 
-class CompileSession;
 class RoutineWriter;
 
 // What differs between the cores: the rotations through the carry, and the core's own 16- and
@@ -42,8 +42,8 @@ struct MulDivForms {
 class RoutineWriter {
 public:
     // forms: what the multiply and divide routines need of the core (the other routines need none).
-    RoutineWriter(CompileSession& session, EXPR_RECORD& record, uint16_t routineId, const MulDivForms* forms = nullptr)
-        : session_(session), record_(record), routineId_(routineId), forms_(forms) {}
+    RoutineWriter(const ParseTables& tables, EXPR_RECORD& record, uint16_t routineId, const MulDivForms* forms = nullptr)
+        : tables_(tables), record_(record), routineId_(routineId), forms_(forms) {}
 
     const MulDivForms& forms() const { return *forms_; }
     // Whether the core has the operation.
@@ -77,7 +77,7 @@ private:
     }
     void placeLabel();
 
-    CompileSession& session_;
+    const ParseTables tables_;
     EXPR_RECORD& record_;
     uint16_t routineId_;
     const MulDivForms* forms_;
@@ -90,13 +90,13 @@ void NegateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes);
 // The routine's name number ("@" or "@@" and the name): a new name is declared with its parameters
 // (two unless told) of the type, written by `write` and defined with the scratch-size value; a known
 // one is returned.
-uint16_t RoutineNumber(CompileSession& session, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
+uint16_t RoutineNumber(const ParseTables& tables, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
                        const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status,
                        uint8_t parameters = 2, const MulDivForms* forms = nullptr);
 
 // The top MUL, DIV or MOD item becomes a call of its routine (written the first time) and the move of
 // the result into W.
-void ExpandMulDivToRoutine(CompileSession& session, EXPR_RECORD& record, uint8_t& status, const MulDivForms& forms);
+void ExpandMulDivToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status, const MulDivForms& forms);
 
 // The scratch bytes the routines leave their results in.
 inline constexpr uint16_t kMulDivS1 = pseudo_register::ScratchByte0;

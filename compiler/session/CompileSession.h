@@ -106,11 +106,11 @@ private:
     std::unique_ptr<IdentifierTable> identifiers_;
     std::unique_ptr<Types> types_;
     std::unique_ptr<DataMemory> dataMemory_;
-    std::unique_ptr<StartupCode> startup_;
-    std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<SegmentMap> segmentMap_;
+    std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<RomData> romData_;
+    std::unique_ptr<StartupCode> startup_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 

@@ -7,6 +7,7 @@
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "Scanner.h"
+#include "SessionPrograms.h"
 #include "Token.h"
 #include "UserNames.h"
 
@@ -44,7 +45,8 @@ void ExpressionHarness::declareVariables() {
 }
 
 void ExpressionHarness::open(const std::string& body) {
-    parse_ = std::make_unique<ParseStage>(scan_.prepare("#device PIC18F452\n" + body));
+    CompileSession& prepared = scan_.prepare("#device PIC18F452\n" + body);
+    parse_ = std::make_unique<ParseStage>(ParseTablesOf(prepared), prepared.startup());
     declareVariables();
     Scanner& scanner = session().scanner();
     uint8_t kind, status;

@@ -5,13 +5,14 @@
 
 #include "CallTree.h"
 #include "CoffImport.h"
+#include "SessionPrograms.h"
 
 namespace zul::compiler {
 
 class CompileSession;
 
 struct LinkTables {
-    explicit LinkTables(CompileSession& session) : tree(session), imports(session) {}
+    explicit LinkTables(CompileSession& session) : tree(CodeTablesOf(session)), imports(CodeTablesOf(session)) {}
     CallTree tree;
     CoffImport imports;
 };

@@ -10,6 +10,7 @@
 #include "Diagnostics.h"
 #include "IdentifierTable.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "TopLevelParser.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ public:
         EXPECT_EQ(harness_.diagnostics(), std::vector<std::string>{});
         CompileSession& session = harness_.session();
         if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
-        CodegenLinkPhases phases(session, harness_.tables().tree, harness_.tables().imports);
+        CodegenLinkPhases phases(CodeTablesOf(session), harness_.tables().tree, harness_.tables().imports);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
         phases.PlaceReturnAndAliases();

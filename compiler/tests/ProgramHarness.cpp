@@ -9,6 +9,7 @@
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
 #include "Scanner.h"
+#include "SessionPrograms.h"
 #include "StartupCode.h"
 #include "Token.h"
 #include "UserNames.h"
@@ -21,7 +22,7 @@ ProgramHarness::ProgramHarness(uint16_t errorFormat) { scan_.setErrorFormat(erro
 
 void ProgramHarness::parse(const std::string& body) {
     CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
-    parse_ = std::make_unique<ParseStage>(session);
+    parse_ = std::make_unique<ParseStage>(ParseTablesOf(session), session.startup());
     session.startup().InitGlobalAllocation();
     session.labels().ResetLabelCounter();
     // The tokens before the first declaration, #device among them, as the compile driver takes them.

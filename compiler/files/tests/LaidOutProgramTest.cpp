@@ -2,6 +2,7 @@
 // resolution): the HEX image runs in gpsim in both forms, gpdasm reads every listed instruction from
 // it, the ID checksum matches the file, and the reports and the line map describe the program.
 #include "HexDecoding.h"
+#include "SessionPrograms.h"
 #include "TestProgram.h"
 
 #include "CodegenLinkPhases.h"
@@ -49,7 +50,7 @@ public:
 
     // The link phases and phase H as the driver runs them.
     void link() {
-        CodegenLinkPhases phases(session, tables.tree, tables.imports);
+        CodegenLinkPhases phases(CodeTablesOf(session), tables.tree, tables.imports);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
         phases.LayoutProgram();

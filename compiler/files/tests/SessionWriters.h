@@ -21,7 +21,7 @@ inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) 
 class SessionLinked {
 public:
     SessionLinked(CompileSession& session, LinkTables& tables)
-        : phases_(session, tables.tree, tables.imports),
+        : phases_(CodeTablesOf(session), tables.tree, tables.imports),
           lineMap_(session.target(), session.part(), session.programMemory(), session.reader()),
           program_(LinkedProgramOf(session, phases_, lineMap_)) {}
     operator const LinkedProgram&() const { return program_; }

@@ -3,10 +3,10 @@
 #include "Pic18Session.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "Types.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,8 @@ protected:
     }
 
     test::Pic18Session part;
-    CompileSession& session = part.session;
-    const Types& types = session.types();
+    const ParseTables tables = ParseTablesOf(part.session);
+    const Types& types = tables.types;
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
 };
@@ -192,11 +192,11 @@ TEST_F(ExprRecordTest, TypeRangesFollowThePointerSize) {
     }
     int64_t max = 0, min = 0;
     ASSERT_TRUE(GetTypeRange(types, 0x800A, max, min));
-    EXPECT_EQ(max, session.part().PointerSize() == 1 ? 255 : 65535);
-    ASSERT_TRUE(session.part().ParseDeviceOptions("*=16"));
+    EXPECT_EQ(max, tables.part.PointerSize() == 1 ? 255 : 65535);
+    ASSERT_TRUE(tables.part.ParseDeviceOptions("*=16"));
     ASSERT_TRUE(GetTypeRange(types, 0x8008, max, min));
     EXPECT_EQ(max, 65535);
-    ASSERT_TRUE(session.part().ParseDeviceOptions("*=8"));
+    ASSERT_TRUE(tables.part.ParseDeviceOptions("*=8"));
     ASSERT_TRUE(GetTypeRange(types, 0x800E, max, min));
     EXPECT_EQ(max, 255);
     EXPECT_EQ(min, 0);

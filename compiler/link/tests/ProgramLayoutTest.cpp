@@ -1,6 +1,7 @@
 // The program layout end to end on programs of procedures built as the parser leaves them: call
 // tree, data memory, layout and label resolution, then the images run in gpsim on a PIC18F452.
 #include "ImageHex.h"
+#include "SessionPrograms.h"
 #include "TestProgram.h"
 
 #include "Gpsim.h"
@@ -41,7 +42,7 @@ public:
     uint8_t link() {
         // As the driver does before linking: 16-bit data pointers take the five-byte scratch area.
         if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
-        phases = std::make_unique<CodegenLinkPhases>(session, tables.tree, tables.imports);
+        phases = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session), tables.tree, tables.imports);
         phases->BuildCallTree();
         if (clean()) phases->AllocateProcedureRam();
         if (clean() && withStartup) {
@@ -727,7 +728,7 @@ TEST(ProgramLayout, JumpTablesOfOrgDefaultBlocksGetTheJumpTableReader) {
     }
     main.Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    EXPECT_TRUE(IsJumpTable(p.session, p.index("@@goto10002")));
+    EXPECT_TRUE(IsJumpTable(p.session.procedures(), p.session.userNames(), p.index("@@goto10002")));
     const zul::testing::SimResult result = p.run();
     for (const auto& [variable, v] : probes)
         EXPECT_EQ(result.ram(p.at(variable)), v ^ 0x5A) << "value " << v << "\n" << p.disassembly();
@@ -742,7 +743,7 @@ TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction) {
     p.session.identifiers().SetIdAttribute(id_attr::UGate, target);
     ProcedureBuilder(p, "target").Op(pk::Add, p.var(r), p.parameter("target", 1), Constant(1)).Done();
     uint8_t status = code::NoErrors;
-    OperandForms forms(p.session);
+    OperandForms forms(ParseTablesOf(p.session));
     const uint16_t jumper = forms.MakeGotoPtrRoutine(status);
     ASSERT_EQ(status, code::NoErrors);
     uint8_t lookup = code::NoErrors;
@@ -835,8 +836,8 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles) {
     const std::string helper = ToHex4(memory.ProcedureImageAddress(p.index("helper")) * 2);
     const std::string main = ToHex4(memory.ProcedureImageAddress(p.index("main")) * 2);
     std::ostringstream normal, old;
-    WriteProcedureAddressList(p.session, normal, false);
-    WriteProcedureAddressList(p.session, old, true);
+    WriteProcedureAddressList(CodeTablesOf(p.session), normal, false);
+    WriteProcedureAddressList(CodeTablesOf(p.session), old, true);
     EXPECT_EQ(normal.str(), "\n" + helper + "  helper\n" + main + "  main\n");
     EXPECT_EQ(old.str(), "helper" + std::string(54, ' ') + " ADDR   " + helper + "\nmain" + std::string(56, ' ') +
                              " ADDR   " + main + "\n");

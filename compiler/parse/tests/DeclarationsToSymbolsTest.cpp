@@ -22,7 +22,7 @@ namespace {
 
 std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) {
     std::ostringstream out;
-    CodegenLinkPhases placed(session, tables.tree, tables.imports);
+    CodegenLinkPhases placed(CodeTablesOf(session), tables.tree, tables.imports);
     LineMap lineMap(session.target(), session.part(), session.programMemory(), session.reader());
     SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;

@@ -3,13 +3,13 @@
 // Each row is an expression over the harness's variables and its items (see ExpressionHarness.h).
 #include "ExpressionHarness.h"
 
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExpressionParser.h"
 #include "PicFloat.h"
 #include "ProcedureStore.h"
 #include "RuntimeRoutines.h"
+#include "SessionPrograms.h"
 #include "UserNames.h"
 
 #include <gtest/gtest.h>
@@ -318,7 +318,7 @@ TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters) {
     EXPECT_EQ(ab.items, "NOP Str(" + std::to_string(number) + "):ptr");
     // Above every identifier id, so that it never names a constant array's table.
     EXPECT_GT(number, kMaxId);
-    ProcedureStore& store = harness.session().procedures();
+    ProcedureStore& store = ParseTablesOf(harness.session()).procedures;
     ASSERT_EQ(store.ConstTableLength(number), 3u);
     EXPECT_EQ(store.GetConstTableValue(number, 0), 'A');
     EXPECT_EQ(store.GetConstTableValue(number, 1), 'B');
@@ -346,7 +346,7 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
     harness.open("0; 0;\n");
     const ParsedExpression first = harness.next(divideByBigByte);
     EXPECT_EQ(first.status, code::ConstantOutOfRange);
-    EXPECT_EQ(harness.session().diagnostics().errorContext(), "300 is not 0..255");
+    EXPECT_EQ(ParseTablesOf(harness.session()).diagnostics.errorContext(), "300 is not 0..255");
     EXPECT_EQ(withRoutineNumberHidden(first.items),
               "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
               "MOVE W:Word Addr(4098):Word | NOP W:Word");

@@ -2,7 +2,6 @@
 // definitions, statements of one step, and the constant entry points.
 #include "ExpressionHarness.h"
 
-#include "CompileSession.h"
 #include "ErrorTable.h"
 #include "ExpressionParser.h"
 #include "PicFloat.h"

@@ -3,7 +3,6 @@
 #include "Pic18Session.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
@@ -12,6 +11,7 @@
 #include "PicFloat.h"
 #include "ProcedureStore.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "UserNames.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         InitExprRecord(record);
         // Labels start at 100 so that they stand out in the dumps.
-        while (session.labels().NewLabel() < 99) {}
+        while (tables.labels.NewLabel() < 99) {}
     }
     void push(const OPERAND_RECORD& operand) { record.item(PushExprItem(record)).a = operand; }
     OPERAND_RECORD var(int32_t id, uint16_t type, uint8_t bit = 0) {
@@ -46,8 +46,8 @@ protected:
     }
 
     test::Pic18Session part;
-    CompileSession& session = part.session;
-    OperandForms forms{session};
+    const ParseTables tables = ParseTablesOf(part.session);
+    OperandForms forms{tables};
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
 };
@@ -171,8 +171,8 @@ TEST_F(OperandFormsTest, FinishingExpressionsIntoConditions) {
     };
     for (const Case& c : cases) {
         InitExprRecord(record);
-        session.labels().ResetLabelCounter();
-        while (session.labels().NewLabel() < 99) {}
+        tables.labels.ResetLabelCounter();
+        while (tables.labels.NewLabel() < 99) {}
         c.build(record);
         forms.FinishExpression(record, status);
         EXPECT_EQ(status, code::NoErrors) << c.name;
@@ -199,13 +199,13 @@ TEST_F(OperandFormsTest, ConstantsOutOfTheTargetRange) {
     for (const auto& c : cases) {
         InitExprRecord(record);
         status = code::NoErrors;
-        session.diagnostics().SetErrorContext("");
+        tables.diagnostics.SetErrorContext("");
         push(NewConstOperandTyped(c.value, c.from));
         forms.ConvertToType(record, c.to, 0, status);
         const bool fits = std::string(c.context).empty();
         EXPECT_EQ(status, fits ? code::NoErrors : code::ConstantOutOfRange) << c.value << " to " << c.to;
         if (!fits) {
-            EXPECT_EQ(session.diagnostics().errorContext(), c.context);
+            EXPECT_EQ(tables.diagnostics.errorContext(), c.context);
         }
         EXPECT_EQ(record.topItem().a.type, c.to);
     }
@@ -282,19 +282,19 @@ TEST_F(OperandFormsTest, FloatConversions) {
     forms.ConvertToType(record, Float, 0, status);
     EXPECT_EQ(status, code::NoErrors);
     EXPECT_EQ(record.topItem().a, NewRegOperandTyped(pseudo_register::ScratchByte0, Float));
-    EXPECT_NE(session.userNames().FindUserId(false, "@ITOF"), 0);
+    EXPECT_NE(tables.userNames.FindUserId(false, "@ITOF"), 0);
     InitExprRecord(record);
     push(NewVarOperandTyped(20, SDWord));
     forms.ConvertToType(record, Float, 0, status);
-    EXPECT_NE(session.userNames().FindUserId(false, "@SDTOF"), 0);
+    EXPECT_NE(tables.userNames.FindUserId(false, "@SDTOF"), 0);
 }
 
 TEST_F(OperandFormsTest, AFunctionNameBecomesItsProgramAddress) {
-    IdentifierTable& ids = session.identifiers();
-    const uint16_t name = session.userNames().InternUserId("handler");
+    IdentifierTable& ids = tables.identifiers;
+    const uint16_t name = tables.userNames.InternUserId("handler");
     const uint16_t function = ids.DeclareGeneratedFunction(name, 1, 0, Byte);
     const uint16_t signature = ids.DeclareIdentifier(kNoName, id_kind::Proc, Byte, 0, 8, AttributeBit(id_attr::Gate));
-    const uint16_t rom = session.part().RomPointerType();
+    const uint16_t rom = tables.part.RomPointerType();
     ASSERT_EQ(rom, Word);
     const uint16_t label = ids.GetIdLocation(function);
 
@@ -384,8 +384,8 @@ TEST_F(OperandFormsTest, LvaluesAndOperands) {
 }
 
 TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction) {
-    IdentifierTable& ids = session.identifiers();
-    const uint16_t reader = session.userNames().InternUserId("read_ext");
+    IdentifierTable& ids = tables.identifiers;
+    const uint16_t reader = tables.userNames.InternUserId("read_ext");
     const uint16_t readerId = ids.DeclareGeneratedFunction(reader, 1, 3, Word);
     MEMORY_TYPE_RECORD memory;
     memory.readFunction = reader;
@@ -417,16 +417,16 @@ TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction) {
 TEST_F(OperandFormsTest, TheGotoPointerRoutineIsDefinedOncePerCompile) {
     const uint16_t name = forms.MakeGotoPtrRoutine(status);
     ASSERT_EQ(status, code::NoErrors);
-    EXPECT_EQ(session.userNames().GetUserIdName(name), "@GOTOPTR");
+    EXPECT_EQ(tables.userNames.GetUserIdName(name), "@GOTOPTR");
     EXPECT_EQ(forms.MakeGotoPtrRoutine(status), name);
-    ProcedureStore& store = session.procedures();
+    ProcedureStore& store = tables.procedures;
     ASSERT_EQ(store.count(), 1);
     const PROC_RECORD& routine = store.procedure(1);
     EXPECT_EQ(routine.identifier, name);
     ASSERT_EQ(routine.itemCount, 1u);
     const PR_ITEM& jump = store.store().at(routine.firstItem);
     EXPECT_EQ(jump.kind, pr_kind::Goto);
-    EXPECT_EQ(jump.a, NewRegOperandTyped(0xFEF, session.part().RomPointerType()));
+    EXPECT_EQ(jump.a, NewRegOperandTyped(0xFEF, tables.part.RomPointerType()));
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     const PROC_RECORD& p = session.procedures().procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     if (elements > 256) {
-        if (compiler::IsJumpTable(session, table))
+        if (compiler::IsJumpTable(session.procedures(), session.userNames(), table))
             throw compiler::Ecerror(compiler::code::InternalError, "jump table of more than 256 entries");
         EmitLargeTableReader(layout, table);
         return;

@@ -9,6 +9,7 @@
 #include "FloatRoutines.h"
 #include "ItemCodes.h"
 #include "OperandForms.h"
+#include "SessionPrograms.h"
 #include "Target.h"
 
 namespace zul::pic18 {
@@ -76,7 +77,7 @@ void GenMul8Inline(CompileSession& session, EXPR_RECORD& record, uint8_t& status
     // MULWF names a file register: a source reached another way waits in scratch first.
     if (top.c.kind != operand_kind::Const && top.c.kind != operand_kind::Var && top.c.kind != operand_kind::Addr &&
         top.c.kind != operand_kind::Dyn) {
-        OperandForms(session).SpillOperandToScratch(record, record.topItem().c, status);
+        OperandForms(ParseTablesOf(session)).SpillOperandToScratch(record, record.topItem().c, status);
         if (status != code::NoErrors) return;
     }
     const PR_ITEM item = record.topItem();
@@ -102,16 +103,16 @@ void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& 
         return;
     }
     static const MulDivForms kForms{Op::RLCF, Op::RRCF, writeMul1616, writeMul3232};
-    ExpandMulDivToRoutine(session, record, status, kForms);
+    ExpandMulDivToRoutine(ParseTablesOf(session), record, status, kForms);
 }
 
 void Pic18Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
-    ExpandFloatToRoutine(session, record, status);
+    ExpandFloatToRoutine(ParseTablesOf(session), record, status);
 }
 
 uint16_t Pic18Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
                                                 uint8_t& status) const {
-    return FloatConversionToRoutine(session, conversion, status);
+    return FloatConversionToRoutine(ParseTablesOf(session), conversion, status);
 }
 
 }  // namespace zul::pic18

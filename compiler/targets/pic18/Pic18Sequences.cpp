@@ -12,6 +12,7 @@
 #include "ItemCodes.h"
 #include "OperandForms.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "Target.h"
 #include "Types.h"
 
@@ -65,7 +66,7 @@ void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
 
-    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W)) OperandForms(session).ResultToWorkingSlot1(record);
+    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W)) OperandForms(ParseTablesOf(session)).ResultToWorkingSlot1(record);
     if (element.large) record.topItem().a.type = Word;
     const uint8_t saved = AllocScratch(record, types, Byte, status);
     if (status != code::NoErrors) return;
@@ -85,7 +86,7 @@ void Pic18Sequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& r
         markGuard(3);
     }
     if (element.large) PushAssign(record, NewRegOperand(sfr::Tblptrh), NewRegOperand(pseudo_register::ScratchByte3));
-    PushConstTableCall(session, record, element.table, status);
+    PushConstTableCall(session.userNames(), session.identifiers(), record, element.table, status);
     if (status != code::NoErrors) return;
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};

@@ -173,7 +173,7 @@ void Pic18Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     const PROC_RECORD& p = session.procedures().procedure(table);
     const bool largeMemory = session.part().RomSize() > kPageWords;
     layout.sink().SetCodeGenState(3, 1);
-    if (compiler::IsJumpTable(session, table))
+    if (compiler::IsJumpTable(session.procedures(), session.userNames(), table))
         EmitJumpTableReader(layout, p, largeMemory);
     else
         EmitByteTableReader(layout, table, p, largeMemory);

@@ -7,6 +7,7 @@
 #include "Pic18InsnSink.h"
 #include "Pic18Peephole.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "Target.h"
 
 namespace zul::compiler {
@@ -94,7 +95,7 @@ std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(CompileSession& session) {
 }
 
 Pic18Translator::Pic18Translator(CompileSession& session, InstructionSink& sink)
-    : Translator(session, sink, kPic18Registers) {}
+    : Translator(CodeTablesOf(session), sink, kPic18Registers) {}
 
 // Byte n of the value behind FSR0: the access goes through PREINC0 when it moves the pointer up,
 // and the rest of the way is walked with dummy accesses.

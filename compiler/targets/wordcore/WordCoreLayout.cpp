@@ -62,7 +62,7 @@ void EmitTableElements(ProgramLayout& layout, uint16_t table) {
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     sink.StartInsnBlock(p.tableDataLabel);
     compiler::PR_TYPE& items = session.procedures().store();
-    const bool jumps = compiler::IsJumpTable(session, table);
+    const bool jumps = compiler::IsJumpTable(session.procedures(), session.userNames(), table);
     for (uint32_t k = 0; k < elements; ++k) {
         const compiler::PR_ITEM& element = items.at(p.firstItem + 1 + k);
         if (jumps) {

@@ -6,6 +6,7 @@
 #include "ErrorTable.h"
 #include "FloatRoutines.h"
 #include "MulDivRoutines.h"
+#include "SessionPrograms.h"
 #include "Target.h"
 
 namespace zul::wordcore {
@@ -14,16 +15,16 @@ using namespace compiler;
 
 void WordSequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
     static const MulDivForms kForms{isa::Op::RLF, isa::Op::RRF, {}, {}};
-    ExpandMulDivToRoutine(session, record, status, kForms);
+    ExpandMulDivToRoutine(ParseTablesOf(session), record, status, kForms);
 }
 
 void WordSequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
-    ExpandFloatToRoutine(session, record, status);
+    ExpandFloatToRoutine(ParseTablesOf(session), record, status);
 }
 
 uint16_t WordSequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
                                                uint8_t& status) const {
-    return FloatConversionToRoutine(session, conversion, status);
+    return FloatConversionToRoutine(ParseTablesOf(session), conversion, status);
 }
 
 }  // namespace zul::wordcore

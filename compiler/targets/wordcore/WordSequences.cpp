@@ -13,6 +13,7 @@
 #include "ItemCodes.h"
 #include "OperandForms.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "Target.h"
 #include "Types.h"
 
@@ -70,7 +71,7 @@ void genLargeTableElementRead(CompileSession& session, EXPR_RECORD& record, cons
         PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(high));
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, scratchBytes[3]);
         PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(low));
-        PushConstTableCall(session, record, element.table, status);
+        PushConstTableCall(session.userNames(), session.identifiers(), record, element.table, status);
         if (status != code::NoErrors) return;
         const uint16_t into = size <= 1 ? scratchBytes[1] : size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, into);
@@ -97,7 +98,7 @@ void WordSequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& re
     Types& types = session.types();
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
-    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W)) OperandForms(session).ResultToWorkingSlot1(record);
+    if (!(IsTopPlain(record) && record.topItem().a.kind == ok::W)) OperandForms(ParseTablesOf(session)).ResultToWorkingSlot1(record);
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
     if (element.large) {
@@ -105,7 +106,7 @@ void WordSequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& re
         return;
     }
     if (size <= 1) {
-        PushConstTableCall(session, record, element.table, status);
+        PushConstTableCall(session.userNames(), session.identifiers(), record, element.table, status);
         if (status != code::NoErrors) return;
         PushAssign(record, NewRegOperand(scratchBytes[1]), NewWOperand());
         OPERAND_RECORD value = NewRegOperandTyped(scratchBytes[1], bitField ? Bit : element.type);
@@ -122,7 +123,7 @@ void WordSequences::GenTableElementRead(CompileSession& session, EXPR_RECORD& re
             PushPrInsnOp(record, code(session, Op::IncF, Dest::F), NewScratchOperand(index));
             PushPrInsnOp(record, code(session, Op::MovF, Dest::W), NewScratchOperand(index));
         }
-        PushConstTableCall(session, record, element.table, status);
+        PushConstTableCall(session.userNames(), session.identifiers(), record, element.table, status);
         if (status != code::NoErrors) return;
         const uint16_t into = size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, into);

@@ -7,6 +7,7 @@
 #include "WordInsnSink.h"
 #include "WordPeephole.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "Target.h"
 
 namespace zul::compiler {
@@ -88,7 +89,7 @@ std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(CompileSession& session) {
 }
 
 WordTranslator::WordTranslator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
-    : Translator(session, sink, registers) {}
+    : Translator(CodeTablesOf(session), sink, registers) {}
 
 // Byte n of the value behind FSR: the pointer is walked onto it one byte at a time (INCF and DECF
 // leave W and the carry alone).
