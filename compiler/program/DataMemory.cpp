@@ -292,7 +292,7 @@ bool DataMemory::allocatedWithLocals(uint16_t id, uint16_t function) const {
 }
 
 bool DataMemory::PrivateLocal(uint16_t id, uint16_t function) const {
-    const IdentifierTable& ids = session_.identifiers();
+    const IdentifierTable& ids = identifiers_;
     if (!pointerReachKnown_ || !ids.IsDeclaredId(id) || !ids.IsDeclaredId(function)) return false;
     if (id >= pointerReached_.size() || pointerReached_[id]) return false;
     return allocatedWithLocals(id, function) && !has(ids.entry(id), id_attr::Vol);
