@@ -4,6 +4,7 @@
 #include "InstructionSink.h"
 
 #include "OpClasses.h"
+#include "RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -13,11 +14,11 @@ using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
 namespace {
-// Data addresses below this lie in the access bank of every PIC18 part; the counters these passes
-// take lie there, so no bank selection stands between the entries they move.
-constexpr uint16_t kCounterBelow = 0x60;
-// STATUS bits as WAndFlagsSetFirst reads them, and W.
-constexpr unsigned kLoopFlags = 31, kLoopW = 32;
+// The counters these passes take lie in the access bank, so no bank selection stands between the
+// entries they move.
+using rewrite::kAccessBelow;
+using rewrite::kAllFlags;
+using rewrite::kW;
 // Calls, returns and the instructions that change the return stack, reset or trap.
 bool LeavesLoopWay(Op op) {
     return (op_class::EndsStraightCode(op) && !op_class::IsBranchOrJump(op)) || op == Op::Reset || op == Op::Pop ||
@@ -76,7 +77,7 @@ bool InstructionSink::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     if (t < 2 || t + 3 > list_.count() || LabelsAt(t) == 0) return false;
     const isa::InsnEntry& read = list_.entry(t);
     const uint16_t f = read.fileAddress;
-    if (f >= kCounterBelow || !namesCounter(t, f)) return false;
+    if (f >= kAccessBelow || !namesCounter(t, f)) return false;
     loop = CountingLoop{};
     loop.test = t;
     loop.file = f;
@@ -337,7 +338,7 @@ uint32_t InstructionSink::WalkElementsByPointer(const CounterQuestion& counter) 
                                              e.fileAddress == loop.file)
                 alone = false;
         }
-        if (!alone || !PointerSetBeforeUse(loop.exit) || !WAndFlagsSetFirst(access, kLoopW | kLoopFlags)) continue;
+        if (!alone || !PointerSetBeforeUse(loop.exit) || !WAndFlagsSetFirst(access, kW | kAllFlags)) continue;
         // FSR0 starts at the first element and steps on with each access.
         for (uint32_t k = access; k <= accessEnd; ++k) {
             isa::InsnEntry& e = list_.entry(k);
@@ -373,7 +374,7 @@ uint32_t InstructionSink::LoopTestsAtBottom(const CounterQuestion& counter) {
         if (!counter(loop.id, loop.file).privateToProcedure) continue;
         // The body reads neither W nor the flags the test leaves before it sets them.
         const uint32_t body = loop.testEnd + 1;
-        if (!WAndFlagsSetFirst(body, kLoopW | kLoopFlags)) continue;
+        if (!WAndFlagsSetFirst(body, kW | kAllFlags)) continue;
         // The test, its skip turned round and its jump leading back to the body, takes the place of
         // the jump back; the labels there come to its first entry, the exit's stay at the exit.
         std::vector<isa::InsnEntry> moved;
@@ -412,7 +413,7 @@ uint32_t InstructionSink::CountLoopsDown(const CounterQuestion& counter) {
         // step and test may read or write it, nor may anything read what it leaves.
         if (!facts.plain || (!down && !facts.privateToProcedure)) continue;
         const uint32_t body = loop.testEnd + 1;
-        const unsigned opened = down ? kLoopFlags : kLoopW | kLoopFlags;
+        const unsigned opened = down ? kAllFlags : kW | kAllFlags;
         if (!WAndFlagsSetFirst(body, opened) || !WAndFlagsSetFirst(loop.exit, opened, true)) continue;
         // Only the jumps of the loop enter it, and none comes to the jump back.
         bool enclosed = true;

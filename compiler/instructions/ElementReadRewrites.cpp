@@ -2,6 +2,7 @@
 // high byte read first and the pointer walked back, and such a value copied through W and a scratch
 // slot into two bytes.
 #include "InstructionSink.h"
+#include "RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -11,10 +12,10 @@ using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
 namespace {
-// The PIC18's special registers lie at and above this data address.
-constexpr uint16_t kSpecialFrom = 0xE00;
-// Z and N as WAndFlagsSetFirst reads them, and W.
-constexpr unsigned kZeroAndNegative = 4 | 16, kW = 32;
+using rewrite::kSpecialFrom;
+using rewrite::kW;
+// Z and N as WAndFlagsSetFirst reads them.
+constexpr unsigned kZeroAndNegative = 4 | 16;
 }  // namespace
 
 uint32_t InstructionSink::WordReadsStepBack() {

@@ -4,6 +4,7 @@
 #include "InstructionSink.h"
 
 #include "OpClasses.h"
+#include "RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -13,12 +14,10 @@ using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
 namespace {
-// The PIC18's special registers lie at and above this data address: these passes leave them alone.
-constexpr uint16_t kSpecialFrom = 0xE00;
-// Data addresses below this lie in the access bank of every PIC18 part.
-constexpr uint16_t kAccessBelow = 0x60;
-// STATUS bits as WAndFlagsSetFirst reads them, and W.
-constexpr unsigned kAllFlags = 31, kW = 32;
+using rewrite::kAccessBelow;
+using rewrite::kAllFlags;
+using rewrite::kSpecialFrom;
+using rewrite::kW;
 constexpr unsigned kStatusZ = 2, kStatusN = 4;
 
 // Instructions that leave their result in W and set Z from it.

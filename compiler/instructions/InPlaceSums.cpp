@@ -3,6 +3,7 @@
 #include "InstructionSink.h"
 
 #include "OpClasses.h"
+#include "RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -11,9 +12,8 @@ using isa::Op;
 namespace flag = isa::InsnFlag;
 
 namespace {
-// The PIC18's special registers lie at and above this data address: this pass leaves them alone.
-constexpr uint16_t kSpecialFrom = 0xE00;
-constexpr unsigned kW = 32;  // W, as WAndFlagsSetFirst reads it
+using rewrite::kSpecialFrom;
+using rewrite::kW;
 }  // namespace
 
 uint32_t InstructionSink::HalvedSumsInPlace() {

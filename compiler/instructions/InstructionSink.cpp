@@ -7,6 +7,7 @@
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "OpClasses.h"
+#include "RewriteFacts.h"
 
 #include <map>
 
@@ -18,11 +19,10 @@ using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
 namespace {
-// The PIC18's special registers (and the alternate ones of the larger parts) lie at and above this
-// data address; the whole-procedure passes below leave them as they are.
-constexpr uint16_t kSpecialRegistersFrom = 0xE00;
-// Data addresses below this lie in the access bank of every PIC18 part.
-constexpr uint16_t kAccessRamBelow = 0x60;
+// The PIC18's special registers (and the alternate ones of the larger parts) lie at and above
+// kSpecialFrom; the whole-procedure passes below leave them as they are.
+using rewrite::kAccessBelow;
+using rewrite::kSpecialFrom;
 // The label-run list holds at most this many places.
 constexpr size_t kLabelRunPlaces = 15;
 // Registers below this address take part in the decrement-test fusion.
@@ -565,7 +565,7 @@ uint32_t InstructionSink::FoldTestedLoads() {
 
 uint32_t InstructionSink::HoistCarryRotation() {
     if (!isa_.code(Op::RLCF, Dest::F) || !isa_.code(Op::RRCF, Dest::F)) return 0;
-    const uint16_t specialFrom = kSpecialRegistersFrom;  // ports and the other special registers stay out
+    const uint16_t specialFrom = kSpecialFrom;  // ports and the other special registers stay out
     const uint16_t carry = registers_.statusCarryBit;
     const auto skipAt = [&](uint32_t i) {
         return i >= 1 && i <= list_.count() &&
@@ -786,7 +786,7 @@ uint32_t InstructionSink::DropStoresNothingReads() {
     for (uint32_t k = list_.count(); k > 1; --k) {
         const isa::InsnEntry& e = list_.entry(k);
         if (OpAt(k) != Op::MovWF || (e.flags & flag::ScratchOperand) == 0 || e.operand != e.fileAddress ||
-            e.fileAddress >= kSpecialRegistersFrom)
+            e.fileAddress >= kSpecialFrom)
             continue;
         if (op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
         if (ReadOnSomeWay(k + 1, e.fileAddress)) continue;
@@ -806,7 +806,7 @@ uint32_t InstructionSink::CopyPastScratchSlots() {
         return e.fileAddress == file || e.operand == file;
     };
     // The special registers stay in their order (the PIC18's lie above 0xE00 on every part).
-    const auto special = [](uint16_t file) { return file >= kSpecialRegistersFrom; };
+    const auto special = [](uint16_t file) { return file >= kSpecialFrom; };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 1 <= list_.count(); ++i) {
         if (OpAt(i) != Op::MovFF || OpAt(i + 1) != Op::SecondWord) continue;
@@ -875,7 +875,7 @@ uint32_t InstructionSink::ElementAddressBuildAt(uint32_t i, uint16_t& file, uint
     } else {
         return 0;
     }
-    if (file >= kSpecialRegistersFrom || file == registers_.wreg) return 0;
+    if (file >= kSpecialFrom || file == registers_.wreg) return 0;
     if (formAt(k).op != Op::MovWF || fileOf(k) != pointerLow) return 0;
     // The high byte: the carry rotated into a cleared FSR0H, or (an element of an array that lies
     // within one page) the page itself, cleared or loaded.
@@ -1117,9 +1117,9 @@ uint32_t InstructionSink::CompareJumpsAsSkips() {
 }
 
 uint32_t InstructionSink::LiteralOpsInPlace() {
-    // The PIC18 only: there the special registers lie above kSpecialRegistersFrom.
+    // The PIC18 only: there the special registers lie above kSpecialFrom.
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
-    constexpr unsigned kW = 32;  // W, as WAndFlagsSetFirst reads it
+    using rewrite::kW;
     uint32_t saved = 0;
     for (uint32_t i = 2; i + 1 <= list_.count(); ++i) {
         const std::optional<OpForm> f = FormOf(list_.entry(i).code);
@@ -1137,7 +1137,7 @@ uint32_t InstructionSink::LiteralOpsInPlace() {
         const isa::InsnEntry& store = list_.entry(i + 1);
         if (FormOf(load.code) != OpForm{Op::MovF, Dest::W} || OpAt(i + 1) != Op::MovWF) continue;
         const uint16_t file = load.fileAddress;
-        if (store.fileAddress != file || store.bank != load.bank || file >= kSpecialRegistersFrom ||
+        if (store.fileAddress != file || store.bank != load.bank || file >= kSpecialFrom ||
             file == registers_.wreg || ((load.flags | store.flags) & flag::LabelOperand) != 0)
             continue;
         if (list_.entry(i).referenceType != 0 || (list_.entry(i).flags & flag::LabelOperand) != 0) continue;
@@ -1387,7 +1387,7 @@ uint32_t InstructionSink::ReuseElementAddress() {
         if (holding && held.offset == 0 && !skipped && op == Op::MovFF && e.fileAddress == registers_.indirect &&
             OpAt(i + 1) == Op::SecondWord) {
             const isa::InsnEntry& slot = list_.entry(i + 1);
-            if ((slot.flags & flag::ScratchOperand) != 0 && slot.fileAddress < kAccessRamBelow &&
+            if ((slot.flags & flag::ScratchOperand) != 0 && slot.fileAddress < kAccessBelow &&
                 slot.fileAddress != held.file) {
                 Value v;
                 for (uint32_t k = 0; k < held.entries; ++k) v.build.push_back(list_.entry(held.at + k));
@@ -1472,7 +1472,7 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
         if (namesFile(k) && second(list_.entry(k).fileAddress)) return 0;
     const auto scratch = [&](uint32_t k) {
         const isa::InsnEntry& e = list_.entry(k);
-        return (e.flags & flag::ScratchOperand) != 0 && e.fileAddress < kAccessRamBelow && e.operand == e.fileAddress;
+        return (e.flags & flag::ScratchOperand) != 0 && e.fileAddress < kAccessBelow && e.operand == e.fileAddress;
     };
     // The copy MOVFF from,to at k.
     const auto copyAt = [&](uint32_t k, uint16_t from, uint16_t to) {
@@ -1542,7 +1542,7 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
             if (form.op == Op::MovFF) {
                 if (formAt(k + 1).op == Op::SecondWord && plainEntry(k + 1) && LabelsAt(k + 1) == 0 &&
                     list_.entry(k + 1).fileAddress == registers_.indirect &&
-                    list_.entry(k).fileAddress < kSpecialRegistersFrom)
+                    list_.entry(k).fileAddress < kSpecialFrom)
                     access = k + 1;
             } else if (namesFile(k) && !LeavesStraightWay(form.op) && !op_class::IsBranchOrJump(form.op) &&
                        list_.entry(k).fileAddress == registers_.indirect && form.op != Op::SecondWord) {

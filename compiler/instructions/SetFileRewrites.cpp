@@ -1,6 +1,7 @@
 // A whole-procedure rewrite of the PIC18 instruction sink: bytes given 0xFF through W take it in
 // place with SETF where nothing reads W after.
 #include "InstructionSink.h"
+#include "RewriteFacts.h"
 
 #include "OpClasses.h"
 
@@ -10,11 +11,9 @@ using isa::Op;
 namespace flag = isa::InsnFlag;
 
 namespace {
-// The PIC18's special registers lie at and above this data address: SETF reads the byte before it
-// writes it, so they keep their stores of W.
-constexpr uint16_t kSetFBelow = 0xE00;
-// W as WAndFlagsSetFirst reads it.
-constexpr unsigned kSetFW = 32;
+// SETF reads the byte before it writes it, so the special registers keep their stores of W.
+using rewrite::kSpecialFrom;
+using rewrite::kW;
 }  // namespace
 
 uint32_t InstructionSink::OnesSetInPlace() {
@@ -29,13 +28,13 @@ uint32_t InstructionSink::OnesSetInPlace() {
         uint32_t last = i;
         while (last + 1 <= list_.count() && OpAt(last + 1) == Op::MovWF) {
             const isa::InsnEntry& store = list_.entry(last + 1);
-            if (store.fileAddress >= kSetFBelow || store.fileAddress == registers_.wreg ||
+            if (store.fileAddress >= kSpecialFrom || store.fileAddress == registers_.wreg ||
                 store.operand != store.fileAddress || (store.flags & flag::LabelOperand) != 0 ||
                 registers_.ThroughPointer(store.fileAddress))
                 break;
             ++last;
         }
-        if (last == i || !PlainEntries(i, last) || !WAndFlagsSetFirst(last + 1, kSetFW)) continue;
+        if (last == i || !PlainEntries(i, last) || !WAndFlagsSetFirst(last + 1, kW)) continue;
         for (uint32_t k = i + 1; k <= last; ++k) list_.entry(k).code = CodeOf(Op::SetF);
         const bool start = (literal.flags & flag::BlockStart) != 0;
         list_.DeleteInsnRange(i, i);
