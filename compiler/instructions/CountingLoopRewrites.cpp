@@ -183,9 +183,6 @@ bool InstructionSink::LoopEnclosed(const CountingLoop& loop) const {
 bool InstructionSink::PointerSetBeforeUse(uint32_t from) const {
     const uint16_t low = registers_.pointerLow, high = registers_.pointerHigh, last = registers_.indirect;
     const auto formAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}); };
-    const auto width = [&](uint32_t i) {
-        return i < list_.count() && isa_.isTwoWord(list_.entry(i).code) && formAt(i + 1).op == Op::SecondWord ? 2u : 1u;
-    };
     const auto pointer = [&](uint16_t f) { return f >= low && f <= last; };
     // Each way with what it has set of FSR0: 1 the low byte, 2 the high byte.
     std::vector<std::pair<uint32_t, unsigned>> ways{{from, 0}};
@@ -210,13 +207,13 @@ bool InstructionSink::PointerSetBeforeUse(uint32_t from) const {
             continue;
         if (op == Op::LFSR) {
             if (e.operand >> 12 == 0) continue;
-            ways.push_back({k + width(k), set});
+            ways.push_back({k + WidthAt(k), set});
             continue;
         }
         const bool labelled = (e.flags & flag::LabelOperand) != 0 || op == Op::GotoLabel || op == Op::JumpLabel ||
                               op == Op::RelJumpLabel || op == Op::CallLabel || op == Op::PagedGotoLabel;
         if (LeavesLoopWay(op) || op == Op::Goto || op == Op::BRA) return false;
-        if (op == Op::MovFF && width(k) == 2) {
+        if (op == Op::MovFF && WidthAt(k) == 2) {
             const uint16_t to = list_.entry(k + 1).fileAddress;
             if (pointer(e.fileAddress)) return false;
             if (to == low || to == high) {
@@ -234,20 +231,7 @@ bool InstructionSink::PointerSetBeforeUse(uint32_t from) const {
             set |= e.fileAddress == low ? 1u : 2u;
             if (set == 3) continue;
         }
-        if (op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel || op_class::IsConditionalBranch(op)) {
-            const int64_t t = labelled ? list_.FindLabelInsn(e.operand) : -1;
-            if (t < 1) return false;
-            ways.push_back({static_cast<uint32_t>(t), set});
-            if (op_class::IsConditionalBranch(op)) ways.push_back({k + width(k), set});
-            continue;
-        }
-        if (op_class::IsSkip(form)) {
-            const uint32_t next = k + width(k);
-            ways.push_back({next, set});
-            if (next <= list_.count()) ways.push_back({next + width(next), set});
-            continue;
-        }
-        ways.push_back({k + width(k), set});
+        if (!PushWaysOn(k, labelled, set, ways)) return false;
     }
     return true;
 }

@@ -433,6 +433,33 @@ Op InstructionSink::OpAt(uint32_t i) const {
                                         : Op::EmptySlot;
 }
 
+uint32_t InstructionSink::WidthAt(uint32_t i) const {
+    return i < list_.count() && isa_.isTwoWord(list_.entry(i).code) && OpAt(i + 1) == Op::SecondWord ? 2u : 1u;
+}
+
+bool InstructionSink::PushWaysOn(uint32_t k, bool labelled, unsigned state,
+                                 std::vector<std::pair<uint32_t, unsigned>>& ways) const {
+    const isa::InsnEntry& e = list_.entry(k);
+    const OpForm form = FormOf(e.code).value_or(OpForm{Op::EmptySlot});
+    const Op op = form.op;
+    if (op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::BRA || op == Op::Goto ||
+        op_class::IsConditionalBranch(op)) {
+        const int64_t t = labelled ? list_.FindLabelInsn(e.operand) : -1;
+        if (t < 1) return false;
+        ways.push_back({static_cast<uint32_t>(t), state});
+        if (op_class::IsConditionalBranch(op)) ways.push_back({k + WidthAt(k), state});
+        return true;
+    }
+    if (op_class::IsSkip(form)) {
+        const uint32_t next = k + WidthAt(k);
+        ways.push_back({next, state});
+        if (next <= list_.count()) ways.push_back({next + WidthAt(next), state});
+        return true;
+    }
+    ways.push_back({k + WidthAt(k), state});
+    return true;
+}
+
 uint32_t InstructionSink::JumpWidthAt(uint32_t i) const {
     const Op op = OpAt(i);
     if (op != Op::JumpLabel && op != Op::GotoLabel) return 0;
@@ -690,9 +717,6 @@ bool InstructionSink::KeptAsItIs() const {
 
 bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
     const auto formAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}); };
-    const auto width = [&](uint32_t i) {
-        return i < list_.count() && isa_.isTwoWord(list_.entry(i).code) && formAt(i + 1).op == Op::SecondWord ? 2u : 1u;
-    };
     std::vector<bool> seen(list_.count() + 2, false);
     std::vector<uint32_t> ways{from};
     while (!ways.empty()) {
@@ -704,7 +728,7 @@ bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
         const isa::InsnEntry& e = list_.entry(k);
         const OpForm form = formAt(k);
         const Op op = form.op;
-        if (op == Op::MovFF && width(k) == 2) {
+        if (op == Op::MovFF && WidthAt(k) == 2) {
             if (e.fileAddress == file || e.operand == file) return true;
             if (list_.entry(k + 1).fileAddress == file) continue;  // written
             ways.push_back(k + 2);
@@ -734,7 +758,7 @@ bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
         case Op::Goto: {
             // A procedure entered by a jump comes back to the entry after it.
             if ((e.flags & flag::GotoCall) != 0) {
-                ways.push_back(k + width(k));
+                ways.push_back(k + WidthAt(k));
                 continue;
             }
             const int64_t t = target();
@@ -760,7 +784,7 @@ bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
         case Op::Call:
         case Op::CallFast:
         case Op::RCall:
-            ways.push_back(k + width(k));
+            ways.push_back(k + WidthAt(k));
             continue;
         default:
             break;
@@ -771,10 +795,10 @@ bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
         if (op_class::IsSkip(form)) {
             const uint32_t next = k + 1;
             ways.push_back(next);
-            ways.push_back(next + width(next));
+            ways.push_back(next + WidthAt(next));
             continue;
         }
-        ways.push_back(k + width(k));
+        ways.push_back(k + WidthAt(k));
     }
     return false;
 }
@@ -902,9 +926,6 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool fla
     constexpr unsigned C = 1, DC = 2, Z = 4, OV = 8, N = 16, All = C | DC | Z | OV | N, W = 32;
     const uint16_t status = registers_.status;
     const auto formAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}); };
-    const auto width = [&](uint32_t i) {
-        return i < list_.count() && isa_.isTwoWord(list_.entry(i).code) && formAt(i + 1).op == Op::SecondWord ? 2u : 1u;
-    };
     // Every way from `from` on, each entry with what is still open on it; a way that reads an open
     // value, leaves the procedure, calls, or cannot be followed answers false.
     std::vector<std::pair<uint32_t, unsigned>> ways{{from, opened & (W | All)}};
@@ -957,7 +978,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool fla
         // W as a file, or the registers that add W to a pointer (PLUSW0, PLUSW1, PLUSW2).
         const auto namesW = [&](uint16_t file) { return file == registers_.wreg || registers_.AddsWToPointer(file); };
         if (namesFile && namesW(f)) readsW = true;
-        if (op == Op::MovFF && width(k) == 2 && namesW(list_.entry(k + 1).fileAddress)) readsW = true;
+        if (op == Op::MovFF && WidthAt(k) == 2 && namesW(list_.entry(k + 1).fileAddress)) readsW = true;
         if (readsW && (open & W) != 0) return false;
         unsigned readsFlags = 0;
         if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF)
@@ -968,7 +989,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool fla
         if (op == Op::BN || op == Op::BNN) readsFlags |= N;
         if (op == Op::BOV || op == Op::BNOV) readsFlags |= OV;
         if ((namesFile && f == status) ||
-            (op == Op::MovFF && width(k) == 2 && list_.entry(k + 1).fileAddress == status)) {
+            (op == Op::MovFF && WidthAt(k) == 2 && list_.entry(k + 1).fileAddress == status)) {
             if (op == Op::BTFSC || op == Op::BTFSS || op == Op::BTG)
                 readsFlags |= 1u << (e.operand % 8);
             else if (op != Op::BCF && op != Op::BSF)
@@ -981,7 +1002,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool fla
         if (LeavesStraightWay(op) && !labelJump) return false;
         // What it writes.
         if (op_class::WritesW(form) && !(namesFile && f == registers_.wreg && form.dest == Dest::F)) open &= ~W;
-        if (op == Op::MovFF && width(k) == 2 && list_.entry(k + 1).fileAddress == registers_.wreg) open &= ~W;
+        if (op == Op::MovFF && WidthAt(k) == 2 && list_.entry(k + 1).fileAddress == registers_.wreg) open &= ~W;
         switch (op) {
         case Op::AddWF:
         case Op::AddWFC:
@@ -1022,21 +1043,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool fla
             break;
         }
         if (open == 0) continue;
-        if (op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::BRA || op == Op::Goto ||
-            op_class::IsConditionalBranch(op)) {
-            const int64_t t = labelled ? list_.FindLabelInsn(e.operand) : -1;
-            if (t < 1) return false;
-            ways.push_back({static_cast<uint32_t>(t), open});
-            if (op_class::IsConditionalBranch(op)) ways.push_back({k + width(k), open});
-            continue;
-        }
-        if (op_class::IsSkip(form)) {
-            const uint32_t next = k + width(k);
-            ways.push_back({next, open});
-            if (next <= list_.count()) ways.push_back({next + width(next), open});
-            continue;
-        }
-        ways.push_back({k + width(k), open});
+        if (!PushWaysOn(k, labelled, open, ways)) return false;
     }
     return true;
 }

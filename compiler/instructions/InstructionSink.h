@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zul::compiler {
@@ -343,6 +344,12 @@ private:
     // placed at i, the places of a label, whether entry k names the label, and how many entries do.
     isa::Op OpAt(uint32_t i) const;
     uint32_t JumpWidthAt(uint32_t i) const;
+    // The words entry i takes: 2 for a two-word instruction followed by its second word, else 1.
+    uint32_t WidthAt(uint32_t i) const;
+    // Where a way goes on from entry k (`labelled`: its operand names a label), each carrying `state`:
+    // the label of a jump, both ways of a conditional branch or a skip, else the next entry. False
+    // where a jump cannot be followed.
+    bool PushWaysOn(uint32_t k, bool labelled, unsigned state, std::vector<std::pair<uint32_t, unsigned>>& ways) const;
     unsigned LabelsAt(uint32_t i) const;
     unsigned PlacesOf(uint16_t label) const;
     bool NamesLabel(uint32_t k, uint16_t label) const;
