@@ -8,7 +8,6 @@
 #include "ItemCodes.h"
 #include "SelectedPart.h"
 #include "Target.h"
-#include "SelectedPart.h"
 #include "Types.h"
 
 namespace zul::compiler {
@@ -65,18 +64,8 @@ bool HasInstruction(CompileSession& session, isa::Op op) {
     return set != nullptr && set->code(op).has_value();
 }
 
-void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit) {
-    if (HasInstruction(session, isa::Op::BTG)) {
-        PushBitInstruction(session, record, isa::Op::BTG, address, bit);
-        return;
-    }
-    PushInstruction(session, record, isa::Op::MovLW, NewConstOperand(1 << bit));
-    PushInstruction(session, record, isa::Op::XorWF, NewRegOperand(address), isa::Dest::F);
-}
-
 isa::Op RotateThroughCarry(CompileSession& session, bool left) {
-    if (HasInstruction(session, isa::Op::RLCF)) return left ? isa::Op::RLCF : isa::Op::RRCF;
-    return left ? isa::Op::RLF : isa::Op::RRF;
+    return BuiltinSequencesOf(session).rotateThroughCarry(left);
 }
 
 void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
@@ -84,10 +73,7 @@ void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
 }
 
 void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
-    if (HasInstruction(session, isa::Op::BRA))
-        PushInstruction(session, record, isa::Op::BRA, NewLabelOperand(label));
-    else
-        PushJump(session, record, label);
+    BuiltinSequencesOf(session).PushLoopJump(session, record, label);
 }
 
 void PushLabelHere(EXPR_RECORD& record, uint16_t label) {
@@ -107,21 +93,7 @@ uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record) {
 void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t first,
                     uint8_t span) {
     PushAssign(record, NewWOperand(), value);
-    if (HasInstruction(session, Op::AddLW)) {
-        PushInstruction(session, record, Op::AddLW, NewConstOperand((256 - first) & 0xFF));
-        PushInstruction(session, record, Op::SubLW, NewConstOperand(span));
-        return;
-    }
-    const uint8_t position = ReserveScratchByte(session, record);
-    const OPERAND_RECORD temp = NewScratchOperand(position);
-    PushInstruction(session, record, Op::MovWF, temp);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(first));
-    PushInstruction(session, record, Op::SubWF, temp, Dest::W);
-    PushInstruction(session, record, Op::XorLW, NewConstOperand(0xFF));
-    PushInstruction(session, record, Op::MovWF, temp);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(span + 1));
-    PushInstruction(session, record, Op::AddWF, temp, Dest::W);
-    FreeScratch(record, session.types(), position, Byte);
+    BuiltinSequencesOf(session).PushRangeCarry(session, record, first, span);
 }
 
 int32_t ConstantArgument(std::span<const OPERAND_RECORD> arguments, size_t slot, uint8_t error) {

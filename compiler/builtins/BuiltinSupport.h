@@ -45,14 +45,11 @@ void PushInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op,
 void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit);
 void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op, const OPERAND_RECORD& location,
                         uint8_t bit);
-// Inverts a bit of a file register: BTG, or MOVLW mask; XORWF f,F on a core without it.
-void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit);
 // The rotate-through-carry operation of the core: RLCF/RRCF, or RLF/RRF.
 isa::Op RotateThroughCarry(CompileSession& session, bool left);
 bool HasInstruction(CompileSession& session, isa::Op op);
 void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);
-// A jump that takes two cycles wherever its label is (a timed loop's back edge): BRA where the
-// core has it, else the core's jump to a label.
+// A jump that takes two cycles wherever its label is (a timed loop's back edge), in the core's form.
 void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);
 // An empty item that carries label (the place a jump lands).
 void PushLabelHere(EXPR_RECORD& record, uint16_t label);
@@ -64,8 +61,7 @@ void PushNoValue(EXPR_RECORD& record);
 uint8_t ReserveScratchByte(CompileSession& session, EXPR_RECORD& record);
 
 // Carry := value - first <= span, as bytes (value within first..first + span; span below 255); W
-// is lost. ADDLW and SUBLW, or on a core without them the same through a scratch byte of the record:
-// ~(value - first) + span + 1 carries exactly then.
+// is lost.
 void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t first,
                     uint8_t span);
 

@@ -4,6 +4,7 @@
 #include "BuiltinHandlers.h"
 
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -58,7 +59,8 @@ void OutputToggleHandler(CompileSession& session, EXPR_RECORD& record, std::span
     const uint32_t pin = pinArgument(arguments);
     ports(session).EmitPinDirection(record, pin, false);
     const uint32_t lat = session.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
-    PushBitToggle(session, record, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+    BuiltinSequencesOf(session).PushBitToggle(session, record, static_cast<uint16_t>(lat / 8),
+                                              static_cast<uint8_t>(lat % 8));
     PushNoValue(record);
 }
 

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace zul::isa {
+enum class Op : uint8_t;
+}
+
 namespace zul::compiler {
 
 class CompileSession;
@@ -61,6 +65,16 @@ public:
     virtual void PushSkipIfDifferenceNegative(CompileSession& session, EXPR_RECORD& record,
                                               const OPERAND_RECORD& high, const OPERAND_RECORD& endHigh,
                                               const OPERAND_RECORD& difference) const = 0;
+    // The rotation of a file through the carry (RLCF/RRCF, RLF/RRF).
+    virtual isa::Op rotateThroughCarry(bool left) const = 0;
+    // Inverts bit `bit` of the file at `address`; W may be lost.
+    virtual void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address,
+                               uint8_t bit) const = 0;
+    // A jump to `label` that takes two cycles wherever the label lies (a timed loop's back edge).
+    virtual void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) const = 0;
+    // Carry := W - first <= span, as bytes (span below 255); W is lost.
+    virtual void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first,
+                                uint8_t span) const = 0;
     // Where a long table (more than 256 elements) takes the high byte of its element number.
     virtual uint16_t LongTableHighByte(CompileSession& session) const = 0;
     // The hardware multiplier's product register (its high byte follows); 0: the core has none.

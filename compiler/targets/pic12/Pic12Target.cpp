@@ -2,6 +2,7 @@
 #include "Pic12Target.h"
 
 #include "pic12/isa/Pic12InstructionSet.h"
+#include "Pic12BuiltinSequences.h"
 #include "Pic12Builtins.h"
 #include "Pic12Layout.h"
 #include "Pic12PartModel.h"
@@ -67,5 +68,10 @@ const WordCorePieces& Pic12Pieces() {
 }  // namespace
 
 Pic12Target::Pic12Target() : WordCoreTarget(Pic12Pieces()) {}
+
+const BuiltinSequences* Pic12Target::builtinSequences() const {
+    static const Pic12BuiltinSequences kPic12BuiltinSequences;
+    return &kPic12BuiltinSequences;
+}
 
 }  // namespace zul::compiler

@@ -10,6 +10,7 @@ namespace zul::compiler {
 class Pic12Target final : public WordCoreTarget {
 public:
     Pic12Target();
+    const BuiltinSequences* builtinSequences() const override;
 };
 
 }  // namespace zul::compiler

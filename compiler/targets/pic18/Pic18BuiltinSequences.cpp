@@ -125,6 +125,26 @@ void Pic18BuiltinSequences::PushSkipIfDifferenceNegative(CompileSession& session
     PushBitInstruction(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kNegativeBit);
 }
 
+isa::Op Pic18BuiltinSequences::rotateThroughCarry(bool left) const { return left ? Op::RLCF : Op::RRCF; }
+
+// BTG.
+void Pic18BuiltinSequences::PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address,
+                                          uint8_t bit) const {
+    PushBitInstruction(session, record, Op::BTG, address, bit);
+}
+
+// BRA.
+void Pic18BuiltinSequences::PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) const {
+    PushInstruction(session, record, Op::BRA, NewLabelOperand(label));
+}
+
+// ADDLW -first; SUBLW span.
+void Pic18BuiltinSequences::PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first,
+                                           uint8_t span) const {
+    PushInstruction(session, record, Op::AddLW, NewConstOperand((256 - first) & 0xFF));
+    PushInstruction(session, record, Op::SubLW, NewConstOperand(span));
+}
+
 // TBLPTRH.
 uint16_t Pic18BuiltinSequences::LongTableHighByte(CompileSession&) const { return kTblptrh; }
 

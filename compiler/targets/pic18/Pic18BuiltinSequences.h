@@ -31,6 +31,10 @@ public:
     void PushClearWSkipIfZero(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& file) const override;
     void PushSkipIfDifferenceNegative(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
                                       const OPERAND_RECORD& endHigh, const OPERAND_RECORD& difference) const override;
+    isa::Op rotateThroughCarry(bool left) const override;
+    void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit) const override;
+    void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) const override;
+    void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first, uint8_t span) const override;
     uint16_t LongTableHighByte(CompileSession& session) const override;
     uint16_t productRegister() const override;
     const SecondPointer* secondPointer() const override;

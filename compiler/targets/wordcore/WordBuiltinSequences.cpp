@@ -1,5 +1,6 @@
 // The word cores' built-in sequences: the walks of SHIFT_LEFT/RIGHT and ROTATE_LEFT/RIGHT through
-// FSR, the pointer's steps, the computed jump, and the shifts and compares without PIC18 instructions.
+// FSR, the pointer's steps, the computed jump, and the shifts and compares without PIC18 instructions,
+// in the 14-bit core's instructions (the 12-bit core replaces those it lacks: Pic12BuiltinSequences).
 #include "WordBuiltinSequences.h"
 
 #include "BuiltinSupport.h"
@@ -125,6 +126,27 @@ void WordBuiltinSequences::PushSkipIfDifferenceNegative(CompileSession& session,
     PushInstruction(session, record, Op::SubWF, endHigh, Dest::W);
     PushInstruction(session, record, Op::MovWF, difference);
     PushBitInstruction(session, record, Op::BTFSS, difference, 7);
+}
+
+isa::Op WordBuiltinSequences::rotateThroughCarry(bool left) const { return left ? Op::RLF : Op::RRF; }
+
+// MOVLW mask; XORWF file,F.
+void WordBuiltinSequences::PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address,
+                                         uint8_t bit) const {
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(1 << bit));
+    PushInstruction(session, record, Op::XorWF, NewRegOperand(address), Dest::F);
+}
+
+// The core's jump to a label (GOTO, with the page selection the label needs).
+void WordBuiltinSequences::PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) const {
+    PushJump(session, record, label);
+}
+
+// ADDLW -first; SUBLW span.
+void WordBuiltinSequences::PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first,
+                                          uint8_t span) const {
+    PushInstruction(session, record, Op::AddLW, NewConstOperand((256 - first) & 0xFF));
+    PushInstruction(session, record, Op::SubLW, NewConstOperand(span));
 }
 
 // Scratch byte S4, which a table's reader reads in bank 0, the bank every call enters with.

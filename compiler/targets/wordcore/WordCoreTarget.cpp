@@ -10,7 +10,8 @@ const CoffRelocator* WordCoreTarget::coffRelocator(const DeviceFileRecord& objec
     return CoffRelocatorOfPart(objectPart);
 }
 
-// The 14-bit and 12-bit cores step through memory alike (INCF/DECF FSR,F).
+// The word cores step through memory alike (INCF/DECF FSR,F); the 12-bit target gives its own
+// sequences where it lacks a 14-bit instruction.
 const BuiltinSequences* WordCoreTarget::builtinSequences() const {
     static const WordBuiltinSequences kWordBuiltinSequences;
     return &kWordBuiltinSequences;

@@ -1,0 +1,16 @@
+// The 12-bit core's built-in sequences: the word cores' own, where the 12-bit core lacks the 14-bit
+// core's literal arithmetic (ADDLW, SUBLW) the same through a scratch byte.
+//
+// In: the compile session, the record. Out: the items.
+#pragma once
+
+#include "WordBuiltinSequences.h"
+
+namespace zul::compiler {
+
+class Pic12BuiltinSequences final : public WordBuiltinSequences {
+public:
+    void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first, uint8_t span) const override;
+};
+
+}  // namespace zul::compiler
