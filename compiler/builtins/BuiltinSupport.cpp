@@ -59,11 +59,6 @@ void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op
     PushPrBitInsn(record, InstructionCode(session, op), location, bit);
 }
 
-bool HasInstruction(CompileSession& session, isa::Op op) {
-    const isa::InstructionSet* set = session.target().instructionSet();
-    return set != nullptr && set->code(op).has_value();
-}
-
 isa::Op RotateThroughCarry(CompileSession& session, bool left) {
     return BuiltinSequencesOf(session).rotateThroughCarry(left);
 }

@@ -47,7 +47,6 @@ void PushBitInstruction(CompileSession& session, EXPR_RECORD& record, isa::Op op
                         uint8_t bit);
 // The rotate-through-carry operation of the core: RLCF/RRCF, or RLF/RRF.
 isa::Op RotateThroughCarry(CompileSession& session, bool left);
-bool HasInstruction(CompileSession& session, isa::Op op);
 void PushJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);
 // A jump that takes two cycles wherever its label is (a timed loop's back edge), in the core's form.
 void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label);

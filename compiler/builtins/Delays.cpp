@@ -4,6 +4,7 @@
 
 #include "BuiltinHandlers.h"
 #include "BuiltinLibrary.h"
+#include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CompileSession.h"
@@ -306,7 +307,8 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     const TargetLayout* layout = session.target().layout();
     const std::optional<FixedCostCall> fixedCall =
         direct || vectorCall || layout == nullptr ? std::nullopt : layout->FixedCostCallForm(session);
-    const bool countInW = vectorCountInW || (!direct && (HasInstruction(session, Op::MovLB) || fixedCall) &&
+    const bool bankSelectedDirectly = BuiltinSequencesOf(session).selectsBankDirectly();
+    const bool countInW = vectorCountInW || (!direct && (bankSelectedDirectly || fixedCall) &&
                                              passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt));
     const uint64_t callExtraCycles = countInW && fixedCall    ? fixedCall->cycles
                                      : countInW && vectorCall ? vectorCallCycles(session)
@@ -604,21 +606,10 @@ void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPER
     if (carryFraction) FreeScratch(record, session.types(), accumulatorSlot, type_code::Byte);
 }
 
-// The cycles of the two-byte sequence that are not the routine's call or the high byte's blocks: the
-// copies of the count, the subtraction of its own units, the test for a count below them, the tests
-// before the CALL (every path alike) and the high-byte loop's exit (MOVF, BTFSC, jump).
-constexpr uint64_t kTwoByteFixedCyclesWithSubwfb = 4 + 4 + 2 + 6 + 4;
-constexpr uint64_t kTwoByteFixedCyclesWordCore = 4 + 5 + 2 + 7 + 4;
-
-bool hasSubtractWithBorrow(CompileSession& session) {
-    return HasInstruction(session, Op::SubWFB) && HasInstruction(session, Op::TstFSZ);
-}
-
 // The units of the two-byte sequence's own cycles. None where a unit is too long for them to matter:
 // the plain sequence serves.
 int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond) {
-    double fixedCycles = static_cast<double>(hasSubtractWithBorrow(session) ? kTwoByteFixedCyclesWithSubwfb
-                                                                            : kTwoByteFixedCyclesWordCore);
+    double fixedCycles = BuiltinSequencesOf(session).delayCountCycles().fixed;
     const double unitCycles =
         static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
     // A routine that takes a fixed overhead off its count runs over by what its own cycles exceed
@@ -650,61 +641,6 @@ void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t rou
     callWithCountInW(session, record, routine, 0);
 }
 
-// The labels of the two-byte sequence's tests: done (a count below the sequence's own units), big (a
-// low byte from 128), borrow (a low byte below 128 with a high byte left) and call.
-struct TwoByteLabels {
-    uint16_t done, big, borrow, call;
-};
-
-// H:L -= ownUnits with SUBWFB; a borrow out of H returns at once. Then BTFSC L,7; BRA big;
-// TSTFSZ H; BRA borrow; BRA call, and big: NOP; BRA call: 6 cycles to the call on either path, 5 to
-// borrow.
-void twoByteTestsWithSubwfb(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
-                            const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to) {
-    const uint16_t status = BuiltinRegistersOf(session).status;
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
-    PushInstruction(session, record, Op::SubWF, low, Dest::F);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-    PushInstruction(session, record, Op::SubWFB, high, Dest::F);
-    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
-    PushLoopJump(session, record, to.done);
-    PushBitInstruction(session, record, Op::BTFSC, low, 7);
-    PushLoopJump(session, record, to.big);
-    PushInstruction(session, record, Op::TstFSZ, high, Dest::W);
-    PushLoopJump(session, record, to.borrow);
-    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC skipping, TSTFSZ skipping, BRA
-    PushLabelHere(record, to.big);
-    PushInstruction(session, record, Op::Nop);
-    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC, BRA, NOP, BRA
-}
-
-// The same on a core without SUBWFB and TSTFSZ: MOVLW ownUnits; SUBWF L,F; MOVLW 1; BTFSS STATUS,C;
-// SUBWF H,F (5 cycles either way, the carry clear only when H:L went below 0); BTFSS STATUS,C; GOTO
-// done. Then BTFSC L,7; GOTO big; MOVF H,F; BTFSS STATUS,Z; GOTO borrow; NOP; GOTO call, and big:
-// NOP; NOP; GOTO call: 7 cycles to the call on either path, 6 to borrow.
-void twoByteTestsWordCore(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
-                          const OPERAND_RECORD& low, int32_t ownUnits, const TwoByteLabels& to) {
-    const uint16_t status = BuiltinRegistersOf(session).status;
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
-    PushInstruction(session, record, Op::SubWF, low, Dest::F);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
-    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
-    PushInstruction(session, record, Op::SubWF, high, Dest::F);
-    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
-    PushLoopJump(session, record, to.done);
-    PushBitInstruction(session, record, Op::BTFSC, low, 7);
-    PushLoopJump(session, record, to.big);
-    PushInstruction(session, record, Op::MovF, high, Dest::F);
-    PushBitInstruction(session, record, Op::BTFSS, status, kZeroBit);
-    PushLoopJump(session, record, to.borrow);
-    PushInstruction(session, record, Op::Nop);
-    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC skipping, MOVF, BTFSS skipping, NOP, GOTO
-    PushLabelHere(record, to.big);
-    PushInstruction(session, record, Op::Nop);
-    PushInstruction(session, record, Op::Nop);
-    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC, GOTO, NOP, NOP, GOTO
-}
-
 // A two-byte count lands within one pass of the routine's loop: the count (copied to H:L) first loses
 // the units of this sequence's own cycles (a count below them returns at once); a low byte below 128
 // with a high byte left borrows half a block (L += 128, H -= 1, then 128 units inline), so that the
@@ -712,31 +648,25 @@ void twoByteTestsWordCore(CompileSession& session, EXPR_RECORD& record, const OP
 // the CALL takes the same cycles.
 void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
                           uint64_t unitsPerSecond) {
-    const bool subwfb = hasSubtractWithBorrow(session);
-    // The cycles of the tests on the paths that do not borrow, and on the borrowing path up to its
-    // BSF and DECF.
-    const uint64_t testCycles = subwfb ? 6 : 7;
-    const uint64_t toBorrowCycles = subwfb ? 5 : 6;
+    const BuiltinSequences& sequences = BuiltinSequencesOf(session);
+    const DelayCountCycles tests = sequences.delayCountCycles();
     const int32_t ownUnits = twoByteOwnUnits(session, unitsPerSecond);
     const uint8_t highSlot = ReserveScratchByte(session, record);
     const uint8_t lowSlot = ReserveScratchByte(session, record);
     const OPERAND_RECORD high = NewScratchOperand(highSlot);
     const OPERAND_RECORD low = NewScratchOperand(lowSlot);
     CodeLabels& labels = session.labels();
-    const TwoByteLabels to = {labels.NewLabel(), labels.NewLabel(), labels.NewLabel(), labels.NewLabel()};
+    const DelayCountLabels to = {labels.NewLabel(), labels.NewLabel(), labels.NewLabel(), labels.NewLabel()};
     PushAssign(record, high, ByteOf(count, 1));
     PushAssign(record, low, ByteOf(count, 0));
     PushCodeGenState(record, 4, 1);
-    if (subwfb)
-        twoByteTestsWithSubwfb(session, record, high, low, ownUnits, to);
-    else
-        twoByteTestsWordCore(session, record, high, low, ownUnits, to);
+    sequences.PushDelayCountTests(session, record, high, low, ownUnits, to);
     PushLabelHere(record, to.borrow);
     PushBitInstruction(session, record, Op::BSF, low, 7);
     PushInstruction(session, record, Op::DecF, high, Dest::F);
     const uint64_t half = cyclesOf(session, 128, unitsPerSecond);
     PushCodeGenState(record, 4, 0);
-    EmitDelayCycles(session, record, half + testCycles - toBorrowCycles - 2);
+    EmitDelayCycles(session, record, half + tests.toCall - tests.toBorrow - 2);
     PushCodeGenState(record, 4, 1);
     PushLabelHere(record, to.call);
     PushCodeGenState(record, 4, 0);
@@ -827,9 +757,8 @@ public:
             PushCodeGenState(record, 5, kBankNotKnown);
             PushCodeGenState(record, 1, 0);
             cycles = bankZeroCycles(session);
-        } else if (HasInstruction(session, Op::MovLB)) {
-            PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
-            PushCodeGenState(record, 5, 0);
+        } else if (BuiltinSequencesOf(session).selectsBankDirectly()) {
+            BuiltinSequencesOf(session).PushBankZeroSelect(session, record);
         } else {
             const TargetSequences* sequences = session.target().sequences();
             cycles = sequences != nullptr ? sequences->PushFixedBankZeroSelect(session, record) : 0;
@@ -951,7 +880,7 @@ private:
 // selection in front of the counter's load adds a cycle.
 void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
     const TargetSequences* sequences = session.target().sequences();
-    if (cycles >= kFewestLoopCycles && sequences != nullptr && !HasInstruction(session, Op::MovLB) &&
+    if (cycles >= kFewestLoopCycles && sequences != nullptr && !BuiltinSequencesOf(session).selectsBankDirectly() &&
         !BuiltinRegistersOf(session).delayCallThroughVector) {
         const uint16_t start = record.top;
         PushCodeGenState(record, 4, 1);

@@ -93,29 +93,13 @@ public:
         }
     }
 
-    // x := x - k (SubWF) or x + k (AddWF), taking in the carry of the byte below when `chained`:
-    // SUBWFB/ADDWFC where the core has them, else k is adjusted by the carry first (a k of 0xFF
-    // with a carry that cancels it leaves x and the carry as they are).
+    // x := x - k (SubWF) or x + k (AddWF), taking in the carry of the byte below when `chained`.
     void carryChain(Op o, const OPERAND_RECORD& x, uint8_t k, bool chained) {
-        const bool subtract = o == Op::SubWF;
-        const Op withCarry = subtract ? Op::SubWFB : Op::AddWFC;
+        if (chained) {
+            BuiltinSequencesOf(session_).PushChainedLiteral(session_, record_, o == Op::SubWF, x, k);
+            return;
+        }
         lit(Op::MovLW, k);
-        if (!chained) {
-            f(o, x);
-            return;
-        }
-        if (HasInstruction(session_, withCarry)) {
-            f(withCarry, x);
-            return;
-        }
-        // A borrow is a clear carry; a carry into an addition a set one.
-        const Op whenAdjusted = subtract ? Op::BTFSS : Op::BTFSC;
-        if (k == 0xFF) {
-            statusBit(subtract ? Op::BTFSC : Op::BTFSS, kCarryBit);
-        } else {
-            statusBit(whenAdjusted, kCarryBit);
-            lit(Op::MovLW, k + 1);
-        }
         f(o, x);
     }
 
@@ -489,8 +473,7 @@ public:
         // (e + 2) & 7.
         c_.op(Op::MovF, x(0));
         c_.op(Op::MovWF, k);
-        for (int n = 0; n < 3; ++n)
-            c_.f(HasInstruction(c_.session(), Op::RRNCF) ? Op::RRNCF : RotateThroughCarry(c_.session(), false), k);
+        BuiltinSequencesOf(c_.session()).PushRotateFileRight(c_.session(), c_.record(), k, 3);
         c_.lit(Op::MovLW, 0x1F);
         c_.f(Op::AndWF, k);
         c_.op(Op::MovF, x(0));
@@ -1245,9 +1228,7 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
     EXPR_RECORD record;
     InitExprRecord(record);
     Code code(session, record);
-    // The core without ADDLW (and without a multiplier) is the 12-bit one, whose banks are small.
-    const bool small = BuiltinSequencesOf(session).productRegister() == 0 && !HasInstruction(session, Op::AddLW);
-    if (small) {
+    if (BuiltinSequencesOf(session).smallRamBanks()) {
         SmallFloatWriter writer(code, id, output);
         if (fixed)
             writer.writeFixed();
@@ -1387,7 +1368,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             }
             c.out(function, character);
             c.jump(loop);
-        } else if (registers.postinc0 == 0) {
+        } else if (BuiltinSequencesOf(session).pointerPostIncrement() == 0) {
             if (string.kind == ok::Const) {
                 status = code::ExpectingLvalue;
                 return;
@@ -1420,7 +1401,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             record.fsrItem = 0;
             LoadPointer(session, record, registers.fsr0l, PointerValueOf(session, string));
             c.place(loop);
-            c.op(Op::MovF, NewRegOperand(registers.postinc0));
+            c.op(Op::MovF, NewRegOperand(BuiltinSequencesOf(session).pointerPostIncrement()));
             c.statusBit(Op::BTFSC, kZeroBit);
             c.jump(end);
             c.op(Op::MovWF, character);

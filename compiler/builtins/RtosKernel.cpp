@@ -46,7 +46,6 @@ constexpr size_t kMostTasks = 255;
 constexpr uint32_t kMostCycles = 255;
 constexpr uint32_t kWordsWithoutUpperByte = 32768;
 constexpr uint8_t kSkipBit = 0;
-constexpr uint8_t kTimer1Control = 0x85;  // RD16, no synchronisation, TMR1ON, internal clock
 constexpr uint8_t kNoTimer0Prescale = 8;
 // Below this prescale a wait pass may outlast a timer count: the wait's lateness is padded out to this
 // many instruction cycles (more than a pass and the reading of the timer after it on every core).
@@ -249,7 +248,7 @@ RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCy
     if (timer == 0)
         setup.selection = prescale == 1 ? kNoTimer0Prescale : static_cast<uint8_t>(log2 - 1);
     else
-        setup.selection = static_cast<uint8_t>(kTimer1Control | (log2 << 4));
+        setup.selection = static_cast<uint8_t>(log2 << 4);
     return setup;
 }
 
@@ -568,6 +567,7 @@ void RtosKernel::CompileRun(EXPR_RECORD& record) {
     // Without a Timer1 its registers are other registers (general RAM on the 16F84A).
     if (timer_ == 1 && session_.part().Timer1Kind() == 0) outOfRange("This part has no Timer1: use TIMER=0");
     RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_, timerBits());
+    if (timer_ == 1) timer.selection |= BuiltinSequencesOf(session_).kernelTimer1Control();
     // Where T1CON's clock source is TMR1CS1:0 in bits 7:6, bit 7 would take the clock from the pin:
     // both stay 0 (the instruction clock), and RD16, where the core has it, moves to bit 1.
     if (timer_ == 1 && session_.part().Timer1Kind() == 2)

@@ -74,7 +74,7 @@ bool TaskRunsInCycle(const RtosTask& task, uint32_t minorCycle, uint8_t cycles, 
 // How the dispatcher's timer counts one minor cycle.
 struct RtosTimerSetup {
     uint8_t selection = 0;  // timer 0: SETUP_TIMER_0's argument (0-7 prescale 1:2..1:256, 8 none);
-                            // timer 1: T1CON
+                            // timer 1: T1CON's prescale bits (T1CKPS, bits 5:4)
     uint32_t prescale = 1;
     uint32_t count = 0;  // timer counts in one minor cycle
 };

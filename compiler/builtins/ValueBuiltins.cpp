@@ -275,13 +275,10 @@ void RotateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const
     const unsigned n = target.bytes;
     record.fsrItem = 0;
     const Op rotate = RotateThroughCarry(session, left != 0);
-    if (n == 1 && HasInstruction(session, Op::RLNCF)) {
-        if (!target.direct) {
-            loadFsr0(session, record, target.variable);
-            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, NewRegOperand(registers.indf0));
-        } else {
-            fileOp(session, record, left ? Op::RLNCF : Op::RRNCF, ByteOf(target.variable, 0));
-        }
+    if (n == 1) {
+        if (!target.direct) loadFsr0(session, record, target.variable);
+        const OPERAND_RECORD byte = target.direct ? ByteOf(target.variable, 0) : NewRegOperand(registers.indf0);
+        builtinSequencesOf(session, "ROTATE_LEFT and ROTATE_RIGHT").PushRotateByte(session, record, byte, left != 0);
         PushNoValue(record);
         return;
     }

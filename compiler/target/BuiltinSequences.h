@@ -26,6 +26,21 @@ struct SecondPointer {
                              // post-decrementing file lies just below
 };
 
+// The labels of the delays' tests of a two-byte count: done (a count below the sequence's own units),
+// big (a low byte from 128), borrow (a low byte below 128 with a high byte left) and call.
+struct DelayCountLabels {
+    uint16_t done, big, borrow, call;
+};
+
+// The cycles of the delays' sequence for a two-byte count, which the delays count exactly.
+struct DelayCountCycles {
+    uint8_t fixed;     // all but the routine's call and the high byte's blocks: the copies of the count, the
+                       // subtraction of its own units, the test for a count below them, the tests before
+                       // the CALL and the high-byte loop's exit
+    uint8_t toCall;    // the tests on the paths that do not borrow
+    uint8_t toBorrow;  // the tests on the borrowing path up to the borrow label
+};
+
 class BuiltinSequences {
 public:
     virtual ~BuiltinSequences() = default;
@@ -75,12 +90,41 @@ public:
     // Carry := W - first <= span, as bytes (span below 255); W is lost.
     virtual void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first,
                                 uint8_t span) const = 0;
+    // The byte at `location` rotated one bit left or right through itself; the carry may change.
+    virtual void PushRotateByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& location,
+                                bool left) const = 0;
+    // `file` rotated right `count` times; the bits that enter at bit 7 are left for the caller to mask off.
+    virtual void PushRotateFileRight(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& file,
+                                     unsigned count) const = 0;
+    // x := x - k - borrow (`subtract`) or x + k + carry, on the carry out of the byte below (a borrow
+    // is a clear carry); W is lost.
+    virtual void PushChainedLiteral(CompileSession& session, EXPR_RECORD& record, bool subtract,
+                                    const OPERAND_RECORD& x, uint8_t k) const = 0;
+    // The delays' tests of a two-byte count H:L: H:L -= ownUnits, a borrow out of H going to
+    // `to.done`; then to `to.big` for a low byte from 128, to `to.borrow` for a high byte left, else
+    // to `to.call`; `to.big` is placed here and goes on to `to.call`. Every path to `to.call` takes
+    // delayCountCycles().toCall cycles, the path to `to.borrow` toBorrow.
+    virtual void PushDelayCountTests(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                                     const OPERAND_RECORD& low, int32_t ownUnits,
+                                     const DelayCountLabels& to) const = 0;
+    virtual DelayCountCycles delayCountCycles() const = 0;
+    // The core selects a bank with one instruction of one cycle, whatever bank is in force.
+    virtual bool selectsBankDirectly() const { return false; }
+    // That selection of bank 0, told to the bank tracking (only where selectsBankDirectly()).
+    virtual void PushBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const {}
     // Where a long table (more than 256 elements) takes the high byte of its element number.
     virtual uint16_t LongTableHighByte(CompileSession& session) const = 0;
     // The hardware multiplier's product register (its high byte follows); 0: the core has none.
     virtual uint16_t productRegister() const { return 0; }
     // The core's second pointer register; nullptr: the core has one pointer register.
     virtual const SecondPointer* secondPointer() const { return nullptr; }
+    // The file that reads or writes the pointer's byte and then steps the pointer up; 0: the core has none.
+    virtual uint16_t pointerPostIncrement() const { return 0; }
+    // T1CON's bits besides the prescale when the RTOS's dispatcher runs Timer1: on, from the
+    // instruction clock, not synchronised.
+    virtual uint8_t kernelTimer1Control() const = 0;
+    // The core's RAM banks are small: printf's float conversions take their compact form.
+    virtual bool smallRamBanks() const { return false; }
 };
 
 }  // namespace zul::compiler

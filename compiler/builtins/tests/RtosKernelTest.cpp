@@ -144,8 +144,8 @@ TEST(RtosSchedule, TimerPrescaleSpreadsAMinorCycleOverTheCount) {
         {0, 40000000, 500 * kMs, 7, 256, 19531},  // 5 * 10^6 cycles at the largest prescale
         {0, 4000000, 5 * kMs, 5, 64, 78, 8},      // an 8-bit Timer0: at most 127 counts
         {0, 20000000, 5 * kMs, 7, 256, 98, 8},
-        {1, 10000000, 5 * kMs, 0xB5, 8, 1563},  // 12,500 cycles: 1:8 with RD16 and TMR1ON
-        {1, 4000000, 2 * kMs, 0xA5, 4, 500},    // 2,000 cycles: 1:4
+        {1, 10000000, 5 * kMs, 0x30, 8, 1563},  // 12,500 cycles: 1:8 (T1CKPS 3)
+        {1, 4000000, 2 * kMs, 0x20, 4, 500},    // 2,000 cycles: 1:4
     };
     for (const Case& c : cases) {
         const RtosTimerSetup setup = ChooseRtosTimer(c.timer, c.clock, c.minor, c.bits);

@@ -1,5 +1,5 @@
 // The 12-bit core's built-in sequences: the word cores' own, where the 12-bit core lacks the 14-bit
-// core's literal arithmetic (ADDLW, SUBLW) the same through a scratch byte.
+// core's literal arithmetic (ADDLW, SUBLW) the same through a scratch byte, and its small RAM banks.
 //
 // In: the compile session, the record. Out: the items.
 #pragma once
@@ -11,6 +11,8 @@ namespace zul::compiler {
 class Pic12BuiltinSequences final : public WordBuiltinSequences {
 public:
     void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first, uint8_t span) const override;
+    // Banks of 32 bytes.
+    bool smallRamBanks() const override { return true; }
 };
 
 }  // namespace zul::compiler

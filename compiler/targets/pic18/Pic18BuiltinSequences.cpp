@@ -16,6 +16,7 @@ constexpr uint16_t kWreg = 0xFE8;
 constexpr uint16_t kProdl = 0xFF3;  // PRODH follows
 constexpr uint16_t kTblptrh = 0xFF7;
 constexpr uint16_t kPclatu = 0xFFB;
+constexpr uint16_t kPostinc0 = 0xFEE;
 constexpr uint8_t kNegativeBit = 4;  // STATUS
 
 void pic18FileOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t file, Dest dest = Dest::F) {
@@ -145,6 +146,57 @@ void Pic18BuiltinSequences::PushRangeCarry(CompileSession& session, EXPR_RECORD&
     PushInstruction(session, record, Op::SubLW, NewConstOperand(span));
 }
 
+// RLNCF/RRNCF location,F.
+void Pic18BuiltinSequences::PushRotateByte(CompileSession& session, EXPR_RECORD& record,
+                                           const OPERAND_RECORD& location, bool left) const {
+    PushInstruction(session, record, left ? Op::RLNCF : Op::RRNCF, location, Dest::F);
+}
+
+// RRNCF file,F, `count` times.
+void Pic18BuiltinSequences::PushRotateFileRight(CompileSession& session, EXPR_RECORD& record,
+                                                const OPERAND_RECORD& file, unsigned count) const {
+    for (unsigned k = 0; k < count; ++k) PushInstruction(session, record, Op::RRNCF, file, Dest::F);
+}
+
+// MOVLW k; SUBWFB/ADDWFC x,F.
+void Pic18BuiltinSequences::PushChainedLiteral(CompileSession& session, EXPR_RECORD& record, bool subtract,
+                                               const OPERAND_RECORD& x, uint8_t k) const {
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(k));
+    PushInstruction(session, record, subtract ? Op::SubWFB : Op::AddWFC, x, Dest::F);
+}
+
+// MOVLW ownUnits; SUBWF L,F; MOVLW 0; SUBWFB H,F; BTFSS STATUS,C; BRA done. Then BTFSC L,7; BRA big;
+// TSTFSZ H; BRA borrow; BRA call, and big: NOP; BRA call: 6 cycles to the call on either path, 5 to
+// borrow.
+void Pic18BuiltinSequences::PushDelayCountTests(CompileSession& session, EXPR_RECORD& record,
+                                                const OPERAND_RECORD& high, const OPERAND_RECORD& low,
+                                                int32_t ownUnits, const DelayCountLabels& to) const {
+    const uint16_t status = BuiltinRegistersOf(session).status;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
+    PushInstruction(session, record, Op::SubWF, low, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+    PushInstruction(session, record, Op::SubWFB, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushLoopJump(session, record, to.done);
+    PushBitInstruction(session, record, Op::BTFSC, low, 7);
+    PushLoopJump(session, record, to.big);
+    PushInstruction(session, record, Op::TstFSZ, high, Dest::W);
+    PushLoopJump(session, record, to.borrow);
+    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC skipping, TSTFSZ skipping, BRA
+    PushLabelHere(record, to.big);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 6 cycles: BTFSC, BRA, NOP, BRA
+}
+
+// The copies 4, the subtraction 4, the test 2, the tests 6, the exit 4.
+DelayCountCycles Pic18BuiltinSequences::delayCountCycles() const { return {4 + 4 + 2 + 6 + 4, 6, 5}; }
+
+// MOVLB 0.
+void Pic18BuiltinSequences::PushBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const {
+    PushInstruction(session, record, Op::MovLB, NewConstOperand(0));
+    PushCodeGenState(record, 5, 0);
+}
+
 // TBLPTRH.
 uint16_t Pic18BuiltinSequences::LongTableHighByte(CompileSession&) const { return kTblptrh; }
 
@@ -152,5 +204,11 @@ uint16_t Pic18BuiltinSequences::LongTableHighByte(CompileSession&) const { retur
 uint16_t Pic18BuiltinSequences::productRegister() const { return kProdl; }
 
 const SecondPointer* Pic18BuiltinSequences::secondPointer() const { return &kPic18Fsr1; }
+
+// POSTINC0.
+uint16_t Pic18BuiltinSequences::pointerPostIncrement() const { return kPostinc0; }
+
+// RD16 (TMR1H read and written with TMR1L), T1SYNC (not synchronised), TMR1ON.
+uint8_t Pic18BuiltinSequences::kernelTimer1Control() const { return 0x85; }
 
 }  // namespace zul::compiler

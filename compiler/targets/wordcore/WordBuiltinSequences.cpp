@@ -149,10 +149,75 @@ void WordBuiltinSequences::PushRangeCarry(CompileSession& session, EXPR_RECORD& 
     PushInstruction(session, record, Op::SubLW, NewConstOperand(span));
 }
 
+// RLF/RRF location,W (the bit that leaves enters the carry); RLF/RRF location,F.
+void WordBuiltinSequences::PushRotateByte(CompileSession& session, EXPR_RECORD& record,
+                                          const OPERAND_RECORD& location, bool left) const {
+    const Op rotate = rotateThroughCarry(left);
+    PushInstruction(session, record, rotate, location, Dest::W);
+    PushInstruction(session, record, rotate, location, Dest::F);
+}
+
+// RRF file,F, `count` times.
+void WordBuiltinSequences::PushRotateFileRight(CompileSession& session, EXPR_RECORD& record,
+                                               const OPERAND_RECORD& file, unsigned count) const {
+    for (unsigned k = 0; k < count; ++k) PushInstruction(session, record, Op::RRF, file, Dest::F);
+}
+
+// Without SUBWFB and ADDWFC k is adjusted by the carry first: MOVLW k; BTFSS/BTFSC STATUS,C; MOVLW
+// k + 1; SUBWF/ADDWF x,F. A k of 0xFF with a carry that cancels it leaves x and the carry as they are:
+// the BTFSC/BTFSS skips the SUBWF/ADDWF then.
+void WordBuiltinSequences::PushChainedLiteral(CompileSession& session, EXPR_RECORD& record, bool subtract,
+                                              const OPERAND_RECORD& x, uint8_t k) const {
+    const uint16_t status = BuiltinRegistersOf(session).status;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(k));
+    if (k == 0xFF) {
+        PushBitInstruction(session, record, subtract ? Op::BTFSC : Op::BTFSS, status, kCarryBit);
+    } else {
+        PushBitInstruction(session, record, subtract ? Op::BTFSS : Op::BTFSC, status, kCarryBit);
+        PushInstruction(session, record, Op::MovLW, NewConstOperand(k + 1));
+    }
+    PushInstruction(session, record, subtract ? Op::SubWF : Op::AddWF, x, Dest::F);
+}
+
+// Without SUBWFB and TSTFSZ: MOVLW ownUnits; SUBWF L,F; MOVLW 1; BTFSS STATUS,C; SUBWF H,F (5
+// cycles either way, the carry clear only when H:L went below 0); BTFSS STATUS,C; GOTO done. Then
+// BTFSC L,7; GOTO big; MOVF H,F; BTFSS STATUS,Z; GOTO borrow; NOP; GOTO call, and big: NOP; NOP;
+// GOTO call: 7 cycles to the call on either path, 6 to borrow.
+void WordBuiltinSequences::PushDelayCountTests(CompileSession& session, EXPR_RECORD& record,
+                                               const OPERAND_RECORD& high, const OPERAND_RECORD& low,
+                                               int32_t ownUnits, const DelayCountLabels& to) const {
+    const uint16_t status = BuiltinRegistersOf(session).status;
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(ownUnits));
+    PushInstruction(session, record, Op::SubWF, low, Dest::F);
+    PushInstruction(session, record, Op::MovLW, NewConstOperand(1));
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushInstruction(session, record, Op::SubWF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kCarryBit);
+    PushLoopJump(session, record, to.done);
+    PushBitInstruction(session, record, Op::BTFSC, low, 7);
+    PushLoopJump(session, record, to.big);
+    PushInstruction(session, record, Op::MovF, high, Dest::F);
+    PushBitInstruction(session, record, Op::BTFSS, status, kZeroBit);
+    PushLoopJump(session, record, to.borrow);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC skipping, MOVF, BTFSS skipping, NOP, GOTO
+    PushLabelHere(record, to.big);
+    PushInstruction(session, record, Op::Nop);
+    PushInstruction(session, record, Op::Nop);
+    PushLoopJump(session, record, to.call);  // 7 cycles: BTFSC, GOTO, NOP, NOP, GOTO
+}
+
+// The copies 4, the subtraction 5, the test 2, the tests 7, the exit 4.
+DelayCountCycles WordBuiltinSequences::delayCountCycles() const { return {4 + 5 + 2 + 7 + 4, 7, 6}; }
+
 // Scratch byte S4, which a table's reader reads in bank 0, the bank every call enters with.
 uint16_t WordBuiltinSequences::LongTableHighByte(CompileSession& session) const {
     session.part().UseLargeScratch();
     return pseudo_register::ScratchByte3;
 }
+
+// T1SYNC (not synchronised), TMR1ON, and bit 7, which the 14-bit parts' T1CON does not implement,
+// set as on the PIC18.
+uint8_t WordBuiltinSequences::kernelTimer1Control() const { return 0x85; }
 
 }  // namespace zul::compiler

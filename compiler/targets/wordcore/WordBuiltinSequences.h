@@ -32,7 +32,17 @@ public:
     void PushBitToggle(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit) const override;
     void PushLoopJump(CompileSession& session, EXPR_RECORD& record, uint16_t label) const override;
     void PushRangeCarry(CompileSession& session, EXPR_RECORD& record, uint8_t first, uint8_t span) const override;
+    void PushRotateByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& location,
+                        bool left) const override;
+    void PushRotateFileRight(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& file,
+                             unsigned count) const override;
+    void PushChainedLiteral(CompileSession& session, EXPR_RECORD& record, bool subtract, const OPERAND_RECORD& x,
+                            uint8_t k) const override;
+    void PushDelayCountTests(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+                             const OPERAND_RECORD& low, int32_t ownUnits, const DelayCountLabels& to) const override;
+    DelayCountCycles delayCountCycles() const override;
     uint16_t LongTableHighByte(CompileSession& session) const override;
+    uint8_t kernelTimer1Control() const override;
 };
 
 }  // namespace zul::compiler
