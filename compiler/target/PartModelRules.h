@@ -38,7 +38,6 @@ struct BuiltinRegisters {
                        // (14-bit: OPTION_REG, bit 6 the one edge)
     uint16_t rcon;
     uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;  // the last three 0: no auto-increment
-    uint16_t tablat, tblptrh;
     uint16_t pcl, pclath;          // a write of PCL jumps to PCLATH:W (and the PIC18's PCLATU)
     uint16_t sfrBase;              // an interrupt constant's register byte names an address from here
     uint16_t sfrBaseOfZeroByte;    // where an interrupt constant whose register byte is 0 points
@@ -46,8 +45,6 @@ struct BuiltinRegisters {
     uint16_t adcon2;
     uint16_t tmr1l, tmr1h;
     uint16_t eecon1, eecon2, eedata, eeadr;  // EEADRH follows EEADR
-    uint16_t tblptrl, tblptru;
-    uint16_t memcon;
     uint16_t sspcon1, sspstat, sspbuf;
     uint16_t osccon;
     uint16_t wpu = 0;                   // weak pull-ups and interrupt-on-change enables of parts that have them

@@ -9,9 +9,19 @@
 #include "BuiltinHandlers.h"
 #include "BuiltinSet.h"
 
+#include <cstdint>
+
 namespace zul::compiler {
 
 const BuiltinSet& Pic18BuiltinSet();
+
+// The table pointer and its latch, and the external memory bus's control, at one address on every PIC18.
+struct Pic18TableRegisters {
+    uint16_t tblptrl, tblptrh, tblptru;
+    uint16_t tablat;
+    uint16_t memcon;
+};
+inline constexpr Pic18TableRegisters kPic18Table{0xFF6, 0xFF7, 0xFF8, 0xFF5, 0xF9C};
 
 // Pic18CopyBuiltins.cpp: STRCPY, MEMCPY and MEMSET through FSR0, FSR1 and the table pointer.
 BuiltinHandlerFunction Pic18StrcpyHandler;

@@ -73,7 +73,7 @@ void pointTableAtStart(CompileSession& session, EXPR_RECORD& record, const Table
     if (source.large) {
         const OPERAND_RECORD high =
             source.known ? NewConstOperand((source.start >> 8) & 0xFF) : ByteOf(source.index, 1);
-        PushAssign(record, NewRegOperand(registers.tblptrh), high);
+        PushAssign(record, NewRegOperand(kPic18Table.tblptrh), high);
     }
     PushAssign(record, NewWOperand(), source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
     PushTableCall(session, record, source.table);
@@ -102,7 +102,7 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
     pointTableAtStart(session, record, source);
     PushInstruction(session, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
-    PushInstruction(session, record, Op::MovF, NewRegOperand(registers.tablat), Dest::W);
+    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tablat), Dest::W);
     PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.postinc0));
     PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
     PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
@@ -140,7 +140,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     pointTableAtStart(session, record, source);
     PushInstruction(session, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(registers.tablat));
+    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Table.tablat));
     CloseCountedLoop(session, record, counter, loop);
     releaseInterruptsAfterTable(session, record, saved);
     PushLabelHere(record, end);

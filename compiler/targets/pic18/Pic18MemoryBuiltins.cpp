@@ -119,14 +119,14 @@ void requirePic18Eeprom(CompileSession& session, const char* builtin) {
 void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address) {
     const BuiltinRegisters r = regs(session);
     const unsigned size = address.kind == ok::Const ? 4 : session.types().TypeByteSize(address.type);
-    const uint16_t targets[] = {r.tblptrl, r.tblptrh, r.tblptru};
+    const uint16_t targets[] = {kPic18Table.tblptrl, kPic18Table.tblptrh, kPic18Table.tblptru};
     for (unsigned n = 3; n-- > 0;)
         PushAssign(record, NewRegOperand(targets[n]), n < size ? ByteOf(address, n) : NewConstOperand(0));
 }
 
 void restoreTblptru(CompileSession& session, EXPR_RECORD& record) {
     const int32_t upper = static_cast<int32_t>((session.buildControl().memoryStart >> 16) & 0xFF);
-    PushAssign(record, NewRegOperand(regs(session).tblptru), NewConstOperand(upper));
+    PushAssign(record, NewRegOperand(kPic18Table.tblptru), NewConstOperand(upper));
 }
 
 // RCON bit 6 before a program write, except on parts where that bit is SBOREN and turns brown-out
@@ -189,7 +189,7 @@ void writeFlashLoad(CompileSession& session, EXPR_RECORD& body) {
     const uint8_t mask = blocks.write != 0 ? blocks.writeMask() : 7;  // a "4 word" part: 8 bytes
     const uint16_t loop = session.labels().NewLabel();
     PushInstruction(session, body, Op::MovLW, NewConstOperand(0xFF & ~mask));
-    PushInstruction(session, body, Op::AndWF, NewRegOperand(r.tblptrl), Dest::F);
+    PushInstruction(session, body, Op::AndWF, NewRegOperand(kPic18Table.tblptrl), Dest::F);
     PushAssign(body, s1, NewConstOperand(mask));
     PushInstruction(session, body, Op::TblRd);
     SetItemLabel(body, loop);
@@ -237,7 +237,7 @@ void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
         OPERAND_RECORD variable = NewVarOperand(static_cast<uint16_t>(data.value), data.offset, Byte);
         for (int32_t i = 0; i < count.value; ++i) {
             PushInstruction(session, record, Op::TblRdPostInc);
-            PushAssign(record, ByteOf(variable, static_cast<unsigned>(i)), NewRegOperand(r.tablat));
+            PushAssign(record, ByteOf(variable, static_cast<unsigned>(i)), NewRegOperand(kPic18Table.tablat));
         }
         restoreTblptru(session, record);
         PushNoValue(record);
@@ -248,13 +248,13 @@ void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
     const CountedLoop counter = LoadCount(session, record, count, end, false);
     LoadPointer(session, record, r.fsr0l, data);
     if (write) {
-        PushAssign(record, NewRegOperand(r.tablat), NewRegOperand(r.postinc0));
+        PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
         SetItemLabel(record, loop);
         PushInstruction(session, record, Op::TblWtPostInc);
     } else {
         PushInstruction(session, record, Op::TblRdPostInc);
         SetItemLabel(record, loop);
-        PushAssign(record, NewRegOperand(r.postinc0), NewRegOperand(r.tablat));
+        PushAssign(record, NewRegOperand(r.postinc0), NewRegOperand(kPic18Table.tablat));
     }
     CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
@@ -285,7 +285,7 @@ void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlock
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
     PushJump(session, record, elsewhere);
     if (!wide) return;
-    PushInstruction(session, record, Op::MovF, NewRegOperand(r.tblptrh));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tblptrh));
     PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(blocks.erase / 256 - 1));
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
@@ -330,11 +330,11 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     loadTablePointer(session, record, arguments[0]);
     // The address's offset in its block; the pointer then stands one before the block, so that
     // pre-increment accesses start at the block.
-    PushInstruction(session, record, Op::MovF, NewRegOperand(r.tblptrl));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tblptrl));
     PushInstruction(session, record, Op::AndLW, NewConstOperand(blockMask));
     PushInstruction(session, record, Op::MovWF, s1);
     PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF & ~blockMask));
-    PushInstruction(session, record, Op::AndWF, NewRegOperand(r.tblptrl), Dest::F);
+    PushInstruction(session, record, Op::AndWF, NewRegOperand(kPic18Table.tblptrl), Dest::F);
     PushInstruction(session, record, Op::TblRdPostDec);
     // Bytes to visit: offset + count rounded up to whole blocks.
     PushInstruction(session, record, Op::MovF, left);
@@ -352,7 +352,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     PushInstruction(session, record, Op::IncF, visitHigh, Dest::F);
 
     // top: a row whose first byte comes next, with no leading bytes pending, is erased.
-    PushInstruction(session, record, Op::MovF, NewRegOperand(r.tblptrl));
+    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tblptrl));
     SetItemLabel(record, top);
     PushInstruction(session, record, Op::TstFSZ, s1);
     PushJump(session, record, data);
@@ -370,7 +370,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     testZero16(session, record, left, leftHigh);
     bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
     PushJump(session, record, keep);
-    PushAssign(record, NewRegOperand(r.tablat), NewRegOperand(r.postinc0));
+    PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
     PushInstruction(session, record, Op::TblWtPreInc);
     decrement16(session, record, left, leftHigh);
     PushJump(session, record, blockEnd);
@@ -383,7 +383,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     // blockend: the last byte of a block writes the block.
     PushInstruction(session, record, Op::MovLW, NewConstOperand(blockMask));
     SetItemLabel(record, blockEnd);
-    PushInstruction(session, record, Op::AndWF, NewRegOperand(r.tblptrl));
+    PushInstruction(session, record, Op::AndWF, NewRegOperand(kPic18Table.tblptrl));
     PushInstruction(session, record, Op::XorLW, NewConstOperand(blockMask));
     bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
     PushJump(session, record, next);
@@ -462,9 +462,9 @@ void Pic18ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     loadTablePointer(session, record, arguments[0]);
     PushInstruction(session, record, Op::TblRdPostInc);
-    PushAssign(record, s1, NewRegOperand(r.tablat));
+    PushAssign(record, s1, NewRegOperand(kPic18Table.tablat));
     PushInstruction(session, record, Op::TblRd);
-    PushAssign(record, scratch(pseudo_register::ScratchByte3), NewRegOperand(r.tablat));
+    PushAssign(record, scratch(pseudo_register::ScratchByte3), NewRegOperand(kPic18Table.tablat));
     restoreTblptru(session, record);
     PushInstruction(session, record, Op::MovF, s1);
     PushWorkingItem(record, Word);
@@ -483,13 +483,13 @@ void Pic18WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record
     loadTablePointer(session, record, arguments[0]);
     if (fourWord) {
         CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
-        PushAssign(record, NewRegOperand(r.tblptrl), ByteOf(arguments[0], 0));
+        PushAssign(record, NewRegOperand(kPic18Table.tblptrl), ByteOf(arguments[0], 0));
     }
     const bool oneByte =
         data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : session.types().TypeByteSize(data.type) < 2;
-    PushAssign(record, NewRegOperand(r.tablat), ByteOf(data, 0));
+    PushAssign(record, NewRegOperand(kPic18Table.tablat), ByteOf(data, 0));
     PushInstruction(session, record, Op::TblWtPostInc);
-    PushAssign(record, NewRegOperand(r.tablat),
+    PushAssign(record, NewRegOperand(kPic18Table.tablat),
                oneByte && data.kind != ok::Const ? NewConstOperand(0) : ByteOf(data, 1));
     PushInstruction(session, record, Op::TblWt);
     if (fourWord) {
@@ -535,7 +535,7 @@ void Pic18WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record
 // SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.
 void Pic18SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record,
                                      std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    PushAssign(record, NewRegOperand(regs(session).memcon), ByteOf(arguments[0], 0));
+    PushAssign(record, NewRegOperand(kPic18Table.memcon), ByteOf(arguments[0], 0));
     PushNoValue(record);
 }
 
