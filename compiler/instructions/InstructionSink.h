@@ -87,6 +87,9 @@ struct CounterFacts {
                                       // (not static) whose address nothing takes
 };
 using CounterQuestion = std::function<CounterFacts(uint16_t id, uint16_t file)>;
+// Whether the byte at `file` belongs to identifier `id`, a local variable of the procedure (no
+// parameter, not static, not volatile) that only the procedure's own instructions name.
+using LocalQuestion = std::function<bool(uint16_t id, uint16_t file)>;
 
 class InstructionSink {
 public:
@@ -310,6 +313,14 @@ public:
     // from within it and none skips the step, the access reads neither W nor the flags, and every
     // way from the exit sets FSR0 before it reads it. Answers the words saved.
     uint32_t WalkElementsByPointer(const CounterQuestion& counter);
+    // MOVFF a,g where a is a byte of a local variable (as `local` answers) and g a RAM byte of
+    // the access bank that no other entry of the procedure names: a is kept in g all along, so the
+    // entries naming a name g and the copy goes, when no way on from the copy reads a, every way
+    // from an entry naming a reaches the copy before the procedure returns, and nothing can see g
+    // meanwhile: the procedure calls nothing and reads or writes nothing through a pointer, and
+    // `unobserved` (no interrupt handler runs in the program). Answers the words saved (the PIC18
+    // only).
+    uint32_t LocalsKeptInTheirCopies(const LocalQuestion& local, bool unobserved);
 
 private:
     struct CountingLoop;

@@ -533,6 +533,20 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
     // Bytes given 0xFF through W, W read by nothing after, take it in place.
     if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7)
         sink_.OnesSetInPlace();
+    // A local whose last value is copied into another byte lives in that byte, where nothing else
+    // can see it before the copy.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
+        IdentifierTable& ids = tables_.identifiers;
+        uint8_t found = code::NoErrors;
+        const uint16_t function = ids.FindFunctionOrError(p.identifier, found);
+        const LocalQuestion local = [&](uint16_t id, uint16_t file) {
+            if (found != code::NoErrors || !ids.IsDeclaredId(id) || ids.entry(id).kind != id_kind::Var) return false;
+            const uint32_t first = ids.IdByteAddress(id);
+            const uint32_t bytes = (ids.GetIdBitSize(id) + 7) / 8;
+            return file >= first && file < first + bytes && tables_.dataMemory.PrivateLocal(id, function);
+        };
+        sink_.LocalsKeptInTheirCopies(local, !tables_.interrupts.AnyInterruptHandler(true, true, true));
+    }
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }
