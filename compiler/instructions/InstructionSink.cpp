@@ -715,6 +715,13 @@ bool InstructionSink::KeptAsItIs() const {
     return false;
 }
 
+bool InstructionSink::ReturnJumpAt(uint32_t k) const {
+    const isa::InsnEntry& e = list_.entry(k);
+    const Op op = OpAt(k);
+    return (op == Op::JumpLabel || op == Op::GotoLabel) && (e.flags & flag::LabelOperand) != 0 &&
+           (e.flags & flag::TargetReturns) != 0 && (e.flags & flag::GotoCall) == 0 && list_.FindLabelInsn(e.operand) < 1;
+}
+
 bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
     const auto formAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}); };
     std::vector<bool> seen(list_.count() + 2, false);
@@ -761,6 +768,7 @@ bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
                 ways.push_back(k + WidthAt(k));
                 continue;
             }
+            if (ReturnJumpAt(k)) continue;
             const int64_t t = target();
             if (t < 1) return true;
             ways.push_back(static_cast<uint32_t>(t));
@@ -998,7 +1006,9 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool fla
         if ((readsFlags & open) != 0) return false;
         // Where the way goes: a jump to a label of the procedure is followed below.
         const bool labelJump = op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel;
-        if (flagsEndAtReturn && (op == Op::Return || op == Op::ReturnFast) && (open & W) == 0) continue;
+        if (flagsEndAtReturn && (op == Op::Return || op == Op::ReturnFast || ReturnJumpAt(k)) && (open & W) == 0)
+            continue;
+        if (flagsEndAtReturn && op == Op::RetLW) continue;  // W written
         if (LeavesStraightWay(op) && !labelJump) return false;
         // What it writes.
         if (op_class::WritesW(form) && !(namesFile && f == registers_.wreg && form.dest == Dest::F)) open &= ~W;

@@ -96,7 +96,8 @@ public:
     InstructionSink(const isa::InstructionSet& isa, const CoreRegisters& registers, CodeLabels& labels);
     // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
     // for W) before it reads it. With `flagsEndAtReturn` a way may reach the procedure's return
-    // with flags open (no caller reads the flags a procedure leaves), W written.
+    // with flags open (no caller reads the flags a procedure leaves), W written (or given a
+    // literal on the way out).
     bool WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn = false) const;
     virtual ~InstructionSink() = default;
     InstructionSink(const InstructionSink&) = delete;
@@ -350,6 +351,9 @@ private:
     bool PlainEntries(uint32_t first, uint32_t last) const;
     // Whether a bit test reads W: a bit of W itself or of a register that adds W to a pointer.
     bool TestReadsW(uint16_t bit) const;
+    // Whether entry k is the jump a procedure entered by a jump ends with: back to its one call
+    // site, outside the procedure's code, as a return leaves it.
+    bool ReturnJumpAt(uint32_t k) const;
     // What the whole-procedure passes ask of the list: the operation at entry i (EmptySlot outside
     // the list), the entries of a jump to a label starting at i (0 when there is none), the labels
     // placed at i, the places of a label, whether entry k names the label, and how many entries do.
