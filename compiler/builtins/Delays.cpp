@@ -306,7 +306,7 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     const bool direct = registers.delayCallOverhead != 0 && !vectorCountInW;
     const TargetLayout* layout = session.target().layout();
     const std::optional<FixedCostCall> fixedCall =
-        direct || vectorCall || layout == nullptr ? std::nullopt : layout->FixedCostCallForm(session);
+        direct || vectorCall || layout == nullptr ? std::nullopt : layout->FixedCostCallForm(session.part());
     const bool bankSelectedDirectly = BuiltinSequencesOf(session).selectsBankDirectly();
     const bool countInW = vectorCountInW || (!direct && (bankSelectedDirectly || fixedCall) &&
                                              passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt));

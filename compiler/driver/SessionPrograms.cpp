@@ -40,12 +40,15 @@ CodeTables CodeTablesOf(CompileSession& session) {
     return CodeTables{
         .session = session,
         .target = session.target(),
+        .arguments = session.arguments(),
         .database = session.database(),
         .diagnostics = session.diagnostics(),
         .reader = session.reader(),
         .userNames = session.userNames(),
+        .directives = session.directives(),
         .part = session.part(),
         .interrupts = session.interrupts(),
+        .configurationWords = session.configurationWords(),
         .builtins = session.builtins(),
         .debugLog = session.debugLog(),
         .identifiers = session.identifiers(),
@@ -56,6 +59,7 @@ CodeTables CodeTablesOf(CompileSession& session) {
         .procedures = session.procedures(),
         .segmentMap = session.segmentMap(),
         .programMemory = session.programMemory(),
+        .romData = session.romData(),
         .buildControl = session.buildControl(),
     };
 }

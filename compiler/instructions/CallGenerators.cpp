@@ -98,7 +98,7 @@ void CallGenerators::GenFunctionItem(Translator& translator, uint16_t procedure,
         while (translator.items().at(index).kind != pk::EndFunc) ++index;
         const OPERAND_RECORD target = CalleeLabelOperand(translator, callee.procedure);
         // Its page is known only once labels are resolved (-1).
-        if (!target_.EmitProcedureCall(tables_.session, translator.sink(), layout_.CurrentPage(), -1, target) &&
+        if (!target_.EmitProcedureCall(tables_, translator.sink(), layout_.CurrentPage(), -1, target) &&
             !target_.EmitAsmProcedureCall(translator.sink(), layout_.CurrentPage(), target))
             translator.sink().EmitInsnVar(translator.sink().CodeOf(Op::CallLabel), target,
                                           isa::InsnFlag::AsmProcedureCall);
@@ -217,9 +217,9 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
         const uint32_t there = address == kNoImageAddress ? here : tables_.programMemory.pageOf(address);
         const bool gotoCall = IsGotoCall(callee.procedure);
         const int64_t calleePage = address == kNoImageAddress ? -1 : int64_t{there};
-        if (p.fixedCostCalls != 0 && !gotoCall && target_.EmitFixedCostCall(tables_.session, sink, here, target)) {
+        if (p.fixedCostCalls != 0 && !gotoCall && target_.EmitFixedCostCall(tables_, sink, here, target)) {
             // The same cycles wherever the two lie: the core's own form.
-        } else if (gotoCall || !target_.EmitProcedureCall(tables_.session, sink, here, calleePage, target)) {
+        } else if (gotoCall || !target_.EmitProcedureCall(tables_, sink, here, calleePage, target)) {
             target_.EmitCallPageSelect(sink, here, there, true);
             if (gotoCall)
                 GenGotoCall(translator, caller, callee.procedure, index, target);
@@ -453,7 +453,7 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item) {
     if (registers.pclath == kNoRegister && target_.GenComputedJump(translator, item)) return;
     if (registers.pclath == kNoRegister) Fail(tables_.diagnostics, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;
-    if (const uint16_t upper = target_.UpperProgramCounter(tables_.session); upper != 0) {
+    if (const uint16_t upper = target_.UpperProgramCounter(tables_); upper != 0) {
         if (translator.SizeOf(item.a) >= 3)
             translator.GenMoveByteViaW(ByteRef::File(upper), translator.GetOperandByte(item.a, 2, w));
         else

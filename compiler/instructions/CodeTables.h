@@ -2,8 +2,8 @@
 //
 // In: the tables the parse filled and the program image they are laid out into. Out: one value the
 // compile hands to the translator, the call generators and the link's call tree, layout and COFF
-// import; it owns none of the tables. The compile session itself is only handed on to the target's
-// hooks, which take it whole.
+// import, and the target's layout hooks; it owns none of the tables. The compile session itself is
+// only handed on to the built-in library and the target's code generator, which take it whole.
 #pragma once
 
 namespace zul {
@@ -15,13 +15,16 @@ namespace zul::compiler {
 class BuiltinLibrary;
 class CodeLabels;
 class CompileSession;
+class ConfigurationWords;
 class DataMemory;
 class DebugLog;
+class Directives;
 class Diagnostics;
 class IdentifierTable;
 class InterruptSources;
 class ProcedureStore;
 class ProgramMemory;
+class RomData;
 class SegmentMap;
 class SelectedPart;
 class SourceReader;
@@ -30,17 +33,21 @@ class Target;
 class Types;
 class UserNames;
 struct BUILD_CONTROL_RECORD;
+struct CompileArguments;
 
 struct CodeTables {
-    // For the target's hooks only.
+    // For the built-in library and the code generator only.
     CompileSession& session;
     const Target& target;
+    const CompileArguments& arguments;
     DeviceDatabase& database;
     Diagnostics& diagnostics;
     SourceReader& reader;
     UserNames& userNames;
+    Directives& directives;
     SelectedPart& part;
     InterruptSources& interrupts;
+    ConfigurationWords& configurationWords;
     BuiltinLibrary& builtins;
     DebugLog& debugLog;
     IdentifierTable& identifiers;
@@ -51,6 +58,7 @@ struct CodeTables {
     ProcedureStore& procedures;
     SegmentMap& segmentMap;
     ProgramMemory& programMemory;
+    RomData& romData;
     BUILD_CONTROL_RECORD& buildControl;
 };
 

@@ -30,7 +30,6 @@
 
 namespace zul::compiler {
 
-class CompileSession;
 class Diagnostics;
 class IdentifierTable;
 class SelectedPart;
@@ -126,7 +125,7 @@ public:
 
     // --- what the generators of other stages use ---
 
-    CompileSession& session() { return session_; }
+    const CodeTables& tables() const { return tables_; }
     InstructionSink& sink() { return sink_; }
     const CoreRegisters& registers() const { return regs_; }
     PR_TYPE& items() { return *items_; }
@@ -455,7 +454,7 @@ protected:
     bool isW(const OPERAND_RECORD& operand) const { return operand.kind == operand_kind::W; }
 
     // Handed on to the target's hooks.
-    CompileSession& session_;
+    const CodeTables tables_;
     InstructionSink& sink_;
     const CoreRegisters& regs_;
     // The tables the generators read.

@@ -34,7 +34,7 @@ bool isPlainKind(uint8_t kind) {
 }  // namespace
 
 Translator::Translator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers)
-    : session_(tables.session),
+    : tables_(tables),
       sink_(sink),
       regs_(registers),
       part_(tables.part),

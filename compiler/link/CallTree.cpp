@@ -655,12 +655,12 @@ void CallTree::AllocateProcedureRam() {
     // #INT_DEFAULT has a handler). Its code runs before any bank is selected: it must lie in the
     // access bank.
     const bool entryCode = tables_.interrupts.AnyInterruptHandler(true, false, true);
-    const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(tables_.session, shared) : 0;
+    const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(tables_, shared) : 0;
     markPointerReached(tables_);
     interruptSaveArea_ = memory.AllocateGlobalVariables(size, status);
     memory.CommitRamMap();
     if (size != 0 && status == code::NoErrors &&
-        interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(tables_.session)) {
+        interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(tables_)) {
         tables_.diagnostics.SetErrorContext("interrupt save area");
         status = code::NotEnoughRam;
     }

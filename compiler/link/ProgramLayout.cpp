@@ -61,7 +61,7 @@ bool ProgramLayout::FitsReturnStack(const std::vector<uint8_t>& extraLevels) con
 }
 
 uint16_t ProgramLayout::InterruptEnableSaveByte() const {
-    return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(tables_.session));
+    return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(tables_));
 }
 
 uint32_t ProgramLayout::InterruptAddress() const { return tables_.buildControl.interruptAddress; }
@@ -113,7 +113,7 @@ void ProgramLayout::LayoutProgram() {
             segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
             segments_.CloseOrgSegment();
         }
-        target_.ReserveProgramWords(tables_.session);
+        target_.ReserveProgramWords(tables_);
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
 
         GenerateStartupCode(status);
@@ -338,11 +338,11 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status) {
 uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) const {
     const PROC_RECORD& p = tables_.procedures.procedure(n);
     const uint16_t count = segments_.SegmentCount();
-    if (segment >= 1 && segment <= count && target_.TableFitsAt(tables_.session, n, segments_.SegmentNextFree(segment)))
+    if (segment >= 1 && segment <= count && target_.TableFitsAt(tables_, n, segments_.SegmentNextFree(segment)))
         return segment;
     for (uint16_t s = 1; s <= count; ++s) {
         if (segments_.Segment(s).owner == 0 && segments_.SegmentFreeWords(s) > p.itemCount &&
-            target_.TableFitsAt(tables_.session, n, segments_.SegmentNextFree(s)))
+            target_.TableFitsAt(tables_, n, segments_.SegmentNextFree(s)))
             return s;
     }
     return segment;
@@ -399,7 +399,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
                          ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
                          ToHex4(words * 2) + "\n";
         if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words && inPage(s) &&
-            (!IsConstTable(p) || target_.TableFitsAt(tables_.session, n, segments_.SegmentNextFree(segment)))) {
+            (!IsConstTable(p) || target_.TableFitsAt(tables_, n, segments_.SegmentNextFree(segment)))) {
             found = segment;
             break;
         }
@@ -591,7 +591,7 @@ void ProgramLayout::FinishImagePlacement() {
 
 void ProgramLayout::ResolveCodeLabels() {
     uint8_t status = code::NoErrors;
-    target_.ResolveCodeLabels(tables_.session, status);
+    target_.ResolveCodeLabels(tables_, status);
     if (status != code::NoErrors) tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 

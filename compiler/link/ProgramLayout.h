@@ -56,7 +56,7 @@ public:
 
     // --- what the target's code and the call generators read ---
 
-    CompileSession& session() { return tables_.session; }
+    const CodeTables& tables() const { return tables_; }
     InstructionSink& sink() { return sink_; }
     Translator& translator() { return translator_; }
     // The interrupt save area (S) and the interrupt-enable save byte of protected calls.

@@ -1,6 +1,6 @@
 // The layout seam: what program layout and the calls write differently on each core.
 //
-// In: the compile session (the part, the interrupt handlers, the images), the layout in progress
+// In: the code tables of the compile (the part, the interrupt handlers, the images), the layout in progress
 // and the instruction sink it fills, or the translator for items of a procedure. Out: the core's
 // reset vector and interrupt entry, its readers of constant tables, the endings of its procedures,
 // the final jump and call forms chosen when labels are resolved, the computed jump's extra register,
@@ -16,10 +16,11 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct CodeTables;
 class InstructionSink;
 class ProgramLayout;
 class ProgramMemory;
+class SelectedPart;
 class Translator;
 struct OPERAND_RECORD;
 struct ResolvedItem;
@@ -39,16 +40,16 @@ public:
 
     // Bytes of the interrupt save area; shared: some procedure is called from main-line and from
     // interrupt code, so the save area holds the interrupt-enable byte of protected calls too.
-    virtual uint16_t InterruptSaveAreaSize(CompileSession& session, bool shared) const = 0;
+    virtual uint16_t InterruptSaveAreaSize(const CodeTables& tables, bool shared) const = 0;
     // Where that interrupt-enable byte lies in the save area.
-    virtual uint16_t InterruptEnableSaveOffset(CompileSession& session) const = 0;
+    virtual uint16_t InterruptEnableSaveOffset(const CodeTables& tables) const = 0;
     // The highest address the save area may reach (its code runs before any bank is selected).
-    virtual uint16_t InterruptSaveAreaLimit(CompileSession& session) const = 0;
+    virtual uint16_t InterruptSaveAreaLimit(const CodeTables& tables) const = 0;
 
     // --- phase G ---
 
     // Program words no code may take (before anything is placed).
-    virtual void ReserveProgramWords(CompileSession& session) const {}
+    virtual void ReserveProgramWords(const CodeTables& tables) const {}
 
     // The jump to main at the reset address.
     virtual void EmitResetVector(ProgramLayout& layout) const = 0;
@@ -65,7 +66,7 @@ public:
     virtual void EmitTableReader(ProgramLayout& layout, uint16_t table) const = 0;
     // Whether the table's code may start at the program word address (a core whose tables are
     // entered by a write of PCL reaches only part of a page).
-    virtual bool TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const { return true; }
+    virtual bool TableFitsAt(const CodeTables& tables, uint16_t table, uint32_t address) const { return true; }
     // Words a table's code takes at most besides one word per item (room kept beside its owner).
     virtual uint32_t TableOverheadWords() const { return 7; }
     // How a procedure ends: return, return from interrupt, jump back to its only caller, or the
@@ -85,7 +86,7 @@ public:
     // Every label operand in every image becomes an address and every label form its final jump,
     // call or load. A label that no image holds, and a branch that cannot reach its target, set
     // status 36 with the slot's source line in the error context; resolution goes on.
-    virtual void ResolveCodeLabels(CompileSession& session, uint8_t& status) const = 0;
+    virtual void ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const = 0;
 
     // --- the debug files ---
 
@@ -101,13 +102,13 @@ public:
     // Bit address of the global interrupt enable.
     virtual uint16_t GlobalInterruptEnableBit() const = 0;
     // The register above PCLATH that a computed jump sets too, 0 when the part needs none.
-    virtual uint16_t UpperProgramCounter(CompileSession& session) const = 0;
+    virtual uint16_t UpperProgramCounter(const CodeTables& tables) const = 0;
     // What a call or a jump-call from one program-memory page to another sets first (before) and
     // sets back after it returns (not before).
     virtual void EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {}
     // The CALL of a procedure from code in `page` (calleePage: -1 while the callee is not placed);
     // false when the plain CALL with EmitCallPageSelect around it does.
-    virtual bool EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
+    virtual bool EmitProcedureCall(const CodeTables& tables, InstructionSink& sink, uint32_t page, int64_t calleePage,
                                    const OPERAND_RECORD& target) const {
         return false;
     }
@@ -119,9 +120,9 @@ public:
     // The call form of a procedure marked fixedCostCalls (never entered by a jump): its cost does
     // not depend on where the caller and the callee are placed; none when the core's plain call is
     // such a form already.
-    virtual std::optional<FixedCostCall> FixedCostCallForm(CompileSession& session) const { return std::nullopt; }
+    virtual std::optional<FixedCostCall> FixedCostCallForm(const SelectedPart& part) const { return std::nullopt; }
     // That call from code in `page` (bank 0 in force at the CALL); false leaves it to the plain call.
-    virtual bool EmitFixedCostCall(CompileSession& session, InstructionSink& sink, uint32_t page,
+    virtual bool EmitFixedCostCall(const CodeTables& tables, InstructionSink& sink, uint32_t page,
                                    const OPERAND_RECORD& target) const {
         return false;
     }

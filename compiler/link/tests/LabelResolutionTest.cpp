@@ -3,6 +3,7 @@
 #include "ImageHex.h"
 #include "TestProgram.h"
 
+#include "SessionPrograms.h"
 #include "Target.h"
 #include "TargetLayout.h"
 
@@ -39,7 +40,7 @@ public:
     }
     uint8_t resolve() {
         uint8_t status = code::NoErrors;
-        session.target().layout()->ResolveCodeLabels(session, status);
+        session.target().layout()->ResolveCodeLabels(CodeTablesOf(session), status);
         return status;
     }
     isa::InsnEntry at(uint32_t address) { return session.programMemory().GetCodeImageEntry(address); }

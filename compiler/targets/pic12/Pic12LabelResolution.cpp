@@ -6,8 +6,8 @@
 
 namespace zul::compiler {
 
-void ResolvePic12CodeLabels(CompileSession& session, uint8_t& status) {
-    ResolvePagedCodeLabels(session, status,
+void ResolvePic12CodeLabels(const CodeTables& tables, uint8_t& status) {
+    ResolvePagedCodeLabels(tables, status,
                            {.codeTable = pic12::codeTable(), .pageHighStep = 2, .callThroughVectors = true});
 }
 

@@ -11,8 +11,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct CodeTables;
 
-void ResolvePic12CodeLabels(CompileSession& session, uint8_t& status);
+void ResolvePic12CodeLabels(const CodeTables& tables, uint8_t& status);
 
 }  // namespace zul::compiler

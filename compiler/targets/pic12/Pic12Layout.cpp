@@ -4,7 +4,7 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CodeTables.h"
 #include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -26,7 +26,7 @@
 
 namespace zul::pic12 {
 
-using compiler::CompileSession;
+using compiler::CodeTables;
 using compiler::FileRef;
 using compiler::InstructionSink;
 using compiler::PROC_RECORD;
@@ -39,24 +39,24 @@ namespace {
 // A CALL and a write of PCL reach the words below this in a page.
 constexpr uint32_t kCallReach = 256;
 
-uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
+uint8_t pageCount(const CodeTables& tables) { return tables.part.RomPageCount(); }
 
 // The page bits set to `page` where they differ from `from` (every bit the part has when `from` is
 // unknown).
-void selectPage(InstructionSink& sink, CompileSession& session, int64_t from, uint32_t page) {
-    const uint32_t bits = pageCount(session) > 2 ? 3u : pageCount(session) == 2 ? 1u : 0u;
+void selectPage(InstructionSink& sink, const CodeTables& tables, int64_t from, uint32_t page) {
+    const uint32_t bits = pageCount(tables) > 2 ? 3u : pageCount(tables) == 2 ? 1u : 0u;
     const uint32_t other = from < 0 ? page ^ bits : static_cast<uint32_t>(from);
     wordcore::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
 }
 
-uint16_t mainProcedure(CompileSession& session) {
-    const uint16_t name = session.userNames().MainProcId();
-    return name == 0 ? 0 : session.procedures().FindProcedure(name);
+uint16_t mainProcedure(const CodeTables& tables) {
+    const uint16_t name = tables.userNames.MainProcId();
+    return name == 0 ? 0 : tables.procedures.FindProcedure(name);
 }
 
 // Words of the page selection in front of a vector's GOTO (at most).
-uint32_t pageSelectWords(CompileSession& session) {
-    return pageCount(session) > 2 ? 2 : pageCount(session) == 2 ? 1 : 0;
+uint32_t pageSelectWords(const CodeTables& tables) {
+    return pageCount(tables) > 2 ? 2 : pageCount(tables) == 2 ? 1 : 0;
 }
 
 // The free segment the page's vector block goes in front of: the lowest one of the page, which must
@@ -75,13 +75,13 @@ uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page) {
 // The page's vector block will move the code of its first segment up: that segment shrinks by the
 // block's words as its entries are made, so that everything placed there still fits once the block
 // stands in front. Code bound to its address (#org) further up the page stays where it is.
-void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words) {
-    compiler::SegmentMap& segments = session.segmentMap();
+void reserveVectorWords(const CodeTables& tables, uint32_t page, uint32_t words) {
+    compiler::SegmentMap& segments = tables.segmentMap;
     const uint16_t first = firstSegmentOfPage(segments, page);
     if (first == 0)
         throw compiler::Ecerror(compiler::code::OutOfRom, "#org code where a page's call vectors must stand");
     if (segments.SegmentFreeWords(first) < words) throw compiler::Ecerror(compiler::code::OutOfRom, "");
-    compiler::ProgramMemory& memory = session.programMemory();
+    compiler::ProgramMemory& memory = tables.programMemory;
     const int image = memory.ImageOfPage(page);
     const uint32_t kept = image >= 0 ? memory.Image(image).vectorWordsReserved : 0;
     compiler::ORG_SEGMENT& s = segments.Segment(first);
@@ -92,8 +92,8 @@ void reserveVectorWords(CompileSession& session, uint32_t page, uint32_t words) 
 
 // The vector label that calls of `callee` from the page aim at, entered when the page has none;
 // `everyPageBit` makes the vector set every page bit (the room kept for a vector allows that).
-uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee, bool everyPageBit = false) {
-    compiler::ProgramMemory& memory = session.programMemory();
+uint16_t vectorLabel(const CodeTables& tables, uint32_t page, uint16_t callee, bool everyPageBit = false) {
+    compiler::ProgramMemory& memory = tables.programMemory;
     const int image = memory.ImageOfPage(page);
     if (image < 0) throw compiler::Ecerror(compiler::code::InternalError, "call from a page without an image");
     std::vector<compiler::CallVector>& vectors = memory.MutableImage(image).callVectors;
@@ -102,22 +102,22 @@ uint16_t vectorLabel(CompileSession& session, uint32_t page, uint16_t callee, bo
         v.everyPageBit = v.everyPageBit || everyPageBit;
         return v.vector;
     }
-    reserveVectorWords(session, page, 1 + pageSelectWords(session));
-    vectors.push_back({callee, session.labels().NewLabel(), everyPageBit});
+    reserveVectorWords(tables, page, 1 + pageSelectWords(tables));
+    vectors.push_back({callee, tables.labels.NewLabel(), everyPageBit});
     return vectors.back().vector;
 }
 
 // Puts the page's vector block in front of its code: everything placed in the page moves up.
 void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main) {
-    CompileSession& session = layout.session();
-    compiler::ProgramMemory& memory = session.programMemory();
+    const CodeTables& tables = layout.tables();
+    compiler::ProgramMemory& memory = tables.programMemory;
     InstructionSink& sink = layout.sink();
     compiler::CodeImage& image = memory.MutableImage(imageIndex);
     const uint32_t page = static_cast<uint32_t>(image.page);
 
     std::vector<compiler::CallVector> vectors = image.callVectors;
-    if (page == 0 && main != 0) vectors.insert(vectors.begin(), {session.procedures().procedure(main).entryLabel, 0});
-    const uint16_t osccal = session.part().record().get(device_field::osccal_location);
+    if (page == 0 && main != 0) vectors.insert(vectors.begin(), {tables.procedures.procedure(main).entryLabel, 0});
+    const uint16_t osccal = tables.part.record().get(device_field::osccal_location);
     const bool calibrate = page == 0 && osccal != 0;
     if (vectors.empty() && !calibrate) return;
 
@@ -131,21 +131,21 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main) {
         if (address < 0) {
             // Code brought in as an object is placed after the layout: the page bits in front of the
             // jump are placeholders that label resolution sets to the callee's page.
-            if (pageCount(session) > 2) {
+            if (pageCount(tables) > 2) {
                 sink.Emit(Op::BCF, sfr::PageBit0);
                 sink.Emit(Op::BCF, sfr::PageBit1);
-            } else if (pageCount(session) == 2) {
+            } else if (pageCount(tables) == 2) {
                 sink.Emit(Op::BCF, sfr::PageBit0);
             }
             sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), v.callee, isa::InsnFlag::LabelOperand);
             continue;
         }
-        selectPage(sink, session, v.everyPageBit ? -1 : int64_t{page}, memory.pageOf(static_cast<uint32_t>(address)));
+        selectPage(sink, tables, v.everyPageBit ? -1 : int64_t{page}, memory.pageOf(static_cast<uint32_t>(address)));
         sink.EmitInsn(sink.CodeOf(Op::GotoLabel), v.callee, isa::InsnFlag::LabelOperand);
     }
     sink.SetCodeGenState(3, 0);
     const uint32_t length = sink.list().count();
-    compiler::SegmentMap& segments = session.segmentMap();
+    compiler::SegmentMap& segments = tables.segmentMap;
     const uint16_t first = firstSegmentOfPage(segments, page);
     if (first == 0 || length > image.vectorWordsReserved)
         throw compiler::Ecerror(compiler::code::InternalError, "no room kept for the call vectors of a page");
@@ -171,9 +171,9 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main) {
 
 // Tables are entered by a write of PCL: the reader and every element must lie below word 256 of
 // the page, at the addresses where they finally stand.
-void checkTablesInReach(CompileSession& session) {
-    compiler::ProcedureStore& store = session.procedures();
-    compiler::ProgramMemory& memory = session.programMemory();
+void checkTablesInReach(const CodeTables& tables) {
+    compiler::ProcedureStore& store = tables.procedures;
+    compiler::ProgramMemory& memory = tables.programMemory;
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const PROC_RECORD& p = store.procedure(n);
         if (!compiler::IsConstTable(p) || p.placed == 0) continue;
@@ -186,31 +186,31 @@ void checkTablesInReach(CompileSession& session) {
 
 }  // namespace
 
-bool Pic12Layout::KeepsCalibrationWord(CompileSession& session) {
-    const compiler::ConfigurationWords& fuses = session.configurationWords();
+bool Pic12Layout::KeepsCalibrationWord(const CodeTables& tables) {
+    const compiler::ConfigurationWords& fuses = tables.configurationWords;
     return fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
 }
 
 // The last program word is where execution starts: it keeps the calibration MOVLW or gets GOTO 0,
 // and never code.
-void Pic12Layout::ReserveProgramWords(CompileSession& session) const {
-    const uint32_t last = session.part().RomSize() - 1;
-    compiler::SegmentMap& segments = session.segmentMap();
+void Pic12Layout::ReserveProgramWords(const CodeTables& tables) const {
+    const uint32_t last = tables.part.RomSize() - 1;
+    compiler::SegmentMap& segments = tables.segmentMap;
     if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
     // Page 0's block: the calibration store and main's vector.
-    const bool calibrate = session.part().record().get(device_field::osccal_location) != 0;
-    reserveVectorWords(session, 0, (calibrate ? 1 : 0) + 1 + pageSelectWords(session));
+    const bool calibrate = tables.part.record().get(device_field::osccal_location) != 0;
+    reserveVectorWords(tables, 0, (calibrate ? 1 : 0) + 1 + pageSelectWords(tables));
 }
 
 // The reader and every element below word 256 of the page, also once the page's call vectors (as
 // many as are kept so far) stand in front of the code of its first segment.
-bool Pic12Layout::TableFitsAt(CompileSession& session, uint16_t table, uint32_t address) const {
-    compiler::ProgramMemory& memory = session.programMemory();
-    const PROC_RECORD& p = session.procedures().procedure(table);
+bool Pic12Layout::TableFitsAt(const CodeTables& tables, uint16_t table, uint32_t address) const {
+    compiler::ProgramMemory& memory = tables.programMemory;
+    const PROC_RECORD& p = tables.procedures.procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     const uint32_t page = memory.pageOf(address);
     uint32_t within = memory.withinPage(address);
-    compiler::SegmentMap& segments = session.segmentMap();
+    compiler::SegmentMap& segments = tables.segmentMap;
     const int image = memory.ImageOfPage(page);
     if (const uint16_t first = firstSegmentOfPage(segments, page); first != 0 && image >= 0) {
         const compiler::CodeImage& code = memory.Image(image);
@@ -225,10 +225,10 @@ bool Pic12Layout::TableFitsAt(CompileSession& session, uint16_t table, uint32_t 
 // GOTO of a jump table, all of them below word 256 of the page.
 void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
-    const PROC_RECORD& p = session.procedures().procedure(table);
+    const CodeTables& tables = layout.tables();
+    const PROC_RECORD& p = tables.procedures.procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
-    const uint32_t within = session.programMemory().withinPage(layout.ProcedureStart() + sink.list().count());
+    const uint32_t within = tables.programMemory.withinPage(layout.ProcedureStart() + sink.list().count());
     if (within + elements >= kCallReach) throw compiler::Ecerror(compiler::code::OutOfRom, "");
     sink.SetCodeGenState(3, 1);
     sink.EmitFile(Op::AddWF, Dest::F, FileRef{sfr::Pcl, 0});
@@ -237,27 +237,27 @@ void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
 }
 
 void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
-    CompileSession& session = layout.session();
-    if (compiler::IsConstTable(session.procedures().procedure(procedure))) return;
+    const CodeTables& tables = layout.tables();
+    if (compiler::IsConstTable(tables.procedures.procedure(procedure))) return;
     if (!wordcore::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
         layout.sink().Emit(Op::RetLW, 0);
     const std::optional<uint16_t> copy =
-        session.part().PointerBits() == 8 ? session.part().FsrShadowAddress() : std::nullopt;
+        tables.part.PointerBits() == 8 ? tables.part.FsrShadowAddress() : std::nullopt;
     if (copy && layout.sink().settings().optimization >= 1) compiler::DropUnreadPointerCopyStores(layout.sink(), *copy);
 }
 
 void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const {
-    CompileSession& session = layout.session();
-    compiler::ProgramMemory& memory = session.programMemory();
-    const uint16_t main = mainProcedure(session);
+    const CodeTables& tables = layout.tables();
+    compiler::ProgramMemory& memory = tables.programMemory;
+    const uint16_t main = mainProcedure(tables);
     for (int image = 0; image < memory.ImageCount(); ++image)
         if (memory.Image(image).page >= 0) placeVectorBlock(layout, image, main);
-    checkTablesInReach(session);
-    if (!KeepsCalibrationWord(session)) {
+    checkTablesInReach(tables);
+    if (!KeepsCalibrationWord(tables)) {
         isa::InsnEntry jump = memory.EmptyEntry();
-        jump.code = session.target().instructionSet()->code(Op::Goto).value_or(jump.code);
+        jump.code = tables.target.instructionSet()->code(Op::Goto).value_or(jump.code);
         jump.operand = 0;
-        memory.PutCodeImageEntry(jump, session.part().RomSize() - 1);
+        memory.PutCodeImageEntry(jump, tables.part.RomSize() - 1);
     }
 }
 
@@ -270,16 +270,16 @@ void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, u
 // as object code). A call made under the fixed-cost mode word (a delay routine's) costs the same
 // wherever caller and callee lie: it always runs through the vector, which sets every page bit, and
 // every page bit is set back after it.
-bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& sink, uint32_t page, int64_t calleePage,
+bool Pic12Layout::EmitProcedureCall(const CodeTables& tables, InstructionSink& sink, uint32_t page, int64_t calleePage,
                                     const compiler::OPERAND_RECORD& target) const {
     const bool fixedCost = sink.settings().modeWord == isa::kFixedCostCallMode;
     compiler::OPERAND_RECORD vector = target;
-    vector.value = vectorLabel(session, page, static_cast<uint16_t>(target.value), fixedCost);
+    vector.value = vectorLabel(tables, page, static_cast<uint16_t>(target.value), fixedCost);
     sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector, fixedCost ? isa::InsnFlag::ThroughVector : 0);
     if (fixedCost)
-        selectPage(sink, session, -1, page);
+        selectPage(sink, tables, -1, page);
     else if (calleePage != static_cast<int64_t>(page))
-        selectPage(sink, session, calleePage, page);
+        selectPage(sink, tables, calleePage, page);
     return true;
 }
 
@@ -288,11 +288,11 @@ bool Pic12Layout::EmitProcedureCall(CompileSession& session, InstructionSink& si
 // address loaded into W on this core is a vector's (GenCoreMachCode), which lies there.
 bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const {
     InstructionSink& sink = translator.sink();
-    CompileSession& session = translator.session();
+    const CodeTables& tables = translator.tables();
     compiler::WRecord w;
     const compiler::ByteRef high = translator.GetOperandByte(item.a, 1, w);
     if (!high.isFile()) throw compiler::Ecerror(compiler::code::InternalError, "computed jump through a constant");
-    const uint32_t bits = pageSelectWords(session);
+    const uint32_t bits = pageSelectWords(tables);
     for (uint32_t k = 0; k < bits; ++k) {
         const uint16_t pageBit = k == 0 ? sfr::PageBit0 : sfr::PageBit1;
         sink.Emit(Op::BCF, pageBit);
@@ -312,7 +312,7 @@ bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code
         (code != sink.CodeOf(Op::MovPLW) && code != sink.CodeOf(Op::MovPHW)))
         return false;
     compiler::OPERAND_RECORD vector = operand;
-    vector.value = vectorLabel(translator.session(), 0, static_cast<uint16_t>(operand.value));
+    vector.value = vectorLabel(translator.tables(), 0, static_cast<uint16_t>(operand.value));
     sink.EmitInsnVar(code, vector);
     return true;
 }
@@ -321,26 +321,26 @@ bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code
 // where it stays below word 256 of its page once the vector block is in front, with a vector for
 // every procedure and for main, and the calibration store.
 std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramLayout& layout) const {
-    CompileSession& session = layout.session();
+    const CodeTables& tables = layout.tables();
     const compiler::PagedSizeOptimizer::Core core{
         .bankMask = 0x1F,
         .pcl = sfr::Pcl,
         .pageRegister = sfr::Status,
         .pageBit0 = sfr::PageBit0 % 8,
-        .pageBits = static_cast<uint8_t>(pageSelectWords(session)),
+        .pageBits = static_cast<uint8_t>(pageSelectWords(tables)),
         .pageWords = 512,
         .callReach = kCallReach,
-        .reachMargin = [&session] { return (session.procedures().count() + 1u) * (1 + pageSelectWords(session)) + 1u; },
+        .reachMargin = [&tables] { return (tables.procedures.count() + 1u) * (1 + pageSelectWords(tables)) + 1u; },
         .returnKeepsW = false,
         .ramFrom = 0x08,
         .interrupts = {}};
     return std::make_unique<compiler::PagedSizeOptimizer>(
-        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
+        layout.sink(), tables.labels, [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout), core);
 }
 
-void Pic12Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const {
-    compiler::ResolvePic12CodeLabels(session, status);
+void Pic12Layout::ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const {
+    compiler::ResolvePic12CodeLabels(tables, status);
 }
 
 }  // namespace zul::pic12

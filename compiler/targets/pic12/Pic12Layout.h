@@ -18,27 +18,27 @@ namespace zul::pic12 {
 
 class Pic12Layout final : public compiler::TargetLayout {
 public:
-    uint16_t InterruptSaveAreaSize(compiler::CompileSession&, bool) const override { return 0; }
-    uint16_t InterruptEnableSaveOffset(compiler::CompileSession&) const override { return 0; }
-    uint16_t InterruptSaveAreaLimit(compiler::CompileSession&) const override { return 0; }
+    uint16_t InterruptSaveAreaSize(const compiler::CodeTables&, bool) const override { return 0; }
+    uint16_t InterruptEnableSaveOffset(const compiler::CodeTables&) const override { return 0; }
+    uint16_t InterruptSaveAreaLimit(const compiler::CodeTables&) const override { return 0; }
 
-    void ReserveProgramWords(compiler::CompileSession& session) const override;
+    void ReserveProgramWords(const compiler::CodeTables& tables) const override;
     void EmitResetVector(compiler::ProgramLayout&) const override {}
     void EmitInterruptEntry(compiler::ProgramLayout&, uint8_t&) const override {}
     void EmitProcedureStart(compiler::ProgramLayout&, uint16_t) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
-    bool TableFitsAt(compiler::CompileSession& session, uint16_t table, uint32_t address) const override;
+    bool TableFitsAt(const compiler::CodeTables& tables, uint16_t table, uint32_t address) const override;
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
-    void ResolveCodeLabels(compiler::CompileSession& session, uint8_t& status) const override;
+    void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
     uint16_t GlobalInterruptEnableBit() const override { return 0; }
-    uint16_t UpperProgramCounter(compiler::CompileSession&) const override { return 0; }
+    uint16_t UpperProgramCounter(const compiler::CodeTables&) const override { return 0; }
     void EmitCallPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage,
                             bool before) const override;
-    bool EmitProcedureCall(compiler::CompileSession& session, compiler::InstructionSink& sink, uint32_t page,
+    bool EmitProcedureCall(const compiler::CodeTables& tables, compiler::InstructionSink& sink, uint32_t page,
                            int64_t calleePage, const compiler::OPERAND_RECORD& target) const override;
     bool GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const override;
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }
@@ -48,7 +48,7 @@ public:
 
     // The INTRC or INTRC_IO oscillator is selected: the last program word keeps the part's
     // calibration MOVLW and is not written.
-    static bool KeepsCalibrationWord(compiler::CompileSession& session);
+    static bool KeepsCalibrationWord(const compiler::CodeTables& tables);
 };
 
 // 12-bit special registers and bits (bits as register * 8 + bit).

@@ -49,7 +49,7 @@ Pic12Translator::Pic12Translator(CompileSession& session, InstructionSink& sink)
 // value waits in byte 1 while its high byte is compared or summed: the large area's fifth byte is
 // the one no value uses. The small area serves programs without such values, and there byte 1 is
 // free for it.
-FileRef Pic12Translator::LiteralTemp() const { return ScratchByte(session_.part().LargeScratchUsed() ? 4 : 1); }
+FileRef Pic12Translator::LiteralTemp() const { return ScratchByte(tables_.part.LargeScratchUsed() ? 4 : 1); }
 
 void Pic12Translator::AddLiteral(uint16_t k) {
     sink_.EmitFile(Op::MovWF, LiteralTemp());

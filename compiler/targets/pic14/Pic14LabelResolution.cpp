@@ -6,8 +6,8 @@
 
 namespace zul::compiler {
 
-void ResolvePic14CodeLabels(CompileSession& session, uint8_t& status) {
-    ResolvePagedCodeLabels(session, status, {.codeTable = pic14::codeTable(), .pageHighStep = 8});
+void ResolvePic14CodeLabels(const CodeTables& tables, uint8_t& status) {
+    ResolvePagedCodeLabels(tables, status, {.codeTable = pic14::codeTable(), .pageHighStep = 8});
 }
 
 }  // namespace zul::compiler

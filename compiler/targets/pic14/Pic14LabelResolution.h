@@ -6,8 +6,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct CodeTables;
 
-void ResolvePic14CodeLabels(CompileSession& session, uint8_t& status);
+void ResolvePic14CodeLabels(const CodeTables& tables, uint8_t& status);
 
 }  // namespace zul::compiler

@@ -4,7 +4,8 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuildControl.h"
+#include "CodeTables.h"
 #include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -27,7 +28,7 @@
 namespace zul::pic14 {
 
 using namespace wordcore;
-using compiler::CompileSession;
+using compiler::CodeTables;
 using compiler::FileRef;
 using compiler::InstructionSink;
 using compiler::PROC_RECORD;
@@ -48,18 +49,18 @@ constexpr uint32_t kCarryTableEntryWords = 7;
 // Byte address of the two ROM bytes device 14000 gets.
 constexpr uint32_t k14000RomBytes = 8062;
 
-uint8_t pageCount(CompileSession& session) { return session.part().RomPageCount(); }
+uint8_t pageCount(const CodeTables& tables) { return tables.part.RomPageCount(); }
 
 // W is kept in 0x7F, which every bank reaches, rather than in the save area: the entry then clears
 // STATUS at once, so a handler taken with any bank selected (bank 2 included) saves into bank 0.
-bool keepsWInCommonRam(CompileSession& session) {
-    return session.part().record().get(device_field::has_high_sfr) != 0 || pageCount(session) >= 3 ||
-           session.part().HasSharedBankRam() != 0;
+bool keepsWInCommonRam(const CodeTables& tables) {
+    return tables.part.record().get(device_field::has_high_sfr) != 0 || pageCount(tables) >= 3 ||
+           tables.part.HasSharedBankRam() != 0;
 }
 
 // The save-area byte that holds PCLATH.
-uint16_t pclathSaveOffset(CompileSession& session) {
-    return pageCount(session) >= 3 ? 0 : static_cast<uint16_t>(3 + session.part().ScratchSize());
+uint16_t pclathSaveOffset(const CodeTables& tables) {
+    return pageCount(tables) >= 3 ? 0 : static_cast<uint16_t>(3 + tables.part.ScratchSize());
 }
 
 void move(InstructionSink& sink, uint16_t from, uint16_t to) {
@@ -69,14 +70,14 @@ void move(InstructionSink& sink, uint16_t from, uint16_t to) {
 
 // BCF PCLATH,3 (two or more pages) and BCF PCLATH,4 (more than two): the page-select placeholders
 // of a GOTO 49, set to its target's page when labels are resolved.
-void pagePlaceholders(InstructionSink& sink, CompileSession& session, uint16_t pageBit0 = sfr::PageBit0,
+void pagePlaceholders(InstructionSink& sink, const CodeTables& tables, uint16_t pageBit0 = sfr::PageBit0,
                       uint16_t pageBit1 = sfr::PageBit1) {
-    if (pageCount(session) >= 2) sink.Emit(Op::BCF, pageBit0);
-    if (pageCount(session) > 2) sink.Emit(Op::BCF, pageBit1);
+    if (pageCount(tables) >= 2) sink.Emit(Op::BCF, pageBit0);
+    if (pageCount(tables) > 2) sink.Emit(Op::BCF, pageBit1);
 }
 
-void pagedJump(InstructionSink& sink, CompileSession& session, uint16_t label) {
-    pagePlaceholders(sink, session);
+void pagedJump(InstructionSink& sink, const CodeTables& tables, uint16_t label) {
+    pagePlaceholders(sink, tables);
     sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), label, isa::InsnFlag::LabelOperand);
 }
 
@@ -91,19 +92,19 @@ void testBit(InstructionSink& sink, Op op, uint16_t bit) {
     sink.Emit(op, static_cast<uint16_t>(sfr::Indf * 8 + bit % 8));
 }
 
-uint16_t lineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position) {
+uint16_t lineOfItem(const CodeTables& tables, const PROC_RECORD& p, int32_t position) {
     if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
-    const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
+    const int16_t line = tables.procedures.store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
 }
 
-uint16_t mainProcedure(CompileSession& session) {
-    const uint16_t name = session.userNames().MainProcId();
-    return name == 0 ? 0 : session.procedures().FindProcedure(name);
+uint16_t mainProcedure(const CodeTables& tables) {
+    const uint16_t name = tables.userNames.MainProcId();
+    return name == 0 ? 0 : tables.procedures.FindProcedure(name);
 }
 
-void emitJumpToMain(InstructionSink& sink, CompileSession& session, uint16_t main) {
-    compiler::OPERAND_RECORD target = compiler::NewLabelOperand(session.procedures().procedure(main).entryLabel);
+void emitJumpToMain(InstructionSink& sink, const CodeTables& tables, uint16_t main) {
+    compiler::OPERAND_RECORD target = compiler::NewLabelOperand(tables.procedures.procedure(main).entryLabel);
     target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
     sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
 }
@@ -112,17 +113,17 @@ void emitJumpToMain(InstructionSink& sink, CompileSession& session, uint16_t mai
 
 // --- the save area --------------------------------------------------------------------------------
 
-uint16_t Pic14Layout::InterruptSaveAreaSize(CompileSession& session, bool shared) const {
-    const uint16_t n = session.part().ScratchSize();
-    return static_cast<uint16_t>(n + 3 + (pageCount(session) < 3 ? 1 : 0) + (shared ? 1 : 0));
+uint16_t Pic14Layout::InterruptSaveAreaSize(const CodeTables& tables, bool shared) const {
+    const uint16_t n = tables.part.ScratchSize();
+    return static_cast<uint16_t>(n + 3 + (pageCount(tables) < 3 ? 1 : 0) + (shared ? 1 : 0));
 }
 
-uint16_t Pic14Layout::InterruptEnableSaveOffset(CompileSession& session) const {
-    return static_cast<uint16_t>(session.part().ScratchSize() + 3 + (pageCount(session) < 3 ? 1 : 0));
+uint16_t Pic14Layout::InterruptEnableSaveOffset(const CodeTables& tables) const {
+    return static_cast<uint16_t>(tables.part.ScratchSize() + 3 + (pageCount(tables) < 3 ? 1 : 0));
 }
 
 // The entry writes the area with bank 0 selected, below the W byte at 0x7F.
-uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr::CommonW - 1; }
+uint16_t Pic14Layout::InterruptSaveAreaLimit(const CodeTables&) const { return sfr::CommonW - 1; }
 
 // --- vectors --------------------------------------------------------------------------------------
 
@@ -130,47 +131,47 @@ uint16_t Pic14Layout::InterruptSaveAreaLimit(CompileSession&) const { return sfr
 // the factory RETLW (a #rom on that word is still written), and on device 14000 the word its two
 // fixed ROM bytes go into (ADDWF PCL,F: the entry READ_CALIBRATION calls) and the factory
 // calibration words after it, up to the end of program memory.
-void Pic14Layout::ReserveProgramWords(CompileSession& session) const {
-    compiler::SegmentMap& segments = session.segmentMap();
+void Pic14Layout::ReserveProgramWords(const CodeTables& tables) const {
+    compiler::SegmentMap& segments = tables.segmentMap;
     auto reserve = [&](uint32_t first, uint32_t last) {
         if (segments.FindOrgSegment(first, last)) segments.CloseOrgSegment();
     };
-    if (session.part().record().get(device_field::osccal_location) != 0) {
-        const uint32_t last = session.part().RomSize() - 1;
+    if (tables.part.record().get(device_field::osccal_location) != 0) {
+        const uint32_t last = tables.part.RomSize() - 1;
         reserve(last, last);
     }
-    if (session.part().DeviceNumber() == 14000) {
+    if (tables.part.DeviceNumber() == 14000) {
         uint8_t status = compiler::code::NoErrors;
-        compiler::RomData& rom = session.romData();
+        compiler::RomData& rom = tables.romData;
         rom.AddRomDataByte(k14000RomBytes, 0x82, status);
         rom.AddRomDataByte(k14000RomBytes + 1, 0x07, status);
         if (status != compiler::code::NoErrors) throw compiler::Ecerror(status);
-        reserve(k14000RomBytes / 2, session.part().RomSize() - 1);
+        reserve(k14000RomBytes / 2, tables.part.RomSize() - 1);
     }
 }
 
 // Where the calibration code puts main's page into PCLATH, counted from its label.
-static uint32_t calibrationMarkOffset(CompileSession& session) {
+static uint32_t calibrationMarkOffset(const CodeTables& tables) {
     // [MOVLW; MOVWF PCLATH]; CALL; [BSF RP0]; MOVWF OSCCAL; [BCF RP0]; then the MOVLW.
-    return (session.part().RomSize() >= 2048 ? 2 : 0) + 1 + (InternalOscillatorCalibration(session) >= 0x80 ? 3 : 1);
+    return (tables.part.RomSize() >= 2048 ? 2 : 0) + 1 + (InternalOscillatorCalibration(tables.part, tables.configurationWords) >= 0x80 ? 3 : 1);
 }
 
 // PCLATH gets main's page (the MOVLW is set once main is placed), then the jump to main, or first to
 // the calibration code of a part of more than one page (one-page parts load it at start-up).
 void Pic14Layout::EmitResetVector(ProgramLayout& layout) const {
     InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
-    const uint16_t main = mainProcedure(session);
+    const CodeTables& tables = layout.tables();
+    const uint16_t main = mainProcedure(tables);
     if (main == 0) return;
-    const bool icd = session.part().IcdMode();
+    const bool icd = tables.part.IcdMode();
     if (icd) sink.Emit(Op::Nop);
     sink.Emit(Op::MovLW, 0);
     sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
-    if (InternalOscillatorCalibration(session) != 0 && pageCount(session) > 1) {
-        layout.SetStartupLabel(session.labels().NewLabel());
+    if (InternalOscillatorCalibration(tables.part, tables.configurationWords) != 0 && pageCount(tables) > 1) {
+        layout.SetStartupLabel(tables.labels.NewLabel());
         sink.EmitInsn(sink.CodeOf(Op::GotoLabel), layout.StartupLabel(), isa::InsnFlag::LabelOperand);
     } else {
-        emitJumpToMain(sink, session, main);
+        emitJumpToMain(sink, tables, main);
     }
     if (!icd) sink.Emit(Op::Nop);
 }
@@ -179,12 +180,12 @@ void Pic14Layout::EmitResetVector(ProgramLayout& layout) const {
 // the calibration register may lie in bank 1.
 void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const {
     InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
-    const uint16_t osccal = InternalOscillatorCalibration(session);
-    const uint32_t word = CalibrationWord(session);
+    const CodeTables& tables = layout.tables();
+    const uint16_t osccal = InternalOscillatorCalibration(tables.part, tables.configurationWords);
+    const uint32_t word = CalibrationWord(tables.part);
     sink.SetCodeGenState(3, 1);
     sink.StartInsnBlock(layout.StartupLabel());
-    if (session.part().RomSize() >= 2048) {
+    if (tables.part.RomSize() >= 2048) {
         sink.Emit(Op::MovLW, static_cast<uint16_t>(word >> 8));
         sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
     }
@@ -194,40 +195,40 @@ void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const {
     if (osccal >= 0x80) sink.Emit(Op::BCF, sfr::Rp0Bit);
     sink.Emit(Op::MovLW, 0);
     sink.EmitFile(Op::MovWF, FileRef{sfr::Pclath, 0});
-    emitJumpToMain(sink, session, mainProcedure(session));
+    emitJumpToMain(sink, tables, mainProcedure(tables));
     sink.SetCodeGenState(3, 0);
 }
 
 void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const {
-    CompileSession& session = layout.session();
-    const uint16_t main = mainProcedure(session);
-    const uint32_t reset = session.buildControl().resetAddress;
-    compiler::ProgramMemory& memory = session.programMemory();
+    const CodeTables& tables = layout.tables();
+    const uint16_t main = mainProcedure(tables);
+    const uint32_t reset = tables.buildControl.resetAddress;
+    compiler::ProgramMemory& memory = tables.programMemory;
     if (main == 0 || reset == compiler::kNoVectors) return;
     const uint32_t mainAddress = memory.ProcedureImageAddress(main);
     if (mainAddress == compiler::kNoImageAddress) return;
-    uint32_t mark = reset + (session.part().IcdMode() ? 1 : 0);
+    uint32_t mark = reset + (tables.part.IcdMode() ? 1 : 0);
     if (layout.StartupLabel() != 0) {
         const int64_t startup = layout.GetLabelAddress(layout.StartupLabel());
         if (startup < 0) return;
-        mark = static_cast<uint32_t>(startup) + calibrationMarkOffset(session);
+        mark = static_cast<uint32_t>(startup) + calibrationMarkOffset(tables);
     }
     isa::InsnEntry entry = memory.GetCodeImageEntry(mark);
-    if (entry.code != session.target().instructionSet()->code(Op::MovLW)) return;
+    if (entry.code != tables.target.instructionSet()->code(Op::MovLW)) return;
     entry.operand = static_cast<uint16_t>(memory.pageOf(mainAddress) * 8);
     memory.PutCodeImageEntry(entry, mark);
 }
 
 void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const {
     InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
-    compiler::InterruptSources& interrupts = session.interrupts();
-    compiler::ProcedureStore& store = session.procedures();
+    const CodeTables& tables = layout.tables();
+    compiler::InterruptSources& interrupts = tables.interrupts;
+    compiler::ProcedureStore& store = tables.procedures;
     const uint16_t s = layout.SaveArea();
-    const uint16_t n = session.part().ScratchSize();
-    const uint8_t pages = pageCount(session);
-    const bool highSfrs = session.part().record().get(device_field::has_high_sfr) != 0;
-    const uint16_t pclathSave = static_cast<uint16_t>(s + pclathSaveOffset(session));
+    const uint16_t n = tables.part.ScratchSize();
+    const uint8_t pages = pageCount(tables);
+    const bool highSfrs = tables.part.record().get(device_field::has_high_sfr) != 0;
+    const uint16_t pclathSave = static_cast<uint16_t>(s + pclathSaveOffset(tables));
     const FileRef save{s, 0};
     const FileRef statusSave{static_cast<uint16_t>(s + 1), 0};
     const FileRef commonW{sfr::CommonW, 0};
@@ -241,7 +242,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
         sink.EmitFile(Op::MovWF, statusSave);
         move(sink, sfr::Pclath, s);
         sink.EmitFile(Op::ClrF, FileRef{sfr::Pclath, 0});
-    } else if (keepsWInCommonRam(session)) {
+    } else if (keepsWInCommonRam(tables)) {
         sink.EmitFile(Op::MovWF, commonW);
         sink.EmitFile(Op::SwapF, Dest::W, statusReg);
         sink.EmitFile(Op::ClrF, statusReg);
@@ -253,8 +254,8 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     } else {
         // Banks 0 and 1 only (RP1 is never set): W and STATUS are kept in bank 0 whichever bank was
         // selected, RP0 being recorded in the swapped STATUS copy.
-        const uint16_t inBank1 = session.labels().NewLabel();
-        const uint16_t saved = session.labels().NewLabel();
+        const uint16_t inBank1 = tables.labels.NewLabel();
+        const uint16_t saved = tables.labels.NewLabel();
         sink.Emit(Op::BTFSC, sfr::Rp0Bit);
         sink.EmitJump(inBank1);
         sink.EmitFile(Op::MovWF, save);
@@ -274,7 +275,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
         sink.EmitFile(Op::SwapF, Dest::F, save);
     }
     move(sink, sfr::Fsr, static_cast<uint16_t>(s + 2));
-    const uint16_t scratch = session.part().ScratchAddress();
+    const uint16_t scratch = tables.part.ScratchAddress();
     for (uint16_t i = 0; i < n; ++i) move(sink, static_cast<uint16_t>(scratch + i), static_cast<uint16_t>(s + 3 + i));
     if (highSfrs) sink.Emit(Op::BCF, sfr::IrpBit);
     sink.Emit(Op::BCF, sfr::Rp0Bit);
@@ -288,13 +289,13 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     for (int k = 1; k <= compiler::kInterruptPositions; ++k) {
         const int slot = interrupts.InterruptAtPriority(k);
         if (slot < 1 || !interrupts.HasInterruptHandler(slot)) continue;
-        const uint16_t next = session.labels().NewLabel();
+        const uint16_t next = tables.labels.NewLabel();
         const uint16_t handler = store.procedure(interrupts.GetInterruptHandler(slot)).entryLabel;
         testBit(sink, Op::BTFSS, interrupts.InterruptEnableBit(slot));
         sink.EmitJump(next);
         testBit(sink, Op::BTFSC, interrupts.InterruptFlagBit(slot));
         if (pages >= 2) {
-            stubs.push_back({session.labels().NewLabel(), handler});
+            stubs.push_back({tables.labels.NewLabel(), handler});
             sink.EmitJump(stubs.back().label);
         } else {
             sink.EmitJump(handler);
@@ -302,7 +303,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
         sink.StartInsnBlock(next);
     }
     if (interrupts.HasInterruptHandler(-1))
-        pagedJump(sink, session, store.procedure(interrupts.GetInterruptHandler(-1)).entryLabel);
+        pagedJump(sink, tables, store.procedure(interrupts.GetInterruptHandler(-1)).entryLabel);
 
     // Restore, where every handler ends.
     layout.SetInterruptExitAddress(layout.InterruptAddress() + sink.list().count());
@@ -312,7 +313,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     move(sink, pclathSave, sfr::Pclath);
     sink.EmitFile(Op::SwapF, Dest::W, statusSave);
     sink.EmitFile(Op::MovWF, statusReg);
-    if (keepsWInCommonRam(session)) {
+    if (keepsWInCommonRam(tables)) {
         sink.EmitFile(Op::SwapF, Dest::F, commonW);
         sink.EmitFile(Op::SwapF, Dest::W, commonW);
     } else {
@@ -324,7 +325,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     sink.Emit(Op::RetFIE);
     for (const Stub& stub : stubs) {
         sink.StartInsnBlock(stub.label);
-        pagedJump(sink, session, stub.handler);
+        pagedJump(sink, tables, stub.handler);
     }
     (void)status;
 }
@@ -338,11 +339,11 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 // PCLATH. An entry that would end just short of a block end is moved past it by NOPs first.
 void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
-    const PROC_RECORD& p = session.procedures().procedure(table);
+    const CodeTables& tables = layout.tables();
+    const PROC_RECORD& p = tables.procedures.procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     if (elements > 256) {
-        if (compiler::IsJumpTable(session.procedures(), session.userNames(), table))
+        if (compiler::IsJumpTable(tables.procedures, tables.userNames, table))
             throw compiler::Ecerror(compiler::code::InternalError, "jump table of more than 256 entries");
         EmitLargeTableReader(layout, table);
         return;
@@ -382,9 +383,9 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
 // (exchanged through three XORs), PCLATH takes its high byte, PCL its low one.
 void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
+    const CodeTables& tables = layout.tables();
     constexpr uint32_t kReaderWords = 10;
-    const FileRef high{static_cast<uint16_t>(session.part().ScratchAddress() + 3), 0};
+    const FileRef high{static_cast<uint16_t>(tables.part.ScratchAddress() + 3), 0};
     if (high.address >= kBankBytes)
         throw compiler::Ecerror(compiler::code::InternalError, "constant table reader's scratch byte outside bank 0");
     sink.SetCodeGenState(3, 1);
@@ -409,16 +410,16 @@ void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) co
 // --- procedures -----------------------------------------------------------------------------------
 
 void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
-    CompileSession& session = layout.session();
+    const CodeTables& tables = layout.tables();
     InstructionSink& sink = layout.sink();
-    compiler::InterruptSources& interrupts = session.interrupts();
-    PROC_RECORD& p = session.procedures().procedure(procedure);
+    compiler::InterruptSources& interrupts = tables.interrupts;
+    PROC_RECORD& p = tables.procedures.procedure(procedure);
     if (compiler::IsConstTable(p)) return;
     const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
     const uint16_t slot = interrupts.FindInterruptOfHandler(procedure);
 
     if (p.kind == compiler::proc_kind::Root && slot != compiler::kNoHandlerSlot) {
-        sink.SetCurrentLine(static_cast<uint16_t>(lineOfItem(session, p, lastItem) - 1));
+        sink.SetCurrentLine(static_cast<uint16_t>(lineOfItem(tables, p, lastItem) - 1));
         if (slot == 0) {
             sink.Emit(Op::RetFIE);
             return;
@@ -427,8 +428,8 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
         if (source && (interrupts.InterruptOptions(slot) & compiler::interrupt_option::NoClear) == 0)
             sink.Emit(Op::BCF, interrupts.InterruptFlagBit(slot));
         sink.SetCodeGenState(1, 0);
-        if (pageCount(session) >= 2) sink.Emit(Op::BCF, sfr::PageBit0);
-        if (pageCount(session) > 2) sink.Emit(Op::BCF, sfr::PageBit1);
+        if (pageCount(tables) >= 2) sink.Emit(Op::BCF, sfr::PageBit0);
+        if (pageCount(tables) > 2) sink.Emit(Op::BCF, sfr::PageBit1);
         sink.Emit(Op::Goto, static_cast<uint16_t>(layout.InterruptExitAddress() % 2048));
         return;
     }
@@ -440,8 +441,8 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 uint16_t Pic14Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
 
 std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const {
-    CompileSession& session = layout.session();
-    const uint8_t pages = pageCount(session);
+    const CodeTables& tables = layout.tables();
+    const uint8_t pages = pageCount(tables);
     const compiler::PagedSizeOptimizer::Core core{.bankMask = 0x7F,
                                                   .pcl = sfr::Pcl,
                                                   .pageRegister = sfr::Pclath,
@@ -454,7 +455,7 @@ std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler
                                                   .reachMargin = {},
                                                   .interrupts = [&layout] { return layout.AnyInterruptHandler(); }};
     return std::make_unique<compiler::PagedSizeOptimizer>(
-        layout.sink(), session.labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
+        layout.sink(), tables.labels, [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout), core);
 }
 
@@ -477,14 +478,14 @@ bool Pic14Layout::EmitAsmProcedureCall(InstructionSink& sink, uint32_t page,
 
 namespace {
 // The page bits a fixed-cost call sets: PCLATH,3 on parts of two pages, PCLATH,4 too on more.
-uint32_t fixedCallPageBits(CompileSession& session) {
-    const uint32_t pages = pageCount(session);
+uint32_t fixedCallPageBits(const compiler::SelectedPart& part) {
+    const uint32_t pages = part.RomPageCount();
     return pages > 2 ? 2 : pages == 2 ? 1 : 0;
 }
 }  // namespace
 
-std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSession& session) const {
-    const uint32_t selects = 2 * fixedCallPageBits(session);
+std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(const compiler::SelectedPart& part) const {
+    const uint32_t selects = 2 * fixedCallPageBits(part);
     return compiler::FixedCostCall{selects, selects};
 }
 
@@ -493,11 +494,11 @@ std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(CompileSes
 // callee reaches no RAM but the scratch bytes: where they lie in RAM every bank shares, it runs in
 // the caller's bank and the call keeps it (no selection); else bank 0 is selected first, so that
 // nothing comes between the placeholders and the CALL. The mode word keeps the peephole pass off.
-bool Pic14Layout::EmitFixedCostCall(CompileSession& session, InstructionSink& sink, uint32_t page,
+bool Pic14Layout::EmitFixedCostCall(const CodeTables& tables, InstructionSink& sink, uint32_t page,
                                     const compiler::OPERAND_RECORD& target) const {
-    const uint32_t bits = fixedCallPageBits(session);
+    const uint32_t bits = fixedCallPageBits(tables.part);
     const uint16_t mode = sink.settings().modeWord;
-    const bool keepBank = ScratchInSharedRam(session);
+    const bool keepBank = ScratchInSharedRam(tables.part);
     const uint8_t bank = sink.BankInForce();
     sink.SetCodeGenState(keepBank ? 5 : 1, 0);
     sink.SetCodeGenState(4, 1);
@@ -511,8 +512,8 @@ bool Pic14Layout::EmitFixedCostCall(CompileSession& session, InstructionSink& si
     return true;
 }
 
-void Pic14Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const {
-    compiler::ResolvePic14CodeLabels(session, status);
+void Pic14Layout::ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const {
+    compiler::ResolvePic14CodeLabels(tables, status);
 }
 
 }  // namespace zul::pic14

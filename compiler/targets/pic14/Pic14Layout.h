@@ -19,11 +19,11 @@ namespace zul::pic14 {
 
 class Pic14Layout final : public compiler::TargetLayout {
 public:
-    uint16_t InterruptSaveAreaSize(compiler::CompileSession& session, bool shared) const override;
-    uint16_t InterruptEnableSaveOffset(compiler::CompileSession& session) const override;
-    uint16_t InterruptSaveAreaLimit(compiler::CompileSession& session) const override;
+    uint16_t InterruptSaveAreaSize(const compiler::CodeTables& tables, bool shared) const override;
+    uint16_t InterruptEnableSaveOffset(const compiler::CodeTables& tables) const override;
+    uint16_t InterruptSaveAreaLimit(const compiler::CodeTables& tables) const override;
 
-    void ReserveProgramWords(compiler::CompileSession& session) const override;
+    void ReserveProgramWords(const compiler::CodeTables& tables) const override;
     void EmitResetVector(compiler::ProgramLayout& layout) const override;
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
     // The oscillator calibration of a part of more than one page, on the way from reset to main.
@@ -38,16 +38,16 @@ public:
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
-    void ResolveCodeLabels(compiler::CompileSession& session, uint8_t& status) const override;
+    void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
 
     uint16_t GlobalInterruptEnableBit() const override;
-    uint16_t UpperProgramCounter(compiler::CompileSession&) const override { return 0; }
+    uint16_t UpperProgramCounter(const compiler::CodeTables&) const override { return 0; }
     void EmitCallPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage,
                             bool before) const override;
     bool EmitAsmProcedureCall(compiler::InstructionSink& sink, uint32_t page,
                               const compiler::OPERAND_RECORD& target) const override;
-    std::optional<compiler::FixedCostCall> FixedCostCallForm(compiler::CompileSession& session) const override;
-    bool EmitFixedCostCall(compiler::CompileSession& session, compiler::InstructionSink& sink, uint32_t page,
+    std::optional<compiler::FixedCostCall> FixedCostCallForm(const compiler::SelectedPart& part) const override;
+    bool EmitFixedCostCall(const compiler::CodeTables& tables, compiler::InstructionSink& sink, uint32_t page,
                            const compiler::OPERAND_RECORD& target) const override;
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }
     void GenOptimizedBlock(compiler::Translator&, uint32_t&) const override {}

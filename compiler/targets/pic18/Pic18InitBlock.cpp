@@ -14,7 +14,7 @@
 #include "Pic18Layout.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CodeTables.h"
 #include "InstructionSink.h"
 #include "Translator.h"
 
@@ -133,7 +133,7 @@ void Pic18Layout::GenOptimizedBlock(compiler::Translator& translator, uint32_t& 
     const std::vector<uint8_t> table = TableBytes(records);
 
     compiler::InstructionSink& sink = translator.sink();
-    compiler::CodeLabels& labels = translator.session().labels();
+    compiler::CodeLabels& labels = translator.tables().labels;
     const uint16_t t = labels.NewLabel(), start = labels.NewLabel(), loop = labels.NewLabel(),
                    noAddress = labels.NewLabel(), write = labels.NewLabel(), end = labels.NewLabel();
     const FileRef count = translator.ScratchByte(0);

@@ -5,7 +5,8 @@
 // reach, and a label no image holds, are internal error 36: a wrong jump is never written.
 #include "Pic18Layout.h"
 
-#include "CompileSession.h"
+#include "BuildControl.h"
+#include "CodeTables.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "OpClasses.h"
@@ -17,7 +18,7 @@
 
 namespace zul::pic18 {
 
-using compiler::CompileSession;
+using compiler::CodeTables;
 using compiler::ProgramMemory;
 using isa::Op;
 
@@ -42,11 +43,11 @@ struct CallSite {
 
 class Resolver {
 public:
-    Resolver(CompileSession& session, uint8_t& status)
-        : session_(session),
-          memory_(session.programMemory()),
+    Resolver(const CodeTables& tables, uint8_t& status)
+        : tables_(tables),
+          memory_(tables.programMemory),
           status_(status),
-          upperOfMemoryStart_(session.buildControl().memoryStart / 0x10000) {}
+          upperOfMemoryStart_(tables.buildControl.memoryStart / 0x10000) {}
 
     void ResolveAll() {
         for (int image = 0; image < memory_.ImageCount(); ++image) {
@@ -68,7 +69,7 @@ private:
     }
 
     void Fail(const std::string& what, const isa::InsnEntry& e) {
-        session_.diagnostics().SetErrorContext(what + " SCR=" + std::to_string(e.sourceLine));
+        tables_.diagnostics.SetErrorContext(what + " SCR=" + std::to_string(e.sourceLine));
         status_ = compiler::code::InternalError;
     }
 
@@ -151,7 +152,7 @@ private:
         }
     }
 
-    CompileSession& session_;
+    const CodeTables& tables_;
     ProgramMemory& memory_;
     uint8_t& status_;
     uint32_t upperOfMemoryStart_;
@@ -160,8 +161,8 @@ private:
 
 }  // namespace
 
-void Pic18Layout::ResolveCodeLabels(CompileSession& session, uint8_t& status) const {
-    Resolver(session, status).ResolveAll();
+void Pic18Layout::ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const {
+    Resolver(tables, status).ResolveAll();
 }
 
 // A line's range ends before the data words after its code, before a filler word and before the

@@ -18,9 +18,9 @@ namespace zul::pic18 {
 
 class Pic18Layout final : public compiler::TargetLayout {
 public:
-    uint16_t InterruptSaveAreaSize(compiler::CompileSession& session, bool shared) const override;
-    uint16_t InterruptEnableSaveOffset(compiler::CompileSession& session) const override;
-    uint16_t InterruptSaveAreaLimit(compiler::CompileSession& session) const override;
+    uint16_t InterruptSaveAreaSize(const compiler::CodeTables& tables, bool shared) const override;
+    uint16_t InterruptEnableSaveOffset(const compiler::CodeTables& tables) const override;
+    uint16_t InterruptSaveAreaLimit(const compiler::CodeTables& tables) const override;
 
     void EmitResetVector(compiler::ProgramLayout& layout) const override;
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
@@ -29,11 +29,11 @@ public:
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
-    void ResolveCodeLabels(compiler::CompileSession& session, uint8_t& status) const override;
+    void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
     uint32_t LastInstructionWord(const compiler::ProgramMemory& memory, uint32_t start, uint32_t end) const override;
 
     uint16_t GlobalInterruptEnableBit() const override;
-    uint16_t UpperProgramCounter(compiler::CompileSession& session) const override;
+    uint16_t UpperProgramCounter(const compiler::CodeTables& tables) const override;
     uint16_t MachCodeOperand(uint8_t code, int32_t value) const override;
     bool GenCoreMachCode(compiler::Translator& translator, uint8_t code, const compiler::OPERAND_RECORD& operand,
                          uint32_t& index) const override;

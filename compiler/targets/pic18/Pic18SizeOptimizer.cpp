@@ -2,7 +2,7 @@
 #include "Pic18SizeOptimizer.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CodeTables.h"
 #include "InstructionSink.h"
 #include "InsnList.h"
 #include "OpClasses.h"
@@ -277,7 +277,7 @@ namespace zul::pic18 {
 
 std::unique_ptr<compiler::SizeOptimizer> Pic18Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const {
     return std::make_unique<compiler::Pic18SizeOptimizer>(
-        layout.sink(), layout.session().labels(), [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
+        layout.sink(), layout.tables().labels, [&layout](uint16_t label) { return layout.GetLabelAddress(label); },
         compiler::ProcedureStackRoom(layout));
 }
 

@@ -8,7 +8,7 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CodeTables.h"
 #include "ErrorTable.h"
 #include "InstructionSink.h"
 #include "InterruptSources.h"
@@ -23,7 +23,7 @@
 
 namespace zul::pic18 {
 
-using compiler::CompileSession;
+using compiler::CodeTables;
 using compiler::FileRef;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
@@ -55,12 +55,12 @@ void Move(compiler::InstructionSink& sink, uint16_t from, uint16_t to) {
 }
 
 void FillerOnTransferErratum(ProgramLayout& layout) {
-    if (layout.session().part().HasErratum(erratum::FillerAfterTransfer)) layout.sink().Emit(Op::FNop);
+    if (layout.tables().part.HasErratum(erratum::FillerAfterTransfer)) layout.sink().Emit(Op::FNop);
 }
 
-uint16_t LineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t position) {
+uint16_t LineOfItem(const CodeTables& tables, const PROC_RECORD& p, int32_t position) {
     if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
-    const int16_t line = session.procedures().store().at(p.firstItem + static_cast<uint32_t>(position)).line;
+    const int16_t line = tables.procedures.store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
 }
 
@@ -68,26 +68,26 @@ uint16_t LineOfItem(CompileSession& session, const PROC_RECORD& p, int32_t posit
 
 // --- the save area --------------------------------------------------------------------------------
 
-uint16_t Pic18Layout::InterruptSaveAreaSize(CompileSession& session, bool shared) const {
-    const uint16_t n = session.part().ScratchSize();
+uint16_t Pic18Layout::InterruptSaveAreaSize(const CodeTables& tables, bool shared) const {
+    const uint16_t n = tables.part.ScratchSize();
     return static_cast<uint16_t>(n + kEnableSavePast + (shared ? 1 : 0));
 }
 
-uint16_t Pic18Layout::InterruptEnableSaveOffset(CompileSession& session) const {
-    return static_cast<uint16_t>(session.part().ScratchSize() + kEnableSavePast);
+uint16_t Pic18Layout::InterruptEnableSaveOffset(const CodeTables& tables) const {
+    return static_cast<uint16_t>(tables.part.ScratchSize() + kEnableSavePast);
 }
 
-uint16_t Pic18Layout::InterruptSaveAreaLimit(CompileSession& session) const { return session.part().AccessBankSplit(); }
+uint16_t Pic18Layout::InterruptSaveAreaLimit(const CodeTables& tables) const { return tables.part.AccessBankSplit(); }
 
 // --- vectors --------------------------------------------------------------------------------------
 
 void Pic18Layout::EmitResetVector(ProgramLayout& layout) const {
     compiler::InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
-    const uint16_t mainName = session.userNames().MainProcId();
-    const uint16_t main = mainName == 0 ? 0 : session.procedures().FindProcedure(mainName);
+    const CodeTables& tables = layout.tables();
+    const uint16_t mainName = tables.userNames.MainProcId();
+    const uint16_t main = mainName == 0 ? 0 : tables.procedures.FindProcedure(mainName);
     if (main == 0) return;
-    const uint16_t label = session.procedures().procedure(main).entryLabel;
+    const uint16_t label = tables.procedures.procedure(main).entryLabel;
     compiler::OPERAND_RECORD target = compiler::NewLabelOperand(label);
     target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
     sink.EmitInsnVar(sink.CodeOf(Op::JumpLabel), target);
@@ -95,11 +95,11 @@ void Pic18Layout::EmitResetVector(ProgramLayout& layout) const {
 
 void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const {
     compiler::InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
-    compiler::InterruptSources& interrupts = session.interrupts();
-    compiler::ProcedureStore& store = session.procedures();
+    const CodeTables& tables = layout.tables();
+    compiler::InterruptSources& interrupts = tables.interrupts;
+    compiler::ProcedureStore& store = tables.procedures;
     const uint16_t s = layout.SaveArea();
-    const uint16_t n = session.part().ScratchSize();
+    const uint16_t n = tables.part.ScratchSize();
 
     // The high-priority vector: the one fast handler, then the general entry eight words on.
     if (interrupts.AnyFastInterrupt()) {
@@ -129,7 +129,7 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
     Move(sink, sfr::Pclath, static_cast<uint16_t>(s + kPclathPast + n));
     Move(sink, sfr::Pclatu, static_cast<uint16_t>(s + kPclatuPast + n));
     sink.Emit(Op::MovLB, 0);
-    const uint16_t scratch = session.part().ScratchAddress();
+    const uint16_t scratch = tables.part.ScratchAddress();
     for (uint16_t i = 0; i < n; ++i)
         Move(sink, static_cast<uint16_t>(scratch + i), static_cast<uint16_t>(s + kFirstScratchOffset + i));
 
@@ -139,7 +139,7 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
         if (slot < 1 || !interrupts.HasInterruptHandler(slot) ||
             (interrupts.InterruptOptions(slot) & compiler::interrupt_option::Fast) != 0)
             continue;
-        const uint16_t skip = session.labels().NewLabel();
+        const uint16_t skip = tables.labels.NewLabel();
         sink.Emit(Op::BTFSS, interrupts.InterruptEnableBit(slot));
         sink.EmitJump(skip);
         sink.Emit(Op::BTFSC, interrupts.InterruptFlagBit(slot));
@@ -170,24 +170,24 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 // --- procedures -----------------------------------------------------------------------------------
 
 void Pic18Layout::EmitProcedureStart(ProgramLayout& layout, uint16_t procedure) const {
-    CompileSession& session = layout.session();
-    if (!session.part().HasErratum(erratum::FillerAfterTransfer)) return;
-    const PROC_RECORD& p = session.procedures().procedure(procedure);
-    layout.sink().SetCurrentLine(static_cast<uint16_t>(LineOfItem(session, p, 0) + 1));
+    const CodeTables& tables = layout.tables();
+    if (!tables.part.HasErratum(erratum::FillerAfterTransfer)) return;
+    const PROC_RECORD& p = tables.procedures.procedure(procedure);
+    layout.sink().SetCurrentLine(static_cast<uint16_t>(LineOfItem(tables, p, 0) + 1));
     layout.sink().Emit(Op::FNop);
 }
 
 void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
-    CompileSession& session = layout.session();
+    const CodeTables& tables = layout.tables();
     compiler::InstructionSink& sink = layout.sink();
-    compiler::InterruptSources& interrupts = session.interrupts();
-    PROC_RECORD& p = session.procedures().procedure(procedure);
+    compiler::InterruptSources& interrupts = tables.interrupts;
+    PROC_RECORD& p = tables.procedures.procedure(procedure);
     if (compiler::IsConstTable(p)) return;
     const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
     const uint16_t slot = interrupts.FindInterruptOfHandler(procedure);
 
     if (p.kind == compiler::proc_kind::Root && slot != compiler::kNoHandlerSlot) {
-        sink.SetCurrentLine(static_cast<uint16_t>(LineOfItem(session, p, lastItem) - 1));
+        sink.SetCurrentLine(static_cast<uint16_t>(LineOfItem(tables, p, lastItem) - 1));
         if (slot == 0) {
             sink.Emit(Op::RetFIE);
             FillerOnTransferErratum(layout);
@@ -206,17 +206,17 @@ void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
     if (p.kind == compiler::proc_kind::Main) {
         // Main never runs into the code placed after it: the part sleeps, and sleeps again after
         // every wake-up; under the debugger it waits in a loop.
-        sink.SetCurrentLine(static_cast<uint16_t>(LineOfItem(session, p, lastItem) + 1));
-        const uint16_t again = session.labels().NewLabel();
+        sink.SetCurrentLine(static_cast<uint16_t>(LineOfItem(tables, p, lastItem) + 1));
+        const uint16_t again = tables.labels.NewLabel();
         sink.StartInsnBlock(again);
-        if (!session.part().IcdMode()) sink.Emit(Op::Sleep);
+        if (!tables.part.IcdMode()) sink.Emit(Op::Sleep);
         sink.EmitJump(again);
         return;
     }
     if (p.kind == compiler::proc_kind::Separate && compiler::TotalCalls(p) == 1 && p.shared == 0 && p.orgSegment == 0) {
         // Entered by a jump from its one call site, which points this jump back at itself.
-        sink.SetCurrentLine(LineOfItem(session, p, lastItem - 1));
-        p.returnLabel = session.labels().NewLabel();
+        sink.SetCurrentLine(LineOfItem(tables, p, lastItem - 1));
+        p.returnLabel = tables.labels.NewLabel();
         sink.StartInsnBlock(p.returnLabel);
         if (p.rtosTask == 0) {
             sink.SetCodeGenState(1, 0);
@@ -236,8 +236,8 @@ void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 uint16_t Pic18Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
 
 // On parts above 64 KB a computed jump sets PCLATU too: a table reader may have left it set.
-uint16_t Pic18Layout::UpperProgramCounter(CompileSession& session) const {
-    return session.part().RomSize() > kPageWords ? sfr::Pclatu : 0;
+uint16_t Pic18Layout::UpperProgramCounter(const CodeTables& tables) const {
+    return tables.part.RomSize() > kPageWords ? sfr::Pclatu : 0;
 }
 
 uint16_t Pic18Layout::MachCodeOperand(uint8_t code, int32_t value) const {

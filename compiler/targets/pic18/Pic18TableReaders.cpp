@@ -12,7 +12,7 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CodeTables.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InstructionSink.h"
@@ -23,7 +23,7 @@
 
 namespace zul::pic18 {
 
-using compiler::CompileSession;
+using compiler::CodeTables;
 using compiler::FileRef;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
@@ -68,7 +68,7 @@ private:
     // A reader that interrupt code runs too skips the guard while an interrupt is being served (bit
     // 7 of the saved BSR clear); answers the label where the guard ends.
     uint16_t SkipInsideAnInterrupt() {
-        const uint16_t done = layout_.session().labels().NewLabel();
+        const uint16_t done = layout_.tables().labels.NewLabel();
         if (alsoInInterrupts_) {
             sink_.EmitBit(Op::BTFSS, FileRef{static_cast<uint16_t>(layout_.SaveArea() + kBsrOffset), 0}, 7);
             sink_.EmitJump(done);
@@ -100,7 +100,7 @@ void AddDataAddress(compiler::InstructionSink& sink, uint16_t data, bool largeMe
 
 void EmitJumpTableReader(ProgramLayout& layout, const PROC_RECORD& table, bool largeMemory) {
     compiler::InstructionSink& sink = layout.sink();
-    const compiler::PR_TYPE& items = layout.session().procedures().store();
+    const compiler::PR_TYPE& items = layout.tables().procedures.store();
     InterruptGuard guard(layout, table);
     guard.Open();
     // Offset = 2 * entry over 16 bits: the doubling's carry goes into TBLPTRH.
@@ -133,7 +133,7 @@ void EmitJumpTableReader(ProgramLayout& layout, const PROC_RECORD& table, bool l
 
 void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& table, bool largeMemory) {
     compiler::InstructionSink& sink = layout.sink();
-    CompileSession& session = layout.session();
+    const CodeTables& tables = layout.tables();
     const uint32_t elements = table.itemCount > 0 ? table.itemCount - 1 : 0;
     InterruptGuard guard(layout, table);
     guard.Open();
@@ -144,11 +144,11 @@ void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& t
     sink.EmitFile(Op::MovF, Dest::W, FileRef{sfr::Tablat, 0});
     guard.Close();
     sink.Emit(Op::Return);
-    if (session.part().HasErratum(erratum::FillerAfterTransfer)) sink.Emit(Op::FNop);
+    if (tables.part.HasErratum(erratum::FillerAfterTransfer)) sink.Emit(Op::FNop);
 
     sink.SetCodeGenState(3, 0);
     sink.StartInsnBlock(table.tableDataLabel);
-    compiler::PR_TYPE& items = session.procedures().store();
+    compiler::PR_TYPE& items = tables.procedures.store();
     uint16_t word = 0;
     for (uint32_t k = 0; k < elements; ++k) {
         const compiler::PR_ITEM& element = items.at(table.firstItem + 1 + k);
@@ -169,11 +169,11 @@ void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& t
 }  // namespace
 
 void Pic18Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
-    CompileSession& session = layout.session();
-    const PROC_RECORD& p = session.procedures().procedure(table);
-    const bool largeMemory = session.part().RomSize() > kPageWords;
+    const CodeTables& tables = layout.tables();
+    const PROC_RECORD& p = tables.procedures.procedure(table);
+    const bool largeMemory = tables.part.RomSize() > kPageWords;
     layout.sink().SetCodeGenState(3, 1);
-    if (compiler::IsJumpTable(session.procedures(), session.userNames(), table))
+    if (compiler::IsJumpTable(tables.procedures, tables.userNames, table))
         EmitJumpTableReader(layout, p, largeMemory);
     else
         EmitByteTableReader(layout, table, p, largeMemory);

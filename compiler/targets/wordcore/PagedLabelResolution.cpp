@@ -1,7 +1,7 @@
 // 14-bit and 12-bit label resolution over every image, with the core's code table and page rules.
 #include "PagedLabelResolution.h"
 
-#include "CompileSession.h"
+#include "CodeTables.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ProgramMemory.h"
@@ -17,10 +17,10 @@ namespace {
 
 class Resolver {
 public:
-    Resolver(CompileSession& session, uint8_t& status, const PagedLabelRules& rules)
-        : session_(session),
-          memory_(session.programMemory()),
-          pages_(session.part().RomPageCount()),
+    Resolver(const CodeTables& tables, uint8_t& status, const PagedLabelRules& rules)
+        : tables_(tables),
+          memory_(tables.programMemory),
+          pages_(tables.part.RomPageCount()),
           status_(status),
           rules_(rules) {}
 
@@ -37,7 +37,7 @@ private:
     uint8_t codeOf(Op op) const { return *isa::codeOfOperation(rules_.codeTable, op, isa::Dest::W); }
 
     void Fail(const std::string& what, const isa::InsnEntry& e) {
-        session_.diagnostics().SetErrorContext(what + " SCR=" + std::to_string(e.sourceLine));
+        tables_.diagnostics.SetErrorContext(what + " SCR=" + std::to_string(e.sourceLine));
         status_ = code::InternalError;
     }
 
@@ -119,7 +119,7 @@ private:
         return true;
     }
 
-    CompileSession& session_;
+    const CodeTables& tables_;
     ProgramMemory& memory_;
     uint8_t pages_;
     uint8_t& status_;
@@ -128,8 +128,8 @@ private:
 
 }  // namespace
 
-void ResolvePagedCodeLabels(CompileSession& session, uint8_t& status, const PagedLabelRules& rules) {
-    Resolver(session, status, rules).ResolveAll();
+void ResolvePagedCodeLabels(const CodeTables& tables, uint8_t& status, const PagedLabelRules& rules) {
+    Resolver(tables, status, rules).ResolveAll();
 }
 
 }  // namespace zul::compiler

@@ -19,7 +19,7 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct CodeTables;
 
 struct PagedLabelRules {
     std::span<const isa::CodeRow> codeTable;
@@ -29,6 +29,6 @@ struct PagedLabelRules {
     bool callThroughVectors = false;
 };
 
-void ResolvePagedCodeLabels(CompileSession& session, uint8_t& status, const PagedLabelRules& rules);
+void ResolvePagedCodeLabels(const CodeTables& tables, uint8_t& status, const PagedLabelRules& rules);
 
 }  // namespace zul::compiler

@@ -7,6 +7,7 @@
 #include "TargetLayout.h"
 
 namespace zul::compiler {
+class ConfigurationWords;
 class InstructionSink;
 }  // namespace zul::compiler
 
@@ -14,14 +15,14 @@ namespace zul::wordcore {
 
 // A part running on its internal oscillator loads the calibration that the RETLW in its last word
 // returns: the calibration register's address (0: none, or not on the internal oscillator).
-uint16_t InternalOscillatorCalibration(compiler::CompileSession& session);
+uint16_t InternalOscillatorCalibration(const compiler::SelectedPart& part, const compiler::ConfigurationWords& fuses);
 // The word the calibration is called at: the last program word, under the debugger the part's own
 // last word, past the debugger's reserve.
-uint32_t CalibrationWord(compiler::CompileSession& session);
+uint32_t CalibrationWord(const compiler::SelectedPart& part);
 
 // The compiler's scratch bytes lie in RAM that every bank shares (0x70..0x7F), so code that reaches
 // no other RAM runs in any bank.
-bool ScratchInSharedRam(compiler::CompileSession& session);
+bool ScratchInSharedRam(const compiler::SelectedPart& part);
 
 // The RETLW list (or GOTO list of a jump table) of a constant table's elements, at its data label.
 void EmitTableElements(compiler::ProgramLayout& layout, uint16_t table);

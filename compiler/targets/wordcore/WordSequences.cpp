@@ -147,7 +147,7 @@ bool WordSequences::PushJumpToAnyPage(CompileSession& session, EXPR_RECORD& reco
 
 uint32_t WordSequences::PushFixedBankZeroSelect(CompileSession& session, EXPR_RECORD& record) const {
     constexpr int32_t kKeepAllButBankBits = 0x9F;
-    if (!StatusHoldsBankBits() || ScratchInSharedRam(session)) return 0;
+    if (!StatusHoldsBankBits() || ScratchInSharedRam(session.part())) return 0;
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, kKeepAllButBankBits);
     PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
     PushCodeGenState(record, 5, 0);
@@ -166,9 +166,9 @@ void WordSequences::PushStartupSettings(CompileSession& session, EXPR_RECORD& re
     }
     PushPrInsn(record, code(session, Op::MovLW), ok::Const, 0, 0x1F);
     PushPrInsn(record, code(session, Op::AndWF, Dest::F), ok::Addr, 0, sfr::Status);
-    const uint16_t osccal = InternalOscillatorCalibration(session);
+    const uint16_t osccal = InternalOscillatorCalibration(session.part(), session.configurationWords());
     if (osccal != 0 && session.part().RomPageCount() == 1) {
-        PushPrInsn(record, code(session, Op::Call), ok::Const, 0, static_cast<int32_t>(CalibrationWord(session)));
+        PushPrInsn(record, code(session, Op::Call), ok::Const, 0, static_cast<int32_t>(CalibrationWord(session.part())));
         PushPrInsn(record, code(session, Op::MovWF), ok::Addr, 0, osccal);
     }
 }

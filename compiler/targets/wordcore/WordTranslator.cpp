@@ -297,8 +297,8 @@ void WordTranslator::SubtractByte(ByteRef a, ByteRef b, ByteRef c, bool borrowIn
         sink_.EmitFile(Op::MovWF, parking);
         b = ByteRef::File(parking.address);
     }
-    const uint16_t subtract = session_.labels().NewLabel();
-    const uint16_t store = session_.labels().NewLabel();
+    const uint16_t subtract = tables_.labels.NewLabel();
+    const uint16_t store = tables_.labels.NewLabel();
     if (c.isConst()) {
         const uint16_t k = c.value & 0xFF;
         if (k != 0xFF) {
