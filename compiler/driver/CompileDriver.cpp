@@ -506,7 +506,7 @@ CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const S
     // The parsers that read the source into the session's tables.
     ParseStage parse(ParseTablesOf(session), session.startup());
     CompileStages stages = MakeCompileStages(session, tree, imports);
-    if (hook) hook(session, stages);
+    if (hook) hook(CodeTablesOf(session), stages);
     CompileDriver driver(ground, session, parse.topLevel, *stages.link, *stages.writers);
     return driver.run();
 }
