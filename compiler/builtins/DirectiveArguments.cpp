@@ -1,7 +1,6 @@
 // The directive-argument scanner of the #use parsers.
 #include "DirectiveArguments.h"
 
-#include "CompileSession.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -102,12 +101,11 @@ void CheckArgsConsumed(const std::string& text) {
     if (first != std::string::npos) throw Ecerror(code::ExtraCharacters, "\"" + text.substr(first) + "\"");
 }
 
-void DefineStreamName(CompileSession& session, const std::string& name, uint16_t stream) {
-    UserNames& names = session.userNames();
+void DefineStreamName(UserNames& names, IdentifierTable& identifiers, const std::string& name, uint16_t stream) {
     uint16_t number = names.FindUserId(false, name);
     if (number == 0) number = names.InternUserId(name);
     uint8_t status = code::NoErrors;
-    session.identifiers().DeclareNamedConstant(number, stream, status);
+    identifiers.DeclareNamedConstant(number, stream, status);
     if (status != code::NoErrors) throw Ecerror(status);
 }
 

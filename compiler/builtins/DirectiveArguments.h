@@ -11,7 +11,8 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+class IdentifierTable;
+class UserNames;
 
 // Moves characters from the front of text into the word, upper-cased, up to the first character of
 // delimiters (case-sensitive); that delimiter is removed from text and returned. No value when the
@@ -23,7 +24,8 @@ uint32_t ParseNumberArg(std::string& text, const std::string& delimiters);
 uint32_t ParseTimeArg(std::string& text);
 // Error 91 when anything but blanks remains.
 void CheckArgsConsumed(const std::string& text);
-// A #use rs232 stream name becomes a named constant holding the stream number.
-void DefineStreamName(CompileSession& session, const std::string& name, uint16_t stream);
+// A #use rs232 stream name becomes a named constant holding the stream number: the name is entered in
+// the user names when new and declared in the identifier table.
+void DefineStreamName(UserNames& names, IdentifierTable& identifiers, const std::string& name, uint16_t stream);
 
 }  // namespace zul::compiler

@@ -135,7 +135,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
         } else if (word == "STREAM") {
             valueWanted();
             const std::string name = wordValue(text);
-            DefineStreamName(session_, name, number);
+            DefineStreamName(session_.userNames(), session_.identifiers(), name, number);
             if (name == "STDOUT")
                 stdout_ = number;
             else if (name == "STDIN")
@@ -258,12 +258,12 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
     s.nameSuffix = (std::to_string(s.baud) + "_" + std::to_string(s.xmitPin) + "_" + std::to_string(s.rcvPin))
                        .substr(0, kSuffixLength);
     if (stdout_ == number && stderr_ == 0) {
-        DefineStreamName(session_, "STDERR", number);
+        DefineStreamName(session_.userNames(), session_.identifiers(), "STDERR", number);
         stderr_ = number;
     }
     if (!options.streamNamed) {
-        DefineStreamName(session_, "STDIN", number);
-        DefineStreamName(session_, "STDOUT", number);
+        DefineStreamName(session_.userNames(), session_.identifiers(), "STDIN", number);
+        DefineStreamName(session_.userNames(), session_.identifiers(), "STDOUT", number);
         stdin_ = stdout_ = number;
     }
 }

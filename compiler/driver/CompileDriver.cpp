@@ -8,6 +8,7 @@
 #include "CoffImport.h"
 #include "CompilerPaths.h"
 #include "CompilerVersion.h"
+#include "CompileGround.h"
 #include "CompileSession.h"
 #include "DebugLog.h"
 #include "DeviceRecord.h"
@@ -61,16 +62,19 @@ namespace {
 
 class CompileDriver {
 public:
-    CompileDriver(CompileSession& session, TopLevelParser& topLevel, LinkPhases& link, OutputWriters& writers)
-        : session_(session),
+    CompileDriver(CompileGround& ground, CompileSession& session, TopLevelParser& topLevel, LinkPhases& link,
+                  OutputWriters& writers)
+        : ground_(ground),
+          session_(session),
           topLevel_(topLevel),
           link_(link),
           writers_(writers),
           args_(session.arguments()),
-          diagnostics_(session.diagnostics()),
-          reader_(session.reader()),
-          scanner_(session.scanner()),
-          lineMap_(session.target(), session.part(), session.programMemory(), session.reader()) {}
+          diagnostics_(ground.diagnostics),
+          reader_(ground.frontEnd.reader),
+          scanner_(ground.frontEnd.scanner),
+          progress_(ground.progress),
+          lineMap_(session.target(), session.part(), session.programMemory(), reader_) {}
 
     CompileOutcome run();
 
@@ -98,6 +102,7 @@ private:
     void writing(uint32_t code, const std::string& path) const;
     unsigned elapsedSeconds() const { return ElapsedCompileSeconds(startSeconds_, SecondsOfDay()); }
 
+    CompileGround& ground_;
     CompileSession& session_;
     TopLevelParser& topLevel_;
     LinkPhases& link_;
@@ -106,6 +111,7 @@ private:
     Diagnostics& diagnostics_;
     SourceReader& reader_;
     Scanner& scanner_;
+    const Progress& progress_;
     // The line/address table and line map of the program image, which the writers read.
     LineMap lineMap_;
 
@@ -161,7 +167,7 @@ CompileOutcome CompileDriver::run() {
 void CompileDriver::PrepareCompile() {
     symbolFileWritten_ = false;
     startSeconds_ = SecondsOfDay();
-    CompilerPaths& paths = session_.paths();
+    CompilerPaths& paths = ground_.paths;
     paths.SetCompilerPaths(args_.compilerDirectory, args_.includeDirectories, args_.defaultIncludeDirectories);
     session_.database().SetDeviceFile(paths.deviceDatabasePath());
     sourcePath_ = ToInternalPath(args_.sourcePath);
@@ -181,7 +187,7 @@ void CompileDriver::StartCompile() {
         sourceBasePath_ = sourcePath_;
     }
     sourceName_ = FileNameOf(sourceBasePath_);
-    const Progress& progress = session_.progress();
+    const Progress& progress = progress_;
     progress.send(kShowLine, "Compiling: " + sourceName_ + "." + sourceExtension_, progress::Compiling);
     progress.send(kShowLine, "in " + DirectoryOf(sourceBasePath_), progress::SourceFolder);
     progress.send(kShowLine, "  ", progress::Blank);
@@ -191,7 +197,7 @@ void CompileDriver::StartCompile() {
     CompileSetup();
     if (status_ == code::NoErrors) {
         session_.startup().InitGlobalAllocation();
-        session_.userNames().markSourceStart();
+        ground_.frontEnd.userNames.markSourceStart();
         uint8_t kind;
         uint32_t value;
         while (scanner_.PeekTokenKind() == token::Nothing && status_ == code::NoErrors)
@@ -208,12 +214,12 @@ void CompileDriver::CompileSetup() {
     diagnostics_.Reset(args_.errorFormat);
     reader_.Reset();
     scanner_.Reset();
-    session_.userNames().Reset();
+    ground_.frontEnd.userNames.Reset();
     session_.directives().Reset(debuggerSuffix_, args_.optimization);
     session_.part().ResetTargetOptions();
     session_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
-    session_.outputFiles().RemoveOutputFile("");
+    ground_.outputFiles.RemoveOutputFile("");
     session_.buildControl() = BUILD_CONTROL_RECORD{};
 
     if (sourceBasePath_.empty()) {
@@ -241,15 +247,15 @@ void CompileDriver::CompileSetup() {
         diagnostics_.SetRequestText("D" + mainSource);
         status_ = code::FileCannotBeOpened;
     } else {
-        session_.preprocessor().Reset(args_.defines);
+        ground_.frontEnd.preprocessor.Reset(args_.defines);
         std::string intermediate = sourceBasePath_ + ".$$$";
-        if (session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics") != 0 ||
+        if (ground_.outputFiles.CreateOutputFile(intermediate, "Diagnostics") != 0 ||
             !reader_.OpenIntermediateFile(intermediate)) {
             diagnostics_.SetErrorName(intermediate);
             status_ = code::CannotOpenForWrite;
         }
     }
-    session_.outputFiles().AddListLine("Errors", errorFile);
+    ground_.outputFiles.AddListLine("Errors", errorFile);
 }
 
 // The project file "<base>.pjt" is a settings file: its [Directories] Include list goes in front
@@ -259,7 +265,7 @@ void CompileDriver::readProjectIncludes() {
     if (!project) return;
     zul::IniFile settings(*project);
     if (!settings.load()) return;
-    session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
+    ground_.paths.PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
 void CompileDriver::CompileTopLevel() { parsed_.emplace(topLevel_.CompileTopLevel()); }
@@ -316,7 +322,7 @@ bool CompileDriver::enterPhase(char letter, bool runs) {
 }
 
 void CompileDriver::writing(uint32_t code, const std::string& path) const {
-    session_.progress().send(kShowLine, "     Writing " + path, code);
+    progress_.send(kShowLine, "     Writing " + path, code);
 }
 
 bool CompileDriver::ProgramHasWideValues(const ParsedProgram& program) {
@@ -339,7 +345,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // byte 3): the large scratch area is reserved before any variable is placed, for two-byte
     // pointers and for any such value the program computes (a constant table's index, for one).
     if (session_.part().PointerSize() > 1 || ProgramHasWideValues(parsed())) session_.part().UseLargeScratch();
-    session_.progress().send(kShowLine, "     Linking", progress::Linking);
+    progress_.send(kShowLine, "     Linking", progress::Linking);
     if (enterPhase('A', true)) link_.BuildCallTree();
     if (enterPhase('B', clean())) link_.AllocateProcedureRam();
     if (enterPhase('C', clean())) link_.PlaceReturnAndAliases();
@@ -412,7 +418,7 @@ void CompileDriver::ReportMemoryUsage() {
     const std::string ramText = std::to_string(ram.mainLevel) + "%" + " - " + std::to_string(ram.worstCase) + "%";
     summary_ = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + rom + "%\r\n      RAM=" + ramText;
 
-    const Progress& progress = session_.progress();
+    const Progress& progress = progress_;
     progress.send(kShowHeading, "Memory usage:", progress::MemoryHeading);
     progress.send(romPercent, "          ROM=" + rom + "%", progress::RomUsage);
     progress.send(ram.worstCase, "      RAM=" + ramText, progress::RamUsage);
@@ -438,12 +444,12 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
     results.column = first.firstColumn;
     results.lastColumn = first.lastColumn;
     if (flags & output_flag::KeepIntermediate)
-        session_.progress().send(kShowLine, "     Keeping " + sourceName_ + ".$$$", progress::KeepingIntermediate);
+        progress_.send(kShowLine, "     Keeping " + sourceName_ + ".$$$", progress::KeepingIntermediate);
     const bool deleteIntermediate = !(flags & output_flag::KeepIntermediate);
-    session_.reader().CloseIntermediateFile(deleteIntermediate);
+    reader_.CloseIntermediateFile(deleteIntermediate);
     const std::string counts = diagnostics_.CloseDiagnostics(deleteIntermediate);
-    if (symbolFileWritten_) session_.outputFiles().AppendOutputFileList(outputBasePath_ + ".sym");
-    session_.progress().sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",
+    if (symbolFileWritten_) ground_.outputFiles.AppendOutputFileList(outputBasePath_ + ".sym");
+    progress_.sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",
                                    progress::End);
     results.deviceId = session_.part().ProcessorId();
     if (clean()) {
@@ -486,10 +492,10 @@ namespace {
 
 // One compile of the session through every stage, with the objects that live beside it for the
 // length of the compile.
-CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
+CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const StagesHook& hook) {
     // What GETENV in the source asks: the selected part and the build.
     const GetEnv environment(session.target(), session.part(), session.configurationWords(), session.interrupts());
-    session.preprocessor().setEnvironment(environment);
+    ground.frontEnd.preprocessor.setEnvironment(environment);
     // The COFF objects of #import: read while the directives run, placed and written by the link,
     // listed by the debug-file writer.
     CoffImport imports(CodeTablesOf(session));
@@ -500,8 +506,8 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     // The parsers that read the source into the session's tables.
     ParseStage parse(ParseTablesOf(session), session.startup());
     CompileStages stages = MakeCompileStages(session, tree, imports);
-    if (hook) hook(session, stages);
-    CompileDriver driver(session, parse.topLevel, *stages.link, *stages.writers);
+    if (hook) hook(CodeTablesOf(session), stages);
+    CompileDriver driver(ground, session, parse.topLevel, *stages.link, *stages.writers);
     return driver.run();
 }
 
@@ -513,12 +519,13 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
 std::optional<uint32_t> ScratchBytesByUse(const Target& target, const CompileArguments& arguments,
                                           const StagesHook& hook) {
     auto silent = [&](bool measuring, uint32_t& used) {
-        CompileSession session(target, arguments, nullptr);
+        CompileGround ground(target, arguments, nullptr);
+        CompileSession session(target, arguments, ground);
         if (measuring)
             session.part().MeasureScratchUse();
         else
             session.part().CheckRamOnly();
-        const uint8_t status = RunStages(session, hook).results.status;
+        const uint8_t status = RunStages(ground, session, hook).results.status;
         used = session.part().ScratchBytesUsed();
         return status;
     };
@@ -534,9 +541,11 @@ CompileOutcome RunCompile(const Target& target, const CompileArguments& argument
                           const StagesHook& hook) {
     const std::optional<uint32_t> scratchUsed =
         target.constants().scratchByUse ? ScratchBytesByUse(target, arguments, hook) : std::nullopt;
-    CompileSession session(target, arguments, callback);
+    // The ground first: the session's tables are built on its diagnostics and front end.
+    CompileGround ground(target, arguments, callback);
+    CompileSession session(target, arguments, ground);
     if (scratchUsed) session.part().ReserveScratchBytes(*scratchUsed);
-    return RunStages(session, hook);
+    return RunStages(ground, session, hook);
 }
 
 }  // namespace zul::compiler

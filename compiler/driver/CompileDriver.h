@@ -19,6 +19,7 @@ namespace zul::compiler {
 class CallTree;
 class CoffImport;
 class CompileSession;
+struct CodeTables;
 class Target;
 
 struct CompileOutcome {
@@ -38,9 +39,9 @@ struct CompileStages {
 // worked) and the file writers write; both reach the compile's call tree and COFF objects.
 CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImport& imports);
 
-// Called with the fresh session and its stages before the compile runs; tests replace stages
-// through it.
-using StagesHook = std::function<void(CompileSession&, CompileStages&)>;
+// Called with the fresh session's code tables and its stages before the compile runs; tests replace
+// stages through it.
+using StagesHook = std::function<void(const CodeTables&, CompileStages&)>;
 
 // One whole compile. Never throws: an unexpected exception becomes reports 145 and 36.
 CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,

@@ -3,6 +3,7 @@
 
 #include "BuiltinLibrary.h"
 #include "CodeLabels.h"
+#include "CompileGround.h"
 #include "CompilerPaths.h"
 #include "ConfigurationWords.h"
 #include "DataMemory.h"
@@ -26,37 +27,48 @@
 namespace zul::compiler {
 
 CompileSession::CompileSession(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback)
-    : target_(target),
+    : CompileSession(target, arguments, std::make_unique<CompileGround>(target, arguments, callback)) {}
+
+CompileSession::CompileSession(const Target& target, const CompileArguments& arguments, CompileGround& ground)
+    : CompileSession(target, arguments, ground, nullptr) {}
+
+CompileSession::CompileSession(const Target& target, const CompileArguments& arguments,
+                               std::unique_ptr<CompileGround>&& own)
+    : CompileSession(target, arguments, *own, std::move(own)) {}
+
+CompileSession::CompileSession(const Target& target, const CompileArguments& arguments, CompileGround& ground,
+                               std::unique_ptr<CompileGround>&& own)
+    : ownGround_(std::move(own)),
+      target_(target),
       arguments_(arguments),
-      progress_(callback, arguments.protocolWord),
-      paths_(std::make_unique<CompilerPaths>()),
-      outputFiles_(std::make_unique<OutputFiles>()),
-      diagnostics_(std::make_unique<Diagnostics>(*outputFiles_)),
-      frontEnd_(std::make_unique<FrontEnd>(target, *paths_, progress_, *diagnostics_)),
-      reader_(frontEnd_->reader),
-      scanner_(frontEnd_->scanner),
-      userNames_(frontEnd_->userNames),
-      preprocessor_(frontEnd_->preprocessor),
+      progress_(ground.progress),
+      paths_(ground.paths),
+      outputFiles_(ground.outputFiles),
+      diagnostics_(ground.diagnostics),
+      reader_(ground.frontEnd.reader),
+      scanner_(ground.frontEnd.scanner),
+      userNames_(ground.frontEnd.userNames),
+      preprocessor_(ground.frontEnd.preprocessor),
       interrupts_(std::make_unique<InterruptSources>()),
       part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
       configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, reader_)),
       builtins_(std::make_unique<BuiltinLibrary>(*this)),
       debugLog_(std::make_unique<DebugLog>()),
       labels_(std::make_unique<CodeLabels>()),
-      identifiers_(std::make_unique<IdentifierTable>(*diagnostics_, reader_, scanner_, userNames_, *labels_)),
-      types_(std::make_unique<Types>(*part_, *diagnostics_, *identifiers_)),
-      dataMemory_(std::make_unique<DataMemory>(target, *diagnostics_, *identifiers_, *part_, *types_, userNames_)),
-      segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, *diagnostics_)),
-      procedures_(std::make_unique<ProcedureStore>(target, *diagnostics_, scanner_, userNames_, *interrupts_,
+      identifiers_(std::make_unique<IdentifierTable>(diagnostics_, reader_, scanner_, userNames_, *labels_)),
+      types_(std::make_unique<Types>(*part_, diagnostics_, *identifiers_)),
+      dataMemory_(std::make_unique<DataMemory>(target, diagnostics_, *identifiers_, *part_, *types_, userNames_)),
+      segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, diagnostics_)),
+      procedures_(std::make_unique<ProcedureStore>(target, diagnostics_, scanner_, userNames_, *interrupts_,
                                                    *identifiers_, *labels_, *segmentMap_)),
       programMemory_(std::make_unique<ProgramMemory>(target, *part_, *segmentMap_, buildControl_, scanner_,
                                                        *procedures_, userNames_)),
-      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, *diagnostics_)) {
+      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)) {
     identifiers_->setTypes(*types_);
     // The directives read and change the later tables; the front end hands them every "#" line.
     directives_ = std::make_unique<Directives>(DirectiveTables{
         .target = target,
-        .diagnostics = *diagnostics_,
+        .diagnostics = diagnostics_,
         .reader = reader_,
         .scanner = scanner_,
         .preprocessor = preprocessor_,
@@ -69,7 +81,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
         .identifiers = *identifiers_,
         .buildControl = buildControl_,
     });
-    frontEnd_->setDirectiveHandler(*directives_);
+    ground.frontEnd.setDirectiveHandler(*directives_);
     // The start-up code reads every other table, the directives included.
     startup_ = std::make_unique<StartupCode>(ParseTablesOf(*this));
 }

@@ -1,11 +1,12 @@
 // CompileSession: everything one COMPILE call works on.
 //
 // In: the library's target, the copied arguments and the progress callback.
-// Out: one object that owns every table of the compile — the device database, diagnostics, the
-// front end (the source reader, the scanner, the user names, the preprocessor), the directives, the selected part
+// Out: one object that owns every table of the compile — the device database, the directives, the selected part
 // with its interrupt sources and configuration words, the built-in library, the identifier table
 // and types, the code labels, the procedures, the segment map, program memory, the paths and output
-// files — each reachable from the session. The parsers, what answers GETENV, the call tree and the
+// files — each reachable from the session, as is the ground it is built on: the paths, the output-file
+// list, the diagnostics, the progress calls and the front end (the source reader, the scanner, the user
+// names, the preprocessor), which the compile driver makes before the session (CompileGround.h). The parsers, what answers GETENV, the call tree and the
 // COFF objects of #import are the compile's own, made beside the session where their stages run and handed to
 // them (CompileDriver.cpp). A session is made fresh for every COMPILE, so nothing of one compile can
 // reach the next.
@@ -23,13 +24,13 @@ namespace zul::compiler {
 
 class BuiltinLibrary;
 class CodeLabels;
+class CompileGround;
 class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
 class DebugLog;
 class Diagnostics;
 class Directives;
-struct FrontEnd;
 class IdentifierTable;
 class InterruptSources;
 class OutputFiles;
@@ -48,6 +49,9 @@ class UserNames;
 
 class CompileSession {
 public:
+    // A session on the ground the driver made, which outlives it.
+    CompileSession(const Target& target, const CompileArguments& arguments, CompileGround& ground);
+    // A session with a ground of its own, made from the callback.
     CompileSession(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback);
     ~CompileSession();
     CompileSession(const CompileSession&) = delete;
@@ -58,9 +62,9 @@ public:
     const Progress& progress() const { return progress_; }
     DeviceDatabase& database() { return database_; }
 
-    CompilerPaths& paths() { return *paths_; }
-    OutputFiles& outputFiles() { return *outputFiles_; }
-    Diagnostics& diagnostics() { return *diagnostics_; }
+    CompilerPaths& paths() { return paths_; }
+    OutputFiles& outputFiles() { return outputFiles_; }
+    Diagnostics& diagnostics() { return diagnostics_; }
     // The front end's parts.
     SourceReader& reader() { return reader_; }
     Scanner& scanner() { return scanner_; }
@@ -84,14 +88,18 @@ public:
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
 private:
+    CompileSession(const Target& target, const CompileArguments& arguments, std::unique_ptr<CompileGround>&& own);
+    CompileSession(const Target& target, const CompileArguments& arguments, CompileGround& ground,
+                   std::unique_ptr<CompileGround>&& own);
+
+    std::unique_ptr<CompileGround> ownGround_;  // when the session made its ground itself
     const Target& target_;
     const CompileArguments& arguments_;
-    Progress progress_;
+    const Progress& progress_;
     DeviceDatabase database_;
-    std::unique_ptr<CompilerPaths> paths_;
-    std::unique_ptr<OutputFiles> outputFiles_;
-    std::unique_ptr<Diagnostics> diagnostics_;
-    std::unique_ptr<FrontEnd> frontEnd_;
+    CompilerPaths& paths_;
+    OutputFiles& outputFiles_;
+    Diagnostics& diagnostics_;
     SourceReader& reader_;
     Scanner& scanner_;
     UserNames& userNames_;

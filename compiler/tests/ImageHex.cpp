@@ -10,11 +10,11 @@
 
 namespace zul::compiler::test {
 
-testing::HexImage ImagesAsHex(CompileSession& session) {
-    const ProgramMemory& memory = session.programMemory();
-    const isa::InstructionSet& isa = *session.target().instructionSet();
+testing::HexImage ImagesAsHex(const CompiledImages& images) {
+    const ProgramMemory& memory = images.memory;
+    const isa::InstructionSet& isa = *images.target.instructionSet();
     isa::EncodeContext context;
-    context.accessBankSplit = session.part().AccessBankSplit();
+    context.accessBankSplit = images.part.AccessBankSplit();
     testing::HexImage hex;
     for (int image = 0; image < memory.ImageCount(); ++image) {
         const CodeImage& held = memory.Image(image);
@@ -23,7 +23,7 @@ testing::HexImage ImagesAsHex(CompileSession& session) {
         std::vector<isa::InsnEntry> entries(held.slots.begin(), held.slots.begin() + held.used);
         const std::vector<uint16_t> words = isa::encodeProgramWords(isa, entries, first, context);
         for (uint32_t k = 0; k < words.size(); ++k) {
-            if (entries[k].code == session.target().constants().emptyWordCode) continue;
+            if (entries[k].code == images.target.constants().emptyWordCode) continue;
             hex[(first + k) * 2] = static_cast<uint8_t>(words[k]);
             hex[(first + k) * 2 + 1] = static_cast<uint8_t>(words[k] >> 8);
         }
@@ -31,8 +31,8 @@ testing::HexImage ImagesAsHex(CompileSession& session) {
     return hex;
 }
 
-std::filesystem::path WriteImagesAsHex(CompileSession& session, const std::filesystem::path& path) {
-    testing::writeInhx32(path, ImagesAsHex(session));
+std::filesystem::path WriteImagesAsHex(const CompiledImages& images, const std::filesystem::path& path) {
+    testing::writeInhx32(path, ImagesAsHex(images));
     return path;
 }
 

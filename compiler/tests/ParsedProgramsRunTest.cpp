@@ -43,7 +43,8 @@ public:
     // The value of a file-level variable after the run (its bytes low first).
     uint32_t value(const std::string& name, unsigned bytes = 1) {
         if (!result_) {
-            zul::testing::HexImage hex = ImagesAsHex(harness_.session());
+            CompileSession& session = harness_.session();
+            zul::testing::HexImage hex = ImagesAsHex({session.target(), session.part(), session.programMemory()});
             hex[kConfig2H] = kWatchdogOff;
             const std::string path = folder_.file("program.hex");
             zul::testing::writeInhx32(path, hex);

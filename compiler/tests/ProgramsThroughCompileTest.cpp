@@ -2,8 +2,8 @@
 // find every procedure in the store, and errors come back as COMPILE's first error.
 #include "CompileRunner.h"
 
+#include "CodeTables.h"
 #include "CompileDriver.h"
-#include "CompileSession.h"
 #include "LinkPhases.h"
 #include "Pic18Target.h"
 #include "ProcedureStore.h"
@@ -55,11 +55,12 @@ struct LinkView {
 
 class ViewingLink : public LinkPhases {
 public:
-    ViewingLink(LinkView& view, CompileSession& session) : view_(view), session_(session) {}
+    ViewingLink(LinkView& view, const ProcedureStore& procedures, const UserNames& userNames)
+        : view_(view), procedures_(procedures), userNames_(userNames) {}
     void BuildCallTree() override {
-        const ProcedureStore& store = session_.procedures();
+        const ProcedureStore& store = procedures_;
         for (uint16_t n = 1; n <= store.count(); ++n) {
-            const std::string name = session_.userNames().GetUserIdName(store.procedure(n).identifier);
+            const std::string name = userNames_.GetUserIdName(store.procedure(n).identifier);
             view_.procedures.push_back(name);
             if (name == "main") view_.mainItems = store.procedure(n).itemCount;
         }
@@ -68,7 +69,8 @@ public:
 
 private:
     LinkView& view_;
-    CompileSession& session_;
+    const ProcedureStore& procedures_;
+    const UserNames& userNames_;
 };
 
 TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases) {
@@ -83,8 +85,8 @@ TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases) {
     Pic18Target target;
     LinkView view;
     const CompileOutcome outcome =
-        RunCompile(target, arguments, nullptr, [&](CompileSession& session, CompileStages& stages) {
-            stages.link = std::make_unique<ViewingLink>(view, session);
+        RunCompile(target, arguments, nullptr, [&](const CodeTables& tables, CompileStages& stages) {
+            stages.link = std::make_unique<ViewingLink>(view, tables.procedures, tables.userNames);
         });
     EXPECT_EQ(outcome.results.status, 147) << outcome.results.firstErrorText;
     EXPECT_EQ(view.procedures, (std::vector<std::string>{"twice", "fill", "main"}));

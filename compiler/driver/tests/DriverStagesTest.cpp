@@ -2,8 +2,9 @@
 // what becomes of an Ecerror or an unexpected exception in the output stage.
 #include "CompileRunner.h"
 
+#include "CodeTables.h"
 #include "CompileDriver.h"
-#include "CompileSession.h"
+#include "CompileGround.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "LinkPhases.h"
@@ -29,8 +30,8 @@ struct PhaseLog {
 
 class RecordingLink : public LinkPhases {
 public:
-    RecordingLink(PhaseLog& log, CompileSession& session, uint8_t errorInLayout)
-        : log_(log), session_(session), errorInLayout_(errorInLayout) {}
+    RecordingLink(PhaseLog& log, Diagnostics& diagnostics, uint8_t errorInLayout)
+        : log_(log), diagnostics_(diagnostics), errorInLayout_(errorInLayout) {}
     void BuildCallTree() override { log_.phases += 'A'; }
     void AllocateProcedureRam() override { log_.phases += 'B'; }
     void PlaceReturnAndAliases() override { log_.phases += 'C'; }
@@ -39,7 +40,7 @@ public:
     void DumpProcedureTable() override { log_.phases += 'F'; }
     void LayoutProgram() override {
         log_.phases += 'G';
-        if (errorInLayout_ != 0) session_.diagnostics().ReportError(errorInLayout_, report::AtErrorPosition);
+        if (errorInLayout_ != 0) diagnostics_.ReportError(errorInLayout_, report::AtErrorPosition);
     }
     void PlaceImportedCode() override { log_.phases += 'I'; }
     void WriteImportedCode() override { log_.phases += 'J'; }
@@ -47,7 +48,7 @@ public:
 
 private:
     PhaseLog& log_;
-    CompileSession& session_;
+    Diagnostics& diagnostics_;
     uint8_t errorInLayout_;
 };
 
@@ -102,8 +103,8 @@ protected:
         arguments.compilerDirectory = test::writeInstallFolder(folder.file("install"), test::testParts());
         arguments.hexExtension = "HEX";
         arguments.listingExtension = "LST";
-        return RunCompile(target, arguments, nullptr, [&](CompileSession& session, CompileStages& replaced) {
-            replaced.link = std::make_unique<RecordingLink>(log, session, stages.errorInLayout);
+        return RunCompile(target, arguments, nullptr, [&](const CodeTables& tables, CompileStages& replaced) {
+            replaced.link = std::make_unique<RecordingLink>(log, tables.diagnostics, stages.errorInLayout);
             replaced.writers = std::make_unique<RecordingWriters>(log, stages.failIn, stages.failWithEcerror);
         });
     }
@@ -200,12 +201,12 @@ TEST_F(DriverStages, UnexpectedExceptionBecomesMoreInfoAndInternalErrorWithThePh
 TEST(Diagnostics, AWarningNeverAsksTheParserToStop) {
     Pic18Target target;
     CompileArguments arguments;
-    CompileSession session(target, arguments, nullptr);
+    CompileGround ground(target, arguments, nullptr);
     for (uint16_t format : {0x4000, 0x4002, 0xC000}) {
-        session.diagnostics().Reset(format);
-        EXPECT_EQ(session.diagnostics().ReportError(146, report::AtErrorPosition), 147) << format;
-        EXPECT_EQ(session.diagnostics().warningCount(), 1u);
-        EXPECT_EQ(session.diagnostics().errorCount(), 0u);
+        ground.diagnostics.Reset(format);
+        EXPECT_EQ(ground.diagnostics.ReportError(146, report::AtErrorPosition), 147) << format;
+        EXPECT_EQ(ground.diagnostics.warningCount(), 1u);
+        EXPECT_EQ(ground.diagnostics.errorCount(), 0u);
     }
 }
 

@@ -67,7 +67,7 @@ public:
     }
 
     zul::testing::SimResult run(uint64_t cycles = 20000) {
-        zul::testing::HexImage hex = ImagesAsHex(session);
+        zul::testing::HexImage hex = ImagesAsHex({session.target(), session.part(), session.programMemory()});
         hex[kConfig2H] = kWatchdogOff;
         const std::string path = folder.file("program.hex");
         zul::testing::writeInhx32(path, hex);
@@ -76,7 +76,7 @@ public:
     std::string disassembly() {
         std::ostringstream text;
         for (const auto& word :
-             zul::testing::disassembleWithGpdasm(WriteImagesAsHex(session, folder.file("listing.hex")), "p18f452"))
+             zul::testing::disassembleWithGpdasm(WriteImagesAsHex({session.target(), session.part(), session.programMemory()}, folder.file("listing.hex")), "p18f452"))
             text << std::hex << word.byteAddress << ": " << word.text << "\n";
         return text.str();
     }
@@ -433,7 +433,7 @@ TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn) 
     DefineMainWaitingForTimer0(p);
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const auto words =
-        zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("fast.hex")), "p18f452");
+        zul::testing::disassembleWithGpdasm(WriteImagesAsHex({p.session.target(), p.session.part(), p.session.programMemory()}, p.folder.file("fast.hex")), "p18f452");
     EXPECT_EQ(DisassembledAt(words, 0x08).rfind("goto", 0), 0u);
     for (uint32_t byte = 0x0C; byte < 0x18; byte += 2) EXPECT_EQ(DisassembledAt(words, byte), "nop");
     EXPECT_EQ(DisassembledAt(words, 0x18).rfind("movwf", 0), 0u);  // the general entry's context save
@@ -785,7 +785,7 @@ TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer) {
         .Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const auto words =
-        zul::testing::disassembleWithGpdasm(WriteImagesAsHex(p.session, p.folder.file("big.hex")), "p18f8722");
+        zul::testing::disassembleWithGpdasm(WriteImagesAsHex({p.session.target(), p.session.part(), p.session.programMemory()}, p.folder.file("big.hex")), "p18f8722");
     std::string all;
     for (const auto& word : words) all += word.text + "\n";
     EXPECT_NE(all.find("clrf 0xfb, 0x0"), std::string::npos) << all;   // PCLATU before the computed jump

@@ -1,21 +1,8 @@
 // The identifier table: scopes and blocks, look-up tie-breaks, labels, the compiler's own
 // identifiers, the packed entry, the table's limit and its dump.
-#include "CodeLabels.h"
-#include "CompilerPaths.h"
-#include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
-#include "FrontEnd.h"
-#include "IdentifierTable.h"
-#include "InterruptSources.h"
-#include "OutputFiles.h"
-#include "Pic18Target.h"
-#include "Progress.h"
-#include "SelectedPart.h"
-#include "Types.h"
-#include "UserNames.h"
-
-#include "DeviceDatabase.h"
+#include "IdentifierTables.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +11,8 @@
 namespace zul::compiler {
 namespace {
 
-class Identifiers : public ::testing::Test {
+class Identifiers : public ::testing::Test, protected IdentifierTables {
 protected:
-    Identifiers() { ids.setTypes(types); }
-    uint16_t name(const std::string& text) { return front.userNames.InternUserId(text); }
     uint16_t declare(const std::string& text, uint8_t kind, uint16_t type = type_code::Byte, uint32_t bits = 8,
                      uint32_t attributes = 0, uint16_t parent = 0) {
         return ids.DeclareIdentifier(name(text), kind, type, parent, bits, attributes);
@@ -44,18 +29,6 @@ protected:
         return f;
     }
 
-    Pic18Target target;
-    zul::DeviceDatabase database;
-    InterruptSources interrupts;
-    SelectedPart part{target, database, interrupts};
-    CompilerPaths paths;
-    Progress progress{nullptr, 0};
-    OutputFiles outputFiles;
-    Diagnostics diagnostics{outputFiles};
-    FrontEnd front{target, paths, progress, diagnostics};
-    CodeLabels labels;
-    IdentifierTable ids{diagnostics, front.reader, front.scanner, front.userNames, labels};
-    Types types{part, diagnostics, ids};
     uint8_t status = code::NoErrors;
 };
 

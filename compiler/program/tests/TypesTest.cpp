@@ -1,20 +1,7 @@
 // Types: sizes, the walks along TYPE links, type descriptions, struct members and function-pointer
 // signatures, on identifiers declared the way the declaration parser declares them.
-#include "CodeLabels.h"
-#include "CompilerPaths.h"
-#include "Diagnostics.h"
 #include "ErrorTable.h"
-#include "FrontEnd.h"
-#include "IdentifierTable.h"
-#include "InterruptSources.h"
-#include "OutputFiles.h"
-#include "Pic18Target.h"
-#include "Progress.h"
-#include "SelectedPart.h"
-#include "Types.h"
-#include "UserNames.h"
-
-#include "DeviceDatabase.h"
+#include "IdentifierTables.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +11,9 @@ namespace {
 constexpr uint32_t kPtr = AttributeBit(id_attr::Ptr);
 constexpr uint32_t kArray = AttributeBit(id_attr::Array);
 
-class TypeWalks : public ::testing::Test {
+class TypeWalks : public ::testing::Test, protected IdentifierTables {
 protected:
-    TypeWalks() { ids.setTypes(types); }
-    void SetUp() override {
-        database.SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
-        part.ResetTargetOptions();
-        ASSERT_TRUE(part.SelectDevice("PIC18F452"));
-    }
-    uint16_t name(const std::string& text) { return front.userNames.InternUserId(text); }
+    void SetUp() override { ASSERT_TRUE(selectPart("PIC18F452")); }
     uint16_t declare(const std::string& text, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes = 0,
                      uint16_t parent = 0) {
         return ids.DeclareIdentifier(text.empty() ? kNoName : name(text), kind, type, parent, bits, attributes);
@@ -53,19 +34,6 @@ protected:
         EXPECT_EQ(status, code::NoErrors);
         return f;
     }
-
-    Pic18Target target;
-    zul::DeviceDatabase database;
-    InterruptSources interrupts;
-    SelectedPart part{target, database, interrupts};
-    CompilerPaths paths;
-    Progress progress{nullptr, 0};
-    OutputFiles outputFiles;
-    Diagnostics diagnostics{outputFiles};
-    FrontEnd front{target, paths, progress, diagnostics};
-    CodeLabels labels;
-    IdentifierTable ids{diagnostics, front.reader, front.scanner, front.userNames, labels};
-    Types types{part, diagnostics, ids};
 };
 
 TEST_F(TypeWalks, SizesOfBasicTypesAndPointers) {
