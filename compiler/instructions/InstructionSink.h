@@ -310,6 +310,12 @@ public:
     // from within it and none skips the step, the access reads neither W nor the flags, and every
     // way from the exit sets FSR0 before it reads it. Answers the words saved.
     uint32_t WalkElementsByPointer(const CounterQuestion& counter);
+    // MOVF a,W; MOVWF t; MOVF p,W; MOVWF q; MOVFF t,u (two bytes swapped through a local t)
+    // becomes MOVF a,W; MOVFF p,q; MOVWF u where `local` says t is private to the procedure, no way
+    // on reads t, every way on writes W, Z and N before it reads them, nothing jumps or skips into
+    // the sequence, and p, q and u are RAM bytes or indirect files other than PLUSWn (u in the
+    // access bank). Answers the words saved (the PIC18 only).
+    uint32_t SwapsPastLocals(const CounterQuestion& local);
 
 private:
     struct CountingLoop;
