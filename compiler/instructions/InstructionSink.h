@@ -322,6 +322,12 @@ public:
     // `unobserved` (no interrupt handler runs in the program). Answers the words saved (the PIC18
     // only).
     uint32_t LocalsKeptInTheirCopies(const LocalQuestion& local, bool unobserved);
+    // MOVF a,W; MOVWF t; MOVF p,W; MOVWF q; MOVFF t,u (two bytes swapped through a local t)
+    // becomes MOVF a,W; MOVFF p,q; MOVWF u where `local` says t is private to the procedure, no way
+    // on reads t, every way on writes W, Z and N before it reads them, nothing jumps or skips into
+    // the sequence, and p, q and u are RAM bytes or indirect files other than PLUSWn (u in the
+    // access bank). Answers the words saved (the PIC18 only).
+    uint32_t SwapsPastLocals(const CounterQuestion& local);
 
 private:
     struct CountingLoop;

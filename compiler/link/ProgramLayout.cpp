@@ -518,6 +518,8 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.WalkElementsByPointer(counter);
         sink_.CountLoopsDown(counter);
         sink_.LoopTestsAtBottom(counter);
+        // Two bytes swapped through a local the procedure alone names: W carries the first byte.
+        sink_.SwapsPastLocals(counter);
     }
     // Then a compare whose result and flags nothing reads on either way of its jump skips the jump.
     // From level 10 on the bit test and the jump become one conditional branch, as short as the skip
