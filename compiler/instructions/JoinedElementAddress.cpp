@@ -124,11 +124,11 @@ uint32_t InstructionSink::ElementAddressKeptAtJoins() {
             else held = k < i && heldOnWayBack(k, true, i, n, file, base);
         }
         if (!held || jumps == 0) continue;
-        // The entry before: a jump no skip steps over does not run on into the build.
+        // The entry before: a jump no skip steps over does not run on into the build (a call does,
+        // and the way back stops at it).
         uint32_t last = i - 1;
         if (OpAt(last) == Op::SecondWord) --last;
-        const Op lastOp = OpAt(last);
-        const bool runsOn = !((JumpOp(lastOp) || EndsWay(lastOp)) && !skipAt(last - 1));
+        const bool runsOn = !(JumpOp(OpAt(last)) && !skipAt(last - 1));
         if (runsOn && !heldOnWayBack(i - 1, false, i, n, file, base)) continue;
         // The labels stay at the entry after the build.
         list_.DeleteInsnRange(i, i + n - 1);
