@@ -328,6 +328,20 @@ public:
     // the sequence, and p, q and u are RAM bytes or indirect files other than PLUSWn (u in the
     // access bank). Answers the words saved (the PIC18 only).
     uint32_t SwapsPastLocals(const CounterQuestion& local);
+    // An element address built into FSR0 (the build of ReuseElementAddress) right at a label some
+    // jump names, where every way in (each jump to the label, and the way on from the entry before)
+    // comes straight from the same build: no other way in between, no call, nothing that writes the
+    // index file, FSR0L or FSR0H, nothing written through FSR0 (nor through FSR1 or FSR2), and the
+    // steps of FSR0 between add up to nothing, none of them skipped. The build goes when the code
+    // after it writes W and the flags before it reads them. Answers the words saved (the PIC18 only).
+    uint32_t ElementAddressKeptAtJoins();
+    // A sum worked out into scratch slots, MOVF a,W; (ADDWF/ADDWFC/SUBWF/SUBWFB/IORWF/ANDWF/XORWF
+    // b,W | MOVWF s)..., worked out again on the straight way after it (conditional branches and
+    // skipped jumps leave it, no label a jump names, no call) goes where nothing between writes a
+    // byte it reads or a slot it stores into, the bytes it reads are apart from its slots, it takes
+    // the carry only after setting it, and every way on writes W and the flags before it reads
+    // them (the PIC18 only). Answers the words saved.
+    uint32_t RepeatedSumsInSlots();
 
 private:
     struct CountingLoop;

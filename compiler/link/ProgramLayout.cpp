@@ -470,6 +470,8 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.CopyPastScratchSlots();
         sink_.StoreThroughSecondPointer(SecondPointerFree());
         sink_.ReuseElementAddress();
+        sink_.ElementAddressKeptAtJoins();
+        sink_.RepeatedSumsInSlots();
         sink_.EarlierBuildIntoSecondPointer(SecondPointerFree());
     }
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
