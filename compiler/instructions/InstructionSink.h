@@ -340,8 +340,9 @@ public:
     // skipped jumps leave it, no label a jump names, no call) goes where nothing between writes a
     // byte it reads or a slot it stores into, the bytes it reads are apart from its slots, it takes
     // the carry only after setting it, and every way on writes W and the flags before it reads
-    // them (the PIC18 only). Answers the words saved.
-    uint32_t RepeatedSumsInSlots();
+    // them, and `unobserved` (no interrupt handler runs in the program, so a volatile byte the sum
+    // reads holds still between the two) (the PIC18 only). Answers the words saved.
+    uint32_t RepeatedSumsInSlots(bool unobserved);
 
 private:
     struct CountingLoop;

@@ -22,8 +22,8 @@ bool JumpOp(Op op) {
 }
 }  // namespace
 
-uint32_t InstructionSink::RepeatedSumsInSlots() {
-    if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
+uint32_t InstructionSink::RepeatedSumsInSlots(bool unobserved) {
+    if (!unobserved || !isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     const auto formAt = [&](uint32_t k) {
         return k >= 1 && k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot})
                                             : OpForm{Op::EmptySlot};

@@ -471,7 +471,7 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
         sink_.StoreThroughSecondPointer(SecondPointerFree());
         sink_.ReuseElementAddress();
         sink_.ElementAddressKeptAtJoins();
-        sink_.RepeatedSumsInSlots();
+        sink_.RepeatedSumsInSlots(!tables_.interrupts.AnyInterruptHandler(true, true, true));
         sink_.EarlierBuildIntoSecondPointer(SecondPointerFree());
     }
     // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
