@@ -428,10 +428,12 @@ void InstructionSink::SetPendingSkipFix(uint32_t testIndex, uint32_t jumpEntries
     list_.pendingSkipFix = {true, testIndex, jumpEntries, label};
 }
 
-Op InstructionSink::OpAt(uint32_t i) const {
-    return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}).op
-                                        : Op::EmptySlot;
+OpForm InstructionSink::FormAt(uint32_t i) const {
+    return i >= 1 && i <= list_.count() ? FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot})
+                                        : OpForm{Op::EmptySlot};
 }
+
+Op InstructionSink::OpAt(uint32_t i) const { return FormAt(i).op; }
 
 uint32_t InstructionSink::WidthAt(uint32_t i) const {
     return i < list_.count() && isa_.isTwoWord(list_.entry(i).code) && OpAt(i + 1) == Op::SecondWord ? 2u : 1u;
@@ -1473,15 +1475,11 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
     // FSR1L, FSR1H and INDF1; FSR1L up to INDF1 are the registers of the second pointer.
     constexpr uint16_t fsr1l = 0xFE1, fsr1h = 0xFE2, indf1 = 0xFE7;
     const auto second = [](uint16_t f) { return f >= fsr1l && f <= indf1; };
-    const auto formAt = [&](uint32_t k) {
-        return k >= 1 && k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot})
-                                            : OpForm{Op::EmptySlot};
-    };
     const auto plainEntry = [&](uint32_t k) {
         return k <= list_.count() && (list_.entry(k).flags & (flag::ModeWord | flag::DataWord)) == 0;
     };
     const auto namesFile = [&](uint32_t k) {
-        const Op op = formAt(k).op;
+        const Op op = FormAt(k).op;
         return !op_class::HasNoFileOperand(op) && (list_.entry(k).flags & flag::LabelOperand) == 0;
     };
     // Nothing else in the procedure may count on what FSR1 holds.
@@ -1493,7 +1491,7 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
     };
     // The copy MOVFF from,to at k.
     const auto copyAt = [&](uint32_t k, uint16_t from, uint16_t to) {
-        return formAt(k).op == Op::MovFF && formAt(k + 1).op == Op::SecondWord && plainEntry(k) && plainEntry(k + 1) &&
+        return FormAt(k).op == Op::MovFF && FormAt(k + 1).op == Op::SecondWord && plainEntry(k) && plainEntry(k + 1) &&
                list_.entry(k).fileAddress == from && list_.entry(k + 1).fileAddress == to && LabelsAt(k) == 0 &&
                LabelsAt(k + 1) == 0;
     };
@@ -1502,8 +1500,8 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
     // than a mix of both forms.
     unsigned copies = 0;
     for (uint32_t k = 1; k + 3 <= list_.count(); ++k)
-        if (formAt(k).op == Op::MovFF && formAt(k + 1).op == Op::SecondWord && formAt(k + 2).op == Op::MovFF &&
-            formAt(k + 3).op == Op::SecondWord && list_.entry(k + 1).fileAddress == registers_.pointerHigh &&
+        if (FormAt(k).op == Op::MovFF && FormAt(k + 1).op == Op::SecondWord && FormAt(k + 2).op == Op::MovFF &&
+            FormAt(k + 3).op == Op::SecondWord && list_.entry(k + 1).fileAddress == registers_.pointerHigh &&
             list_.entry(k + 3).fileAddress == registers_.pointerLow && scratch(k) && scratch(k + 2))
             ++copies;
     const bool all = settings_.optimization >= 10;
@@ -1513,18 +1511,18 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
         for (uint32_t i = 1; i + 2 <= list_.count(); ++i) {
             // The build: MOVWF s; then the high byte, CLRF s+; RLCF s+,F (a carry into it), CLRF s+
             // alone (an array within page 0) or MOVLW page; MOVWF s+ (within another page).
-            if (formAt(i).op != Op::MovWF) continue;
+            if (FormAt(i).op != Op::MovWF) continue;
             uint32_t highAt = 0, length = 0;
-            if (formAt(i + 1).op == Op::ClrF) {
+            if (FormAt(i + 1).op == Op::ClrF) {
                 highAt = i + 1;
-                length = formAt(i + 2) == OpForm{Op::RLCF, Dest::F} ? 3 : 2;
-            } else if (formAt(i + 1).op == Op::MovLW && formAt(i + 2).op == Op::MovWF) {
+                length = FormAt(i + 2) == OpForm{Op::RLCF, Dest::F} ? 3 : 2;
+            } else if (FormAt(i + 1).op == Op::MovLW && FormAt(i + 2).op == Op::MovWF) {
                 highAt = i + 2;
                 length = 3;
             } else {
                 continue;
             }
-            if (op_class::IsSkip(formAt(i - 1)) || !plainEntry(i) || !plainEntry(i + 1) || LabelsAt(i + 1) != 0 ||
+            if (op_class::IsSkip(FormAt(i - 1)) || !plainEntry(i) || !plainEntry(i + 1) || LabelsAt(i + 1) != 0 ||
                 !scratch(i) || !scratch(highAt))
                 continue;
             const uint16_t low = list_.entry(i).fileAddress, high = list_.entry(highAt).fileAddress;
@@ -1540,7 +1538,7 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
             for (; j <= list_.count() && straight; ++j) {
                 if (copyAt(j, high, registers_.pointerHigh) || copyAt(j, low, registers_.pointerLow)) break;
                 const isa::InsnEntry& e = list_.entry(j);
-                const OpForm form = formAt(j);
+                const OpForm form = FormAt(j);
                 const Op op = form.op;
                 straight = plainEntry(j) && LabelsAt(j) == 0 && op != Op::EmptySlot && !op_class::IsSkip(form) &&
                            !LeavesStraightWay(op) && !op_class::IsBranchOrJump(op) && op != Op::Goto &&
@@ -1553,11 +1551,11 @@ uint32_t InstructionSink::StoreThroughSecondPointer(bool secondPointerFree) {
                 continue;
             // The one access through INDF0: an instruction on INDF0, or a copy into INDF0.
             const uint32_t k = j + 4;
-            if (!plainEntry(k) || LabelsAt(k) != 0 || op_class::IsSkip(formAt(k))) continue;
+            if (!plainEntry(k) || LabelsAt(k) != 0 || op_class::IsSkip(FormAt(k))) continue;
             uint32_t access = 0;
-            const OpForm form = formAt(k);
+            const OpForm form = FormAt(k);
             if (form.op == Op::MovFF) {
-                if (formAt(k + 1).op == Op::SecondWord && plainEntry(k + 1) && LabelsAt(k + 1) == 0 &&
+                if (FormAt(k + 1).op == Op::SecondWord && plainEntry(k + 1) && LabelsAt(k + 1) == 0 &&
                     list_.entry(k + 1).fileAddress == registers_.indirect &&
                     list_.entry(k).fileAddress < kSpecialFrom)
                     access = k + 1;
@@ -1600,12 +1598,8 @@ uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) 
     const uint16_t fsr1l = static_cast<uint16_t>(registers_.plusW[1] - 2);
     const uint16_t fsr1h = static_cast<uint16_t>(fsr1l + 1), indf1 = static_cast<uint16_t>(registers_.plusW[1] + 4);
     const uint16_t fsr0l = registers_.pointerLow, fsr0h = registers_.pointerHigh, indf0 = registers_.indirect;
-    const auto formAt = [&](uint32_t k) {
-        return k >= 1 && k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot})
-                                            : OpForm{Op::EmptySlot};
-    };
     const auto namesFile = [&](uint32_t k) {
-        const Op op = formAt(k).op;
+        const Op op = FormAt(k).op;
         return !op_class::HasNoFileOperand(op) && (list_.entry(k).flags & flag::LabelOperand) == 0;
     };
     const auto namedLabelAt = [&](uint32_t k) {
@@ -1622,7 +1616,7 @@ uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) 
         for (uint32_t k = 1; k <= list_.count(); ++k) {
             if (namedLabelAt(k)) set = false;
             const isa::InsnEntry& e = list_.entry(k);
-            const Op op = formAt(k).op;
+            const Op op = FormAt(k).op;
             if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) {
                 if (fsr1File(e.fileAddress)) return 0;
                 continue;
@@ -1647,7 +1641,7 @@ uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) 
         uint16_t file = 0, base = 0;
         const uint32_t n = ElementAddressBuildAt(s, file, base, fsr1l);
         if (n == 0) continue;
-        if (namedLabelAt(s) || op_class::IsSkip(formAt(s - 1)) || !WAndFlagsSetFirst(s + n, 63)) {
+        if (namedLabelAt(s) || op_class::IsSkip(FormAt(s - 1)) || !WAndFlagsSetFirst(s + n, 63)) {
             s += n - 1;
             continue;
         }
@@ -1655,13 +1649,13 @@ uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) 
         uint32_t p = 0;
         for (uint32_t k = s - 1; k >= 1; --k) {
             const isa::InsnEntry& e = list_.entry(k);
-            const OpForm form = formAt(k);
+            const OpForm form = FormAt(k);
             const Op op = form.op;
             if ((e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0 || op == Op::EmptySlot ||
                 op == Op::LFSR)
                 break;
             uint16_t f0 = 0, b0 = 0;
-            const uint32_t m = op_class::IsSkip(formAt(k - 1)) ? 0 : ElementAddressBuildAt(k, f0, b0);
+            const uint32_t m = op_class::IsSkip(FormAt(k - 1)) ? 0 : ElementAddressBuildAt(k, f0, b0);
             if (m == n && k + m <= s && f0 == file && b0 == base) {
                 bool same = true;
                 for (uint32_t j = 0; j < n && same; ++j) {
@@ -1681,7 +1675,7 @@ uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) 
             if (namedLabelAt(k + 1)) break;
             // A conditional branch (or a jump a skip steps over) goes on along the straight way.
             if (LeavesStraightWay(op) || op == Op::Goto) {
-                if (!op_class::IsConditionalBranch(op) && !(op_class::IsBranchOrJump(op) && op_class::IsSkip(formAt(k - 1))))
+                if (!op_class::IsConditionalBranch(op) && !(op_class::IsBranchOrJump(op) && op_class::IsSkip(FormAt(k - 1))))
                     break;
                 continue;
             }
@@ -1705,7 +1699,7 @@ uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) 
                 continue;
             }
             const isa::InsnEntry& e = list_.entry(k);
-            const OpForm form = formAt(k);
+            const OpForm form = FormAt(k);
             const Op op = form.op;
             if ((k > p + n && namedLabelAt(k)) || (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0 ||
                 op == Op::EmptySlot || LeavesStraightWay(op) || op == Op::Goto || op_class::IsSkip(form) ||
@@ -1731,7 +1725,7 @@ uint32_t InstructionSink::EarlierBuildIntoSecondPointer(bool secondPointerFree) 
             }
             if (!fsr0File(f)) continue;
             const bool store = op == Op::MovWF || op == Op::ClrF || op == Op::SetF ||
-                               (op == Op::SecondWord && formAt(k - 1).op == Op::MovFF);
+                               (op == Op::SecondWord && FormAt(k - 1).op == Op::MovFF);
             if (f == indf0) {
                 accesses.push_back(k);
             } else if (store && f == fsr0l) {

@@ -375,9 +375,10 @@ private:
     // Whether entry k is the jump a procedure entered by a jump ends with: back to its one call
     // site, outside the procedure's code, as a return leaves it.
     bool ReturnJumpAt(uint32_t k) const;
-    // What the whole-procedure passes ask of the list: the operation at entry i (EmptySlot outside
-    // the list), the entries of a jump to a label starting at i (0 when there is none), the labels
+    // What the whole-procedure passes ask of the list: the operation at entry i with its destination,
+    // and the operation alone (EmptySlot outside the list), the entries of a jump to a label starting at i (0 when there is none), the labels
     // placed at i, the places of a label, whether entry k names the label, and how many entries do.
+    isa::OpForm FormAt(uint32_t i) const;
     isa::Op OpAt(uint32_t i) const;
     uint32_t JumpWidthAt(uint32_t i) const;
     // The words entry i takes: 2 for a two-word instruction followed by its second word, else 1.

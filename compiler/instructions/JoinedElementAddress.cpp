@@ -14,28 +14,12 @@ using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
-namespace {
-// Where a way back from a join cannot be followed: calls and returns, and the instructions that
-// change the return stack, reset or trap.
-bool EndsWay(Op op) {
-    return op_class::EndsStraightCode(op) || op == Op::Reset || op == Op::Pop || op == Op::Push || op == Op::Trap ||
-           op == Op::TRet || op == Op::PagedGotoLabel;
-}
-bool JumpOp(Op op) {
-    return op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::BRA || op == Op::Goto;
-}
-}  // namespace
-
 uint32_t InstructionSink::ElementAddressKeptAtJoins() {
     if (registers_.pointerHigh == kNoRegister || registers_.preIncrement == kNoRegister || !isa_.code(Op::MovFF) ||
         KeptAsItIs())
         return 0;
     const uint16_t indirect = registers_.indirect;
-    const auto formAt = [&](uint32_t k) {
-        return k >= 1 && k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot})
-                                            : OpForm{Op::EmptySlot};
-    };
-    const auto skipAt = [&](uint32_t k) { return op_class::IsSkip(formAt(k)); };
+    const auto skipAt = [&](uint32_t k) { return op_class::IsSkip(FormAt(k)); };
     // The entries a label something jumps to stands at.
     std::vector<bool> named;
     const auto findNamed = [&]() {
@@ -72,14 +56,14 @@ uint32_t InstructionSink::ElementAddressKeptAtJoins() {
             if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return false;
             // Another way into this one.
             if (namedLabelAt(k)) return false;
-            const OpForm form = formAt(k);
+            const OpForm form = FormAt(k);
             const Op op = form.op;
             const bool second = op == Op::SecondWord;
             const bool skipped = skipAt(k - 1) || (second && skipAt(k - 2));
             if (k == from && fromIsJump) continue;
             // The second word of a jump: the jump itself is met next.
-            if (second && JumpOp(OpAt(k - 1))) continue;
-            if (op == Op::EmptySlot || op == Op::LFSR || EndsWay(op) || JumpOp(op) ||
+            if (second && op_class::IsUnconditionalJump(OpAt(k - 1))) continue;
+            if (op == Op::EmptySlot || op == Op::LFSR || rewrite::EndsWalkedWay(op) || op_class::IsUnconditionalJump(op) ||
                 (e.flags & flag::GotoCall) != 0) {
                 // A conditional branch, or a jump a skip steps over, leaves the way and goes on along it.
                 if (op_class::IsConditionalBranch(op) || (op_class::IsBranchOrJump(op) && skipped)) continue;
@@ -120,7 +104,7 @@ uint32_t InstructionSink::ElementAddressKeptAtJoins() {
             if (!toHere) continue;
             ++jumps;
             const Op op = OpAt(k);
-            if (!JumpOp(op) && !op_class::IsConditionalBranch(op)) held = false;
+            if (!op_class::IsUnconditionalJump(op) && !op_class::IsConditionalBranch(op)) held = false;
             else held = k < i && heldOnWayBack(k, true, i, n, file, base);
         }
         if (!held || jumps == 0) continue;
@@ -128,7 +112,7 @@ uint32_t InstructionSink::ElementAddressKeptAtJoins() {
         // and the way back stops at it).
         uint32_t last = i - 1;
         if (OpAt(last) == Op::SecondWord) --last;
-        const bool runsOn = !(JumpOp(OpAt(last)) && !skipAt(last - 1));
+        const bool runsOn = !(op_class::IsUnconditionalJump(OpAt(last)) && !skipAt(last - 1));
         if (runsOn && !heldOnWayBack(i - 1, false, i, n, file, base)) continue;
         // The labels stay at the entry after the build.
         list_.DeleteInsnRange(i, i + n - 1);

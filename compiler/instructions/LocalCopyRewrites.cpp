@@ -107,8 +107,7 @@ uint32_t InstructionSink::LocalsKeptInTheirCopies(const LocalQuestion& local, bo
             if (seen[k]) continue;
             seen[k] = true;
             const Op op = OpAt(k);
-            const bool jump = op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::BRA ||
-                              op == Op::Goto || op_class::IsConditionalBranch(op);
+            const bool jump = op_class::IsUnconditionalJump(op) || op_class::IsConditionalBranch(op);
             if ((!jump && op_class::EndsStraightCode(op)) || op == Op::Reset || op == Op::SecondWord) {
                 fits = false;
                 break;

@@ -132,6 +132,11 @@ constexpr bool IsBranchOrJump(Op op) {
            op == Op::RelJumpLabel || op == Op::PagedGotoLabel;
 }
 
+// Jumps that always go (no branch on a flag, no call).
+constexpr bool IsUnconditionalJump(Op op) {
+    return op == Op::BRA || op == Op::Goto || op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel;
+}
+
 // Jumps, calls and returns after which nothing is known of W.
 constexpr bool EndsStraightCode(Op op) {
     switch (op) {

@@ -17,18 +17,11 @@ namespace flag = isa::InsnFlag;
 
 namespace {
 using rewrite::kSpecialFrom;
-bool JumpOp(Op op) {
-    return op == Op::GotoLabel || op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::BRA || op == Op::Goto;
-}
 }  // namespace
 
 uint32_t InstructionSink::RepeatedSumsInSlots(bool unobserved) {
     if (!unobserved || !isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
-    const auto formAt = [&](uint32_t k) {
-        return k >= 1 && k <= list_.count() ? FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot})
-                                            : OpForm{Op::EmptySlot};
-    };
-    const auto skipAt = [&](uint32_t k) { return op_class::IsSkip(formAt(k)); };
+    const auto skipAt = [&](uint32_t k) { return op_class::IsSkip(FormAt(k)); };
     const auto has = [](const std::vector<uint16_t>& v, uint16_t f) { return std::find(v.begin(), v.end(), f) != v.end(); };
     uint32_t saved = 0;
     for (uint32_t i = 1; i <= list_.count(); ++i) {
@@ -40,7 +33,7 @@ uint32_t InstructionSink::RepeatedSumsInSlots(bool unobserved) {
         uint32_t m = 0;
         for (uint32_t k = i; k <= list_.count(); ++k) {
             const isa::InsnEntry& e = list_.entry(k);
-            const OpForm form = formAt(k);
+            const OpForm form = FormAt(k);
             const uint16_t f = e.fileAddress;
             if ((e.flags & (flag::LabelOperand | flag::ModeWord | flag::DataWord)) != 0 || f >= kSpecialFrom ||
                 f == registers_.wreg || e.operand != f)
@@ -78,7 +71,7 @@ uint32_t InstructionSink::RepeatedSumsInSlots(bool unobserved) {
             for (const InsnList::LabelPlace& place : list_.labels())
                 if (place.index == k && JumpsTo(place.label) != 0) namedHere = true;
             if (namedHere) break;
-            const OpForm form = formAt(k);
+            const OpForm form = FormAt(k);
             const Op op = form.op;
             const bool skipped = skipAt(k - 1) || (op == Op::SecondWord && skipAt(k - 2));
             bool same = !skipped && k + m - 1 <= list_.count();
@@ -98,14 +91,13 @@ uint32_t InstructionSink::RepeatedSumsInSlots(bool unobserved) {
                 saved += m;
                 break;
             }
-            if (op == Op::EmptySlot || op_class::EndsStraightCode(op) || op == Op::LFSR || op == Op::Reset ||
-                op == Op::Pop || op == Op::Push || op == Op::Trap || op == Op::TRet || op == Op::PagedGotoLabel ||
-                JumpOp(op)) {
+            if (op == Op::EmptySlot || op == Op::LFSR || rewrite::EndsWalkedWay(op) ||
+                op_class::IsUnconditionalJump(op)) {
                 // A conditional branch, or a jump a skip steps over, leaves the way and goes on along it.
                 if (op_class::IsConditionalBranch(op) || (op_class::IsBranchOrJump(op) && skipped)) continue;
                 break;
             }
-            if (op == Op::SecondWord && JumpOp(OpAt(k - 1))) continue;
+            if (op == Op::SecondWord && op_class::IsUnconditionalJump(OpAt(k - 1))) continue;
             if (op_class::HasNoFileOperand(op) || (e.flags & flag::LabelOperand) != 0) continue;
             const uint16_t f = e.fileAddress;
             const bool writesFile = op == Op::SecondWord || op_class::WritesFile(form);
