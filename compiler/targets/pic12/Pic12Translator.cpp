@@ -1,7 +1,6 @@
 // The 12-bit steps of the translator and the 12-bit code generator.
 #include "Pic12Translator.h"
 
-#include "CompileSession.h"
 #include "OpClasses.h"
 #include "Pic12InsnSink.h"
 #include "SelectedPart.h"
@@ -42,8 +41,8 @@ const CoreRegisters& Pic12Registers() { return kPic12Registers; }
 
 const BankSelection& Pic12BankSelection() { return kPic12Banks; }
 
-Pic12Translator::Pic12Translator(CompileSession& session, InstructionSink& sink)
-    : WordTranslator(session, sink, kPic12Registers) {}
+Pic12Translator::Pic12Translator(const CodeTables& tables, InstructionSink& sink)
+    : WordTranslator(tables, sink, kPic12Registers) {}
 
 // Values of two bytes or more pass through scratch bytes 0 to 3, and the low byte of a 2-byte W
 // value waits in byte 1 while its high byte is compared or summed: the large area's fifth byte is
@@ -112,18 +111,18 @@ void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k) {
     EmitOnByte(Op::AddWF, Dest::W, file);
 }
 
-std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session) {
+std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(const CodeTables& tables) {
     static const FamilyCore kPic12Core = {
-        .makeSink = [](CompileSession& s) -> std::unique_ptr<WordInsnSink> {
-            return std::make_unique<Pic12InsnSink>(*s.target().instructionSet(), s.labels());
+        .makeSink = [](const CodeTables& t) -> std::unique_ptr<WordInsnSink> {
+            return std::make_unique<Pic12InsnSink>(*t.target.instructionSet(), t.labels);
         },
-        .makeTranslator = [](CompileSession& s, WordInsnSink& sink) -> std::unique_ptr<Translator> {
-            return std::make_unique<Pic12Translator>(s, sink);
+        .makeTranslator = [](const CodeTables& t, WordInsnSink& sink) -> std::unique_ptr<Translator> {
+            return std::make_unique<Pic12Translator>(t, sink);
         },
         .generalRam = pic12GeneralRam,
         .configure =
-            [](WordInsnSink& sink, CompileSession& s) {
-                const SelectedPart& part = s.part();
+            [](WordInsnSink& sink, const CodeTables& t) {
+                const SelectedPart& part = t.part;
                 const std::vector<uint8_t>& ram = part.InitialRamMap();
                 bool eightBanks = false;
                 for (size_t a = 0x80; a < 0x100 && a < ram.size(); ++a) eightBanks |= ram[a] != 255;
@@ -133,7 +132,7 @@ std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(CompileSession& session) {
                                                                                            : std::nullopt);
             },
     };
-    return MakeFamilyCodeGenerator(session, kPic12Core);
+    return MakeFamilyCodeGenerator(tables, kPic12Core);
 }
 
 }  // namespace zul::compiler

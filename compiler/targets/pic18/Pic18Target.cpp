@@ -65,8 +65,8 @@ const isa::InstructionSet* Pic18Target::instructionSet() const {
     return &kInstructionSet;
 }
 
-std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(CompileSession& session) const {
-    return MakePic18CodeGenerator(session);
+std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(const CodeTables& tables) const {
+    return MakePic18CodeGenerator(tables);
 }
 
 const TargetLayout* Pic18Target::layout() const {

@@ -2,12 +2,11 @@
 #include "Pic18Translator.h"
 
 #include "CodeLabels.h"
+#include "CompileArguments.h"
 #include "Directives.h"
-#include "CompileSession.h"
 #include "Pic18InsnSink.h"
 #include "Pic18Peephole.h"
 #include "SelectedPart.h"
-#include "SessionPrograms.h"
 #include "Target.h"
 
 namespace zul::compiler {
@@ -40,8 +39,7 @@ bool movffCannotWrite(uint16_t address) { return address == 0xFF9 || (address >=
 
 // General-purpose RAM of the part, below the special registers of the access bank: the peephole
 // pass deletes and merges accesses to these bytes only.
-bool IsOrdinaryRam(CompileSession& session, uint16_t address) {
-    SelectedPart& part = session.part();
+bool IsOrdinaryRam(const SelectedPart& part, uint16_t address) {
     const std::vector<uint8_t>& map = part.InitialRamMap();
     return address <= 0xF00 + part.AccessBankSplit() && address < map.size() && map[address] == 0;
 }
@@ -51,27 +49,27 @@ constexpr unsigned kTableReadErratum = 11;
 
 class Pic18CodeGenerator final : public CodeGenerator {
 public:
-    explicit Pic18CodeGenerator(CompileSession& session)
-        : session_(session),
-          sink_(*session.target().instructionSet(), kPic18Registers, session.labels()),
-          translator_(session, sink_),
+    explicit Pic18CodeGenerator(const CodeTables& tables)
+        : tables_(tables),
+          sink_(*tables.target.instructionSet(), kPic18Registers, tables.labels),
+          translator_(tables, sink_),
           peephole_(
-              sink_, [&session](uint16_t address) { return IsOrdinaryRam(session, address); },
-              [&session]() -> uint16_t { return session.part().AccessBankSplit(); }) {
+              sink_, [this](uint16_t address) { return IsOrdinaryRam(tables_.part, address); },
+              [this]() -> uint16_t { return tables_.part.AccessBankSplit(); }) {
         translator_.SetStatementPass(&peephole_);
         ConfigureForPart();
     }
     InstructionSink& sink() override { return sink_; }
     Translator& translator() override { return translator_; }
     void ConfigureForPart() override {
-        SelectedPart& part = session_.part();
+        SelectedPart& part = tables_.part;
         sink_.SetScratchArea(part.ScratchAddress(), part.ScratchSize());
         sink_.SetAccessBankSplit(part.AccessBankSplit());
         sink_.SetTableReadFiller(part.HasErratum(kTableReadErratum));
         // #opt sets the level of code generation; the reuse of W keeps COMPILE's level.
-        const uint16_t compileLevel = session_.arguments().optimization;
+        const uint16_t compileLevel = tables_.arguments.optimization;
         const uint16_t level =
-            session_.directives().optimizationLevelSet() ? session_.directives().optimizationLevel() : compileLevel;
+            tables_.directives.optimizationLevelSet() ? tables_.directives.optimizationLevel() : compileLevel;
         sink_.settings().optimization = level;
         if (level != compileLevel)
             sink_.settings().reuseW = compileLevel > 5;
@@ -80,7 +78,7 @@ public:
     }
 
 private:
-    CompileSession& session_;
+    const CodeTables tables_;
     Pic18InsnSink sink_;
     Pic18Translator translator_;
     Pic18Peephole peephole_;
@@ -90,12 +88,12 @@ private:
 
 const CoreRegisters& Pic18Registers() { return kPic18Registers; }
 
-std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(CompileSession& session) {
-    return std::make_unique<Pic18CodeGenerator>(session);
+std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(const CodeTables& tables) {
+    return std::make_unique<Pic18CodeGenerator>(tables);
 }
 
-Pic18Translator::Pic18Translator(CompileSession& session, InstructionSink& sink)
-    : Translator(CodeTablesOf(session), sink, kPic18Registers) {}
+Pic18Translator::Pic18Translator(const CodeTables& tables, InstructionSink& sink)
+    : Translator(tables, sink, kPic18Registers) {}
 
 // Byte n of the value behind FSR0: the access goes through PREINC0 when it moves the pointer up,
 // and the rest of the way is walked with dummy accesses.

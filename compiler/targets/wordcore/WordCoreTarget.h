@@ -17,7 +17,7 @@ struct WordCorePieces {
     const TargetLayout& layout;
     const TargetSequences& sequences;
     const BuiltinSet& builtinSet;
-    std::unique_ptr<CodeGenerator> (*makeCodeGenerator)(CompileSession& session);
+    std::unique_ptr<CodeGenerator> (*makeCodeGenerator)(const CodeTables& tables);
 };
 
 class WordCoreTarget : public Target {
@@ -31,8 +31,8 @@ public:
     const TargetSequences* sequences() const override { return &pieces_.sequences; }
     const BuiltinSet* builtinSet() const override { return &pieces_.builtinSet; }
     const BuiltinSequences* builtinSequences() const override;
-    std::unique_ptr<CodeGenerator> MakeCodeGenerator(CompileSession& session) const override {
-        return pieces_.makeCodeGenerator(session);
+    std::unique_ptr<CodeGenerator> MakeCodeGenerator(const CodeTables& tables) const override {
+        return pieces_.makeCodeGenerator(tables);
     }
     // An imported object is relocated by the relocator of its own part's core.
     const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const override;

@@ -2,12 +2,11 @@
 #include "WordTranslator.h"
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "CompileArguments.h"
 #include "OpClasses.h"
 #include "WordInsnSink.h"
 #include "WordPeephole.h"
 #include "SelectedPart.h"
-#include "SessionPrograms.h"
 #include "Target.h"
 
 namespace zul::compiler {
@@ -31,11 +30,11 @@ private:
 
 class FamilyCodeGenerator final : public CodeGenerator {
 public:
-    FamilyCodeGenerator(CompileSession& session, const FamilyCore& core)
-        : session_(session),
+    FamilyCodeGenerator(const CodeTables& tables, const FamilyCore& core)
+        : tables_(tables),
           ram_(core.generalRam),
-          sink_(core.makeSink(session)),
-          translator_(core.makeTranslator(session, *sink_)),
+          sink_(core.makeSink(tables)),
+          translator_(core.makeTranslator(tables, *sink_)),
           peephole_(*sink_, ram_),
           configure_(core.configure) {
         translator_->SetStatementPass(&peephole_);
@@ -44,7 +43,7 @@ public:
     InstructionSink& sink() override { return *sink_; }
     Translator& translator() override { return *translator_; }
     void ConfigureForPart() override {
-        SelectedPart& part = session_.part();
+        SelectedPart& part = tables_.part;
         sink_->SetScratchArea(part.ScratchAddress(), part.ScratchSize());
         if (part.ScratchByUse())
             sink_->SetScratchWindow({.codeBase = part.ScratchCodeAddress(),
@@ -56,40 +55,40 @@ public:
         else
             sink_->SetScratchWindow({});
         sink_->SetSharedBankRam(part.HasSharedBankRam() != 0);
-        sink_->settings().optimization = session_.arguments().optimization;
-        if (configure_) configure_(*sink_, session_);
+        sink_->settings().optimization = tables_.arguments.optimization;
+        if (configure_) configure_(*sink_, tables_);
     }
 
 private:
-    CompileSession& session_;
+    const CodeTables tables_;
     FamilyRamMap ram_;
     std::unique_ptr<WordInsnSink> sink_;
     std::unique_ptr<Translator> translator_;
     WordPeephole peephole_;
-    std::function<void(WordInsnSink&, CompileSession&)> configure_;
+    std::function<void(WordInsnSink&, const CodeTables&)> configure_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(CompileSession& session, const FamilyCore& core) {
-    return std::make_unique<FamilyCodeGenerator>(session, core);
+std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(const CodeTables& tables, const FamilyCore& core) {
+    return std::make_unique<FamilyCodeGenerator>(tables, core);
 }
 
-std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(CompileSession& session) {
+std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(const CodeTables& tables) {
     static const FamilyCore kWordCore = {
         .makeSink =
-            [](CompileSession& s) { return std::make_unique<WordInsnSink>(*s.target().instructionSet(), s.labels()); },
-        .makeTranslator = [](CompileSession& s, WordInsnSink& sink) -> std::unique_ptr<Translator> {
-            return std::make_unique<WordTranslator>(s, sink);
+            [](const CodeTables& t) { return std::make_unique<WordInsnSink>(*t.target.instructionSet(), t.labels); },
+        .makeTranslator = [](const CodeTables& t, WordInsnSink& sink) -> std::unique_ptr<Translator> {
+            return std::make_unique<WordTranslator>(t, sink);
         },
         .generalRam = wordGeneralRam,
-        .configure = [](WordInsnSink& sink, CompileSession&) { sink.SetTimedLoopsKeepBank(true); },
+        .configure = [](WordInsnSink& sink, const CodeTables&) { sink.SetTimedLoopsKeepBank(true); },
     };
-    return MakeFamilyCodeGenerator(session, kWordCore);
+    return MakeFamilyCodeGenerator(tables, kWordCore);
 }
 
-WordTranslator::WordTranslator(CompileSession& session, InstructionSink& sink, const CoreRegisters& registers)
-    : Translator(CodeTablesOf(session), sink, registers) {}
+WordTranslator::WordTranslator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers)
+    : Translator(tables, sink, registers) {}
 
 // Byte n of the value behind FSR: the pointer is walked onto it one byte at a time (INCF and DECF
 // leave W and the carry alone).

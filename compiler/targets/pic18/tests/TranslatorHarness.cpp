@@ -10,6 +10,7 @@
 #include "OpClasses.h"
 #include "Pic18Translator.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "Translator.h"
 #include "Types.h"
 #include "UserNames.h"
@@ -91,7 +92,7 @@ TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes
     procedure_ = session_.procedures().currentProcedure();
     PROC_RECORD& record = session_.procedures().procedure(procedure_);
     for (uint16_t slot = 1; slot <= 32; ++slot) record.scratchSlots[slot] = static_cast<uint16_t>(kSlotBase + slot - 1);
-    generator_ = target_.MakeCodeGenerator(session_);
+    generator_ = target_.MakeCodeGenerator(CodeTablesOf(session_));
     generator_->ConfigureForPart();
 }
 
