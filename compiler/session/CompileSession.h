@@ -1,15 +1,16 @@
 // CompileSession: everything one COMPILE call works on.
 //
-// In: the library's target, the copied arguments and the progress callback.
-// Out: one object that owns every table of the compile — the device database, the directives, the selected part
-// with its interrupt sources and configuration words, the built-in library, the identifier table
-// and types, the code labels, the procedures, the segment map, program memory, the paths and output
-// files — each reachable from the session, as is the ground it is built on: the paths, the output-file
-// list, the diagnostics, the progress calls and the front end (the source reader, the scanner, the user
-// names, the preprocessor), which the compile driver makes before the session (CompileGround.h). The parsers, what answers GETENV, the call tree and the
-// COFF objects of #import are the compile's own, made beside the session where their stages run and handed to
-// them (CompileDriver.cpp). A session is made fresh for every COMPILE, so nothing of one compile can
-// reach the next.
+// In: the library's target, the copied arguments and the ground the compile driver made before the
+// session (CompileGround.h: the paths, the output-file list, the diagnostics, the progress calls and
+// the front end with its source reader, scanner, user names and preprocessor), or the progress
+// callback to make a ground of its own from.
+// Out: one object that owns the other tables of the compile — the device database, the directives,
+// the selected part with its interrupt sources and configuration words, the built-in library, the
+// identifier table and types, the code labels, the procedures, the segment map and program memory —
+// each reachable from the session, as are the ground's. The parsers, what answers GETENV, the call
+// tree and the COFF objects of #import are the compile's own, made beside the session where their
+// stages run and handed to them (CompileDriver.cpp). A session is made fresh for every COMPILE, so
+// nothing of one compile can reach the next.
 #pragma once
 
 #include "BuildControl.h"
@@ -24,7 +25,7 @@ namespace zul::compiler {
 
 class BuiltinLibrary;
 class CodeLabels;
-class CompileGround;
+struct CompileGround;
 class CompilerPaths;
 class ConfigurationWords;
 class DataMemory;
