@@ -8,7 +8,7 @@
 #include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Delays.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -55,34 +55,34 @@ constexpr uint64_t kComparatorSettleMicroseconds = 10;
 
 bool isAnyType(uint8_t type, std::initializer_list<uint8_t> types) { return IsAnyOf(type, types); }
 
-uint8_t adcType(CompileSession& session) { return static_cast<uint8_t>(session.part().AdcType() & 0x7F); }
+uint8_t adcType(const BuiltinTables& tables) { return static_cast<uint8_t>(tables.part.AdcType() & 0x7F); }
 
 // A result of neither 8 nor 16 bits is right-justified (10-bit results).
-bool rightJustified(CompileSession& session) {
-    const uint8_t bits = session.part().AdcResultBits();
+bool rightJustified(const BuiltinTables& tables) {
+    const uint8_t bits = tables.part.AdcResultBits();
     return bits != 8 && bits != 16;
 }
 
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 OPERAND_RECORD s2() { return NewRegOperand(pseudo_register::ScratchByte1); }
 
-void setBit(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t bit, bool on) {
-    PushBitInstruction(session, record, on ? Op::BSF : Op::BCF, address, bit);
+void setBit(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t address, uint8_t bit, bool on) {
+    PushBitInstruction(tables, record, on ? Op::BSF : Op::BCF, address, bit);
 }
 
 // register := (register AND mask) OR value; a value that is not a constant is taken as a byte
 // through S2 first, so that it may be anything the caller hands over.
-void mergeInto(CompileSession& session, EXPR_RECORD& record, uint16_t address, uint8_t mask,
+void mergeInto(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t address, uint8_t mask,
                const OPERAND_RECORD& value) {
     const bool constant = value.kind == ok::Const;
     if (!constant) PushAssign(record, s2(), ByteOf(value, 0));
-    PushInstruction(session, record, Op::MovF, reg(address));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(mask));
+    PushInstruction(tables, record, Op::MovF, reg(address));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(mask));
     if (constant)
-        PushInstruction(session, record, Op::IorLW, NewConstOperand(value.value & 0xFF));
+        PushInstruction(tables, record, Op::IorLW, NewConstOperand(value.value & 0xFF));
     else
-        PushInstruction(session, record, Op::IorWF, s2());
-    PushInstruction(session, record, Op::MovWF, reg(address));
+        PushInstruction(tables, record, Op::IorWF, s2());
+    PushInstruction(tables, record, Op::MovWF, reg(address));
 }
 
 int32_t constantOr43(std::span<const OPERAND_RECORD> arguments) {
@@ -92,10 +92,10 @@ int32_t constantOr43(std::span<const OPERAND_RECORD> arguments) {
 }  // namespace
 
 // SETUP_ADC_PORTS(value) and SETUP_PORT_A(value): the converter's port configuration.
-void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetupAdcPortsHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t) {
-    const SelectedPart& part = session.part();
-    const uint8_t type = adcType(session);
+    const SelectedPart& part = tables.part;
+    const uint8_t type = adcType(tables);
     const OPERAND_RECORD& value = arguments[0];
     const uint16_t adcon0 = part.Adcon0Address();
     const uint16_t adcon1 = part.Adcon1Address();
@@ -110,47 +110,47 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         for (unsigned n = 0; n < select.referenceShift; ++n)
             if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) == (pcfg ? 0u : 1u))
                 values[pin->index] |= static_cast<uint8_t>(1u << pin->bit);
-        if (select.sharedWithAdcon) setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, true);
+        if (select.sharedWithAdcon) setBit(tables, record, kPic18Wdtcon, kWdtconAdshrBit, true);
         for (unsigned k = 0; k < select.registerCount; ++k)
             PushAssign(record, reg(select.selectRegister(k)), NewConstOperand(values[k]));
-        if (select.sharedWithAdcon) setBit(session, record, kPic18Wdtcon, kWdtconAdshrBit, false);
+        if (select.sharedWithAdcon) setBit(tables, record, kPic18Wdtcon, kWdtconAdshrBit, false);
         const uint8_t references = static_cast<uint8_t>(v >> select.referenceShift);
         if (pcfg)
-            mergeInto(session, record, adcon0, 0x3F, NewConstOperand(references & 0xC0));
+            mergeInto(tables, record, adcon0, 0x3F, NewConstOperand(references & 0xC0));
         else
             PushAssign(record, reg(adcon1), NewConstOperand(references));
     } else if (type == adc::Pic14000) {
-        mergeInto(session, record, kPic14000Control, 0xF0, value);
+        mergeInto(tables, record, kPic14000Control, 0xF0, value);
     } else if (isAnyType(type, {adc::Ansel12Bit, adc::Ansel10Bit, adc::Type676, adc::F87F88})) {
         const int32_t v = constantOr43(arguments);
         if (type == adc::F87F88)
-            mergeInto(session, record, adcon1, 0xC0, NewConstOperand((v >> 8) & 0xFF));
+            mergeInto(tables, record, adcon1, 0xC0, NewConstOperand((v >> 8) & 0xFF));
         else if (type != adc::Type676)
             PushAssign(record, reg(adcon1), NewConstOperand((v >> 8) & 0xFF));
         PushAssign(record, reg(part.AnalogSelectAddress()), NewConstOperand(v & 0xFF));
     } else if (type == adc::Pic18F1x20) {
         const int32_t v = constantOr43(arguments);
-        setBit(session, record, adcon0, 7, (v >> 15 & 1) != 0);
-        setBit(session, record, adcon0, 6, (v >> 14 & 1) != 0);
+        setBit(tables, record, adcon0, 7, (v >> 15 & 1) != 0);
+        setBit(tables, record, adcon0, 6, (v >> 14 & 1) != 0);
         PushAssign(record, reg(adcon1), NewConstOperand(~v & 0xFF));
     } else if (type == adc::EightPinFlash) {
         const int32_t v = constantOr43(arguments);
-        mergeInto(session, record, kPic14000Control, 0xF0, NewConstOperand(v & 0xFF));
-        setBit(session, record, adcon0, 6, (v >> 14 & 1) != 0);
+        mergeInto(tables, record, kPic14000Control, 0xF0, NewConstOperand(v & 0xFF));
+        setBit(tables, record, adcon0, 6, (v >> 14 & 1) != 0);
     } else if (type == adc::Type7x7) {
         // PCFG3:0 and the references VCFG1:VCFG0 replaced, ADFM and ADCS2 kept.
-        mergeInto(session, record, adcon1, 0xC0, value);
+        mergeInto(tables, record, adcon1, 0xC0, value);
     } else if (isAnyType(type, {adc::Bits10, adc::Bits11})) {
         if (value.kind == ok::Const) {
-            const int32_t v = (value.value & 0x7F) | (rightJustified(session) ? 0x80 : 0);
+            const int32_t v = (value.value & 0x7F) | (rightJustified(tables) ? 0x80 : 0);
             PushAssign(record, reg(adcon1), NewConstOperand(v));
         } else {
             PushAssign(record, NewWOperand(), ByteOf(value, 0));
-            if (rightJustified(session))
-                PushInstruction(session, record, Op::IorLW, NewConstOperand(0x80));
+            if (rightJustified(tables))
+                PushInstruction(tables, record, Op::IorLW, NewConstOperand(0x80));
             else
-                PushInstruction(session, record, Op::AndLW, NewConstOperand(0x7F));
-            PushInstruction(session, record, Op::MovWF, reg(adcon1));
+                PushInstruction(tables, record, Op::AndLW, NewConstOperand(0x7F));
+            PushInstruction(tables, record, Op::MovWF, reg(adcon1));
         }
     } else {
         PushAssign(record, reg(adcon1), ByteOf(value, 0));
@@ -159,19 +159,19 @@ void SetupAdcPortsHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // SETUP_ADC(mode): the converter's clock and power.
-void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetupAdcHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t) {
-    const SelectedPart& part = session.part();
-    const uint8_t type = adcType(session);
-    const bool justify = rightJustified(session);
+    const SelectedPart& part = tables.part;
+    const uint8_t type = adcType(tables);
+    const bool justify = rightJustified(tables);
     const uint16_t adcon0 = part.Adcon0Address();
     const uint16_t adcon1 = part.Adcon1Address();
-    const uint16_t adcon2 = BuiltinRegistersOf(session).adcon2;
+    const uint16_t adcon2 = BuiltinRegistersOf(tables).adcon2;
     const OPERAND_RECORD& given = arguments[0];
     const bool constant = given.kind == ok::Const;
 
     if (type == adc::Pic14000) {
-        mergeInto(session, record, kPic14000Control, 0x0F, given);
+        mergeInto(tables, record, kPic14000Control, 0x0F, given);
         PushNoValue(record);
         return;
     }
@@ -180,7 +180,7 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         // the mode; ADCON1 is their clock register.
         const bool adcon0References = Pic18AnalogSelectOf(part.record()).references == AnalogReferenceBits::Adcon0Vcfg;
         if (adcon0References)
-            setBit(session, record, adcon0, 0, !constant || (given.value >> 8 & 1) != 0);
+            setBit(tables, record, adcon0, 0, !constant || (given.value >> 8 & 1) != 0);
         else
             PushAssign(record, reg(adcon0), NewConstOperand(constant ? (given.value >> 8) & 0xFF : 1));
         const uint16_t clock = adcon0References ? adcon1 : adcon2;
@@ -188,7 +188,7 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
             PushAssign(record, reg(clock), NewConstOperand((given.value & 0xFF) | (justify ? 0x80 : 0)));
         } else {
             PushAssign(record, reg(clock), ByteOf(given, 0));
-            if (justify) PushBitInstruction(session, record, Op::BSF, clock, kRightJustifyBit);
+            if (justify) PushBitInstruction(tables, record, Op::BSF, clock, kRightJustifyBit);
         }
         PushNoValue(record);
         return;
@@ -197,7 +197,7 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         throw Ecerror(code::NumericExpressionExpected);
     if (type == adc::Pic18F1x20) {
         PushAssign(record, reg(adcon2), NewConstOperand((given.value & 0x7F) + (justify ? 0x80 : 0)));
-        setBit(session, record, adcon0, 0, (given.value >> 7 & 1) != 0);
+        setBit(tables, record, adcon0, 0, (given.value >> 7 & 1) != 0);
         PushNoValue(record);
         return;
     }
@@ -206,25 +206,25 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
     if (constant) {
         int32_t v = given.value;
         if (type == adc::F87F88) {
-            setBit(session, record, adcon1, 6, (v >> 14 & 1) != 0);
-            setBit(session, record, adcon1, 7, justify);
+            setBit(tables, record, adcon1, 6, (v >> 14 & 1) != 0);
+            setBit(tables, record, adcon1, 7, justify);
             v &= 0xFF;
         } else if (type == adc::EightPinFlash) {
-            mergeInto(session, record, adcon1, 0x0F, NewConstOperand(v & 0xF0));
+            mergeInto(tables, record, adcon1, 0x0F, NewConstOperand(v & 0xF0));
             v = (v & 1) | (justify ? 0x80 : 0);
         } else if (type == adc::Type7x7) {
             // ADCON1's references (bits 5:4) and port configuration stay as SETUP_ADC_PORTS chose.
-            mergeInto(session, record, adcon1, 0x3F, NewConstOperand(v & 0xC0));
-            setBit(session, record, adcon1, 6, v >= 0x100);
-            setBit(session, record, adcon1, 7, justify);
+            mergeInto(tables, record, adcon1, 0x3F, NewConstOperand(v & 0xC0));
+            setBit(tables, record, adcon1, 6, v >= 0x100);
+            setBit(tables, record, adcon1, 7, justify);
             v &= 0xFF;
         } else {
-            setBit(session, record, adcon1, 6, v >= 0x100);
+            setBit(tables, record, adcon1, 6, v >= 0x100);
             v &= 0xFF;
             if (type == adc::Type676) {
-                setBit(session, record, adcon0, 0, v > 0);
+                setBit(tables, record, adcon0, 0, v > 0);
                 v &= ~1;
-                setBit(session, record, adcon0, 7, justify);
+                setBit(tables, record, adcon0, 7, justify);
             }
         }
         mode = NewConstOperand(v);
@@ -236,15 +236,15 @@ void SetupAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         mask = 0xCC;
     else if ((type >= adc::Ansel12Bit && type <= adc::Ansel10Bit) || type == adc::Type7x7)
         mask = 0x3A;
-    mergeInto(session, record, type == adc::Type676 ? adcon1 : adcon0, mask, mode);
+    mergeInto(tables, record, type == adc::Type676 ? adcon1 : adcon0, mask, mode);
     PushNoValue(record);
 }
 
 // SET_ADC_CHANNEL(channel): the channel field of ADCON0.
-void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetAdcChannelHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t) {
-    const SelectedPart& part = session.part();
-    const uint8_t type = adcType(session);
+    const SelectedPart& part = tables.part;
+    const uint8_t type = adcType(tables);
     const OPERAND_RECORD& channel = arguments[0];
     const bool shortField = isAnyType(type, {adc::EightPinFlash, adc::HasAdcon2, adc::Type676, adc::Pic18F1x20});
     const bool splitField = isAnyType(type, {adc::Bits11, adc::Bits12, adc::Type7x7});
@@ -270,77 +270,78 @@ void SetAdcChannelHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         else
             c &= 0x0F;
         const int32_t field = splitField ? (((c >> 2) & 2) | ((c * 8) & 0x38)) : (c << shift) & 0xFF;
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(field));
+        PushInstruction(tables, record, Op::MovLW, NewConstOperand(field));
     } else {
         // W := channel << shift, the bits shifted out dropped (and on a core without RLNCF the
         // carries rotated in at bit 0).
         PushAssign(record, NewWOperand(), ByteOf(channel, 0));
-        BuiltinSequencesOf(session).PushRotateWLeft(session, record, shift, s2());
-        PushInstruction(session, record, Op::AndLW, NewConstOperand((0xFF << shift) & 0xFF));
+        BuiltinSequencesOf(tables).PushRotateWLeft(tables, record, shift, s2());
+        PushInstruction(tables, record, Op::AndLW, NewConstOperand((0xFF << shift) & 0xFF));
         if (splitField) {
-            PushInstruction(session, record, Op::MovWF, s2());
-            PushBitInstruction(session, record, Op::BTFSC, s2(), 6);
-            PushBitInstruction(session, record, Op::BSF, s2(), 1);
-            PushInstruction(session, record, Op::MovLW, NewConstOperand(0x3A));
-            PushInstruction(session, record, Op::AndWF, s2(), Dest::W);
+            PushInstruction(tables, record, Op::MovWF, s2());
+            PushBitInstruction(tables, record, Op::BTFSC, s2(), 6);
+            PushBitInstruction(tables, record, Op::BSF, s2(), 1);
+            PushInstruction(tables, record, Op::MovLW, NewConstOperand(0x3A));
+            PushInstruction(tables, record, Op::AndWF, s2(), Dest::W);
         }
     }
     const uint16_t adcon0 = part.Adcon0Address();
-    PushInstruction(session, record, Op::MovWF, s2());
-    PushInstruction(session, record, Op::MovF, reg(adcon0));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(mask));
-    PushInstruction(session, record, Op::IorWF, s2());
-    PushInstruction(session, record, Op::MovWF, reg(adcon0));
+    PushInstruction(tables, record, Op::MovWF, s2());
+    PushInstruction(tables, record, Op::MovF, reg(adcon0));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(mask));
+    PushInstruction(tables, record, Op::IorWF, s2());
+    PushInstruction(tables, record, Op::MovWF, reg(adcon0));
     PushNoValue(record);
 }
 
 // READ_ADC([mode]): bit 0 starts a conversion, bit 1 waits for its end, bit 2 reads the result.
-void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    const SelectedPart& part = session.part();
-    const uint8_t type = adcType(session);
+void ReadAdcHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                    uint16_t) {
+    const SelectedPart& part = tables.part;
+    const uint8_t type = adcType(tables);
     const int32_t mode =
         arguments.empty() || arguments[0].kind == ok::None ? 7 : ConstantArgument(arguments, 0, code::MustBeConstant);
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+    const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
     const uint16_t adcon0 = part.Adcon0Address();
     const bool wide = part.AdcResultBits() > 8;
 
     if (type == adc::Pic14000) {
         // The slope converter: Timer1 counts while the capacitor charges.
         const OPERAND_RECORD s4 = reg(pseudo_register::ScratchByte3);
-        CodeLabels& labels = session.labels();
+        CodeLabels& labels = tables.labels;
         const uint16_t loop = labels.NewLabel(), full = labels.NewLabel(), done = labels.NewLabel();
-        PushBitInstruction(session, record, Op::BCF, 0x8F, 5);
-        PushBitInstruction(session, record, Op::BCF, 0x8F, 0);
-        PushBitInstruction(session, record, Op::BSF, 0x1F, 1);
-        EmitDelayMicroseconds(session, record, 250, "READ_ADC");
-        PushBitInstruction(session, record, Op::BCF, 0x0C, 0);
-        PushBitInstruction(session, record, Op::BCF, 0x0C, 1);
+        PushBitInstruction(tables, record, Op::BCF, 0x8F, 5);
+        PushBitInstruction(tables, record, Op::BCF, 0x8F, 0);
+        PushBitInstruction(tables, record, Op::BSF, 0x1F, 1);
+        EmitDelayMicroseconds(tables, record, 250, "READ_ADC");
+        PushBitInstruction(tables, record, Op::BCF, 0x0C, 0);
+        PushBitInstruction(tables, record, Op::BCF, 0x0C, 1);
         PushAssign(record, reg(registers.tmr1h), NewConstOperand(0));
         PushAssign(record, reg(registers.tmr1l), NewConstOperand(0));
-        PushBitInstruction(session, record, Op::BCF, 0x1F, 1);
-        PushBitInstruction(session, record, Op::BTFSC, 0x0C, 0);
+        PushBitInstruction(tables, record, Op::BCF, 0x1F, 1);
+        PushBitInstruction(tables, record, Op::BTFSC, 0x0C, 0);
         SetItemLabel(record, loop);
-        PushJump(session, record, full);
-        PushBitInstruction(session, record, Op::BTFSS, 0x0C, 1);
-        PushJump(session, record, loop);
+        PushJump(tables, record, full);
+        PushBitInstruction(tables, record, Op::BTFSS, 0x0C, 1);
+        PushJump(tables, record, loop);
         PushAssign(record, s4, reg(0x16));
         PushAssign(record, NewWOperand(), reg(0x15));
-        PushJump(session, record, done);
+        PushJump(tables, record, done);
         PushAssign(record, s4, NewConstOperand(0xFF));
         SetItemLabel(record, full);
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF));
+        PushInstruction(tables, record, Op::MovLW, NewConstOperand(0xFF));
         PushLabelHere(record, done);
         PushWorkingItem(record, type_code::Word);
         return;
     }
 
     const uint8_t go = isAnyType(type, {adc::EightPinFlash, adc::HasAdcon2, adc::Type676, adc::Pic18F1x20}) ? 1 : 2;
-    if ((mode & 1) != 0) PushBitInstruction(session, record, Op::BSF, adcon0, go);
+    if ((mode & 1) != 0) PushBitInstruction(tables, record, Op::BSF, adcon0, go);
     if ((mode & 2) != 0) {
-        const uint16_t wait = session.labels().NewLabel();
-        PushBitInstruction(session, record, Op::BTFSC, adcon0, go);
+        const uint16_t wait = tables.labels.NewLabel();
+        PushBitInstruction(tables, record, Op::BTFSC, adcon0, go);
         SetItemLabel(record, wait);
-        PushJump(session, record, wait);
+        PushJump(tables, record, wait);
     }
     if ((mode & 4) == 0) {
         PushNoValue(record);
@@ -348,21 +349,21 @@ void ReadAdcHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     }
     if (wide) PushAssign(record, reg(pseudo_register::ScratchByte3), reg(part.AdreshAddress()));
     if (!wide)
-        PushInstruction(session, record, Op::MovF, reg(part.AdreshAddress()));
+        PushInstruction(tables, record, Op::MovF, reg(part.AdreshAddress()));
     else if (type == adc::Bits10 || (type >= adc::Ansel12Bit && type <= adc::Ansel10Bit) ||
              (type >= adc::EightPinFlash && type <= adc::F87F88) || type == adc::Type7x7)
-        PushInstruction(session, record, Op::MovF, reg(part.AdreslAddress()));
+        PushInstruction(tables, record, Op::MovF, reg(part.AdreslAddress()));
     else
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
+        PushInstruction(tables, record, Op::MovLW, NewConstOperand(0));
     PushWorkingItem(record, wide ? type_code::Word : type_code::Byte);
 }
 
 // SETUP_COMPARATOR(mode): CMCON := the low byte; a constant also sets the comparator pins'
 // directions (bits 16-23: TRIS bits to set, bits 8-15: TRIS bits to keep); then the comparators
 // settle, CMCON is read (ending a mismatch) and the comparator interrupt flag is cleared.
-void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetupComparatorHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t) {
-    const SelectedPart& part = session.part();
+    const SelectedPart& part = tables.part;
     const OPERAND_RECORD& given = arguments[0];
     const uint16_t cmcon = part.CmconAddress();
     if (given.kind == ok::Const) {
@@ -372,10 +373,10 @@ void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::s
         const uint8_t type = part.ComparatorType();
         auto directions = [&](char letter, bool withInputs, bool withKeep) {
             const uint16_t tris = part.TrisAddressOfLetter(letter);
-            PushInstruction(session, record, Op::MovF, reg(tris));
-            if (withInputs && inputs != 0) PushInstruction(session, record, Op::IorLW, NewConstOperand(inputs));
-            if (withKeep && keep != 0xFF) PushInstruction(session, record, Op::AndLW, NewConstOperand(keep));
-            PushInstruction(session, record, Op::MovWF, reg(tris));
+            PushInstruction(tables, record, Op::MovF, reg(tris));
+            if (withInputs && inputs != 0) PushInstruction(tables, record, Op::IorLW, NewConstOperand(inputs));
+            if (withKeep && keep != 0xFF) PushInstruction(tables, record, Op::AndLW, NewConstOperand(keep));
+            PushInstruction(tables, record, Op::MovWF, reg(tris));
         };
         if (type == kComparatorTypePortD) {
             directions('D', true, false);
@@ -386,38 +387,38 @@ void SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record, std::s
     } else {
         PushAssign(record, reg(cmcon), ByteOf(given, 0));
     }
-    EmitDelayMicroseconds(session, record, kComparatorSettleMicroseconds, "SETUP_COMPARATOR");
-    PushInstruction(session, record, Op::MovF, reg(cmcon));
-    InterruptSources& sources = session.interrupts();
+    EmitDelayMicroseconds(tables, record, kComparatorSettleMicroseconds, "SETUP_COMPARATOR");
+    PushInstruction(tables, record, Op::MovF, reg(cmcon));
+    InterruptSources& sources = tables.interrupts;
     const uint8_t position = sources.FindInterrupt("COMP", part.GetInterruptSet());
     if (position != kNoInterrupt) {
         const uint16_t flag = sources.InterruptFlagBit(position);
-        PushBitInstruction(session, record, Op::BCF, static_cast<uint16_t>(flag / 8), static_cast<uint8_t>(flag % 8));
+        PushBitInstruction(tables, record, Op::BCF, static_cast<uint16_t>(flag / 8), static_cast<uint8_t>(flag % 8));
     }
     PushNoValue(record);
 }
 
 // SETUP_VREF(value): CVRCON := value; a constant that puts the reference on pin A2 makes A2 an input.
-void SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetupVrefHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                       uint16_t) {
-    const SelectedPart& part = session.part();
+    const SelectedPart& part = tables.part;
     const OPERAND_RECORD& value = arguments[0];
     PushAssign(record, reg(part.CvrconAddress()), ByteOf(value, 0));
     if (value.kind == ok::Const && (value.value >> kVrefOutputBit & 1) != 0)
-        session.builtins().ports().EmitPinDirection(record, part.PinBitAddress("A2"), true);
+        tables.builtins().ports().EmitPinDirection(record, part.PinBitAddress("A2"), true);
     PushNoValue(record);
 }
 
 // READ_CALIBRATION(n): calibration byte n of the PIC14000. PCLATH is kept in S1 while the call
 // into the calibration table runs on the last page; the byte comes back through S2.
-void ReadCalibrationHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void ReadCalibrationHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t) {
-    const OPERAND_RECORD pclath = reg(BuiltinRegistersOf(session).pclath);
+    const OPERAND_RECORD pclath = reg(BuiltinRegistersOf(tables).pclath);
     const OPERAND_RECORD s1 = reg(pseudo_register::ScratchByte0);
     PushAssign(record, s1, pclath);
     PushAssign(record, pclath, NewConstOperand(kCalibrationPclath));
     PushAssign(record, NewWOperand(), ByteOf(arguments[0], 0));
-    PushInstruction(session, record, Op::Call, NewConstOperand(kCalibrationEntry));
+    PushInstruction(tables, record, Op::Call, NewConstOperand(kCalibrationEntry));
     PushAssign(record, s2(), NewWOperand());
     PushAssign(record, pclath, s1);
     PushAssign(record, NewWOperand(), s2());

@@ -1,6 +1,6 @@
 // The generators of the built-in functions, one family to a file.
 //
-// In: the compile session, the caller's expression record, the argument operands and the entry's
+// In: the built-in tables, the caller's expression record, the argument operands and the entry's
 // extra word (the port letter, a direction flag ...). Out: the built-in's items with its value as the
 // top item, or an Ecerror with the error-table code (and context) of the problem.
 #pragma once
@@ -12,10 +12,10 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct BuiltinTables;
 
 // Every handler has this type; BuiltinHandler points to one.
-using BuiltinHandlerFunction = void(CompileSession& session, EXPR_RECORD& record,
+using BuiltinHandlerFunction = void(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 
 // PinBuiltins.cpp: pins and ports.
@@ -93,13 +93,13 @@ BuiltinHandlerFunction PspStatusHandler;
 // CCPRxL, the extra word.
 BuiltinHandlerFunction SetPwmDutyHandler;
 // The PWM duty (a constant, a byte, or 10 bits of a wider value) to CCPRxL and CCPxCON bits 5 and 4.
-void PushPwmDuty(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& duty, uint16_t ccprl,
+void PushPwmDuty(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& duty, uint16_t ccprl,
                  uint16_t ccpcon);
 // CCP1's pin (its bit address): RB3 on the 16F627/628; else where the CCPB3 or CCPB2 fuse puts it;
 // else RC2 where the part has it, RB3 where not. The cores' other units have pins of their own.
-uint32_t Ccp1Pin(CompileSession& session);
+uint32_t Ccp1Pin(const BuiltinTables& tables);
 // SETUP_CCPx after the core's timer choice: the pin's direction by the mode, then the mode to CCPxCON.
-void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
+void SetupCcpPinAndMode(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
                         uint16_t ccpcon);
 
 // Delays.cpp.

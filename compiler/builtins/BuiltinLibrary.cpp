@@ -3,7 +3,7 @@
 #include "BuiltinLibrary.h"
 
 #include "BuiltinHandlers.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -302,9 +302,9 @@ EXPR_RECORD BuiltinLibrary::StartupSettings() const {
     EXPR_RECORD record;
     InitExprRecord(record);
     // The A/D default is made here, so that it sees the result width of every #device ADC= option.
-    if (session_.part().AdcType() != 0) {
-        const OPERAND_RECORD value = NewConstOperand(startupAdcPorts(session_.part()));
-        SetupAdcPortsHandler(session_, record, std::span<const OPERAND_RECORD>(&value, 1), 0);
+    if (tables_.part.AdcType() != 0) {
+        const OPERAND_RECORD value = NewConstOperand(startupAdcPorts(tables_.part));
+        SetupAdcPortsHandler(tables_, record, std::span<const OPERAND_RECORD>(&value, 1), 0);
         RemoveItem(record, record.top);  // the handler's value
     }
     for (uint16_t k = 1; k <= startupSettings_.top; ++k) record.item(PushExprItem(record)) = startupSettings_.item(k);
@@ -319,7 +319,7 @@ EXPR_RECORD BuiltinLibrary::StartupSettings() const {
 // The settings the start of the program needs for the part besides the A/D default: comparators
 // off (all pins digital).
 void BuiltinLibrary::emitStartupSettings() {
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = tables_.part;
     InitExprRecord(startupSettings_);
     if (part.ComparatorType() != 0)
         PushAssign(startupSettings_, NewRegOperand(part.CmconAddress()), NewConstOperand(kComparatorsOff));
@@ -330,8 +330,8 @@ void BuiltinLibrary::AppendStartupAssign(uint16_t address, int32_t value) {
 }
 
 void BuiltinLibrary::registerPartBuiltins() {
-    const SelectedPart& part = session_.part();
-    const BuiltinSet* set = session_.target().builtinSet();
+    const SelectedPart& part = tables_.part;
+    const BuiltinSet* set = tables_.target.builtinSet();
     for (const Registration& row : kRegistrations) {
         if (!isRegistered(part, row)) continue;
         BuiltinHandler handler = row.handler;
@@ -353,7 +353,7 @@ void BuiltinLibrary::registerPartBuiltins() {
 void BuiltinLibrary::AddBuiltinEx(BuiltinHandler handler, const std::string& name, uint8_t countByte, uint16_t extra,
                                   const std::string& letters) {
     BuiltinEntry entry;
-    entry.name = session_.userNames().InternUserId(zul::LowerCaseAscii(name));
+    entry.name = tables_.userNames.InternUserId(zul::LowerCaseAscii(name));
     entry.handler = handler;
     entry.countByte = countByte;
     entry.extra = extra;
@@ -374,7 +374,7 @@ bool BuiltinLibrary::IsBuiltinHandlerRegistered(BuiltinHandler handler) const {
 }
 
 BuiltinHandler BuiltinLibrary::HandlerNamed(const std::string& name) const {
-    const uint16_t id = session_.userNames().FindUserId(false, name);
+    const uint16_t id = tables_.userNames.FindUserId(false, name);
     const BuiltinEntry* entry = id == 0 ? nullptr : find(id);
     return entry == nullptr ? nullptr : entry->handler;
 }
@@ -388,7 +388,7 @@ const BuiltinEntry* BuiltinLibrary::find(uint16_t name) const {
 uint8_t BuiltinLibrary::GetBuiltinTypeLetters(uint16_t name, std::string& letters, uint8_t& status) const {
     const BuiltinEntry* entry = find(name);
     if (entry == nullptr) {
-        session_.diagnostics().SetErrorName(std::to_string(name));
+        tables_.diagnostics.SetErrorName(std::to_string(name));
         status = code::UndefinedIdentifier;
         return 0;
     }
@@ -401,18 +401,18 @@ void BuiltinLibrary::CallBuiltin(EXPR_RECORD& record, uint16_t name, std::span<c
                                  uint8_t& status) {
     const BuiltinEntry* entry = find(name);
     if (entry == nullptr) return;
-    const std::string builtinName = session_.userNames().GetUserIdName(name);
+    const std::string builtinName = tables_.userNames.GetUserIdName(name);
     try {
         if (entry->handler == nullptr)
             throw Ecerror(code::InternalError,
                           zul::UpperCaseAscii(builtinName) + " is not available in this compiler build");
-        entry->handler(session_, record, arguments, entry->extra);
+        entry->handler(tables_, record, arguments, entry->extra);
     } catch (const Ecerror& error) {
         status = error.code();
-        session_.diagnostics().SetErrorContext(error.what());
+        tables_.diagnostics.SetErrorContext(error.what());
     } catch (const std::exception&) {
         status = code::InternalError;
-        session_.diagnostics().SetErrorContext("Built in call fail, " + builtinName);
+        tables_.diagnostics.SetErrorContext("Built in call fail, " + builtinName);
     }
 }
 
@@ -434,7 +434,7 @@ void BuiltinLibrary::ParseUseDirective(const std::string& text, uint16_t lineInd
         return;
     }
     if (name == "DELAY") {
-        ParseUseDelay(session_, options, lineIndex);
+        ParseUseDelay(tables_, options, lineIndex);
         return;
     }
     if (name == "RTOS") {
@@ -455,15 +455,15 @@ std::string BuiltinLibrary::GetDebugStreamAddresses() const {
     std::string text(8, '\0');
     const uint8_t debugger = serial_.debuggerStream();
     if (debugger == 0) return text;
-    const ProcedureStore& store = session_.procedures();
+    const ProcedureStore& store = tables_.procedures;
     const Rs232Stream& stream = serial_.stream(debugger);
     for (const auto& [routine, at] : {std::pair{stream.putRoutine, 0}, std::pair{stream.getRoutine, 4}}) {
         const uint16_t procedure = routine == 0 ? 0 : store.FindProcedure(routine);
         if (procedure == 0) continue;
-        const uint32_t address = session_.programMemory().ProcedureImageAddress(procedure);
+        const uint32_t address = tables_.programMemory.ProcedureImageAddress(procedure);
         if (address == kNoImageAddress) continue;
         // In the units the listing shows (bytes on the PIC18).
-        const uint32_t shown = address * session_.target().constants().programAddressUnit() + 1;
+        const uint32_t shown = address * tables_.target.constants().programAddressUnit() + 1;
         for (int k = 0; k < 4; ++k) text[static_cast<size_t>(at + k)] = static_cast<char>((shown >> (8 * k)) & 0xFF);
     }
     return text;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "BuiltinSet.h"
+#include "BuiltinTables.h"
 #include "Delays.h"
 #include "ExprRecord.h"
 #include "I2cBus.h"
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace zul::compiler {
-
-class CompileSession;
 
 // A BuiltinHandler (BuiltinSet.h) generates a built-in's items from its argument operands and leaves
 // its value as the top item; problems are raised as Ecerror. extra is the entry's extra word.
@@ -59,8 +58,17 @@ struct BuiltinEntry {
 
 class BuiltinLibrary {
 public:
-    explicit BuiltinLibrary(CompileSession& session)
-        : session_(session), ports_(session), serial_(session), i2c_(session), rtos_(session) {}
+    // The library over the compile's tables (their library left unset: the library's own copy
+    // names the library).
+    explicit BuiltinLibrary(const BuiltinTables& tables)
+        : tables_(tables), ports_(tables_), serial_(tables_), i2c_(tables_), rtos_(tables_) {
+        tables_.library = this;
+    }
+    BuiltinLibrary(const BuiltinLibrary&) = delete;
+    BuiltinLibrary& operator=(const BuiltinLibrary&) = delete;
+
+    // The tables the generators are handed.
+    const BuiltinTables& tables() const { return tables_; }
 
     // After each part selection: empties the built-in function table and every #use state, then
     // registers the part's built-in functions and appends the start-up settings they need.
@@ -139,7 +147,7 @@ private:
     void registerPartBuiltins();
     void emitStartupSettings();
 
-    CompileSession& session_;
+    BuiltinTables tables_;
     std::vector<BuiltinEntry> builtins_;
     uint16_t registrationLine_ = 0;
     std::function<void()> dynamicMemory_;

@@ -14,10 +14,10 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct BuiltinTables;
 
-using BuiltinHandler = void (*)(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                                uint16_t extra);
+using BuiltinHandler = void (*)(const BuiltinTables& tables, EXPR_RECORD& record,
+                                std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 
 struct BuiltinVariant {
     std::string_view name;   // upper case, as in the registration table

@@ -6,7 +6,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "ConfigurationWords.h"
 #include "PartModelRules.h"
 #include "SelectedPart.h"
@@ -33,27 +33,27 @@ void moveByte(EXPR_RECORD& record, uint16_t address, const OPERAND_RECORD& value
                isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
 }
 
-void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n) {
-    PushBitInstruction(session, record, op, address, n);
+void bit(const BuiltinTables& tables, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n) {
+    PushBitInstruction(tables, record, op, address, n);
 }
 
 }  // namespace
 
-uint32_t Ccp1Pin(CompileSession& session) {
-    const SelectedPart& part = session.part();
+uint32_t Ccp1Pin(const BuiltinTables& tables) {
+    const SelectedPart& part = tables.part;
     auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
     const uint16_t device = part.DeviceNumber();
     if (device == 627 || device == 628) return pin('B', 3);
-    const ConfigurationWords& fuses = session.configurationWords();
+    const ConfigurationWords& fuses = tables.configurationWords;
     if (fuses.FuseKeywordState("CCPB3") == 2) return pin('B', 3);
     if (fuses.FuseKeywordState("CCPB2") != 0) return pin('B', 2);
     if (part.PinExists(part.PortAddressOfLetter('C'), 2)) return pin('C', 2);
     return pin('B', 3);
 }
 
-void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
+void SetupCcpPinAndMode(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& mode, uint32_t pin,
                         uint16_t ccpcon) {
-    PortDirections& ports = session.builtins().ports();
+    PortDirections& ports = tables.builtins().ports();
     if (isConstant(mode)) {
         const int32_t e = mode.value & 0x0F;
         const bool drives = ((mode.value & kCcpDirectionBit) != 0 && e < 10) || e == kCcpCompareToggle || e > 11;
@@ -64,35 +64,35 @@ void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPER
         else
             ports.EmitTrisInput(record, pin);
         if ((mode.value & kCcpDirectionBit) == 0 && e != kCcpCompareToggle)
-            PushInstruction(session, record, Op::ClrF, NewRegOperand(ccpcon));
+            PushInstruction(tables, record, Op::ClrF, NewRegOperand(ccpcon));
         PushAssign(record, NewRegOperand(ccpcon), NewConstOperand(mode.value & 0xFF));
     } else {
         // The modes that drive the pin, as for a constant: compare toggle (2), compare set or clear
         // (8, 9) and PWM (12 to 15) make it an output; capture and the compare modes that leave the
         // pin alone (10, 11) an input. e := mode AND 0x0F in S1.
-        const uint16_t output = session.labels().NewLabel();
-        const uint16_t input = session.labels().NewLabel();
-        const uint16_t done = session.labels().NewLabel();
-        const uint16_t status = BuiltinRegistersOf(session).status;
+        const uint16_t output = tables.labels.NewLabel();
+        const uint16_t input = tables.labels.NewLabel();
+        const uint16_t done = tables.labels.NewLabel();
+        const uint16_t status = BuiltinRegistersOf(tables).status;
         PushAssign(record, NewWOperand(), ByteOf(mode, 0));
-        PushInstruction(session, record, Op::AndLW, NewConstOperand(0x0F));
-        PushInstruction(session, record, Op::MovWF, s1());
-        PushInstruction(session, record, Op::XorLW, NewConstOperand(kCcpCompareToggle));
-        bit(session, record, Op::BTFSC, status, kZeroBit);
-        PushJump(session, record, output);
-        bit(session, record, Op::BTFSS, pseudo_register::ScratchByte0, 3);  // 0 to 7: capture
-        PushJump(session, record, input);
-        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 2);  // 12 to 15: PWM
-        PushJump(session, record, output);
-        bit(session, record, Op::BTFSC, pseudo_register::ScratchByte0, 1);  // 10, 11
-        PushJump(session, record, input);
+        PushInstruction(tables, record, Op::AndLW, NewConstOperand(0x0F));
+        PushInstruction(tables, record, Op::MovWF, s1());
+        PushInstruction(tables, record, Op::XorLW, NewConstOperand(kCcpCompareToggle));
+        bit(tables, record, Op::BTFSC, status, kZeroBit);
+        PushJump(tables, record, output);
+        bit(tables, record, Op::BTFSS, pseudo_register::ScratchByte0, 3);  // 0 to 7: capture
+        PushJump(tables, record, input);
+        bit(tables, record, Op::BTFSC, pseudo_register::ScratchByte0, 2);  // 12 to 15: PWM
+        PushJump(tables, record, output);
+        bit(tables, record, Op::BTFSC, pseudo_register::ScratchByte0, 1);  // 10, 11
+        PushJump(tables, record, input);
         PushLabelHere(record, output);
         ports.EmitPinDirection(record, pin, false);
-        PushJump(session, record, done);
+        PushJump(tables, record, done);
         PushLabelHere(record, input);
         ports.EmitPinDirection(record, pin, true);
         PushLabelHere(record, done);
-        PushInstruction(session, record, Op::ClrF, NewRegOperand(ccpcon));
+        PushInstruction(tables, record, Op::ClrF, NewRegOperand(ccpcon));
         moveByte(record, ccpcon, mode);
     }
     PushNoValue(record);
@@ -101,18 +101,18 @@ void SetupCcpPinAndMode(CompileSession& session, EXPR_RECORD& record, const OPER
 // A one-byte duty is CCPRxL alone; a wider one is 10 bits, the high 8 to CCPRxL and the low 2 to
 // CCPxCON bits 5 and 4. The duty is rotated in a copy (S2, S3) unless it is the expression's own
 // temporary.
-void PushPwmDuty(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& duty, uint16_t ccprl,
+void PushPwmDuty(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& duty, uint16_t ccprl,
                  uint16_t ccpcon) {
     if (isConstant(duty)) {
         PushAssign(record, NewRegOperand(ccprl), NewConstOperand((duty.value >> 2) & 0xFF));
-        PushInstruction(session, record, Op::MovF, NewRegOperand(ccpcon));
-        PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
-        PushInstruction(session, record, Op::IorLW, NewConstOperand((duty.value << 4) & kDutyLowBits));
-        PushInstruction(session, record, Op::MovWF, NewRegOperand(ccpcon));
+        PushInstruction(tables, record, Op::MovF, NewRegOperand(ccpcon));
+        PushInstruction(tables, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
+        PushInstruction(tables, record, Op::IorLW, NewConstOperand((duty.value << 4) & kDutyLowBits));
+        PushInstruction(tables, record, Op::MovWF, NewRegOperand(ccpcon));
         PushNoValue(record);
         return;
     }
-    if (session.types().TypeByteSize(duty.type) < 2) {
+    if (tables.types.TypeByteSize(duty.type) < 2) {
         moveByte(record, ccprl, duty);
         PushNoValue(record);
         return;
@@ -120,36 +120,36 @@ void PushPwmDuty(CompileSession& session, EXPR_RECORD& record, const OPERAND_REC
     OPERAND_RECORD low = ByteOf(duty, 0);
     OPERAND_RECORD high = ByteOf(duty, 1);
     if (duty.kind != ok::Dyn) {
-        session.part().UseLargeScratch();
+        tables.part.UseLargeScratch();
         low = NewRegOperand(pseudo_register::ScratchByte1);
         high = NewRegOperand(pseudo_register::ScratchByte2);
         PushAssign(record, low, ByteOf(duty, 0));
         PushAssign(record, high, ByteOf(duty, 1));
     }
-    const Op rrf = RotateThroughCarry(session, false);
+    const Op rrf = RotateThroughCarry(tables, false);
     for (int k = 0; k < 2; ++k) {
-        PushInstruction(session, record, rrf, high, Dest::F);
-        PushInstruction(session, record, rrf, low, Dest::F);
+        PushInstruction(tables, record, rrf, high, Dest::F);
+        PushInstruction(tables, record, rrf, low, Dest::F);
     }
-    PushInstruction(session, record, rrf, high, Dest::F);
+    PushInstruction(tables, record, rrf, high, Dest::F);
     PushAssign(record, NewRegOperand(ccprl), low);
-    PushInstruction(session, record, rrf, high, Dest::F);
-    PushInstruction(session, record, rrf, high, Dest::W);
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(kDutyLowBits));
-    PushInstruction(session, record, Op::MovWF, s1());
-    PushInstruction(session, record, Op::MovF, NewRegOperand(ccpcon));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
-    PushInstruction(session, record, Op::IorWF, s1());
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(ccpcon));
+    PushInstruction(tables, record, rrf, high, Dest::F);
+    PushInstruction(tables, record, rrf, high, Dest::W);
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(kDutyLowBits));
+    PushInstruction(tables, record, Op::MovWF, s1());
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(ccpcon));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(static_cast<uint8_t>(~kDutyLowBits)));
+    PushInstruction(tables, record, Op::IorWF, s1());
+    PushInstruction(tables, record, Op::MovWF, NewRegOperand(ccpcon));
     PushNoValue(record);
 }
 
 // SET_PWMx_DUTY(duty) where CCPxCON lies at a fixed distance from CCPRxL (the extra word).
-void SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetPwmDutyHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t ccprl) {
-    RequirePeripheralSequences(session, "SET_PWM_DUTY");
-    const uint16_t ccpcon = static_cast<uint16_t>(ccprl + BuiltinRegistersOf(session).ccpconFromCcprl);
-    PushPwmDuty(session, record, arguments[0], ccprl, ccpcon);
+    RequirePeripheralSequences(tables, "SET_PWM_DUTY");
+    const uint16_t ccpcon = static_cast<uint16_t>(ccprl + BuiltinRegistersOf(tables).ccpconFromCcprl);
+    PushPwmDuty(tables, record, arguments[0], ccprl, ccpcon);
 }
 
 }  // namespace zul::compiler

@@ -7,7 +7,7 @@
 #include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "ConfigurationWords.h"
 #include "DirectiveArguments.h"
 #include "Ecerror.h"
@@ -52,8 +52,8 @@ uint64_t longestDelay(unsigned depth, bool restartWdt) {
 
 class DelayWriter {
 public:
-    DelayWriter(CompileSession& session, EXPR_RECORD& record)
-        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt) {}
+    DelayWriter(const BuiltinTables& tables, EXPR_RECORD& record)
+        : tables_(tables), record_(record), restartWdt_(tables.builtins().delays().restartWdt) {}
 
     // cycles on the loop counters S1..S<depth>.
     void delay(uint64_t cycles, unsigned depth) {
@@ -67,7 +67,7 @@ public:
         }
         unsigned level = 2;
         while (level < depth && cycles > longestDelay(level, restartWdt_)) ++level;
-        if (level > 2) session_.part().UseLargeScratch();  // S3 and S4 exist in the large scratch area only
+        if (level > 2) tables_.part.UseLargeScratch();  // S3 and S4 exist in the large scratch area only
         outer(cycles, level);
     }
 
@@ -79,9 +79,9 @@ private:
         const uint64_t passes = std::min(kLoopCounts, (cycles - 1) / pass);
         const uint16_t counter = pseudo_register::ScratchByte0;
         load(counter, passes);
-        const uint16_t top = session_.labels().NewLabel();
+        const uint16_t top = tables_.labels.NewLabel();
         PushLabelHere(record_, top);
-        if (restartWdt_) PushInstruction(session_, record_, Op::ClrWdt);
+        if (restartWdt_) PushInstruction(tables_, record_, Op::ClrWdt);
         loopEnd(counter, top);
         nops(cycles - 1 - pass * passes);
     }
@@ -94,7 +94,7 @@ private:
         const uint64_t inner = (cycles - 1) / passes - kOuterPass;
         const uint16_t counter = static_cast<uint16_t>(pseudo_register::ScratchByte0 + level - 1);
         load(counter, passes);
-        const uint16_t top = session_.labels().NewLabel();
+        const uint16_t top = tables_.labels.NewLabel();
         PushLabelHere(record_, top);
         delay(inner, level - 1);
         loopEnd(counter, top);
@@ -102,20 +102,20 @@ private:
     }
 
     void load(uint16_t counter, uint64_t passes) {
-        PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes & 0xFF)));
-        PushInstruction(session_, record_, Op::MovWF, NewRegOperand(counter));
+        PushInstruction(tables_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes & 0xFF)));
+        PushInstruction(tables_, record_, Op::MovWF, NewRegOperand(counter));
     }
 
     void loopEnd(uint16_t counter, uint16_t top) {
-        PushInstruction(session_, record_, Op::DecFSZ, NewRegOperand(counter), Dest::F);
-        PushLoopJump(session_, record_, top);
+        PushInstruction(tables_, record_, Op::DecFSZ, NewRegOperand(counter), Dest::F);
+        PushLoopJump(tables_, record_, top);
     }
 
     void nops(uint64_t count) {
-        for (uint64_t k = 0; k < count; ++k) PushInstruction(session_, record_, Op::Nop);
+        for (uint64_t k = 0; k < count; ++k) PushInstruction(tables_, record_, Op::Nop);
     }
 
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     EXPR_RECORD& record_;
     bool restartWdt_;
 };
@@ -147,32 +147,32 @@ constexpr int32_t kBankNotKnown = 255;     // the bank in force as the code gene
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // FSR0 := the address of the routine's count parameter.
-void pointAtParameter(CompileSession& session, EXPR_RECORD& record, uint16_t parameter) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
+void pointAtParameter(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t parameter) {
+    const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
     OPERAND_RECORD address = NewVarOperand(parameter, 0, type_code::Byte);
     address.kind = operand_kind::VarAddress;
     address.type = PointerTypeTo(type_code::Byte);
     OPERAND_RECORD fsr = reg(registers.fsr0l);
-    if (session.part().PointerSize() == 2) {
+    if (tables.part.PointerSize() == 2) {
         fsr.type = PointerTypeTo(type_code::Byte);
         PushAssign(record, fsr, address);
     } else {
         PushAssign(record, fsr, address);
-        if (registers.fsr0h != 0) PushInstruction(session, record, Op::ClrF, reg(registers.fsr0h));
+        if (registers.fsr0h != 0) PushInstruction(tables, record, Op::ClrF, reg(registers.fsr0h));
     }
     record.fsrItem = 0;
 }
 
 // The page bits a call vector sets on a core whose calls run through vectors: one for two pages,
 // two for more.
-uint64_t vectorPageBits(CompileSession& session) {
-    const uint8_t pages = session.part().RomPageCount();
+uint64_t vectorPageBits(const BuiltinTables& tables) {
+    const uint8_t pages = tables.part.RomPageCount();
     return pages > 2 ? 2 : pages == 2 ? 1 : 0;
 }
 
 // What a call of a delay routine through a call vector costs besides a plain CALL: the vector's
 // GOTO, and every page bit set in the vector and set back after the return.
-uint64_t vectorCallCycles(CompileSession& session) { return kVectorJumpCycles + 2 * vectorPageBits(session); }
+uint64_t vectorCallCycles(const BuiltinTables& tables) { return kVectorJumpCycles + 2 * vectorPageBits(tables); }
 
 // The pass of a loop on S1 alone that makes `cycles` (the load, 256 passes at most, the last one's
 // DECFSZ skipping): the fewest cycles from one loop's pass on.
@@ -188,32 +188,32 @@ bool oneCounterFillerFits(uint64_t cycles, bool restartWdt) {
 // A delay of `cycles` on S1 alone: one inline loop where it reaches, else MOVLW a; MOVWF S1; top:
 // [CLRWDT]; padding; DECFSZ S1,F; GOTO top with a pass of p cycles (1 + a x p), then the rest. The
 // padding is GOTOs to the next word (two cycles a word) and a NOP for an odd cycle.
-void oneCounterDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
-    const bool restartWdt = session.builtins().delays().restartWdt;
+void oneCounterDelay(const BuiltinTables& tables, EXPR_RECORD& record, uint64_t cycles) {
+    const bool restartWdt = tables.builtins().delays().restartWdt;
     if (cycles <= longestDelay(1, restartWdt)) {
-        EmitDelayCycles(session, record, cycles);
+        EmitDelayCycles(tables, record, cycles);
         return;
     }
     const uint64_t pass = oneCounterPass(cycles, restartWdt);
     const uint64_t passes = (cycles - 1) / pass;
     const OPERAND_RECORD counter = reg(pseudo_register::ScratchByte0);
     PushCodeGenState(record, 4, isa::kTimedLoopMode);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes & 0xFF)));
-    PushInstruction(session, record, Op::MovWF, counter);
-    const uint16_t top = session.labels().NewLabel();
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes & 0xFF)));
+    PushInstruction(tables, record, Op::MovWF, counter);
+    const uint16_t top = tables.labels.NewLabel();
     PushLabelHere(record, top);
-    if (restartWdt) PushInstruction(session, record, Op::ClrWdt);
+    if (restartWdt) PushInstruction(tables, record, Op::ClrWdt);
     const uint64_t padding = pass - innerPass(restartWdt);
     for (uint64_t k = 0; k < padding / 2; ++k) {
-        const uint16_t next = session.labels().NewLabel();
-        PushLoopJump(session, record, next);
+        const uint16_t next = tables.labels.NewLabel();
+        PushLoopJump(tables, record, next);
         PushLabelHere(record, next);
     }
-    if (padding % 2 != 0) PushInstruction(session, record, Op::Nop);
-    PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
-    PushLoopJump(session, record, top);
+    if (padding % 2 != 0) PushInstruction(tables, record, Op::Nop);
+    PushInstruction(tables, record, Op::DecFSZ, counter, Dest::F);
+    PushLoopJump(tables, record, top);
     PushCodeGenState(record, 4, 0);
-    EmitDelayCycles(session, record, cycles - 1 - passes * pass);
+    EmitDelayCycles(tables, record, cycles - 1 - passes * pass);
 }
 
 // The loop multiplier b: one pass handles b units and lasts c cycles, c as near a whole number as
@@ -285,14 +285,14 @@ CallOverhead fixedOverhead(uint64_t callCycles, double unitCycles, int64_t room)
 // A call with count N takes A + M x c - s cycles: M = (N - e) div b passes of c cycles, A the fixed
 // cycles of the call and s what the first pass leaves out. e (in units) and s together make up A, so
 // that the call as a whole lasts N units to within one pass.
-DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& name, uint16_t lineIndex,
+DelayRoutineShape generateDelayLoop(const BuiltinTables& tables, const std::string& name, uint16_t lineIndex,
                                     double unitCycles) {
     uint64_t units = 1;
     uint64_t passCycles = 1;
     chooseMultiplier(unitCycles, units, passCycles);
     passCycles = std::max(passCycles, kOuterPass);  // a clock too slow for a unit of a few cycles
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    const bool restartWdt = session.builtins().delays().restartWdt;
+    const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
+    const bool restartWdt = tables.builtins().delays().restartWdt;
     // A core with a fixed call overhead works on the parameter itself. On a core with a bank select
     // register the count arrives in W and the routine keeps it in S3, in the access bank: the call
     // then costs the same wherever RAM and code lie (its filler keeps to S1 and S2). So it does on a
@@ -304,24 +304,24 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
     const bool vectorCall = registers.delayCallThroughVector;
     const bool vectorCountInW = vectorCall && oneCounterFillerFits(passCycles - kOuterPass, restartWdt);
     const bool direct = registers.delayCallOverhead != 0 && !vectorCountInW;
-    const TargetLayout* layout = session.target().layout();
+    const TargetLayout* layout = tables.target.layout();
     const std::optional<FixedCostCall> fixedCall =
-        direct || vectorCall || layout == nullptr ? std::nullopt : layout->FixedCostCallForm(session.part());
-    const bool bankSelectedDirectly = BuiltinSequencesOf(session).selectsBankDirectly();
+        direct || vectorCall || layout == nullptr ? std::nullopt : layout->FixedCostCallForm(tables.part);
+    const bool bankSelectedDirectly = BuiltinSequencesOf(tables).selectsBankDirectly();
     const bool countInW = vectorCountInW || (!direct && (bankSelectedDirectly || fixedCall) &&
                                              passCycles - kOuterPass <= LongestDelayOnCounters(2, restartWdt));
     const uint64_t callExtraCycles = countInW && fixedCall    ? fixedCall->cycles
-                                     : countInW && vectorCall ? vectorCallCycles(session)
+                                     : countInW && vectorCall ? vectorCallCycles(tables)
                                                               : 0;
     uint16_t number = 0;
-    LookupOrAddUserId(session, name, number);
-    const uint16_t routine = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate,
-                                                                            countInW ? 0 : 1, type_code::Byte);
+    LookupOrAddUserId(tables, name, number);
+    const uint16_t routine = tables.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate,
+                                                                         countInW ? 0 : 1, type_code::Byte);
     const OPERAND_RECORD count = direct     ? NewVarOperand(static_cast<uint16_t>(routine + 1), 0, type_code::Byte)
                                  : countInW ? reg(vectorCall ? kVectorRoutineCount : kRoutineCount)
                                             : reg(registers.indf0);
-    const uint16_t end = session.labels().NewLabel();
-    const uint16_t dec = session.labels().NewLabel();
+    const uint16_t end = tables.labels.NewLabel();
+    const uint16_t dec = tables.labels.NewLabel();
 
     // Each pass: the filler, then DECFSZ and BRA; with RESTART_WDT a CLRWDT takes a filler cycle.
     uint64_t filler = passCycles - kOuterPass;
@@ -342,64 +342,63 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
 
     EXPR_RECORD record;
     InitExprRecord(record);
-    if (throughPointer) pointAtParameter(session, record, static_cast<uint16_t>(routine + 1));
+    if (throughPointer) pointAtParameter(tables, record, static_cast<uint16_t>(routine + 1));
     PushCodeGenState(record, 4, 1);
     if (countInW) {
         // S3 and S4 exist in the large scratch area only; with the fixed-cost call form, whose cores
         // have little RAM, the calls ask for it (a routine nothing calls is left out).
-        if (!fixedCall && !vectorCall) session.part().UseLargeScratch();
-        PushInstruction(session, record, Op::MovWF, count);
+        if (!fixedCall && !vectorCall) tables.part.UseLargeScratch();
+        PushInstruction(tables, record, Op::MovWF, count);
     }
     if (overhead.units != 0) {
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead.units)));
-        PushInstruction(session, record, Op::SubWF, count, Dest::F);
-        PushBitInstruction(session, record, Op::BTFSS, registers.status, kCarryBit);
-        PushLoopJump(session, record, end);
+        PushInstruction(tables, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(overhead.units)));
+        PushInstruction(tables, record, Op::SubWF, count, Dest::F);
+        PushBitInstruction(tables, record, Op::BTFSS, registers.status, kCarryBit);
+        PushLoopJump(tables, record, end);
     }
     if (units > 1) {
-        PushBitInstruction(session, record, Op::BCF, registers.status, kCarryBit);
+        PushBitInstruction(tables, record, Op::BCF, registers.status, kCarryBit);
         if (units > 2) {
-            PushInstruction(session, record, Op::MovLW, NewConstOperand(units == 4 ? 0xFC : 0xF8));
-            PushInstruction(session, record, Op::AndWF, count, Dest::F);
+            PushInstruction(tables, record, Op::MovLW, NewConstOperand(units == 4 ? 0xFC : 0xF8));
+            PushInstruction(tables, record, Op::AndWF, count, Dest::F);
         }
         for (uint64_t k = units; k > 1; k /= 2)
-            PushInstruction(session, record, RotateThroughCarry(session, false), count, Dest::F);
+            PushInstruction(tables, record, RotateThroughCarry(tables, false), count, Dest::F);
     }
-    PushInstruction(session, record, Op::MovF, count, Dest::W);
-    PushBitInstruction(session, record, Op::BTFSC, registers.status, kZeroBit);
-    PushLoopJump(session, record, end);
+    PushInstruction(tables, record, Op::MovF, count, Dest::W);
+    PushBitInstruction(tables, record, Op::BTFSC, registers.status, kZeroBit);
+    PushLoopJump(tables, record, end);
     auto emitFiller = [&](uint64_t cycles) {
-        if (clearWatchdog) PushInstruction(session, record, Op::ClrWdt);
+        if (clearWatchdog) PushInstruction(tables, record, Op::ClrWdt);
         PushCodeGenState(record, 4, 0);
         if (vectorCall && countInW)
-            oneCounterDelay(session, record, cycles);
+            oneCounterDelay(tables, record, cycles);
         else
-            EmitDelayCycles(session, record, cycles);
+            EmitDelayCycles(tables, record, cycles);
         PushCodeGenState(record, 4, 1);
     };
     if (overhead.firstPassShortened) {
         emitFiller(filler - kJumpCycles - overhead.cycles);
-        PushLoopJump(session, record, dec);
+        PushLoopJump(tables, record, dec);
     }
     uint16_t top = dec;
     if (filler > 0 || clearWatchdog) {
-        top = session.labels().NewLabel();
+        top = tables.labels.NewLabel();
         PushLabelHere(record, top);
         emitFiller(filler);
     }
     PushLabelHere(record, dec);
-    PushInstruction(session, record, Op::DecFSZ, count, Dest::F);
-    PushLoopJump(session, record, top);
+    PushInstruction(tables, record, Op::DecFSZ, count, Dest::F);
+    PushLoopJump(tables, record, top);
     PushLabelHere(record, end);
     PushCodeGenState(record, 4, 0);
     uint8_t status = code::NoErrors;
-    session.procedures().DefineProcedure(number, 0, 1, static_cast<int16_t>(lineIndex), record, status,
-                                         table_kind::Procedure, 0);
+    tables.procedures.DefineProcedure(number, 0, 1, static_cast<int16_t>(lineIndex), record, status,
+                                      table_kind::Procedure, 0);
     if (status != code::NoErrors) throw Ecerror(status, name);
-    if (countInW && fixedCall)
-        session.procedures().procedure(session.procedures().FindProcedure(number)).fixedCostCalls = 1;
+    if (countInW && fixedCall) tables.procedures.procedure(tables.procedures.FindProcedure(number)).fixedCostCalls = 1;
     // Never entered by a jump from a single call site: every call takes the same form.
-    if (vectorCall) session.procedures().procedure(session.procedures().FindProcedure(number)).shared = 1;
+    if (vectorCall) tables.procedures.procedure(tables.procedures.FindProcedure(number)).shared = 1;
     DelayRoutineShape shape;
     shape.number = number;
     shape.unitCycles = unitCycles;
@@ -415,7 +414,7 @@ DelayRoutineShape generateDelayLoop(CompileSession& session, const std::string& 
         shape.callWords = 1 + fixedCall->words;
         shape.fixedCostCall = true;
     }
-    if (countInW && vectorCall) shape.callWords = 1 + vectorPageBits(session);  // the CALL, the page bits set back
+    if (countInW && vectorCall) shape.callWords = 1 + vectorPageBits(tables);  // the CALL, the page bits set back
     return shape;
 }
 
@@ -476,9 +475,9 @@ uint32_t parseClock(const std::string& text) {
 
 }  // namespace
 
-void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex) {
-    RequirePeripheralSequences(session, "#USE DELAY");
-    BuiltinLibrary& library = session.builtins();
+void ParseUseDelay(const BuiltinTables& tables, std::string options, uint16_t lineIndex) {
+    RequirePeripheralSequences(tables, "#USE DELAY");
+    BuiltinLibrary& library = tables.builtins();
     DelaySettings& settings = library.delays();
     settings.restartWdt = false;
     std::string word;
@@ -498,23 +497,23 @@ void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIn
     settings.restartWdt = restartWdt;
     const std::string n = std::to_string(settings.routineCounter);
     if (!library.IsBuiltinHandlerRegistered(DelayMsHandler)) library.AddBuiltin(DelayMsHandler, "DELAY_MS", 1, "");
-    settings.ms = generateDelayLoop(session, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
+    settings.ms = generateDelayLoop(tables, "@delay_ms" + n, lineIndex, settings.clock / 4000.0);
     settings.msRoutine = settings.ms.number;
     if (!library.IsBuiltinHandlerRegistered(DelayUsHandler)) library.AddBuiltin(DelayUsHandler, "DELAY_US", 1, "");
-    settings.us = generateDelayLoop(session, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
+    settings.us = generateDelayLoop(tables, "@delay_us" + n, lineIndex, settings.clock / 4000000.0);
     settings.usRoutine = settings.us.number;
     ++settings.routineCounter;
     CheckArgsConsumed(options);
     // The first clock since #device starts the internal oscillator at its speed when the fuses run
     // the part from it.
-    const SelectedPart& part = session.part();
-    const ConfigurationWords& fuses = session.configurationWords();
+    const SelectedPart& part = tables.part;
+    const ConfigurationWords& fuses = tables.configurationWords;
     // A core without OSCCON (the 12-bit parts run their internal oscillator at its one speed) gets
     // no oscillator-select code.
-    if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 && BuiltinRegistersOf(session).osccon != 0 &&
+    if (settings.routineCounter == 2 && part.InternalOscillatorType() != 0 && BuiltinRegistersOf(tables).osccon != 0 &&
         (fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2)) {
         const int ircf = internalOscillatorSetting(settings.clock);
-        if (ircf >= 0) library.AppendStartupAssign(BuiltinRegistersOf(session).osccon, ircf << kIrcfShift);
+        if (ircf >= 0) library.AppendStartupAssign(BuiltinRegistersOf(tables).osccon, ircf << kIrcfShift);
     }
 }
 
@@ -531,10 +530,10 @@ bool isVariableOrTemporary(const OPERAND_RECORD& operand) {
 }
 
 // The cycles of count units at the clock: count x clock / (4 x unitsPerSecond), to the nearest cycle.
-uint64_t cyclesOf(CompileSession& session, int32_t count, uint64_t unitsPerSecond) {
+uint64_t cyclesOf(const BuiltinTables& tables, int32_t count, uint64_t unitsPerSecond) {
     if (count < 0) throw Ecerror(code::ConstantOutOfRange, std::to_string(count) + " is not 0..2147483647");
     const uint64_t divisor = kCyclesPerSecondOfClock * unitsPerSecond;
-    return (static_cast<uint64_t>(count) * DelayClockHz(session) + divisor / 2) / divisor;
+    return (static_cast<uint64_t>(count) * DelayClockHz(tables) + divisor / 2) / divisor;
 }
 
 // 256 units at the clock in 256ths of a cycle, to the nearest: the whole cycles of a high-byte block
@@ -547,16 +546,16 @@ struct BlockCycles {
 constexpr uint64_t kBlockFractionCycles = 4;  // MOVLW, ADDWF, BTFSC skipping the jump: one more on a carry
 constexpr int32_t kFractionStart = 0x80;      // the accumulator's start: each carry comes at half a cycle
 
-BlockCycles blockCycles(CompileSession& session, uint64_t unitsPerSecond) {
+BlockCycles blockCycles(const BuiltinTables& tables, uint64_t unitsPerSecond) {
     const uint64_t divisor = kCyclesPerSecondOfClock * unitsPerSecond;
-    const uint64_t in256ths = (static_cast<uint64_t>(DelayClockHz(session)) * 256 * 256 + divisor / 2) / divisor;
+    const uint64_t in256ths = (static_cast<uint64_t>(DelayClockHz(tables)) * 256 * 256 + divisor / 2) / divisor;
     return {in256ths / 256, in256ths % 256};
 }
 
 // Whether the high-byte blocks carry a fraction of a cycle: where 256 units are no whole number of
 // cycles and a block has room for the step.
-bool blocksCarryFraction(CompileSession& session, uint64_t unitsPerSecond) {
-    const BlockCycles block = blockCycles(session, unitsPerSecond);
+bool blocksCarryFraction(const BuiltinTables& tables, uint64_t unitsPerSecond) {
+    const BlockCycles block = blockCycles(tables, unitsPerSecond);
     return block.fraction != 0 && block.whole >= kHighByteLoopCycles + kBlockFractionCycles;
 }
 
@@ -567,55 +566,55 @@ bool blocksCarryFraction(CompileSession& session, uint64_t unitsPerSecond) {
 // carry lengthens the block by one cycle, so the blocks together stay within a cycle of the ideal.
 // The accumulator's start (MOVLW, MOVWF) adds two cycles the sequence's own units leave in: the
 // routine's loop rounds the low byte down by up to a pass.
-void waitHighByteBlocks(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& high,
+void waitHighByteBlocks(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& high,
                         uint64_t unitsPerSecond, uint16_t done) {
-    const bool carryFraction = blocksCarryFraction(session, unitsPerSecond);
-    const BlockCycles block = blockCycles(session, unitsPerSecond);
+    const bool carryFraction = blocksCarryFraction(tables, unitsPerSecond);
+    const BlockCycles block = blockCycles(tables, unitsPerSecond);
     uint8_t accumulatorSlot = 0;
     OPERAND_RECORD accumulator = NewNoneOperand();
     if (carryFraction) {
-        accumulatorSlot = ReserveScratchByte(session, record);
+        accumulatorSlot = ReserveScratchByte(tables, record);
         accumulator = NewScratchOperand(accumulatorSlot);
         PushCodeGenState(record, 4, 1);
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(kFractionStart));
-        PushInstruction(session, record, Op::MovWF, accumulator);
+        PushInstruction(tables, record, Op::MovLW, NewConstOperand(kFractionStart));
+        PushInstruction(tables, record, Op::MovWF, accumulator);
     }
-    const uint16_t top = session.labels().NewLabel();
+    const uint16_t top = tables.labels.NewLabel();
     PushCodeGenState(record, 4, 1);
     PushLabelHere(record, top);
-    PushInstruction(session, record, Op::MovF, high, Dest::F);
-    PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kZeroBit);
-    PushLoopJump(session, record, done);
-    uint64_t rest = cyclesOf(session, 256, unitsPerSecond);
+    PushInstruction(tables, record, Op::MovF, high, Dest::F);
+    PushBitInstruction(tables, record, Op::BTFSC, BuiltinRegistersOf(tables).status, kZeroBit);
+    PushLoopJump(tables, record, done);
+    uint64_t rest = cyclesOf(tables, 256, unitsPerSecond);
     if (carryFraction) {
         PushCodeGenState(record, 4, isa::kTimedLoopMode);
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(block.fraction)));
-        PushInstruction(session, record, Op::AddWF, accumulator, Dest::F);
-        PushBitInstruction(session, record, Op::BTFSC, BuiltinRegistersOf(session).status, kCarryBit);
-        const uint16_t next = session.labels().NewLabel();
-        PushLoopJump(session, record, next);
+        PushInstruction(tables, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(block.fraction)));
+        PushInstruction(tables, record, Op::AddWF, accumulator, Dest::F);
+        PushBitInstruction(tables, record, Op::BTFSC, BuiltinRegistersOf(tables).status, kCarryBit);
+        const uint16_t next = tables.labels.NewLabel();
+        PushLoopJump(tables, record, next);
         PushLabelHere(record, next);
         rest = block.whole - kBlockFractionCycles;
     }
-    EmitDelayCycles(session, record, rest > kHighByteLoopCycles ? rest - kHighByteLoopCycles : 0);
+    EmitDelayCycles(tables, record, rest > kHighByteLoopCycles ? rest - kHighByteLoopCycles : 0);
     PushCodeGenState(record, 4, 1);
-    PushInstruction(session, record, Op::DecF, high, Dest::F);
-    PushLoopJump(session, record, top);
+    PushInstruction(tables, record, Op::DecF, high, Dest::F);
+    PushLoopJump(tables, record, top);
     PushLabelHere(record, done);
     PushCodeGenState(record, 4, 0);
-    if (carryFraction) FreeScratch(record, session.types(), accumulatorSlot, type_code::Byte);
+    if (carryFraction) FreeScratch(record, tables.types, accumulatorSlot, type_code::Byte);
 }
 
 // The units of the two-byte sequence's own cycles. None where a unit is too long for them to matter:
 // the plain sequence serves.
-int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond) {
-    double fixedCycles = BuiltinSequencesOf(session).delayCountCycles().fixed;
+int32_t twoByteOwnUnits(const BuiltinTables& tables, uint64_t unitsPerSecond) {
+    double fixedCycles = BuiltinSequencesOf(tables).delayCountCycles().fixed;
     const double unitCycles =
-        static_cast<double>(DelayClockHz(session)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
+        static_cast<double>(DelayClockHz(tables)) / static_cast<double>(kCyclesPerSecondOfClock * unitsPerSecond);
     // A routine that takes a fixed overhead off its count runs over by what its own cycles exceed
     // that figure: the sequence takes that off too.
-    if (BuiltinRegistersOf(session).delayCallOverhead != 0) {
-        const DelaySettings& settings = session.builtins().delays();
+    if (BuiltinRegistersOf(tables).delayCallOverhead != 0) {
+        const DelaySettings& settings = tables.builtins().delays();
         const DelayRoutineShape& routine = unitsPerSecond == kMillisecondsPerSecond ? settings.ms : settings.us;
         const double over = static_cast<double>(routineCallCycles(routine, kMaxByte)) - kMaxByte * unitCycles;
         fixedCycles += std::max(0.0, over);
@@ -623,22 +622,22 @@ int32_t twoByteOwnUnits(CompileSession& session, uint64_t unitsPerSecond) {
     return static_cast<int32_t>(std::min<double>(255, std::nearbyint(fixedCycles / unitCycles)));
 }
 
-void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t routine, int32_t mode);
+void callWithCountInW(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t routine, int32_t mode);
 
 // A call of a delay routine with a one-byte count: in W for a routine that takes it there, else as
 // its argument.
-void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count) {
-    const DelaySettings& settings = session.builtins().delays();
+void callDelayRoutine(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count) {
+    const DelaySettings& settings = tables.builtins().delays();
     const bool inW = (routine == settings.ms.number && settings.ms.countInW) ||
                      (routine == settings.us.number && settings.us.countInW);
     if (!inW) {
-        CallLibraryRoutine(session, record, routine, count, NewNoneOperand(), NewNoneOperand());
+        CallLibraryRoutine(tables, record, routine, count, NewNoneOperand(), NewNoneOperand());
         return;
     }
-    if (!BuiltinRegistersOf(session).delayCallThroughVector)
-        session.part().UseLargeScratch();  // the routine keeps the count in S3
+    if (!BuiltinRegistersOf(tables).delayCallThroughVector)
+        tables.part.UseLargeScratch();  // the routine keeps the count in S3
     PushAssign(record, NewWOperand(), count);
-    callWithCountInW(session, record, routine, 0);
+    callWithCountInW(tables, record, routine, 0);
 }
 
 // A two-byte count lands within one pass of the routine's loop: the count (copied to H:L) first loses
@@ -646,57 +645,57 @@ void callDelayRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t rou
 // with a high byte left borrows half a block (L += 128, H -= 1, then 128 units inline), so that the
 // routine never gets a count below its own cost while blocks remain. Every path from the copies to
 // the CALL takes the same cycles.
-void callWithTwoByteCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
-                          uint64_t unitsPerSecond) {
-    const BuiltinSequences& sequences = BuiltinSequencesOf(session);
+void callWithTwoByteCount(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t routine,
+                          const OPERAND_RECORD& count, uint64_t unitsPerSecond) {
+    const BuiltinSequences& sequences = BuiltinSequencesOf(tables);
     const DelayCountCycles tests = sequences.delayCountCycles();
-    const int32_t ownUnits = twoByteOwnUnits(session, unitsPerSecond);
-    const uint8_t highSlot = ReserveScratchByte(session, record);
-    const uint8_t lowSlot = ReserveScratchByte(session, record);
+    const int32_t ownUnits = twoByteOwnUnits(tables, unitsPerSecond);
+    const uint8_t highSlot = ReserveScratchByte(tables, record);
+    const uint8_t lowSlot = ReserveScratchByte(tables, record);
     const OPERAND_RECORD high = NewScratchOperand(highSlot);
     const OPERAND_RECORD low = NewScratchOperand(lowSlot);
-    CodeLabels& labels = session.labels();
+    CodeLabels& labels = tables.labels;
     const DelayCountLabels to = {labels.NewLabel(), labels.NewLabel(), labels.NewLabel(), labels.NewLabel()};
     PushAssign(record, high, ByteOf(count, 1));
     PushAssign(record, low, ByteOf(count, 0));
     PushCodeGenState(record, 4, 1);
-    sequences.PushDelayCountTests(session, record, high, low, ownUnits, to);
+    sequences.PushDelayCountTests(tables, record, high, low, ownUnits, to);
     PushLabelHere(record, to.borrow);
-    PushBitInstruction(session, record, Op::BSF, low, 7);
-    PushInstruction(session, record, Op::DecF, high, Dest::F);
-    const uint64_t half = cyclesOf(session, 128, unitsPerSecond);
+    PushBitInstruction(tables, record, Op::BSF, low, 7);
+    PushInstruction(tables, record, Op::DecF, high, Dest::F);
+    const uint64_t half = cyclesOf(tables, 128, unitsPerSecond);
     PushCodeGenState(record, 4, 0);
-    EmitDelayCycles(session, record, half + tests.toCall - tests.toBorrow - 2);
+    EmitDelayCycles(tables, record, half + tests.toCall - tests.toBorrow - 2);
     PushCodeGenState(record, 4, 1);
     PushLabelHere(record, to.call);
     PushCodeGenState(record, 4, 0);
-    callDelayRoutine(session, record, routine, low);
-    waitHighByteBlocks(session, record, high, unitsPerSecond, to.done);
-    FreeScratch(record, session.types(), lowSlot, type_code::Byte);
-    FreeScratch(record, session.types(), highSlot, type_code::Byte);
+    callDelayRoutine(tables, record, routine, low);
+    waitHighByteBlocks(tables, record, high, unitsPerSecond, to.done);
+    FreeScratch(record, tables.types, lowSlot, type_code::Byte);
+    FreeScratch(record, tables.types, highSlot, type_code::Byte);
 }
 
 // A variable count calls the routine with its low byte; a two-byte count then waits 256 units for
 // each unit of its high byte, inline: MOVF d,F; BTFSC STATUS.Z; BRA done; the rest of the 256 units;
 // DECF d,F; BRA top.
-void callWithVariableCount(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& count,
-                           uint64_t unitsPerSecond) {
-    const uint32_t size = session.types().TypeByteSize(count.type);
+void callWithVariableCount(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t routine,
+                           const OPERAND_RECORD& count, uint64_t unitsPerSecond) {
+    const uint32_t size = tables.types.TypeByteSize(count.type);
     if (size > 2) throw Ecerror(code::MustBeConstantOrSimpleVariable, "a delay count of more than 16 bits");
     if (size < 2) {
-        callDelayRoutine(session, record, routine, count);
+        callDelayRoutine(tables, record, routine, count);
         return;
     }
-    if (twoByteOwnUnits(session, unitsPerSecond) > 0) {
-        callWithTwoByteCount(session, record, routine, count, unitsPerSecond);
+    if (twoByteOwnUnits(tables, unitsPerSecond) > 0) {
+        callWithTwoByteCount(tables, record, routine, count, unitsPerSecond);
         return;
     }
-    const uint8_t slot = ReserveScratchByte(session, record);
+    const uint8_t slot = ReserveScratchByte(tables, record);
     const OPERAND_RECORD high = NewScratchOperand(slot);
     PushAssign(record, high, ByteOf(count, 1));
-    callDelayRoutine(session, record, routine, ByteOf(count, 0));
-    waitHighByteBlocks(session, record, high, unitsPerSecond, session.labels().NewLabel());
-    FreeScratch(record, session.types(), slot, type_code::Byte);
+    callDelayRoutine(tables, record, routine, ByteOf(count, 0));
+    waitHighByteBlocks(tables, record, high, unitsPerSecond, tables.labels.NewLabel());
+    FreeScratch(record, tables.types, slot, type_code::Byte);
 }
 
 // The words of the instructions the record holds above item `from` (a call counts callWords).
@@ -712,22 +711,22 @@ uint64_t wordsAbove(const EXPR_RECORD& record, uint16_t from, uint64_t callWords
 // A call of a delay routine that takes its count in W. On a core whose delay calls run through call
 // vectors it takes the form that costs the same wherever caller and routine lie; the mode word is
 // then set back to `mode`.
-void callWithCountInW(CompileSession& session, EXPR_RECORD& record, uint16_t routine, int32_t mode) {
-    const bool fixedCost = BuiltinRegistersOf(session).delayCallThroughVector;
+void callWithCountInW(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t routine, int32_t mode) {
+    const bool fixedCost = BuiltinRegistersOf(tables).delayCallThroughVector;
     if (fixedCost) PushCodeGenState(record, 4, isa::kFixedCostCallMode);
-    CallLibraryRoutine(session, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
+    CallLibraryRoutine(tables, record, routine, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
     if (fixedCost) PushCodeGenState(record, 4, mode);
 }
 
 // The cycles of the bank selection a constant delay through the routines starts with: MOVLB 0, or on
 // a core whose delay calls run through call vectors the selection from an unknown bank (FSR bits 5
 // and 6, and bit 7 on parts with eight banks; none and bit 5 alone on parts of one and two banks).
-uint64_t bankZeroCycles(CompileSession& session) {
-    if (!BuiltinRegistersOf(session).delayCallThroughVector) return 1;
+uint64_t bankZeroCycles(const BuiltinTables& tables) {
+    if (!BuiltinRegistersOf(tables).delayCallThroughVector) return 1;
     // FSR has no bank bits on a part of one bank, bit 5 alone on a part of two.
-    const uint8_t banks = session.part().GeneralRamBanks(32);
+    const uint8_t banks = tables.part.GeneralRamBanks(32);
     if (banks <= 2) return banks - 1;
-    const std::vector<uint8_t>& ram = session.part().InitialRamMap();
+    const std::vector<uint8_t>& ram = tables.part.InitialRamMap();
     constexpr size_t kBank4 = 0x80, kBanksEnd = 0x100;
     for (size_t a = kBank4; a < kBanksEnd && a < ram.size(); ++a)
         if (ram[a] != 255) return 3;
@@ -743,25 +742,25 @@ uint64_t bankZeroCycles(CompileSession& session) {
 // (routineCallCycles), so the whole takes exactly `cycles`.
 class RoutineDelayWriter {
 public:
-    RoutineDelayWriter(CompileSession& session, EXPR_RECORD& record)
-        : session_(session), record_(record), restartWdt_(session.builtins().delays().restartWdt) {}
+    RoutineDelayWriter(const BuiltinTables& tables, EXPR_RECORD& record)
+        : tables_(tables), record_(record), restartWdt_(tables.builtins().delays().restartWdt) {}
 
     // MOVLB 0 (or the core's own fixed-cost form, or nothing where its delays and their routines run
     // in any bank), known to the bank tracking: the code after it costs the same whatever bank was in
     // force. Its cycles.
-    static uint64_t selectBankZero(CompileSession& session, EXPR_RECORD& record) {
+    static uint64_t selectBankZero(const BuiltinTables& tables, EXPR_RECORD& record) {
         PushCodeGenState(record, 4, 1);
         uint64_t cycles = kBankSelectCycles;
-        if (BuiltinRegistersOf(session).delayCallThroughVector) {
+        if (BuiltinRegistersOf(tables).delayCallThroughVector) {
             // FSR's bank bits, all of them cleared as from an unknown bank.
             PushCodeGenState(record, 5, kBankNotKnown);
             PushCodeGenState(record, 1, 0);
-            cycles = bankZeroCycles(session);
-        } else if (BuiltinSequencesOf(session).selectsBankDirectly()) {
-            BuiltinSequencesOf(session).PushBankZeroSelect(session, record);
+            cycles = bankZeroCycles(tables);
+        } else if (BuiltinSequencesOf(tables).selectsBankDirectly()) {
+            BuiltinSequencesOf(tables).PushBankZeroSelect(tables, record);
         } else {
-            const TargetSequences* sequences = session.target().sequences();
-            cycles = sequences != nullptr ? sequences->PushFixedBankZeroSelect(session, record) : 0;
+            const TargetSequences* sequences = tables.target.sequences();
+            cycles = sequences != nullptr ? sequences->PushFixedBankZeroSelect(tables, record) : 0;
         }
         PushCodeGenState(record, 4, 0);
         return cycles;
@@ -770,17 +769,17 @@ public:
     // The delay with the inline loops alone, after the same bank selection. Where the bank bits are
     // FSR's, the loops enter their labels with the bank in force and need no selection.
     void inlineDelay(uint64_t cycles) {
-        if (BuiltinRegistersOf(session_).delayCallThroughVector) {
-            EmitDelayCycles(session_, record_, cycles);
+        if (BuiltinRegistersOf(tables_).delayCallThroughVector) {
+            EmitDelayCycles(tables_, record_, cycles);
             return;
         }
-        const uint64_t select = selectBankZero(session_, record_);
-        EmitDelayCycles(session_, record_, cycles - select);
+        const uint64_t select = selectBankZero(tables_, record_);
+        EmitDelayCycles(tables_, record_, cycles - select);
     }
 
     void delay(uint64_t cycles) {
-        const DelaySettings& settings = session_.builtins().delays();
-        const uint64_t select = selectBankZero(session_, record_);
+        const DelaySettings& settings = tables_.builtins().delays();
+        const uint64_t select = selectBankZero(tables_, record_);
         // Without a bank selection the calls keep the bank in force (the routines reach only RAM
         // that every bank shares): so does the label of a loop of calls.
         PushCodeGenState(record_, 4, select != 0 ? 1 : isa::kTimedLoopMode);
@@ -793,7 +792,7 @@ public:
             }
         }
         PushCodeGenState(record_, 4, 0);
-        EmitDelayCycles(session_, record_, rest);
+        EmitDelayCycles(tables_, record_, rest);
     }
 
     // What a routine path needs at least: more than the longest single inline loop.
@@ -802,7 +801,7 @@ public:
     // The routines keep their count in S3 and a loop of calls counts on S4: the large scratch area,
     // asked for once the calls are kept.
     void keepCalls() const {
-        if (called_) session_.part().UseLargeScratch();
+        if (called_) tables_.part.UseLargeScratch();
     }
 
 private:
@@ -822,8 +821,7 @@ private:
         const uint64_t longestCall = routineCallCycles(routine, kMaxByte);
         // The loop's counter S4 lies in the large scratch area, which a core whose delay calls run
         // through vectors uses only where something else (such as a longer inline delay) needs it.
-        const bool loopCounter =
-            !BuiltinRegistersOf(session_).delayCallThroughVector || session_.part().LargeScratchUsed();
+        const bool loopCounter = !BuiltinRegistersOf(tables_).delayCallThroughVector || tables_.part.LargeScratchUsed();
         if (loopCounter && budget > longestCall + kOuterPass + kLoopLoadCycles) {
             uint64_t bestQ = 0, bestF = 0, bestCycles = 0;
             for (uint64_t f = kMaxByte; f >= 1; --f) {
@@ -854,21 +852,21 @@ private:
 
     void call(const DelayRoutineShape& routine, uint64_t count) {
         called_ = true;
-        PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
-        callWithCountInW(session_, record_, routine.number, 1);
+        PushInstruction(tables_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(count)));
+        callWithCountInW(tables_, record_, routine.number, 1);
     }
 
     void callLoop(const DelayRoutineShape& routine, uint64_t passes, uint64_t count) {
-        PushInstruction(session_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes)));
-        PushInstruction(session_, record_, Op::MovWF, reg(kCallLoopCounter));
-        const uint16_t top = session_.labels().NewLabel();
+        PushInstruction(tables_, record_, Op::MovLW, NewConstOperand(static_cast<int32_t>(passes)));
+        PushInstruction(tables_, record_, Op::MovWF, reg(kCallLoopCounter));
+        const uint16_t top = tables_.labels.NewLabel();
         PushLabelHere(record_, top);
         call(routine, count);
-        PushInstruction(session_, record_, Op::DecFSZ, reg(kCallLoopCounter), Dest::F);
-        PushLoopJump(session_, record_, top);
+        PushInstruction(tables_, record_, Op::DecFSZ, reg(kCallLoopCounter), Dest::F);
+        PushLoopJump(tables_, record_, top);
     }
 
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     EXPR_RECORD& record_;
     bool restartWdt_;
     bool called_ = false;
@@ -878,13 +876,13 @@ private:
 // whose loop counters lie in one bank only (a 14-bit part without RAM that every bank shares) a delay
 // long enough for a loop selects that bank first at a fixed cost, which it counts, so that no bank
 // selection in front of the counter's load adds a cycle.
-void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
-    const TargetSequences* sequences = session.target().sequences();
-    if (cycles >= kFewestLoopCycles && sequences != nullptr && !BuiltinSequencesOf(session).selectsBankDirectly() &&
-        !BuiltinRegistersOf(session).delayCallThroughVector) {
+void emitInlineDelayInAnyBank(const BuiltinTables& tables, EXPR_RECORD& record, uint64_t cycles) {
+    const TargetSequences* sequences = tables.target.sequences();
+    if (cycles >= kFewestLoopCycles && sequences != nullptr && !BuiltinSequencesOf(tables).selectsBankDirectly() &&
+        !BuiltinRegistersOf(tables).delayCallThroughVector) {
         const uint16_t start = record.top;
         PushCodeGenState(record, 4, 1);
-        const uint64_t select = sequences->PushFixedBankZeroSelect(session, record);
+        const uint64_t select = sequences->PushFixedBankZeroSelect(tables, record);
         if (select == 0) {
             record.top = start;
         } else {
@@ -892,7 +890,7 @@ void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint
             cycles -= select;
         }
     }
-    EmitDelayCycles(session, record, cycles);
+    EmitDelayCycles(tables, record, cycles);
 }
 
 // A constant delay of `cycles`. Beyond one inline loop, on a core whose routines take the count in
@@ -901,14 +899,14 @@ void emitInlineDelayInAnyBank(CompileSession& session, EXPR_RECORD& record, uint
 // selection for the calls or for the loops' labels (bank 0 below optimization level 8) adds a cycle
 // whatever bank the code before left. Where the calls run through call vectors or the fixed-cost call
 // form, the routines' own words decide too: the whole program's calls are weighed against them.
-void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
-    const DelaySettings& settings = session.builtins().delays();
-    RoutineDelayWriter writer(session, record);
+void emitConstantDelay(const BuiltinTables& tables, EXPR_RECORD& record, uint64_t cycles) {
+    const DelaySettings& settings = tables.builtins().delays();
+    RoutineDelayWriter writer(tables, record);
     if (!settings.ms.countInW || cycles <= writer.inlineLimit() || cycles > MaxInlineDelayCycles(settings.restartWdt)) {
-        emitInlineDelayInAnyBank(session, record, cycles);
+        emitInlineDelayInAnyBank(tables, record, cycles);
         return;
     }
-    const bool vectorCall = BuiltinRegistersOf(session).delayCallThroughVector;
+    const bool vectorCall = BuiltinRegistersOf(tables).delayCallThroughVector;
     const uint16_t start = record.top;
     writer.inlineDelay(cycles);
     const uint64_t inlineWords = wordsAbove(record, start, settings.ms.callWords);
@@ -916,7 +914,7 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     writer.delay(cycles);
     // The bank selection a code-generation state item makes is words too where FSR's bits are set.
     const uint64_t routineWords =
-        wordsAbove(record, start, settings.ms.callWords) + (vectorCall ? bankZeroCycles(session) : 0);
+        wordsAbove(record, start, settings.ms.callWords) + (vectorCall ? bankZeroCycles(tables) : 0);
     const bool callsSmaller = routineWords < inlineWords;
     const bool wholeProgramChoice = vectorCall || settings.ms.fixedCostCall;
     if (callsSmaller && !wholeProgramChoice) {
@@ -943,12 +941,12 @@ void emitConstantDelay(CompileSession& session, EXPR_RECORD& record, uint64_t cy
     PushCodeGenState(record, pr_kind::DelayChoiceSelector, pr_kind::DelayChoiceEnd);
 }
 
-void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint64_t unitsPerSecond,
-                  uint16_t routine) {
+void delayInUnits(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& count,
+                  uint64_t unitsPerSecond, uint16_t routine) {
     if (count.kind == operand_kind::Const)
-        emitConstantDelay(session, record, cyclesOf(session, count.value, unitsPerSecond));
+        emitConstantDelay(tables, record, cyclesOf(tables, count.value, unitsPerSecond));
     else if (isVariableOrTemporary(count))
-        callWithVariableCount(session, record, routine, count, unitsPerSecond);
+        callWithVariableCount(tables, record, routine, count, unitsPerSecond);
     else
         throw Ecerror(code::MustBeConstantOrSimpleVariable);
     PushNoValue(record);
@@ -957,22 +955,24 @@ void delayInUnits(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
 }  // namespace
 
 // DELAY_CYCLES(n): n a constant from 0 to 765.
-void DelayCyclesHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void DelayCyclesHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t) {
     const OPERAND_RECORD& n = arguments[0];
     if (isVariableOrTemporary(n)) throw Ecerror(code::NumericExpressionExpected);
     if (n.kind != operand_kind::Const || n.value < 0 || n.value > kLongestDelayCycles)
         throw Ecerror(code::MustBeConstantOrSimpleVariable);
-    emitInlineDelayInAnyBank(session, record, static_cast<uint64_t>(n.value));
+    emitInlineDelayInAnyBank(tables, record, static_cast<uint64_t>(n.value));
     PushNoValue(record);
 }
 
-void DelayMsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    delayInUnits(session, record, arguments[0], kMillisecondsPerSecond, session.builtins().delays().msRoutine);
+void DelayMsHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                    uint16_t) {
+    delayInUnits(tables, record, arguments[0], kMillisecondsPerSecond, tables.builtins().delays().msRoutine);
 }
 
-void DelayUsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    delayInUnits(session, record, arguments[0], kMicrosecondsPerSecond, session.builtins().delays().usRoutine);
+void DelayUsHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                    uint16_t) {
+    delayInUnits(tables, record, arguments[0], kMicrosecondsPerSecond, tables.builtins().delays().usRoutine);
 }
 
 uint64_t MaxInlineDelayCycles(bool restartWdt) { return longestDelay(kLoopLevels, restartWdt); }
@@ -981,10 +981,10 @@ uint64_t LongestDelayOnCounters(unsigned counters, bool restartWdt) {
     return longestDelay(std::min(counters, kLoopLevels), restartWdt);
 }
 
-uint32_t DelayClockHz(CompileSession& session) { return session.builtins().delays().clock; }
+uint32_t DelayClockHz(const BuiltinTables& tables) { return tables.builtins().delays().clock; }
 
-void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycles) {
-    const bool restartWdt = session.builtins().delays().restartWdt;
+void EmitDelayCycles(const BuiltinTables& tables, EXPR_RECORD& record, uint64_t cycles) {
+    const bool restartWdt = tables.builtins().delays().restartWdt;
     if (cycles > MaxInlineDelayCycles(restartWdt))
         throw Ecerror(code::ConstantOutOfRange,
                       std::to_string(cycles) + " cycles is not 0.." + std::to_string(MaxInlineDelayCycles(restartWdt)));
@@ -993,19 +993,20 @@ void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycl
     // loops count on access-bank bytes, so their labels keep whatever bank the code before left: no
     // bank selection in front of a label (bank 0 below optimization level 8) adds a cycle.
     PushCodeGenState(record, 4, isa::kTimedLoopMode);
-    DelayWriter(session, record).delay(cycles, kLoopLevels);
+    DelayWriter(tables, record).delay(cycles, kLoopLevels);
     PushCodeGenState(record, 4, 0);
 }
 
-uint64_t DelayCyclesOfMicroseconds(CompileSession& session, uint64_t microseconds, std::string_view user) {
-    const uint64_t clock = DelayClockHz(session);
+uint64_t DelayCyclesOfMicroseconds(const BuiltinTables& tables, uint64_t microseconds, std::string_view user) {
+    const uint64_t clock = DelayClockHz(tables);
     if (clock == 0) throw Ecerror(code::InvalidBuiltinParameters, std::string(user) + " needs a #USE DELAY before it");
     constexpr uint64_t kClocksPerMicrosecondCycle = 4'000'000;
     return (microseconds * clock + kClocksPerMicrosecondCycle - 1) / kClocksPerMicrosecondCycle;
 }
 
-void EmitDelayMicroseconds(CompileSession& session, EXPR_RECORD& record, uint64_t microseconds, std::string_view user) {
-    EmitDelayCycles(session, record, DelayCyclesOfMicroseconds(session, microseconds, user));
+void EmitDelayMicroseconds(const BuiltinTables& tables, EXPR_RECORD& record, uint64_t microseconds,
+                           std::string_view user) {
+    EmitDelayCycles(tables, record, DelayCyclesOfMicroseconds(tables, microseconds, user));
 }
 
 }  // namespace zul::compiler

@@ -26,7 +26,7 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct BuiltinTables;
 
 // The shape of one delay routine, from which the cycles of a call with a given count follow.
 struct DelayRoutineShape {
@@ -65,21 +65,22 @@ uint64_t LongestDelayOnCounters(unsigned counters, bool restartWdt);
 // --- the interface other built-ins and libraries wait with ---------------------------------------
 
 // The clock of the #use delay in force in Hz; 0 before the first #use delay.
-uint32_t DelayClockHz(CompileSession& session);
+uint32_t DelayClockHz(const BuiltinTables& tables);
 // Appends a delay of exactly `cycles` instruction cycles (0 appends nothing). Changes W, STATUS and
 // the scratch bytes S1..S4; needs no #use delay. Ecerror 90 above MaxInlineDelayCycles.
-void EmitDelayCycles(CompileSession& session, EXPR_RECORD& record, uint64_t cycles);
+void EmitDelayCycles(const BuiltinTables& tables, EXPR_RECORD& record, uint64_t cycles);
 // The instruction cycles of `microseconds` at the clock in force, rounded up, so that a wait is never
 // shorter than asked. Without a #use delay: Ecerror 95 with the context
 // "<user> needs a #USE DELAY before it".
-uint64_t DelayCyclesOfMicroseconds(CompileSession& session, uint64_t microseconds, std::string_view user);
+uint64_t DelayCyclesOfMicroseconds(const BuiltinTables& tables, uint64_t microseconds, std::string_view user);
 // Appends a delay of at least `microseconds` (exact to the cycle when the time is a whole number of
 // cycles) at the clock in force; the same error as DelayCyclesOfMicroseconds without a #use delay.
-void EmitDelayMicroseconds(CompileSession& session, EXPR_RECORD& record, uint64_t microseconds, std::string_view user);
+void EmitDelayMicroseconds(const BuiltinTables& tables, EXPR_RECORD& record, uint64_t microseconds,
+                           std::string_view user);
 
 // --- the directive and the built-ins ---------------------------------------------------------------
 
 // #use delay(clock=<Hz>[,restart_wdt]): options is the text after "delay(".
-void ParseUseDelay(CompileSession& session, std::string options, uint16_t lineIndex);
+void ParseUseDelay(const BuiltinTables& tables, std::string options, uint16_t lineIndex);
 
 }  // namespace zul::compiler

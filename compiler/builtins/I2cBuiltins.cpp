@@ -6,7 +6,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "RuntimeRoutines.h"
@@ -27,16 +27,16 @@ OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 // instructions stay as they are.
 class InlineCode : public I2cCode {
 public:
-    InlineCode(CompileSession& session, EXPR_RECORD& record)
-        : I2cCode(session, session.builtins().i2c(), record), session_(session), bus_(session.builtins().i2c()) {
-        session_.builtins().ports().SetForceStandardIo(true);
+    InlineCode(const BuiltinTables& tables, EXPR_RECORD& record)
+        : I2cCode(tables, tables.builtins().i2c(), record), tables_(tables), bus_(tables.builtins().i2c()) {
+        tables_.builtins().ports().SetForceStandardIo(true);
     }
-    ~InlineCode() { session_.builtins().ports().SetForceStandardIo(false); }
+    ~InlineCode() { tables_.builtins().ports().SetForceStandardIo(false); }
     I2cBus& bus() { return bus_; }
     const I2cSettings& settings() const { return bus_.settings(); }
 
 private:
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     I2cBus& bus_;
 };
 
@@ -44,21 +44,22 @@ bool hardwareMaster(const I2cSettings& s) { return s.hardware && s.master; }
 bool hardwareSlave(const I2cSettings& s) { return s.hardware && !s.master; }
 
 // A value the built-in may read after W changed: W itself goes to a scratch byte first.
-OPERAND_RECORD heldValue(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value) {
+OPERAND_RECORD heldValue(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& value) {
     if (value.kind != ok::W) return value;
-    const OPERAND_RECORD held = NewScratchOperand(ReserveScratchByte(session, record));
-    PushInstruction(session, record, Op::MovWF, held);
+    const OPERAND_RECORD held = NewScratchOperand(ReserveScratchByte(tables, record));
+    PushInstruction(tables, record, Op::MovWF, held);
     return held;
 }
 
 }  // namespace
 
 // I2C_READ([ack]): the byte read as W; ack nonzero (the default) acknowledges it.
-void I2cReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    I2cBus& bus = session.builtins().i2c();
+void I2cReadHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                    uint16_t) {
+    I2cBus& bus = tables.builtins().i2c();
     const I2cSettings& s = bus.settings();
     if (hardwareSlave(s)) {
-        InlineCode c(session, record);
+        InlineCode c(tables, record);
         const I2cBus::Registers r = bus.registers();
         c.waitWhile(r.sspstat, kBufferFull, false);
         c.op(Op::MovF, reg(r.sspbuf), Dest::W);
@@ -69,23 +70,23 @@ void I2cReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     const OPERAND_RECORD ack = arguments.empty() ? NewConstOperand(1) : arguments[0];
     if (!IsAnyOf(ack.kind, {ok::Const, ok::Var, ok::Addr, ok::Dyn, ok::W}))
         throw Ecerror(code::NumericExpressionExpected);
-    CallLibraryRoutine(session, record, s.readRoutine, ByteOf(ack, 0), NewWOperand(), NewNoneOperand());
+    CallLibraryRoutine(tables, record, s.readRoutine, ByteOf(ack, 0), NewWOperand(), NewNoneOperand());
 }
 
 // I2C_WRITE(data): W 0 when the byte was acknowledged, 1 when not, 2 when the bus was lost.
-void I2cWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void I2cWriteHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t) {
-    I2cBus& bus = session.builtins().i2c();
+    I2cBus& bus = tables.builtins().i2c();
     const I2cSettings& s = bus.settings();
     const OPERAND_RECORD& data = arguments[0];
     if (!IsAnyOf(data.kind, {ok::Const, ok::Var, ok::Addr, ok::Dyn, ok::W}))
         throw Ecerror(code::NumericExpressionExpected);
     if (!hardwareSlave(s)) {
-        CallLibraryRoutine(session, record, s.writeRoutine, ByteOf(data, 0), NewWOperand(), NewNoneOperand());
+        CallLibraryRoutine(tables, record, s.writeRoutine, ByteOf(data, 0), NewWOperand(), NewNoneOperand());
         return;
     }
-    const OPERAND_RECORD value = heldValue(session, record, ByteOf(data, 0));
-    InlineCode c(session, record);
+    const OPERAND_RECORD value = heldValue(tables, record, ByteOf(data, 0));
+    InlineCode c(tables, record);
     const I2cBus::Registers r = bus.registers();
     c.op(Op::MovF, reg(r.sspbuf), Dest::W);  // a byte received meanwhile is dropped
     if (value.kind == ok::Const)
@@ -101,8 +102,8 @@ void I2cWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 }
 
 // I2C_START(): a start condition, or a repeated start while the bus is this master's.
-void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    InlineCode c(session, record);
+void I2cStartHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    InlineCode c(tables, record);
     const I2cSettings& s = c.settings();
     if (!s.master) {
         // A slave waits for the bus to go idle and for a master's clock, then holds the clock.
@@ -118,7 +119,7 @@ void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
         // The latch first: an output enabled on a latch left at 1 would drive the clock high
         // against the master's low.
         c.clearLatch(s.sclPin);
-        session.builtins().ports().EmitPinDirection(record, s.sclPin, false);
+        tables.builtins().ports().EmitPinDirection(record, s.sclPin, false);
         c.close();
         PushNoValue(record);
         return;
@@ -164,8 +165,8 @@ void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<con
 }
 
 // I2C_STOP(): the stop condition (a slave releases both lines).
-void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    InlineCode c(session, record);
+void I2cStopHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    InlineCode c(tables, record);
     const I2cSettings& s = c.settings();
     if (!s.master) {
         c.level(s.sclPin, true);
@@ -195,8 +196,8 @@ void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
 // I2C_POLL(): true when the MSSP holds a received byte. A software bus has no receive buffer: on a
 // core without any SSP (the 12-bit core) nothing is ever waiting, so the value is 0; elsewhere the
 // call is refused, as it would stand for the MSSP the bus does not use.
-void I2cPollHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    I2cBus& bus = session.builtins().i2c();
+void I2cPollHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    I2cBus& bus = tables.builtins().i2c();
     if (!bus.settings().hardware && bus.registers().sspcon1 == 0) {
         PushAssign(record, NewWOperand(), NewConstOperand(0));
         PushNoValue(record);
@@ -204,7 +205,7 @@ void I2cPollHandler(CompileSession& session, EXPR_RECORD& record, std::span<cons
     }
     if (!bus.settings().hardware)
         throw Ecerror(code::InvalidBuiltinParameters, "I2C_POLL needs the MSSP: the bus in force is a software bus");
-    CodeLabels& labels = session.labels();
+    CodeLabels& labels = tables.labels;
     PushOp3(record, pr_kind::BitTest, RegisterBitOperand(bus.registers().sspstat, kBufferFull),
             NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
 }

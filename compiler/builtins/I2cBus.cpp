@@ -4,7 +4,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Delays.h"
 #include "DirectiveArguments.h"
 #include "Ecerror.h"
@@ -64,12 +64,12 @@ void I2cBus::Reset() {
 }
 
 I2cBus::Registers I2cBus::registers() const {
-    const BuiltinRegisters& r = BuiltinRegistersOf(session_);
+    const BuiltinRegisters& r = BuiltinRegistersOf(tables_);
     return {r.sspcon1, r.sspcon2, r.sspstat, r.sspadd, r.sspbuf, r.pir1, r.pir2};
 }
 
 OPERAND_RECORD I2cBus::StartedFlag() {
-    if (startedFlag_ == 0) startedFlag_ = session_.identifiers().DeclareGeneratedByteArray("@I2C_STARTED", 0);
+    if (startedFlag_ == 0) startedFlag_ = tables_.identifiers.DeclareGeneratedByteArray("@I2C_STARTED", 0);
     return NewVarOperandTyped(startedFlag_, type_code::Byte);
 }
 
@@ -126,7 +126,7 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex) {
     }
     CheckArgsConsumed(text);
 
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = tables_.part;
     const uint16_t device = part.DeviceNumber();
     auto pin = [&](char port, uint8_t bit) { return static_cast<uint16_t>(part.PortAddressOfLetter(port) * 8 + bit); };
     static const MsspPins kPairs[] = {
@@ -150,7 +150,7 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex) {
     settings_.hardware = part.I2cSlaveCount() != 0 && !part.HasErratum(2) && hardwareAllowed && msspPins &&
                          registers().sspcon1 != 0 && (masterUnit || !settings_.master);
 
-    BuiltinLibrary& library = session_.builtins();
+    BuiltinLibrary& library = tables_.builtins();
     if (!library.IsBuiltinHandlerRegistered(I2cReadHandler)) {
         library.AddBuiltin(I2cReadHandler, "I2C_READ", 16, "");
         library.AddBuiltin(I2cWriteHandler, "I2C_WRITE", 1, "");
@@ -164,20 +164,20 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex) {
     if (settings_.hardware) {
         if (settings_.master) generateRoutines(line);
         hardwareSetup();
-        if (smbus) PushBitInstruction(session_, startup_, Op::BSF, registers().sspstat, kCke);
+        if (smbus) PushBitInstruction(tables_, startup_, Op::BSF, registers().sspstat, kCke);
     } else {
         generateRoutines(line);
     }
 }
 
 void I2cBus::requireClock() const {
-    const uint32_t clock = DelayClockHz(session_);
+    const uint32_t clock = DelayClockHz(tables_);
     if (clock == 0) throw Ecerror(code::UseValueOutOfRange, "#USE I2C needs a #USE DELAY clock before it");
     if (clock > kMaxClockHz) throw Ecerror(code::UseValueOutOfRange, "#USE I2C needs a clock of at most 40 MHz");
 }
 
 int32_t I2cBus::MasterBaudValue() const {
-    const double clock = DelayClockHz(session_);
+    const double clock = DelayClockHz(tables_);
     int32_t k = static_cast<int32_t>(std::nearbyint(clock / (settings_.fast ? 1600000.0 : 400000.0)));
     if (k > 0) --k;
     return std::min(k, 127);
@@ -185,7 +185,7 @@ int32_t I2cBus::MasterBaudValue() const {
 
 void I2cBus::hardwareSetup() {
     const Registers r = registers();
-    PortDirections& ports = session_.builtins().ports();
+    PortDirections& ports = tables_.builtins().ports();
     ports.SetForceStandardIo(true);
     ports.EmitPinDirection(startup_, settings_.sclPin, true);
     ports.EmitPinDirection(startup_, settings_.sdaPin, true);
@@ -200,8 +200,8 @@ void I2cBus::hardwareSetup() {
     PushAssign(startup_, reg(r.sspadd), NewConstOperand(MasterBaudValue()));
     // A multi-master bus master is a master too: it sees other masters through BCLIF and WCOL.
     PushAssign(startup_, reg(r.sspcon1), NewConstOperand(kMasterMode));
-    PushBitInstruction(session_, startup_, settings_.fast ? Op::BCF : Op::BSF, r.sspstat, kSmp);
-    PushBitInstruction(session_, startup_, Op::BCF, r.sspstat, kCke);
+    PushBitInstruction(tables_, startup_, settings_.fast ? Op::BCF : Op::BSF, r.sspstat, kSmp);
+    PushBitInstruction(tables_, startup_, Op::BCF, r.sspstat, kCke);
     selectPinPair();
     PushAssign(startup_, StartedFlag(), NewConstOperand(0));
 }
@@ -209,9 +209,9 @@ void I2cBus::hardwareSetup() {
 // The PIC14000 has two pairs of I2C pins: MISC bit 4 (I2CSEL) set takes SCL on D0 and SDA on D1,
 // clear C6 and C7.
 void I2cBus::selectPinPair() {
-    if (session_.part().DeviceNumber() != kDevice14000) return;
-    const bool onD = settings_.sclPin == session_.part().PortAddressOfLetter('D') * 8;
-    PushBitInstruction(session_, startup_, onD ? Op::BSF : Op::BCF, kPinSelect14000, kPinSelectBit14000);
+    if (tables_.part.DeviceNumber() != kDevice14000) return;
+    const bool onD = settings_.sclPin == tables_.part.PortAddressOfLetter('D') * 8;
+    PushBitInstruction(tables_, startup_, onD ? Op::BSF : Op::BCF, kPinSelect14000, kPinSelectBit14000);
 }
 
 // --- the software emitters --------------------------------------------------------------------
@@ -219,7 +219,7 @@ void I2cBus::selectPinPair() {
 int32_t I2cBus::PhaseCycles(I2cPhase phase) const {
     const bool high = phase == I2cPhase::High;
     const double ns = settings_.fast ? (high ? kFastHighNs : kFastLowNs) : (high ? kHighNs : kLowNs);
-    const uint64_t clock = DelayClockHz(session_);
+    const uint64_t clock = DelayClockHz(tables_);
     // Whole instruction cycles of 4 clock periods, rounded up: ns * clock / 4e9.
     return static_cast<int32_t>((static_cast<uint64_t>(ns) * clock + 3999999999ull) / 4000000000ull);
 }
@@ -233,30 +233,30 @@ void I2cBus::EmitI2cDelay(EXPR_RECORD& record, I2cPhase phase, int32_t overhead)
     if (n >= kLoopFromCount) {
         // MOVLW, MOVWF and k passes, the last one a cycle shorter: turn * k + 1 cycles.
         const int32_t passes = (n - 1) / turn;
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(passes));
-        PushInstruction(session_, record, Op::MovWF, s1);
-        const uint16_t loop = session_.labels().NewLabel();
+        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(passes));
+        PushInstruction(tables_, record, Op::MovWF, s1);
+        const uint16_t loop = tables_.labels.NewLabel();
         PushLabelHere(record, loop);
-        if (settings_.restartWdt) PushInstruction(session_, record, Op::ClrWdt);
-        PushInstruction(session_, record, Op::DecFSZ, s1, Dest::F);
-        PushJump(session_, record, loop);
+        if (settings_.restartWdt) PushInstruction(tables_, record, Op::ClrWdt);
+        PushInstruction(tables_, record, Op::DecFSZ, s1, Dest::F);
+        PushJump(tables_, record, loop);
         nops = n - (turn * passes + 1);
     } else if (settings_.restartWdt) {
-        PushInstruction(session_, record, Op::ClrWdt);
+        PushInstruction(tables_, record, Op::ClrWdt);
         --nops;
     }
-    for (int32_t k = 0; k < nops; ++k) PushInstruction(session_, record, Op::Nop);
+    for (int32_t k = 0; k < nops; ++k) PushInstruction(tables_, record, Op::Nop);
 }
 
 void I2cBus::EmitI2cPinLevel(EXPR_RECORD& record, uint16_t pin, bool high) const {
     if (settings_.floatHigh) {
-        session_.builtins().ports().EmitPinDirection(record, pin, high);
+        tables_.builtins().ports().EmitPinDirection(record, pin, high);
         return;
     }
-    const uint32_t lat = session_.part().LatBitOfPortBit(pin);
-    PushBitInstruction(session_, record, high ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
+    const uint32_t lat = tables_.part.LatBitOfPortBit(pin);
+    PushBitInstruction(tables_, record, high ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
                        static_cast<uint8_t>(lat % 8));
-    if (settings_.master) session_.builtins().ports().EmitPinDirection(record, pin, false);
+    if (settings_.master) tables_.builtins().ports().EmitPinDirection(record, pin, false);
 }
 
 void I2cBus::EmitI2cRelease(EXPR_RECORD& record, uint16_t pin) const {
@@ -264,23 +264,23 @@ void I2cBus::EmitI2cRelease(EXPR_RECORD& record, uint16_t pin) const {
         EmitI2cPinLevel(record, pin, true);
         return;
     }
-    const uint32_t lat = session_.part().LatBitOfPortBit(pin);
-    PushBitInstruction(session_, record, Op::BSF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
-    session_.builtins().ports().EmitPinDirection(record, pin, true);
+    const uint32_t lat = tables_.part.LatBitOfPortBit(pin);
+    PushBitInstruction(tables_, record, Op::BSF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+    tables_.builtins().ports().EmitPinDirection(record, pin, true);
 }
 
 void I2cBus::ClearLatch(EXPR_RECORD& record, uint16_t pin) const {
-    const uint32_t lat = session_.part().LatBitOfPortBit(pin);
-    PushBitInstruction(session_, record, Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+    const uint32_t lat = tables_.part.LatBitOfPortBit(pin);
+    PushBitInstruction(tables_, record, Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
 }
 
 void I2cBus::ReleaseSclAndWait(EXPR_RECORD& record) const {
     EmitI2cPinLevel(record, settings_.sclPin, true);
     if (!settings_.stretchWait) return;
-    const uint16_t wait = session_.labels().NewLabel();
+    const uint16_t wait = tables_.labels.NewLabel();
     PushLabelHere(record, wait);
-    PushBitInstruction(session_, record, Op::BTFSS, settings_.sclPin / 8, settings_.sclPin % 8);
-    PushJump(session_, record, wait);
+    PushBitInstruction(tables_, record, Op::BTFSS, settings_.sclPin / 8, settings_.sclPin % 8);
+    PushJump(tables_, record, wait);
 }
 
 size_t I2cBus::sclLowItems() const {
@@ -295,25 +295,25 @@ size_t I2cBus::sclLowItems() const {
 
 // The routine's name number; made is false when this compile generated it already.
 uint16_t I2cBus::beginRoutine(const std::string& stem, uint16_t& number, bool& made) {
-    std::string name = session_.segmentMap().GetInternalLabelPrefix() + stem + (settings_.master ? "1" : "0") + "_" +
+    std::string name = tables_.segmentMap.GetInternalLabelPrefix() + stem + (settings_.master ? "1" : "0") + "_" +
                        std::to_string(settings_.sclPin) + "_" + std::to_string(settings_.sdaPin);
     name = name.substr(0, kMaxRoutineName);
-    LookupOrAddUserId(session_, name, number);
+    LookupOrAddUserId(tables_, name, number);
     made = made_.contains(name);
     if (made) return 0;
     made_.insert(name);
-    return session_.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 1, type_code::Byte);
+    return tables_.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 1, type_code::Byte);
 }
 
 void I2cBus::defineRoutine(uint16_t number, int16_t line, EXPR_RECORD& record) {
     PushExprItem(record);
     uint8_t status = code::NoErrors;
-    session_.procedures().DefineProcedure(number, 0, 1, line, record, status, table_kind::Procedure, 0);
+    tables_.procedures.DefineProcedure(number, 0, 1, line, record, status, table_kind::Procedure, 0);
     if (status != code::NoErrors) throw Ecerror(status);
 }
 
 void I2cBus::generateRoutines(int16_t line) {
-    PortDirections& ports = session_.builtins().ports();
+    PortDirections& ports = tables_.builtins().ports();
     ports.SetForceStandardIo(true);
     struct Generator {
         const char* stem;
@@ -344,21 +344,21 @@ void I2cBus::generateRoutines(int16_t line) {
     ports.SetForceStandardIo(false);
 }
 
-I2cCode::I2cCode(CompileSession& session, const I2cBus& bus, EXPR_RECORD& record)
-    : session_(session), bus_(bus), record_(record) {
+I2cCode::I2cCode(const BuiltinTables& tables, const I2cBus& bus, EXPR_RECORD& record)
+    : tables_(tables), bus_(bus), record_(record) {
     PushCodeGenState(record_, 4, 1);  // timed code: no optimization changes it
 }
 
 void I2cCode::close() { PushCodeGenState(record_, 4, 0); }
-void I2cCode::op(Op o, const OPERAND_RECORD& x, Dest d) { PushInstruction(session_, record_, o, x, d); }
-void I2cCode::bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
+void I2cCode::op(Op o, const OPERAND_RECORD& x, Dest d) { PushInstruction(tables_, record_, o, x, d); }
+void I2cCode::bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(tables_, record_, o, address, n); }
 void I2cCode::bit(Op o, const OPERAND_RECORD& location, uint8_t n) {
-    PushBitInstruction(session_, record_, o, location, n);
+    PushBitInstruction(tables_, record_, o, location, n);
 }
 void I2cCode::pinBit(Op o, uint16_t pin) { bit(o, static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8)); }
-uint16_t I2cCode::label() { return session_.labels().NewLabel(); }
+uint16_t I2cCode::label() { return tables_.labels.NewLabel(); }
 void I2cCode::place(uint16_t label) { PushLabelHere(record_, label); }
-void I2cCode::jump(uint16_t label) { PushJump(session_, record_, label); }
+void I2cCode::jump(uint16_t label) { PushJump(tables_, record_, label); }
 void I2cCode::delay(I2cPhase phase, int32_t overhead) { bus_.EmitI2cDelay(record_, phase, overhead); }
 void I2cCode::level(uint16_t pin, bool high) { bus_.EmitI2cPinLevel(record_, pin, high); }
 void I2cCode::release(uint16_t pin) { bus_.EmitI2cRelease(record_, pin); }
@@ -387,12 +387,12 @@ void I2cBus::softwareMasterWrite(uint16_t name, uint16_t id, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD data = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
-    const uint16_t status = BuiltinRegistersOf(session_).status;
-    const Op rotate = RotateThroughCarry(session_, true);
+    const uint16_t status = BuiltinRegistersOf(tables_).status;
+    const Op rotate = RotateThroughCarry(tables_, true);
     const bool compact = sclLowItems() == 1 && !s.multiMaster;
     EXPR_RECORD record;
     InitExprRecord(record);
-    Body b(session_, *this, record);
+    Body b(tables_, *this, record);
     const uint16_t loop = b.label(), exit = b.label();
     b.move(s2, 8);
     b.place(loop);
@@ -462,12 +462,12 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD ack = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
-    const uint16_t status = BuiltinRegistersOf(session_).status;
+    const uint16_t status = BuiltinRegistersOf(tables_).status;
     const bool compact = sclLowItems() == 1;
     EXPR_RECORD record;
     InitExprRecord(record);
-    const OPERAND_RECORD count = NewScratchOperand(ReserveScratchByte(session_, record));
-    Body b(session_, *this, record);
+    const OPERAND_RECORD count = NewScratchOperand(ReserveScratchByte(tables_, record));
+    Body b(tables_, *this, record);
     const uint16_t loop = b.label(), skip = b.label();
     b.move(count, 8);
     b.place(loop);
@@ -478,7 +478,7 @@ void I2cBus::softwareMasterRead(uint16_t name, uint16_t id, int16_t line) {
     b.bit(Op::BSF, status, kCarryBit);
     b.pinBit(Op::BTFSS, s.sdaPin);
     b.bit(Op::BCF, status, kCarryBit);
-    b.op(RotateThroughCarry(session_, true), s2, Dest::F);
+    b.op(RotateThroughCarry(tables_, true), s2, Dest::F);
     b.delay(I2cPhase::High, 6);
     b.level(s.sclPin, false);
     b.clearLatch(s.sclPin);
@@ -515,13 +515,13 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD data = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
-    const uint16_t status = BuiltinRegistersOf(session_).status;
+    const uint16_t status = BuiltinRegistersOf(tables_).status;
     EXPR_RECORD record;
     InitExprRecord(record);
-    Body b(session_, *this, record);
+    Body b(tables_, *this, record);
     const uint16_t loop = b.label(), sent = b.label();
     auto putBit = [&] {
-        b.op(RotateThroughCarry(session_, true), data, Dest::F);
+        b.op(RotateThroughCarry(tables_, true), data, Dest::F);
         b.bit(Op::BTFSC, status, kCarryBit);
         b.pinBit(Op::BSF, s.sdaPin);
         b.bit(Op::BTFSS, status, kCarryBit);
@@ -543,7 +543,7 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line) {
     b.place(sent);
     b.waitWhilePin(s.sclPin, true);
     if (!s.floatHigh) b.level(s.sdaPin, true);
-    session_.builtins().ports().EmitPinDirection(record, s.sdaPin, true);
+    tables_.builtins().ports().EmitPinDirection(record, s.sdaPin, true);
     b.waitWhilePin(s.sclPin, false);
     b.op(Op::ClrF, s2);
     b.pinBit(Op::BTFSC, s.sdaPin);
@@ -561,11 +561,11 @@ void I2cBus::softwareSlaveWrite(uint16_t name, uint16_t id, int16_t line) {
 void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line) {
     const I2cSettings& s = settings_;
     const OPERAND_RECORD s2 = reg(pseudo_register::ScratchByte1);
-    const uint16_t status = BuiltinRegistersOf(session_).status;
+    const uint16_t status = BuiltinRegistersOf(tables_).status;
     EXPR_RECORD record;
     InitExprRecord(record);
-    const OPERAND_RECORD count = NewScratchOperand(ReserveScratchByte(session_, record));
-    Body b(session_, *this, record);
+    const OPERAND_RECORD count = NewScratchOperand(ReserveScratchByte(tables_, record));
+    Body b(tables_, *this, record);
     const uint16_t loop = b.label();
     b.move(count, 8);
     b.level(s.sdaPin, true);
@@ -576,7 +576,7 @@ void I2cBus::softwareSlaveRead(uint16_t name, uint16_t, int16_t line) {
     b.bit(Op::BSF, status, kCarryBit);
     b.pinBit(Op::BTFSS, s.sdaPin);
     b.bit(Op::BCF, status, kCarryBit);
-    b.op(RotateThroughCarry(session_, true), s2, Dest::F);
+    b.op(RotateThroughCarry(tables_, true), s2, Dest::F);
     b.waitWhilePin(s.sclPin, true);
     b.op(Op::DecFSZ, count, Dest::F);
     b.jump(loop);
@@ -598,7 +598,7 @@ void I2cBus::hardwareMasterWrite(uint16_t name, uint16_t id, int16_t line) {
     const OPERAND_RECORD data = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     EXPR_RECORD record;
     InitExprRecord(record);
-    Body b(session_, *this, record);
+    Body b(tables_, *this, record);
     const uint16_t done = b.label(), wait = b.label();
     b.bit(Op::BCF, r.sspcon1, kWcol);
     b.bit(Op::BCF, r.pir1, kSspif);
@@ -629,7 +629,7 @@ void I2cBus::hardwareMasterRead(uint16_t name, uint16_t id, int16_t line) {
     const OPERAND_RECORD ack = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     EXPR_RECORD record;
     InitExprRecord(record);
-    Body b(session_, *this, record);
+    Body b(tables_, *this, record);
     const uint16_t received = b.label(), acknowledged = b.label();
     b.bit(Op::BSF, r.sspcon2, kRcen);
     b.place(received);

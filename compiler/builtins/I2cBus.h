@@ -27,7 +27,7 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct BuiltinTables;
 
 // The MSSP bits the bus uses: SSPCON1 WCOL, CKP; SSPCON2 SEN ... ACKSTAT; SSPSTAT BF, CKE, SMP;
 // PIR1 SSPIF, PIR2 BCLIF.
@@ -59,7 +59,7 @@ enum class I2cPhase : char { High = 'H', Low = 'L' };
 
 class I2cBus {
 public:
-    explicit I2cBus(CompileSession& session) : session_(session) {}
+    explicit I2cBus(const BuiltinTables& tables) : tables_(tables) {}
 
     // Forgets the bus, its routines and its start-up code (each part selection).
     void Reset();
@@ -110,7 +110,7 @@ private:
     void selectPinPair();
     size_t sclLowItems() const;
 
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     I2cSettings settings_;
     std::set<std::string> made_;  // routine names generated in this compile
     EXPR_RECORD startup_;
@@ -121,7 +121,7 @@ private:
 // every optimization away from timed code.
 class I2cCode {
 public:
-    I2cCode(CompileSession& session, const I2cBus& bus, EXPR_RECORD& record);
+    I2cCode(const BuiltinTables& tables, const I2cBus& bus, EXPR_RECORD& record);
     void close();
     void op(isa::Op o, const OPERAND_RECORD& x = NewNoneOperand(), isa::Dest d = isa::Dest::W);
     void bit(isa::Op o, uint16_t address, uint8_t n);
@@ -141,21 +141,21 @@ public:
     void waitWhilePin(uint16_t pin, bool high);
 
 private:
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     const I2cBus& bus_;
     EXPR_RECORD& record_;
 };
 
 // The five built-ins (I2cBuiltins.cpp).
-void I2cReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void I2cReadHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                     uint16_t extra);
-void I2cWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void I2cWriteHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t extra);
-void I2cStartHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void I2cStartHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t extra);
-void I2cStopHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void I2cStopHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                     uint16_t extra);
-void I2cPollHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void I2cPollHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                     uint16_t extra);
 
 }  // namespace zul::compiler

@@ -6,7 +6,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "PartModelRules.h"
@@ -45,23 +45,22 @@ constexpr unsigned kErratumSetCkpOnDisable = 3;  // "Set CKP when disable SSP"
 OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 // A condition on a bit of S1.
-void pushScratchBitTest(CompileSession& session, EXPR_RECORD& record, uint8_t bit) {
-    CodeLabels& labels = session.labels();
+void pushScratchBitTest(const BuiltinTables& tables, EXPR_RECORD& record, uint8_t bit) {
+    CodeLabels& labels = tables.labels;
     OPERAND_RECORD tested = NewRegOperandTyped(pseudo_register::ScratchByte0, type_code::Bit);
     tested.bit = bit;
     PushOp3(record, pr_kind::BitTest, tested, NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
 }
 
-void pushSpiWrite(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value) {
-    const BuiltinRegisters& r = BuiltinRegistersOf(session);
-    const uint16_t wait = session.labels().NewLabel();
-    PushInstruction(session, record, Op::MovF, reg(r.sspbuf));  // clears BF
+void pushSpiWrite(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& value) {
+    const BuiltinRegisters& r = BuiltinRegistersOf(tables);
+    const uint16_t wait = tables.labels.NewLabel();
+    PushInstruction(tables, record, Op::MovF, reg(r.sspbuf));  // clears BF
     PushAssign(record, reg(r.sspbuf), ByteOf(value, 0));
-    PushBitInstruction(session, record, Op::BTFSS, r.sspstat, kBufferFullBit);
+    PushBitInstruction(tables, record, Op::BTFSS, r.sspstat, kBufferFullBit);
     SetItemLabel(record, wait);
-    PushJump(session, record, wait);
+    PushJump(tables, record, wait);
 }
-
 
 // The serial port's pins: clock, data in, data out and the slave select.
 struct SpiPins {
@@ -104,76 +103,77 @@ SpiPins spiPins(const SelectedPart& part) {
 }  // namespace
 
 // SETUP_SPI(mode): the port off, the pins' directions, then SSPCON1 and SSPSTAT from the mode.
-void SetupSpiHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetupSpiHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t) {
     int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    const SelectedPart& part = session.part();
-    const BuiltinRegisters& r = BuiltinRegistersOf(session);
-    PortDirections& ports = session.builtins().ports();
+    const SelectedPart& part = tables.part;
+    const BuiltinRegisters& r = BuiltinRegistersOf(tables);
+    PortDirections& ports = tables.builtins().ports();
     const SpiPins pins = spiPins(part);
-    PushBitInstruction(session, record, Op::BCF, r.sspcon1, sspcon1::Sspen);
-    if (part.HasErratum(kErratumSetCkpOnDisable)) PushBitInstruction(session, record, Op::BSF, r.sspcon1, sspcon1::Ckp);
+    PushBitInstruction(tables, record, Op::BCF, r.sspcon1, sspcon1::Sspen);
+    if (part.HasErratum(kErratumSetCkpOnDisable)) PushBitInstruction(tables, record, Op::BSF, r.sspcon1, sspcon1::Ckp);
     const bool slave = (mode & spi_mode::Slave) != 0;
     ports.EmitPinDirection(record, part.PinBitAddress(pins.dataOut), false);
     if ((mode & spi_mode::InputUnused) == 0) ports.EmitPinDirection(record, part.PinBitAddress(pins.dataIn), true);
     if (slave) {
         const uint32_t select = part.PinBitAddress(pins.select);
-        PushBitInstruction(session, record, Op::BSF,
+        PushBitInstruction(tables, record, Op::BSF,
                            part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(select / 8))),
                            static_cast<uint8_t>(select % 8));
     }
     ports.EmitPinDirection(record, part.PinBitAddress(pins.clock), slave);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(mode & 0xFF));
-    PushInstruction(session, record, Op::MovWF, reg(r.sspcon1));
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(mode & 0xFF));
+    PushInstruction(tables, record, Op::MovWF, reg(r.sspcon1));
     if ((mode & spi_mode::IdleHigh) != 0) mode ^= spi_mode::EdgeBit;
-    PushInstruction(session, record, Op::MovLW, NewConstOperand((mode >> 8) & 0xFF));
-    PushInstruction(session, record, Op::MovWF, reg(r.sspstat));
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand((mode >> 8) & 0xFF));
+    PushInstruction(tables, record, Op::MovWF, reg(r.sspstat));
     PushNoValue(record);
 }
 
 // SPI_WRITE(value): sends the byte and waits until the exchange is done.
-void SpiWriteHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SpiWriteHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t) {
-    pushSpiWrite(session, record, arguments[0]);
+    pushSpiWrite(tables, record, arguments[0]);
     PushNoValue(record);
 }
 
 // SPI_READ([value]): the byte received (after sending the value when one is given).
-void SpiReadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    if (!arguments.empty() && arguments[0].kind != ok::None) pushSpiWrite(session, record, arguments[0]);
-    PushAssign(record, NewWOperand(), reg(BuiltinRegistersOf(session).sspbuf));
+void SpiReadHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                    uint16_t) {
+    if (!arguments.empty() && arguments[0].kind != ok::None) pushSpiWrite(tables, record, arguments[0]);
+    PushAssign(record, NewWOperand(), reg(BuiltinRegistersOf(tables).sspbuf));
     PushNoValue(record);
 }
 
 // SPI_DATA_IS_IN(): the buffer-full flag as a condition.
-void SpiDataIsInHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    CodeLabels& labels = session.labels();
-    PushOp3(record, pr_kind::BitTest, RegisterBitOperand(BuiltinRegistersOf(session).sspstat, kBufferFullBit),
+void SpiDataIsInHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    CodeLabels& labels = tables.labels;
+    PushOp3(record, pr_kind::BitTest, RegisterBitOperand(BuiltinRegistersOf(tables).sspstat, kBufferFullBit),
             NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
 }
 
 // SETUP_PSP(mode): a nonzero mode turns the parallel slave port on (its overflow flag cleared).
-void SetupPspHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetupPspHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t) {
     const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    const uint16_t control = session.part().PspControlAddress();
+    const uint16_t control = tables.part.PspControlAddress();
     if (mode != 0) {
-        PushBitInstruction(session, record, Op::BCF, control, psp::OverflowBit);
-        PushBitInstruction(session, record, Op::BSF, control, psp::ModeBit);
+        PushBitInstruction(tables, record, Op::BCF, control, psp::OverflowBit);
+        PushBitInstruction(tables, record, Op::BSF, control, psp::ModeBit);
     } else {
-        PushBitInstruction(session, record, Op::BCF, control, psp::ModeBit);
+        PushBitInstruction(tables, record, Op::BCF, control, psp::ModeBit);
     }
     PushNoValue(record);
 }
 
 // PSP_OUTPUT_FULL, PSP_INPUT_FULL, PSP_OVERFLOW: the flag (bit `bit` of the control register) as a
 // condition; the overflow flag is cleared in the same sequence that samples it.
-void PspStatusHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t bit) {
-    const uint16_t control = session.part().PspControlAddress();
-    PushInstruction(session, record, Op::MovF, reg(control));
-    if (bit == psp::OverflowBit) PushBitInstruction(session, record, Op::BCF, control, psp::OverflowBit);
-    PushInstruction(session, record, Op::MovWF, reg(pseudo_register::ScratchByte0));
-    pushScratchBitTest(session, record, static_cast<uint8_t>(bit));
+void PspStatusHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t bit) {
+    const uint16_t control = tables.part.PspControlAddress();
+    PushInstruction(tables, record, Op::MovF, reg(control));
+    if (bit == psp::OverflowBit) PushBitInstruction(tables, record, Op::BCF, control, psp::OverflowBit);
+    PushInstruction(tables, record, Op::MovWF, reg(pseudo_register::ScratchByte0));
+    pushScratchBitTest(tables, record, static_cast<uint8_t>(bit));
 }
 
 }  // namespace zul::compiler

@@ -7,7 +7,7 @@
 #include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "ErrorTable.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -27,140 +27,142 @@ uint32_t pinArgument(std::span<const OPERAND_RECORD> arguments) {
     return static_cast<uint32_t>(ConstantArgument(arguments, 0, code::MustBeConstant)) & 0xFFFF;
 }
 
-PortDirections& ports(CompileSession& session) { return session.builtins().ports(); }
+PortDirections& ports(const BuiltinTables& tables) { return tables.builtins().ports(); }
 
-void pushLatBit(CompileSession& session, EXPR_RECORD& record, Op op, uint32_t pin) {
-    const uint32_t lat = session.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
-    PushBitInstruction(session, record, op, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+void pushLatBit(const BuiltinTables& tables, EXPR_RECORD& record, Op op, uint32_t pin) {
+    const uint32_t lat = tables.part.LatBitOfPortBit(pin & ~kKeepDirectionBit);
+    PushBitInstruction(tables, record, op, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
 }
 
 }  // namespace
 
-void OutputHighHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void OutputHighHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t) {
-    ports(session).EmitPortBitSet(record, pinArgument(arguments));
+    ports(tables).EmitPortBitSet(record, pinArgument(arguments));
     PushNoValue(record);
 }
 
-void OutputLowHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void OutputLowHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                       uint16_t) {
-    ports(session).EmitPortBitClear(record, pinArgument(arguments));
+    ports(tables).EmitPortBitClear(record, pinArgument(arguments));
     PushNoValue(record);
 }
 
-void OutputFloatHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void OutputFloatHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t) {
-    ports(session).EmitTrisInput(record, pinArgument(arguments));
+    ports(tables).EmitTrisInput(record, pinArgument(arguments));
     PushNoValue(record);
 }
 
-void OutputToggleHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void OutputToggleHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                          uint16_t) {
     const uint32_t pin = pinArgument(arguments);
-    ports(session).EmitPinDirection(record, pin, false);
-    const uint32_t lat = session.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
-    BuiltinSequencesOf(session).PushBitToggle(session, record, static_cast<uint16_t>(lat / 8),
-                                              static_cast<uint8_t>(lat % 8));
+    ports(tables).EmitPinDirection(record, pin, false);
+    const uint32_t lat = tables.part.LatBitOfPortBit(pin & ~kKeepDirectionBit);
+    BuiltinSequencesOf(tables).PushBitToggle(tables, record, static_cast<uint16_t>(lat / 8),
+                                             static_cast<uint8_t>(lat % 8));
     PushNoValue(record);
 }
 
 // The pin's state as a condition.
-void InputHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+void InputHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                  uint16_t) {
     const uint32_t pin = pinArgument(arguments);
-    ports(session).EmitTrisInput(record, pin);
-    CodeLabels& labels = session.labels();
+    ports(tables).EmitTrisInput(record, pin);
+    CodeLabels& labels = tables.labels;
     PushOp3(record, pr_kind::BitTest, RegisterBitOperand(static_cast<uint16_t>(pin / 8), static_cast<uint8_t>(pin % 8)),
             NewLabelOperand(labels.NewLabel()), NewLabelOperand(labels.NewLabel()));
 }
 
 // OUTPUT_BIT(pin, value): the value (a constant or a condition) is already on the record. The LAT bit
 // is written first, the direction after it, reached from both branches.
-void OutputBitHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void OutputBitHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                       uint16_t) {
     const uint32_t pin = pinArgument(arguments);
-    const uint16_t after = session.labels().NewLabel();
+    const uint16_t after = tables.labels.NewLabel();
     const PR_ITEM value = record.topItem();
     if (value.kind == pr_kind::Nop && value.a.kind == ok::Const) {
         RemoveItem(record, record.top);
-        pushLatBit(session, record, value.a.value != 0 ? Op::BSF : Op::BCF, pin);
+        pushLatBit(tables, record, value.a.value != 0 ? Op::BSF : Op::BCF, pin);
     } else if (pr_kind::IsConditionTest(value.kind)) {
-        pushLatBit(session, record, Op::BCF, pin);
+        pushLatBit(tables, record, Op::BCF, pin);
         SetItemLabel(record, static_cast<uint16_t>(value.b.value));
-        PushJump(session, record, after);
-        pushLatBit(session, record, Op::BSF, pin);
+        PushJump(tables, record, after);
+        pushLatBit(tables, record, Op::BSF, pin);
         SetItemLabel(record, static_cast<uint16_t>(value.c.value));
     } else {
         throw Ecerror(code::InvalidBuiltinParameters);
     }
     const uint16_t writeEnd = record.top;
-    ports(session).EmitPinDirection(record, pin & ~kKeepDirectionBit, false);
+    ports(tables).EmitPinDirection(record, pin & ~kKeepDirectionBit, false);
     if (record.top == writeEnd) PushExprItem(record);
     record.item(static_cast<uint16_t>(writeEnd + 1)).label = after;
     PushNoValue(record);
 }
 
 // OUTPUT_x(value): every pin an output, then the value to LATx.
-void OutputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void OutputPortHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t letter) {
-    const uint16_t port = session.part().PortAddressOfLetter(static_cast<char>(letter));
-    ports(session).EmitPortDirection(record, port, 0);
-    PushAssign(record, NewRegOperand(session.part().LatAddressOfPort(port)), arguments[0]);
+    const uint16_t port = tables.part.PortAddressOfLetter(static_cast<char>(letter));
+    ports(tables).EmitPortDirection(record, port, 0);
+    PushAssign(record, NewRegOperand(tables.part.LatAddressOfPort(port)), arguments[0]);
     PushNoValue(record);
 }
 
 // INPUT_x(): every pin an input, then PORTx's value.
-void InputPortHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t letter) {
-    const uint16_t port = session.part().PortAddressOfLetter(static_cast<char>(letter));
-    ports(session).EmitPortDirection(record, port, 0xFF);
+void InputPortHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>,
+                      uint16_t letter) {
+    const uint16_t port = tables.part.PortAddressOfLetter(static_cast<char>(letter));
+    ports(tables).EmitPortDirection(record, port, 0xFF);
     PushAssign(record, NewWOperand(), NewRegOperand(port));
     PushNoValue(record);
 }
 
 // SET_TRIS_x(value): the value to TRISx (and to the port's shadow byte when it has one).
-void SetTrisHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetTrisHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                     uint16_t letter) {
     const char port = static_cast<char>(letter);
     PushAssign(record, NewWOperand(), arguments[0]);
-    const uint16_t tris = session.part().TrisAddressOfLetter(port);
-    if (ports(session).WritesTrisWithMovwf(port))
-        PushInstruction(session, record, Op::MovWF, NewRegOperand(tris));
+    const uint16_t tris = tables.part.TrisAddressOfLetter(port);
+    if (ports(tables).WritesTrisWithMovwf(port))
+        PushInstruction(tables, record, Op::MovWF, NewRegOperand(tris));
     else
-        PushInstruction(session, record, Op::Tris, NewConstOperand(tris));
-    if (ports(session).TrisWriteGoesToShadow(port))
-        PushInstruction(session, record, Op::MovWF, ports(session).Shadow(port));
+        PushInstruction(tables, record, Op::Tris, NewConstOperand(tris));
+    if (ports(tables).TrisWriteGoesToShadow(port))
+        PushInstruction(tables, record, Op::MovWF, ports(tables).Shadow(port));
     PushNoValue(record);
 }
 
 // SET_TRIS_E on a port E of three pins: TRISE bits 3 to 7 keep their value.
-void SetTrisEHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void SetTrisEHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t) {
-    const uint16_t trise = session.part().TrisAddressOfLetter('E');
+    const uint16_t trise = tables.part.TrisAddressOfLetter('E');
     if (arguments[0].kind == ok::Const) {
         for (uint8_t bit = 0; bit < 3; ++bit)
-            PushBitInstruction(session, record, (arguments[0].value >> bit & 1) != 0 ? Op::BSF : Op::BCF, trise, bit);
+            PushBitInstruction(tables, record, (arguments[0].value >> bit & 1) != 0 ? Op::BSF : Op::BCF, trise, bit);
         PushNoValue(record);
         return;
     }
     const OPERAND_RECORD s1 = NewRegOperand(pseudo_register::ScratchByte1);
-    PushInstruction(session, record, Op::MovF, NewRegOperand(trise));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(kTrisEKeepMask));
-    PushInstruction(session, record, Op::MovWF, s1);
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(trise));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(kTrisEKeepMask));
+    PushInstruction(tables, record, Op::MovWF, s1);
     PushAssign(record, NewWOperand(), arguments[0]);
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(kTrisELowBits));
-    PushInstruction(session, record, Op::IorWF, s1);
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(trise));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(kTrisELowBits));
+    PushInstruction(tables, record, Op::IorWF, s1);
+    PushInstruction(tables, record, Op::MovWF, NewRegOperand(trise));
     PushNoValue(record);
 }
 
 // PORT_B_PULLUPS(flag): a nonzero flag turns the pull-ups on. On a part with a weak pull-up register
 // the flag is the mask of the pins that get one.
-void PortPullupsHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void PortPullupsHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                         uint16_t) {
     const int32_t on = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-    if (registers.wpu != 0 && session.part().HasWpuIocRegisters())
+    const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
+    if (registers.wpu != 0 && tables.part.HasWpuIocRegisters())
         PushAssign(record, NewRegOperand(registers.wpu), NewConstOperand(on & 0xFF));
-    PushBitInstruction(session, record, on != 0 ? Op::BCF : Op::BSF, registers.intcon2, kPullupDisableBit);
+    PushBitInstruction(tables, record, on != 0 ? Op::BCF : Op::BSF, registers.intcon2, kPullupDisableBit);
     PushNoValue(record);
 }
 

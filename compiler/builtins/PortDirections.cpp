@@ -2,7 +2,7 @@
 #include "PortDirections.h"
 
 #include "BuiltinSupport.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "DirectiveArguments.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -32,12 +32,12 @@ void PortDirections::Reset() {
 }
 
 bool PortDirections::WritesTrisWithMovwf(char letter) const {
-    return letter > 'C' || !session_.part().HasTrisInstruction();
+    return letter > 'C' || !tables_.part.HasTrisInstruction();
 }
 
 uint8_t PortDirections::standardMode(char letter) const {
-    const SelectedPart& part = session_.part();
-    const bool shadow = !session_.target().constants().trisReadable ||
+    const SelectedPart& part = tables_.part;
+    const bool shadow = !tables_.target.constants().trisReadable ||
                         (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
     return shadow ? io_mode::StandardShadow : io_mode::StandardDirect;
 }
@@ -50,7 +50,7 @@ void PortDirections::enterMode(char letter, uint8_t mode) {
 OPERAND_RECORD PortDirections::Shadow(char letter) {
     PortState& port = ports_.at(index(letter));
     if (port.shadow == 0)
-        port.shadow = session_.identifiers().DeclareGeneratedByteArray(std::string("@TRIS_") + letter, 0);
+        port.shadow = tables_.identifiers.DeclareGeneratedByteArray(std::string("@TRIS_") + letter, 0);
     return NewVarOperandTyped(port.shadow, type_code::Byte);
 }
 
@@ -65,20 +65,20 @@ void PortDirections::emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tr
         // A core without TRIS registers (12-bit): the TRIS instruction names the port itself, and a
         // port beyond C keeps its direction in the shadow only.
         if (!WritesTrisWithMovwf(letter))
-            PushInstruction(session_, record, Op::Tris, NewConstOperand(session_.part().PortAddressOfLetter(letter)));
+            PushInstruction(tables_, record, Op::Tris, NewConstOperand(tables_.part.PortAddressOfLetter(letter)));
         return;
     }
     if (WritesTrisWithMovwf(letter))
-        PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+        PushInstruction(tables_, record, Op::MovWF, NewRegOperand(tris));
     else
-        PushInstruction(session_, record, Op::Tris, NewConstOperand(tris));
+        PushInstruction(tables_, record, Op::Tris, NewConstOperand(tris));
 }
 
 uint8_t PortDirections::effectiveMode(char letter) {
     PortState& port = ports_.at(index(letter));
     if (port.mode == io_mode::None) enterMode(letter, standardMode(letter));
     if (forceStandardIo_ && (port.mode == io_mode::Fast || port.mode == io_mode::Fixed))
-        return session_.target().constants().trisReadable ? io_mode::StandardDirect : io_mode::StandardShadow;
+        return tables_.target.constants().trisReadable ? io_mode::StandardDirect : io_mode::StandardShadow;
     return port.mode;
 }
 
@@ -91,7 +91,7 @@ bool PortDirections::TrisWriteGoesToShadow(char letter) {
 
 // FIXED_IO(x_OUTPUTS=pin,...), STANDARD_IO(x), FAST_IO(x).
 void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword) {
-    SelectedPart& part = session_.part();
+    SelectedPart& part = tables_.part;
     auto portExists = [&](char letter) { return part.PinExists(part.PortAddressOfLetter(letter), 0); };
     std::string word;
     if (keyword == "FIXED_IO") {
@@ -126,12 +126,12 @@ void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword
 }
 
 void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool input) {
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = tables_.part;
     const uint16_t address = static_cast<uint16_t>(pin / 8);
     const uint8_t bit = static_cast<uint8_t>(pin % 8);
     const Op setOrClear = input ? Op::BSF : Op::BCF;
     if (address == kPortZAddress) {
-        PushBitInstruction(session_, record, setOrClear, address, bit);
+        PushBitInstruction(tables_, record, setOrClear, address, bit);
         return;
     }
     const char letter = part.PortLetterOfAddress(address);
@@ -140,13 +140,13 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
     switch (effectiveMode(letter)) {
     case io_mode::StandardShadow: {
         const OPERAND_RECORD shadow = Shadow(letter);
-        PushBitInstruction(session_, record, setOrClear, shadow, bit);
-        PushInstruction(session_, record, Op::MovF, shadow, isa::Dest::W);
+        PushBitInstruction(tables_, record, setOrClear, shadow, bit);
+        PushInstruction(tables_, record, Op::MovF, shadow, isa::Dest::W);
         emitTrisFromW(record, letter, tris);
         break;
     }
     case io_mode::StandardDirect:
-        PushBitInstruction(session_, record, setOrClear, tris, bit);
+        PushBitInstruction(tables_, record, setOrClear, tris, bit);
         break;
     case io_mode::Fixed:
         emitFixedMask(record, letter, tris);
@@ -157,24 +157,24 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
 }
 
 void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress, uint8_t value) {
-    const char letter = session_.part().PortLetterOfAddress(portAddress);
+    const char letter = tables_.part.PortLetterOfAddress(portAddress);
     if (letter == '@') return;
-    const uint16_t tris = session_.part().TrisAddressOfLetter(letter);
+    const uint16_t tris = tables_.part.TrisAddressOfLetter(letter);
     switch (effectiveMode(letter)) {
     case io_mode::StandardShadow:
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(value));
-        PushInstruction(session_, record, Op::MovWF, Shadow(letter));
-        if (letter == 'E' && session_.part().PspCount() != 0 && WritesTrisWithMovwf(letter)) {
+        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(value));
+        PushInstruction(tables_, record, Op::MovWF, Shadow(letter));
+        if (letter == 'E' && tables_.part.PspCount() != 0 && WritesTrisWithMovwf(letter)) {
             // The upper TRISE bits control the parallel slave port: only the pins' bits change.
             for (uint8_t bit = 0; bit < kPspTriseBits; ++bit)
-                PushBitInstruction(session_, record, (value >> bit & 1) != 0 ? Op::BSF : Op::BCF, tris, bit);
+                PushBitInstruction(tables_, record, (value >> bit & 1) != 0 ? Op::BSF : Op::BCF, tris, bit);
         } else {
             emitTrisFromW(record, letter, tris);
         }
         break;
     case io_mode::StandardDirect:
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(value));
-        PushInstruction(session_, record, Op::MovWF, NewRegOperand(tris));
+        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(value));
+        PushInstruction(tables_, record, Op::MovWF, NewRegOperand(tris));
         break;
     case io_mode::Fixed:
         emitFixedMask(record, letter, tris);
@@ -185,14 +185,14 @@ void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress
 }
 
 void PortDirections::emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris) {
-    PushInstruction(session_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
+    PushInstruction(tables_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
     emitTrisFromW(record, letter, tris);
 }
 
 void PortDirections::emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set) {
     if ((pin & kKeepDirectionBit) == 0) EmitPinDirection(record, pin, false);
-    const uint32_t lat = session_.part().LatBitOfPortBit(pin & ~kKeepDirectionBit);
-    PushBitInstruction(session_, record, set ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
+    const uint32_t lat = tables_.part.LatBitOfPortBit(pin & ~kKeepDirectionBit);
+    PushBitInstruction(tables_, record, set ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
                        static_cast<uint8_t>(lat % 8));
 }
 

@@ -14,7 +14,7 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct BuiltinTables;
 
 namespace io_mode {
 inline constexpr uint8_t None = 0;
@@ -29,7 +29,7 @@ inline constexpr uint32_t kKeepDirectionBit = 0x8000;
 
 class PortDirections {
 public:
-    explicit PortDirections(CompileSession& session) : session_(session) {}
+    explicit PortDirections(const BuiltinTables& tables) : tables_(tables) {}
 
     // Every port without a mode and the library-code flag cleared (each part selection).
     void Reset();
@@ -78,7 +78,7 @@ private:
     // W to TRISx: MOVWF, or the TRIS instruction of a part that has one for the port.
     void emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tris);
 
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     std::array<PortState, 12> ports_{};  // '@', then 'A' to 'K'
     bool forceStandardIo_ = false;
 };

@@ -24,7 +24,7 @@
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
 #include "CopySupport.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -58,21 +58,21 @@ constexpr int32_t kLowerCase = 0x80;
 // Instructions of a record, written one after another.
 class Code {
 public:
-    Code(CompileSession& session, EXPR_RECORD& record)
-        : session_(session), record_(record), status_(BuiltinRegistersOf(session).status) {}
+    Code(const BuiltinTables& tables, EXPR_RECORD& record)
+        : tables_(tables), record_(record), status_(BuiltinRegistersOf(tables).status) {}
 
-    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand()) { PushInstruction(session_, record_, o, x); }
-    void f(Op o, const OPERAND_RECORD& x) { PushInstruction(session_, record_, o, x, Dest::F); }
-    void lit(Op o, int32_t value) { PushInstruction(session_, record_, o, NewConstOperand(value & 0xFF)); }
-    void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(session_, record_, o, x, n); }
-    void statusBit(Op o, uint8_t n) { PushBitInstruction(session_, record_, o, status_, n); }
-    void jump(uint16_t label) { PushJump(session_, record_, label); }
+    void op(Op o, const OPERAND_RECORD& x = NewNoneOperand()) { PushInstruction(tables_, record_, o, x); }
+    void f(Op o, const OPERAND_RECORD& x) { PushInstruction(tables_, record_, o, x, Dest::F); }
+    void lit(Op o, int32_t value) { PushInstruction(tables_, record_, o, NewConstOperand(value & 0xFF)); }
+    void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(tables_, record_, o, x, n); }
+    void statusBit(Op o, uint8_t n) { PushBitInstruction(tables_, record_, o, status_, n); }
+    void jump(uint16_t label) { PushJump(tables_, record_, label); }
     void place(uint16_t label) { PushLabelHere(record_, label); }
-    uint16_t label() { return session_.labels().NewLabel(); }
-    OPERAND_RECORD temporary() { return NewScratchOperand(ReserveScratchByte(session_, record_)); }
+    uint16_t label() { return tables_.labels.NewLabel(); }
+    OPERAND_RECORD temporary() { return NewScratchOperand(ReserveScratchByte(tables_, record_)); }
     // One call of the output routine with the character.
     void out(uint16_t routine, const OPERAND_RECORD& character) {
-        CallLibraryRoutine(session_, record_, routine, character, NewNoneOperand(), NewNoneOperand());
+        CallLibraryRoutine(tables_, record_, routine, character, NewNoneOperand(), NewNoneOperand());
     }
     // The output routine called count times with the character (a counted loop from four on).
     void repeat(uint16_t routine, uint8_t character, uint32_t count) {
@@ -96,18 +96,18 @@ public:
     // x := x - k (SubWF) or x + k (AddWF), taking in the carry of the byte below when `chained`.
     void carryChain(Op o, const OPERAND_RECORD& x, uint8_t k, bool chained) {
         if (chained) {
-            BuiltinSequencesOf(session_).PushChainedLiteral(session_, record_, o == Op::SubWF, x, k);
+            BuiltinSequencesOf(tables_).PushChainedLiteral(tables_, record_, o == Op::SubWF, x, k);
             return;
         }
         lit(Op::MovLW, k);
         f(o, x);
     }
 
-    CompileSession& session() { return session_; }
+    const BuiltinTables& tables() { return tables_; }
     EXPR_RECORD& record() { return record_; }
 
 private:
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     EXPR_RECORD& record_;
     uint16_t status_;
 };
@@ -119,8 +119,8 @@ uint16_t unsignedTypeOfBytes(int bytes) {
 }
 
 // The routine's suffix: the stream's settings, or the output routine's name number.
-std::string outputSuffix(CompileSession& session, uint16_t output) {
-    const SerialStreams& serial = session.builtins().serial();
+std::string outputSuffix(const BuiltinTables& tables, uint16_t output) {
+    const SerialStreams& serial = tables.builtins().serial();
     for (uint8_t n = 1; n <= serial.count(); ++n)
         if (serial.stream(n).putRoutine == output) return serial.stream(n).nameSuffix;
     return std::to_string(output);
@@ -289,26 +289,26 @@ void writeIntegerRoutine(Code& c, uint16_t id, uint16_t output, int bytes, Conve
 }
 
 // The name number of the routine, written the first time it is asked for.
-uint16_t integerRoutine(CompileSession& session, uint16_t output, int bytes, Conversion conversion) {
+uint16_t integerRoutine(const BuiltinTables& tables, uint16_t output, int bytes, Conversion conversion) {
     static const char* const kNames[3][3] = {{"PRINTF_U_", "PRINTF_LU_", "PRINTF_L32U_"},
                                              {"PRINTF_D_", "PRINTF_LD_", "PRINTF_L32D_"},
                                              {"PRINTF_X_", "PRINTF_LX_", "PRINTF_L32X_"}};
     const int width = bytes == 1 ? 0 : bytes == 2 ? 1 : 2;
-    const std::string name = (session.segmentMap().GetInternalLabelPrefix() +
-                              kNames[static_cast<int>(conversion)][width] + outputSuffix(session, output))
+    const std::string name = (tables.segmentMap.GetInternalLabelPrefix() + kNames[static_cast<int>(conversion)][width] +
+                              outputSuffix(tables, output))
                                  .substr(0, kNameLength);
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session, name, number)) return number;
+    if (!LookupOrAddUserId(tables, name, number)) return number;
     const uint16_t type = unsignedTypeOfBytes(bytes);
-    const uint16_t id = session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type);
+    const uint16_t id = tables.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type);
     EXPR_RECORD record;
     InitExprRecord(record);
-    Code code(session, record);
+    Code code(tables, record);
     writeIntegerRoutine(code, id, output, bytes, conversion);
     PushExprItem(record);
     uint8_t status = code::NoErrors;
-    session.procedures().DefineProcedure(number, 0, static_cast<uint8_t>(2 * bytes), 0, record, status,
-                                         table_kind::Procedure, 0);
+    tables.procedures.DefineProcedure(number, 0, static_cast<uint8_t>(2 * bytes), 0, record, status,
+                                      table_kind::Procedure, 0);
     if (status != code::NoErrors) throw Ecerror(status);
     return number;
 }
@@ -365,14 +365,17 @@ void splitTens(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& tens)
 class FloatWriter {
 public:
     FloatWriter(Code& c, uint16_t id, uint16_t output)
-        : c_(c), id_(id), output_(output), registers_(BuiltinRegistersOf(c.session())),
-          productRegister_(BuiltinSequencesOf(c.session()).productRegister()),
-          second_(BuiltinSequencesOf(c.session()).secondPointer()) {
-        IdentifierTable& identifiers = c.session().identifiers();
-        const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
+        : c_(c),
+          id_(id),
+          output_(output),
+          registers_(BuiltinRegistersOf(c.tables())),
+          productRegister_(BuiltinSequencesOf(c.tables()).productRegister()),
+          second_(BuiltinSequencesOf(c.tables()).secondPointer()) {
+        IdentifierTable& identifiers = c.tables().identifiers;
+        const uint16_t number = c.tables().userNames.InternUserId("@PRINTF_FLOAT");
         number_ = identifiers.FindIdentifierAnyScope(number);
         if (number_ == 0) number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kFloatBytes);
-        const uint16_t digitsName = c.session().userNames().InternUserId("@PRINTF_DIGITS");
+        const uint16_t digitsName = c.tables().userNames.InternUserId("@PRINTF_DIGITS");
         digits_ = identifiers.FindIdentifierAnyScope(digitsName);
         if (digits_ == 0) digits_ = identifiers.DeclareGeneratedByteArray("@PRINTF_DIGITS", kDigitBytes);
         savedLow_ = c.temporary();
@@ -392,10 +395,10 @@ public:
     // `o` on the byte the pointer names, then the pointer one byte up.
     void onNext(Op o, Dest d = Dest::W) {
         if (secondPointer()) {
-            PushInstruction(c_.session(), c_.record(), o, reg(second_->postIncrement), d);
+            PushInstruction(c_.tables(), c_.record(), o, reg(second_->postIncrement), d);
             return;
         }
-        PushInstruction(c_.session(), c_.record(), o, reg(registers_.indf0), d);
+        PushInstruction(c_.tables(), c_.record(), o, reg(registers_.indf0), d);
         c_.f(Op::IncF, reg(registers_.fsr0l));
     }
     // The pointer := pointer + W (the carry into the second pointer's high byte; the arrays lie
@@ -406,7 +409,7 @@ public:
         c_.statusBit(Op::BTFSC, kCarryBit);
         c_.f(Op::IncF, reg(second_->high));
     }
-    Op rotateLeft() const { return RotateThroughCarry(c_.session(), true); }
+    Op rotateLeft() const { return RotateThroughCarry(c_.tables(), true); }
     OPERAND_RECORD f(int n) const {
         return NewVarOperand(static_cast<uint16_t>(id_ + 2), static_cast<int16_t>(n), type_code::Byte);
     }
@@ -414,7 +417,7 @@ public:
 
     // FSR1 := the address of element `offset` of an array.
     void point(uint16_t array, int offset) {
-        LoadPointer(c_.session(), c_.record(), pointerLow(), NewVarAddressOperand(array, static_cast<int16_t>(offset)));
+        LoadPointer(c_.tables(), c_.record(), pointerLow(), NewVarAddressOperand(array, static_cast<int16_t>(offset)));
     }
     void pointNumber(int offset) { point(number_, offset); }
     // FSR1 := the address of the digit the count names (its element count - 1 when `before`).
@@ -473,7 +476,7 @@ public:
         // (e + 2) & 7.
         c_.op(Op::MovF, x(0));
         c_.op(Op::MovWF, k);
-        BuiltinSequencesOf(c_.session()).PushRotateFileRight(c_.session(), c_.record(), k, 3);
+        BuiltinSequencesOf(c_.tables()).PushRotateFileRight(c_.tables(), c_.record(), k, 3);
         c_.lit(Op::MovLW, 0x1F);
         c_.f(Op::AndWF, k);
         c_.op(Op::MovF, x(0));
@@ -765,8 +768,8 @@ constexpr int kDirectFractionBytes = 4;
 class SmallFloatWriter {
 public:
     SmallFloatWriter(Code& c, uint16_t id, uint16_t output) : c_(c), id_(id), output_(output) {
-        IdentifierTable& identifiers = c.session().identifiers();
-        const uint16_t number = c.session().userNames().InternUserId("@PRINTF_FLOAT");
+        IdentifierTable& identifiers = c.tables().identifiers;
+        const uint16_t number = c.tables().userNames.InternUserId("@PRINTF_FLOAT");
         number_ = identifiers.FindIdentifierAnyScope(number);
         if (number_ == 0) number_ = identifiers.DeclareGeneratedByteArray("@PRINTF_FLOAT", kSmallFloatBytes);
         for (OPERAND_RECORD& t : t_) t = c.temporary();
@@ -784,12 +787,10 @@ private:
     }
     OPERAND_RECORD b(int n) const { return NewVarOperand(number_, static_cast<int16_t>(n), type_code::Byte); }
     OPERAND_RECORD reg(uint16_t a) const { return NewRegOperand(a); }
-    const BuiltinRegisters& registers() const { return BuiltinRegistersOf(c_.session()); }
+    const BuiltinRegisters& registers() const { return BuiltinRegistersOf(c_.tables()); }
     OPERAND_RECORD indf() const { return reg(registers().indf0); }
     OPERAND_RECORD fsr() const { return reg(registers().fsr0l); }
-    void pointAtNumber() {
-        LoadPointer(c_.session(), c_.record(), registers().fsr0l, NewVarAddressOperand(number_, 0));
-    }
+    void pointAtNumber() { LoadPointer(c_.tables(), c_.record(), registers().fsr0l, NewVarAddressOperand(number_, 0)); }
     void set(const OPERAND_RECORD& to, int32_t value) { PushAssign(c_.record(), to, NewConstOperand(value)); }
     void copy(const OPERAND_RECORD& to, const OPERAND_RECORD& from) { PushAssign(c_.record(), to, from); }
     void shiftLeft(const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
@@ -1217,18 +1218,18 @@ void SmallFloatWriter::writeExponent() {
     outDigit(power);
 }
 
-uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
-    const std::string name = (session.segmentMap().GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
-                              outputSuffix(session, output))
+uint16_t floatRoutine(const BuiltinTables& tables, uint16_t output, bool fixed) {
+    const std::string name = (tables.segmentMap.GetInternalLabelPrefix() + (fixed ? "PRINTF_F_" : "PRINTF_E_") +
+                              outputSuffix(tables, output))
                                  .substr(0, kNameLength);
     uint16_t number = 0;
-    if (!LookupOrAddUserId(session, name, number)) return number;
+    if (!LookupOrAddUserId(tables, name, number)) return number;
     const uint16_t id =
-        session.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type_code::Float);
+        tables.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate, 2, type_code::Float);
     EXPR_RECORD record;
     InitExprRecord(record);
-    Code code(session, record);
-    if (BuiltinSequencesOf(session).smallRamBanks()) {
+    Code code(tables, record);
+    if (BuiltinSequencesOf(tables).smallRamBanks()) {
         SmallFloatWriter writer(code, id, output);
         if (fixed)
             writer.writeFixed();
@@ -1236,8 +1237,7 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
             writer.writeExponent();
     } else {
         // The second pointer walks the digit arrays across the output calls (where the core has one).
-        if (BuiltinSequencesOf(session).secondPointer() != nullptr)
-            session.builtins().NoteSecondPointerKeptAcrossCalls();
+        if (BuiltinSequencesOf(tables).secondPointer() != nullptr) tables.builtins().NoteSecondPointerKeptAcrossCalls();
         FloatWriter writer(code, id, output);
         if (fixed)
             writer.writeFixed();
@@ -1246,34 +1246,34 @@ uint16_t floatRoutine(CompileSession& session, uint16_t output, bool fixed) {
     }
     PushExprItem(record);
     uint8_t status = code::NoErrors;
-    session.procedures().DefineProcedure(number, 0, 8, 0, record, status, table_kind::Procedure, 0);
+    tables.procedures.DefineProcedure(number, 0, 8, 0, record, status, table_kind::Procedure, 0);
     if (status != code::NoErrors) throw Ecerror(status);
     return number;
 }
 
 // Tables of more than 256 elements take the high byte of the element number where the core's
 // table readers look for it.
-uint16_t longTableHighByte(CompileSession& session) { return BuiltinSequencesOf(session).LongTableHighByte(session); }
+uint16_t longTableHighByte(const BuiltinTables& tables) { return BuiltinSequencesOf(tables).LongTableHighByte(tables); }
 
 // The characters of elements first..last of the format's table.
 void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32_t last) {
     if (last < first || last == UINT32_MAX) return;
-    CompileSession& session = c.session();
-    const ProcedureStore& store = session.procedures();
+    const BuiltinTables& tables = c.tables();
+    const ProcedureStore& store = tables.procedures;
     if (last - first + 1 <= 3 || last >= kByteIndexElements) {
         for (uint32_t k = first; k <= last; ++k)
             c.out(output, NewConstOperand(store.GetConstTableValue(table, k) & 0xFF));
         return;
     }
     const bool longTable = store.ConstTableLength(table) > kByteIndexElements;
-    const uint16_t highByte = longTable ? longTableHighByte(session) : 0;
+    const uint16_t highByte = longTable ? longTableHighByte(tables) : 0;
     const OPERAND_RECORD t = c.temporary(), character = c.temporary();
     PushAssign(c.record(), t, NewConstOperand(static_cast<int32_t>(first)));
     const uint16_t loop = c.label();
     c.place(loop);
     if (longTable) c.op(Op::ClrF, NewRegOperand(highByte));
     c.op(Op::MovF, t);
-    PushTableCall(session, c.record(), table);
+    PushTableCall(tables, c.record(), table);
     c.op(Op::MovWF, character);
     c.f(Op::IncF, t);
     c.out(output, character);
@@ -1283,19 +1283,19 @@ void literalRun(Code& c, uint16_t output, uint32_t table, uint32_t first, uint32
     c.jump(loop);
 }
 
-bool isFloat(CompileSession& session, const OPERAND_RECORD& operand) {
-    return session.types().ResolveTypeChain(operand.type) == type_code::Float;
+bool isFloat(const BuiltinTables& tables, const OPERAND_RECORD& operand) {
+    return tables.types.ResolveTypeChain(operand.type) == type_code::Float;
 }
 
 // The bytes a value of the argument takes: a constant the fewest that hold it.
-int argumentBytes(CompileSession& session, const OPERAND_RECORD& argument) {
+int argumentBytes(const BuiltinTables& tables, const OPERAND_RECORD& argument) {
     if (argument.kind == ok::Const) {
         const int64_t v = argument.value;
         if (v >= -128 && v <= 255) return 1;
         if (v >= -32768 && v <= 65535) return 2;
         return 4;
     }
-    const uint8_t size = session.types().TypeByteSize(argument.type);
+    const uint8_t size = tables.types.TypeByteSize(argument.type);
     return size <= 1 ? 1 : size == 2 ? 2 : 4;
 }
 
@@ -1317,16 +1317,15 @@ struct FormatField {
 
 // Keeps the arguments the output calls would overwrite (W, the scratch bytes, the pointer
 // registers) in temporaries of the record.
-void saveVolatileArguments(CompileSession& session, EXPR_RECORD& record, std::vector<OPERAND_RECORD>& arguments,
+void saveVolatileArguments(const BuiltinTables& tables, EXPR_RECORD& record, std::vector<OPERAND_RECORD>& arguments,
                            size_t from, uint8_t& status) {
     for (size_t k = from; k < arguments.size(); ++k) {
         OPERAND_RECORD& a = arguments[k];
         if (IsAnyOf(a.kind, {ok::Const, ok::Var, ok::Str, ok::Lab, ok::Dyn, ok::VarAddress})) continue;
         uint16_t type = a.type;
-        if (type == type_code::None || session.types().TypeByteSize(type) == 0 ||
-            session.types().TypeByteSize(type) > 4)
+        if (type == type_code::None || tables.types.TypeByteSize(type) == 0 || tables.types.TypeByteSize(type) > 4)
             type = type_code::Byte;
-        const uint8_t p = AllocScratch(record, session.types(), type, status);
+        const uint8_t p = AllocScratch(record, tables.types, type, status);
         if (status != code::NoErrors) return;
         const OPERAND_RECORD temporary = NewScratchOperandTyped(p, type);
         PushAssign(record, temporary, a);
@@ -1336,27 +1335,27 @@ void saveVolatileArguments(CompileSession& session, EXPR_RECORD& record, std::ve
 
 }  // namespace
 
-void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_t function,
+void CompileStringArgument(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t function,
                            const OPERAND_RECORD& string, uint8_t& status) {
     try {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session);
-        Code c(session, record);
+        const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
+        Code c(tables, record);
         const OPERAND_RECORD character = c.temporary();
         const uint16_t loop = c.label(), end = c.label();
         if (string.kind == ok::Str) {
             const uint32_t table = static_cast<uint32_t>(string.value);
-            const bool longTable = session.procedures().ConstTableLength(table) > kByteIndexElements;
-            const uint16_t highByte = longTable ? longTableHighByte(session) : 0;
-            const TableSource start = TableSourceOf(session, record, string);
+            const bool longTable = tables.procedures.ConstTableLength(table) > kByteIndexElements;
+            const uint16_t highByte = longTable ? longTableHighByte(tables) : 0;
+            const TableSource start = TableSourceOf(tables, record, string);
             const uint16_t indexType = longTable ? type_code::Word : type_code::Byte;
-            const uint8_t p = AllocScratch(record, session.types(), indexType, status);
+            const uint8_t p = AllocScratch(record, tables.types, indexType, status);
             if (status != code::NoErrors) return;
             const OPERAND_RECORD index = NewScratchOperandTyped(p, indexType);
             PushAssign(record, index, start.known ? NewConstOperandTyped(start.start, indexType) : start.index);
             c.place(loop);
             if (longTable) PushAssign(record, NewRegOperand(highByte), ByteOf(index, 1));
             c.op(Op::MovF, ByteOf(index, 0));
-            PushTableCall(session, record, table);
+            PushTableCall(tables, record, table);
             c.lit(Op::IorLW, 0);
             c.statusBit(Op::BTFSC, kZeroBit);
             c.jump(end);
@@ -1368,7 +1367,7 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             }
             c.out(function, character);
             c.jump(loop);
-        } else if (BuiltinSequencesOf(session).pointerPostIncrement() == 0) {
+        } else if (BuiltinSequencesOf(tables).pointerPostIncrement() == 0) {
             if (string.kind == ok::Const) {
                 status = code::ExpectingLvalue;
                 return;
@@ -1376,14 +1375,14 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             // Without an auto-incrementing pointer the string's place is kept in a temporary and
             // loaded into the pointer for each character (the output routine may move the pointer).
             const uint16_t pointerType = PointerTypeTo(type_code::Byte);
-            const uint8_t p = AllocScratch(record, session.types(), pointerType, status);
+            const uint8_t p = AllocScratch(record, tables.types, pointerType, status);
             if (status != code::NoErrors) return;
             const OPERAND_RECORD place = NewScratchOperandTyped(p, pointerType);
-            OPERAND_RECORD value = PointerValueOf(session, string);
+            OPERAND_RECORD value = PointerValueOf(tables, string);
             if (value.kind == ok::Const) value.type = pointerType;
             PushAssign(record, place, value);
             c.place(loop);
-            LoadPointer(session, record, registers.fsr0l, place);
+            LoadPointer(tables, record, registers.fsr0l, place);
             c.op(Op::MovF, NewRegOperand(registers.indf0));
             c.statusBit(Op::BTFSC, kZeroBit);
             c.jump(end);
@@ -1399,9 +1398,9 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
             // The output routine may move FSR0 (the SPRINTF output does): both bytes are kept.
             const OPERAND_RECORD savedLow = c.temporary(), savedHigh = c.temporary();
             record.fsrItem = 0;
-            LoadPointer(session, record, registers.fsr0l, PointerValueOf(session, string));
+            LoadPointer(tables, record, registers.fsr0l, PointerValueOf(tables, string));
             c.place(loop);
-            c.op(Op::MovF, NewRegOperand(BuiltinSequencesOf(session).pointerPostIncrement()));
+            c.op(Op::MovF, NewRegOperand(BuiltinSequencesOf(tables).pointerPostIncrement()));
             c.statusBit(Op::BTFSC, kZeroBit);
             c.jump(end);
             c.op(Op::MovWF, character);
@@ -1416,12 +1415,12 @@ void CompileStringArgument(CompileSession& session, EXPR_RECORD& record, uint16_
         record.fsrItem = 0;
         PushWorkingItem(record, type_code::Byte);
     } catch (const Ecerror& error) {
-        session.diagnostics().SetErrorContext(error.what());
+        tables.diagnostics.SetErrorContext(error.what());
         status = error.code();
     }
 }
 
-void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output, size_t formatSlot,
+void CompilePrintf(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t output, size_t formatSlot,
                    std::span<const OPERAND_RECORD> given, uint8_t& status) {
     status = code::NoErrors;
     if (given.size() < formatSlot) {
@@ -1429,26 +1428,26 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
         return;
     }
     std::vector<OPERAND_RECORD> arguments(given.begin(), given.end());
-    saveVolatileArguments(session, record, arguments, formatSlot - 1, status);
+    saveVolatileArguments(tables, record, arguments, formatSlot - 1, status);
     if (status != code::NoErrors) return;
     const OPERAND_RECORD format = arguments[formatSlot - 1];
     if (format.kind != ok::Str) {
-        CompileStringArgument(session, record, output, format, status);
+        CompileStringArgument(tables, record, output, format, status);
         return;
     }
     try {
-        const TableSource start = TableSourceOf(session, record, format);
+        const TableSource start = TableSourceOf(tables, record, format);
         if (!start.known) {
             status = code::PointerToConstant;
             return;
         }
         const uint32_t table = static_cast<uint32_t>(format.value);
-        const ProcedureStore& store = session.procedures();
+        const ProcedureStore& store = tables.procedures;
         const uint32_t length = store.ConstTableLength(table);
         auto at = [&](uint32_t p) -> uint8_t {
             return p < length ? static_cast<uint8_t>(store.GetConstTableValue(table, p) & 0xFF) : 0;
         };
-        Code c(session, record);
+        Code c(tables, record);
         size_t next = formatSlot;  // index of the next argument to print
         uint32_t pending = static_cast<uint32_t>(start.start);
         uint32_t p = pending;
@@ -1524,7 +1523,7 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                       argument.kind == ok::Const ? NewConstOperand(argument.value & 0xFF) : ByteOf(argument, 0));
                 break;
             case 'S':
-                CompileStringArgument(session, record, output, argument, status);
+                CompileStringArgument(tables, record, output, argument, status);
                 if (status != code::NoErrors) return;
                 break;
             case 'U':
@@ -1532,12 +1531,12 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
             case 'I':
             case 'X':
             case 'x': {
-                if (isFloat(session, argument) || argument.kind == ok::Str) {
+                if (isFloat(tables, argument) || argument.kind == ok::Str) {
                     status = code::PrintfTypeInvalid;
                     return;
                 }
                 const bool hex = field.conversion == 'X' || field.conversion == 'x';
-                int bytes = argumentBytes(session, argument);
+                int bytes = argumentBytes(tables, argument);
                 if (hex) {
                     bytes = field.longFlag ? std::max(bytes, 2) : 1;
                 } else if (argument.kind != ok::Const && (bytes == 1) == field.longFlag) {
@@ -1555,17 +1554,16 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                 } else if (field.zeroFill) {
                     mode |= kZeroFill;
                 }
-                const uint16_t routine = integerRoutine(session, output, bytes, conversion);
+                const uint16_t routine = integerRoutine(tables, output, bytes, conversion);
                 OPERAND_RECORD value = valueArgument(argument, bytes);
-                if (value.kind != ok::Const && session.types().TypeByteSize(value.type) > bytes)
-                    value = ByteOf(value, 0);
-                CallLibraryRoutine(session, record, routine, value, NewNoneOperand(),
+                if (value.kind != ok::Const && tables.types.TypeByteSize(value.type) > bytes) value = ByteOf(value, 0);
+                CallLibraryRoutine(tables, record, routine, value, NewNoneOperand(),
                                    NewConstOperandTyped(mode, unsignedTypeOfBytes(bytes)));
                 break;
             }
             case 'E':
             case 'F': {
-                if (!isFloat(session, argument)) {
+                if (!isFloat(tables, argument)) {
                     status = code::PrintfTypeInvalid;
                     return;
                 }
@@ -1576,14 +1574,14 @@ void CompilePrintf(CompileSession& session, EXPR_RECORD& record, uint16_t output
                     if (integerWidth <= 0 || integerWidth >= 128) integerWidth = 1;
                 }
                 const int32_t word = precision | (field.zeroFill ? kZeroFill : 0) | integerWidth << 8;
-                CallLibraryRoutine(session, record, floatRoutine(session, output, field.conversion == 'F'), argument,
+                CallLibraryRoutine(tables, record, floatRoutine(tables, output, field.conversion == 'F'), argument,
                                    NewNoneOperand(), NewConstOperandTyped(word, type_code::Float));
                 break;
             }
             }
         }
     } catch (const Ecerror& error) {
-        session.diagnostics().SetErrorContext(error.what());
+        tables.diagnostics.SetErrorContext(error.what());
         status = error.code();
         return;
     }

@@ -5,7 +5,7 @@
 #include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "DirectiveArguments.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -81,50 +81,50 @@ void scanOptions(std::string rest, Option option) {
 uint32_t periodOf(const RtosTask& task, uint32_t minorCycle) { return task.rate / minorCycle; }
 
 // The built-in registered under `name`, run on the arguments, its value item dropped.
-void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const std::string& name,
+void runRegisteredBuiltin(const BuiltinTables& tables, EXPR_RECORD& record, const std::string& name,
                           std::span<const OPERAND_RECORD> arguments) {
-    const uint16_t id = session.userNames().FindUserId(false, name);
-    for (const BuiltinEntry& entry : session.builtins().entries()) {
+    const uint16_t id = tables.userNames.FindUserId(false, name);
+    for (const BuiltinEntry& entry : tables.builtins().entries()) {
         if (entry.name != id || id == 0 || entry.handler == nullptr) continue;
-        entry.handler(session, record, arguments, entry.extra);
+        entry.handler(tables, record, arguments, entry.extra);
         RemoveItem(record, record.top);
         return;
     }
     outOfRange(zul::UpperCaseAscii(name) + " needed by RTOS is not on this part");
 }
 
-void runRegisteredBuiltin(CompileSession& session, EXPR_RECORD& record, const std::string& name, int32_t value) {
+void runRegisteredBuiltin(const BuiltinTables& tables, EXPR_RECORD& record, const std::string& name, int32_t value) {
     const OPERAND_RECORD argument = NewConstOperand(value);
-    runRegisteredBuiltin(session, record, name, std::span<const OPERAND_RECORD>(&argument, 1));
+    runRegisteredBuiltin(tables, record, name, std::span<const OPERAND_RECORD>(&argument, 1));
 }
 
-void pushGoto(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
-    PushJumpToLabel(record, InstructionCode(session, Op::GotoLabel), label);
+void pushGoto(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t label) {
+    PushJumpToLabel(record, InstructionCode(tables, Op::GotoLabel), label);
 }
 
 // A jump from a task body back to the dispatcher, which may lie in another code page.
-void pushGotoDispatcher(CompileSession& session, EXPR_RECORD& record, uint16_t label) {
-    const TargetSequences* sequences = session.target().sequences();
-    if (sequences == nullptr || !sequences->PushJumpToAnyPage(session, record, label)) pushGoto(session, record, label);
+void pushGotoDispatcher(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t label) {
+    const TargetSequences* sequences = tables.target.sequences();
+    if (sequences == nullptr || !sequences->PushJumpToAnyPage(tables, record, label)) pushGoto(tables, record, label);
 }
 
 // The kernel built-ins' handlers.
-void rtosRunHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    session.builtins().rtos().CompileRun(record);
+void rtosRunHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    tables.builtins().rtos().CompileRun(record);
 }
 
-void rtosYieldHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    session.builtins().rtos().CompileYield(record);
+void rtosYieldHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    tables.builtins().rtos().CompileYield(record);
 }
 
-void rtosTerminateHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    session.builtins().rtos().CompileTerminate(record);
+void rtosTerminateHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    tables.builtins().rtos().CompileTerminate(record);
 }
 
-void rtosEnableHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void rtosEnableHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t enable) {
     if (arguments.empty()) throw Ecerror(code::InvalidBuiltinParameters);
-    session.builtins().rtos().CompileEnable(record, arguments[0], enable != 0);
+    tables.builtins().rtos().CompileEnable(record, arguments[0], enable != 0);
 }
 
 }  // namespace
@@ -276,7 +276,7 @@ void RtosKernel::ParseUseRtos(const std::string& text) {
         Reset();
         return;
     }
-    const TargetConstants& core = session_.target().constants();
+    const TargetConstants& core = tables_.target.constants();
     if (!core.kernelSequences)
         throw Ecerror(code::InternalError,
                       std::string("#USE RTOS for ") + core.coreName + " is not available in this compiler build");
@@ -300,10 +300,10 @@ void RtosKernel::ParseUseRtos(const std::string& text) {
         return true;
     });
 
-    nextTaskLabel_ = session_.labels().NewLabel();
-    terminateLabel_ = session_.labels().NewLabel();
-    currentTaskVariable_ = session_.identifiers().DeclareGeneratedByteArray("@CURRENT_TASK", 1);
-    BuiltinLibrary& library = session_.builtins();
+    nextTaskLabel_ = tables_.labels.NewLabel();
+    terminateLabel_ = tables_.labels.NewLabel();
+    currentTaskVariable_ = tables_.identifiers.DeclareGeneratedByteArray("@CURRENT_TASK", 1);
+    BuiltinLibrary& library = tables_.builtins();
     library.AddBuiltin(rtosRunHandler, "RTOS_RUN", 0, "");
     library.AddBuiltin(rtosYieldHandler, "RTOS_YIELD", 0, "");
     library.AddBuiltinEx(rtosEnableHandler, "RTOS_ENABLE", 1, 1, "F");
@@ -349,26 +349,26 @@ void RtosKernel::ParseTaskDirective(const std::string& text) {
 
 uint16_t RtosKernel::declareTaskRecord(const std::string& name) const {
     const uint16_t bytes = hasUpperAddressByte() ? kRecordBytes + 1 : kRecordBytes;
-    return session_.identifiers().DeclareGeneratedByteArray(name, bytes);
+    return tables_.identifiers.DeclareGeneratedByteArray(name, bytes);
 }
 
 // The first body that starts after a #task is that task's function (main never is); the #task may
 // have been read ahead of the end of the body before it. The task's record is declared here, or is
 // the one an RTOS_ENABLE or RTOS_DISABLE of the function compiled before made.
 void RtosKernel::AttachTaskFunction(uint16_t name) {
-    ProcedureStore& store = session_.procedures();
+    ProcedureStore& store = tables_.procedures;
     if (name == 0) {
         if (inTask_ > 0 && store.currentProcedure() != 0) {
             // The end of the body: the next run starts from the beginning.
             EXPR_RECORD record;
             InitExprRecord(record);
             pushTaskEnd(record, static_cast<size_t>(inTask_));
-            store.StoreProcedurePr(record, static_cast<int16_t>(session_.scanner().CurrentLineIndex()));
+            store.StoreProcedurePr(record, static_cast<int16_t>(tables_.scanner.CurrentLineIndex()));
         }
         inTask_ = 0;
         return;
     }
-    if (!tasks_.empty() && tasks_.back().function == 0 && name != session_.userNames().MainProcId()) {
+    if (!tasks_.empty() && tasks_.back().function == 0 && name != tables_.userNames.MainProcId()) {
         RtosTask& task = tasks_.back();
         task.function = name;
         const auto early =
@@ -397,14 +397,14 @@ void RtosKernel::WriteTaskSchedule(std::ostream& out) const {
         for (const RtosTask& task : tasks_)
             if (TaskRunsInCycle(task, minorCycle_, cycles_, s))
                 out << "    " << std::setw(7) << FormatRtosTime(task.max) << "  "
-                    << session_.userNames().GetUserIdName(task.function) << '\n';
+                    << tables_.userNames.GetUserIdName(task.function) << '\n';
         out << "    Sync to next " << FormatRtosTime(minorCycle_) << '\n';
     }
 }
 
 // --- the generated code -----------------------------------------------------------------------------
 
-bool RtosKernel::hasUpperAddressByte() const { return session_.part().RomSize() > kWordsWithoutUpperByte; }
+bool RtosKernel::hasUpperAddressByte() const { return tables_.part.RomSize() > kWordsWithoutUpperByte; }
 
 OPERAND_RECORD RtosKernel::recordByte(size_t task, int16_t offset) const {
     return NewVarOperand(tasks_.at(task - 1).information, offset, type_code::Byte);
@@ -413,31 +413,31 @@ OPERAND_RECORD RtosKernel::recordByte(size_t task, int16_t offset) const {
 uint16_t RtosKernel::functionLabel(size_t task) const {
     const uint16_t function = tasks_.at(task - 1).function;
     if (function == 0) throw Ecerror(code::UndefinedIdentifier, "#TASK " + std::to_string(task) + " has no function");
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = tables_.identifiers;
     uint8_t status = code::NoErrors;
     const uint16_t id = ids.FindFunctionOrError(function, status);
     if (status != code::NoErrors || id == 0)
-        throw Ecerror(code::UndefinedIdentifier, session_.userNames().GetUserIdName(function));
+        throw Ecerror(code::UndefinedIdentifier, tables_.userNames.GetUserIdName(function));
     bool isBit = false;
     return ids.GetIdAddress(id, isBit);
 }
 
 void RtosKernel::pushResumeAddress(EXPR_RECORD& record, size_t task, uint16_t label) const {
-    const ItemCodes codes = ItemCodesOf(session_.target());
+    const ItemCodes codes = ItemCodesOf(tables_.target);
     const OPERAND_RECORD target = NewLabelOperand(label);
     PushPrInsnOp(record, codes.movplw, target);
-    PushInstruction(session_, record, Op::MovWF, recordByte(task, kResume));
+    PushInstruction(tables_, record, Op::MovWF, recordByte(task, kResume));
     PushPrInsnOp(record, codes.movphw, target);
-    PushInstruction(session_, record, Op::MovWF, recordByte(task, kResume + 1));
+    PushInstruction(tables_, record, Op::MovWF, recordByte(task, kResume + 1));
     if (hasUpperAddressByte() && codes.movpuw) {
         PushPrInsnOp(record, *codes.movpuw, target);
-        PushInstruction(session_, record, Op::MovWF, recordByte(task, kResume + 2));
+        PushInstruction(tables_, record, Op::MovWF, recordByte(task, kResume + 2));
     }
 }
 
 void RtosKernel::pushTaskEnd(EXPR_RECORD& record, size_t task) const {
     pushResumeAddress(record, task, functionLabel(task));
-    pushGotoDispatcher(session_, record, nextTaskLabel_);
+    pushGotoDispatcher(tables_, record, nextTaskLabel_);
 }
 
 void RtosKernel::requireInTask() const {
@@ -446,16 +446,16 @@ void RtosKernel::requireInTask() const {
 
 void RtosKernel::CompileYield(EXPR_RECORD& record) {
     requireInTask();
-    const uint16_t resume = session_.labels().NewLabel();
+    const uint16_t resume = tables_.labels.NewLabel();
     pushResumeAddress(record, static_cast<size_t>(inTask_), resume);
-    pushGotoDispatcher(session_, record, nextTaskLabel_);
+    pushGotoDispatcher(tables_, record, nextTaskLabel_);
     PushLabelHere(record, resume);
     PushNoValue(record);
 }
 
 void RtosKernel::CompileTerminate(EXPR_RECORD& record) {
     requireInTask();
-    pushGotoDispatcher(session_, record, terminateLabel_);
+    pushGotoDispatcher(tables_, record, terminateLabel_);
     PushNoValue(record);
 }
 
@@ -468,20 +468,20 @@ void RtosKernel::CompileEnable(EXPR_RECORD& record, const OPERAND_RECORD& task, 
     uint16_t information = 0;
     for (size_t i = 0; i < tasks_.size() && function != 0; ++i)
         if (tasks_[i].function == function) information = tasks_[i].information;
-    if (information == 0 && function != 0 && !scheduled_ && session_.procedures().FindProcedure(function) == 0) {
+    if (information == 0 && function != 0 && !scheduled_ && tables_.procedures.FindProcedure(function) == 0) {
         const auto early = std::find_if(earlyRecords_.begin(), earlyRecords_.end(),
                                         [&](const auto& e) { return e.first == function; });
         if (early == earlyRecords_.end()) {
             earlyRecords_.push_back(
-                {function, declareTaskRecord("@TASKINFO_" + session_.userNames().GetUserIdName(function))});
+                {function, declareTaskRecord("@TASKINFO_" + tables_.userNames.GetUserIdName(function))});
             information = earlyRecords_.back().second;
         } else {
             information = early->second;
         }
     }
     if (information == 0) throw Ecerror(code::InvalidBuiltinParameters, "Expecting a task function");
-    PushBitInstruction(session_, record, enable ? Op::BCF : Op::BSF,
-                       NewVarOperand(information, kFlags, type_code::Byte), kSkipBit);
+    PushBitInstruction(tables_, record, enable ? Op::BCF : Op::BSF, NewVarOperand(information, kFlags, type_code::Byte),
+                       kSkipBit);
     PushNoValue(record);
 }
 
@@ -497,26 +497,26 @@ void RtosKernel::pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint
     const OPERAND_RECORD timerHigh = NewRegOperand(pseudo_register::ScratchByte3);
     const OPERAND_RECORD difference = NewRegOperand(pseudo_register::ScratchByte0);
     const bool narrow = timer_ == 0 && timerBits() == 8;
-    const uint16_t wait = session_.labels().NewLabel();
+    const uint16_t wait = tables_.labels.NewLabel();
     PushLabelHere(record, wait);
     if (timer_ == 0) {
-        runRegisteredBuiltin(session_, record, "get_timer0", {});
+        runRegisteredBuiltin(tables_, record, "get_timer0", {});
         PushCodeGenState(record, 4, 1);
     } else {
         PushCodeGenState(record, 4, 1);
-        session_.part().UseLargeScratch();
-        const uint16_t timerLow = session_.part().Timer1LowAddress();
+        tables_.part.UseLargeScratch();
+        const uint16_t timerLow = tables_.part.Timer1LowAddress();
         PushAssign(record, timerHigh, NewRegOperand(static_cast<uint16_t>(timerLow + 1)));
         PushAssign(record, NewWOperand(), NewRegOperand(timerLow));
     }
-    PushInstruction(session_, record, Op::SubWF, endLow, Dest::W);  // W := end low - timer low
+    PushInstruction(tables_, record, Op::SubWF, endLow, Dest::W);  // W := end low - timer low
     if (!narrow) {
-        BuiltinSequencesOf(session_).PushSkipIfDifferenceNegative(session_, record, timerHigh, endHigh, difference);
+        BuiltinSequencesOf(tables_).PushSkipIfDifferenceNegative(tables_, record, timerHigh, endHigh, difference);
     } else {
-        PushInstruction(session_, record, Op::MovWF, difference);
-        PushBitInstruction(session_, record, Op::BTFSS, difference, 7);
+        PushInstruction(tables_, record, Op::MovWF, difference);
+        PushBitInstruction(tables_, record, Op::BTFSS, difference, 7);
     }
-    pushGoto(session_, record, wait);
+    pushGoto(tables_, record, wait);
     pushLatenessPadding(record, setup, end);
     PushCodeGenState(record, 4, 0);
     const OPERAND_RECORD endWord = NewVarOperand(end, 0, type_code::Word);
@@ -533,51 +533,51 @@ void RtosKernel::pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& 
     if (setup.prescale >= kCyclesOfPaddedWait) return;
     const OPERAND_RECORD late = NewRegOperand(pseudo_register::ScratchByte0);
     if (timer_ == 0)
-        runRegisteredBuiltin(session_, record, "get_timer0", {});
+        runRegisteredBuiltin(tables_, record, "get_timer0", {});
     else
-        PushAssign(record, NewWOperand(), NewRegOperand(session_.part().Timer1LowAddress()));
+        PushAssign(record, NewWOperand(), NewRegOperand(tables_.part.Timer1LowAddress()));
     PushCodeGenState(record, 4, 1);
-    PushInstruction(session_, record, Op::SubWF, NewVarOperand(end, 0, type_code::Byte), Dest::W);
-    PushInstruction(session_, record, Op::MovWF, late);
+    PushInstruction(tables_, record, Op::SubWF, NewVarOperand(end, 0, type_code::Byte), Dest::W);
+    PushInstruction(tables_, record, Op::MovWF, late);
     for (uint32_t k = 0; (setup.prescale << k) < kCyclesOfPaddedWait; ++k) {
         // Bit clear: BTFSS and the jump, 3 cycles. Bit set: the skip, 2 cycles, and 2^k counts + 1
         // of one-cycle instructions in a row (no loop: a core may put a bank selection at a label,
         // which costs both ways past `over` the same but each pass of a loop more). IORLW 0 keeps W
         // and, unlike NOP, is not a word of 0, which debug files may leave out in a run.
-        const uint16_t over = session_.labels().NewLabel();
-        PushBitInstruction(session_, record, Op::BTFSS, late, static_cast<uint8_t>(k));
-        PushLoopJump(session_, record, over);
+        const uint16_t over = tables_.labels.NewLabel();
+        PushBitInstruction(tables_, record, Op::BTFSS, late, static_cast<uint8_t>(k));
+        PushLoopJump(tables_, record, over);
         for (uint32_t n = 0; n <= (setup.prescale << k); ++n)
-            PushInstruction(session_, record, Op::IorLW, NewConstOperand(0));
+            PushInstruction(tables_, record, Op::IorLW, NewConstOperand(0));
         PushLabelHere(record, over);
     }
 }
 
-uint8_t RtosKernel::timerBits() const { return timer_ == 0 ? session_.target().constants().timer0Bits : 16; }
+uint8_t RtosKernel::timerBits() const { return timer_ == 0 ? tables_.target.constants().timer0Bits : 16; }
 
 void RtosKernel::CompileRun(EXPR_RECORD& record) {
     if (scheduled_) throw Ecerror(code::InvalidBuiltinParameters, "Only one RTOS_RUN allowed");
     if (tasks_.empty()) outOfRange("No #TASK before RTOS_RUN");
     if (!earlyRecords_.empty())
         throw Ecerror(code::InvalidBuiltinParameters,
-                      "Expecting a task function: " + session_.userNames().GetUserIdName(earlyRecords_.front().first));
+                      "Expecting a task function: " + tables_.userNames.GetUserIdName(earlyRecords_.front().first));
     for (size_t task = 1; task <= tasks_.size(); ++task) functionLabel(task);  // every task has its function
     if (!minorCycleGiven_) minorCycle_ = ComputeRtosMinorCycle(tasks_);
     cycles_ = ComputeRtosSchedule(tasks_, minorCycle_);
     // Without a Timer1 its registers are other registers (general RAM on the 16F84A).
-    if (timer_ == 1 && session_.part().Timer1Kind() == 0) outOfRange("This part has no Timer1: use TIMER=0");
-    RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(session_), minorCycle_, timerBits());
-    if (timer_ == 1) timer.selection |= BuiltinSequencesOf(session_).kernelTimer1Control();
+    if (timer_ == 1 && tables_.part.Timer1Kind() == 0) outOfRange("This part has no Timer1: use TIMER=0");
+    RtosTimerSetup timer = ChooseRtosTimer(timer_, DelayClockHz(tables_), minorCycle_, timerBits());
+    if (timer_ == 1) timer.selection |= BuiltinSequencesOf(tables_).kernelTimer1Control();
     // Where T1CON's clock source is TMR1CS1:0 in bits 7:6, bit 7 would take the clock from the pin:
     // both stay 0 (the instruction clock), and RD16, where the core has it, moves to bit 1.
-    if (timer_ == 1 && session_.part().Timer1Kind() == 2)
+    if (timer_ == 1 && tables_.part.Timer1Kind() == 2)
         timer.selection = static_cast<uint8_t>((timer.selection & 0x7F) |
-                                               session_.target().partModel().Timer1Rd16WithTwoClockSourceBits());
+                                               tables_.target.partModel().Timer1Rd16WithTwoClockSourceBits());
     scheduled_ = true;
 
-    const uint16_t status = BuiltinRegistersOf(session_).status;
+    const uint16_t status = BuiltinRegistersOf(tables_).status;
     const OPERAND_RECORD current = NewVarOperand(currentTaskVariable_, 0, type_code::Byte);
-    CodeLabels& labels = session_.labels();
+    CodeLabels& labels = tables_.labels;
     const size_t count = tasks_.size();
     record.fsrItem = 0;
 
@@ -593,9 +593,9 @@ void RtosKernel::CompileRun(EXPR_RECORD& record) {
     PushAssign(record, current, NewConstOperand(0));
 
     // The timer runs freely from 0; the first minor cycle ends at its count.
-    const uint16_t end = session_.identifiers().DeclareGeneratedByteArray("@RTOS_CYCLE_END", 2);
-    runRegisteredBuiltin(session_, record, timer_ == 0 ? "setup_timer_0" : "setup_timer_1", timer.selection);
-    runRegisteredBuiltin(session_, record, timer_ == 0 ? "set_timer0" : "set_timer1", 0);
+    const uint16_t end = tables_.identifiers.DeclareGeneratedByteArray("@RTOS_CYCLE_END", 2);
+    runRegisteredBuiltin(tables_, record, timer_ == 0 ? "setup_timer_0" : "setup_timer_1", timer.selection);
+    runRegisteredBuiltin(tables_, record, timer_ == 0 ? "set_timer0" : "set_timer1", 0);
     PushAssign(record, NewVarOperand(end, 0, type_code::Word),
                NewConstOperand16(static_cast<int32_t>(timer.count - 1)));
 
@@ -608,12 +608,12 @@ void RtosKernel::CompileRun(EXPR_RECORD& record) {
     for (size_t task = 1; task <= count; ++task) {
         visit[task] = labels.NewLabel();
         due[task] = labels.NewLabel();
-        PushInstruction(session_, record, Op::MovF, current, Dest::W);
-        PushInstruction(session_, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(task - 1)));
-        PushBitInstruction(session_, record, Op::BTFSC, status, kZeroBit);
-        pushGoto(session_, record, visit[task]);
+        PushInstruction(tables_, record, Op::MovF, current, Dest::W);
+        PushInstruction(tables_, record, Op::XorLW, NewConstOperand(static_cast<int32_t>(task - 1)));
+        PushBitInstruction(tables_, record, Op::BTFSC, status, kZeroBit);
+        pushGoto(tables_, record, visit[task]);
     }
-    pushGoto(session_, record, cycleEnd);
+    pushGoto(tables_, record, cycleEnd);
 
     // A visit: a task not yet due counts down; a due one is re-armed for a period later and, unless
     // skipped, entered at its resume address.
@@ -621,22 +621,22 @@ void RtosKernel::CompileRun(EXPR_RECORD& record) {
         const RtosTask& t = tasks_[task - 1];
         const OPERAND_RECORD countdown = NewVarOperand(t.information, kCountdown, type_code::Word);
         PushLabelHere(record, visit[task]);
-        PushInstruction(session_, record, Op::MovF, recordByte(task, kCountdown), Dest::W);
-        PushInstruction(session_, record, Op::IorWF, recordByte(task, kCountdown + 1), Dest::W);
-        PushBitInstruction(session_, record, Op::BTFSC, status, kZeroBit);
-        pushGoto(session_, record, due[task]);
+        PushInstruction(tables_, record, Op::MovF, recordByte(task, kCountdown), Dest::W);
+        PushInstruction(tables_, record, Op::IorWF, recordByte(task, kCountdown + 1), Dest::W);
+        PushBitInstruction(tables_, record, Op::BTFSC, status, kZeroBit);
+        pushGoto(tables_, record, due[task]);
         PushOp3(record, pr_kind::Sub, countdown, countdown, NewConstOperand16(1));
-        pushGoto(session_, record, nextTaskLabel_);
+        pushGoto(tables_, record, nextTaskLabel_);
         PushLabelHere(record, due[task]);
         PushOp3(record, pr_kind::Sub, countdown, NewVarOperand(t.information, kPeriod, type_code::Word),
                 NewConstOperand16(1));
-        PushBitInstruction(session_, record, Op::BTFSC, recordByte(task, kFlags), kSkipBit);
-        pushGoto(session_, record, nextTaskLabel_);
+        PushBitInstruction(tables_, record, Op::BTFSC, recordByte(task, kFlags), kSkipBit);
+        pushGoto(tables_, record, nextTaskLabel_);
         PushAssign(record, NewRegOperand(pseudo_register::ScratchByte0), recordByte(task, kResume));
         PushAssign(record, NewRegOperand(pseudo_register::ScratchByte1), recordByte(task, kResume + 1));
         if (hasUpperAddressByte())
             PushAssign(record, NewRegOperand(pseudo_register::ScratchByte2), recordByte(task, kResume + 2));
-        pushGoto(session_, record, enter);
+        pushGoto(tables_, record, enter);
     }
 
     // Tasks are entered with bank 0 selected, as calls are.
@@ -648,13 +648,13 @@ void RtosKernel::CompileRun(EXPR_RECORD& record) {
 
     // Yields and task ends come back here.
     PushLabelHere(record, nextTaskLabel_);
-    PushInstruction(session_, record, Op::IncF, current, Dest::F);
-    pushGoto(session_, record, select);
+    PushInstruction(tables_, record, Op::IncF, current, Dest::F);
+    pushGoto(tables_, record, select);
 
     PushLabelHere(record, cycleEnd);
     pushWait(record, timer, end);
     PushAssign(record, current, NewConstOperand(0));
-    pushGoto(session_, record, select);
+    pushGoto(tables_, record, select);
 
     // RTOS_TERMINATE leaves the dispatcher here.
     PushLabelHere(record, terminateLabel_);

@@ -36,7 +36,7 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct BuiltinTables;
 
 // One #task.
 struct RtosTask {
@@ -86,7 +86,7 @@ RtosTimerSetup ChooseRtosTimer(uint8_t timer, uint32_t clockHz, uint32_t minorCy
 
 class RtosKernel {
 public:
-    explicit RtosKernel(CompileSession& session) : session_(session) {}
+    explicit RtosKernel(const BuiltinTables& tables) : tables_(tables) {}
 
     // Forgets every kernel setting (a new compile or part selection).
     void Reset();
@@ -120,7 +120,7 @@ private:
     void pushWait(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t due);
     void pushLatenessPadding(EXPR_RECORD& record, const RtosTimerSetup& setup, uint16_t end);
 
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     bool inUse_ = false;
     uint8_t timer_ = 1;
     uint32_t minorCycle_ = 10000;

@@ -4,9 +4,7 @@
 
 #include "BuiltinHandlers.h"
 #include "BuiltinLibrary.h"
-
-#include "BuiltinLibrary.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -23,88 +21,32 @@ namespace {
 // Result kind of DeclareGeneratedFunction: result Byte, Separate.
 constexpr uint8_t kByteSeparateRoutine = 1;
 
-void notAvailable(CompileSession& session, const std::string& what, uint8_t& status) {
-    session.diagnostics().SetErrorContext(what +
-                                          " needs the run-time math routines, which are not in this compiler build");
-    status = code::InternalError;
-}
-
 }  // namespace
 
-void ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
-    const TargetSequences* sequences = session.target().sequences();
-    if (sequences == nullptr) {
-        session.diagnostics().SetErrorContext(std::string(ItemKindText(record.topItem().kind)) +
-                                              " needs run-time routines not in this compiler build");
-        status = code::InternalError;
-        return;
-    }
-    sequences->ExpandMulDivOperator(session, record, status);
-}
-
-void ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
-    const TargetSequences* sequences = session.target().sequences();
-    if (sequences == nullptr) {
-        notAvailable(session, std::string("float ") + ItemKindText(record.topItem().kind), status);
-        return;
-    }
-    sequences->ExpandFloatOperator(session, record, status);
-}
-
-namespace {
-
-uint16_t floatConversion(CompileSession& session, FloatConversion conversion, const char* name, uint8_t& status) {
-    const TargetSequences* sequences = session.target().sequences();
-    if (sequences == nullptr) {
-        notAvailable(session, name, status);
-        return 0;
-    }
-    return sequences->FloatConversionRoutine(session, conversion, status);
-}
-
-}  // namespace
-
-uint16_t IntToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status) {
-    return isSigned ? floatConversion(session, FloatConversion::SignedIntToFloat, "SITOF", status)
-                    : floatConversion(session, FloatConversion::IntToFloat, "ITOF", status);
-}
-
-uint16_t LongToFloatRoutine(CompileSession& session, bool isSigned, uint8_t& status) {
-    return isSigned ? floatConversion(session, FloatConversion::SignedLongToFloat, "SDTOF", status)
-                    : floatConversion(session, FloatConversion::LongToFloat, "DTOF", status);
-}
-
-uint16_t FloatToIntRoutine(CompileSession& session, uint8_t& status) {
-    return floatConversion(session, FloatConversion::FloatToInt, "SFTOI", status);
-}
-
-uint16_t FloatToLongRoutine(CompileSession& session, uint8_t& status) {
-    return floatConversion(session, FloatConversion::FloatToLong, "FTOSD", status);
-}
-
-void MemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
+void MemcpyHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> operands,
                    uint8_t& status) {
     try {
         // The core's own MEMCPY, as a call of the built-in would run it.
-        const BuiltinHandler memcpy = session.builtins().HandlerNamed("memcpy");
+        const BuiltinHandler memcpy = tables.builtins().HandlerNamed("memcpy");
         if (memcpy == nullptr) throw Ecerror(code::InternalError, "MEMCPY is not available in this compiler build");
-        memcpy(session, record, operands, 0);
+        memcpy(tables, record, operands, 0);
     } catch (const Ecerror& error) {
-        session.diagnostics().SetErrorContext(error.what());
+        tables.diagnostics.SetErrorContext(error.what());
         status = error.code();
     }
 }
 
-void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& argument,
-                        const OPERAND_RECORD& result, const OPERAND_RECORD& secondArgument) {
+void CallLibraryRoutine(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t routine,
+                        const OPERAND_RECORD& argument, const OPERAND_RECORD& result,
+                        const OPERAND_RECORD& secondArgument) {
     // The put routine of a hardware stream that has none of its own is written inline.
-    if (const Rs232Stream* stream = session.builtins().serial().InlinePutStream(routine)) {
-        session.builtins().serial().PutInline(record, *stream, argument, nullptr);
+    if (const Rs232Stream* stream = tables.builtins().serial().InlinePutStream(routine)) {
+        tables.builtins().serial().PutInline(record, *stream, argument, nullptr);
         if (result.kind == operand_kind::None) PushWorkingItem(record, type_code::Byte);
         return;
     }
     uint8_t status = code::NoErrors;
-    const uint16_t id = session.identifiers().FindFunctionOrError(routine, status);
+    const uint16_t id = tables.identifiers.FindFunctionOrError(routine, status);
     if (status != code::NoErrors)
         throw Ecerror(status == code::UndefinedIdentifier ? code::StdoutNotDefined : status, "In call_1");
     PushCallStart(record, routine, HighestScratchInUse(record), id);
@@ -119,27 +61,27 @@ void CallLibraryRoutine(CompileSession& session, EXPR_RECORD& record, uint16_t r
         PushAssign(record, result, value);
 }
 
-bool LookupOrAddUserId(CompileSession& session, const std::string& name, uint16_t& number) {
-    UserNames& names = session.userNames();
+bool LookupOrAddUserId(const BuiltinTables& tables, const std::string& name, uint16_t& number) {
+    UserNames& names = tables.userNames;
     number = names.FindUserId(false, name);
     if (number != 0) return false;
     number = names.InternUserId(name);
     return true;
 }
 
-void CompileLibraryRoutine(CompileSession& session, const std::string& name, EXPR_RECORD& record, uint8_t& status) {
+void CompileLibraryRoutine(const BuiltinTables& tables, const std::string& name, EXPR_RECORD& record, uint8_t& status) {
     std::string lowered = name;
     for (char& c : lowered)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const uint16_t number = session.userNames().InternUserId(lowered);
-    session.identifiers().DeclareGeneratedFunction(number, kByteSeparateRoutine, 0, type_code::Byte);
+    const uint16_t number = tables.userNames.InternUserId(lowered);
+    tables.identifiers.DeclareGeneratedFunction(number, kByteSeparateRoutine, 0, type_code::Byte);
     // A switch's jump table "@goto<n>" belongs to its procedure, also as "@@goto<n>" in an #org
     // DEFAULT block.
     const size_t afterPrefix = lowered.find_first_not_of('@');
     const bool jumpTable =
         afterPrefix != std::string::npos && afterPrefix > 0 && lowered.compare(afterPrefix, 4, "goto") == 0;
     const uint8_t tableKind = jumpTable ? table_kind::OwnedTable : table_kind::ConstTable;
-    session.procedures().DefineProcedure(number, 0, 0, 0, record, status, tableKind, 0);
+    tables.procedures.DefineProcedure(number, 0, 0, 0, record, status, tableKind, 0);
 }
 
 }  // namespace zul::compiler

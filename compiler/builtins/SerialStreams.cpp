@@ -5,7 +5,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Delays.h"
 #include "DirectiveArguments.h"
 #include "Ecerror.h"
@@ -83,17 +83,17 @@ void SerialStreams::Reset() {
 }
 
 OPERAND_RECORD SerialStreams::ErrorsVariable() {
-    if (errorsVariable_ == 0) errorsVariable_ = session_.identifiers().DeclareGeneratedByteArray("rs232_errors", 0);
+    if (errorsVariable_ == 0) errorsVariable_ = tables_.identifiers.DeclareGeneratedByteArray("rs232_errors", 0);
     return NewVarOperandTyped(errorsVariable_, type_code::Byte);
 }
 
 OPERAND_RECORD SerialStreams::MbusErrorVariable() {
-    if (mbusErrorVariable_ == 0) mbusErrorVariable_ = session_.identifiers().DeclareGeneratedByteArray("MBUS_ERROR", 0);
+    if (mbusErrorVariable_ == 0) mbusErrorVariable_ = tables_.identifiers.DeclareGeneratedByteArray("MBUS_ERROR", 0);
     return NewVarOperandTyped(mbusErrorVariable_, type_code::Byte);
 }
 
 void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
-    RequirePeripheralSequences(session_, "#USE RS232");
+    RequirePeripheralSequences(tables_, "#USE RS232");
     if (count_ >= kMaxStreams) throw Ecerror(code::UseValueOutOfRange, "Too many streams");
     const uint8_t number = ++count_;
     current_ = number;
@@ -101,11 +101,11 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
     if (stdout_ == 0) stdout_ = number;
     Rs232Stream& s = stream(number);
     s = Rs232Stream{};
-    s.brgh1Allowed = !session_.part().HasErratum(0);
-    if (DelayClockHz(session_) == 0) throw Ecerror(code::DelayBeforeRs232);
+    s.brgh1Allowed = !tables_.part.HasErratum(0);
+    if (DelayClockHz(tables_) == 0) throw Ecerror(code::DelayBeforeRs232);
 
     OptionState options;
-    const SelectedPart& part = session_.part();
+    const SelectedPart& part = tables_.part;
     while (!text.empty() && text[0] != ')') {
         std::string word;
         const std::optional<char> end = ScanWordUntil(text, "=,)", word);
@@ -135,7 +135,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
         } else if (word == "STREAM") {
             valueWanted();
             const std::string name = wordValue(text);
-            DefineStreamName(session_.userNames(), session_.identifiers(), name, number);
+            DefineStreamName(tables_.userNames, tables_.identifiers, name, number);
             if (name == "STDOUT")
                 stdout_ = number;
             else if (name == "STDIN")
@@ -189,7 +189,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
     CheckArgsConsumed(text);
     if (s.returnPin == 0) s.returnPin = s.rcvPin;
 
-    BuiltinLibrary& library = session_.builtins();
+    BuiltinLibrary& library = tables_.builtins();
     if (!library.IsBuiltinHandlerRegistered(PutcharHandler)) {
         library.AddBuiltin(PutcharHandler, "PUTCHAR", 33, "");
         library.AddBuiltin(PutsHandler, "PUTS", 33, "");
@@ -206,10 +206,10 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
         if (s.floatHigh) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not float");
         if (s.checkCollision) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not multi master");
         const bool second = part.SecondUartCount() != 0 && s.rcvPin == kSecondUartReceivePin;
-        const UartRegisterSet& uart = second ? BuiltinRegistersOf(session_).uart2 : BuiltinRegistersOf(session_).uart1;
+        const UartRegisterSet& uart = second ? BuiltinRegistersOf(tables_).uart2 : BuiltinRegistersOf(tables_).uart1;
         if (uart.txreg == 0)
             throw Ecerror(code::InternalError, std::string("the second UART of ") +
-                                                   session_.target().constants().coreName +
+                                                   tables_.target.constants().coreName +
                                                    " is not available in this compiler build");
         s.hardware = true;
         s.rcsta = uart.rcsta;
@@ -226,8 +226,8 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
         }
         SetupUartBaud(startup_, s, true);
         const std::string n = std::to_string(number);
-        LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + "PUTCHAR_BIU_" + n, s.putRoutine);
-        LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + "GETCH_BIU_" + n, s.getRoutine);
+        LookupOrAddUserId(tables_, tables_.segmentMap.GetInternalLabelPrefix() + "PUTCHAR_BIU_" + n, s.putRoutine);
+        LookupOrAddUserId(tables_, tables_.segmentMap.GetInternalLabelPrefix() + "GETCH_BIU_" + n, s.getRoutine);
         if (s.parity != 'N' || s.enablePin != kNoPin || s.disableInts || s.longData)
             putcharUartRoutine(s, number, line);
         if (s.errors || s.disableInts || s.parity != 'N' || s.longData) getchUartRoutine(s, number, line);
@@ -236,7 +236,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
         if (s.mbus5 && s.checkCollision) throw Ecerror(code::UseValueOutOfRange, "MBUS5 can not multi master");
         // FLOAT_HIGH and MBUS5 turn the pin's direction bit in the middle of a bit; a core whose
         // directions are only written (through a shadow and TRIS) cannot do that within the bit's block.
-        if ((s.floatHigh || s.mbus5) && !session_.target().constants().trisReadable)
+        if ((s.floatHigh || s.mbus5) && !tables_.target.constants().trisReadable)
             throw Ecerror(code::UseValueOutOfRange, s.floatHigh ? "\"FLOAT_HIGH\"" : "\"MBUS5\"");
         putcharSoftwareRoutine(s, number, line);
         getchSoftwareRoutine(s, number, line);
@@ -244,7 +244,7 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
             PortDirections& ports = library.ports();
             if (s.floatHigh || s.mbus5) {
                 const uint32_t lat = part.LatBitOfPortBit(s.xmitPin);
-                PushBitInstruction(session_, startup_, Op::BCF, static_cast<uint16_t>(lat / 8),
+                PushBitInstruction(tables_, startup_, Op::BCF, static_cast<uint16_t>(lat / 8),
                                    static_cast<uint8_t>(lat % 8));
                 ports.EmitTrisInput(startup_, s.xmitPin);
             } else if (s.notInverted) {
@@ -258,18 +258,18 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
     s.nameSuffix = (std::to_string(s.baud) + "_" + std::to_string(s.xmitPin) + "_" + std::to_string(s.rcvPin))
                        .substr(0, kSuffixLength);
     if (stdout_ == number && stderr_ == 0) {
-        DefineStreamName(session_.userNames(), session_.identifiers(), "STDERR", number);
+        DefineStreamName(tables_.userNames, tables_.identifiers, "STDERR", number);
         stderr_ = number;
     }
     if (!options.streamNamed) {
-        DefineStreamName(session_.userNames(), session_.identifiers(), "STDIN", number);
-        DefineStreamName(session_.userNames(), session_.identifiers(), "STDOUT", number);
+        DefineStreamName(tables_.userNames, tables_.identifiers, "STDIN", number);
+        DefineStreamName(tables_.userNames, tables_.identifiers, "STDOUT", number);
         stdin_ = stdout_ = number;
     }
 }
 
 void SerialStreams::SetupUartBaud(EXPR_RECORD& record, const Rs232Stream& s, bool initial) const {
-    const double f = static_cast<double>(DelayClockHz(session_));
+    const double f = static_cast<double>(DelayClockHz(tables_));
     const double b = static_cast<double>(s.baud);
     if (s.baud <= 0 || f <= 0) throw Ecerror(code::BaudRateOutOfRange);
     // The error per mille of a divisor, or none when SPBRG cannot hold it.
@@ -302,12 +302,12 @@ const Rs232Stream* SerialStreams::InlinePutStream(uint16_t routine) const {
 }
 
 void SerialStreams::waitForFlag(EXPR_RECORD& record, const Rs232Stream& s, uint16_t flagBit) const {
-    const uint16_t loop = session_.labels().NewLabel();
+    const uint16_t loop = tables_.labels.NewLabel();
     PushLabelHere(record, loop);
-    if (s.restartWdt) PushInstruction(session_, record, Op::ClrWdt);
-    PushBitInstruction(session_, record, Op::BTFSS, static_cast<uint16_t>(flagBit / 8),
+    if (s.restartWdt) PushInstruction(tables_, record, Op::ClrWdt);
+    PushBitInstruction(tables_, record, Op::BTFSS, static_cast<uint16_t>(flagBit / 8),
                        static_cast<uint8_t>(flagBit % 8));
-    PushJump(session_, record, loop);
+    PushJump(tables_, record, loop);
 }
 
 void SerialStreams::PutInline(EXPR_RECORD& record, const Rs232Stream& s, const OPERAND_RECORD& value,
@@ -321,69 +321,69 @@ void SerialStreams::PutInline(EXPR_RECORD& record, const Rs232Stream& s, const O
     waitForFlag(record, s, s.txifBit);
     if (high != nullptr && s.longData) {
         const OPERAND_RECORD s4 = NewRegOperand(pseudo_register::ScratchByte3);
-        PushBitInstruction(session_, record, Op::BTFSS, s4, 0);
-        PushBitInstruction(session_, record, Op::BCF, s.txsta, kNinthBit);
-        PushBitInstruction(session_, record, Op::BTFSC, s4, 0);
-        PushBitInstruction(session_, record, Op::BSF, s.txsta, kNinthBit);
+        PushBitInstruction(tables_, record, Op::BTFSS, s4, 0);
+        PushBitInstruction(tables_, record, Op::BCF, s.txsta, kNinthBit);
+        PushBitInstruction(tables_, record, Op::BTFSC, s4, 0);
+        PushBitInstruction(tables_, record, Op::BSF, s.txsta, kNinthBit);
     }
-    PushInstruction(session_, record, Op::MovWF, reg(s.txreg));
+    PushInstruction(tables_, record, Op::MovWF, reg(s.txreg));
 }
 
 void SerialStreams::GetInline(EXPR_RECORD& record, const Rs232Stream& s) const {
     waitForFlag(record, s, s.rcifBit);
     if (s.longData) {
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
-        PushInstruction(session_, record, Op::AndWF, reg(s.rcsta));
-        PushInstruction(session_, record, Op::MovWF, NewRegOperand(pseudo_register::ScratchByte3));
+        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(1));
+        PushInstruction(tables_, record, Op::AndWF, reg(s.rcsta));
+        PushInstruction(tables_, record, Op::MovWF, NewRegOperand(pseudo_register::ScratchByte3));
     }
-    PushInstruction(session_, record, Op::MovF, reg(s.rcreg));
+    PushInstruction(tables_, record, Op::MovF, reg(s.rcreg));
 }
 
 uint16_t SerialStreams::declareRoutine(const std::string& name, bool put, const Rs232Stream& s) {
     uint16_t number = 0;
-    LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, number);
+    LookupOrAddUserId(tables_, tables_.segmentMap.GetInternalLabelPrefix() + name, number);
     const uint16_t parameterType = s.longData ? type_code::Word : type_code::Byte;
-    return session_.identifiers().DeclareGeneratedFunction(number, generated_kind::ByteSeparate, put ? 1 : 0,
-                                                           parameterType);
+    return tables_.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate, put ? 1 : 0,
+                                                        parameterType);
 }
 
-InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted) {
+InterruptHold HoldInterrupts(const BuiltinTables& tables, EXPR_RECORD& record, bool wanted) {
     InterruptHold hold;
-    const uint16_t intcon = BuiltinRegistersOf(session).intcon;
+    const uint16_t intcon = BuiltinRegistersOf(tables).intcon;
     if (!wanted || intcon == 0)  // a core without interrupts has nothing to hold off
         return hold;
-    hold.saved = NewScratchOperand(ReserveScratchByte(session, record));
+    hold.saved = NewScratchOperand(ReserveScratchByte(tables, record));
     hold.active = true;
-    PushInstruction(session, record, Op::MovF, reg(intcon));
-    PushInstruction(session, record, Op::MovWF, hold.saved);
-    PushBitInstruction(session, record, Op::BCF, intcon, kGlobalEnableBit);
+    PushInstruction(tables, record, Op::MovF, reg(intcon));
+    PushInstruction(tables, record, Op::MovWF, hold.saved);
+    PushBitInstruction(tables, record, Op::BCF, intcon, kGlobalEnableBit);
     return hold;
 }
 
-void ReleaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold) {
+void ReleaseInterrupts(const BuiltinTables& tables, EXPR_RECORD& record, const InterruptHold& hold) {
     if (!hold.active) return;
-    PushBitInstruction(session, record, Op::BTFSC, hold.saved, kGlobalEnableBit);
-    PushBitInstruction(session, record, Op::BSF, BuiltinRegistersOf(session).intcon, kGlobalEnableBit);
+    PushBitInstruction(tables, record, Op::BTFSC, hold.saved, kGlobalEnableBit);
+    PushBitInstruction(tables, record, Op::BSF, BuiltinRegistersOf(tables).intcon, kGlobalEnableBit);
 }
 
-OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
+OPERAND_RECORD ParityOf(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
                         char parity) {
-    const OPERAND_RECORD p = NewScratchOperand(ReserveScratchByte(session, record));
-    const OPERAND_RECORD counter = NewScratchOperand(ReserveScratchByte(session, record));
+    const OPERAND_RECORD p = NewScratchOperand(ReserveScratchByte(tables, record));
+    const OPERAND_RECORD counter = NewScratchOperand(ReserveScratchByte(tables, record));
     const OPERAND_RECORD s1 = NewRegOperand(pseudo_register::ScratchByte0);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(count));
-    PushInstruction(session, record, Op::MovWF, counter);
-    PushInstruction(session, record, Op::ClrF, p);
-    if (parity == 'O') PushInstruction(session, record, Op::IncF, p, Dest::F);
-    PushInstruction(session, record, Op::MovF, value);
-    PushInstruction(session, record, Op::MovWF, s1);
-    const uint16_t loop = session.labels().NewLabel();
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(count));
+    PushInstruction(tables, record, Op::MovWF, counter);
+    PushInstruction(tables, record, Op::ClrF, p);
+    if (parity == 'O') PushInstruction(tables, record, Op::IncF, p, Dest::F);
+    PushInstruction(tables, record, Op::MovF, value);
+    PushInstruction(tables, record, Op::MovWF, s1);
+    const uint16_t loop = tables.labels.NewLabel();
     PushLabelHere(record, loop);
-    PushInstruction(session, record, Op::MovF, s1);
-    PushInstruction(session, record, Op::XorWF, p, Dest::F);
-    PushInstruction(session, record, RotateThroughCarry(session, false), s1, Dest::F);
-    PushInstruction(session, record, Op::DecFSZ, counter, Dest::F);
-    PushJump(session, record, loop);
+    PushInstruction(tables, record, Op::MovF, s1);
+    PushInstruction(tables, record, Op::XorWF, p, Dest::F);
+    PushInstruction(tables, record, RotateThroughCarry(tables, false), s1, Dest::F);
+    PushInstruction(tables, record, Op::DecFSZ, counter, Dest::F);
+    PushJump(tables, record, loop);
     return p;
 }
 
@@ -395,46 +395,46 @@ void SerialStreams::putcharUartRoutine(Rs232Stream& s, uint8_t number, int16_t l
     const OPERAND_RECORD xHigh = NewVarOperand(static_cast<uint16_t>(id + 1), 1, type_code::Byte);
     EXPR_RECORD record;
     InitExprRecord(record);
-    PortDirections& ports = session_.builtins().ports();
-    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    PortDirections& ports = tables_.builtins().ports();
+    const InterruptHold hold = HoldInterrupts(tables_, record, s.disableInts);
     if (s.enablePin != kNoPin) ports.EmitPortBitSet(record, s.enablePin);
     OPERAND_RECORD p;
     if (s.parity != 'N') {
-        if (s.bits == 7) PushBitInstruction(session_, record, Op::BCF, x, 7);
-        p = ParityOf(session_, record, x, s.bits, s.parity);
+        if (s.bits == 7) PushBitInstruction(tables_, record, Op::BCF, x, 7);
+        p = ParityOf(tables_, record, x, s.bits, s.parity);
     }
     waitForFlag(record, s, s.txifBit);
     if (s.parity != 'N') {
         if (s.bits == 7) {
-            PushBitInstruction(session_, record, Op::BTFSC, p, 0);
-            PushBitInstruction(session_, record, Op::BSF, x, 7);
+            PushBitInstruction(tables_, record, Op::BTFSC, p, 0);
+            PushBitInstruction(tables_, record, Op::BSF, x, 7);
         } else {
-            PushBitInstruction(session_, record, Op::BCF, s.txsta, kNinthBit);
-            PushBitInstruction(session_, record, Op::BTFSC, p, 0);
-            PushBitInstruction(session_, record, Op::BSF, s.txsta, kNinthBit);
+            PushBitInstruction(tables_, record, Op::BCF, s.txsta, kNinthBit);
+            PushBitInstruction(tables_, record, Op::BTFSC, p, 0);
+            PushBitInstruction(tables_, record, Op::BSF, s.txsta, kNinthBit);
         }
     }
     if (s.longData) {
-        PushBitInstruction(session_, record, Op::BTFSS, xHigh, 0);
-        PushBitInstruction(session_, record, Op::BCF, s.txsta, kNinthBit);
-        PushBitInstruction(session_, record, Op::BTFSC, xHigh, 0);
-        PushBitInstruction(session_, record, Op::BSF, s.txsta, kNinthBit);
+        PushBitInstruction(tables_, record, Op::BTFSS, xHigh, 0);
+        PushBitInstruction(tables_, record, Op::BCF, s.txsta, kNinthBit);
+        PushBitInstruction(tables_, record, Op::BTFSC, xHigh, 0);
+        PushBitInstruction(tables_, record, Op::BSF, s.txsta, kNinthBit);
     }
-    PushInstruction(session_, record, Op::MovF, x);
-    PushInstruction(session_, record, Op::MovWF, reg(s.txreg));
+    PushInstruction(tables_, record, Op::MovF, x);
+    PushInstruction(tables_, record, Op::MovWF, reg(s.txreg));
     if (s.enablePin != kNoPin) {
-        PushInstruction(session_, record, Op::Nop);
-        const uint16_t wait = session_.labels().NewLabel();
+        PushInstruction(tables_, record, Op::Nop);
+        const uint16_t wait = tables_.labels.NewLabel();
         PushLabelHere(record, wait);
-        PushBitInstruction(session_, record, Op::BTFSS, s.txsta, kTrmtBit);
-        PushJump(session_, record, wait);
+        PushBitInstruction(tables_, record, Op::BTFSS, s.txsta, kTrmtBit);
+        PushJump(tables_, record, wait);
         ports.EmitPortBitClear(record, s.enablePin);
     }
-    ReleaseInterrupts(session_, record, hold);
+    ReleaseInterrupts(tables_, record, hold);
     PushExprItem(record);
     uint8_t status = code::NoErrors;
-    session_.procedures().DefineProcedure(s.putRoutine, 0, s.longData ? 2 : 1, line, record, status,
-                                          table_kind::Procedure, 0);
+    tables_.procedures.DefineProcedure(s.putRoutine, 0, s.longData ? 2 : 1, line, record, status, table_kind::Procedure,
+                                       0);
     if (status != code::NoErrors) throw Ecerror(status);
     s.hwPutRoutineMade = true;
 }
@@ -449,40 +449,40 @@ void SerialStreams::getchUartRoutine(Rs232Stream& s, uint8_t number, int16_t lin
     const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
     EXPR_RECORD record;
     InitExprRecord(record);
-    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    const InterruptHold hold = HoldInterrupts(tables_, record, s.disableInts);
     waitForFlag(record, s, s.rcifBit);
-    PushInstruction(session_, record, Op::MovF, reg(s.rcsta));
-    PushInstruction(session_, record, Op::AndLW, NewConstOperand(kRcstaErrorBits));
-    PushInstruction(session_, record, Op::MovWF, errors);
+    PushInstruction(tables_, record, Op::MovF, reg(s.rcsta));
+    PushInstruction(tables_, record, Op::AndLW, NewConstOperand(kRcstaErrorBits));
+    PushInstruction(tables_, record, Op::MovWF, errors);
     if (s.longData) {
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
-        PushInstruction(session_, record, Op::AndWF, reg(s.rcsta));
-        PushInstruction(session_, record, Op::MovWF, s3);
+        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(1));
+        PushInstruction(tables_, record, Op::AndWF, reg(s.rcsta));
+        PushInstruction(tables_, record, Op::MovWF, s3);
     }
-    PushInstruction(session_, record, Op::MovF, reg(s.rcreg));
-    PushInstruction(session_, record, Op::MovWF, s2);
+    PushInstruction(tables_, record, Op::MovF, reg(s.rcreg));
+    PushInstruction(tables_, record, Op::MovWF, s2);
     if (s.parity != 'N') {
         // The error bit ends as the parity of the data bits, the parity bit and (for eight data bits)
         // the ninth bit RX9D already in bit 0.
-        if (s.bits == 7) PushBitInstruction(session_, record, Op::BCF, errors, 0);
-        const OPERAND_RECORD p = ParityOf(session_, record, s2, 8, s.parity);
-        PushInstruction(session_, record, Op::MovLW, NewConstOperand(1));
-        PushInstruction(session_, record, Op::AndWF, p);
-        PushInstruction(session_, record, Op::XorWF, errors, Dest::F);
-        if (s.bits == 7) PushBitInstruction(session_, record, Op::BCF, s2, 7);
+        if (s.bits == 7) PushBitInstruction(tables_, record, Op::BCF, errors, 0);
+        const OPERAND_RECORD p = ParityOf(tables_, record, s2, 8, s.parity);
+        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(1));
+        PushInstruction(tables_, record, Op::AndWF, p);
+        PushInstruction(tables_, record, Op::XorWF, errors, Dest::F);
+        if (s.bits == 7) PushBitInstruction(tables_, record, Op::BCF, s2, 7);
     } else if (s.bits == 8 && !s.longData) {
-        PushBitInstruction(session_, record, Op::BCF, errors, 0);
+        PushBitInstruction(tables_, record, Op::BCF, errors, 0);
     }
-    const uint16_t end = session_.labels().NewLabel();
-    PushBitInstruction(session_, record, Op::BTFSS, errors, kOverrunBit);
-    PushJump(session_, record, end);
-    PushBitInstruction(session_, record, Op::BCF, s.rcsta, kCrenBit);
-    PushBitInstruction(session_, record, Op::BSF, s.rcsta, kCrenBit);
+    const uint16_t end = tables_.labels.NewLabel();
+    PushBitInstruction(tables_, record, Op::BTFSS, errors, kOverrunBit);
+    PushJump(tables_, record, end);
+    PushBitInstruction(tables_, record, Op::BCF, s.rcsta, kCrenBit);
+    PushBitInstruction(tables_, record, Op::BSF, s.rcsta, kCrenBit);
     PushLabelHere(record, end);
-    ReleaseInterrupts(session_, record, hold);
+    ReleaseInterrupts(tables_, record, hold);
     PushExprItem(record);
     uint8_t status = code::NoErrors;
-    session_.procedures().DefineProcedure(s.getRoutine, 0, 0, line, record, status, table_kind::Procedure, 0);
+    tables_.procedures.DefineProcedure(s.getRoutine, 0, 0, line, record, status, table_kind::Procedure, 0);
     if (status != code::NoErrors) throw Ecerror(status);
     s.hwGetRoutineMade = true;
 }

@@ -20,7 +20,7 @@
 
 namespace zul::compiler {
 
-class CompileSession;
+struct BuiltinTables;
 
 inline constexpr uint16_t kNoPin = 0xFFFF;
 inline constexpr size_t kMaxStreams = 40;
@@ -64,16 +64,16 @@ struct InterruptHold {
     OPERAND_RECORD saved;
     bool active = false;
 };
-InterruptHold HoldInterrupts(CompileSession& session, EXPR_RECORD& record, bool wanted);
-void ReleaseInterrupts(CompileSession& session, EXPR_RECORD& record, const InterruptHold& hold);
+InterruptHold HoldInterrupts(const BuiltinTables& tables, EXPR_RECORD& record, bool wanted);
+void ReleaseInterrupts(const BuiltinTables& tables, EXPR_RECORD& record, const InterruptHold& hold);
 // A temporary whose bit 0 is the parity of `count` bits of the byte (its complement for odd parity);
 // the byte is copied into S1, which the loop shifts.
-OPERAND_RECORD ParityOf(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
+OPERAND_RECORD ParityOf(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& value, uint8_t count,
                         char parity);
 
 class SerialStreams {
 public:
-    explicit SerialStreams(CompileSession& session) : session_(session) {}
+    explicit SerialStreams(const BuiltinTables& tables) : tables_(tables) {}
 
     // Forgets every stream (each part selection).
     void Reset();
@@ -117,7 +117,7 @@ private:
     void waitForFlag(EXPR_RECORD& record, const Rs232Stream& stream, uint16_t flagBit) const;
     uint16_t declareRoutine(const std::string& name, bool put, const Rs232Stream& stream);
 
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     std::array<Rs232Stream, kMaxStreams> streams_{};
     uint8_t count_ = 0;
     uint8_t current_ = 0;

@@ -25,7 +25,7 @@
 #include "BuiltinSequences.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Delays.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -64,28 +64,28 @@ OPERAND_RECORD reg(uint16_t address) { return NewRegOperand(address); }
 
 class TimedCode {
 public:
-    TimedCode(CompileSession& session, EXPR_RECORD& record) : session_(session), record_(record) {}
+    TimedCode(const BuiltinTables& tables, EXPR_RECORD& record) : tables_(tables), record_(record) {}
 
     void begin() { PushCodeGenState(record_, 4, 1); }
     void end() { PushCodeGenState(record_, 4, 0); }
     void op(Op o, const OPERAND_RECORD& x = NewNoneOperand(), Dest d = Dest::W) {
-        PushInstruction(session_, record_, o, x, d);
+        PushInstruction(tables_, record_, o, x, d);
     }
-    void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(session_, record_, o, address, n); }
-    void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(session_, record_, o, x, n); }
+    void bit(Op o, uint16_t address, uint8_t n) { PushBitInstruction(tables_, record_, o, address, n); }
+    void bit(Op o, const OPERAND_RECORD& x, uint8_t n) { PushBitInstruction(tables_, record_, o, x, n); }
     // BRA, or GOTO where the core has no BRA: two cycles either way.
-    void bra(uint16_t label) { PushLoopJump(session_, record_, label); }
-    uint16_t label() { return session_.labels().NewLabel(); }
+    void bra(uint16_t label) { PushLoopJump(tables_, record_, label); }
+    uint16_t label() { return tables_.labels.NewLabel(); }
     void place(uint16_t label) { PushLabelHere(record_, label); }
     // A wait of exactly `cycles`; the delay library closes the mode word, which is opened again.
     void wait(uint64_t cycles) {
         if (cycles == 0) return;
-        EmitDelayCycles(session_, record_, cycles);
+        EmitDelayCycles(tables_, record_, cycles);
         begin();
     }
 
 private:
-    CompileSession& session_;
+    const BuiltinTables& tables_;
     EXPR_RECORD& record_;
 };
 
@@ -97,28 +97,27 @@ struct Line {
 };
 
 // Whether the character is held in scratch bytes S3 and S4.
-bool heldInScratch(CompileSession& session) {
-    return BuiltinSequencesOf(session).productRegister() == 0 &&
-           !BuiltinRegistersOf(session).softwareFramesInTemporaries;
+bool heldInScratch(const BuiltinTables& tables) {
+    return BuiltinSequencesOf(tables).productRegister() == 0 && !BuiltinRegistersOf(tables).softwareFramesInTemporaries;
 }
 
-uint16_t transmitTris(CompileSession& session, const Rs232Stream& s) {
-    const SelectedPart& part = session.part();
+uint16_t transmitTris(const BuiltinTables& tables, const Rs232Stream& s) {
+    const SelectedPart& part = tables.part;
     return part.TrisAddressOfLetter(part.PortLetterOfAddress(static_cast<uint16_t>(s.xmitPin / 8)));
 }
 
 // A line set through its direction bit while the character waits in scratch bytes that the TRIS
 // bank does not reach (a part whose banks share no RAM): the TRIS register is written through the
 // pointer register, so that the timed frames stay in the scratch bytes' bank.
-bool trisThroughPointer(CompileSession& session, const Rs232Stream& s) {
-    return (s.floatHigh || s.mbus5) && heldInScratch(session) && !session.part().HasSharedBankRam();
+bool trisThroughPointer(const BuiltinTables& tables, const Rs232Stream& s) {
+    return (s.floatHigh || s.mbus5) && heldInScratch(tables) && !tables.part.HasSharedBankRam();
 }
 
-Line transmitLine(CompileSession& session, const Rs232Stream& s) {
-    if (trisThroughPointer(session, s))
-        return {BuiltinRegistersOf(session).indf0, static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
-    if (s.floatHigh || s.mbus5) return {transmitTris(session, s), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
-    const uint32_t lat = session.part().LatBitOfPortBit(s.xmitPin);
+Line transmitLine(const BuiltinTables& tables, const Rs232Stream& s) {
+    if (trisThroughPointer(tables, s))
+        return {BuiltinRegistersOf(tables).indf0, static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    if (s.floatHigh || s.mbus5) return {transmitTris(tables, s), static_cast<uint8_t>(s.xmitPin % 8), s.notInverted};
+    const uint32_t lat = tables.part.LatBitOfPortBit(s.xmitPin);
     return {static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8), s.notInverted};
 }
 
@@ -165,35 +164,35 @@ struct Hold {
     OPERAND_RECORD high;
 };
 
-Hold holdBytes(CompileSession& session, EXPR_RECORD& record) {
-    if (const uint16_t product = BuiltinSequencesOf(session).productRegister(); product != 0)
+Hold holdBytes(const BuiltinTables& tables, EXPR_RECORD& record) {
+    if (const uint16_t product = BuiltinSequencesOf(tables).productRegister(); product != 0)
         return {reg(product), reg(static_cast<uint16_t>(product + 1))};
-    if (heldInScratch(session)) {
-        session.part().UseLargeScratch();
+    if (heldInScratch(tables)) {
+        tables.part.UseLargeScratch();
         return {reg(pseudo_register::ScratchByte2), reg(pseudo_register::ScratchByte3)};
     }
-    const OPERAND_RECORD low = NewScratchOperand(ReserveScratchByte(session, record));
-    return {low, NewScratchOperand(ReserveScratchByte(session, record))};
+    const OPERAND_RECORD low = NewScratchOperand(ReserveScratchByte(tables, record));
+    return {low, NewScratchOperand(ReserveScratchByte(tables, record))};
 }
 
-uint64_t bitCycles(CompileSession& session, const Rs232Stream& s) {
-    const uint32_t clock = DelayClockHz(session);
+uint64_t bitCycles(const BuiltinTables& tables, const Rs232Stream& s) {
+    const uint32_t clock = DelayClockHz(tables);
     if (s.baud <= 0) throw Ecerror(code::BaudRateOutOfRange);
     const double exact = static_cast<double>(clock) / 4.0 / static_cast<double>(s.baud);
     const uint64_t cycles = static_cast<uint64_t>(std::nearbyint(exact));
     const uint64_t shortest = kBitBlock + 2 + (s.mbus5 ? kMbusSettle : 0);
-    const uint64_t longest = heldInScratch(session) ? LongestDelayOnCounters(kScratchHolderWaitCounters,
-                                                                             session.builtins().delays().restartWdt)
-                                                    : MaxInlineDelayCycles(false);
+    const uint64_t longest = heldInScratch(tables) ? LongestDelayOnCounters(kScratchHolderWaitCounters,
+                                                                            tables.builtins().delays().restartWdt)
+                                                   : MaxInlineDelayCycles(false);
     if (cycles < shortest || cycles > longest / 2) throw Ecerror(code::BaudRateOutOfRange);
     return cycles;
 }
 
-void defineRoutine(CompileSession& session, uint16_t number, uint8_t parameterBytes, int16_t line,
+void defineRoutine(const BuiltinTables& tables, uint16_t number, uint8_t parameterBytes, int16_t line,
                    EXPR_RECORD& record) {
     PushExprItem(record);
     uint8_t status = code::NoErrors;
-    session.procedures().DefineProcedure(number, 0, parameterBytes, line, record, status, table_kind::Procedure, 0);
+    tables.procedures.DefineProcedure(number, 0, parameterBytes, line, record, status, table_kind::Procedure, 0);
     if (status != code::NoErrors) throw Ecerror(status);
 }
 
@@ -201,63 +200,62 @@ void defineRoutine(CompileSession& session, uint16_t number, uint8_t parameterBy
 
 void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line) {
     const std::string name = "PUTCHAR_" + std::to_string(number) + "_";
-    LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, s.putRoutine);
+    LookupOrAddUserId(tables_, tables_.segmentMap.GetInternalLabelPrefix() + name, s.putRoutine);
     const uint16_t id = declareRoutine(name, true, s);
     const OPERAND_RECORD x = NewVarOperand(static_cast<uint16_t>(id + 1), 0, type_code::Byte);
     const OPERAND_RECORD xHigh = NewVarOperand(static_cast<uint16_t>(id + 1), 1, type_code::Byte);
     EXPR_RECORD record;
     InitExprRecord(record);
     if (s.xmitPin == 0) {
-        PushInstruction(session_, record, Op::MovF, x);  // a stream without pins
-        defineRoutine(session_, s.putRoutine, s.longData ? 2 : 1, line, record);
+        PushInstruction(tables_, record, Op::MovF, x);  // a stream without pins
+        defineRoutine(tables_, s.putRoutine, s.longData ? 2 : 1, line, record);
         return;
     }
-    const uint64_t bit = bitCycles(session_, s);
-    PortDirections& ports = session_.builtins().ports();
+    const uint64_t bit = bitCycles(tables_, s);
+    PortDirections& ports = tables_.builtins().ports();
     const bool extra = s.bits == 9 || s.parity != 'N';
-    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
+    const InterruptHold hold = HoldInterrupts(tables_, record, s.disableInts);
     // MULTI_MASTER: nothing is sent while an earlier collision stays flagged in rs232_errors bit 6.
     ReadBack readBack;
-    const uint16_t finish = session_.labels().NewLabel();
+    const uint16_t finish = tables_.labels.NewLabel();
     if (s.checkCollision) {
-        readBack = {s.rcvPin != 0 ? s.rcvPin : s.xmitPin, session_.labels().NewLabel()};
-        PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kCollisionBit);
-        PushJump(session_, record, finish);
+        readBack = {s.rcvPin != 0 ? s.rcvPin : s.xmitPin, tables_.labels.NewLabel()};
+        PushBitInstruction(tables_, record, Op::BTFSC, ErrorsVariable(), kCollisionBit);
+        PushJump(tables_, record, finish);
     } else if (s.mbus5) {
-        readBack = {s.xmitPin, session_.labels().NewLabel()};
+        readBack = {s.xmitPin, tables_.labels.NewLabel()};
     }
     const uint64_t settle = s.mbus5 ? kMbusSettle : 0;
-    const Hold held = holdBytes(session_, record);
-    PushInstruction(session_, record, Op::MovF, x);
-    PushInstruction(session_, record, Op::MovWF, held.low);
+    const Hold held = holdBytes(tables_, record);
+    PushInstruction(tables_, record, Op::MovF, x);
+    PushInstruction(tables_, record, Op::MovWF, held.low);
     if (s.parity != 'N') {
-        const OPERAND_RECORD p = ParityOf(session_, record, held.low, s.bits, s.parity);
-        PushInstruction(session_, record, Op::MovF, p);
-        PushInstruction(session_, record, Op::MovWF, held.high);
+        const OPERAND_RECORD p = ParityOf(tables_, record, held.low, s.bits, s.parity);
+        PushInstruction(tables_, record, Op::MovF, p);
+        PushInstruction(tables_, record, Op::MovWF, held.high);
     } else if (s.bits == 9 && s.longData) {
-        PushInstruction(session_, record, Op::MovF, xHigh);
-        PushInstruction(session_, record, Op::MovWF, held.high);
+        PushInstruction(tables_, record, Op::MovF, xHigh);
+        PushInstruction(tables_, record, Op::MovWF, held.high);
     } else if (s.bits == 9) {
-        PushInstruction(session_, record, Op::ClrF, held.high);
-        PushBitInstruction(session_, record, Op::BTFSC, ErrorsVariable(), kNinthErrorBit);
-        PushBitInstruction(session_, record, Op::BSF, held.high, 0);
+        PushInstruction(tables_, record, Op::ClrF, held.high);
+        PushBitInstruction(tables_, record, Op::BTFSC, ErrorsVariable(), kNinthErrorBit);
+        PushBitInstruction(tables_, record, Op::BSF, held.high, 0);
     }
     if (s.enablePin != kNoPin) ports.EmitPortBitSet(record, s.enablePin);
-    const Line out = transmitLine(session_, s);
-    if (trisThroughPointer(session_, s)) {
-        const BuiltinRegisters& registers = BuiltinRegistersOf(session_);
-        const uint16_t tris = transmitTris(session_, s);
+    const Line out = transmitLine(tables_, s);
+    if (trisThroughPointer(tables_, s)) {
+        const BuiltinRegisters& registers = BuiltinRegistersOf(tables_);
+        const uint16_t tris = transmitTris(tables_, s);
         PushAssign(record, reg(registers.fsr0l), NewConstOperand(tris & 0xFF));
-        PushBitInstruction(session_, record, tris > 0xFF ? Op::BSF : Op::BCF, registers.status, kIrpBit);
+        PushBitInstruction(tables_, record, tris > 0xFF ? Op::BSF : Op::BCF, registers.status, kIrpBit);
         record.fsrItem = 0;
     }
     if (s.mbus5)
-        PushBitInstruction(session_, record, Op::BCF,
-                           static_cast<uint16_t>(session_.part().LatBitOfPortBit(s.xmitPin) / 8),
-                           static_cast<uint8_t>(session_.part().LatBitOfPortBit(s.xmitPin) % 8));
+        PushBitInstruction(tables_, record, Op::BCF, static_cast<uint16_t>(tables_.part.LatBitOfPortBit(s.xmitPin) / 8),
+                           static_cast<uint8_t>(tables_.part.LatBitOfPortBit(s.xmitPin) % 8));
     else if (!s.floatHigh)
         ports.EmitPinDirection(record, s.xmitPin, false);
-    TimedCode t(session_, record);
+    TimedCode t(tables_, record);
     t.begin();
     writeLevel(t, out, false);  // the start bit
     t.wait(bit - 1 - kBitWrite);
@@ -279,47 +277,47 @@ void SerialStreams::putcharSoftwareRoutine(Rs232Stream& s, uint8_t number, int16
     t.end();
     if (s.checkCollision) {
         // Another sender held the line low while this one sent a 1: the character ends here.
-        PushJump(session_, record, finish);
+        PushJump(tables_, record, finish);
         PushLabelHere(record, readBack.collision);
-        PushBitInstruction(session_, record, Op::BSF, ErrorsVariable(), kCollisionBit);
+        PushBitInstruction(tables_, record, Op::BSF, ErrorsVariable(), kCollisionBit);
     } else if (s.mbus5) {
         // A 1 read back as 0: counted, and the line let go for the rest of the character.
-        PushJump(session_, record, finish);
+        PushJump(tables_, record, finish);
         PushLabelHere(record, readBack.collision);
-        PushInstruction(session_, record, Op::IncF, MbusErrorVariable(), Dest::F);
+        PushInstruction(tables_, record, Op::IncF, MbusErrorVariable(), Dest::F);
         writeLevel(t, out, true);
     }
     PushLabelHere(record, finish);
     if (s.enablePin != kNoPin) ports.EmitPortBitClear(record, s.enablePin);
-    ReleaseInterrupts(session_, record, hold);
-    defineRoutine(session_, s.putRoutine, s.longData ? 2 : 1, line, record);
+    ReleaseInterrupts(tables_, record, hold);
+    defineRoutine(tables_, s.putRoutine, s.longData ? 2 : 1, line, record);
 }
 
 void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t line) {
     const std::string name = "GETCH_" + std::to_string(number) + "_" + (s.restartWdt ? "_R" : "");
-    LookupOrAddUserId(session_, session_.segmentMap().GetInternalLabelPrefix() + name, s.getRoutine);
+    LookupOrAddUserId(tables_, tables_.segmentMap.GetInternalLabelPrefix() + name, s.getRoutine);
     declareRoutine(name, false, s);
     const OPERAND_RECORD s2 = NewRegOperand(pseudo_register::ScratchByte1);
     const OPERAND_RECORD s3 = NewRegOperand(pseudo_register::ScratchByte2);
     EXPR_RECORD record;
     InitExprRecord(record);
     if (s.rcvPin == 0) {
-        PushInstruction(session_, record, Op::Nop);  // a stream without pins
-        PushInstruction(session_, record, Op::MovWF, s2);
-        defineRoutine(session_, s.getRoutine, 0, line, record);
+        PushInstruction(tables_, record, Op::Nop);  // a stream without pins
+        PushInstruction(tables_, record, Op::MovWF, s2);
+        defineRoutine(tables_, s.getRoutine, 0, line, record);
         return;
     }
-    const uint64_t bit = bitCycles(session_, s);
+    const uint64_t bit = bitCycles(tables_, s);
     const bool extra = s.bits == 9 || s.parity != 'N';
-    const InterruptHold hold = HoldInterrupts(session_, record, s.disableInts);
-    session_.builtins().ports().EmitTrisInput(record, s.rcvPin);
-    const Hold held = holdBytes(session_, record);
-    PushInstruction(session_, record, Op::ClrF, held.low);
-    PushInstruction(session_, record, Op::ClrF, held.high);
+    const InterruptHold hold = HoldInterrupts(tables_, record, s.disableInts);
+    tables_.builtins().ports().EmitTrisInput(record, s.rcvPin);
+    const Hold held = holdBytes(tables_, record);
+    PushInstruction(tables_, record, Op::ClrF, held.low);
+    PushInstruction(tables_, record, Op::ClrF, held.high);
     const uint16_t port = static_cast<uint16_t>(s.rcvPin / 8);
     const uint8_t pin = static_cast<uint8_t>(s.rcvPin % 8);
-    const uint16_t status = BuiltinRegistersOf(session_).status;
-    TimedCode t(session_, record);
+    const uint16_t status = BuiltinRegistersOf(tables_).status;
+    TimedCode t(tables_, record);
     t.begin();
     // The start edge: the line leaves its idle level (read every 3 cycles, 4 with RESTART_WDT).
     const uint16_t idle = t.label();
@@ -337,50 +335,50 @@ void SerialStreams::getchSoftwareRoutine(Rs232Stream& s, uint8_t number, int16_t
         t.bit(Op::BCF, status, kCarryBit);
         t.bit(Op::BTFSC, port, pin);
         t.bit(Op::BSF, status, kCarryBit);
-        t.op(RotateThroughCarry(session_, false), k == dataBits ? held.high : held.low, Dest::F);
+        t.op(RotateThroughCarry(tables_, false), k == dataBits ? held.high : held.low, Dest::F);
         t.wait(bit - kSampleBlock + (k + 1 < slots ? 0 : kSampleRead));
     }
     t.end();
     // The bits came lowest first into bit 7: fewer than eight move down to bit 0.
     for (int k = dataBits; k < 8; ++k) {
-        PushBitInstruction(session_, record, Op::BCF, status, kCarryBit);
-        PushInstruction(session_, record, RotateThroughCarry(session_, false), held.low, Dest::F);
+        PushBitInstruction(tables_, record, Op::BCF, status, kCarryBit);
+        PushInstruction(tables_, record, RotateThroughCarry(tables_, false), held.low, Dest::F);
     }
     if (!s.notInverted) {
-        PushInstruction(session_, record, Op::ComF, held.high, Dest::F);
-        PushInstruction(session_, record, Op::ComF, held.low, Dest::F);
+        PushInstruction(tables_, record, Op::ComF, held.high, Dest::F);
+        PushInstruction(tables_, record, Op::ComF, held.low, Dest::F);
         if (s.bits < 8) {
-            PushInstruction(session_, record, Op::MovLW, NewConstOperand((1 << s.bits) - 1));
-            PushInstruction(session_, record, Op::AndWF, held.low, Dest::F);
+            PushInstruction(tables_, record, Op::MovLW, NewConstOperand((1 << s.bits) - 1));
+            PushInstruction(tables_, record, Op::AndWF, held.low, Dest::F);
         }
     }
-    PushInstruction(session_, record, Op::MovF, held.low);
-    PushInstruction(session_, record, Op::MovWF, s2);
+    PushInstruction(tables_, record, Op::MovF, held.low);
+    PushInstruction(tables_, record, Op::MovWF, s2);
     if (s.bits == 9) {
         if (s.longData) {
-            PushInstruction(session_, record, Op::ClrF, s3);
-            PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
-            PushInstruction(session_, record, Op::IncF, s3, Dest::F);
+            PushInstruction(tables_, record, Op::ClrF, s3);
+            PushBitInstruction(tables_, record, Op::BTFSC, held.high, kExtraBit);
+            PushInstruction(tables_, record, Op::IncF, s3, Dest::F);
         } else {
             const OPERAND_RECORD errors = ErrorsVariable();
-            PushBitInstruction(session_, record, Op::BCF, errors, kNinthErrorBit);
-            PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
-            PushBitInstruction(session_, record, Op::BSF, errors, kNinthErrorBit);
+            PushBitInstruction(tables_, record, Op::BCF, errors, kNinthErrorBit);
+            PushBitInstruction(tables_, record, Op::BTFSC, held.high, kExtraBit);
+            PushBitInstruction(tables_, record, Op::BSF, errors, kNinthErrorBit);
         }
     } else if (s.parity != 'N') {
         // rs232_errors bit 0: the parity bit received differs from the data's.
         const OPERAND_RECORD errors = ErrorsVariable();
-        const OPERAND_RECORD p = ParityOf(session_, record, held.low, s.bits, s.parity);
-        PushBitInstruction(session_, record, Op::BTFSC, held.high, kExtraBit);
-        PushInstruction(session_, record, Op::IncF, p, Dest::F);
-        PushBitInstruction(session_, record, Op::BCF, errors, kParityErrorBit);
-        PushBitInstruction(session_, record, Op::BTFSC, p, 0);
-        PushBitInstruction(session_, record, Op::BSF, errors, kParityErrorBit);
-        PushInstruction(session_, record, Op::MovF, held.low);
-        PushInstruction(session_, record, Op::MovWF, s2);
+        const OPERAND_RECORD p = ParityOf(tables_, record, held.low, s.bits, s.parity);
+        PushBitInstruction(tables_, record, Op::BTFSC, held.high, kExtraBit);
+        PushInstruction(tables_, record, Op::IncF, p, Dest::F);
+        PushBitInstruction(tables_, record, Op::BCF, errors, kParityErrorBit);
+        PushBitInstruction(tables_, record, Op::BTFSC, p, 0);
+        PushBitInstruction(tables_, record, Op::BSF, errors, kParityErrorBit);
+        PushInstruction(tables_, record, Op::MovF, held.low);
+        PushInstruction(tables_, record, Op::MovWF, s2);
     }
-    ReleaseInterrupts(session_, record, hold);
-    defineRoutine(session_, s.getRoutine, 0, line, record);
+    ReleaseInterrupts(tables_, record, hold);
+    defineRoutine(tables_, s.getRoutine, 0, line, record);
 }
 
 }  // namespace zul::compiler

@@ -52,7 +52,6 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       interrupts_(std::make_unique<InterruptSources>()),
       part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
       configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, reader_)),
-      builtins_(std::make_unique<BuiltinLibrary>(*this)),
       debugLog_(std::make_unique<DebugLog>()),
       labels_(std::make_unique<CodeLabels>()),
       identifiers_(std::make_unique<IdentifierTable>(diagnostics_, reader_, scanner_, userNames_, *labels_)),
@@ -62,8 +61,25 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       procedures_(std::make_unique<ProcedureStore>(target, diagnostics_, scanner_, userNames_, *interrupts_,
                                                    *identifiers_, *labels_, *segmentMap_)),
       programMemory_(std::make_unique<ProgramMemory>(target, *part_, *segmentMap_, buildControl_, scanner_,
-                                                       *procedures_, userNames_)),
-      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)) {
+                                                     *procedures_, userNames_)),
+      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)),
+      builtins_(std::make_unique<BuiltinLibrary>(BuiltinTables{
+          .target = target,
+          .database = database_,
+          .diagnostics = diagnostics_,
+          .scanner = scanner_,
+          .userNames = userNames_,
+          .part = *part_,
+          .interrupts = *interrupts_,
+          .configurationWords = *configurationWords_,
+          .identifiers = *identifiers_,
+          .types = *types_,
+          .labels = *labels_,
+          .procedures = *procedures_,
+          .segmentMap = *segmentMap_,
+          .programMemory = *programMemory_,
+          .buildControl = buildControl_,
+      })) {
     identifiers_->setTypes(*types_);
     // The directives read and change the later tables; the front end hands them every "#" line.
     directives_ = std::make_unique<Directives>(DirectiveTables{

@@ -12,7 +12,6 @@ namespace zul::compiler {
 
 ParseTables ParseTablesOf(CompileSession& session) {
     return ParseTables{
-        .session = session,
         .target = session.target(),
         .diagnostics = session.diagnostics(),
         .reader = session.reader(),
@@ -38,7 +37,6 @@ ParseTables ParseTablesOf(CompileSession& session) {
 
 CodeTables CodeTablesOf(CompileSession& session) {
     return CodeTables{
-        .session = session,
         .target = session.target(),
         .arguments = session.arguments(),
         .database = session.database(),

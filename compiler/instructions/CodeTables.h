@@ -2,8 +2,7 @@
 //
 // In: the tables the parse filled and the program image they are laid out into. Out: one value the
 // compile hands to the translator, the call generators and the link's call tree, layout and COFF
-// import, and the target's layout hooks and code generator; it owns none of the tables. The compile
-// session itself is only handed on to the built-in library, which takes it whole.
+// import, and the target's layout hooks and code generator; it owns none of the tables.
 #pragma once
 
 namespace zul {
@@ -14,7 +13,6 @@ namespace zul::compiler {
 
 class BuiltinLibrary;
 class CodeLabels;
-class CompileSession;
 class ConfigurationWords;
 class DataMemory;
 class DebugLog;
@@ -36,8 +34,6 @@ struct BUILD_CONTROL_RECORD;
 struct CompileArguments;
 
 struct CodeTables {
-    // For the built-in library only.
-    CompileSession& session;
     const Target& target;
     const CompileArguments& arguments;
     DeviceDatabase& database;

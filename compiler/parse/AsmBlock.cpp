@@ -7,6 +7,7 @@
 // the block with the CGEN settings that make the translator keep its instructions as written.
 #include "StatementParser.h"
 
+#include "BuiltinLibrary.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ExpressionParser.h"
@@ -285,8 +286,8 @@ void AsmBlockReader::storeInstruction(const AsmInstruction& insn, uint8_t& statu
     // A two-word instruction (both operands files, or the core's own) is written by the core.
     const bool bothFiles = (insn.sets[0] & File) && (insn.sets[1] & File);
     const TargetSequences* sequences = tables_.target.sequences();
-    if (sequences == nullptr ||
-        !sequences->PushTwoWordAsmInstruction(tables_.session, record, code, insn.operand[0], insn.operand[1], bothFiles))
+    if (sequences == nullptr || !sequences->PushTwoWordAsmInstruction(tables_.builtins.tables(), record, code,
+                                                                      insn.operand[0], insn.operand[1], bothFiles))
         PushPrInsnOp(record, code, insn.operand[0]);
     statements_.StoreStatementItems(record, kLineOfLastToken, status);
 }

@@ -7,6 +7,7 @@
 // moves of a condition, or a block copy — and the location on top as the value of the assignment.
 #include "ExpressionParser.h"
 
+#include "BuiltinLibrary.h"
 #include "CodeLabels.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
@@ -290,7 +291,7 @@ void ExpressionParser::StoreWide(EXPR_RECORD& record, const EXPR_RESULT& locatio
     destination.type = PointerToByteType;
     const OPERAND_RECORD operands[] = {destination, source, NewConstOperandTyped(count, count > 0xFF ? Word : Byte)};
     try {
-        MemcpyHandler(tables_.session, record, operands, status);
+        MemcpyHandler(tables_.builtins.tables(), record, operands, status);
     } catch (const Ecerror& error) {
         tables_.diagnostics.SetErrorContext(error.what());
         status = error.code();

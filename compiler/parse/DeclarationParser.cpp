@@ -1,6 +1,7 @@
 // The declaration parser: type specifiers, struct, union and enum definitions, declarators and
 // declaration lists, and function heads with their parameters.
 #include "DeclarationParser.h"
+#include "BuiltinLibrary.h"
 #include "NestingDepth.h"
 
 #include "CodeLabels.h"
@@ -727,7 +728,7 @@ void DeclarationParser::buildConstantTable(uint16_t id, uint8_t& status) {
         }
     }
     // The table is the compiler-made routine "@const" + id.
-    CompileLibraryRoutine(tables_.session, ("@CONST" + std::to_string(id)).substr(0, 15), table, status);
+    CompileLibraryRoutine(tables_.builtins.tables(), ("@CONST" + std::to_string(id)).substr(0, 15), table, status);
 }
 
 // --- function heads -----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The expression parser: entry points, the precedence levels, the unary operators, casts, sizeof,
 // string literals and labels.
 #include "ExpressionParser.h"
+#include "BuiltinLibrary.h"
 #include "NestingDepth.h"
 
 #include "CodeLabels.h"
@@ -898,7 +899,8 @@ uint32_t ExpressionParser::MakeStringLiteralTable(uint8_t& status) {
         status = code::StringTooLong;
     }
     const uint32_t number = kStringTableBase + tables_.labels.NewLabel();
-    if (status == code::NoErrors) CompileLibraryRoutine(tables_.session, "@const" + std::to_string(number), table, status);
+    if (status == code::NoErrors)
+        CompileLibraryRoutine(tables_.builtins.tables(), "@const" + std::to_string(number), table, status);
     return number;
 }
 

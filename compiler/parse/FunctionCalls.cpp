@@ -120,7 +120,7 @@ void ExpressionParser::ParseFunctionCall(EXPR_RECORD& record, uint16_t name, uin
         if (status == code::NoErrors) {
             const OPERAND_RECORD string = record.topItem().a;
             RemoveItem(record, record.top);
-            CompileStringArgument(tables_.session, record, name, string, status);
+            CompileStringArgument(tables_.builtins.tables(), record, name, string, status);
         }
     } else if (call.builtin && call.countByte == builtin_count::Label) {
         parseLabelArgument(record, call, status);

@@ -2,6 +2,7 @@
 // through FSR0, pending #TYPEMOD accesses and conversion to a type.
 #include "OperandForms.h"
 
+#include "BuiltinLibrary.h"
 #include "CodeLabels.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -10,6 +11,7 @@
 #include "PicFloat.h"
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
+#include "RuntimeRoutineCalls.h"
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -680,7 +682,7 @@ void OperandForms::ResultToWorkingSlot2(EXPR_RECORD& record) {
 uint16_t OperandForms::MakeGotoPtrRoutine(uint8_t& status) {
     const std::string name = tables_.segmentMap.GetInternalLabelPrefix() + "GOTOPTR";
     uint16_t number = 0;
-    if (!LookupOrAddUserId(tables_.session, name, number)) return number;
+    if (!LookupOrAddUserId(tables_.builtins.tables(), name, number)) return number;
     IdentifierTable& ids = tables_.identifiers;
     ids.DeclareGeneratedFunction(number, 0, 0, None);
     uint8_t lookup = code::NoErrors;
@@ -742,11 +744,11 @@ void OperandForms::floatToInteger(EXPR_RECORD& record, uint16_t type, uint8_t& s
         return;
     }
     const bool toLong = tables_.types.TypeByteSize(type) == 4;
-    const uint16_t routine = toLong ? FloatToLongRoutine(tables_.session, status) : FloatToIntRoutine(tables_.session, status);
+    const uint16_t routine = toLong ? FloatToLongRoutine(tables_, status) : FloatToIntRoutine(tables_, status);
     if (status != code::NoErrors) return;
     const OPERAND_RECORD argument = a;
     RemoveItem(record, record.top);
-    CallLibraryRoutine(tables_.session, record, routine, argument, NewNoneOperand(), NewNoneOperand());
+    CallLibraryRoutine(tables_.builtins.tables(), record, routine, argument, NewNoneOperand(), NewNoneOperand());
     record.topItem().a = toLong ? NewRegOperandTyped(pseudo_register::ScratchByte0, type)
                                 : NewRegOperandTyped(pseudo_register::ScratchByte1, SWord);
 }
@@ -761,13 +763,13 @@ void OperandForms::integerToFloat(EXPR_RECORD& record, uint8_t& status) {
     const bool isLong = tables_.types.TypeByteSize(a.type) == 4;
     const bool isSigned = IsSignedType(a.type);
     const uint16_t routine =
-        isLong ? LongToFloatRoutine(tables_.session, isSigned, status) : IntToFloatRoutine(tables_.session, isSigned, status);
+        isLong ? LongToFloatRoutine(tables_, isSigned, status) : IntToFloatRoutine(tables_, isSigned, status);
     if (status != code::NoErrors) return;
     OPERAND_RECORD argument = a;
     const uint16_t inW = isLong ? pseudo_register::ScratchByte0 : pseudo_register::ScratchByte3;
     if (argument.kind == ok::Addr && argument.value == inW) argument = NewWOperandTyped(a.type);
     RemoveItem(record, record.top);
-    CallLibraryRoutine(tables_.session, record, routine, argument, NewNoneOperand(), NewNoneOperand());
+    CallLibraryRoutine(tables_.builtins.tables(), record, routine, argument, NewNoneOperand(), NewNoneOperand());
     record.topItem().a = NewWOperandTyped(Float);
 }
 

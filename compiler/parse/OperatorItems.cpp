@@ -2,8 +2,10 @@
 // arithmetic.
 #include "OperatorItems.h"
 
+#include "BuiltinLibrary.h"
 #include "CodeLabels.h"
 #include "ErrorTable.h"
+#include "RuntimeRoutineCalls.h"
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
 #include "Target.h"
@@ -153,11 +155,11 @@ void OperatorItems::BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind
     if (floatResult) {
         if (IsAnyOf(kind, {pr_kind::Mul, pr_kind::Add, pr_kind::Div, pr_kind::Sub, pr_kind::Less, pr_kind::LessEqual,
                            pr_kind::Equal, pr_kind::NotEqual}))
-            ExpandFloatOperator(tables_.session, record, status);
+            ExpandFloatOperator(tables_, record, status);
         else
             status = code::FloatNotSupported;
     } else if (operation && IsAnyOf(kind, {pr_kind::Mul, pr_kind::Div, pr_kind::Mod})) {
-        ExpandMulDivOperator(tables_.session, record, status);
+        ExpandMulDivOperator(tables_, record, status);
     }
     if (status != code::NoErrors) return;
     if (operation && isTestedCompare(kind)) {

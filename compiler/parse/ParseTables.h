@@ -2,15 +2,14 @@
 //
 // In: the tables of the front end (the scanner with its reader and user names, the preprocessor and
 // the directives), the selected part, the built-in library and the tables the parse fills. Out: one
-// value the compile hands to each parser; it owns none of the tables. The compile session itself is
-// only handed on to the target's hooks and the built-in library, which take it whole.
+// value the compile hands to each parser; it owns none of the tables. The target's hooks and the
+// built-in calls take the built-in library's own tables (BuiltinLibrary::tables).
 #pragma once
 
 namespace zul::compiler {
 
 class BuiltinLibrary;
 class CodeLabels;
-class CompileSession;
 class ConfigurationWords;
 class DataMemory;
 class DebugLog;
@@ -31,8 +30,6 @@ class UserNames;
 struct BUILD_CONTROL_RECORD;
 
 struct ParseTables {
-    // For the target's hooks and the built-in library only.
-    CompileSession& session;
     const Target& target;
     Diagnostics& diagnostics;
     SourceReader& reader;

@@ -10,6 +10,7 @@
 // record's top item.
 #include "ExpressionParser.h"
 
+#include "BuiltinLibrary.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -525,7 +526,7 @@ void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& ch
         status = code::InternalError;
         return;
     }
-    sequences->GenTableElementRead(tables_.session, record, {chain.baseId, chain.type, chain.bitOffset, chain.large}, status);
+    sequences->GenTableElementRead(tables_, record, {chain.baseId, chain.type, chain.bitOffset, chain.large}, status);
 }
 
 }  // namespace zul::compiler

@@ -235,7 +235,8 @@ void StartupCode::pushZeroRam(const TargetSequences& sequences, EXPR_RECORD& rec
         }
         uint32_t j = i;
         while (j + 1 < map.size() && clearable(j + 1)) ++j;
-        sequences.PushClearRamRange(tables_.session, record, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
+        sequences.PushClearRamRange(tables_.builtins.tables(), record, static_cast<uint16_t>(i),
+                                    static_cast<uint16_t>(j));
         i = j + 1;
     }
 }
@@ -252,7 +253,8 @@ void StartupCode::BuildCinitRoutine(int16_t line) {
     const TargetSequences& sequences = targetSequences();
     EXPR_RECORD record;
     InitExprRecord(record);
-    sequences.PushStartupSettings(tables_.session, record);
+    sequences.PushStartupSettings(tables_.builtins.tables(), record,
+                                  tables_.directives.ZeroRamRequested() || dynamicMemoryUsed());
     store.StoreProcedurePr(record, line);
 
     const bool zeroRam = tables_.directives.ZeroRamRequested();
@@ -267,7 +269,8 @@ void StartupCode::BuildCinitRoutine(int16_t line) {
     const DataMemory& memory = tables_.dataMemory;
     if (memory.interruptAreaSize() > 0 && tables_.interrupts.AnyInterruptHandler(true, false, true)) {
         InitExprRecord(record);
-        sequences.PushSaveAreaFlag(tables_.session, record, static_cast<uint16_t>(memory.interruptAreaAddress()));
+        sequences.PushSaveAreaFlag(tables_.builtins.tables(), record,
+                                   static_cast<uint16_t>(memory.interruptAreaAddress()));
         store.StoreProcedurePr(record, line);
     }
 

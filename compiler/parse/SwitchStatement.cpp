@@ -6,6 +6,7 @@
 // items, or the jump-table call) inserted in front of them, where the switch began.
 #include "StatementParser.h"
 
+#include "BuiltinLibrary.h"
 #include "CodeLabels.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -222,7 +223,7 @@ void StatementParser::GenSwitchJumpTable(SwitchState& sw, uint8_t& status) {
     }
     const std::string name =
         tables_.segmentMap.GetInternalLabelPrefix() + "goto" + std::to_string(tables_.labels.NewLabel() + 10000u);
-    CompileLibraryRoutine(tables_.session, name, table, status);
+    CompileLibraryRoutine(tables_.builtins.tables(), name, table, status);
     if (status != code::NoErrors) return;
 
     CutBackTo(sw.record, sw.switchItem);

@@ -20,6 +20,7 @@
 // PicFloatModel.h computes every routine the same way on the host.
 #include "FloatRoutines.h"
 
+#include "BuiltinLibrary.h"
 #include "CodeLabels.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
@@ -775,7 +776,7 @@ void ExpandFloatToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_
         break;
     }
     if (status != code::NoErrors) return;
-    CallLibraryRoutine(tables.session, record, routine, operation.b, NewNoneOperand(), operation.c);
+    CallLibraryRoutine(tables.builtins.tables(), record, routine, operation.b, NewNoneOperand(), operation.c);
     const Target& target = tables.target;
     const OPERAND_RECORD carry = statusFlag(target.constants().statusCarryBit);
     const OPERAND_RECORD zero = statusFlag(target.constants().statusZeroBit);

@@ -1,6 +1,7 @@
 // Integer multiply, divide and remainder through run-time routines.
 #include "MulDivRoutines.h"
 
+#include "BuiltinLibrary.h"
 #include "CodeLabels.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
@@ -106,7 +107,8 @@ uint16_t RoutineNumber(const ParseTables& tables, const std::string& name, uint1
                        const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status, uint8_t parameters,
                        const MulDivForms* forms) {
     uint16_t number = 0;
-    if (!LookupOrAddUserId(tables.session, tables.segmentMap.GetInternalLabelPrefix() + name, number)) return number;
+    if (!LookupOrAddUserId(tables.builtins.tables(), tables.segmentMap.GetInternalLabelPrefix() + name, number))
+        return number;
     const uint16_t id =
         tables.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate, parameters, parameterType);
     EXPR_RECORD record;
@@ -444,7 +446,7 @@ void ExpandMulDivToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8
     const uint16_t unsignedType = width == 4 ? type_code::DWord : width == 2 ? type_code::Word : type_code::Byte;
     const uint16_t type = isSigned ? static_cast<uint16_t>(unsignedType + 1) : unsignedType;
     const uint16_t firstNew = static_cast<uint16_t>(record.top + 1);
-    CallLibraryRoutine(tables.session, record, routine, left, NewWOperandTyped(type), right);
+    CallLibraryRoutine(tables.builtins.tables(), record, routine, left, NewWOperandTyped(type), right);
     // The result move: W := S2 (a byte or 2-byte product or quotient), W := S1 for a byte or 2-byte
     // remainder, whose high byte (S4) the routine left where a 2-byte value in W keeps it; W := S1..S4
     // for a 4-byte product or quotient, W := the routine's first parameter for a 4-byte remainder.

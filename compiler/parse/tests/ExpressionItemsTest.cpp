@@ -8,7 +8,8 @@
 #include "ExpressionParser.h"
 #include "PicFloat.h"
 #include "ProcedureStore.h"
-#include "RuntimeRoutines.h"
+#include "ParseTables.h"
+#include "RuntimeRoutineCalls.h"
 #include "SessionPrograms.h"
 #include "UserNames.h"
 
@@ -341,7 +342,7 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
         InitExprRecord(record);
         PushOp3(record, pr_kind::Div, NewWOperandTyped(type_code::Word),
                 NewVarOperand(harness.id("w16"), 0, type_code::Word), NewConstOperandTyped(300, type_code::Byte));
-        ExpandMulDivOperator(harness.session(), record, status);
+        ExpandMulDivOperator(ParseTablesOf(harness.session()), record, status);
     };
     harness.open("0; 0;\n");
     const ParsedExpression first = harness.next(divideByBigByte);

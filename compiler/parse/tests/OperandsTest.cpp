@@ -128,7 +128,8 @@ void registerTestBuiltins(CompileSession& session) {
         entry.name = session.userNames().InternUserId(name);
         entry.countByte = count;
         entry.letters = letters;
-        entry.handler = [](CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+        entry.handler = [](const BuiltinTables&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                           uint16_t) {
             PushPrInsn(record, 32, operand_kind::Const, 0, static_cast<int32_t>(arguments.size()));
             for (const OPERAND_RECORD& argument : arguments) PushPrInsnOp(record, 32, argument);
         };

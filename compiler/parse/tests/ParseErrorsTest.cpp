@@ -32,7 +32,7 @@ void checkStatementErrors(const std::vector<ErrorCase>& cases) {
             BuiltinEntry label;
             label.name = session.userNames().InternUserId("label_of");
             label.countByte = builtin_count::Label;
-            label.handler = [](CompileSession&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {};
+            label.handler = [](const BuiltinTables&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {};
             session.builtins().RegisterBuiltin(label);
         });
         harness.parse(std::string(kPrelude) + c.statements + "\nafter = 1;\n}\n");

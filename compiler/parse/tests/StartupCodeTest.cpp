@@ -8,6 +8,7 @@
 // code on the simulator belongs to the tests of code generation.
 #include "DeclarationHarness.h"
 
+#include "BuiltinLibrary.h"
 #include "DataMemory.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -159,8 +160,8 @@ TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace) {
         EXPR_RECORD record;
         InitExprRecord(record);
         // A run that ends above 0xFF leaves the pointer's high byte behind for the next one.
-        session().target().sequences()->PushClearRamRange(session(), record, 0x100, 0x100);
-        session().target().sequences()->PushClearRamRange(session(), record, run.first, run.last);
+        session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, 0x100, 0x100);
+        session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, run.first, run.last);
         ItemMachine machine(session());
         machine.run(itemsOf(record));
         for (uint32_t a = 0x002; a < 0xF80; ++a) {
@@ -176,7 +177,7 @@ TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog) 
     session().part().SetClock(32768);
     EXPR_RECORD record;
     InitExprRecord(record);
-    session().target().sequences()->PushClearRamRange(session(), record, 0x000, 0x00F);
+    session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, 0x000, 0x00F);
     ItemMachine machine(session());
     machine.run(itemsOf(record));
     for (uint32_t a = 0x002; a <= 0x00F; ++a) EXPECT_EQ(machine.ram[a], 0) << a;

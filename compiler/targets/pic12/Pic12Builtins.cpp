@@ -6,7 +6,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "WordCopyBuiltins.h"
@@ -61,56 +61,56 @@ OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
 OPERAND_RECORD s2() { return NewRegOperand(pseudo_register::ScratchByte1); }
 bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
 
-void option(CompileSession& session, EXPR_RECORD& record) { PushInstruction(session, record, Op::Option); }
+void option(const BuiltinTables& tables, EXPR_RECORD& record) { PushInstruction(tables, record, Op::Option); }
 
 // target := value with OPTION bits 7 and 6 set: a constant folded, else set after the move.
-void moveOptionValue(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& target,
+void moveOptionValue(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& target,
                      const OPERAND_RECORD& value) {
     if (isConstant(value)) {
         PushAssign(record, target, NewConstOperand((value.value & 0xFF) | kOptionKeep));
         return;
     }
     PushAssign(record, target, ByteOf(value, 0));
-    PushBitInstruction(session, record, Op::BSF, target, 7);
-    PushBitInstruction(session, record, Op::BSF, target, 6);
+    PushBitInstruction(tables, record, Op::BSF, target, 7);
+    PushBitInstruction(tables, record, Op::BSF, target, 6);
 }
 
 // The timer is cleared and the prescaler handed to the watchdog at its largest ratio before the
 // prescaler changes owner (a direct switch can reset the part).
-void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record) {
-    PushInstruction(session, record, Op::ClrF, reg(kTmr0));
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(kPrescalerToWdt));
-    option(session, record);
-    PushInstruction(session, record, Op::ClrWdt);
+void prescalerToWatchdog(const BuiltinTables& tables, EXPR_RECORD& record) {
+    PushInstruction(tables, record, Op::ClrF, reg(kTmr0));
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(kPrescalerToWdt));
+    option(tables, record);
+    PushInstruction(tables, record, Op::ClrWdt);
 }
 
 // RESET_CPU: page 0 and a jump to its first word, which stores W into OSCCAL: W holds OSCCAL's
 // own value there, so the calibration stays.
-void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    const uint16_t osccal = session.part().OsccalAddress();
-    if (osccal != 0) PushInstruction(session, record, Op::MovF, reg(osccal), Dest::W);
-    PushInstruction(session, record, Op::ClrF, reg(kStatus));
-    PushInstruction(session, record, Op::Goto, NewConstOperand(0));
+void resetCpu(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    const uint16_t osccal = tables.part.OsccalAddress();
+    if (osccal != 0) PushInstruction(tables, record, Op::MovF, reg(osccal), Dest::W);
+    PushInstruction(tables, record, Op::ClrF, reg(kStatus));
+    PushInstruction(tables, record, Op::Goto, NewConstOperand(0));
     PushNoValue(record);
 }
 
 // RESTART_CAUSE(): the reset cause is in STATUS, which has no RCON beside it here: its time-out and
 // power-down bits (0x18 after power-up, 0x08 after a watchdog time-out, 0x00 after a watchdog
 // wake-up from sleep, 0x10 after MCLR during sleep).
-void restartCause(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+void restartCause(const BuiltinTables&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     PushOp3(record, pr_kind::BitAnd, NewWOperand(), reg(kStatus), NewConstOperand(kResetCauseBits));
     PushNoValue(record);
 }
 
 // GET_RTCC/GET_TIMER0: the timer register (extra word; 0 means TMR0) into W.
-void getTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t timer) {
+void getTimer(const BuiltinTables&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t timer) {
     PushCodeGenState(record, 4, 1);
     PushAssign(record, NewWOperand(), reg(timer == 0 ? kTmr0 : timer));
     PushCodeGenState(record, 4, 0);
     PushWorkingItem(record, type_code::Byte);
 }
 
-void setTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t timer) {
+void setTimer(const BuiltinTables&, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t timer) {
     const OPERAND_RECORD& value = arguments[0];
     PushAssign(record, reg(timer == 0 ? kTmr0 : timer),
                isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
@@ -118,61 +118,64 @@ void setTimer(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECO
 }
 
 // SETUP_TIMER_0(mode): the timer bits of OPTION (source, edge, prescaler owner and ratio).
-void setupTimer0(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+void setupTimer0(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                 uint16_t) {
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode)) {
         PushAssign(record, NewWOperand(), NewConstOperand((mode.value & kOptionTimerBits) | kOptionKeep));
     } else {
         PushAssign(record, NewWOperand(), ByteOf(mode, 0));
-        PushInstruction(session, record, Op::IorLW, NewConstOperand(kOptionKeep));
+        PushInstruction(tables, record, Op::IorLW, NewConstOperand(kOptionKeep));
     }
-    option(session, record);
+    option(tables, record);
     PushNoValue(record);
 }
 
 // SETUP_COUNTERS(rtcc state, prescaler): OPTION := their OR; a prescaler moving to the watchdog
 // goes there through the safe sequence.
-void setupCounters(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+void setupCounters(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                   uint16_t) {
     const OPERAND_RECORD& state = arguments[0];
     const OPERAND_RECORD& prescaler = arguments[1];
     if (isConstant(state) && isConstant(prescaler)) {
         PushAssign(record, s1(), NewConstOperand(((state.value | prescaler.value) & 0xFF) | kOptionKeep));
     } else {
         PushOp3(record, pr_kind::BitOr, s1(), ByteOf(state, 0), ByteOf(prescaler, 0));
-        PushBitInstruction(session, record, Op::BSF, s1(), 7);
-        PushBitInstruction(session, record, Op::BSF, s1(), 6);
+        PushBitInstruction(tables, record, Op::BSF, s1(), 7);
+        PushBitInstruction(tables, record, Op::BSF, s1(), 6);
     }
-    const uint16_t done = session.labels().NewLabel();
-    PushBitInstruction(session, record, Op::BTFSS, s1(), kPsaBit);
-    PushJump(session, record, done);
-    prescalerToWatchdog(session, record);
+    const uint16_t done = tables.labels.NewLabel();
+    PushBitInstruction(tables, record, Op::BTFSS, s1(), kPsaBit);
+    PushJump(tables, record, done);
+    prescalerToWatchdog(tables, record);
     PushLabelHere(record, done);
-    PushInstruction(session, record, Op::MovF, s1(), Dest::W);
-    option(session, record);
+    PushInstruction(tables, record, Op::MovF, s1(), Dest::W);
+    option(tables, record);
     PushNoValue(record);
 }
 
 // SETUP_WDT(mode): the watchdog's prescaler ratio through OPTION.
-void setupWdt(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    moveOptionValue(session, record, s1(), arguments[0]);
-    prescalerToWatchdog(session, record);
-    PushInstruction(session, record, Op::MovF, s1(), Dest::W);
-    option(session, record);
+void setupWdt(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    moveOptionValue(tables, record, s1(), arguments[0]);
+    prescalerToWatchdog(tables, record);
+    PushInstruction(tables, record, Op::MovF, s1(), Dest::W);
+    option(tables, record);
     PushNoValue(record);
 }
 
 // SET_TRIS_x(value): the shadow byte and, for ports A to C on a part with the instruction, TRIS.
 // A port E without pin 7 has no direction mechanism of its own on this core: refused.
-void setTris(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t letter) {
+void setTris(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+             uint16_t letter) {
     const char port = static_cast<char>(letter);
-    const SelectedPart& part = session.part();
+    const SelectedPart& part = tables.part;
     const uint16_t address = part.PortAddressOfLetter(port);
     if (port == 'E' && !part.PinExists(address, kPortEPin)) throw Ecerror(code::InvalidBuiltinParameters, "SET_TRIS_E");
-    PortDirections& ports = session.builtins().ports();
+    PortDirections& ports = tables.builtins().ports();
     PushAssign(record, NewWOperand(),
                isConstant(arguments[0]) ? NewConstOperand(arguments[0].value & 0xFF) : ByteOf(arguments[0], 0));
-    if (ports.TrisWriteGoesToShadow(port)) PushInstruction(session, record, Op::MovWF, ports.Shadow(port));
-    if (port <= 'C' && part.HasTrisInstruction()) PushInstruction(session, record, Op::Tris, NewConstOperand(address));
+    if (ports.TrisWriteGoesToShadow(port)) PushInstruction(tables, record, Op::MovWF, ports.Shadow(port));
+    if (port <= 'C' && part.HasTrisInstruction()) PushInstruction(tables, record, Op::Tris, NewConstOperand(address));
     PushNoValue(record);
 }
 
@@ -199,26 +202,26 @@ void pointIntoBank(EXPR_RECORD& record, std::span<const OPERAND_RECORD> argument
     PushOp3(record, pr_kind::BitOr, reg(kFsr), ByteOf(arguments[1], 0), NewWOperand());
 }
 
-void leaveBank(CompileSession& session, EXPR_RECORD& record) {
-    for (uint8_t bit : kFsrBankBits) PushBitInstruction(session, record, Op::BCF, kFsr, bit);
+void leaveBank(const BuiltinTables& tables, EXPR_RECORD& record) {
+    for (uint8_t bit : kFsrBankBits) PushBitInstruction(tables, record, Op::BCF, kFsr, bit);
 }
 
-void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+void readBank(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     record.fsrItem = 0;
     const BankPlace place = bankPlace(arguments);
     if (place.constant) {
         PushAssign(record, reg(kFsr), NewConstOperand(place.address));
-        PushInstruction(session, record, Op::MovF, reg(kIndf), Dest::W);
+        PushInstruction(tables, record, Op::MovF, reg(kIndf), Dest::W);
         PushAssign(record, reg(kFsr), NewConstOperand(0));
     } else {
         pointIntoBank(record, arguments);
-        PushInstruction(session, record, Op::MovF, reg(kIndf), Dest::W);
-        leaveBank(session, record);
+        PushInstruction(tables, record, Op::MovF, reg(kIndf), Dest::W);
+        leaveBank(tables, record);
     }
     PushNoValue(record);
 }
 
-void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+void writeBank(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
     record.fsrItem = 0;
     const BankPlace place = bankPlace(arguments);
     const OPERAND_RECORD& value = arguments[2];
@@ -226,15 +229,15 @@ void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
     if (place.constant) {
         PushAssign(record, s1(), valueByte);
         PushAssign(record, reg(kFsr), NewConstOperand(place.address));
-        PushInstruction(session, record, Op::MovF, s1(), Dest::W);
-        PushInstruction(session, record, Op::MovWF, reg(kIndf));
+        PushInstruction(tables, record, Op::MovF, s1(), Dest::W);
+        PushInstruction(tables, record, Op::MovWF, reg(kIndf));
         PushAssign(record, reg(kFsr), NewConstOperand(0));
     } else {
         PushAssign(record, s2(), valueByte);
         pointIntoBank(record, arguments);
-        PushInstruction(session, record, Op::MovF, s2(), Dest::W);
-        PushInstruction(session, record, Op::MovWF, reg(kIndf));
-        leaveBank(session, record);
+        PushInstruction(tables, record, Op::MovF, s2(), Dest::W);
+        PushInstruction(tables, record, Op::MovWF, reg(kIndf));
+        leaveBank(tables, record);
     }
     PushNoValue(record);
 }

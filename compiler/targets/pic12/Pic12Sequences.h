@@ -14,7 +14,8 @@ class Pic12Sequences final : public wordcore::WordSequences {
 public:
     bool StatusHoldsBankBits() const override { return false; }
     uint16_t PageSelectBit(int n) const override { return n == 0 ? pic12::sfr::PageBit0 : pic12::sfr::PageBit1; }
-    void PushStartupSettings(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const override;
+    void PushStartupSettings(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record,
+                             bool ramWrittenFirst) const override;
 };
 
 }  // namespace zul::pic12

@@ -4,7 +4,7 @@
 
 #include "BuiltinHandlers.h"
 #include "BuiltinSupport.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "SelectedPart.h"
@@ -52,70 +52,70 @@ const BuiltinRegisters kRegisters = {
 // clang-format on
 
 // RESET_CPU: a jump to the reset vector from any page.
-void resetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    PushInstruction(session, record, Op::ClrF, NewRegOperand(kPclath));
-    PushInstruction(session, record, Op::Goto, NewConstOperand(0));
+void resetCpu(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    PushInstruction(tables, record, Op::ClrF, NewRegOperand(kPclath));
+    PushInstruction(tables, record, Op::Goto, NewConstOperand(0));
     PushNoValue(record);
 }
 
 // The first address of READ_BANK/WRITE_BANK's bank: error 95 for a bank the part does not have.
-uint16_t bankBase(CompileSession& session, std::span<const OPERAND_RECORD> arguments) {
+uint16_t bankBase(const BuiltinTables& tables, std::span<const OPERAND_RECORD> arguments) {
     const int32_t bank = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     if (bank < 0 || bank >= kBanks) throw Ecerror(code::InvalidBuiltinParameters);
-    const uint16_t offset = session.part().BankAddressOffset(bank);
+    const uint16_t offset = tables.part.BankAddressOffset(bank);
     if (offset == kNoBankBase) throw Ecerror(code::InvalidBuiltinParameters);
     return static_cast<uint16_t>(bank * kBankBytes + (offset & 0x7F));
 }
 
 // FSR := the bank's base + a run-time offset, with IRP selecting banks 2 and 3.
-void pointIntoBank(CompileSession& session, EXPR_RECORD& record, uint16_t base, const OPERAND_RECORD& offset) {
+void pointIntoBank(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t base, const OPERAND_RECORD& offset) {
     PushOp3(record, pr_kind::Add, NewRegOperand(kFsr), NewConstOperand(base & 0xFF), ByteOf(offset, 0));
-    if (base >= 2 * kBankBytes) PushBitInstruction(session, record, Op::BSF, kStatus, kIrpBit);
+    if (base >= 2 * kBankBytes) PushBitInstruction(tables, record, Op::BSF, kStatus, kIrpBit);
 }
 
-void leaveBank(CompileSession& session, EXPR_RECORD& record, uint16_t base) {
-    if (base >= 2 * kBankBytes) PushBitInstruction(session, record, Op::BCF, kStatus, kIrpBit);
+void leaveBank(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t base) {
+    if (base >= 2 * kBankBytes) PushBitInstruction(tables, record, Op::BCF, kStatus, kIrpBit);
 }
 
-void readBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    const uint16_t base = bankBase(session, arguments);
+void readBank(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    const uint16_t base = bankBase(tables, arguments);
     if (arguments[1].kind == ok::Const) {
         PushAssign(record, NewWOperand(), NewRegOperand(static_cast<uint16_t>(base + arguments[1].value)));
         PushNoValue(record);
         return;
     }
     record.fsrItem = 0;
-    pointIntoBank(session, record, base, arguments[1]);
-    PushInstruction(session, record, Op::MovF, NewRegOperand(kIndf), isa::Dest::W);
-    leaveBank(session, record, base);
+    pointIntoBank(tables, record, base, arguments[1]);
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(kIndf), isa::Dest::W);
+    leaveBank(tables, record, base);
     PushNoValue(record);
 }
 
-void writeBank(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    const uint16_t base = bankBase(session, arguments);
+void writeBank(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    const uint16_t base = bankBase(tables, arguments);
     if (arguments[1].kind == ok::Const) {
         PushAssign(record, NewWOperand(), ByteOf(arguments[2], 0));
-        PushInstruction(session, record, Op::MovWF, NewRegOperand(static_cast<uint16_t>(base + arguments[1].value)));
+        PushInstruction(tables, record, Op::MovWF, NewRegOperand(static_cast<uint16_t>(base + arguments[1].value)));
         PushNoValue(record);
         return;
     }
     record.fsrItem = 0;
     const OPERAND_RECORD value = NewRegOperand(pseudo_register::ScratchByte1);
     PushAssign(record, value, ByteOf(arguments[2], 0));
-    pointIntoBank(session, record, base, arguments[1]);
+    pointIntoBank(tables, record, base, arguments[1]);
     PushAssign(record, NewWOperand(), value);
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(kIndf));
-    leaveBank(session, record, base);
+    PushInstruction(tables, record, Op::MovWF, NewRegOperand(kIndf));
+    leaveBank(tables, record, base);
     PushNoValue(record);
 }
 
 // SETUP_OSCILLATOR(x[, y]) by the internal-oscillator kind: OSCCON := x (kind "Just TUNE": OSCTUNE
 // := x); "SCS/IRCF" with a second argument: OSCTUNE := y; the kinds with IRCF bits read OSCCON back.
-void setupOscillator(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void setupOscillator(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                      uint16_t) {
     constexpr uint16_t kOscTune = 0x90;
     constexpr uint8_t kIrcf = 2, kScsIrcf = 4, kScsIdlen = 5, kJustTune = 6;
-    const uint8_t kind = session.part().InternalOscillatorType();
+    const uint8_t kind = tables.part.InternalOscillatorType();
     PushCodeGenState(record, 6, 1);
     if (kind == kJustTune) {
         PushAssign(record, NewRegOperand(kOscTune), ByteOf(arguments[0], 0));

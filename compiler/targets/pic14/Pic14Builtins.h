@@ -14,58 +14,58 @@ namespace zul::compiler {
 
 const BuiltinSet& Pic14BuiltinSet();
 // Pic14TimerBuiltins.cpp.
-void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14GetTimerHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t timer);
-void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14SetTimerHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t timer);
-void Pic14SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t extra);
-void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                               uint16_t extra);
-void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14SetupTimer0Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupCountersHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                               std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupWdtHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t extra);
-void Pic14SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t extra);
-void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t extra);
-void Pic14SetupNothingHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                              uint16_t extra);
-void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14SetupTimer1Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupTimer2Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupNothingHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                              std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupCcpHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t ccpcon);
-void Pic14SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t extra);
+void Pic14SetupTimer3Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 // Pic14PeripheralBuiltins.cpp.
-void Pic14SetupComparatorHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic14SetupComparatorHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                  std::span<const OPERAND_RECORD> arguments, uint16_t extra);
-void Pic14SetupVrefHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14SetupVrefHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                            uint16_t extra);
-void Pic14RestartCauseHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                              uint16_t extra);
-void Pic14SetupLcdHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14RestartCauseHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                              std::span<const OPERAND_RECORD> arguments, uint16_t extra);
+void Pic14SetupLcdHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t extra);
-void Pic14LcdLoadHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14LcdLoadHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                          uint16_t extra);
-void Pic14LcdSymbolHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14LcdSymbolHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                            uint16_t extra);
 // Pic14MemoryBuiltins.cpp: program memory, and the count of a byte loop: counter := the count (not
 // a constant 0); a run-time 0 jumps to end.
-void Pic14LoadByteCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& counter,
+void Pic14LoadByteCount(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& counter,
                         const OPERAND_RECORD& count, uint16_t end);
-void Pic14ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic14ReadProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
-void Pic14WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic14WriteProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t extra);
-void Pic14ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic14ReadProgramMemoryHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t extra);
-void Pic14WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic14WriteProgramMemoryHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t extra);
-void Pic14EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic14EraseProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 // Pic14MemoryBuiltins.cpp.
-void Pic14ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14ReadEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t extra);
-void Pic14WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t extra);
+void Pic14WriteEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t extra);
 const BuiltinRegisters& Pic14BuiltinRegisters();
 
 }  // namespace zul::compiler

@@ -8,7 +8,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -44,32 +44,32 @@ OPERAND_RECORD lowByte(const OPERAND_RECORD& value) {
     return isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0);
 }
 
-void op(CompileSession& session, EXPR_RECORD& record, Op o, const OPERAND_RECORD& x = NewNoneOperand(),
+void op(const BuiltinTables& tables, EXPR_RECORD& record, Op o, const OPERAND_RECORD& x = NewNoneOperand(),
         Dest d = Dest::W) {
-    PushInstruction(session, record, o, x, d);
+    PushInstruction(tables, record, o, x, d);
 }
 
-void literal(CompileSession& session, EXPR_RECORD& record, Op o, int32_t value) {
-    PushInstruction(session, record, o, NewConstOperand(value & 0xFF));
+void literal(const BuiltinTables& tables, EXPR_RECORD& record, Op o, int32_t value) {
+    PushInstruction(tables, record, o, NewConstOperand(value & 0xFF));
 }
 
 // OPTION_REG := (OPTION_REG & keep) | W-side value: the value is a literal or S1.
-void mergeIntoOption(CompileSession& session, EXPR_RECORD& record, uint8_t keep, const OPERAND_RECORD& value) {
-    op(session, record, Op::MovF, reg(kOptionReg));
-    literal(session, record, Op::AndLW, keep);
+void mergeIntoOption(const BuiltinTables& tables, EXPR_RECORD& record, uint8_t keep, const OPERAND_RECORD& value) {
+    op(tables, record, Op::MovF, reg(kOptionReg));
+    literal(tables, record, Op::AndLW, keep);
     if (isConstant(value))
-        literal(session, record, Op::IorLW, value.value);
+        literal(tables, record, Op::IorLW, value.value);
     else
-        op(session, record, Op::IorWF, value);
-    op(session, record, Op::MovWF, reg(kOptionReg));
+        op(tables, record, Op::IorWF, value);
+    op(tables, record, Op::MovWF, reg(kOptionReg));
 }
 
 }  // namespace
 
 namespace {
 
-const WordPartRegisters& partRegisters(CompileSession& session) {
-    return WordRegistersOrUsual(session.part().DeviceName());
+const WordPartRegisters& partRegisters(const BuiltinTables& tables) {
+    return WordRegistersOrUsual(tables.part.DeviceName());
 }
 
 // A register the part must have for the built-in: error 95 naming it when it has none.
@@ -79,16 +79,16 @@ uint16_t required(uint16_t address, const char* what) {
 }
 
 // The timer registers by number: 0 TMR0, 1 TMR1L (TMR1H after it), 2 TMR2, 3 TMR3L (TMR3H after it).
-uint16_t timerRegister(CompileSession& session, uint16_t n) {
+uint16_t timerRegister(const BuiltinTables& tables, uint16_t n) {
     switch (n) {
     case 0:
         return kTmr0;
     case 1:
-        return required(partRegisters(session).tmr1l, "Timer 1");
+        return required(partRegisters(tables).tmr1l, "Timer 1");
     case 2:
-        return required(partRegisters(session).tmr2, "Timer 2");
+        return required(partRegisters(tables).tmr2, "Timer 2");
     case 3:
-        return required(partRegisters(session).tmr3l, "Timer 3");
+        return required(partRegisters(tables).tmr3l, "Timer 3");
     default:
         throw Ecerror(code::InternalError, "GET_TIMER" + std::to_string(n) + " has no 14-bit register");
     }
@@ -100,8 +100,9 @@ bool sixteenBits(uint16_t n) { return n == 1 || n == 3; }
 
 // GET_TIMERx(): Timers 1 and 3 are read high, low, high again until the two high bytes agree (the
 // low byte may carry into the high one between the reads): W the low byte, S4 the high one.
-void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n) {
-    const uint16_t low = timerRegister(session, n);
+void Pic14GetTimerHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>,
+                          uint16_t n) {
+    const uint16_t low = timerRegister(tables, n);
     const uint16_t high = static_cast<uint16_t>(low + 1);
     PushCodeGenState(record, 4, 1);
     if (!sixteenBits(n)) {
@@ -110,33 +111,33 @@ void Pic14GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
         PushWorkingItem(record, type_code::Byte);
         return;
     }
-    session.part().UseLargeScratch();
+    tables.part.UseLargeScratch();
     const OPERAND_RECORD s4 = NewRegOperand(pseudo_register::ScratchByte3);
-    const uint16_t again = session.labels().NewLabel();
+    const uint16_t again = tables.labels.NewLabel();
     PushLabelHere(record, again);
-    op(session, record, Op::MovF, reg(high));
-    op(session, record, Op::MovWF, s4);
-    op(session, record, Op::MovF, reg(low));
-    op(session, record, Op::MovWF, s1());
-    op(session, record, Op::MovF, s4);
-    op(session, record, Op::SubWF, reg(high));
-    PushBitInstruction(session, record, Op::BTFSS, kStatus, kZeroBit);
-    PushJump(session, record, again);
-    op(session, record, Op::MovF, s1());
+    op(tables, record, Op::MovF, reg(high));
+    op(tables, record, Op::MovWF, s4);
+    op(tables, record, Op::MovF, reg(low));
+    op(tables, record, Op::MovWF, s1());
+    op(tables, record, Op::MovF, s4);
+    op(tables, record, Op::SubWF, reg(high));
+    PushBitInstruction(tables, record, Op::BTFSS, kStatus, kZeroBit);
+    PushJump(tables, record, again);
+    op(tables, record, Op::MovF, s1());
     PushCodeGenState(record, 4, 0);
     PushWorkingItem(record, type_code::Word);
 }
 
 // SET_TIMERx(value): Timer1's and Timer3's high byte first, so that the low byte starts counting last.
-void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14SetTimerHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t n) {
     const OPERAND_RECORD& value = arguments[0];
-    const uint16_t low = timerRegister(session, n);
+    const uint16_t low = timerRegister(tables, n);
     if (sixteenBits(n)) {
         OPERAND_RECORD high = NewConstOperand(0);
         if (isConstant(value))
             high = NewConstOperand((value.value >> 8) & 0xFF);
-        else if (session.types().TypeByteSize(value.type) >= 2)
+        else if (tables.types.TypeByteSize(value.type) >= 2)
             high = ByteOf(value, 1);
         PushAssign(record, reg(static_cast<uint16_t>(low + 1)), high);
     }
@@ -145,14 +146,14 @@ void Pic14SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 }
 
 // SETUP_TIMER_0(mode): the clock source, edge and prescaler bits of OPTION_REG; RBPU and INTEDG stay.
-void Pic14SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
+void Pic14SetupTimer0Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode)) {
-        mergeIntoOption(session, record, kOptionKeptBits, NewConstOperand(mode.value & 0x3F));
+        mergeIntoOption(tables, record, kOptionKeptBits, NewConstOperand(mode.value & 0x3F));
     } else {
         PushAssign(record, s1(), ByteOf(mode, 0));
-        mergeIntoOption(session, record, kOptionKeptBits, s1());
+        mergeIntoOption(tables, record, kOptionKeptBits, s1());
     }
     PushNoValue(record);
 }
@@ -161,17 +162,17 @@ namespace {
 
 // Moves the prescaler to the watchdog safely: Timer0 cleared and the longest watchdog scale set
 // before the watchdog is cleared.
-void prescalerToWatchdog(CompileSession& session, EXPR_RECORD& record) {
-    op(session, record, Op::ClrF, reg(kTmr0));
-    mergeIntoOption(session, record, kOptionKeptBits, NewConstOperand(0x08 | kLongestWatchdogScale));
+void prescalerToWatchdog(const BuiltinTables& tables, EXPR_RECORD& record) {
+    op(tables, record, Op::ClrF, reg(kTmr0));
+    mergeIntoOption(tables, record, kOptionKeptBits, NewConstOperand(0x08 | kLongestWatchdogScale));
 }
 
 }  // namespace
 
 // SETUP_COUNTERS(rtcc, prescale): OPTION_REG's low six bits from both; a prescaler that goes to the
 // watchdog is moved there first.
-void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                               uint16_t) {
+void Pic14SetupCountersHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                               std::span<const OPERAND_RECORD> arguments, uint16_t) {
     const OPERAND_RECORD& rtcc = arguments[0];
     const OPERAND_RECORD& prescale = arguments[1];
     if (isConstant(rtcc) && isConstant(prescale)) {
@@ -179,47 +180,47 @@ void Pic14SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std
     } else {
         PushAssign(record, s1(), lowByte(rtcc));
         PushAssign(record, NewWOperand(), lowByte(prescale));
-        op(session, record, Op::IorWF, s1(), Dest::F);
+        op(tables, record, Op::IorWF, s1(), Dest::F);
     }
-    const uint16_t timer = session.labels().NewLabel();
-    PushBitInstruction(session, record, Op::BTFSS, s1(), kPsaBit);
-    PushJump(session, record, timer);
-    prescalerToWatchdog(session, record);
+    const uint16_t timer = tables.labels.NewLabel();
+    PushBitInstruction(tables, record, Op::BTFSS, s1(), kPsaBit);
+    PushJump(tables, record, timer);
+    prescalerToWatchdog(tables, record);
     PushLabelHere(record, timer);
-    op(session, record, Op::ClrWdt);
-    mergeIntoOption(session, record, kOptionKeptBits, s1());
+    op(tables, record, Op::ClrWdt);
+    mergeIntoOption(tables, record, kOptionKeptBits, s1());
     PushNoValue(record);
 }
 
 // SETUP_WDT(mode): the part's WDTCON := mode where it has one (its address differs between parts);
 // otherwise the watchdog's prescaler setting (PSA and PS2:PS0 of OPTION_REG).
-void Pic14SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14SetupWdtHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t) {
-    if (session.part().HasWdtcon()) {
-        PushAssign(record, reg(required(partRegisters(session).wdtcon, "WDTCON")), lowByte(arguments[0]));
+    if (tables.part.HasWdtcon()) {
+        PushAssign(record, reg(required(partRegisters(tables).wdtcon, "WDTCON")), lowByte(arguments[0]));
         PushNoValue(record);
         return;
     }
     PushAssign(record, s1(), lowByte(arguments[0]));
-    prescalerToWatchdog(session, record);
-    op(session, record, Op::ClrWdt);
-    mergeIntoOption(session, record, static_cast<uint8_t>(~kPrescalerBits), s1());
+    prescalerToWatchdog(tables, record);
+    op(tables, record, Op::ClrWdt);
+    mergeIntoOption(tables, record, static_cast<uint8_t>(~kPrescalerBits), s1());
     PushNoValue(record);
 }
 
 // SETUP_TIMER_1(mode): the mode to T1CON (0x11 on the 12F752 and 16F753, else 0x10).
-void Pic14SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    PushAssign(record, reg(required(partRegisters(session).t1con, "Timer 1")), lowByte(arguments[0]));
+void Pic14SetupTimer1Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    PushAssign(record, reg(required(partRegisters(tables).t1con, "Timer 1")), lowByte(arguments[0]));
     PushNoValue(record);
 }
 
 // SETUP_TIMER_2(mode, period, postscale): the postscale (1 to 16) in T2CON bits 3 to 6 with the
 // mode, then the period to PR2 (both where the part keeps them: 0x13 and 0x12 on the 10F320/322).
-void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    const uint16_t t2con = required(partRegisters(session).t2con, "Timer 2");
-    const uint16_t pr2 = partRegisters(session).pr2;
+void Pic14SetupTimer2Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    const uint16_t t2con = required(partRegisters(tables).t2con, "Timer 2");
+    const uint16_t pr2 = partRegisters(tables).pr2;
     const OPERAND_RECORD& mode = arguments[0];
     const OPERAND_RECORD& postscale = arguments[2];
     if (isConstant(postscale)) {
@@ -230,33 +231,33 @@ void Pic14SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
             PushAssign(record, reg(t2con), NewConstOperand((bits | mode.value) & 0xFF));
         } else {
             PushAssign(record, NewWOperand(), ByteOf(mode, 0));
-            literal(session, record, Op::IorLW, bits);
-            op(session, record, Op::MovWF, reg(t2con));
+            literal(tables, record, Op::IorLW, bits);
+            op(tables, record, Op::MovWF, reg(t2con));
         }
     } else {
         // (postscale - 1) << 3: what the carry brings into bits 0..2 is masked off.
         PushAssign(record, s1(), ByteOf(postscale, 0));
-        op(session, record, Op::DecF, s1(), Dest::F);
-        for (int k = 0; k < 3; ++k) op(session, record, Op::RLF, s1(), Dest::F);
-        literal(session, record, Op::MovLW, 0x78);
-        op(session, record, Op::AndWF, s1(), Dest::F);
+        op(tables, record, Op::DecF, s1(), Dest::F);
+        for (int k = 0; k < 3; ++k) op(tables, record, Op::RLF, s1(), Dest::F);
+        literal(tables, record, Op::MovLW, 0x78);
+        op(tables, record, Op::AndWF, s1(), Dest::F);
         PushAssign(record, NewWOperand(), lowByte(mode));
-        op(session, record, Op::IorWF, s1());
-        op(session, record, Op::MovWF, reg(t2con));
+        op(tables, record, Op::IorWF, s1());
+        op(tables, record, Op::MovWF, reg(t2con));
     }
     PushAssign(record, reg(pr2), lowByte(arguments[1]));
     PushNoValue(record);
 }
 
 // SETUP_TIMER_3(mode): the mode to T3CON.
-void Pic14SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    PushAssign(record, reg(required(partRegisters(session).t3con, "Timer 3")), lowByte(arguments[0]));
+void Pic14SetupTimer3Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    PushAssign(record, reg(required(partRegisters(tables).t3con, "Timer 3")), lowByte(arguments[0]));
     PushNoValue(record);
 }
 
 // SETUP_TIMER_4 has nothing to set on this core.
-void Pic14SetupNothingHandler(CompileSession&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+void Pic14SetupNothingHandler(const BuiltinTables&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
     PushNoValue(record);
 }
 
@@ -264,20 +265,20 @@ namespace {
 
 // The pin of a CCP unit: the 16F627/628 have CCP1 on B3; CCP1 elsewhere follows the CCPB3/CCPB2
 // fuses or lies on C2; CCP2 on C1; CCP3 (16F737 family) on B5.
-uint32_t ccpPin(CompileSession& session, uint16_t ccpcon) {
-    const SelectedPart& part = session.part();
+uint32_t ccpPin(const BuiltinTables& tables, uint16_t ccpcon) {
+    const SelectedPart& part = tables.part;
     auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
     if (ccpcon == kCcp2con) return pin('C', 1);
     if (ccpcon == kCcp3con) return pin('B', 5);
-    return Ccp1Pin(session);
+    return Ccp1Pin(tables);
 }
 
 }  // namespace
 
 // SETUP_CCPx(mode): no Timer3 choice on this core; the pin, then the mode.
-void Pic14SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic14SetupCcpHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t ccpcon) {
-    SetupCcpPinAndMode(session, record, arguments[0], ccpPin(session, ccpcon), ccpcon);
+    SetupCcpPinAndMode(tables, record, arguments[0], ccpPin(tables, ccpcon), ccpcon);
 }
 
 }  // namespace zul::compiler

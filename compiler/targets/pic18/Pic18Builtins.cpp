@@ -12,8 +12,8 @@ namespace zul::compiler {
 namespace {
 
 // RESET_CPU: the RESET instruction.
-void pic18ResetCpu(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
-    PushInstruction(session, record, isa::Op::Reset);
+void pic18ResetCpu(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t) {
+    PushInstruction(tables, record, isa::Op::Reset);
     PushNoValue(record);
 }
 

@@ -8,11 +8,12 @@
 // upper byte of the #build memory start, which constant-table reads rely on.
 #include "Pic18Builtins.h"
 
+#include "BuildControl.h"
 #include "BuiltinHandlers.h"
 
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
@@ -58,9 +59,9 @@ constexpr int32_t kUnlockBank = 15;
 OPERAND_RECORD scratch(uint16_t pseudo) { return NewRegOperand(pseudo); }
 
 // The core's built-in registers with the part's own data-EEPROM and flash-control registers.
-BuiltinRegisters regs(CompileSession& session) {
-    BuiltinRegisters r = BuiltinRegistersOf(session);
-    const Pic18EepromRegisters own = Pic18EepromRegistersOf(session.part().record());
+BuiltinRegisters regs(const BuiltinTables& tables) {
+    BuiltinRegisters r = BuiltinRegistersOf(tables);
+    const Pic18EepromRegisters own = Pic18EepromRegistersOf(tables.part.record());
     r.eecon1 = own.eecon1;
     r.eecon2 = own.eecon2;
     r.eedata = own.eedata;
@@ -68,64 +69,64 @@ BuiltinRegisters regs(CompileSession& session) {
     return r;
 }
 
-void bitOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t bit) {
-    PushBitInstruction(session, record, op, address, bit);
+void bitOp(const BuiltinTables& tables, EXPR_RECORD& record, Op op, uint16_t address, uint8_t bit) {
+    PushBitInstruction(tables, record, op, address, bit);
 }
 
 // The unlock sequence and the start of a write: EECON2 := 0x55; EECON2 := 0xAA; BSF EECON1,WR.
-void unlockAndWrite(CompileSession& session, EXPR_RECORD& record) {
-    const BuiltinRegisters r = regs(session);
+void unlockAndWrite(const BuiltinTables& tables, EXPR_RECORD& record) {
+    const BuiltinRegisters r = regs(tables);
     PushCodeGenState(record, 1, kUnlockBank);
     PushAssign(record, NewRegOperand(r.eecon2), NewConstOperand(0x55));
     PushAssign(record, NewRegOperand(r.eecon2), NewConstOperand(0xAA));
-    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Wr);
+    bitOp(tables, record, Op::BSF, r.eecon1, eecon1::Wr);
 }
 
 // w: BTFSC EECON1,WR; GOTO w; BCF EECON1,WREN.
-void waitForWrite(CompileSession& session, EXPR_RECORD& record) {
-    const BuiltinRegisters r = regs(session);
-    const uint16_t wait = session.labels().NewLabel();
-    bitOp(session, record, Op::BTFSC, r.eecon1, eecon1::Wr);
+void waitForWrite(const BuiltinTables& tables, EXPR_RECORD& record) {
+    const BuiltinRegisters r = regs(tables);
+    const uint16_t wait = tables.labels.NewLabel();
+    bitOp(tables, record, Op::BTFSC, r.eecon1, eecon1::Wr);
     SetItemLabel(record, wait);
-    PushJump(session, record, wait);
-    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Wren);
+    PushJump(tables, record, wait);
+    bitOp(tables, record, Op::BCF, r.eecon1, eecon1::Wren);
 }
 
 // EEADR := the address; EEADRH too on a part with more than 256 bytes of data EEPROM (the others
 // have no register there).
-void loadEepromAddress(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address) {
-    const uint16_t eeadr = regs(session).eeadr;
-    if (session.part().DataEepromSize() > 16)
+void loadEepromAddress(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& address) {
+    const uint16_t eeadr = regs(tables).eeadr;
+    if (tables.part.DataEepromSize() > 16)
         PushAssign(record, NewRegOperand16(eeadr), address);
     else
         PushAssign(record, NewRegOperand(eeadr), ByteOf(address, 0));
 }
 
-uint8_t eepromType(CompileSession& session) { return session.part().DataEepromAlgorithm(); }
+uint8_t eepromType(const BuiltinTables& tables) { return tables.part.DataEepromAlgorithm(); }
 
 // The 14-bit core's "84 style" sequences belong to that core's build.
-void requirePic18Eeprom(CompileSession& session, const char* builtin) {
-    const uint8_t type = eepromType(session);
+void requirePic18Eeprom(const BuiltinTables& tables, const char* builtin) {
+    const uint8_t type = eepromType(tables);
     if (type != kEepromNormal && type != kEepromFourWord && type != kEepromNone62x)
         throw Ecerror(code::InternalError,
                       std::string(builtin) + " of this data-EEPROM type is not available in this compiler build");
     // The J94/J99 name EECON1 but have no EEDATA or EEADR to go with it.
-    if (type != kEepromNone62x && regs(session).eedata == 0)
+    if (type != kEepromNone62x && regs(tables).eedata == 0)
         throw Ecerror(code::InvalidBuiltinParameters,
-                      std::string(builtin) + ": " + session.part().DeviceName() + " has no data EEPROM");
+                      std::string(builtin) + ": " + tables.part.DeviceName() + " has no data EEPROM");
 }
 
 // TBLPTRU:TBLPTRH:TBLPTRL := the address (bytes past a variable's size are 0).
-void loadTablePointer(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& address) {
-    const BuiltinRegisters r = regs(session);
-    const unsigned size = address.kind == ok::Const ? 4 : session.types().TypeByteSize(address.type);
+void loadTablePointer(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& address) {
+    const BuiltinRegisters r = regs(tables);
+    const unsigned size = address.kind == ok::Const ? 4 : tables.types.TypeByteSize(address.type);
     const uint16_t targets[] = {kPic18Table.tblptrl, kPic18Table.tblptrh, kPic18Table.tblptru};
     for (unsigned n = 3; n-- > 0;)
         PushAssign(record, NewRegOperand(targets[n]), n < size ? ByteOf(address, n) : NewConstOperand(0));
 }
 
-void restoreTblptru(CompileSession& session, EXPR_RECORD& record) {
-    const int32_t upper = static_cast<int32_t>((session.buildControl().memoryStart >> 16) & 0xFF);
+void restoreTblptru(const BuiltinTables& tables, EXPR_RECORD& record) {
+    const int32_t upper = static_cast<int32_t>((tables.buildControl.memoryStart >> 16) & 0xFF);
     PushAssign(record, NewRegOperand(kPic18Table.tblptru), NewConstOperand(upper));
 }
 
@@ -139,8 +140,8 @@ bool hasSoftwareBrownOut(const SelectedPart& part) {
     return part.FindFuseKeyword("BROWNOUT", mask, value, word) && std::popcount(mask) >= 2;
 }
 
-void prepareProgramWrite(CompileSession& session, EXPR_RECORD& record) {
-    if (!hasSoftwareBrownOut(session.part())) bitOp(session, record, Op::BSF, regs(session).rcon, kSoftwareBrownOutBit);
+void prepareProgramWrite(const BuiltinTables& tables, EXPR_RECORD& record) {
+    if (!hasSoftwareBrownOut(tables.part)) bitOp(tables, record, Op::BSF, regs(tables).rcon, kSoftwareBrownOutBit);
 }
 
 // How the part writes its flash: the bytes one write programs and the bytes one erase clears.
@@ -171,10 +172,10 @@ bool cannotSelfWrite(const SelectedPart& part) {
 
 // A flash write or erase on a part whose scheme is not known would load the holding registers and
 // never write, or address EECON1 where the part has none: an error rather than such code.
-void requireFlashScheme(CompileSession& session, const char* builtin) {
-    if (flashBlocks(session.part()).write != 0) return;
-    const std::string part = session.part().DeviceName();
-    if (cannotSelfWrite(session.part()))
+void requireFlashScheme(const BuiltinTables& tables, const char* builtin) {
+    if (flashBlocks(tables.part).write != 0) return;
+    const std::string part = tables.part.DeviceName();
+    if (cannotSelfWrite(tables.part))
         throw Ecerror(code::InvalidBuiltinParameters,
                       std::string(builtin) + ": " + part + " cannot write its own program memory");
     throw Ecerror(code::InvalidBuiltinParameters,
@@ -182,358 +183,361 @@ void requireFlashScheme(CompileSession& session, const char* builtin) {
 }
 
 // FLASHLOAD: the write block that holds the table pointer into the write holding registers.
-void writeFlashLoad(CompileSession& session, EXPR_RECORD& body) {
-    const BuiltinRegisters r = regs(session);
+void writeFlashLoad(const BuiltinTables& tables, EXPR_RECORD& body) {
+    const BuiltinRegisters r = regs(tables);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
-    const FlashBlocks blocks = flashBlocks(session.part());
+    const FlashBlocks blocks = flashBlocks(tables.part);
     const uint8_t mask = blocks.write != 0 ? blocks.writeMask() : 7;  // a "4 word" part: 8 bytes
-    const uint16_t loop = session.labels().NewLabel();
-    PushInstruction(session, body, Op::MovLW, NewConstOperand(0xFF & ~mask));
-    PushInstruction(session, body, Op::AndWF, NewRegOperand(kPic18Table.tblptrl), Dest::F);
+    const uint16_t loop = tables.labels.NewLabel();
+    PushInstruction(tables, body, Op::MovLW, NewConstOperand(0xFF & ~mask));
+    PushInstruction(tables, body, Op::AndWF, NewRegOperand(kPic18Table.tblptrl), Dest::F);
     PushAssign(body, s1, NewConstOperand(mask));
-    PushInstruction(session, body, Op::TblRd);
+    PushInstruction(tables, body, Op::TblRd);
     SetItemLabel(body, loop);
-    PushInstruction(session, body, Op::TblWtPostInc);
-    PushInstruction(session, body, Op::DecFSZ, s1, Dest::F);
-    PushJump(session, body, loop);
-    PushInstruction(session, body, Op::TblRd);
-    PushInstruction(session, body, Op::TblWt);
+    PushInstruction(tables, body, Op::TblWtPostInc);
+    PushInstruction(tables, body, Op::DecFSZ, s1, Dest::F);
+    PushJump(tables, body, loop);
+    PushInstruction(tables, body, Op::TblRd);
+    PushInstruction(tables, body, Op::TblWt);
 }
 
 // FLASHWR: the write (or, with FREE set, the row erase) of program memory at the table pointer,
 // with interrupts held; WREN is cleared again afterwards.
-void writeFlashWrite(CompileSession& session, EXPR_RECORD& body) {
-    const BuiltinRegisters r = regs(session);
+void writeFlashWrite(const BuiltinTables& tables, EXPR_RECORD& body) {
+    const BuiltinRegisters r = regs(tables);
     const OPERAND_RECORD s4 = scratch(pseudo_register::ScratchByte3);
-    PushInstruction(session, body, Op::MovF, NewRegOperand(r.intcon));
-    PushInstruction(session, body, Op::MovWF, s4);
-    bitOp(session, body, Op::BCF, r.intcon, kGlobalEnableBit);
-    bitOp(session, body, Op::BCF, r.eecon1, eecon1::Cfgs);
-    bitOp(session, body, Op::BSF, r.eecon1, eecon1::Eepgd);
-    bitOp(session, body, Op::BSF, r.eecon1, eecon1::Wren);
-    unlockAndWrite(session, body);
-    PushInstruction(session, body, Op::Nop);
-    bitOp(session, body, Op::BCF, r.eecon1, eecon1::Wren);
-    PushInstruction(session, body, Op::MovF, s4);
-    PushInstruction(session, body, Op::IorWF, NewRegOperand(r.intcon), Dest::F);
+    PushInstruction(tables, body, Op::MovF, NewRegOperand(r.intcon));
+    PushInstruction(tables, body, Op::MovWF, s4);
+    bitOp(tables, body, Op::BCF, r.intcon, kGlobalEnableBit);
+    bitOp(tables, body, Op::BCF, r.eecon1, eecon1::Cfgs);
+    bitOp(tables, body, Op::BSF, r.eecon1, eecon1::Eepgd);
+    bitOp(tables, body, Op::BSF, r.eecon1, eecon1::Wren);
+    unlockAndWrite(tables, body);
+    PushInstruction(tables, body, Op::Nop);
+    bitOp(tables, body, Op::BCF, r.eecon1, eecon1::Wren);
+    PushInstruction(tables, body, Op::MovF, s4);
+    PushInstruction(tables, body, Op::IorWF, NewRegOperand(r.intcon), Dest::F);
 }
 
-void callFlashWrite(CompileSession& session, EXPR_RECORD& record) {
-    CallFlashRoutine(session, record, "FLASHWR", writeFlashWrite);
+void callFlashWrite(const BuiltinTables& tables, EXPR_RECORD& record) {
+    CallFlashRoutine(tables, record, "FLASHWR", writeFlashWrite);
 }
 
 // The walk of READ_PROGRAM_MEMORY, READ_EXTERNAL_MEMORY and WRITE_EXTERNAL_MEMORY: count bytes
 // between the table pointer and RAM from the data pointer on. A count of 0 moves nothing.
-void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments, bool write) {
-    const BuiltinRegisters r = regs(session);
+void tableWalk(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+               bool write) {
+    const BuiltinRegisters r = regs(tables);
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
         PushNoValue(record);
         return;
     }
-    loadTablePointer(session, record, arguments[0]);
-    const OPERAND_RECORD data = PointerValueOf(session, arguments[1]);
+    loadTablePointer(tables, record, arguments[0]);
+    const OPERAND_RECORD data = PointerValueOf(tables, arguments[1]);
     if (!write && count.kind == ok::Const && count.value < 3 && data.kind == ok::VarAddress) {
         OPERAND_RECORD variable = NewVarOperand(static_cast<uint16_t>(data.value), data.offset, Byte);
         for (int32_t i = 0; i < count.value; ++i) {
-            PushInstruction(session, record, Op::TblRdPostInc);
+            PushInstruction(tables, record, Op::TblRdPostInc);
             PushAssign(record, ByteOf(variable, static_cast<unsigned>(i)), NewRegOperand(kPic18Table.tablat));
         }
-        restoreTblptru(session, record);
+        restoreTblptru(tables, record);
         PushNoValue(record);
         return;
     }
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CountedLoop counter = LoadCount(session, record, count, end, false);
-    LoadPointer(session, record, r.fsr0l, data);
+    const uint16_t loop = tables.labels.NewLabel();
+    const uint16_t end = tables.labels.NewLabel();
+    const CountedLoop counter = LoadCount(tables, record, count, end, false);
+    LoadPointer(tables, record, r.fsr0l, data);
     if (write) {
         PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
         SetItemLabel(record, loop);
-        PushInstruction(session, record, Op::TblWtPostInc);
+        PushInstruction(tables, record, Op::TblWtPostInc);
     } else {
-        PushInstruction(session, record, Op::TblRdPostInc);
+        PushInstruction(tables, record, Op::TblRdPostInc);
         SetItemLabel(record, loop);
         PushAssign(record, NewRegOperand(r.postinc0), NewRegOperand(kPic18Table.tablat));
     }
-    CloseCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(tables, record, counter, loop);
     PushLabelHere(record, end);
-    restoreTblptru(session, record);
+    restoreTblptru(tables, record);
     PushNoValue(record);
 }
 
 // value -= 1 over two bytes.
-void decrement16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
-    PushInstruction(session, record, Op::DecF, low, Dest::F);
-    bitOp(session, record, Op::BTFSS, regs(session).status, kCarryBit);
-    PushInstruction(session, record, Op::DecF, high, Dest::F);
+void decrement16(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& low,
+                 const OPERAND_RECORD& high) {
+    PushInstruction(tables, record, Op::DecF, low, Dest::F);
+    bitOp(tables, record, Op::BTFSS, regs(tables).status, kCarryBit);
+    PushInstruction(tables, record, Op::DecF, high, Dest::F);
 }
 
 // Z := (value == 0) over two bytes.
-void testZero16(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
-    PushInstruction(session, record, Op::MovF, low);
-    PushInstruction(session, record, Op::IorWF, high);
+void testZero16(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& low,
+                const OPERAND_RECORD& high) {
+    PushInstruction(tables, record, Op::MovF, low);
+    PushInstruction(tables, record, Op::IorWF, high);
 }
 
 // Z := (the byte after the table pointer starts an erase row): the low bits of the pointer plus one,
 // in TBLPTRL and, for rows above 256 bytes, TBLPTRH; not Z jumps to `elsewhere`. W is lost.
-void testRowStart(CompileSession& session, EXPR_RECORD& record, const FlashBlocks& blocks, uint16_t elsewhere) {
-    const BuiltinRegisters r = regs(session);
+void testRowStart(const BuiltinTables& tables, EXPR_RECORD& record, const FlashBlocks& blocks, uint16_t elsewhere) {
+    const BuiltinRegisters r = regs(tables);
     const bool wide = blocks.erase > 256;
-    PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(wide ? 0xFF : blocks.erase - 1));
-    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
-    PushJump(session, record, elsewhere);
+    PushInstruction(tables, record, Op::AddLW, NewConstOperand(1));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(wide ? 0xFF : blocks.erase - 1));
+    bitOp(tables, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(tables, record, elsewhere);
     if (!wide) return;
-    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tblptrh));
-    PushInstruction(session, record, Op::AddLW, NewConstOperand(1));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(blocks.erase / 256 - 1));
-    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
-    PushJump(session, record, elsewhere);
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(kPic18Table.tblptrh));
+    PushInstruction(tables, record, Op::AddLW, NewConstOperand(1));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(blocks.erase / 256 - 1));
+    bitOp(tables, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(tables, record, elsewhere);
 }
 
 // The block write of program memory in the part's write blocks and erase rows: the bytes before the
 // address in its first block and after the data in its last block keep their content; a row whose
 // first byte is reached with no leading bytes pending is erased first. The counts are 16-bit.
-void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void blockWrite(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                 const FlashBlocks& blocks) {
-    const BuiltinRegisters r = regs(session);
+    const BuiltinRegisters r = regs(tables);
     const uint8_t blockMask = blocks.writeMask();
     const OPERAND_RECORD& count = arguments[2];
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) {
         PushNoValue(record);
         return;
     }
-    CodeLabels& labels = session.labels();
+    CodeLabels& labels = tables.labels;
     const uint16_t top = labels.NewLabel(), data = labels.NewLabel(), lead = labels.NewLabel(),
                    keep = labels.NewLabel(), blockEnd = labels.NewLabel(), next = labels.NewLabel(),
                    end = labels.NewLabel();
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);  // leading bytes still to keep
-    const uint8_t leftAt = ReserveScratchByte(session, record);
-    const uint8_t leftHighAt = ReserveScratchByte(session, record);
-    const uint8_t visitAt = ReserveScratchByte(session, record);
-    const uint8_t visitHighAt = ReserveScratchByte(session, record);
+    const uint8_t leftAt = ReserveScratchByte(tables, record);
+    const uint8_t leftHighAt = ReserveScratchByte(tables, record);
+    const uint8_t visitAt = ReserveScratchByte(tables, record);
+    const uint8_t visitHighAt = ReserveScratchByte(tables, record);
     const OPERAND_RECORD left = NewScratchOperand(leftAt), leftHigh = NewScratchOperand(leftHighAt);
     const OPERAND_RECORD visit = NewScratchOperand(visitAt), visitHigh = NewScratchOperand(visitHighAt);
 
     // The data bytes to write, and the end when there are none.
-    const bool wideCount = count.kind == ok::Const || session.types().TypeByteSize(count.type) >= 2;
+    const bool wideCount = count.kind == ok::Const || tables.types.TypeByteSize(count.type) >= 2;
     PushAssign(record, left, ByteOf(count, 0));
     PushAssign(record, leftHigh, wideCount ? ByteOf(count, 1) : NewConstOperand(0));
     if (count.kind != ok::Const) {
-        testZero16(session, record, left, leftHigh);
-        bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
-        PushJump(session, record, end);
+        testZero16(tables, record, left, leftHigh);
+        bitOp(tables, record, Op::BTFSC, r.status, kZeroBit);
+        PushJump(tables, record, end);
     }
-    LoadPointer(session, record, r.fsr0l, PointerValueOf(session, arguments[1]));
-    prepareProgramWrite(session, record);
-    loadTablePointer(session, record, arguments[0]);
+    LoadPointer(tables, record, r.fsr0l, PointerValueOf(tables, arguments[1]));
+    prepareProgramWrite(tables, record);
+    loadTablePointer(tables, record, arguments[0]);
     // The address's offset in its block; the pointer then stands one before the block, so that
     // pre-increment accesses start at the block.
-    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tblptrl));
-    PushInstruction(session, record, Op::AndLW, NewConstOperand(blockMask));
-    PushInstruction(session, record, Op::MovWF, s1);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0xFF & ~blockMask));
-    PushInstruction(session, record, Op::AndWF, NewRegOperand(kPic18Table.tblptrl), Dest::F);
-    PushInstruction(session, record, Op::TblRdPostDec);
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(kPic18Table.tblptrl));
+    PushInstruction(tables, record, Op::AndLW, NewConstOperand(blockMask));
+    PushInstruction(tables, record, Op::MovWF, s1);
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(0xFF & ~blockMask));
+    PushInstruction(tables, record, Op::AndWF, NewRegOperand(kPic18Table.tblptrl), Dest::F);
+    PushInstruction(tables, record, Op::TblRdPostDec);
     // Bytes to visit: offset + count rounded up to whole blocks.
-    PushInstruction(session, record, Op::MovF, left);
-    PushInstruction(session, record, Op::MovWF, visit);
-    PushInstruction(session, record, Op::MovF, leftHigh);
-    PushInstruction(session, record, Op::MovWF, visitHigh);
-    PushInstruction(session, record, Op::MovF, s1);
-    PushInstruction(session, record, Op::AddWF, visit, Dest::F);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(0));
-    PushInstruction(session, record, Op::AddWFC, visitHigh, Dest::F);
-    decrement16(session, record, visit, visitHigh);
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(blockMask));
-    PushInstruction(session, record, Op::IorWF, visit, Dest::F);
-    PushInstruction(session, record, Op::InFSNZ, visit, Dest::F);
-    PushInstruction(session, record, Op::IncF, visitHigh, Dest::F);
+    PushInstruction(tables, record, Op::MovF, left);
+    PushInstruction(tables, record, Op::MovWF, visit);
+    PushInstruction(tables, record, Op::MovF, leftHigh);
+    PushInstruction(tables, record, Op::MovWF, visitHigh);
+    PushInstruction(tables, record, Op::MovF, s1);
+    PushInstruction(tables, record, Op::AddWF, visit, Dest::F);
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(0));
+    PushInstruction(tables, record, Op::AddWFC, visitHigh, Dest::F);
+    decrement16(tables, record, visit, visitHigh);
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(blockMask));
+    PushInstruction(tables, record, Op::IorWF, visit, Dest::F);
+    PushInstruction(tables, record, Op::InFSNZ, visit, Dest::F);
+    PushInstruction(tables, record, Op::IncF, visitHigh, Dest::F);
 
     // top: a row whose first byte comes next, with no leading bytes pending, is erased.
-    PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tblptrl));
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(kPic18Table.tblptrl));
     SetItemLabel(record, top);
-    PushInstruction(session, record, Op::TstFSZ, s1);
-    PushJump(session, record, data);
-    testRowStart(session, record, blocks, data);
-    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Free);
-    PushInstruction(session, record, Op::TblRdPostInc);
-    callFlashWrite(session, record);
+    PushInstruction(tables, record, Op::TstFSZ, s1);
+    PushJump(tables, record, data);
+    testRowStart(tables, record, blocks, data);
+    bitOp(tables, record, Op::BSF, r.eecon1, eecon1::Free);
+    PushInstruction(tables, record, Op::TblRdPostInc);
+    callFlashWrite(tables, record);
     // The erase's end clears FREE; clearing it here too keeps the block writes writes on any model.
-    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Free);
-    PushInstruction(session, record, Op::TblRdPostDec);
+    bitOp(tables, record, Op::BCF, r.eecon1, eecon1::Free);
+    PushInstruction(tables, record, Op::TblRdPostDec);
     // data: a data byte, unless leading bytes are pending or the data is written.
-    PushInstruction(session, record, Op::TstFSZ, s1);
+    PushInstruction(tables, record, Op::TstFSZ, s1);
     SetItemLabel(record, data);
-    PushJump(session, record, lead);
-    testZero16(session, record, left, leftHigh);
-    bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
-    PushJump(session, record, keep);
+    PushJump(tables, record, lead);
+    testZero16(tables, record, left, leftHigh);
+    bitOp(tables, record, Op::BTFSC, r.status, kZeroBit);
+    PushJump(tables, record, keep);
     PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
-    PushInstruction(session, record, Op::TblWtPreInc);
-    decrement16(session, record, left, leftHigh);
-    PushJump(session, record, blockEnd);
-    PushInstruction(session, record, Op::DecF, s1, Dest::F);
+    PushInstruction(tables, record, Op::TblWtPreInc);
+    decrement16(tables, record, left, leftHigh);
+    PushJump(tables, record, blockEnd);
+    PushInstruction(tables, record, Op::DecF, s1, Dest::F);
     SetItemLabel(record, lead);
     // keep: the byte keeps its old content.
-    PushInstruction(session, record, Op::TblRdPreInc);
+    PushInstruction(tables, record, Op::TblRdPreInc);
     SetItemLabel(record, keep);
-    PushInstruction(session, record, Op::TblWt);
+    PushInstruction(tables, record, Op::TblWt);
     // blockend: the last byte of a block writes the block.
-    PushInstruction(session, record, Op::MovLW, NewConstOperand(blockMask));
+    PushInstruction(tables, record, Op::MovLW, NewConstOperand(blockMask));
     SetItemLabel(record, blockEnd);
-    PushInstruction(session, record, Op::AndWF, NewRegOperand(kPic18Table.tblptrl));
-    PushInstruction(session, record, Op::XorLW, NewConstOperand(blockMask));
-    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
-    PushJump(session, record, next);
-    callFlashWrite(session, record);
+    PushInstruction(tables, record, Op::AndWF, NewRegOperand(kPic18Table.tblptrl));
+    PushInstruction(tables, record, Op::XorLW, NewConstOperand(blockMask));
+    bitOp(tables, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(tables, record, next);
+    callFlashWrite(tables, record);
     // next: on while bytes are left to visit.
     PushLabelHere(record, next);
-    decrement16(session, record, visit, visitHigh);
-    testZero16(session, record, visit, visitHigh);
-    bitOp(session, record, Op::BTFSS, r.status, kZeroBit);
-    PushJump(session, record, top);
+    decrement16(tables, record, visit, visitHigh);
+    testZero16(tables, record, visit, visitHigh);
+    bitOp(tables, record, Op::BTFSS, r.status, kZeroBit);
+    PushJump(tables, record, top);
     PushLabelHere(record, end);
-    restoreTblptru(session, record);
-    for (uint8_t at : {visitHighAt, visitAt, leftHighAt, leftAt}) FreeScratch(record, session.types(), at, Byte);
+    restoreTblptru(tables, record);
+    for (uint8_t at : {visitHighAt, visitAt, leftHighAt, leftAt}) FreeScratch(record, tables.types, at, Byte);
     PushNoValue(record);
 }
 
 }  // namespace
 
 // READ_EEPROM(address): the data-EEPROM byte, read with interrupts held.
-void Pic18ReadEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic18ReadEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t) {
-    requirePic18Eeprom(session, "READ_EEPROM");
-    if (eepromType(session) == kEepromNone62x) {
+    requirePic18Eeprom(tables, "READ_EEPROM");
+    if (eepromType(tables) == kEepromNone62x) {
         PushNoValue(record);
         return;
     }
-    const BuiltinRegisters r = regs(session);
-    const uint8_t saved = ReserveScratchByte(session, record);
-    PushInstruction(session, record, Op::MovFF, NewRegOperand(r.intcon));
-    PushInstruction(session, record, Op::SecondWord, NewScratchOperand(saved));
-    bitOp(session, record, Op::BCF, r.intcon, kGlobalEnableBit);
-    loadEepromAddress(session, record, arguments[0]);
-    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Cfgs);
-    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Eepgd);
-    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
-    if (session.part().EmulatorMode()) bitOp(session, record, Op::BSF, r.eecon1, eecon1::Rd);
-    PushInstruction(session, record, Op::MovF, NewRegOperand(r.eedata));
-    PushBitInstruction(session, record, Op::BTFSC, NewScratchOperand(saved), kGlobalEnableBit);
-    bitOp(session, record, Op::BSF, r.intcon, kGlobalEnableBit);
-    FreeScratch(record, session.types(), saved, Byte);
+    const BuiltinRegisters r = regs(tables);
+    const uint8_t saved = ReserveScratchByte(tables, record);
+    PushInstruction(tables, record, Op::MovFF, NewRegOperand(r.intcon));
+    PushInstruction(tables, record, Op::SecondWord, NewScratchOperand(saved));
+    bitOp(tables, record, Op::BCF, r.intcon, kGlobalEnableBit);
+    loadEepromAddress(tables, record, arguments[0]);
+    bitOp(tables, record, Op::BCF, r.eecon1, eecon1::Cfgs);
+    bitOp(tables, record, Op::BCF, r.eecon1, eecon1::Eepgd);
+    bitOp(tables, record, Op::BSF, r.eecon1, eecon1::Rd);
+    if (tables.part.EmulatorMode()) bitOp(tables, record, Op::BSF, r.eecon1, eecon1::Rd);
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(r.eedata));
+    PushBitInstruction(tables, record, Op::BTFSC, NewScratchOperand(saved), kGlobalEnableBit);
+    bitOp(tables, record, Op::BSF, r.intcon, kGlobalEnableBit);
+    FreeScratch(record, tables.types, saved, Byte);
     PushNoValue(record);
 }
 
 // WRITE_EEPROM(address, value): waits for the write's end before giving interrupts back; under
 // #device WRITE_EEPROM=ASYNC it waits for the previous write before starting instead.
-void Pic18WriteEepromHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    requirePic18Eeprom(session, "WRITE_EEPROM");
-    if (eepromType(session) == kEepromNone62x) {
+void Pic18WriteEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    requirePic18Eeprom(tables, "WRITE_EEPROM");
+    if (eepromType(tables) == kEepromNone62x) {
         PushNoValue(record);
         return;
     }
-    const BuiltinRegisters r = regs(session);
-    const bool async = session.part().WriteEepromAsync();
+    const BuiltinRegisters r = regs(tables);
+    const bool async = tables.part.WriteEepromAsync();
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
-    if (async) waitForWrite(session, record);
-    loadEepromAddress(session, record, arguments[0]);
+    if (async) waitForWrite(tables, record);
+    loadEepromAddress(tables, record, arguments[0]);
     PushAssign(record, NewRegOperand(r.eedata), ByteOf(arguments[1], 0));
-    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Cfgs);
-    bitOp(session, record, Op::BCF, r.eecon1, eecon1::Eepgd);
-    bitOp(session, record, Op::BSF, r.eecon1, eecon1::Wren);
-    PushInstruction(session, record, Op::MovF, NewRegOperand(r.intcon));
-    PushInstruction(session, record, Op::MovWF, s1);
-    bitOp(session, record, Op::BCF, r.intcon, kGlobalEnableBit);
-    unlockAndWrite(session, record);
-    if (!async) waitForWrite(session, record);
-    PushInstruction(session, record, Op::MovF, s1);
-    PushInstruction(session, record, Op::IorWF, NewRegOperand(r.intcon), Dest::F);
+    bitOp(tables, record, Op::BCF, r.eecon1, eecon1::Cfgs);
+    bitOp(tables, record, Op::BCF, r.eecon1, eecon1::Eepgd);
+    bitOp(tables, record, Op::BSF, r.eecon1, eecon1::Wren);
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(r.intcon));
+    PushInstruction(tables, record, Op::MovWF, s1);
+    bitOp(tables, record, Op::BCF, r.intcon, kGlobalEnableBit);
+    unlockAndWrite(tables, record);
+    if (!async) waitForWrite(tables, record);
+    PushInstruction(tables, record, Op::MovF, s1);
+    PushInstruction(tables, record, Op::IorWF, NewRegOperand(r.intcon), Dest::F);
     PushNoValue(record);
 }
 
 // READ_PROGRAM_EEPROM(address): the word at the address, its low byte in W and its high byte in S4.
-void Pic18ReadProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18ReadProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    const BuiltinRegisters r = regs(session);
+    const BuiltinRegisters r = regs(tables);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
-    loadTablePointer(session, record, arguments[0]);
-    PushInstruction(session, record, Op::TblRdPostInc);
+    loadTablePointer(tables, record, arguments[0]);
+    PushInstruction(tables, record, Op::TblRdPostInc);
     PushAssign(record, s1, NewRegOperand(kPic18Table.tablat));
-    PushInstruction(session, record, Op::TblRd);
+    PushInstruction(tables, record, Op::TblRd);
     PushAssign(record, scratch(pseudo_register::ScratchByte3), NewRegOperand(kPic18Table.tablat));
-    restoreTblptru(session, record);
-    PushInstruction(session, record, Op::MovF, s1);
+    restoreTblptru(tables, record);
+    PushInstruction(tables, record, Op::MovF, s1);
     PushWorkingItem(record, Word);
 }
 
 // WRITE_PROGRAM_EEPROM(address, data): one program word. On a "4 word" part, and on any part whose
 // write block is known, the rest of its block is loaded first and the block written.
-void Pic18WriteProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18WriteProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    const BuiltinRegisters r = regs(session);
-    const bool fourWord = eepromType(session) == kEepromFourWord || flashBlocks(session.part()).write != 0;
+    const BuiltinRegisters r = regs(tables);
+    const bool fourWord = eepromType(tables) == kEepromFourWord || flashBlocks(tables.part).write != 0;
     // External program memory takes table writes directly.
-    if (!fourWord && !session.part().HasExternalMemory()) requireFlashScheme(session, "WRITE_PROGRAM_EEPROM");
+    if (!fourWord && !tables.part.HasExternalMemory()) requireFlashScheme(tables, "WRITE_PROGRAM_EEPROM");
     const OPERAND_RECORD& data = arguments[1];
-    prepareProgramWrite(session, record);
-    loadTablePointer(session, record, arguments[0]);
+    prepareProgramWrite(tables, record);
+    loadTablePointer(tables, record, arguments[0]);
     if (fourWord) {
-        CallFlashRoutine(session, record, "FLASHLOAD", writeFlashLoad);
+        CallFlashRoutine(tables, record, "FLASHLOAD", writeFlashLoad);
         PushAssign(record, NewRegOperand(kPic18Table.tblptrl), ByteOf(arguments[0], 0));
     }
     const bool oneByte =
-        data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : session.types().TypeByteSize(data.type) < 2;
+        data.kind == ok::Const ? (data.value & 0xFFFF) <= 0xFF : tables.types.TypeByteSize(data.type) < 2;
     PushAssign(record, NewRegOperand(kPic18Table.tablat), ByteOf(data, 0));
-    PushInstruction(session, record, Op::TblWtPostInc);
+    PushInstruction(tables, record, Op::TblWtPostInc);
     PushAssign(record, NewRegOperand(kPic18Table.tablat),
                oneByte && data.kind != ok::Const ? NewConstOperand(0) : ByteOf(data, 1));
-    PushInstruction(session, record, Op::TblWt);
+    PushInstruction(tables, record, Op::TblWt);
     if (fourWord) {
-        callFlashWrite(session, record);
-        restoreTblptru(session, record);
+        callFlashWrite(tables, record);
+        restoreTblptru(tables, record);
     }
-    restoreTblptru(session, record);
+    restoreTblptru(tables, record);
     PushNoValue(record);
 }
 
 // ERASE_PROGRAM_EEPROM(address): the erase row that holds the address.
-void Pic18EraseProgramEepromHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18EraseProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    requireFlashScheme(session, "ERASE_PROGRAM_EEPROM");
-    prepareProgramWrite(session, record);
-    loadTablePointer(session, record, arguments[0]);
-    bitOp(session, record, Op::BSF, regs(session).eecon1, eecon1::Free);
-    callFlashWrite(session, record);
-    bitOp(session, record, Op::BCF, regs(session).eecon1, eecon1::Free);
-    restoreTblptru(session, record);
+    requireFlashScheme(tables, "ERASE_PROGRAM_EEPROM");
+    prepareProgramWrite(tables, record);
+    loadTablePointer(tables, record, arguments[0]);
+    bitOp(tables, record, Op::BSF, regs(tables).eecon1, eecon1::Free);
+    callFlashWrite(tables, record);
+    bitOp(tables, record, Op::BCF, regs(tables).eecon1, eecon1::Free);
+    restoreTblptru(tables, record);
     PushNoValue(record);
 }
 
-void Pic18ReadProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18ReadProgramMemoryHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    tableWalk(session, record, arguments, false);
+    tableWalk(tables, record, arguments, false);
 }
 
-void Pic18WriteExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18WriteExternalMemoryHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                      std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    tableWalk(session, record, arguments, true);
+    tableWalk(tables, record, arguments, true);
 }
 
 // WRITE_PROGRAM_MEMORY(address, data pointer, count): the block write in the part's write blocks and
 // erase rows; a part whose scheme is not known has no sequence here, which is an error rather than
 // no code.
-void Pic18WriteProgramMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18WriteProgramMemoryHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    requireFlashScheme(session, "WRITE_PROGRAM_MEMORY");
-    blockWrite(session, record, arguments, flashBlocks(session.part()));
+    requireFlashScheme(tables, "WRITE_PROGRAM_MEMORY");
+    blockWrite(tables, record, arguments, flashBlocks(tables.part));
 }
 
 // SETUP_EXTERNAL_MEMORY(mode): MEMCON := mode.
-void Pic18SetupExternalMemoryHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18SetupExternalMemoryHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                      std::span<const OPERAND_RECORD> arguments, uint16_t) {
     PushAssign(record, NewRegOperand(kPic18Table.memcon), ByteOf(arguments[0], 0));
     PushNoValue(record);

@@ -9,7 +9,7 @@
 #include "FloatRoutines.h"
 #include "ItemCodes.h"
 #include "OperandForms.h"
-#include "SessionPrograms.h"
+#include "ParseTables.h"
 #include "Target.h"
 
 namespace zul::pic18 {
@@ -70,21 +70,21 @@ void writeMul3232(RoutineWriter& w, uint8_t&) {
 
 // Both sources bytes: the product, kept to 8 bits, from the hardware multiplier — W := one source,
 // MULLW or MULWF the other, the result := PRODL.
-void GenMul8Inline(CompileSession& session, EXPR_RECORD& record, uint8_t& status) {
+void GenMul8Inline(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) {
     PR_ITEM& top = record.topItem();
     // A constant is the literal of MULLW; a value in W is the one loaded first.
     if (top.b.kind == operand_kind::Const || top.c.kind == operand_kind::W) std::swap(top.b, top.c);
     // MULWF names a file register: a source reached another way waits in scratch first.
     if (top.c.kind != operand_kind::Const && top.c.kind != operand_kind::Var && top.c.kind != operand_kind::Addr &&
         top.c.kind != operand_kind::Dyn) {
-        OperandForms(ParseTablesOf(session)).SpillOperandToScratch(record, record.topItem().c, status);
+        OperandForms(tables).SpillOperandToScratch(record, record.topItem().c, status);
         if (status != code::NoErrors) return;
     }
     const PR_ITEM item = record.topItem();
     RemoveItem(record, record.top);
     const uint16_t first = static_cast<uint16_t>(record.top + 1);
     if (item.b.kind != operand_kind::W) PushAssign(record, NewWOperand(), item.b);
-    const Target& target = session.target();
+    const Target& target = tables.target;
     if (item.c.kind == operand_kind::Const)
         PushPrInsnOp(record, InstructionCodeOf(target, Op::MulLW), NewConstOperand(item.c.value & 0xFF));
     else
@@ -96,23 +96,23 @@ void GenMul8Inline(CompileSession& session, EXPR_RECORD& record, uint8_t& status
 
 }  // namespace
 
-void Pic18Sequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
+void Pic18Sequences::ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
     const PR_ITEM top = record.topItem();
     if (top.kind == pr_kind::Mul && top.b.type == type_code::Byte && top.c.type == type_code::Byte) {
-        GenMul8Inline(session, record, status);
+        GenMul8Inline(tables, record, status);
         return;
     }
     static const MulDivForms kForms{Op::RLCF, Op::RRCF, writeMul1616, writeMul3232};
-    ExpandMulDivToRoutine(ParseTablesOf(session), record, status, kForms);
+    ExpandMulDivToRoutine(tables, record, status, kForms);
 }
 
-void Pic18Sequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
-    ExpandFloatToRoutine(ParseTablesOf(session), record, status);
+void Pic18Sequences::ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
+    ExpandFloatToRoutine(tables, record, status);
 }
 
-uint16_t Pic18Sequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
+uint16_t Pic18Sequences::FloatConversionRoutine(const ParseTables& tables, FloatConversion conversion,
                                                 uint8_t& status) const {
-    return FloatConversionToRoutine(ParseTablesOf(session), conversion, status);
+    return FloatConversionToRoutine(tables, conversion, status);
 }
 
 }  // namespace zul::pic18

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "ExprRecord.h"
 #include "ItemCodes.h"
 #include "MulDivRoutines.h"

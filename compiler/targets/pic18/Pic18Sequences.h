@@ -11,22 +11,23 @@ namespace zul::pic18 {
 class Pic18Sequences final : public compiler::TargetSequences {
 public:
     // Pic18MulDivRoutines.cpp.
-    void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    void ExpandMulDivOperator(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
     // The shared float routines (FloatRoutines).
-    void ExpandFloatOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    void ExpandFloatOperator(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
                              uint8_t& status) const override;
-    uint16_t FloatConversionRoutine(compiler::CompileSession& session, compiler::FloatConversion conversion,
+    uint16_t FloatConversionRoutine(const compiler::ParseTables& tables, compiler::FloatConversion conversion,
                                     uint8_t& status) const override;
 
-    void GenTableElementRead(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    void GenTableElementRead(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
                              const compiler::TableElementRead& element, uint8_t& status) const override;
-    void PushStartupSettings(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const override;
-    void PushClearRamRange(compiler::CompileSession& session, compiler::EXPR_RECORD& record, uint16_t first,
+    void PushStartupSettings(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record,
+                             bool ramWrittenFirst) const override;
+    void PushClearRamRange(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record, uint16_t first,
                            uint16_t last) const override;
-    void PushSaveAreaFlag(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    void PushSaveAreaFlag(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record,
                           uint16_t saveArea) const override;
-    bool PushTwoWordAsmInstruction(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    bool PushTwoWordAsmInstruction(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record,
                                    uint8_t instruction, const compiler::OPERAND_RECORD& first,
                                    const compiler::OPERAND_RECORD& second, bool bothFiles) const override;
 };

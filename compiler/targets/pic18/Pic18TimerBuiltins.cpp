@@ -11,7 +11,7 @@
 #include "BuiltinLibrary.h"
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -47,8 +47,8 @@ OPERAND_RECORD s1() { return NewRegOperand(pseudo_register::ScratchByte0); }
 
 bool isConstant(const OPERAND_RECORD& operand) { return operand.kind == ok::Const; }
 
-uint32_t byteSize(CompileSession& session, const OPERAND_RECORD& operand) {
-    return session.types().TypeByteSize(operand.type);
+uint32_t byteSize(const BuiltinTables& tables, const OPERAND_RECORD& operand) {
+    return tables.types.TypeByteSize(operand.type);
 }
 
 void moveByte(EXPR_RECORD& record, uint16_t address, const OPERAND_RECORD& value) {
@@ -56,34 +56,34 @@ void moveByte(EXPR_RECORD& record, uint16_t address, const OPERAND_RECORD& value
                isConstant(value) ? NewConstOperand(value.value & 0xFF) : ByteOf(value, 0));
 }
 
-void bit(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n) {
-    PushBitInstruction(session, record, op, address, n);
+void bit(const BuiltinTables& tables, EXPR_RECORD& record, Op op, uint16_t address, uint8_t n) {
+    PushBitInstruction(tables, record, op, address, n);
 }
 
-const BuiltinHooks& hooks(CompileSession& session) {
-    const BuiltinHooks* hooks = session.target().builtinHooks();
+const BuiltinHooks& hooks(const BuiltinTables& tables) {
+    const BuiltinHooks* hooks = tables.target.builtinHooks();
     if (hooks == nullptr)
         throw Ecerror(code::InternalError,
-                      std::string("no timer registers in ") + session.target().constants().productName);
+                      std::string("no timer registers in ") + tables.target.constants().productName);
     return *hooks;
 }
 
-const PartTimerRegisters& partTimers(CompileSession& session) {
-    return hooks(session).TimerRegistersOfPart(session.part().DeviceName());
+const PartTimerRegisters& partTimers(const BuiltinTables& tables) {
+    return hooks(tables).TimerRegistersOfPart(tables.part.DeviceName());
 }
 
-const CoreTimerRegisters& coreTimers(CompileSession& session) { return hooks(session).timerRegisters(); }
+const CoreTimerRegisters& coreTimers(const BuiltinTables& tables) { return hooks(tables).timerRegisters(); }
 
 // A register the built-in writes, or a clear error where the part has none.
-uint16_t required(CompileSession& session, uint16_t address, const char* builtin, const char* name) {
+uint16_t required(const BuiltinTables& tables, uint16_t address, const char* builtin, const char* name) {
     if (address == 0)
         throw Ecerror(code::InvalidBuiltinParameters,
-                      std::string(builtin) + ": " + session.part().DeviceName() + " has no " + name);
+                      std::string(builtin) + ": " + tables.part.DeviceName() + " has no " + name);
     return address;
 }
 
-uint16_t wdtcon(CompileSession& session, const char* builtin) {
-    return required(session, partTimers(session).wdtcon, builtin, "WDTCON");
+uint16_t wdtcon(const BuiltinTables& tables, const char* builtin) {
+    return required(tables, partTimers(tables).wdtcon, builtin, "WDTCON");
 }
 
 // The unit (0 to 4) of the registration's CCP number (1 to 5).
@@ -91,30 +91,30 @@ size_t ccpUnit(uint16_t number) { return static_cast<size_t>(number - 1); }
 
 // Timer5 sits at the core's T5CON and TMR5 on the motor-control parts only; other parts
 // with a Timer5 keep it elsewhere, so its built-ins are refused there.
-void requireTimer5AtItsAddresses(CompileSession& session, const char* name) {
-    if (session.part().PowerPwmChannels() == 0)
+void requireTimer5AtItsAddresses(const BuiltinTables& tables, const char* name) {
+    if (tables.part.PowerPwmChannels() == 0)
         throw Ecerror(code::InvalidBuiltinParameters,
                       std::string(name) + " works on the Timer5 of the motor-control parts only");
 }
 
-TimerRegisters timer(CompileSession& session, uint16_t n, const char* name) {
-    const PartTimerRegisters& r = partTimers(session);
+TimerRegisters timer(const BuiltinTables& tables, uint16_t n, const char* name) {
+    const PartTimerRegisters& r = partTimers(tables);
     switch (n) {
     case 0:
-        return {coreTimers(session).tmr0l, static_cast<uint16_t>(coreTimers(session).tmr0l + 1)};
+        return {coreTimers(tables).tmr0l, static_cast<uint16_t>(coreTimers(tables).tmr0l + 1)};
     case 1:
-        return {BuiltinRegistersOf(session).tmr1l, BuiltinRegistersOf(session).tmr1h};
+        return {BuiltinRegistersOf(tables).tmr1l, BuiltinRegistersOf(tables).tmr1h};
     case 2:
-        return {static_cast<uint16_t>(required(session, r.t2con, name, "Timer2") + 2), 0};
+        return {static_cast<uint16_t>(required(tables, r.t2con, name, "Timer2") + 2), 0};
     case 3: {
-        const uint16_t low = static_cast<uint16_t>(required(session, r.t3con, name, "Timer3") + 1);
+        const uint16_t low = static_cast<uint16_t>(required(tables, r.t3con, name, "Timer3") + 1);
         return {low, static_cast<uint16_t>(low + 1)};
     }
     case 4:
-        return {required(session, r.tmr4, name, "Timer4"), 0};
+        return {required(tables, r.tmr4, name, "Timer4"), 0};
     default:
-        requireTimer5AtItsAddresses(session, name);
-        return {coreTimers(session).tmr5l, static_cast<uint16_t>(coreTimers(session).tmr5l + 1)};
+        requireTimer5AtItsAddresses(tables, name);
+        return {coreTimers(tables).tmr5l, static_cast<uint16_t>(coreTimers(tables).tmr5l + 1)};
     }
 }
 
@@ -122,30 +122,31 @@ TimerRegisters timer(CompileSession& session, uint16_t n, const char* name) {
 
 // GET_TIMERx(): the low register first (on a 16-bit timer its read latches the high byte), the high
 // byte into S4: a Word in W.
-void Pic18GetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t n) {
-    RequirePeripheralSequences(session, "GET_TIMER");
-    const TimerRegisters t = timer(session, n, n == 5 ? "GET_TIMER5" : "GET_TIMER");
+void Pic18GetTimerHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD>,
+                          uint16_t n) {
+    RequirePeripheralSequences(tables, "GET_TIMER");
+    const TimerRegisters t = timer(tables, n, n == 5 ? "GET_TIMER5" : "GET_TIMER");
     PushCodeGenState(record, 4, 1);
     PushAssign(record, NewWOperand(), NewRegOperand(t.low));
     if (t.high != 0) {
-        session.part().UseLargeScratch();
-        PushInstruction(session, record, Op::MovFF, NewRegOperand(t.high));
-        PushInstruction(session, record, Op::SecondWord, NewRegOperand(pseudo_register::ScratchByte3));
+        tables.part.UseLargeScratch();
+        PushInstruction(tables, record, Op::MovFF, NewRegOperand(t.high));
+        PushInstruction(tables, record, Op::SecondWord, NewRegOperand(pseudo_register::ScratchByte3));
     }
     PushCodeGenState(record, 4, 0);
     PushWorkingItem(record, t.high != 0 ? type_code::Word : type_code::Byte);
 }
 
 // SET_TIMERx(value): on a 16-bit timer the high byte first (it is written with the low one).
-void Pic18SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic18SetTimerHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t n) {
-    RequirePeripheralSequences(session, "SET_TIMER");
-    const TimerRegisters t = timer(session, n, n == 5 ? "SET_TIMER5" : "SET_TIMER");
+    RequirePeripheralSequences(tables, "SET_TIMER");
+    const TimerRegisters t = timer(tables, n, n == 5 ? "SET_TIMER5" : "SET_TIMER");
     const OPERAND_RECORD& value = arguments[0];
     if (t.high != 0) {
         if (isConstant(value))
             PushAssign(record, NewRegOperand(t.high), NewConstOperand((value.value >> 8) & 0xFF));
-        else if (byteSize(session, value) < 2)
+        else if (byteSize(tables, value) < 2)
             PushAssign(record, NewRegOperand(t.high), NewConstOperand(0));
         else
             PushAssign(record, NewRegOperand(t.high), ByteOf(value, 1));
@@ -156,74 +157,74 @@ void Pic18SetTimerHandler(CompileSession& session, EXPR_RECORD& record, std::spa
 
 // SETUP_TIMER_0(mode): the header's constants hold TMR0ON inverted (RTCC_OFF sets it), so a constant
 // has bit 7 flipped.
-void Pic18SetupTimer0Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_TIMER_0");
+void Pic18SetupTimer0Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    RequirePeripheralSequences(tables, "SETUP_TIMER_0");
     const OPERAND_RECORD& mode = arguments[0];
     if (isConstant(mode))
-        PushAssign(record, NewRegOperand(coreTimers(session).t0con),
+        PushAssign(record, NewRegOperand(coreTimers(tables).t0con),
                    NewConstOperand((mode.value ^ kTimer0OnBit) & 0xFF));
     else
-        moveByte(record, coreTimers(session).t0con, mode);
+        moveByte(record, coreTimers(tables).t0con, mode);
     PushNoValue(record);
 }
 
 // SETUP_COUNTERS(rtcc state, prescaler): a constant state of 256 or more also turns the software
 // watchdog on, below 256 off. The prescaler is folded into the constant written to T0CON, so it must be a
 // constant.
-void Pic18SetupCountersHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                               uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_COUNTERS");
+void Pic18SetupCountersHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                               std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    RequirePeripheralSequences(tables, "SETUP_COUNTERS");
     const OPERAND_RECORD& state = arguments[0];
     const int32_t prescaler = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     if (isConstant(state)) {
-        bit(session, record, state.value >= 256 ? Op::BSF : Op::BCF, wdtcon(session, "SETUP_COUNTERS"), kSwdtenBit);
-        PushAssign(record, NewRegOperand(coreTimers(session).t0con),
+        bit(tables, record, state.value >= 256 ? Op::BSF : Op::BCF, wdtcon(tables, "SETUP_COUNTERS"), kSwdtenBit);
+        PushAssign(record, NewRegOperand(coreTimers(tables).t0con),
                    NewConstOperand((((state.value + 128) & 0xFF) | prescaler) & 0xFF));
     } else {
-        moveByte(record, coreTimers(session).t0con, state);
+        moveByte(record, coreTimers(tables).t0con, state);
     }
     PushNoValue(record);
 }
 
 // SETUP_WDT(on): the software watchdog enable; a run-time value turns it on when nonzero.
-void Pic18SetupWdtHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic18SetupWdtHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_WDT");
+    RequirePeripheralSequences(tables, "SETUP_WDT");
     const OPERAND_RECORD& on = arguments[0];
-    const uint16_t watchdog = wdtcon(session, "SETUP_WDT");
+    const uint16_t watchdog = wdtcon(tables, "SETUP_WDT");
     if (isConstant(on)) {
-        bit(session, record, on.value != 0 ? Op::BSF : Op::BCF, watchdog, kSwdtenBit);
+        bit(tables, record, on.value != 0 ? Op::BSF : Op::BCF, watchdog, kSwdtenBit);
     } else {
         PushAssign(record, NewWOperand(), ByteOf(on, 0));
-        PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
-        bit(session, record, Op::BCF, watchdog, kSwdtenBit);
-        bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
-        bit(session, record, Op::BSF, watchdog, kSwdtenBit);
+        PushInstruction(tables, record, Op::IorLW, NewConstOperand(0));
+        bit(tables, record, Op::BCF, watchdog, kSwdtenBit);
+        bit(tables, record, Op::BTFSS, BuiltinRegistersOf(tables).status, kZeroBit);
+        bit(tables, record, Op::BSF, watchdog, kSwdtenBit);
     }
     PushNoValue(record);
 }
 
 // SETUP_TIMER_1(mode): the mode to T1CON. On a part with the erratum "Ext T1 set TRISC0" an external
 // asynchronous clock (bits 0 to 2 all set) also makes pin C0 an input; a run-time mode is tested.
-void Pic18SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_TIMER_1");
+void Pic18SetupTimer1Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    RequirePeripheralSequences(tables, "SETUP_TIMER_1");
     const OPERAND_RECORD& mode = arguments[0];
-    moveByte(record, coreTimers(session).t1con, mode);
-    if (session.part().HasErratum(erratum_bit::ExternalTimer1SetsTrisc0)) {
-        const uint32_t pinC0 = session.part().PortAddressOfLetter('C') * 8u;
+    moveByte(record, coreTimers(tables).t1con, mode);
+    if (tables.part.HasErratum(erratum_bit::ExternalTimer1SetsTrisc0)) {
+        const uint32_t pinC0 = tables.part.PortAddressOfLetter('C') * 8u;
         if (isConstant(mode)) {
             if ((mode.value & kTimer1ExternalAsync) == kTimer1ExternalAsync)
-                session.builtins().ports().EmitPinDirection(record, pinC0, true);
+                tables.builtins().ports().EmitPinDirection(record, pinC0, true);
         } else {
-            const uint16_t skip = session.labels().NewLabel();
-            PushInstruction(session, record, Op::MovLW, NewConstOperand(kTimer1ExternalAsync));
-            PushInstruction(session, record, Op::AndWF, NewRegOperand(coreTimers(session).t1con));
-            PushInstruction(session, record, Op::XorLW, NewConstOperand(kTimer1ExternalAsync));
-            bit(session, record, Op::BTFSS, BuiltinRegistersOf(session).status, kZeroBit);
-            PushJump(session, record, skip);
-            session.builtins().ports().EmitPinDirection(record, pinC0, true);
+            const uint16_t skip = tables.labels.NewLabel();
+            PushInstruction(tables, record, Op::MovLW, NewConstOperand(kTimer1ExternalAsync));
+            PushInstruction(tables, record, Op::AndWF, NewRegOperand(coreTimers(tables).t1con));
+            PushInstruction(tables, record, Op::XorLW, NewConstOperand(kTimer1ExternalAsync));
+            bit(tables, record, Op::BTFSS, BuiltinRegistersOf(tables).status, kZeroBit);
+            PushJump(tables, record, skip);
+            tables.builtins().ports().EmitPinDirection(record, pinC0, true);
             PushLabelHere(record, skip);
         }
     }
@@ -231,44 +232,44 @@ void Pic18SetupTimer1Handler(CompileSession& session, EXPR_RECORD& record, std::
 }
 
 // The Timer5 set-up: the mode to T5CON.
-void Pic18SetupTimer5Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_TIMER_5");
-    requireTimer5AtItsAddresses(session, "SETUP_TIMER_5");
-    moveByte(record, coreTimers(session).t5con, arguments[0]);
+void Pic18SetupTimer5Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    RequirePeripheralSequences(tables, "SETUP_TIMER_5");
+    requireTimer5AtItsAddresses(tables, "SETUP_TIMER_5");
+    moveByte(record, coreTimers(tables).t5con, arguments[0]);
     PushNoValue(record);
 }
 
 // SETUP_TIMER_3(mode): the CCP timer-selection bits 6 and 3 keep their value on the parts that keep
 // them in T3CON; elsewhere the mode is all of T3CON.
-void Pic18SetupTimer3Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_TIMER_3");
+void Pic18SetupTimer3Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    RequirePeripheralSequences(tables, "SETUP_TIMER_3");
     const OPERAND_RECORD& mode = arguments[0];
-    const PartTimerRegisters& r = partTimers(session);
-    const uint16_t t3con = required(session, r.t3con, "SETUP_TIMER_3", "Timer3");
+    const PartTimerRegisters& r = partTimers(tables);
+    const uint16_t t3con = required(tables, r.t3con, "SETUP_TIMER_3", "Timer3");
     if (r.t3ccpBits == 0) {
         moveByte(record, t3con, mode);
         PushNoValue(record);
         return;
     }
     moveByte(record, pseudo_register::ScratchByte0, mode);
-    PushInstruction(session, record, Op::MovF, NewRegOperand(t3con));
-    PushInstruction(session, record, Op::AndLW,
+    PushInstruction(tables, record, Op::MovF, NewRegOperand(t3con));
+    PushInstruction(tables, record, Op::AndLW,
                     NewConstOperand(r.t3ccpBits == 2 ? kT3conCcpBits : uint8_t{1u << kT3ccp1}));
-    PushInstruction(session, record, Op::IorWF, s1());
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(t3con));
+    PushInstruction(tables, record, Op::IorWF, s1());
+    PushInstruction(tables, record, Op::MovWF, NewRegOperand(t3con));
     PushNoValue(record);
 }
 
 // SETUP_TIMER_2(mode, period, postscale) and SETUP_TIMER_4: the postscale (1 to 16) in bits 3 to 6
 // with the mode, then the period.
-void Pic18SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                             uint16_t n) {
+void Pic18SetupTimer2Handler(const BuiltinTables& tables, EXPR_RECORD& record,
+                             std::span<const OPERAND_RECORD> arguments, uint16_t n) {
     const char* name = n == 4 ? "SETUP_TIMER_4" : "SETUP_TIMER_2";
-    RequirePeripheralSequences(session, name);
-    const PartTimerRegisters& r = partTimers(session);
-    const uint16_t control = required(session, n == 4 ? r.t4con : r.t2con, name, n == 4 ? "Timer4" : "Timer2");
+    RequirePeripheralSequences(tables, name);
+    const PartTimerRegisters& r = partTimers(tables);
+    const uint16_t control = required(tables, n == 4 ? r.t4con : r.t2con, name, n == 4 ? "Timer4" : "Timer2");
     const uint16_t period = n == 4 ? r.pr4 : static_cast<uint16_t>(r.t2con + 1);
     const OPERAND_RECORD& mode = arguments[0];
     const OPERAND_RECORD& postscale = arguments[2];
@@ -281,18 +282,18 @@ void Pic18SetupTimer2Handler(CompileSession& session, EXPR_RECORD& record, std::
             PushAssign(record, NewRegOperand(control), NewConstOperand((bits | mode.value) & 0xFF));
         } else {
             PushAssign(record, NewWOperand(), ByteOf(mode, 0));
-            PushInstruction(session, record, Op::IorLW, NewConstOperand(bits));
-            PushInstruction(session, record, Op::MovWF, NewRegOperand(control));
+            PushInstruction(tables, record, Op::IorLW, NewConstOperand(bits));
+            PushInstruction(tables, record, Op::MovWF, NewRegOperand(control));
         }
     } else {
         moveByte(record, pseudo_register::ScratchByte1, postscale);
-        PushInstruction(session, record, Op::DecF, s2, Dest::F);
-        for (int k = 0; k < 3; ++k) PushInstruction(session, record, Op::RLNCF, s2, Dest::F);
-        PushInstruction(session, record, Op::MovLW, NewConstOperand(0x78));
-        PushInstruction(session, record, Op::AndWF, s2, Dest::F);
+        PushInstruction(tables, record, Op::DecF, s2, Dest::F);
+        for (int k = 0; k < 3; ++k) PushInstruction(tables, record, Op::RLNCF, s2, Dest::F);
+        PushInstruction(tables, record, Op::MovLW, NewConstOperand(0x78));
+        PushInstruction(tables, record, Op::AndWF, s2, Dest::F);
         PushAssign(record, NewWOperand(), isConstant(mode) ? NewConstOperand(mode.value & 0xFF) : ByteOf(mode, 0));
-        PushInstruction(session, record, Op::IorWF, s2);
-        PushInstruction(session, record, Op::MovWF, NewRegOperand(control));
+        PushInstruction(tables, record, Op::IorWF, s2);
+        PushInstruction(tables, record, Op::MovWF, NewRegOperand(control));
     }
     moveByte(record, period, arguments[1]);
     PushNoValue(record);
@@ -314,8 +315,8 @@ uint32_t ccp2Pin(const SelectedPart& part, const ConfigurationWords& fuses) {
 }
 
 // The pin of a CCP unit (its bit address), for its direction.
-uint32_t ccpPin(CompileSession& session, size_t unit) {
-    const SelectedPart& part = session.part();
+uint32_t ccpPin(const BuiltinTables& tables, size_t unit) {
+    const SelectedPart& part = tables.part;
     auto pin = [&](char letter, unsigned n) { return part.PortAddressOfLetter(letter) * 8u + n; };
     switch (unit) {
     case 4:
@@ -325,9 +326,9 @@ uint32_t ccpPin(CompileSession& session, size_t unit) {
     case 2:
         return pin('G', 0);
     case 1:
-        return ccp2Pin(part, session.configurationWords());
+        return ccp2Pin(part, tables.configurationWords);
     default:
-        return Ccp1Pin(session);
+        return Ccp1Pin(tables);
     }
 }
 
@@ -335,76 +336,76 @@ uint32_t ccpPin(CompileSession& session, size_t unit) {
 // Timer3 for CCP1 and CCP2; 01: Timer3 for CCP2, Timer1 for CCP1; 00: Timer1 for both. CCP1 on Timer1
 // keeps CCP2 on Timer3 when it was; CCP2 on Timer1 needs CCP1 on Timer1 too. Units 3 to 5 set or clear
 // their own bit only: T3CCP2 for units 3 and 4, T3CCP1 for unit 5.
-void selectCcpTimer(CompileSession& session, EXPR_RECORD& record, size_t unit, bool timer3) {
-    const PartTimerRegisters& r = partTimers(session);
+void selectCcpTimer(const BuiltinTables& tables, EXPR_RECORD& record, size_t unit, bool timer3) {
+    const PartTimerRegisters& r = partTimers(tables);
     if (r.t3ccpBits == 0) {
         // The choice lies elsewhere (CCPTMRS, TCLKCON) or there is no Timer3: T3CON is left alone.
         if (timer3)
             throw Ecerror(code::InvalidBuiltinParameters, "SETUP_CCP" + std::to_string(unit + 1) + ": " +
-                                                              session.part().DeviceName() +
+                                                              tables.part.DeviceName() +
                                                               " does not choose the CCP timer in T3CON");
         return;
     }
     const uint16_t t3con = r.t3con;
     if (r.t3ccpBits == 1) {
-        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
+        bit(tables, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
         return;
     }
     if (unit == 0) {
         if (timer3) {
-            bit(session, record, Op::BSF, t3con, kT3ccp2);
+            bit(tables, record, Op::BSF, t3con, kT3ccp2);
         } else {
-            bit(session, record, Op::BTFSC, t3con, kT3ccp2);
-            bit(session, record, Op::BSF, t3con, kT3ccp1);
-            bit(session, record, Op::BCF, t3con, kT3ccp2);
+            bit(tables, record, Op::BTFSC, t3con, kT3ccp2);
+            bit(tables, record, Op::BSF, t3con, kT3ccp1);
+            bit(tables, record, Op::BCF, t3con, kT3ccp2);
         }
     } else if (unit == 1) {
-        if (!timer3) bit(session, record, Op::BCF, t3con, kT3ccp2);
-        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
+        if (!timer3) bit(tables, record, Op::BCF, t3con, kT3ccp2);
+        bit(tables, record, timer3 ? Op::BSF : Op::BCF, t3con, kT3ccp1);
     } else {
-        bit(session, record, timer3 ? Op::BSF : Op::BCF, t3con, unit != 4 ? kT3ccp2 : kT3ccp1);
+        bit(tables, record, timer3 ? Op::BSF : Op::BCF, t3con, unit != 4 ? kT3ccp2 : kT3ccp1);
     }
 }
 
 }  // namespace
 
 // SETUP_CCPx(mode): the timer choice, the pin's direction, then the mode. The extra word is x.
-void Pic18SetupCcpHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic18SetupCcpHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                           uint16_t number) {
-    RequirePeripheralSequences(session, "SETUP_CCP");
+    RequirePeripheralSequences(tables, "SETUP_CCP");
     const OPERAND_RECORD& mode = arguments[0];
     const size_t unit = ccpUnit(number);
-    if (isConstant(mode)) selectCcpTimer(session, record, unit, mode.value >= kUseTimer3);
+    if (isConstant(mode)) selectCcpTimer(tables, record, unit, mode.value >= kUseTimer3);
     const std::string name = "CCP" + std::to_string(unit + 1);
-    const uint16_t control = required(session, partTimers(session).ccpcon.at(unit), "SETUP_CCP", name.c_str());
+    const uint16_t control = required(tables, partTimers(tables).ccpcon.at(unit), "SETUP_CCP", name.c_str());
     // Units 3 to 5 drive port G on the parts this knows; a part without that pin keeps the unit elsewhere.
-    const uint32_t pin = ccpPin(session, unit);
-    if (!session.part().PinExists(static_cast<uint16_t>(pin / 8), static_cast<int>(pin % 8)))
+    const uint32_t pin = ccpPin(tables, unit);
+    if (!tables.part.PinExists(static_cast<uint16_t>(pin / 8), static_cast<int>(pin % 8)))
         throw Ecerror(code::InvalidBuiltinParameters,
-                      "SETUP_" + name + ": the " + name + " pin of " + session.part().DeviceName() + " is not known");
-    SetupCcpPinAndMode(session, record, mode, pin, control);
+                      "SETUP_" + name + ": the " + name + " pin of " + tables.part.DeviceName() + " is not known");
+    SetupCcpPinAndMode(tables, record, mode, pin, control);
 }
 
 // SET_PWMx_DUTY(duty): CCPRxL and CCPxCON of unit x (the extra word) on the selected part.
-void Pic18SetPwmDutyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void Pic18SetPwmDutyHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                             uint16_t number) {
-    RequirePeripheralSequences(session, "SET_PWM_DUTY");
+    RequirePeripheralSequences(tables, "SET_PWM_DUTY");
     const size_t unit = ccpUnit(number);
     const std::string name = "CCP" + std::to_string(unit + 1);
-    const uint16_t ccpcon = required(session, partTimers(session).ccpcon.at(unit), "SET_PWM_DUTY", name.c_str());
-    const uint16_t ccprl = required(session, partTimers(session).ccprl.at(unit), "SET_PWM_DUTY", name.c_str());
-    PushPwmDuty(session, record, arguments[0], ccprl, ccpcon);
+    const uint16_t ccpcon = required(tables, partTimers(tables).ccpcon.at(unit), "SET_PWM_DUTY", name.c_str());
+    const uint16_t ccprl = required(tables, partTimers(tables).ccprl.at(unit), "SET_PWM_DUTY", name.c_str());
+    PushPwmDuty(tables, record, arguments[0], ccprl, ccpcon);
 }
 
 namespace {
 
-void moveWord(CompileSession& session, EXPR_RECORD& record, uint16_t low, const OPERAND_RECORD& value) {
+void moveWord(const BuiltinTables& tables, EXPR_RECORD& record, uint16_t low, const OPERAND_RECORD& value) {
     const uint16_t high = static_cast<uint16_t>(low + 1);
     if (isConstant(value)) {
         PushAssign(record, NewRegOperand(high), NewConstOperand((value.value >> 8) & 0xFF));
         PushAssign(record, NewRegOperand(low), NewConstOperand(value.value & 0xFF));
     } else {
-        PushAssign(record, NewRegOperand(high), byteSize(session, value) < 2 ? NewConstOperand(0) : ByteOf(value, 1));
+        PushAssign(record, NewRegOperand(high), byteSize(tables, value) < 2 ? NewConstOperand(0) : ByteOf(value, 1));
         PushAssign(record, NewRegOperand(low), ByteOf(value, 0));
     }
 }
@@ -412,62 +413,62 @@ void moveWord(CompileSession& session, EXPR_RECORD& record, uint16_t low, const 
 }  // namespace
 
 // SETUP_POWER_PWM(mode, postscale, time base, period, compare, compare postscale, dead time).
-void Pic18SetupPowerPwmHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
-                               uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_POWER_PWM");
+void Pic18SetupPowerPwmHandler(const BuiltinTables& tables, EXPR_RECORD& record,
+                               std::span<const OPERAND_RECORD> arguments, uint16_t) {
+    RequirePeripheralSequences(tables, "SETUP_POWER_PWM");
     const int32_t mode = ConstantArgument(arguments, 0, code::NumericExpressionExpected);
     const int32_t postscale = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     const int32_t comparePostscale = ConstantArgument(arguments, 5, code::NumericExpressionExpected);
     const int32_t deadTime = ConstantArgument(arguments, 6, code::NumericExpressionExpected);
-    PushAssign(record, NewRegOperand(coreTimers(session).ovdcond), NewConstOperand(0));
-    PushAssign(record, NewRegOperand(coreTimers(session).pwmcon1),
+    PushAssign(record, NewRegOperand(coreTimers(tables).ovdcond), NewConstOperand(0));
+    PushAssign(record, NewRegOperand(coreTimers(tables).pwmcon1),
                NewConstOperand((((mode >> 16) & 0x0F) | ((comparePostscale - 1) << 4)) & 0xFF));
-    PushAssign(record, NewRegOperand(coreTimers(session).ptcon0),
+    PushAssign(record, NewRegOperand(coreTimers(tables).ptcon0),
                NewConstOperand(((mode & 0xFF) + 16 * postscale - 16) & 0xFF));
-    PushAssign(record, NewRegOperand(coreTimers(session).ptcon1), NewConstOperand((mode >> 8) & 0xFF));
-    PushAssign(record, NewRegOperand(coreTimers(session).dtcon),
+    PushAssign(record, NewRegOperand(coreTimers(tables).ptcon1), NewConstOperand((mode >> 8) & 0xFF));
+    PushAssign(record, NewRegOperand(coreTimers(tables).dtcon),
                NewConstOperand((((mode >> 16) & 0xF0) + 16 * deadTime) & 0xFF));
-    moveWord(session, record, coreTimers(session).ptmr, arguments[2]);
-    moveWord(session, record, coreTimers(session).ptper, arguments[3]);
-    moveWord(session, record, coreTimers(session).sevtcmp, arguments[4]);
+    moveWord(tables, record, coreTimers(tables).ptmr, arguments[2]);
+    moveWord(tables, record, coreTimers(tables).ptper, arguments[3]);
+    moveWord(tables, record, coreTimers(tables).sevtcmp, arguments[4]);
     PushNoValue(record);
 }
 
 // SET_POWER_PWMx_DUTY(duty): the 16-bit duty written while updates are held off (PWMCON1.UDIS), so
 // the module never takes a half-written value. The extra word is x / 2, the duty register pair.
-void Pic18SetPowerPwmDutyHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18SetPowerPwmDutyHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                  std::span<const OPERAND_RECORD> arguments, uint16_t pair) {
-    RequirePeripheralSequences(session, "SET_POWER_PWM_DUTY");
-    const uint16_t dutyRegister = static_cast<uint16_t>(coreTimers(session).pdc0l - 2 * pair);
-    bit(session, record, Op::BSF, coreTimers(session).pwmcon1, kUpdateDisableBit);
-    moveWord(session, record, dutyRegister, arguments[0]);
-    bit(session, record, Op::BCF, coreTimers(session).pwmcon1, kUpdateDisableBit);
+    RequirePeripheralSequences(tables, "SET_POWER_PWM_DUTY");
+    const uint16_t dutyRegister = static_cast<uint16_t>(coreTimers(tables).pdc0l - 2 * pair);
+    bit(tables, record, Op::BSF, coreTimers(tables).pwmcon1, kUpdateDisableBit);
+    moveWord(tables, record, dutyRegister, arguments[0]);
+    bit(tables, record, Op::BCF, coreTimers(tables).pwmcon1, kUpdateDisableBit);
     PushNoValue(record);
 }
 
 // SET_POWER_PWM_OVERRIDE(channel, override, value).
-void Pic18SetPowerPwmOverrideHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18SetPowerPwmOverrideHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                      std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    RequirePeripheralSequences(session, "SET_POWER_PWM_OVERRIDE");
+    RequirePeripheralSequences(tables, "SET_POWER_PWM_OVERRIDE");
     const int32_t override = ConstantArgument(arguments, 1, code::NumericExpressionExpected);
     const int32_t value = ConstantArgument(arguments, 2, code::NumericExpressionExpected);
     const OPERAND_RECORD& channel = arguments[0];
     if (!isConstant(channel)) throw Ecerror(code::NumericExpressionExpected);
     const uint8_t n = static_cast<uint8_t>(channel.value & 7);
     if (override > 0) {
-        bit(session, record, Op::BCF, coreTimers(session).ovdcond, n);
-        bit(session, record, value > 0 ? Op::BSF : Op::BCF, coreTimers(session).ovdcons, n);
+        bit(tables, record, Op::BCF, coreTimers(tables).ovdcond, n);
+        bit(tables, record, value > 0 ? Op::BSF : Op::BCF, coreTimers(tables).ovdcons, n);
     } else {
-        bit(session, record, Op::BSF, coreTimers(session).ovdcond, n);
+        bit(tables, record, Op::BSF, coreTimers(tables).ovdcond, n);
     }
     PushNoValue(record);
 }
 
 // SETUP_POWER_PWM_PINS(m0, m1, m2, m3): each pair off (0), complementary (1) or independent (2, 3);
 // the pattern maps to PWMCON1's pin-enable code.
-void Pic18SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record,
+void Pic18SetupPowerPwmPinsHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    RequirePeripheralSequences(session, "SETUP_POWER_PWM_PINS");
+    RequirePeripheralSequences(tables, "SETUP_POWER_PWM_PINS");
     int32_t pattern = 0;
     int32_t independent = 0;
     for (size_t k = 0; k < 4; ++k) {
@@ -481,7 +482,7 @@ void Pic18SetupPowerPwmPinsHandler(CompileSession& session, EXPR_RECORD& record,
     for (const auto& [p, c] : kCodes)
         if (p == pattern) enable = c;
     if (enable < 0) throw Ecerror(code::InvalidBuiltinParameters, "Invalid PWM combination");
-    PushAssign(record, NewRegOperand(coreTimers(session).pwmcon1), NewConstOperand((enable << 4) + independent));
+    PushAssign(record, NewRegOperand(coreTimers(tables).pwmcon1), NewConstOperand((enable << 4) + independent));
     PushNoValue(record);
 }
 

@@ -7,7 +7,7 @@
 
 #include "BuiltinSupport.h"
 #include "CodeLabels.h"
-#include "CompileSession.h"
+#include "BuiltinTables.h"
 #include "CopySupport.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -42,10 +42,10 @@ bool isHeldInFsr(const OPERAND_RECORD& place) { return place.kind == ok::Addr &&
 }  // namespace
 
 // FSR := the pointer (IRP with it under 16-bit pointers).
-void WordPointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
+void WordPointFsrAt(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
     OPERAND_RECORD target = fsr();
     OPERAND_RECORD value = pointer;
-    if (session.part().PointerSize() == 2) {
+    if (tables.part.PointerSize() == 2) {
         target.type = PointerTypeTo(type_code::Byte);
         if (value.kind == ok::Const) value.type = type_code::Word;
     } else if (value.kind != ok::Const && value.kind != ok::VarAddress) {
@@ -58,10 +58,10 @@ void WordPointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_
 namespace {
 
 // A pointer temporary of the record holding the place.
-OPERAND_RECORD pointerTemporary(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& place) {
+OPERAND_RECORD pointerTemporary(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& place) {
     const uint16_t type = PointerTypeTo(type_code::Byte);
     uint8_t status = code::NoErrors;
-    const uint8_t position = AllocScratch(record, session.types(), type, status);
+    const uint8_t position = AllocScratch(record, tables.types, type, status);
     if (status != code::NoErrors) throw Ecerror(status);
     const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type);
     OPERAND_RECORD value = isHeldInFsr(place) ? fsr() : place;
@@ -71,38 +71,38 @@ OPERAND_RECORD pointerTemporary(CompileSession& session, EXPR_RECORD& record, co
 }
 
 // Destination and source temporaries: a place held in W or FSR is taken before the other's load.
-std::pair<OPERAND_RECORD, OPERAND_RECORD> pointerTemporaries(CompileSession& session, EXPR_RECORD& record,
+std::pair<OPERAND_RECORD, OPERAND_RECORD> pointerTemporaries(const BuiltinTables& tables, EXPR_RECORD& record,
                                                              const OPERAND_RECORD& destination,
                                                              const OPERAND_RECORD& source) {
     if (source.kind == ok::W || isHeldInFsr(source)) {
-        const OPERAND_RECORD ps = pointerTemporary(session, record, source);
-        return {pointerTemporary(session, record, destination), ps};
+        const OPERAND_RECORD ps = pointerTemporary(tables, record, source);
+        return {pointerTemporary(tables, record, destination), ps};
     }
-    const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
-    return {pd, pointerTemporary(session, record, source)};
+    const OPERAND_RECORD pd = pointerTemporary(tables, record, destination);
+    return {pd, pointerTemporary(tables, record, source)};
 }
 
 void step(EXPR_RECORD& record, const OPERAND_RECORD& pointer) {
     PushOp3(record, pr_kind::Inc, pointer, pointer, NewConstOperand(1));
 }
 
-void stepFsr(CompileSession& session, EXPR_RECORD& record) {
-    PushInstruction(session, record, Op::IncF, fsr(), Dest::F);
+void stepFsr(const BuiltinTables& tables, EXPR_RECORD& record) {
+    PushInstruction(tables, record, Op::IncF, fsr(), Dest::F);
 }
 
 // The count of a copy loop; a wide count's outer counter is S3, which needs the large scratch area.
-CountedLoop loadCount(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end) {
+CountedLoop loadCount(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& count, uint16_t end) {
     const bool wide =
-        count.kind == ok::Const ? (count.value & 0xFFFF) > 0xFF : session.types().TypeByteSize(count.type) >= 2;
-    if (wide) session.part().UseLargeScratch();
-    return LoadCount(session, record, count, end, false);
+        count.kind == ok::Const ? (count.value & 0xFFFF) > 0xFF : tables.types.TypeByteSize(count.type) >= 2;
+    if (wide) tables.part.UseLargeScratch();
+    return LoadCount(tables, record, count, end, false);
 }
 
 // One byte from one place to the other, through S1 (FSR serves both).
-void crossByte(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pd, const OPERAND_RECORD& ps) {
-    WordPointFsrAt(session, record, ps);
+void crossByte(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& pd, const OPERAND_RECORD& ps) {
+    WordPointFsrAt(tables, record, ps);
     PushAssign(record, s1(), indf());
-    WordPointFsrAt(session, record, pd);
+    WordPointFsrAt(tables, record, pd);
     PushAssign(record, indf(), s1());
 }
 
@@ -114,15 +114,15 @@ struct TableIndex {
     bool large = false;
 };
 
-TableIndex tableIndex(CompileSession& session, EXPR_RECORD& record, const TableSource& source) {
+TableIndex tableIndex(const BuiltinTables& tables, EXPR_RECORD& record, const TableSource& source) {
     TableIndex index;
     index.large = source.large;
-    index.low = NewScratchOperandTyped(ReserveScratchByte(session, record), type_code::Byte);
+    index.low = NewScratchOperandTyped(ReserveScratchByte(tables, record), type_code::Byte);
     PushAssign(record, index.low, source.known ? NewConstOperand(source.start & 0xFF) : ByteOf(source.index, 0));
     if (!source.large) return index;
-    session.part().UseLargeScratch();
-    index.high = NewScratchOperandTyped(ReserveScratchByte(session, record), type_code::Byte);
-    const bool wideIndex = !source.known && session.types().TypeByteSize(source.index.type) >= 2;
+    tables.part.UseLargeScratch();
+    index.high = NewScratchOperandTyped(ReserveScratchByte(tables, record), type_code::Byte);
+    const bool wideIndex = !source.known && tables.types.TypeByteSize(source.index.type) >= 2;
     PushAssign(record, index.high,
                source.known ? NewConstOperand((source.start >> 8) & 0xFF)
                : wideIndex  ? ByteOf(source.index, 1)
@@ -131,58 +131,58 @@ TableIndex tableIndex(CompileSession& session, EXPR_RECORD& record, const TableS
 }
 
 // W := the element the index names.
-void readTable(CompileSession& session, EXPR_RECORD& record, const TableSource& source, const TableIndex& index) {
+void readTable(const BuiltinTables& tables, EXPR_RECORD& record, const TableSource& source, const TableIndex& index) {
     if (index.large) PushAssign(record, NewRegOperand(pseudo_register::ScratchByte3), index.high);
     PushAssign(record, NewWOperand(), index.low);
-    PushTableCall(session, record, source.table);
+    PushTableCall(tables, record, source.table);
 }
 
 // The index steps to the next element.
-void stepIndex(CompileSession& session, EXPR_RECORD& record, const TableIndex& index) {
-    PushInstruction(session, record, Op::IncF, index.low, Dest::F);
+void stepIndex(const BuiltinTables& tables, EXPR_RECORD& record, const TableIndex& index) {
+    PushInstruction(tables, record, Op::IncF, index.low, Dest::F);
     if (!index.large) return;
-    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
-    PushInstruction(session, record, Op::IncF, index.high, Dest::F);
+    PushBitInstruction(tables, record, Op::BTFSC, 3, kZeroBit);
+    PushInstruction(tables, record, Op::IncF, index.high, Dest::F);
 }
 
-void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+void copyStringFromRam(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                        const OPERAND_RECORD& source) {
     if (source.kind == ok::Const) throw Ecerror(code::ExpectingLvalue);
-    const auto [pd, ps] = pointerTemporaries(session, record, destination, source);
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
+    const auto [pd, ps] = pointerTemporaries(tables, record, destination, source);
+    const uint16_t loop = tables.labels.NewLabel();
+    const uint16_t end = tables.labels.NewLabel();
     PushLabelHere(record, loop);
-    crossByte(session, record, pd, ps);
-    PushInstruction(session, record, Op::MovF, s1(), Dest::F);
-    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
-    PushJump(session, record, end);
+    crossByte(tables, record, pd, ps);
+    PushInstruction(tables, record, Op::MovF, s1(), Dest::F);
+    PushBitInstruction(tables, record, Op::BTFSC, 3, kZeroBit);
+    PushJump(tables, record, end);
     step(record, pd);
     step(record, ps);
-    PushJump(session, record, loop);
+    PushJump(tables, record, loop);
     PushLabelHere(record, end);
 }
 
-void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+void copyStringFromTable(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                          const TableSource& source) {
-    const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
-    const TableIndex index = tableIndex(session, record, source);
-    WordPointFsrAt(session, record, pd);
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
+    const OPERAND_RECORD pd = pointerTemporary(tables, record, destination);
+    const TableIndex index = tableIndex(tables, record, source);
+    WordPointFsrAt(tables, record, pd);
+    const uint16_t loop = tables.labels.NewLabel();
+    const uint16_t end = tables.labels.NewLabel();
     PushLabelHere(record, loop);
-    readTable(session, record, source, index);
-    PushInstruction(session, record, Op::MovWF, indf());
-    PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
-    PushBitInstruction(session, record, Op::BTFSC, 3, kZeroBit);
-    PushJump(session, record, end);
-    stepIndex(session, record, index);
-    stepFsr(session, record);
-    PushJump(session, record, loop);
+    readTable(tables, record, source, index);
+    PushInstruction(tables, record, Op::MovWF, indf());
+    PushInstruction(tables, record, Op::IorLW, NewConstOperand(0));
+    PushBitInstruction(tables, record, Op::BTFSC, 3, kZeroBit);
+    PushJump(tables, record, end);
+    stepIndex(tables, record, index);
+    stepFsr(tables, record);
+    PushJump(tables, record, loop);
     PushLabelHere(record, end);
 }
 
 // A constant count small enough for byte moves: direct places byte by byte, or one side through FSR.
-bool copyUnrolled(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+bool copyUnrolled(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                   const OPERAND_RECORD& source, int32_t n) {
     const bool directD = IsDirectCopyOperand(destination);
     const bool directS = IsDirectCopyOperand(source);
@@ -191,9 +191,9 @@ bool copyUnrolled(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
         return true;
     }
     if (directD == directS || n > kUnrolledThroughPointer) return false;
-    WordPointFsrAt(session, record, directD ? source : destination);
+    WordPointFsrAt(tables, record, directD ? source : destination);
     for (int32_t k = 0; k < n; ++k) {
-        if (k > 0) stepFsr(session, record);
+        if (k > 0) stepFsr(tables, record);
         if (directD)
             PushAssign(record, DirectCopyByte(destination, k), indf());
         else
@@ -202,71 +202,71 @@ bool copyUnrolled(CompileSession& session, EXPR_RECORD& record, const OPERAND_RE
     return true;
 }
 
-void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+void copyBlockFromRam(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                       const OPERAND_RECORD& source, const OPERAND_RECORD& count) {
     if (isZeroCount(count)) return;
-    if (count.kind == ok::Const && copyUnrolled(session, record, destination, source, count.value & 0xFFFF)) return;
-    const auto [pd, ps] = pointerTemporaries(session, record, destination, source);
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CountedLoop counter = loadCount(session, record, count, end);
+    if (count.kind == ok::Const && copyUnrolled(tables, record, destination, source, count.value & 0xFFFF)) return;
+    const auto [pd, ps] = pointerTemporaries(tables, record, destination, source);
+    const uint16_t loop = tables.labels.NewLabel();
+    const uint16_t end = tables.labels.NewLabel();
+    const CountedLoop counter = loadCount(tables, record, count, end);
     PushLabelHere(record, loop);
-    crossByte(session, record, pd, ps);
+    crossByte(tables, record, pd, ps);
     step(record, pd);
     step(record, ps);
-    CloseCountedLoop(session, record, counter, loop);
+    CloseCountedLoop(tables, record, counter, loop);
     PushLabelHere(record, end);
 }
 
-void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+void copyBlockFromTable(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                         const TableSource& source, const OPERAND_RECORD& count) {
     if (isZeroCount(count)) return;
-    const ProcedureStore& store = session.procedures();
+    const ProcedureStore& store = tables.procedures;
     if (count.kind == ok::Const && source.known) {
         const int32_t n = count.value & 0xFFFF;
         const bool direct = IsDirectCopyOperand(destination);
         if (n <= (direct ? kUnrolledTableDirect : kUnrolledThroughPointer)) {
-            if (!direct) WordPointFsrAt(session, record, destination);
+            if (!direct) WordPointFsrAt(tables, record, destination);
             for (int32_t k = 0; k < n; ++k) {
                 const OPERAND_RECORD byte = NewConstOperand(
                     store.GetConstTableValue(source.table, static_cast<uint32_t>(source.start + k)) & 0xFF);
                 if (direct) {
                     PushAssign(record, DirectCopyByte(destination, k), byte);
                 } else {
-                    if (k > 0) stepFsr(session, record);
+                    if (k > 0) stepFsr(tables, record);
                     PushAssign(record, indf(), byte);
                 }
             }
             return;
         }
     }
-    const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
-    const TableIndex index = tableIndex(session, record, source);
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CountedLoop counter = loadCount(session, record, count, end);
-    WordPointFsrAt(session, record, pd);
+    const OPERAND_RECORD pd = pointerTemporary(tables, record, destination);
+    const TableIndex index = tableIndex(tables, record, source);
+    const uint16_t loop = tables.labels.NewLabel();
+    const uint16_t end = tables.labels.NewLabel();
+    const CountedLoop counter = loadCount(tables, record, count, end);
+    WordPointFsrAt(tables, record, pd);
     PushLabelHere(record, loop);
-    readTable(session, record, source, index);
-    PushInstruction(session, record, Op::MovWF, indf());
-    stepIndex(session, record, index);
-    stepFsr(session, record);
-    CloseCountedLoop(session, record, counter, loop);
+    readTable(tables, record, source, index);
+    PushInstruction(tables, record, Op::MovWF, indf());
+    stepIndex(tables, record, index);
+    stepFsr(tables, record);
+    CloseCountedLoop(tables, record, counter, loop);
     PushLabelHere(record, end);
 }
 
 // The value (a constant or S1) through INDF, FSR stepped after each byte.
-void fill(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination, const OPERAND_RECORD& value,
-          const OPERAND_RECORD& count) {
-    const OPERAND_RECORD pd = pointerTemporary(session, record, destination);
-    const uint16_t loop = session.labels().NewLabel();
-    const uint16_t end = session.labels().NewLabel();
-    const CountedLoop counter = loadCount(session, record, count, end);
-    WordPointFsrAt(session, record, pd);
+void fill(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& destination,
+          const OPERAND_RECORD& value, const OPERAND_RECORD& count) {
+    const OPERAND_RECORD pd = pointerTemporary(tables, record, destination);
+    const uint16_t loop = tables.labels.NewLabel();
+    const uint16_t end = tables.labels.NewLabel();
+    const CountedLoop counter = loadCount(tables, record, count, end);
+    WordPointFsrAt(tables, record, pd);
     PushLabelHere(record, loop);
     PushAssign(record, indf(), value);
-    stepFsr(session, record);
-    CloseCountedLoop(session, record, counter, loop);
+    stepFsr(tables, record);
+    CloseCountedLoop(tables, record, counter, loop);
     PushLabelHere(record, end);
 }
 
@@ -274,19 +274,19 @@ const CopyForms kCopyForms = {copyStringFromRam, copyStringFromTable, copyBlockF
 
 }  // namespace
 
-void WordStrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void WordStrcpyHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t) {
-    CompileStrcpy(session, record, arguments, kCopyForms);
+    CompileStrcpy(tables, record, arguments, kCopyForms);
 }
 
-void WordMemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void WordMemcpyHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t) {
-    CompileMemcpy(session, record, arguments, kCopyForms);
+    CompileMemcpy(tables, record, arguments, kCopyForms);
 }
 
-void WordMemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void WordMemsetHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t) {
-    CompileMemset(session, record, arguments, kCopyForms);
+    CompileMemset(tables, record, arguments, kCopyForms);
 }
 
 }  // namespace zul::compiler

@@ -7,12 +7,12 @@
 namespace zul::compiler {
 
 // FSR := a pointer (IRP with it under 16-bit pointers).
-void WordPointFsrAt(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& pointer);
-void WordStrcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void WordPointFsrAt(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& pointer);
+void WordStrcpyHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t extra);
-void WordMemcpyHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void WordMemcpyHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t extra);
-void WordMemsetHandler(CompileSession& session, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+void WordMemsetHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
                        uint16_t extra);
 
 }  // namespace zul::compiler

@@ -6,25 +6,25 @@
 #include "ErrorTable.h"
 #include "FloatRoutines.h"
 #include "MulDivRoutines.h"
-#include "SessionPrograms.h"
+#include "ParseTables.h"
 #include "Target.h"
 
 namespace zul::wordcore {
 
 using namespace compiler;
 
-void WordSequences::ExpandMulDivOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
+void WordSequences::ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
     static const MulDivForms kForms{isa::Op::RLF, isa::Op::RRF, {}, {}};
-    ExpandMulDivToRoutine(ParseTablesOf(session), record, status, kForms);
+    ExpandMulDivToRoutine(tables, record, status, kForms);
 }
 
-void WordSequences::ExpandFloatOperator(CompileSession& session, EXPR_RECORD& record, uint8_t& status) const {
-    ExpandFloatToRoutine(ParseTablesOf(session), record, status);
+void WordSequences::ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
+    ExpandFloatToRoutine(tables, record, status);
 }
 
-uint16_t WordSequences::FloatConversionRoutine(CompileSession& session, FloatConversion conversion,
+uint16_t WordSequences::FloatConversionRoutine(const ParseTables& tables, FloatConversion conversion,
                                                uint8_t& status) const {
-    return FloatConversionToRoutine(ParseTablesOf(session), conversion, status);
+    return FloatConversionToRoutine(tables, conversion, status);
 }
 
 }  // namespace zul::wordcore

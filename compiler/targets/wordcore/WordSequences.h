@@ -18,29 +18,31 @@ public:
     virtual uint16_t PageSelectBit(int n) const { return n == 0 ? sfr::PageBit0 : sfr::PageBit1; }
 
     // WordMulDivRoutines.cpp.
-    void ExpandMulDivOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    void ExpandMulDivOperator(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
     // The shared float routines (FloatRoutines); the 12-bit core, without SUBLW, gets error 36.
-    void ExpandFloatOperator(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    void ExpandFloatOperator(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
                              uint8_t& status) const override;
-    uint16_t FloatConversionRoutine(compiler::CompileSession& session, compiler::FloatConversion conversion,
+    uint16_t FloatConversionRoutine(const compiler::ParseTables& tables, compiler::FloatConversion conversion,
                                     uint8_t& status) const override;
 
-    void GenTableElementRead(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    void GenTableElementRead(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
                              const compiler::TableElementRead& element, uint8_t& status) const override;
-    void PushStartupSettings(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const override;
-    void PushClearRamRange(compiler::CompileSession& session, compiler::EXPR_RECORD& record, uint16_t first,
+    void PushStartupSettings(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record,
+                             bool ramWrittenFirst) const override;
+    void PushClearRamRange(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record, uint16_t first,
                            uint16_t last) const override;
-    void PushSaveAreaFlag(compiler::CompileSession&, compiler::EXPR_RECORD&, uint16_t) const override {}
+    void PushSaveAreaFlag(const compiler::BuiltinTables&, compiler::EXPR_RECORD&, uint16_t) const override {}
     // On parts of two or more pages: the page bits as placeholders, then GOTO 49, the placeholders
     // set to the label's page when labels are resolved.
-    bool PushJumpToAnyPage(compiler::CompileSession& session, compiler::EXPR_RECORD& record,
+    bool PushJumpToAnyPage(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record,
                            uint16_t label) const override;
     // MOVLW 0x9F; ANDWF STATUS,F: RP1 and RP0 cleared, IRP kept (2 cycles). None where the scratch
     // bytes lie in RAM every bank shares (the delays and their routines run in any bank there), nor
     // on the 12-bit core.
-    uint32_t PushFixedBankZeroSelect(compiler::CompileSession& session, compiler::EXPR_RECORD& record) const override;
-    bool PushTwoWordAsmInstruction(compiler::CompileSession&, compiler::EXPR_RECORD&, uint8_t,
+    uint32_t PushFixedBankZeroSelect(const compiler::BuiltinTables& tables,
+                                     compiler::EXPR_RECORD& record) const override;
+    bool PushTwoWordAsmInstruction(const compiler::BuiltinTables&, compiler::EXPR_RECORD&, uint8_t,
                                    const compiler::OPERAND_RECORD&, const compiler::OPERAND_RECORD&,
                                    bool) const override {
         return false;

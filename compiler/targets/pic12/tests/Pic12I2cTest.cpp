@@ -59,7 +59,7 @@ TEST(Pic12I2c, SoftwareBusNeedsOnlyTheDelayClock) {
     // I2C_POLL is W := 0.
     EXPR_RECORD record;
     InitExprRecord(record);
-    I2cPollHandler(s.session, record, {}, 0);
+    I2cPollHandler(s.session.builtins().tables(), record, {}, 0);
     ASSERT_GE(record.top, 2);
     EXPECT_EQ(record.items[record.top - 1].b.kind, operand_kind::Const);
     EXPECT_EQ(record.items[record.top - 1].b.value, 0);

@@ -109,7 +109,6 @@ private:
     std::unique_ptr<InterruptSources> interrupts_;
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<ConfigurationWords> configurationWords_;
-    std::unique_ptr<BuiltinLibrary> builtins_;
     std::unique_ptr<DebugLog> debugLog_;
     std::unique_ptr<CodeLabels> labels_;
     std::unique_ptr<IdentifierTable> identifiers_;
@@ -119,6 +118,7 @@ private:
     std::unique_ptr<ProcedureStore> procedures_;
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<RomData> romData_;
+    std::unique_ptr<BuiltinLibrary> builtins_;
     std::unique_ptr<StartupCode> startup_;
     BUILD_CONTROL_RECORD buildControl_;
 };
