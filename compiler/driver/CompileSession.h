@@ -1,4 +1,4 @@
-// CompileSession: everything one COMPILE call works on.
+// CompileSession: the tables of one COMPILE call, which the compile driver makes and owns.
 //
 // In: the library's target, the copied arguments and the ground the compile driver made before the
 // session (CompileGround.h: the paths, the output-file list, the diagnostics, the progress calls and
@@ -6,11 +6,12 @@
 // callback to make a ground of its own from.
 // Out: one object that owns the other tables of the compile — the device database, the directives,
 // the selected part with its interrupt sources and configuration words, the built-in library, the
-// identifier table and types, the code labels, the procedures, the segment map and program memory —
-// each reachable from the session, as are the ground's. The parsers, what answers GETENV, the call
-// tree and the COFF objects of #import are the compile's own, made beside the session where their
-// stages run and handed to them (CompileDriver.cpp). A session is made fresh for every COMPILE, so
-// nothing of one compile can reach the next.
+// identifier table and types, the code labels, the procedures, the segment map and program memory.
+// No stage takes the session: the driver hands each stage the value of what it reads and fills
+// (ParseTables, CodeTables, the built-in library's BuiltinTables, LinkedProgram, FileOutput; made in
+// SessionPrograms.cpp), and the parsers, what answers GETENV, the call tree and the COFF objects of
+// #import are the compile's own, made beside the session where their stages run (CompileDriver.cpp).
+// A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
 #include "BuildControl.h"

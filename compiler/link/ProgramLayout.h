@@ -31,7 +31,6 @@
 namespace zul::compiler {
 
 class CallTree;
-class CompileSession;
 class InstructionSink;
 class SizeOptimizer;
 class TargetLayout;
