@@ -200,10 +200,10 @@ void SymbolMap::writeMemorySpaces(std::ostream& out) {
     IdentifierTable& ids = linked_.identifiers;
     const UserNames& names = linked_.userNames;
     for (uint8_t index = 1; index <= ids.MemoryTypeCount(); ++index) {
-        const MEMORY_TYPE_RECORD& type = ids.MemoryType(index);
+        const MemoryTypeRecord& type = ids.MemoryType(index);
         if (type.readFunction == 0 && type.writeFunction == 0) continue;
         for (uint8_t r = 0; r < type.rangeCount; ++r) {
-            const MEMORY_TYPE_RECORD::Range& range = type.ranges[r];
+            const MemoryTypeRecord::Range& range = type.ranges[r];
             const uint32_t end = range.start + range.length - 1;
             out << "\nUser Memory space: " << names.GetUserIdName(type.name) << ", Range: " << ToHex4(range.start)
                 << " to " << ToHex4(end) << '\n';

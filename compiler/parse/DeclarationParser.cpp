@@ -547,7 +547,7 @@ void DeclarationParser::ParseDeclarationList(uint32_t attributes, uint16_t type,
 namespace {
 
 // The bits of the scalar (or struct, or pointer) element of an array description.
-uint32_t scalarBits(const TYPE_DESCRIPTION& description) {
+uint32_t scalarBits(const TypeDescription& description) {
     uint64_t elements = 1;
     for (uint16_t k = 0; k < std::min<uint16_t>(description.dimensionCount, kMaxDimensions); ++k)
         elements *= description.dimensions[k] == 0xFFFF ? 1 : description.dimensions[k];
@@ -555,7 +555,7 @@ uint32_t scalarBits(const TYPE_DESCRIPTION& description) {
 }
 
 // The bits of one element at a level of an array description (level 1 is the outermost dimension).
-uint32_t elementBitsAt(const TYPE_DESCRIPTION& description, unsigned level) {
+uint32_t elementBitsAt(const TypeDescription& description, unsigned level) {
     uint64_t bits = scalarBits(description);
     for (unsigned k = level; k < std::min<unsigned>(description.dimensionCount, kMaxDimensions); ++k)
         bits *= description.dimensions[k];
@@ -577,7 +577,7 @@ void DeclarationParser::ParseInitializer(uint16_t id, uint8_t& status) {
     if (status != code::NoErrors) return;
     StartupCode& startup = startup_;
     InitialImage& image = startup.image();
-    const TYPE_DESCRIPTION description = tables_.types.DescribeType(id);
+    const TypeDescription description = tables_.types.DescribeType(id);
     image.Clear();
     if (!ids_.IdHasAttribute(id_attr::OpenArray, id)) image.FillZero((ids_.GetIdBitSize(id) + 7) / 8);
 
@@ -600,7 +600,7 @@ void DeclarationParser::ParseInitializer(uint16_t id, uint8_t& status) {
     }
 }
 
-void DeclarationParser::ParseInitializerValue(const TYPE_DESCRIPTION& description, uint32_t position, unsigned level,
+void DeclarationParser::ParseInitializerValue(const TypeDescription& description, uint32_t position, unsigned level,
                                               uint8_t& status) {
     if (status != code::NoErrors) return;
     const unsigned dimensions = std::min<unsigned>(description.dimensionCount, kMaxDimensions);
@@ -649,7 +649,7 @@ void DeclarationParser::parseStringInitializer(uint32_t position, uint16_t dimen
 
 // A value, or "}" for a value not given (0). The address of a variable at a fixed address is that
 // constant address; any other address needs an element of a pointer's size.
-void DeclarationParser::parseScalarInitializer(const TYPE_DESCRIPTION& description, uint32_t position,
+void DeclarationParser::parseScalarInitializer(const TypeDescription& description, uint32_t position,
                                                uint32_t elementBits, uint8_t& status) {
     if (peek() == token::CloseBrace) return;
     if (constants_ == nullptr) {
@@ -683,8 +683,7 @@ void DeclarationParser::parseScalarInitializer(const TYPE_DESCRIPTION& descripti
     image.SetInitialAddress(position, static_cast<uint16_t>(offset), target, width);
 }
 
-void DeclarationParser::parseStructInitializer(const TYPE_DESCRIPTION& description, uint32_t position,
-                                               uint8_t& status) {
+void DeclarationParser::parseStructInitializer(const TypeDescription& description, uint32_t position, uint8_t& status) {
     const uint16_t structure = description.base;
     if (ids_.entry(structure).kind == id_kind::Unio) {
         tables_.diagnostics.SetError(status, code::UnionInitialization);

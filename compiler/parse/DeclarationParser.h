@@ -60,7 +60,7 @@ public:
     void ParseDeclarator(uint8_t& status, uint16_t type, uint32_t attributes, uint16_t& id, bool bit, bool typedefFlag,
                          uint16_t parent, uint16_t name, uint8_t declarationClass);
     void ParseInitializer(uint16_t id, uint8_t& status);
-    void ParseInitializerValue(const TYPE_DESCRIPTION& description, uint32_t position, unsigned level, uint8_t& status);
+    void ParseInitializerValue(const TypeDescription& description, uint32_t position, unsigned level, uint8_t& status);
     void DeclareFunctionHeader(uint16_t name, uint16_t type, uint32_t attributes, uint8_t& status);
     void CheckParameterAgainstPrototype(uint8_t& status, uint16_t type, uint32_t attributes, uint16_t& id,
                                         uint16_t function, unsigned n);
@@ -96,9 +96,9 @@ private:
     uint16_t nthParameter(uint16_t function, unsigned n) const;
     void parseOldStyleDimensions(uint16_t parameter, uint8_t& status);
     void parseStringInitializer(uint32_t position, uint16_t dimension, uint8_t& status);
-    void parseScalarInitializer(const TYPE_DESCRIPTION& description, uint32_t position, uint32_t elementBits,
+    void parseScalarInitializer(const TypeDescription& description, uint32_t position, uint32_t elementBits,
                                 uint8_t& status);
-    void parseStructInitializer(const TYPE_DESCRIPTION& description, uint32_t position, uint8_t& status);
+    void parseStructInitializer(const TypeDescription& description, uint32_t position, uint8_t& status);
     void buildConstantTable(uint16_t id, uint8_t& status);
 
     const ParseTables tables_;

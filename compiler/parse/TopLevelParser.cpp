@@ -292,7 +292,7 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status) {
     take(status);
     if (peek() == token::Identifier) take(status);
     if (!expectToken(token::Less, code::ExpectingLess, status)) return;
-    MEMORY_TYPE_RECORD record;
+    MemoryTypeRecord record;
     if (peek() == token::Comma) {
         take(status);
     } else {
@@ -322,7 +322,7 @@ void TopLevelParser::ParseTypemodDeclaration(uint8_t& status) {
             diagnostics.SetError(status, code::TypemodRangeInvalid);
             break;
         }
-        MEMORY_TYPE_RECORD::Range& range = record.ranges[record.rangeCount++];
+        MemoryTypeRecord::Range& range = record.ranges[record.rangeCount++];
         range.start = static_cast<uint32_t>(expressions.ParseConstExpr(status));
         expectToken(token::Comma, code::ExpectComma, status);
         range.length = static_cast<uint32_t>(expressions.ParseConstExpr(status));

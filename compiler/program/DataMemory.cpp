@@ -543,14 +543,14 @@ void DataMemory::SetImportedSymbolAddress(uint16_t id, uint16_t address) {
 
 namespace {
 
-bool rangesOverlap(const MEMORY_TYPE_RECORD::Range& a, const MEMORY_TYPE_RECORD::Range& b) {
+bool rangesOverlap(const MemoryTypeRecord::Range& a, const MemoryTypeRecord::Range& b) {
     // Two ranges that start at the same address overlap as well.
     return b.start >= a.start && b.start <= a.start + a.length;
 }
 
 }  // namespace
 
-void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_t& status) {
+void DataMemory::DeclareTypemod(uint16_t name, MemoryTypeRecord record, uint8_t& status) {
     if (status != code::NoErrors) return;
     IdentifierTable& ids = identifiers_;
     Diagnostics& diagnostics = diagnostics_;
@@ -586,7 +586,7 @@ void DataMemory::DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_
     // Ordinary RAM: the allocator must not use it for anything else.
     bool failed = false;
     for (uint8_t r = 0; r < record.rangeCount && !failed; ++r) {
-        const MEMORY_TYPE_RECORD::Range& range = record.ranges[r];
+        const MemoryTypeRecord::Range& range = record.ranges[r];
         for (uint32_t k = 0; k < range.length && !failed; ++k)
             failed = part_.ReserveRamByte(range.start + k) != ram_reserve::Done;
     }
@@ -600,11 +600,11 @@ void DataMemory::PlaceInTypemod(uint16_t id, uint8_t& status) {
     bool found = false;
     if (index != 0 && index <= ids.MemoryTypeCount()) {
         ids.side(id).memoryType = index;
-        MEMORY_TYPE_RECORD& record = ids.MemoryType(index);
+        MemoryTypeRecord& record = ids.MemoryType(index);
         const uint32_t bits = ids.GetIdBitSize(id);
         const uint32_t bytes = (bits + 7) / 8;
         for (uint8_t r = 0; r < record.rangeCount && !found; ++r) {
-            MEMORY_TYPE_RECORD::Range& range = record.ranges[r];
+            MemoryTypeRecord::Range& range = record.ranges[r];
             if (range.length - range.used < bytes) continue;
             const uint32_t address = range.start + range.used;
             e.location = static_cast<uint16_t>(bits == 1 ? address * 8 : address);

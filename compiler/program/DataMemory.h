@@ -31,7 +31,7 @@ class SelectedPart;
 class Target;
 class Types;
 class UserNames;
-struct MEMORY_TYPE_RECORD;
+struct MemoryTypeRecord;
 
 struct RamUsageCounts {
     unsigned freeAfterGlobals = 0;  // free bytes of the committed map
@@ -62,7 +62,7 @@ public:
     // #byte, #bit and #locate: the alias form (target != 0; value the offset) or the address form
     // (value the address, the bit address for #bit). Returns the byte count to reserve.
     uint16_t DeclareLocatedVariable(bool bit, uint16_t name, uint16_t target, uint8_t& status, uint32_t value);
-    void DeclareTypemod(uint16_t name, MEMORY_TYPE_RECORD record, uint8_t& status);
+    void DeclareTypemod(uint16_t name, MemoryTypeRecord record, uint8_t& status);
     void PlaceInTypemod(uint16_t id, uint8_t& status);
 
     // --- the call-tree layout, phase B ---

@@ -73,7 +73,7 @@ IdentifierTable::IdentifierTable(Diagnostics& diagnostics, SourceReader& reader,
 
 void IdentifierTable::Reset() {
     entries_.assign(kFirstId, ID_ENTRY());
-    sides_.assign(kFirstId, ID_SIDE_FIELDS());
+    sides_.assign(kFirstId, IdSideFields());
     pendingTypeRefs_.clear();
     memoryTypes_.clear();
     currentMemoryType_ = 0;
@@ -88,12 +88,12 @@ ID_ENTRY& IdentifierTable::entry(uint16_t id) {
 
 const ID_ENTRY& IdentifierTable::entry(uint16_t id) const { return const_cast<IdentifierTable*>(this)->entry(id); }
 
-ID_SIDE_FIELDS& IdentifierTable::side(uint16_t id) {
+IdSideFields& IdentifierTable::side(uint16_t id) {
     entry(id);
     return sides_[id];
 }
 
-const ID_SIDE_FIELDS& IdentifierTable::side(uint16_t id) const { return const_cast<IdentifierTable*>(this)->side(id); }
+const IdSideFields& IdentifierTable::side(uint16_t id) const { return const_cast<IdentifierTable*>(this)->side(id); }
 
 template <typename F>
 auto IdentifierTable::atFileLevel(F f) {
@@ -159,7 +159,7 @@ uint16_t IdentifierTable::DeclareIdentifier(uint16_t name, uint8_t kind, uint16_
         (parent < 9 || !parentIsStructure))
         reader_.AppendLineMarker("T" + std::to_string(id));
 
-    ID_SIDE_FIELDS side;
+    IdSideFields side;
     side.blockDepth = kind == id_kind::Labe ? 0 : blockDepth_;
     side.bitsHigh = static_cast<uint8_t>(bits >> 16);
     side.declaredAt = scanner_.currentPosition();
@@ -214,7 +214,7 @@ void IdentifierTable::InsertIdentifierAt(uint16_t at, const ID_ENTRY& entry) {
     reader_.RenumberIdMarkers(at);
     if (scope_ >= at) ++scope_;
 
-    ID_SIDE_FIELDS side;
+    IdSideFields side;
     side.blockDepth = blockDepth_;
     side.declaredAt = scanner_.currentPosition();
     entries_.insert(entries_.begin() + at, entry);
@@ -227,7 +227,7 @@ uint16_t IdentifierTable::AddIdentifierEntry(const ID_ENTRY& imported) {
     ID_ENTRY e = imported;
     e.entries = e.kind == id_kind::Proc ? id : 0;
     entries_.push_back(e);
-    sides_.push_back(ID_SIDE_FIELDS());
+    sides_.push_back(IdSideFields());
     return id;
 }
 
@@ -395,7 +395,7 @@ uint32_t IdentifierTable::TypemodAddressOfId(uint16_t id) const {
 
 uint16_t IdentifierTable::TypemodAccessFunction(uint8_t memoryType, int which) const {
     if (memoryType == 0 || memoryType > memoryTypes_.size()) return 0;
-    const MEMORY_TYPE_RECORD& record = memoryTypes_[memoryType - 1u];
+    const MemoryTypeRecord& record = memoryTypes_[memoryType - 1u];
     return which == 1 ? record.readFunction : record.writeFunction;
 }
 
@@ -419,7 +419,7 @@ uint32_t IdentifierTable::ParameterBytes() const {
     return bytes;
 }
 
-uint8_t IdentifierTable::AppendMemoryType(const MEMORY_TYPE_RECORD& record) {
+uint8_t IdentifierTable::AppendMemoryType(const MemoryTypeRecord& record) {
     if (memoryTypes_.size() >= 255) throw Ecerror(code::CompilerLimitReached, "too many memory types");
     memoryTypes_.push_back(record);
     return static_cast<uint8_t>(memoryTypes_.size());

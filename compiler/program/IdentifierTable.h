@@ -131,7 +131,7 @@ std::array<uint8_t, kIdEntrySize> PackIdEntry(const ID_ENTRY& entry);
 ID_ENTRY UnpackIdEntry(const std::array<uint8_t, kIdEntrySize>& bytes);
 
 // The side fields of one id.
-struct ID_SIDE_FIELDS {
+struct IdSideFields {
     uint8_t blockDepth = 0;
     uint8_t aliasOffset = 0;
     uint8_t memoryType = 0;
@@ -142,7 +142,7 @@ struct ID_SIDE_FIELDS {
 };
 
 // A #TYPEMOD memory type.
-struct MEMORY_TYPE_RECORD {
+struct MemoryTypeRecord {
     struct Range {
         uint32_t start = 0;
         uint32_t length = 0;
@@ -172,8 +172,8 @@ public:
     // Throw std::out_of_range for an id that was not declared.
     ID_ENTRY& entry(uint16_t id);
     const ID_ENTRY& entry(uint16_t id) const;
-    ID_SIDE_FIELDS& side(uint16_t id);
-    const ID_SIDE_FIELDS& side(uint16_t id) const;
+    IdSideFields& side(uint16_t id);
+    const IdSideFields& side(uint16_t id) const;
 
     // --- scope ---
 
@@ -243,8 +243,8 @@ public:
 
     // --- #TYPEMOD memory types (indexes from 1) ---
 
-    uint8_t AppendMemoryType(const MEMORY_TYPE_RECORD& record);
-    MEMORY_TYPE_RECORD& MemoryType(uint8_t index) { return memoryTypes_.at(index - 1u); }
+    uint8_t AppendMemoryType(const MemoryTypeRecord& record);
+    MemoryTypeRecord& MemoryType(uint8_t index) { return memoryTypes_.at(index - 1u); }
     uint8_t MemoryTypeCount() const { return static_cast<uint8_t>(memoryTypes_.size()); }
     uint8_t CurrentMemoryType() const { return currentMemoryType_; }
 
@@ -280,14 +280,14 @@ private:
     CodeLabels& labels_;
     Types* types_ = nullptr;
     std::vector<ID_ENTRY> entries_;  // index = id; 0 to 16 unused
-    std::vector<ID_SIDE_FIELDS> sides_;
+    std::vector<IdSideFields> sides_;
     struct PendingTypeRef {
         uint16_t id;
         uint16_t name;
         bool used;
     };
     std::vector<PendingTypeRef> pendingTypeRefs_;
-    std::vector<MEMORY_TYPE_RECORD> memoryTypes_;
+    std::vector<MemoryTypeRecord> memoryTypes_;
     uint8_t currentMemoryType_ = 0;
     uint16_t scope_ = 0;
     uint8_t blockDepth_ = 0;

@@ -151,8 +151,8 @@ uint16_t Types::FunctionPointerTypeOf(uint16_t code) const {
     return 0;
 }
 
-TYPE_DESCRIPTION Types::DescribeType(uint16_t code) const {
-    TYPE_DESCRIPTION d;
+TypeDescription Types::DescribeType(uint16_t code) const {
+    TypeDescription d;
     const uint16_t b = withoutPointer(code);
     d.isConst = has(b, id_attr::Const);
     d.bitSize = ids_.GetIdBitSize(b);

@@ -21,7 +21,7 @@ class IdentifierTable;
 class SelectedPart;
 
 // What DescribeType tells of a type.
-struct TYPE_DESCRIPTION {
+struct TypeDescription {
     bool isConst = false;
     uint32_t bitSize = 0;
     uint16_t dimensionCount = 0;
@@ -55,7 +55,7 @@ public:
     bool IsArrayParameter(uint16_t code) const;
     bool IsBitType(uint16_t code) const;
     uint16_t FunctionPointerTypeOf(uint16_t code) const;
-    TYPE_DESCRIPTION DescribeType(uint16_t code) const;
+    TypeDescription DescribeType(uint16_t code) const;
 
     // The member called name of the struct or union that base (a variable or type, bit 15 for a
     // pointer) leads to; status 9, 47, 48 or 55 and 0 otherwise. With walk, the attributes along the

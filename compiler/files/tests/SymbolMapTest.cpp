@@ -161,7 +161,7 @@ TEST_F(Symbols, BlocksAfterTheDataAddresses) {
     ids.FindOrDeclareLabel(true, name("again"), label, other, status);
     placed.labels = {{label, 0x123}};
     ids.SetCurrentScope(0);
-    MEMORY_TYPE_RECORD external;
+    MemoryTypeRecord external;
     external.readFunction = name("main");
     external.ranges[0] = {0x2000, 0x100, 0};
     external.rangeCount = 1;

@@ -387,7 +387,7 @@ TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction) {
     IdentifierTable& ids = tables.identifiers;
     const uint16_t reader = tables.userNames.InternUserId("read_ext");
     const uint16_t readerId = ids.DeclareGeneratedFunction(reader, 1, 3, Word);
-    MEMORY_TYPE_RECORD memory;
+    MemoryTypeRecord memory;
     memory.readFunction = reader;
     const uint8_t memoryType = ids.AppendMemoryType(memory);
 

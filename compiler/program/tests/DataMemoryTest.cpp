@@ -282,9 +282,9 @@ TEST_F(Allocation, TwiceLocatedIsAnError) {
 
 // --- #TYPEMOD --------------------------------------------------------------------------------------
 
-MEMORY_TYPE_RECORD memoryType(std::initializer_list<std::pair<uint32_t, uint32_t>> ranges, uint16_t read = 0,
-                              uint16_t write = 0, uint8_t kind = 3) {
-    MEMORY_TYPE_RECORD record;
+MemoryTypeRecord memoryType(std::initializer_list<std::pair<uint32_t, uint32_t>> ranges, uint16_t read = 0,
+                            uint16_t write = 0, uint8_t kind = 3) {
+    MemoryTypeRecord record;
     record.kind = kind;
     record.readFunction = read;
     record.writeFunction = write;
@@ -301,7 +301,7 @@ TEST_F(Allocation, TypemodDeclarationsAreChecked) {
 
     const struct {
         const char* name;
-        MEMORY_TYPE_RECORD record;
+        MemoryTypeRecord record;
         uint8_t expected;
     } cases[] = {
         {"m1", memoryType({{0x100, 0x10}, {0x108, 4}}), code::TypemodRangeInvalid},

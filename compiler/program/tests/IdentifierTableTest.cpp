@@ -380,7 +380,7 @@ TEST_F(Identifiers, ImportedEntriesAndThePackedLayout) {
 }
 
 TEST_F(Identifiers, MemoryTypes) {
-    MEMORY_TYPE_RECORD record;
+    MemoryTypeRecord record;
     record.name = name("eeprom");
     record.readFunction = name("read_ext");
     record.writeFunction = name("write_ext");

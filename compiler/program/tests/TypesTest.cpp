@@ -113,7 +113,7 @@ TEST_F(TypeWalks, DescribeType) {
     ids.entry(grid).entries = 3;
     declare("", id_kind::Subs, 0, 0, 0, grid);
     ids.entry(static_cast<uint16_t>(grid + 1)).entries = 4;
-    TYPE_DESCRIPTION d = types.DescribeType(grid);
+    TypeDescription d = types.DescribeType(grid);
     EXPECT_TRUE(d.isConst);
     EXPECT_EQ(d.bitSize, 96u);
     EXPECT_EQ(d.dimensionCount, 2);
