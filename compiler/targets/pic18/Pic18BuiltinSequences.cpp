@@ -16,7 +16,6 @@ constexpr uint16_t kWreg = 0xFE8;
 constexpr uint16_t kProdl = 0xFF3;  // PRODH follows
 constexpr uint16_t kTblptrh = 0xFF7;
 constexpr uint16_t kPclatu = 0xFFB;
-constexpr uint16_t kPostinc0 = 0xFEE;
 constexpr uint8_t kNegativeBit = 4;  // STATUS
 
 void pic18FileOp(CompileSession& session, EXPR_RECORD& record, Op op, uint16_t file, Dest dest = Dest::F) {
@@ -30,12 +29,12 @@ void Pic18BuiltinSequences::PushShiftThroughPointer(CompileSession& session, EXP
                                                     bool left) const {
     const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     if (!left)
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::MovF, registers.preinc0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::MovF, kPic18Fsr0.preinc0);
     if (left) {
         pic18FileOp(session, record, Op::RLCF, registers.indf0);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::RLCF, registers.preinc0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::RLCF, kPic18Fsr0.preinc0);
     } else {
-        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(session, record, Op::RRCF, registers.postdec0);
+        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(session, record, Op::RRCF, kPic18Fsr0.postdec0);
     }
 }
 
@@ -48,19 +47,19 @@ void Pic18BuiltinSequences::PushRotateThroughPointer(CompileSession& session, EX
         PushInstruction(session, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(bytes - 1)));
         pic18FileOp(session, record, Op::AddWF, registers.fsr0l);
         pic18FileOp(session, record, Op::RLCF, registers.indf0, Dest::W);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::MovF, registers.postdec0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::MovF, kPic18Fsr0.postdec0);
         pic18FileOp(session, record, Op::RLCF, registers.indf0);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::RLCF, registers.preinc0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::RLCF, kPic18Fsr0.preinc0);
     } else {
         pic18FileOp(session, record, Op::RRCF, registers.indf0, Dest::W);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::MovF, registers.postinc0);
-        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(session, record, Op::RRCF, registers.postdec0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(session, record, Op::MovF, kPic18Fsr0.postinc0);
+        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(session, record, Op::RRCF, kPic18Fsr0.postdec0);
     }
 }
 
 // MOVWF POSTINC0.
 void Pic18BuiltinSequences::PushStoreAndStep(CompileSession& session, EXPR_RECORD& record) const {
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(BuiltinRegistersOf(session).postinc0));
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(kPic18Fsr0.postinc0));
 }
 
 // INFSNZ low,F; INCF high,F.
@@ -206,7 +205,7 @@ uint16_t Pic18BuiltinSequences::productRegister() const { return kProdl; }
 const SecondPointer* Pic18BuiltinSequences::secondPointer() const { return &kPic18Fsr1; }
 
 // POSTINC0.
-uint16_t Pic18BuiltinSequences::pointerPostIncrement() const { return kPostinc0; }
+uint16_t Pic18BuiltinSequences::pointerPostIncrement() const { return kPic18Fsr0.postinc0; }
 
 // RD16 (TMR1H read and written with TMR1L), T1SYNC (not synchronised), TMR1ON.
 uint8_t Pic18BuiltinSequences::kernelTimer1Control() const { return 0x85; }

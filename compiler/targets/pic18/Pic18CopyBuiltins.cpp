@@ -88,7 +88,7 @@ void copyStringFromRam(CompileSession& session, EXPR_RECORD& record, const OPERA
     loadCopyDestinationAndSource(session, record, destination, source);
     PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Fsr1.indirect), Dest::F);
     SetItemLabel(record, loop);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
     PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
     PushJump(session, record, loop);
 }
@@ -103,7 +103,7 @@ void copyStringFromTable(CompileSession& session, EXPR_RECORD& record, const OPE
     PushInstruction(session, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
     PushInstruction(session, record, Op::MovF, NewRegOperand(kPic18Table.tablat), Dest::W);
-    PushInstruction(session, record, Op::MovWF, NewRegOperand(registers.postinc0));
+    PushInstruction(session, record, Op::MovWF, NewRegOperand(kPic18Fsr0.postinc0));
     PushInstruction(session, record, Op::IorLW, NewConstOperand(0));
     PushBitInstruction(session, record, Op::BTFSS, registers.status, kZeroBit);
     PushJump(session, record, loop);
@@ -126,7 +126,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
                 if (direct)
                     PushAssign(record, DirectCopyByte(destination, k), byte);
                 else
-                    PushAssign(record, NewRegOperand(k + 1 < n ? registers.postinc0 : registers.indf0), byte);
+                    PushAssign(record, NewRegOperand(k + 1 < n ? kPic18Fsr0.postinc0 : registers.indf0), byte);
             }
             return;
         }
@@ -140,7 +140,7 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
     pointTableAtStart(session, record, source);
     PushInstruction(session, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Table.tablat));
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Table.tablat));
     CloseCountedLoop(session, record, counter, loop);
     releaseInterruptsAfterTable(session, record, saved);
     PushLabelHere(record, end);
@@ -148,17 +148,16 @@ void copyBlockFromTable(CompileSession& session, EXPR_RECORD& record, const OPER
 
 void copyBlockFromRam(CompileSession& session, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                       const OPERAND_RECORD& source, const OPERAND_RECORD& count) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(session);
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) return;
     loadCopyDestinationAndSource(session, record, destination, source);
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 1) {
-        PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
+        PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
         return;
     }
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = LoadCount(session, record, count, end, false);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
     SetItemLabel(record, loop);
     CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
@@ -171,7 +170,7 @@ void fillThroughPostinc0(CompileSession& session, EXPR_RECORD& record, const OPE
     const uint16_t loop = session.labels().NewLabel();
     const uint16_t end = session.labels().NewLabel();
     const CountedLoop counter = LoadCount(session, record, count, end, false);
-    PushAssign(record, NewRegOperand(BuiltinRegistersOf(session).postinc0), value);
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), value);
     SetItemLabel(record, loop);
     CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);

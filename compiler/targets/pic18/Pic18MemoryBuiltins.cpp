@@ -7,6 +7,7 @@
 // Program memory is reached through the table pointer; after every access TBLPTRU gets back the
 // upper byte of the #build memory start, which constant-table reads rely on.
 #include "Pic18Builtins.h"
+#include "Pic18BuiltinSequences.h"
 
 #include "BuiltinHandlers.h"
 
@@ -248,13 +249,13 @@ void tableWalk(CompileSession& session, EXPR_RECORD& record, std::span<const OPE
     const CountedLoop counter = LoadCount(session, record, count, end, false);
     LoadPointer(session, record, r.fsr0l, data);
     if (write) {
-        PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
+        PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(kPic18Fsr0.postinc0));
         SetItemLabel(record, loop);
         PushInstruction(session, record, Op::TblWtPostInc);
     } else {
         PushInstruction(session, record, Op::TblRdPostInc);
         SetItemLabel(record, loop);
-        PushAssign(record, NewRegOperand(r.postinc0), NewRegOperand(kPic18Table.tablat));
+        PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Table.tablat));
     }
     CloseCountedLoop(session, record, counter, loop);
     PushLabelHere(record, end);
@@ -370,7 +371,7 @@ void blockWrite(CompileSession& session, EXPR_RECORD& record, std::span<const OP
     testZero16(session, record, left, leftHigh);
     bitOp(session, record, Op::BTFSC, r.status, kZeroBit);
     PushJump(session, record, keep);
-    PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
+    PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(kPic18Fsr0.postinc0));
     PushInstruction(session, record, Op::TblWtPreInc);
     decrement16(session, record, left, leftHigh);
     PushJump(session, record, blockEnd);
