@@ -210,8 +210,7 @@ bool InstructionSink::PointerSetBeforeUse(uint32_t from) const {
             ways.push_back({k + WidthAt(k), set});
             continue;
         }
-        const bool labelled = (e.flags & flag::LabelOperand) != 0 || op == Op::GotoLabel || op == Op::JumpLabel ||
-                              op == Op::RelJumpLabel || op == Op::CallLabel || op == Op::PagedGotoLabel;
+        const bool labelled = LabelledAt(k);
         if (LeavesLoopWay(op) || op == Op::Goto || op == Op::BRA) return false;
         if (op == Op::MovFF && WidthAt(k) == 2) {
             const uint16_t to = list_.entry(k + 1).fileAddress;

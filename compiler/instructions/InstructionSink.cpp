@@ -485,11 +485,24 @@ unsigned InstructionSink::PlacesOf(uint16_t label) const {
 
 bool InstructionSink::NamesLabel(uint32_t k, uint16_t label) const {
     const isa::InsnEntry& e = list_.entry(k);
-    const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
-    const bool labelForm = op == Op::CallLabel || op == Op::GotoLabel || op == Op::JumpLabel ||
-                           op == Op::RelJumpLabel || op == Op::PagedGotoLabel || op == Op::MovPHW || op == Op::MovPLW ||
-                           op == Op::MovPUW || op == Op::DataLabel;
-    return ((e.flags & flag::LabelOperand) != 0 || labelForm) && (e.operand == label || e.fileAddress == label);
+    return LabelledAt(k) && (e.operand == label || e.fileAddress == label);
+}
+
+bool InstructionSink::LabelledAt(uint32_t k) const {
+    switch (OpAt(k)) {
+    case Op::CallLabel:
+    case Op::GotoLabel:
+    case Op::JumpLabel:
+    case Op::RelJumpLabel:
+    case Op::PagedGotoLabel:
+    case Op::MovPHW:
+    case Op::MovPLW:
+    case Op::MovPUW:
+    case Op::DataLabel:
+        return true;
+    default:
+        return (list_.entry(k).flags & flag::LabelOperand) != 0;
+    }
 }
 
 unsigned InstructionSink::JumpsTo(uint16_t label) const {
@@ -709,10 +722,7 @@ bool InstructionSink::KeptAsItIs() const {
     for (uint32_t k = 1; k <= list_.count(); ++k) {
         const isa::InsnEntry& e = list_.entry(k);
         if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return true;
-        const Op op = FormOf(e.code).value_or(OpForm{Op::EmptySlot}).op;
-        const bool labelForm = (e.flags & flag::LabelOperand) != 0 || op == Op::CallLabel || op == Op::GotoLabel ||
-                               op == Op::JumpLabel || op == Op::RelJumpLabel || op == Op::SecondWord;
-        if (e.fileAddress == registers_.pcl && !labelForm) return true;
+        if (e.fileAddress == registers_.pcl && !LabelledAt(k) && OpAt(k) != Op::SecondWord) return true;
     }
     return false;
 }
@@ -743,9 +753,7 @@ bool InstructionSink::ReadOnSomeWay(uint32_t from, uint16_t file) const {
             ways.push_back(k + 2);
             continue;
         }
-        const bool labelled = (e.flags & flag::LabelOperand) != 0 || op == Op::GotoLabel || op == Op::JumpLabel ||
-                              op == Op::CallLabel || op == Op::RelJumpLabel || op == Op::PagedGotoLabel ||
-                              op == Op::MovPHW || op == Op::MovPLW || op == Op::MovPUW || op == Op::DataLabel;
+        const bool labelled = LabelledAt(k);
         if (!labelled && (e.fileAddress == file || e.operand == file)) {
             if ((op == Op::MovWF || op == Op::ClrF || op == Op::SetF) && e.fileAddress == file && e.operand == file)
                 continue;
@@ -953,8 +961,7 @@ bool InstructionSink::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool fla
         const Op op = form.op;
         if (op == Op::EmptySlot || (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0) return false;
         if (op == Op::SecondWord) return false;  // only reached through a width counted wrong
-        const bool labelled = (e.flags & flag::LabelOperand) != 0 || op == Op::GotoLabel || op == Op::JumpLabel ||
-                              op == Op::RelJumpLabel || op == Op::CallLabel || op == Op::PagedGotoLabel;
+        const bool labelled = LabelledAt(k);
         const bool namesFile = !op_class::HasNoFileOperand(op) && !labelled;
         const uint16_t f = e.fileAddress;
         // What it reads.

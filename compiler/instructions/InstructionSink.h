@@ -390,6 +390,8 @@ private:
     unsigned LabelsAt(uint32_t i) const;
     unsigned PlacesOf(uint16_t label) const;
     bool NamesLabel(uint32_t k, uint16_t label) const;
+    // Whether entry k's operand names a code label rather than a file register.
+    bool LabelledAt(uint32_t k) const;
     unsigned JumpsTo(uint16_t label) const;
 
 protected:

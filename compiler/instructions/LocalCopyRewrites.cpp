@@ -21,11 +21,6 @@ constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOpera
 
 uint32_t InstructionSink::LocalsKeptInTheirCopies(const LocalQuestion& local, bool unobserved) {
     if (!unobserved || !isa_.code(Op::MovFF) || window_.size != 0 || KeptAsItIs()) return 0;
-    const auto labelledAt = [&](uint32_t k) {
-        const Op op = OpAt(k);
-        return (list_.entry(k).flags & flag::LabelOperand) != 0 || op == Op::GotoLabel || op == Op::JumpLabel ||
-               op == Op::RelJumpLabel || op == Op::CallLabel || op == Op::PagedGotoLabel || op == Op::DataLabel;
-    };
     // The procedure calls nothing, reads and writes nothing through a pointer and jumps only to its
     // labels: then only its own entries see the bytes it names.
     for (uint32_t k = 1; k <= list_.count(); ++k) {
@@ -46,13 +41,13 @@ uint32_t InstructionSink::LocalsKeptInTheirCopies(const LocalQuestion& local, bo
             return 0;
         case Op::Goto:
         case Op::BRA:
-            if (!labelledAt(k)) return 0;
+            if (!LabelledAt(k)) return 0;
             break;
         default:
             break;
         }
-        if (op_class::IsConditionalBranch(op) && !labelledAt(k)) return 0;
-        if (registers_.ThroughPointer(e.fileAddress) && !labelledAt(k) &&
+        if (op_class::IsConditionalBranch(op) && !LabelledAt(k)) return 0;
+        if (registers_.ThroughPointer(e.fileAddress) && !LabelledAt(k) &&
             (!op_class::HasNoFileOperand(op) || op == Op::SecondWord))
             return 0;
     }
@@ -61,7 +56,7 @@ uint32_t InstructionSink::LocalsKeptInTheirCopies(const LocalQuestion& local, bo
         const isa::InsnEntry& e = list_.entry(k);
         const Op op = OpAt(k);
         if (op == Op::SecondWord) return k > 1 && OpAt(k - 1) == Op::MovFF && e.fileAddress == file;
-        return !labelledAt(k) && !op_class::HasNoFileOperand(op) && e.fileAddress == file;
+        return !LabelledAt(k) && !op_class::HasNoFileOperand(op) && e.fileAddress == file;
     };
     const auto plainByte = [&](uint16_t file) {
         return file < kAccessBelow && file != registers_.wreg && !InScratchArea(file);
@@ -113,7 +108,7 @@ uint32_t InstructionSink::LocalsKeptInTheirCopies(const LocalQuestion& local, bo
                 break;
             }
             std::vector<std::pair<uint32_t, unsigned>> next;
-            if (!PushWaysOn(k, labelledAt(k), 0, next)) fits = false;
+            if (!PushWaysOn(k, LabelledAt(k), 0, next)) fits = false;
             for (const auto& way : next) ways.push_back(way.first);
         }
         if (!fits) continue;

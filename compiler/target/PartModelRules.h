@@ -37,7 +37,7 @@ struct BuiltinRegisters {
     uint16_t intcon2;  // bit 7 the port-B pull-up disable, bits 6, 5, 4 the external edges
                        // (14-bit: OPTION_REG, bit 6 the one edge)
     uint16_t rcon;
-    uint16_t fsr0l, indf0, postinc0, postdec0, preinc0;  // the last three 0: no auto-increment
+    uint16_t fsr0l, indf0;
     uint16_t pcl, pclath;          // a write of PCL jumps to PCLATH:W (and the PIC18's PCLATU)
     uint16_t sfrBase;              // an interrupt constant's register byte names an address from here
     uint16_t sfrBaseOfZeroByte;    // where an interrupt constant whose register byte is 0 points

@@ -34,7 +34,7 @@ const BuiltinRegisters kRegisters = {
     .intcon = 0x0B,
     .intcon2 = 0x81,  // OPTION_REG: bit 7 the pull-up disable, bit 6 the external edge
     .rcon = 0,
-    .fsr0l = kFsr, .indf0 = kIndf, .postinc0 = 0, .postdec0 = 0, .preinc0 = 0,
+    .fsr0l = kFsr, .indf0 = kIndf,
     .pcl = 2, .pclath = kPclath,
     .sfrBase = 0,
     .sfrBaseOfZeroByte = 0x0B,  // INTCON

@@ -16,7 +16,6 @@ constexpr uint16_t kWreg = 0xFE8;
 constexpr uint16_t kProdl = 0xFF3;  // PRODH follows
 constexpr uint16_t kTblptrh = 0xFF7;
 constexpr uint16_t kPclatu = 0xFFB;
-constexpr uint16_t kPostinc0 = 0xFEE;
 constexpr uint8_t kNegativeBit = 4;  // STATUS
 
 void pic18FileOp(const BuiltinTables& tables, EXPR_RECORD& record, Op op, uint16_t file, Dest dest = Dest::F) {
@@ -30,12 +29,12 @@ void Pic18BuiltinSequences::PushShiftThroughPointer(const BuiltinTables& tables,
                                                     bool left) const {
     const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
     if (!left)
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::MovF, registers.preinc0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::MovF, kPic18Fsr0.preinc0);
     if (left) {
         pic18FileOp(tables, record, Op::RLCF, registers.indf0);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::RLCF, registers.preinc0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::RLCF, kPic18Fsr0.preinc0);
     } else {
-        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(tables, record, Op::RRCF, registers.postdec0);
+        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(tables, record, Op::RRCF, kPic18Fsr0.postdec0);
     }
 }
 
@@ -48,19 +47,19 @@ void Pic18BuiltinSequences::PushRotateThroughPointer(const BuiltinTables& tables
         PushInstruction(tables, record, Op::MovLW, NewConstOperand(static_cast<int32_t>(bytes - 1)));
         pic18FileOp(tables, record, Op::AddWF, registers.fsr0l);
         pic18FileOp(tables, record, Op::RLCF, registers.indf0, Dest::W);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::MovF, registers.postdec0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::MovF, kPic18Fsr0.postdec0);
         pic18FileOp(tables, record, Op::RLCF, registers.indf0);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::RLCF, registers.preinc0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::RLCF, kPic18Fsr0.preinc0);
     } else {
         pic18FileOp(tables, record, Op::RRCF, registers.indf0, Dest::W);
-        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::MovF, registers.postinc0);
-        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(tables, record, Op::RRCF, registers.postdec0);
+        for (unsigned k = 1; k < bytes; ++k) pic18FileOp(tables, record, Op::MovF, kPic18Fsr0.postinc0);
+        for (unsigned k = 0; k < bytes; ++k) pic18FileOp(tables, record, Op::RRCF, kPic18Fsr0.postdec0);
     }
 }
 
 // MOVWF POSTINC0.
 void Pic18BuiltinSequences::PushStoreAndStep(const BuiltinTables& tables, EXPR_RECORD& record) const {
-    PushInstruction(tables, record, Op::MovWF, NewRegOperand(BuiltinRegistersOf(tables).postinc0));
+    PushInstruction(tables, record, Op::MovWF, NewRegOperand(kPic18Fsr0.postinc0));
 }
 
 // INFSNZ low,F; INCF high,F.
@@ -206,7 +205,7 @@ uint16_t Pic18BuiltinSequences::productRegister() const { return kProdl; }
 const SecondPointer* Pic18BuiltinSequences::secondPointer() const { return &kPic18Fsr1; }
 
 // POSTINC0.
-uint16_t Pic18BuiltinSequences::pointerPostIncrement() const { return kPostinc0; }
+uint16_t Pic18BuiltinSequences::pointerPostIncrement() const { return kPic18Fsr0.postinc0; }
 
 // RD16 (TMR1H read and written with TMR1L), T1SYNC (not synchronised), TMR1ON.
 uint8_t Pic18BuiltinSequences::kernelTimer1Control() const { return 0x85; }

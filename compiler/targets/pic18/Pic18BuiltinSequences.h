@@ -12,6 +12,12 @@ namespace zul::compiler {
 // FSR1 with INDF1 and POSTINC1.
 inline constexpr SecondPointer kPic18Fsr1{0xFE1, 0xFE2, 0xFE7, 0xFE6};
 
+// FSR0's auto-increment files.
+struct Pic18PointerSteps {
+    uint16_t postinc0, postdec0, preinc0;
+};
+inline constexpr Pic18PointerSteps kPic18Fsr0{0xFEE, 0xFED, 0xFEC};
+
 class Pic18BuiltinSequences final : public BuiltinSequences {
 public:
     void PushShiftThroughPointer(const BuiltinTables& tables, EXPR_RECORD& record, unsigned bytes,

@@ -69,7 +69,6 @@ void releaseInterruptsAfterTable(const BuiltinTables& tables, EXPR_RECORD& recor
 // Reads the start element through the table's routine, then steps the table pointer back onto it,
 // so that the loop's TBLRD*+ reads it first.
 void pointTableAtStart(const BuiltinTables& tables, EXPR_RECORD& record, const TableSource& source) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
     if (source.large) {
         const OPERAND_RECORD high =
             source.known ? NewConstOperand((source.start >> 8) & 0xFF) : ByteOf(source.index, 1);
@@ -88,7 +87,7 @@ void copyStringFromRam(const BuiltinTables& tables, EXPR_RECORD& record, const O
     loadCopyDestinationAndSource(tables, record, destination, source);
     PushInstruction(tables, record, Op::MovF, NewRegOperand(kPic18Fsr1.indirect), Dest::F);
     SetItemLabel(record, loop);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
     PushBitInstruction(tables, record, Op::BTFSS, registers.status, kZeroBit);
     PushJump(tables, record, loop);
 }
@@ -103,7 +102,7 @@ void copyStringFromTable(const BuiltinTables& tables, EXPR_RECORD& record, const
     PushInstruction(tables, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
     PushInstruction(tables, record, Op::MovF, NewRegOperand(kPic18Table.tablat), Dest::W);
-    PushInstruction(tables, record, Op::MovWF, NewRegOperand(registers.postinc0));
+    PushInstruction(tables, record, Op::MovWF, NewRegOperand(kPic18Fsr0.postinc0));
     PushInstruction(tables, record, Op::IorLW, NewConstOperand(0));
     PushBitInstruction(tables, record, Op::BTFSS, registers.status, kZeroBit);
     PushJump(tables, record, loop);
@@ -126,7 +125,7 @@ void copyBlockFromTable(const BuiltinTables& tables, EXPR_RECORD& record, const 
                 if (direct)
                     PushAssign(record, DirectCopyByte(destination, k), byte);
                 else
-                    PushAssign(record, NewRegOperand(k + 1 < n ? registers.postinc0 : registers.indf0), byte);
+                    PushAssign(record, NewRegOperand(k + 1 < n ? kPic18Fsr0.postinc0 : registers.indf0), byte);
             }
             return;
         }
@@ -140,7 +139,7 @@ void copyBlockFromTable(const BuiltinTables& tables, EXPR_RECORD& record, const 
     pointTableAtStart(tables, record, source);
     PushInstruction(tables, record, Op::TblRdPostInc);
     SetItemLabel(record, loop);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Table.tablat));
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Table.tablat));
     CloseCountedLoop(tables, record, counter, loop);
     releaseInterruptsAfterTable(tables, record, saved);
     PushLabelHere(record, end);
@@ -148,17 +147,16 @@ void copyBlockFromTable(const BuiltinTables& tables, EXPR_RECORD& record, const 
 
 void copyBlockFromRam(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& destination,
                       const OPERAND_RECORD& source, const OPERAND_RECORD& count) {
-    const BuiltinRegisters& registers = BuiltinRegistersOf(tables);
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 0) return;
     loadCopyDestinationAndSource(tables, record, destination, source);
     if (count.kind == ok::Const && (count.value & 0xFFFF) == 1) {
-        PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
+        PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
         return;
     }
     const uint16_t loop = tables.labels.NewLabel();
     const uint16_t end = tables.labels.NewLabel();
     const CountedLoop counter = LoadCount(tables, record, count, end, false);
-    PushAssign(record, NewRegOperand(registers.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Fsr1.postIncrement));
     SetItemLabel(record, loop);
     CloseCountedLoop(tables, record, counter, loop);
     PushLabelHere(record, end);
@@ -171,7 +169,7 @@ void fillThroughPostinc0(const BuiltinTables& tables, EXPR_RECORD& record, const
     const uint16_t loop = tables.labels.NewLabel();
     const uint16_t end = tables.labels.NewLabel();
     const CountedLoop counter = LoadCount(tables, record, count, end, false);
-    PushAssign(record, NewRegOperand(BuiltinRegistersOf(tables).postinc0), value);
+    PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), value);
     SetItemLabel(record, loop);
     CloseCountedLoop(tables, record, counter, loop);
     PushLabelHere(record, end);

@@ -7,6 +7,7 @@
 // Program memory is reached through the table pointer; after every access TBLPTRU gets back the
 // upper byte of the #build memory start, which constant-table reads rely on.
 #include "Pic18Builtins.h"
+#include "Pic18BuiltinSequences.h"
 
 #include "BuildControl.h"
 #include "BuiltinHandlers.h"
@@ -118,7 +119,6 @@ void requirePic18Eeprom(const BuiltinTables& tables, const char* builtin) {
 
 // TBLPTRU:TBLPTRH:TBLPTRL := the address (bytes past a variable's size are 0).
 void loadTablePointer(const BuiltinTables& tables, EXPR_RECORD& record, const OPERAND_RECORD& address) {
-    const BuiltinRegisters r = regs(tables);
     const unsigned size = address.kind == ok::Const ? 4 : tables.types.TypeByteSize(address.type);
     const uint16_t targets[] = {kPic18Table.tblptrl, kPic18Table.tblptrh, kPic18Table.tblptru};
     for (unsigned n = 3; n-- > 0;)
@@ -184,7 +184,6 @@ void requireFlashScheme(const BuiltinTables& tables, const char* builtin) {
 
 // FLASHLOAD: the write block that holds the table pointer into the write holding registers.
 void writeFlashLoad(const BuiltinTables& tables, EXPR_RECORD& body) {
-    const BuiltinRegisters r = regs(tables);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     const FlashBlocks blocks = flashBlocks(tables.part);
     const uint8_t mask = blocks.write != 0 ? blocks.writeMask() : 7;  // a "4 word" part: 8 bytes
@@ -250,13 +249,13 @@ void tableWalk(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const
     const CountedLoop counter = LoadCount(tables, record, count, end, false);
     LoadPointer(tables, record, r.fsr0l, data);
     if (write) {
-        PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
+        PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(kPic18Fsr0.postinc0));
         SetItemLabel(record, loop);
         PushInstruction(tables, record, Op::TblWtPostInc);
     } else {
         PushInstruction(tables, record, Op::TblRdPostInc);
         SetItemLabel(record, loop);
-        PushAssign(record, NewRegOperand(r.postinc0), NewRegOperand(kPic18Table.tablat));
+        PushAssign(record, NewRegOperand(kPic18Fsr0.postinc0), NewRegOperand(kPic18Table.tablat));
     }
     CloseCountedLoop(tables, record, counter, loop);
     PushLabelHere(record, end);
@@ -374,7 +373,7 @@ void blockWrite(const BuiltinTables& tables, EXPR_RECORD& record, std::span<cons
     testZero16(tables, record, left, leftHigh);
     bitOp(tables, record, Op::BTFSC, r.status, kZeroBit);
     PushJump(tables, record, keep);
-    PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(r.postinc0));
+    PushAssign(record, NewRegOperand(kPic18Table.tablat), NewRegOperand(kPic18Fsr0.postinc0));
     PushInstruction(tables, record, Op::TblWtPreInc);
     decrement16(tables, record, left, leftHigh);
     PushJump(tables, record, blockEnd);
@@ -462,7 +461,6 @@ void Pic18WriteEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
 // READ_PROGRAM_EEPROM(address): the word at the address, its low byte in W and its high byte in S4.
 void Pic18ReadProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                    std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    const BuiltinRegisters r = regs(tables);
     const OPERAND_RECORD s1 = scratch(pseudo_register::ScratchByte0);
     loadTablePointer(tables, record, arguments[0]);
     PushInstruction(tables, record, Op::TblRdPostInc);
@@ -478,7 +476,6 @@ void Pic18ReadProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& rec
 // write block is known, the rest of its block is loaded first and the block written.
 void Pic18WriteProgramEepromHandler(const BuiltinTables& tables, EXPR_RECORD& record,
                                     std::span<const OPERAND_RECORD> arguments, uint16_t) {
-    const BuiltinRegisters r = regs(tables);
     const bool fourWord = eepromType(tables) == kEepromFourWord || flashBlocks(tables.part).write != 0;
     // External program memory takes table writes directly.
     if (!fourWord && !tables.part.HasExternalMemory()) requireFlashScheme(tables, "WRITE_PROGRAM_EEPROM");

@@ -20,7 +20,7 @@ const BuiltinRegisters kPic18BuiltinRegisters = {
     .intcon = 0xFF2,
     .intcon2 = 0xFF1,
     .rcon = 0xFD0,
-    .fsr0l = 0xFE9, .indf0 = 0xFEF, .postinc0 = 0xFEE, .postdec0 = 0xFED, .preinc0 = 0xFEC,
+    .fsr0l = 0xFE9, .indf0 = 0xFEF,
     .pcl = 0xFF9, .pclath = 0xFFA,
     .sfrBase = 0xF00,
     .sfrBaseOfZeroByte = 0xFF2,  // INTCON
