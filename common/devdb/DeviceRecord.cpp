@@ -237,6 +237,10 @@ Pic18AnalogSelect Pic18AnalogSelectOf(const DEVICE_RECORD& record) {
         select.registerCount = 2;
         select.referenceShift = 16;  // ADCON0 VCFG1:VCFG0 in bits 23:22, above AN15
         select.sharedWithAdcon = shared;
+        if (shared) {
+            select.switchRegister = kPic18Wdtcon;
+            select.switchBit = kWdtconAdshrBit;
+        }
     }
     return select;
 }

@@ -257,6 +257,8 @@ struct Pic18AnalogSelect {
     uint8_t referenceShift = 16;
     bool fiveBitChannel = false;   // ADCON0 CHS4:0
     bool sharedWithAdcon = false;  // the registers are reached with WDTCON ADSHR set
+    uint16_t switchRegister = 0;   // where that bit lies (WDTCON) on the parts whose registers are shared
+    uint8_t switchBit = 0;
     uint16_t selectRegister(unsigned k) const {
         return static_cast<uint16_t>(firstRegister + registerStep * static_cast<int>(k));
     }

@@ -42,7 +42,6 @@ inline constexpr uint8_t Type7x7 = 17;
 inline constexpr uint8_t Bits10 = 4;
 }  // namespace adc
 
-constexpr uint16_t kPic14000Control = 0x9F;  // the PIC14000's A/D control and port register
 // The PIC14000's factory calibration: RETLW words from 0xFC0, reached through the ADDWF PCL,F that
 // the layout puts at 0xFBF. A CALL of 0x7BF with PCLATH 0x0F lands there.
 constexpr int32_t kCalibrationPclath = 0x0F;
@@ -110,17 +109,18 @@ void SetupAdcPortsHandler(const BuiltinTables& tables, EXPR_RECORD& record, std:
         for (unsigned n = 0; n < select.referenceShift; ++n)
             if (const auto pin = Pic18AnalogSelectBit(part.record(), n); pin && (v >> n & 1) == (pcfg ? 0u : 1u))
                 values[pin->index] |= static_cast<uint8_t>(1u << pin->bit);
-        if (select.sharedWithAdcon) setBit(tables, record, kPic18Wdtcon, kWdtconAdshrBit, true);
+        if (select.sharedWithAdcon) setBit(tables, record, select.switchRegister, select.switchBit, true);
         for (unsigned k = 0; k < select.registerCount; ++k)
             PushAssign(record, reg(select.selectRegister(k)), NewConstOperand(values[k]));
-        if (select.sharedWithAdcon) setBit(tables, record, kPic18Wdtcon, kWdtconAdshrBit, false);
+        if (select.sharedWithAdcon) setBit(tables, record, select.switchRegister, select.switchBit, false);
         const uint8_t references = static_cast<uint8_t>(v >> select.referenceShift);
         if (pcfg)
             mergeInto(tables, record, adcon0, 0x3F, NewConstOperand(references & 0xC0));
         else
             PushAssign(record, reg(adcon1), NewConstOperand(references));
     } else if (type == adc::Pic14000) {
-        mergeInto(tables, record, kPic14000Control, 0xF0, value);
+        // The PIC14000's ADCON1: the port configuration in the low nibble, the clock kept.
+        mergeInto(tables, record, adcon1, 0xF0, value);
     } else if (isAnyType(type, {adc::Ansel12Bit, adc::Ansel10Bit, adc::Type676, adc::F87F88})) {
         const int32_t v = constantOr43(arguments);
         if (type == adc::F87F88)
@@ -135,7 +135,8 @@ void SetupAdcPortsHandler(const BuiltinTables& tables, EXPR_RECORD& record, std:
         PushAssign(record, reg(adcon1), NewConstOperand(~v & 0xFF));
     } else if (type == adc::EightPinFlash) {
         const int32_t v = constantOr43(arguments);
-        mergeInto(tables, record, kPic14000Control, 0xF0, NewConstOperand(v & 0xFF));
+        // The 8-pin parts' ANSEL, at ADCON1's address: the analog pins in the low nibble.
+        mergeInto(tables, record, adcon1, 0xF0, NewConstOperand(v & 0xFF));
         setBit(tables, record, adcon0, 6, (v >> 14 & 1) != 0);
     } else if (type == adc::Type7x7) {
         // PCFG3:0 and the references VCFG1:VCFG0 replaced, ADFM and ADCS2 kept.
@@ -171,7 +172,7 @@ void SetupAdcHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span
     const bool constant = given.kind == ok::Const;
 
     if (type == adc::Pic14000) {
-        mergeInto(tables, record, kPic14000Control, 0x0F, given);
+        mergeInto(tables, record, adcon1, 0x0F, given);  // the clock in the high nibble, the ports kept
         PushNoValue(record);
         return;
     }

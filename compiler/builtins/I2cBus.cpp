@@ -39,8 +39,7 @@ constexpr int32_t kLoopFromCount = 7;  // fewer cycles than this are single inst
 using namespace mssp_bit;
 constexpr int32_t kMasterMode = 0x28;       // I2C master, the clock from SSPADD, MSSP on
 constexpr int32_t kSlaveMode = 0x36;        // I2C slave, 7-bit address, clock released
-constexpr uint16_t kPinSelect14000 = 0x9E;  // MISC
-constexpr uint8_t kPinSelectBit14000 = 4;   // I2CSEL
+constexpr uint8_t kPinSelectBit = 4;  // I2CSEL
 constexpr uint16_t kDevice14000 = 14000;
 
 // The MSSP's SDA/SCL pins by port letter and bit.
@@ -206,12 +205,13 @@ void I2cBus::hardwareSetup() {
     PushAssign(startup_, StartedFlag(), NewConstOperand(0));
 }
 
-// The PIC14000 has two pairs of I2C pins: MISC bit 4 (I2CSEL) set takes SCL on D0 and SDA on D1,
-// clear C6 and C7.
+// A part with two pairs of I2C pins (the PIC14000) picks one with the I2CSEL bit of its pin-select
+// register (MISC): set takes SCL on D0 and SDA on D1, clear C6 and C7.
 void I2cBus::selectPinPair() {
-    if (tables_.part.DeviceNumber() != kDevice14000) return;
+    const uint16_t select = tables_.part.I2cPinSelectAddress();
+    if (select == 0) return;
     const bool onD = settings_.sclPin == tables_.part.PortAddressOfLetter('D') * 8;
-    PushBitInstruction(tables_, startup_, onD ? Op::BSF : Op::BCF, kPinSelect14000, kPinSelectBit14000);
+    PushBitInstruction(tables_, startup_, onD ? Op::BSF : Op::BCF, select, kPinSelectBit);
 }
 
 // --- the software emitters --------------------------------------------------------------------

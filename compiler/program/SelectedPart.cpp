@@ -285,6 +285,9 @@ uint16_t SelectedPart::AnalogSelectAddress() const {
     return table().RegisterAddress(PartRegister::AnalogSelect, record_);
 }
 uint16_t SelectedPart::Timer1LowAddress() const { return table().RegisterAddress(PartRegister::Timer1Low, record_); }
+uint16_t SelectedPart::I2cPinSelectAddress() const {
+    return table().RegisterAddress(PartRegister::I2cPinSelect, record_);
+}
 ScratchLayout SelectedPart::scratch() const {
     return table().Scratch(record_, options_.largeScratch, options_.pointerBits);
 }

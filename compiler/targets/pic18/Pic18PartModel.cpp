@@ -78,6 +78,8 @@ uint16_t Pic18PartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD
         return record.get(device_field::ad_kind) == 13 ? 145 : 157;
     case PartRegister::Timer1Low:
         return 0xFCE;
+    case PartRegister::I2cPinSelect:
+        return 0;
     }
     return 0;
 }

@@ -75,6 +75,8 @@ uint16_t WordPartModel::RegisterAddress(PartRegister which, const DEVICE_RECORD&
         return 0x89;
     case PartRegister::Timer1Low:
         return 0x0E;
+    case PartRegister::I2cPinSelect:
+        return device == 14000 ? 0x9E : 0;  // the PIC14000's MISC
     case PartRegister::AnalogSelect:
         if (device == 88) return 0x9B;
         return adc == 13 ? 0x91 : 0x9D;
