@@ -22,7 +22,7 @@ namespace {
 using test::SmallProgram;
 
 std::string golden(const std::string& name) {
-    std::ifstream in(std::string(ZUL_SOURCE_DIR) + "/compiler/files/tests/golden/" + name, std::ios::binary);
+    std::ifstream in(std::string(ZUL_SOURCE_DIR) + "/compiler/driver/tests/files/golden/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -197,7 +197,7 @@ TEST_F(ZulcOutputFiles, GpdasmReadsEveryListedInstructionAsTheListedMnemonic) {
 // --- the four listing formats ---------------------------------------------------------------------
 
 std::string goldenListing(const std::string& name) {
-    return readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/files/tests/golden/" + name);
+    return readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/driver/tests/files/golden/" + name);
 }
 
 TEST_F(ZulcOutputFiles, ListingsOfTheFourFormatsMatchTheGoldenFiles) {
