@@ -94,8 +94,8 @@ enum class PartRegister : uint8_t {
     Adresh,
     PspControl,
     AnalogSelect,
-    Timer1Low,     // TMR1H follows TMR1L
-    I2cPinSelect   // the register whose I2CSEL bit (4) moves the MSSP to its second pin pair; 0: none
+    Timer1Low,    // TMR1H follows TMR1L
+    I2cPinSelect  // the register whose I2CSEL bit (4) moves the MSSP to its second pin pair; 0: none
 };
 
 class PartModelRules {

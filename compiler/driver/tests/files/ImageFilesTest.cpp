@@ -98,8 +98,9 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage) {
     writeLineRecords();
     const std::string hexPath = writeHex();
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
-    WritersOf(session, tables).WriteListingFile(SessionLinked(session, tables), folder.file("prog.lst"), folder.file("prog.sym"), 1,
-                                        "QOI", "3.190");
+    WritersOf(session, tables)
+        .WriteListingFile(SessionLinked(session, tables), folder.file("prog.lst"), folder.file("prog.sym"), 1, "QOI",
+                          "3.190");
     ASSERT_EQ(session.diagnostics().errorCount(), 0u);
 
     // "List/Opcode" code lines: address, word, second word or blanks, line number, instruction.

@@ -98,8 +98,9 @@ TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFi
     p.link();
     const std::string hexPath = p.writeHex(0);
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
-    WritersOf(p.session, p.tables).WriteListingFile(SessionLinked(p.session, p.tables), p.folder.file("prog.lst"),
-                                          p.folder.file("prog.sym"), 0, "QOI", "3.190");
+    WritersOf(p.session, p.tables)
+        .WriteListingFile(SessionLinked(p.session, p.tables), p.folder.file("prog.lst"), p.folder.file("prog.sym"), 0,
+                          "QOI", "3.190");
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
     const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
     unsigned checked = 0;

@@ -12,8 +12,7 @@
 namespace zul::compiler {
 
 inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) {
-    return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), tables.tree,
-                             tables.imports);
+    return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), tables.tree, tables.imports);
 }
 
 // The linked program of a test's session: the link phases answer what the writers ask of the placed

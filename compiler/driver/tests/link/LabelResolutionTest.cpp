@@ -45,7 +45,9 @@ public:
     }
     isa::InsnEntry at(uint32_t address) { return session.programMemory().GetCodeImageEntry(address); }
     std::vector<testing::DisassembledWord> disassembled(const std::string& gpdasmPart) {
-        return testing::disassembleWithGpdasm(WriteImagesAsHex({session.target(), session.part(), session.programMemory()}, folder.file("image.hex")), gpdasmPart);
+        return testing::disassembleWithGpdasm(
+            WriteImagesAsHex({session.target(), session.part(), session.programMemory()}, folder.file("image.hex")),
+            gpdasmPart);
     }
 };
 

@@ -75,8 +75,10 @@ public:
     }
     std::string disassembly() {
         std::ostringstream text;
-        for (const auto& word :
-             zul::testing::disassembleWithGpdasm(WriteImagesAsHex({session.target(), session.part(), session.programMemory()}, folder.file("listing.hex")), "p18f452"))
+        for (const auto& word : zul::testing::disassembleWithGpdasm(
+                 WriteImagesAsHex({session.target(), session.part(), session.programMemory()},
+                                  folder.file("listing.hex")),
+                 "p18f452"))
             text << std::hex << word.byteAddress << ": " << word.text << "\n";
         return text.str();
     }
@@ -432,8 +434,9 @@ TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn) 
     ProcedureBuilder(p, "ext_isr", external).Op(pk::Add, p.var(slow), p.var(slow), Constant(1)).Done();
     DefineMainWaitingForTimer0(p);
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    const auto words =
-        zul::testing::disassembleWithGpdasm(WriteImagesAsHex({p.session.target(), p.session.part(), p.session.programMemory()}, p.folder.file("fast.hex")), "p18f452");
+    const auto words = zul::testing::disassembleWithGpdasm(
+        WriteImagesAsHex({p.session.target(), p.session.part(), p.session.programMemory()}, p.folder.file("fast.hex")),
+        "p18f452");
     EXPECT_EQ(DisassembledAt(words, 0x08).rfind("goto", 0), 0u);
     for (uint32_t byte = 0x0C; byte < 0x18; byte += 2) EXPECT_EQ(DisassembledAt(words, byte), "nop");
     EXPECT_EQ(DisassembledAt(words, 0x18).rfind("movwf", 0), 0u);  // the general entry's context save
@@ -784,8 +787,9 @@ TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer) {
         .Op(pk::Goto, p.var(pointer), NewNoneOperand(), NewNoneOperand())
         .Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    const auto words =
-        zul::testing::disassembleWithGpdasm(WriteImagesAsHex({p.session.target(), p.session.part(), p.session.programMemory()}, p.folder.file("big.hex")), "p18f8722");
+    const auto words = zul::testing::disassembleWithGpdasm(
+        WriteImagesAsHex({p.session.target(), p.session.part(), p.session.programMemory()}, p.folder.file("big.hex")),
+        "p18f8722");
     std::string all;
     for (const auto& word : words) all += word.text + "\n";
     EXPECT_NE(all.find("clrf 0xfb, 0x0"), std::string::npos) << all;   // PCLATU before the computed jump
