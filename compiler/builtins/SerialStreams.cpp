@@ -29,7 +29,8 @@ using isa::Op;
 
 namespace {
 
-constexpr uint16_t kSecondUartReceivePin = 0x7C32;  // G2
+constexpr char kSecondUartReceivePort = 'G';  // the second UART receives on G2
+constexpr uint8_t kSecondUartReceiveBit = 2;
 
 constexpr uint8_t kTxstaTransmit = 0x22;   // TXEN, and the asynchronous mode's bit 1 (TRMT)
 constexpr uint8_t kTxstaHighSpeed = 0x04;  // BRGH
@@ -205,7 +206,8 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
         if (!s.notInverted) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not invert");
         if (s.floatHigh) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not float");
         if (s.checkCollision) throw Ecerror(code::UseValueOutOfRange, "H/W USART can not multi master");
-        const bool second = part.SecondUartCount() != 0 && s.rcvPin == kSecondUartReceivePin;
+        const uint16_t portG = part.PortAddressOfLetter(kSecondUartReceivePort);
+        const bool second = part.SecondUartCount() != 0 && portG != 0 && s.rcvPin == portG * 8u + kSecondUartReceiveBit;
         const UartRegisterSet& uart = second ? BuiltinRegistersOf(tables_).uart2 : BuiltinRegistersOf(tables_).uart1;
         if (uart.txreg == 0)
             throw Ecerror(code::InternalError, std::string("the second UART of ") +

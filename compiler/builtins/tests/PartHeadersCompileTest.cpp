@@ -91,6 +91,7 @@ struct ListedCase {
     const char* header;
     const char* call;
     const char* listed;  // in the numeric listing, after the call's source line
+    const char* before = "";  // lines before main
 };
 
 void expectListed(const char* compiler, std::initializer_list<ListedCase> cases) {
@@ -99,8 +100,8 @@ void expectListed(const char* compiler, std::initializer_list<ListedCase> cases)
         SCOPED_TRACE(std::string(c.header) + ": " + c.call);
         TempFolder folder;
         CompileRequest request;
-        request.source = folder.write("prog.c", std::string("#include <") + c.header + ">\nvoid main()\n{\n   " +
-                                                    c.call + "\n   while (1) ;\n}\n");
+        request.source = folder.write("prog.c", std::string("#include <") + c.header + ">\n" + c.before +
+                                                    "void main()\n{\n   " + c.call + "\n   while (1) ;\n}\n");
         request.includeDirectories = (fs::path(ZUL_STAGE_DIR) / "devices").string();
         request.listingFormat = 0;
         const CompileReply reply = library.compile(request);
@@ -172,6 +173,17 @@ TEST(PartHeaders, Pic18AnalogSelectConstantsReachTheirRegisters) {
             {"18F87J50.h", "setup_adc(ADC_OFF);", R"(BCF    FC2\.0\n[^\n]*CLRF   FC1)"},
             {"18F47J53.h", "set_adc_channel(12);", R"(MOVLW  30\n[^\n]*\n[^\n]*MOVF   FC2,W\n[^\n]*ANDLW  C3)"},
         });
+}
+
+// A part with two UARTs takes the second for a stream that receives on G2 (the 18F8722's TXSTA2 0xF6C,
+// TXREG2 0xF6D), the first for one on C7 (TXSTA1 0xFAC, TXREG1 0xFAD).
+TEST(PartHeaders, TheReceivePinChoosesTheUart) {
+    expectListed("qoi", {
+                            {"18F8722.h", "putchar(0x41);", R"(MOVWF  F6D)",
+                             "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_G1, rcv=PIN_G2)\n"},
+                            {"18F8722.h", "putchar(0x41);", R"(MOVWF  FAD)",
+                             "#use delay(clock=20000000)\n#use rs232(baud=9600, xmit=PIN_C6, rcv=PIN_C7)\n"},
+                        });
 }
 
 }  // namespace
