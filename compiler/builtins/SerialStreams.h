@@ -37,8 +37,8 @@ struct Rs232Stream {
     bool longData = false;
     bool disableInts = false;
     int32_t baud = 9600;
-    uint16_t xmitPin = 0x7C00;  // A0
-    uint16_t rcvPin = 0x7C01;   // A1
+    uint16_t xmitPin = 0;  // #use rs232 starts from the part's A0
+    uint16_t rcvPin = 0;   // and A1
     uint16_t returnPin = 0;
     bool restartWdt = false;
     bool notInverted = true;

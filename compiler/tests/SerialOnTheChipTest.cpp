@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -668,6 +669,39 @@ TEST(SoftwareUartOnTheChip, FramesEqualTheCharactersAndEveryBitLastsItsTime) {
                 }
             }
         }
+}
+
+// A stream whose directive names no pins sends on the part's own A0 (LATA on the PIC18, PORTA on the
+// 16F877A) and receives on its A1.
+TEST(SoftwareUartOnTheChip, AStreamWithoutPinsSendsOnA0) {
+    for (const SerialChip* chip : kSoftwareStreamChips) {
+        SCOPED_TRACE(chip->part);
+        const std::string portA = chip == &kPic18Chip ? "lata" : "porta";
+        TempFolder folder;
+        const std::string source =
+            folder.write("prog.c", chip->header + "#use delay(clock=20000000)\n#use rs232(baud=9600)\n"
+                                                  "unsigned int8 done;\nvoid main() {\n   putchar('A');\n"
+                                                  "   putchar(0x5A);\n   done = 1;\n   while (1) ;\n}\n");
+        ASSERT_EQ(runZulc(source, {"+Y9"}, folder.file("zulc.out"), chip->family), 0)
+            << readFile(folder.file("prog.err"));
+        zul::testing::SimOptions options;
+        options.stopRegister = readSymbolAddresses(folder.file("prog.sym")).at("done");
+        options.stopValue = 1;
+        options.loggedRegisters = {portA};
+        const zul::testing::SimResult run =
+            zul::testing::runHex(folder.file("prog.hex"), chip->part, 20000000, options);
+        ASSERT_TRUE(run.stoppedOnWrite());
+        EXPECT_EQ(
+            decodeFrames(run, portA, 0, false, 8, false, static_cast<uint64_t>(std::nearbyint(20000000 / 4.0 / 9600))),
+            (std::vector<uint32_t>{'A', 0x5A}));
+    }
+    // A 12-bit part without port A (the 12F509's pins are port B here) leaves such a stream without
+    // pins: nothing is written at port A's place, which is OSCCAL there, nor through INDF.
+    TempFolder folder;
+    const std::string source = folder.write("prog.c", "#include <12F509.h>\n#use delay(clock=4000000)\n"
+                                                      "#use rs232(baud=9600)\nvoid main() {\n   putchar('A');\n}\n");
+    ASSERT_EQ(runZulc(source, {}, folder.file("zulc.out"), "+FB"), 0) << readFile(folder.file("prog.err"));
+    EXPECT_FALSE(std::regex_search(readFile(folder.file("prog.lst")), std::regex(R"((BSF|BCF) +0[05]\.|TRIS +5)")));
 }
 
 // On the 16F74, whose banks share no RAM, a FLOAT_HIGH or MBUS5 stream writes TRISB through the
