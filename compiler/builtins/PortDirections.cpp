@@ -17,8 +17,6 @@ using isa::Op;
 
 namespace {
 
-// The pseudo-port whose direction bits are the register itself.
-constexpr uint16_t kPortZAddress = 0x90;
 constexpr uint8_t kPortEMissingBit = 4;  // FIXED_IO on port E also makes bit 4 of TRISE an output
 constexpr char kErratumPort = 'C';
 constexpr int32_t kAllInputs = 0xFF;
@@ -130,7 +128,7 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
     const uint16_t address = static_cast<uint16_t>(pin / 8);
     const uint8_t bit = static_cast<uint8_t>(pin % 8);
     const Op setOrClear = input ? Op::BSF : Op::BCF;
-    if (address == kPortZAddress) {
+    if (address == part.TrisAddressOfLetter('Z')) {  // port Z: its direction bits are the register itself
         PushBitInstruction(tables_, record, setOrClear, address, bit);
         return;
     }
