@@ -75,6 +75,9 @@ OPERAND_RECORD I2cBus::StartedFlag() {
 // i2c "(" option { "," option } ")": the options of the table below, in any order.
 void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex) {
     settings_ = I2cSettings{};
+    // Pins the directive does not name are the part's A0 (SCL) and A1 (SDA).
+    settings_.sclPin = tables_.part.PresentPinBitAddress("A0");
+    settings_.sdaPin = tables_.part.PresentPinBitAddress("A1");
     bool hardwareAllowed = false;
     bool smbus = false;
     while (!text.empty()) {
@@ -124,6 +127,8 @@ void I2cBus::ParseUseI2c(std::string text, uint16_t lineIndex) {
         if (end == ')') break;
     }
     CheckArgsConsumed(text);
+    if (settings_.sclPin == 0 || settings_.sdaPin == 0)
+        throw Ecerror(code::UseValueOutOfRange, "#USE I2C needs SCL= and SDA= on a part without pins A0 and A1");
 
     const SelectedPart& part = tables_.part;
     const uint16_t device = part.DeviceNumber();

@@ -46,8 +46,8 @@ struct I2cSettings {
     bool hardware = false;
     bool multiMaster = false;
     bool floatHigh = true;
-    uint16_t sclPin = 40;
-    uint16_t sdaPin = 41;
+    uint16_t sclPin = 0;  // #use i2c starts from the part's A0
+    uint16_t sdaPin = 0;  // and A1
     bool fast = false;
     bool stretchWait = true;    // wait while a slave holds the clock low
     uint16_t writeRoutine = 0;  // name numbers of the routines in force

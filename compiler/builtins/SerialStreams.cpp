@@ -104,14 +104,8 @@ void SerialStreams::ParseUseRs232(std::string text, uint16_t lineIndex) {
     s = Rs232Stream{};
     // Pins the directive does not name are the part's A0 (transmit) and A1 (receive); a part without
     // them leaves the stream without that pin.
-    const auto pinOfPart = [&](const char* name) -> uint16_t {
-        const uint32_t pin = tables_.part.PinBitAddress(name);
-        return pin != 0 && tables_.part.PinExists(static_cast<uint16_t>(pin / 8), static_cast<int>(pin % 8))
-                   ? static_cast<uint16_t>(pin)
-                   : 0;
-    };
-    s.xmitPin = pinOfPart("A0");
-    s.rcvPin = pinOfPart("A1");
+    s.xmitPin = tables_.part.PresentPinBitAddress("A0");
+    s.rcvPin = tables_.part.PresentPinBitAddress("A1");
     s.brgh1Allowed = !tables_.part.HasErratum(0);
     if (DelayClockHz(tables_) == 0) throw Ecerror(code::DelayBeforeRs232);
 

@@ -394,6 +394,13 @@ uint32_t SelectedPart::PinBitAddress(const std::string& pin) const {
     return port != 0 ? port * 8u + static_cast<uint32_t>(pin[1] - '0') : 0;
 }
 
+uint16_t SelectedPart::PresentPinBitAddress(const std::string& pin) const {
+    const uint32_t address = PinBitAddress(pin);
+    return address != 0 && PinExists(static_cast<uint16_t>(address / 8), static_cast<int>(address % 8))
+               ? static_cast<uint16_t>(address)
+               : 0;
+}
+
 bool SelectedPart::PinExists(uint16_t portAddress, int bit) const {
     const PortRegisters* port = portOfAddress(portAddress);
     return port && bit >= 0 && bit <= 7 && (record_.bytes[port->pinMaskOffset] >> bit & 1) != 0;

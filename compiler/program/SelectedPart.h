@@ -243,6 +243,8 @@ public:
     // "A3": 8 times port A's address plus 3; 0 for a name that is not a port letter and a digit 0-7.
     uint32_t PinBitAddress(const std::string& pin) const;
     bool PinExists(uint16_t portAddress, int bit) const;
+    // PinBitAddress of a pin the part has; 0 for one it has not.
+    uint16_t PresentPinBitAddress(const std::string& pin) const;
     bool HasPortE() const { return record_.portMask('E') != 0; }
     bool IsHardwareUartPins(uint32_t transmitBit, uint32_t receiveBit) const;
 

@@ -665,5 +665,25 @@ TEST(I2cErrors, DirectiveAndBuiltinsReportTheirErrors) {
     }
 }
 
+// A directive that names no pins puts SCL on the part's A0 and SDA on its A1: on the PIC18 the lines
+// are released through TRISA and driven low through LATA, and nothing is written at file 0 or 5 (A0
+// and A1's codes on the word cores); a part without pins A0 and A1 (the 12F509) needs them named.
+TEST(I2cPins, ABusWithoutPinsIsOnA0AndA1) {
+    TempFolder folder;
+    const std::string program = "#use delay(clock=20000000)\n#use i2c(master)\n"
+                                "void main() {\n   i2c_start();\n   i2c_write(0x55);\n   i2c_stop();\n}\n";
+    ASSERT_EQ(runZulc(folder.write("prog.c", std::string(kHeader) + program), {}, folder.file("zulc.out")), 0)
+        << readFile(folder.file("prog.err"));
+    const std::string listing = readFile(folder.file("prog.lst"));
+    for (const char* line : {"BSF    F92.0", "BSF    F92.1", "BCF    F89.0", "BCF    F89.1"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line;
+    EXPECT_FALSE(std::regex_search(listing, std::regex(R"((BSF|BCF|BTFSS|BTFSC) +0[05]\.)")));
+
+    const std::string source = folder.write("prog.c", "#include <12F509.h>\n" + program);
+    EXPECT_NE(runZulc(source, {}, folder.file("zulc.out"), "+FB"), 0);
+    EXPECT_NE(readFile(folder.file("prog.err")).find("#USE I2C needs SCL= and SDA= on a part without pins A0 and A1"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace zul::compiler::test
