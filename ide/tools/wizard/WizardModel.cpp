@@ -386,9 +386,14 @@ bool GenerateProject(const WizardModel& model, const std::string& source, const 
     code += std::string(kCrLf) + "}" + kCrLf;
     if (!writeFileAtomically(names.source, code, errorText)) return false;
 
+    // The part's header is named as the part headers are: a PIC part without its leading capitals
+    // (PIC16C74 gives 16C74.h); a part whose name has no "PIC" in front (MCV08A) keeps its name whole,
+    // since its digits alone name no header.
     const size_t capitals = model.part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    std::string header =
-        "#include <" + (capitals == std::string::npos ? std::string() : model.part.substr(capitals)) + ".h>" + kCrLf;
+    const std::string partHeader = model.part.rfind("PIC", 0) != 0 ? model.part
+                                   : capitals == std::string::npos ? std::string()
+                                                                   : model.part.substr(capitals);
+    std::string header = "#include <" + partHeader + ".h>" + kCrLf;
     header += WizardTextLines(ProjectSection(model, WizardSection::Header));
     header += kCrLf;
     if (!writeFileAtomically(names.header, header, errorText)) return false;

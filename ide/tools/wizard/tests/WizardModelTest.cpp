@@ -424,6 +424,20 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
     }
 }
 
+// The header's first line includes the part's own header as the part headers are named: a PIC part
+// without its "PIC" (16F877A.h), a part whose name has no "PIC" in front whole (MCV08A.h), never a
+// name cut to its digits.
+TEST_F(WizardModelTest, TheHeaderIncludesThePartsOwnHeader) {
+    for (const auto& [part, header] : {std::pair{"PIC16F877A", "16F877A.h"}, std::pair{"MCV08A", "MCV08A.h"}}) {
+        const WizardModel model = modelFor(part);
+        const std::string project = folder.makeFolder(part);
+        std::string error;
+        ASSERT_TRUE(GenerateProject(model, project + "main.c", kStage + "mivc/", "", &error)) << error;
+        EXPECT_EQ(readFile(project + "main.h").rfind(std::string("#include <") + header + ">\r\n", 0), 0u) << part;
+        EXPECT_TRUE(std::filesystem::exists(kStage + "devices/" + header)) << header;
+    }
+}
+
 // Handlers and enable lines of checked interrupts, and ZERO_RAM, are accepted by the PIC18 and 14-bit
 // compilers.
 TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
