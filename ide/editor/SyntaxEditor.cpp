@@ -139,7 +139,7 @@ SyntaxEditor::~SyntaxEditor() = default;
 bool SyntaxEditor::LoadFile(const QString& path, QString* errorText) {
     const auto bytes = ReadSourceFile(path, errorText);
     if (!bytes) return false;
-    const DecodedText decoded = DecodeSourceBytes(*bytes);
+    const DecodedText decoded = codePage437_ ? DecodeCodePage437(*bytes) : DecodeSourceBytes(*bytes);
     encoding_ = decoded.encoding;
     byteOrderMark_ = decoded.byteOrderMark;
     usualLineEnd_ = decoded.usualLineEnd;
