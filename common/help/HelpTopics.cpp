@@ -28,7 +28,7 @@ void HelpTopics::open(const std::string& page, const std::string& fragment) {
     }
     if (!opener_(PageUrl(page, fragment)) && presenter_)
         ShowErrorMessage(*presenter_,
-                         "No web browser could be started to show the help. The help file is " + folder_ + page);
+                         "No web browser could be started to show the help.\nThe help file is " + folder_ + page);
 }
 
 void HelpTopics::ShowHelpTopic(const std::string& topic) { open(topic + ".htm"); }

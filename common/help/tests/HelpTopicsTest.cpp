@@ -103,9 +103,9 @@ TEST(HelpTopics, APageNoProgramCanShowIsReportedWithItsPath) {
     help.ShowHelpContents();
     help.ShowMessageHelp(1023);
     EXPECT_EQ(presenter.messages,
-              (std::vector<std::string>{"No web browser could be started to show the help. The help file is " +
+              (std::vector<std::string>{"No web browser could be started to show the help.\nThe help file is " +
                                             folder / "mivc/zulc/index.htm",
-                                        "No web browser could be started to show the help. The help file is " +
+                                        "No web browser could be started to show the help.\nThe help file is " +
                                             folder / "mivc/zulc/Error_Messages/Errors.htm"}));
 }
 
