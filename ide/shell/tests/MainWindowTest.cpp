@@ -47,6 +47,11 @@ TEST_F(ShellTest, AFirstStartWithAnEmptySettingsFileUsesTheDefaultsAndWritesTheK
     MainWindow& w = start();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("QEV C Compiler IDE"));
     EXPECT_TRUE(w.isMaximized());
+    // Below the maximized state (and where no window manager maximizes it) the window takes most of
+    // the screen, centred.
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_EQ(w.normalGeometry().size(), QSize(screen.width() * 85 / 100, screen.height() * 85 / 100));
+    EXPECT_LE((w.normalGeometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_EQ(w.compilerBox()->currentText(), QStringLiteral("Microchip 14 bit"));
     EXPECT_EQ(w.compilerBox()->count(), 6);
     EXPECT_EQ(w.state().includeList, install + "devices/;" + install + "drivers/");
