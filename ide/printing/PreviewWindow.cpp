@@ -1,6 +1,7 @@
 #include "PreviewWindow.h"
 
 #include "PreviewPrinter.h"
+#include "ScreenFit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -218,7 +219,7 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     else
         zoomBox_->setCurrentIndex(kZoomFitPage);
     if (printer.zoomOption == ZoomOption::TwoPages) twoPageBut_->setChecked(true);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    OpenMaximized(*this);
     SetPage(0);
     UpdateButtons();
     LayOut();
