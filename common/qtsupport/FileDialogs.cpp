@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "ScreenFit.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -24,6 +26,8 @@ void prepare(QFileDialog& dialog, const std::string& filter, int filterIndex, co
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
     if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+    // Room for the names, sizes, types and dates of the files without cutting them.
+    ResizeOnScreen(dialog, QSize(860, 520));
 }
 
 }  // namespace
