@@ -138,8 +138,8 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     scrollBox_ = new QScrollArea(this);
     container_ = new QWidget;
     container_->setAutoFillBackground(true);
-    QPalette grey = container_->palette();
-    grey.setColor(QPalette::Window, Qt::gray);
+    QPalette grey = container_->palette();  // the desktop's dark grey around the white sheets
+    grey.setColor(QPalette::Window, grey.color(QPalette::Dark));
     container_->setPalette(grey);
     scrollBox_->setWidget(container_);
     scrollBox_->setWidgetResizable(false);
