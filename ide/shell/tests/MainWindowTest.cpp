@@ -7,6 +7,8 @@
 #include "QevWindows.h"
 #include "ToolbarManager.h"
 #include "TraceLog.h"
+#include "ErrorList.h"
+#include "OutputWindow.h"
 #include "ShellTestSupport.h"
 
 #include <QAction>
@@ -58,6 +60,14 @@ TEST_F(ShellTest, AFirstStartWithAnEmptySettingsFileUsesTheDefaultsAndWritesTheK
     EXPECT_EQ(w.notebook()->count(), 0);
     EXPECT_TRUE(w.outputWindow()->isVisible());
     EXPECT_TRUE(w.debugWindow()->isVisible());
+    // The editor keeps most of the window: the Output list shows several lines, the Debug window
+    // less than half of the width.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.outputForm()->errorList()->height() > 0; }));
+    QTest::qWait(50);
+    EXPECT_GE(w.outputForm()->errorList()->viewport()->height(),
+              5 * w.outputForm()->errorList()->fontMetrics().lineSpacing());
+    EXPECT_LT(w.debugWindow()->width(), w.width() / 2);
+    SaveGrab(w, QStringLiteral("main-window-first-start"));
     // Panel 2 takes three quarters of what panels 0 and 1 leave.
     const MainStatusBar* bar = w.mainStatusBar();
     EXPECT_EQ(bar->panelWidth(2), MainStatusBar::Panel2Width(bar->width(), 75, 75));
