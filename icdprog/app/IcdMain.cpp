@@ -101,6 +101,10 @@ bool NoScreen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zul::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).help) {
+        std::cout << zul::kIcdUsage;  // before Qt starts: no window, no other copy's lock, no display needed
+        return zul::kExitOk;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("ICD Interface Program");
     std::vector<std::string> args;
