@@ -178,19 +178,19 @@ TEST(SyntaxEditor, RegionsEqualAFullRescanAfterEveryKindOfEdit) {
     std::mt19937 random(7);
     const QString alphabet = QStringLiteral("/*\"\n a'\\");
     for (int step = 0; step < 300; ++step) {
-        QTextCursor cursor(w.editor.document());
-        const int size = w.editor.document()->characterCount() - 1;
+        TextCursor cursor(w.editor.document());
+        const int size = w.editor.document()->length();
         cursor.setPosition(int(random() % unsigned(size + 1)));
         switch (random() % 4) {
         case 0:
             cursor.insertText(QString(alphabet[int(random() % unsigned(alphabet.size()))]));
             break;
         case 1:
-            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), TextCursor::KeepAnchor);
             cursor.removeSelectedText();
             break;
         case 2:
-            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), TextCursor::KeepAnchor);
             w.editor.setTextCursor(cursor);
             w.editor.cut();
             break;
