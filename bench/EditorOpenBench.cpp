@@ -1,11 +1,13 @@
-// Editor benchmark of a big file in a real editor window: opening it, typing a comment start on its
-// first line, and jumping to its end.
+// Editor benchmark of a big file in a real editor window: opening it, moving about in it at once,
+// typing a comment start on its first line and typing in its middle.
 //
 // In: a C file to open (argument 1), or a file of about 20 MB made by repeating the C sources of
 // examples/ and compiler/tests/programs/. Out, on standard output: the time from the start of the
 // load to the first paint, the longest time the event loop was blocked from then on, the resident
-// memory after the open (and its peak), the time from typing "/" and "*" on line 1 to the repaint
-// that shows the comment, and the same for taking the "/*" out again and for Ctrl+End.
+// memory after the open (and its peak), and for each key (Ctrl+End and Ctrl+Home straight after the
+// open, Page Down, "/" and "*" on line 1 and Backspaces that take them out, a character typed in
+// the middle) the time until the repaint that shows it and the longest block of the event loop in
+// the 1.5 s after it.
 //
 // Runs with the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "EditorOptions.h"
@@ -157,40 +159,50 @@ int main(int argc, char** argv) {
     Watch watch(editor->viewport());
     watch.reset();
     editor->show();
-    const double firstPaintMs = untilPainted(watch, 1, open);
-    settle(3000);
-    std::printf("file: %.1f MB, %d lines\n", fileMb, editor->lineCount());
-    std::printf("open: load %.0f ms, first paint %.0f ms, longest stall after it %.0f ms\n", loadMs, firstPaintMs,
-                watch.longestStallMs());
-    std::printf("memory: %.0f MB resident for the editor (%.1f x the file), peak %.0f MB in all\n",
-                statusMb("VmRSS:") - baseMb, (statusMb("VmRSS:") - baseMb) / fileMb, statusMb("VmHWM:"));
-
     editor->setFocus();
-    editor->setCaretPosition({1, 1});
-    settle(100);
-    const struct {
+    const double firstPaintMs = untilPainted(watch, 1, open);
+    std::printf("file: %.1f MB, %d lines\n", fileMb, editor->lineCount());
+    std::printf("open: load %.0f ms, first paint %.0f ms\n", loadMs, firstPaintMs);
+
+    struct Step {
         const char* what;
         int code;
         QString text;
         Qt::KeyboardModifiers modifiers;
-    } steps[] = {
-        {"typing \"/\" on line 1", Qt::Key_Slash, QStringLiteral("/"), Qt::NoModifier},
-        {"typing \"*\" after it", Qt::Key_Asterisk, QStringLiteral("*"), Qt::NoModifier},
-        {"Backspace (takes the \"*\" out)", Qt::Key_Backspace, QString(), Qt::NoModifier},
-        {"Backspace (takes the \"/\" out)", Qt::Key_Backspace, QString(), Qt::NoModifier},
-        {"Ctrl+End", Qt::Key_End, QString(), Qt::ControlModifier},
+        int settleMs;
     };
-    for (const auto& step : steps) {
+    auto run = [&](const Step& step) {
         watch.reset();
         QElapsedTimer t;
         t.start();
         key(editor, step.code, step.text, step.modifiers);
         const double keyMs = ms(t);
         const double paintMs = untilPainted(watch, 1, t);
-        settle(1500);
+        settle(step.settleMs);
         std::printf("%s: key handled in %.0f ms, repainted in %.0f ms, longest stall %.0f ms\n", step.what, keyMs,
                     paintMs, watch.longestStallMs());
-    }
+    };
+    // Straight after the first paint, before anything else had time to run.
+    run({"Ctrl+End at once", Qt::Key_End, QString(), Qt::ControlModifier, 0});
+    run({"Ctrl+Home", Qt::Key_Home, QString(), Qt::ControlModifier, 0});
+    watch.reset();
+    settle(3000);
+    std::printf("the 3 s after the open: longest stall %.0f ms\n", watch.longestStallMs());
+    std::printf("memory: %.0f MB resident for the editor (%.1f x the file), peak %.0f MB in all\n",
+                statusMb("VmRSS:") - baseMb, (statusMb("VmRSS:") - baseMb) / fileMb, statusMb("VmHWM:"));
+
+    const Step steps[] = {
+        {"Page Down", Qt::Key_PageDown, QString(), Qt::NoModifier, 300},
+        {"Ctrl+Home", Qt::Key_Home, QString(), Qt::ControlModifier, 300},
+        {"typing \"/\" on line 1", Qt::Key_Slash, QStringLiteral("/"), Qt::NoModifier, 1500},
+        {"typing \"*\" after it", Qt::Key_Asterisk, QStringLiteral("*"), Qt::NoModifier, 1500},
+        {"Backspace (takes the \"*\" out)", Qt::Key_Backspace, QString(), Qt::NoModifier, 1500},
+        {"Backspace (takes the \"/\" out)", Qt::Key_Backspace, QString(), Qt::NoModifier, 1500},
+    };
+    for (const Step& step : steps) run(step);
+    editor->setCaretPosition({editor->lineCount() / 2, 1});
+    settle(300);
+    run({"typing \"x\" in the middle", Qt::Key_X, QStringLiteral("x"), Qt::NoModifier, 1500});
     std::printf("memory at the end: %.0f MB resident for the editor, peak %.0f MB in all\n",
                 statusMb("VmRSS:") - baseMb, statusMb("VmHWM:"));
     delete editor;

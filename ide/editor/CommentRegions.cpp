@@ -84,16 +84,16 @@ void CommentRegions::clear() {
 void CommentRegions::moveStale(int first, int oldLast, int lineDelta) {
     // Regions that end inside the edit no longer matter (the scan cannot stop before the edit's
     // end); the others end behind it. A start inside the edit only has to stay before its end.
-    std::vector<CommentRegion> moved;
-    moved.reserve(stale_.size() - staleFirst_);
+    // In place: the list keeps its memory from edit to edit.
+    size_t out = 0;
     for (size_t k = staleFirst_; k < stale_.size(); ++k) {
         CommentRegion r = stale_[k];
         if (r.endLine <= oldLast) continue;
         r.endLine += lineDelta;
         r.startLine = r.startLine > oldLast ? r.startLine + lineDelta : std::min(r.startLine, first);
-        moved.push_back(r);
+        stale_[out++] = r;
     }
-    stale_ = std::move(moved);
+    stale_.resize(out);
     staleFirst_ = 0;
 }
 

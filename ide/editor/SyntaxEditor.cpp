@@ -99,8 +99,9 @@ void drawBookmarkGlyph(QPainter& p, int x, int y, int n, const QFont& font) {
     p.drawText(QRect(x, y, 11, 13), Qt::AlignCenter, QString::number(n));
 }
 
-// How long one slice of the background scan of comment regions may take.
-constexpr qint64 kScanSliceNs = 8'000'000;
+// How long one slice of the background scan of comment regions may take: a key typed meanwhile
+// waits at most this long.
+constexpr qint64 kScanSliceNs = 4'000'000;
 
 }  // namespace
 
@@ -252,16 +253,15 @@ void SyntaxEditor::documentChanged(const TextBuffer::Change& change) {
         if (marker >= 0) marker = adjusted(marker, change);
     if (dropCaret_ >= 0) dropCaret_ = adjusted(dropCaret_, change);
     if (type_ == EditorType::SyntaxColoringEditor) {
+        // The repaint scans what the screen shows, then the rest goes on in the background.
         regions_.linesChanged(document_->buffer(), change.firstLine, change.firstLine + change.linesAdded,
                               change.linesAdded - change.linesRemoved);
-        scanTimer_.start();
     }
-    // The changed lines may be wider than any before (a few of them: a big paste is measured when
-    // it is drawn).
+    // The changed lines may be wider than any before (their tabs and the lines of a big paste are
+    // measured when they are drawn).
     const TextBuffer& text = document_->buffer();
     for (int line = change.firstLine; line <= change.firstLine + std::min(change.linesAdded, 64); ++line)
-        widestColumns_ =
-            std::max(widestColumns_, displayWidth(text.lineView(line), text.lineLength(line), tabs_.tabSize));
+        widestColumns_ = std::max(widestColumns_, text.lineLength(line));
     // Any change of the text ends the flash.
     flashActive_ = false;
     flashTimer_.stop();
@@ -622,6 +622,12 @@ void SyntaxEditor::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
+bool SyntaxEditor::viewportEvent(QEvent* event) {
+    // A scroll bar that comes or goes changes the rows on the screen.
+    if (event->type() == QEvent::Resize) updateScrollBars();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 void SyntaxEditor::scrollContentsBy(int, int) {
     viewport()->update();
     gutter_->update();
@@ -709,14 +715,23 @@ void SyntaxEditor::paintEvent(QPaintEvent* event) {
 
 void SyntaxEditor::paintLine(QPainter& p, int line, int y, const QRect& clip) {
     const TextBuffer& buffer = document_->buffer();
-    const QStringView text = buffer.lineView(line);
-    const int length = int(text.size());
+    const QStringView whole = buffer.lineView(line);
     const int lineStart = buffer.lineStart(line);
     const int scroll = horizontalScrollBar()->value();
+    // The line is measured and coloured as far as the clip reaches, and one word further so that a
+    // word cut at the edge keeps its colour: a line of megabytes costs no more than the screen.
+    const int lastVisible = (clip.right() + scroll) / charWidth_ + 1;
+    qsizetype limit = 0;
+    for (int width = 0; limit < whole.size() && width <= lastVisible; ++limit)
+        width = whole[limit] == u'\t' ? (width / tabs_.tabSize + 1) * tabs_.tabSize : width + 1;
+    for (int more = 0; limit < whole.size() && more < 64 && !isWordDelimiter(whole[limit]); ++more) ++limit;
+    const QStringView text = whole.left(limit);
+    const bool cut = limit < whole.size();
+    const int length = int(text.size());
     const std::vector<int> columns = displayColumns(text, tabs_.tabSize);
-    if (columns.back() > widestColumns_) {
+    if (const int width = std::max(columns.back(), int(whole.size())); width > widestColumns_) {
         // A line wider than any seen so far widens the horizontal scroll range (after this paint).
-        widestColumns_ = columns.back();
+        widestColumns_ = width;
         QMetaObject::invokeMethod(this, &SyntaxEditor::updateScrollBars, Qt::QueuedConnection);
     }
     auto xOf = [&](int index) { return columns[size_t(index)] * charWidth_ - scroll; };
@@ -729,10 +744,10 @@ void SyntaxEditor::paintLine(QPainter& p, int line, int y, const QRect& clip) {
         selFrom = 1;
         selTo = length;
         breakSelected = true;
-    } else if (selStart != selEnd && selStart <= lineStart + length && selEnd > lineStart) {
+    } else if (selStart != selEnd && selStart <= lineStart + whole.size() && selEnd > lineStart) {
         selFrom = std::max(selStart, lineStart) - lineStart + 1;
         selTo = std::min(selEnd, lineStart + length) - lineStart;
-        breakSelected = selEnd > lineStart + length;
+        breakSelected = selEnd > lineStart + whole.size() && !cut;
     }
 
     std::vector<LineSpan> spans;
@@ -743,7 +758,7 @@ void SyntaxEditor::paintLine(QPainter& p, int line, int y, const QRect& clip) {
         marks.selection = {selFrom, selTo};
         if (flashActive_ && flash1_.line == line) marks.brace1 = flash1_.column;
         if (flashActive_ && flash2_.line == line) marks.brace2 = flash2_.column;
-        spans = LineSpans(text, regions_.regionsOnLine(line, length), marks);
+        spans = LineSpans(text, regions_.regionsOnLine(line, int(whole.size())), marks);
     } else {
         if (type_ == EditorType::DiffFileViewer) {
             if (const DiffLineKind kind = DiffLineKindOf(text); kind != DiffLineKind::Plain) {
@@ -766,7 +781,6 @@ void SyntaxEditor::paintLine(QPainter& p, int line, int y, const QRect& clip) {
 
     // Only the characters inside the clip rectangle are drawn.
     const int firstVisible = std::max(0, clip.left() + scroll) / charWidth_;
-    const int lastVisible = (clip.right() + scroll) / charWidth_ + 1;
     auto firstIndexAt = [&](int display) {
         return int(std::lower_bound(columns.begin(), columns.end() - 1, display) - columns.begin());
     };
