@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 
+#include <climits>
+
 namespace zul {
 
 namespace {
@@ -613,7 +615,8 @@ void SyntaxEditor::updateScrollBars() {
     QScrollBar* horizontal = horizontalScrollBar();
     const int width = viewport()->width();
     horizontal->setPageStep(width);
-    horizontal->setRange(0, std::max(0, (widestColumns_ + 1) * charWidth_ - width));
+    const qint64 range = qint64(widestColumns_ + 1) * charWidth_ - width;
+    horizontal->setRange(0, int(std::clamp<qint64>(range, 0, INT_MAX / 2)));
 }
 
 void SyntaxEditor::resizeEvent(QResizeEvent* event) {

@@ -639,6 +639,26 @@ TEST(SyntaxEditor, BackspaceAndShiftBackspaceDeleteBeforeTheCaretAndASelection) 
     SaveGrab(w.editor, QStringLiteral("editor-after-backspace"));
 }
 
+// Typed characters are one undo step until the caret moves elsewhere; Backspaces are one more.
+TEST(SyntaxEditor, TypedCharactersAndBackspacesAreOneUndoStepEach) {
+    EditorWindow w(QStringLiteral("int a;\n"));
+    w.editor.setCaretPosition({2, 1});
+    QTest::keyClicks(&w.editor, QStringLiteral("int bc"));
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    w.editor.setCaretPosition({1, 1});
+    QTest::keyClicks(&w.editor, QStringLiteral("//"));
+    EXPECT_EQ(w.text(), QStringLiteral("//int a;\nint "));
+    const QString steps[] = {QStringLiteral("int a;\nint "), QStringLiteral("int a;\nint bc"),
+                             QStringLiteral("int a;\n")};
+    for (const QString& text : steps) {
+        QTest::keyClick(&w.editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.text(), text);
+    }
+    EXPECT_FALSE(w.editor.document()->isUndoAvailable());
+    EXPECT_FALSE(w.editor.document()->isModified());
+}
+
 // Up and Down keep the column the caret came from across a shorter line; the page keys move the
 // caret by the rows on screen and scroll with it.
 TEST(SyntaxEditor, UpDownKeepTheColumnAndPageKeysScrollWithTheCaret) {
