@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QStyleHints>
 
 #include <climits>
 
