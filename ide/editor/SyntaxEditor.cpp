@@ -68,26 +68,34 @@ int indexNearestDisplay(QStringView text, double display, int tabSize) {
 }
 
 // 15 x 15 glyphs of the margin: the current line (a yellow arrow with a black outline) and a
-// breakpoint (a red disc).
-void drawCurrentLineGlyph(QPainter& p, int x, int y) {
+// breakpoint (a red disc). On a breakpoint's line the arrow is drawn smaller, inside the disc, so that
+// both marks show.
+void drawCurrentLineGlyph(QPainter& p, int x, int y, bool onBreakpoint) {
+    // The arrow on a grid of 12 x 12 units (inset: 6 x 6 units from the glyph's centre).
+    const double unit = onBreakpoint ? 0.6 : 1.0;
+    const double cx = x + 7.5, cy = y + 7.5;
+    const auto at = [&](double ux, double uy) { return QPointF(cx + (ux - 6.5) * unit, cy + (uy - 6.5) * unit); };
     QPainterPath arrow;
-    arrow.moveTo(x + 1, y + 4);
-    arrow.lineTo(x + 7, y + 4);
-    arrow.lineTo(x + 7, y + 1);
-    arrow.lineTo(x + 13, y + 7);
-    arrow.lineTo(x + 7, y + 13);
-    arrow.lineTo(x + 7, y + 10);
-    arrow.lineTo(x + 1, y + 10);
+    arrow.moveTo(at(0.5, 3.5));
+    arrow.lineTo(at(6.5, 3.5));
+    arrow.lineTo(at(6.5, 0.5));
+    arrow.lineTo(at(12.5, 6.5));
+    arrow.lineTo(at(6.5, 12.5));
+    arrow.lineTo(at(6.5, 9.5));
+    arrow.lineTo(at(0.5, 9.5));
     arrow.closeSubpath();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, onBreakpoint);
     p.setPen(Qt::black);
     p.setBrush(QColor(255, 255, 0));
     p.drawPath(arrow);
+    p.restore();
 }
 
 void drawBreakpointGlyph(QPainter& p, int x, int y) {
     p.setPen(QColor(128, 0, 0));
     p.setBrush(QColor(255, 0, 0));
-    p.drawEllipse(x + 2, y + 2, 11, 11);
+    p.drawEllipse(x + 1, y + 1, 13, 13);
 }
 
 void drawBookmarkGlyph(QPainter& p, int x, int y, int n, const QFont& font) {
@@ -669,8 +677,9 @@ void SyntaxEditor::paintGutter(QPaintEvent* event) {
         if (flags) {
             const int x = m - w - 20;
             const int glyphY = y + (height - 15) / 2;
-            if (flags_.IsFlagged(line)) drawBreakpointGlyph(p, x, glyphY);
-            if (flags_.currentLine == line) drawCurrentLineGlyph(p, x, glyphY);
+            const bool flagged = flags_.IsFlagged(line);
+            if (flagged) drawBreakpointGlyph(p, x, glyphY);
+            if (flags_.currentLine == line) drawCurrentLineGlyph(p, x, glyphY, flagged);
         }
     }
 }
@@ -753,8 +762,15 @@ void SyntaxEditor::paintLine(QPainter& p, int line, int y, const QRect& clip) {
     }
 
     std::vector<LineSpan> spans;
-    QColor lineFill = ToQColor(colors_[0].background);
+    const QColor fontBackground = ToQColor(colors_[0].background);
+    QColor lineFill = fontBackground;
     bool diffLine = false;
+    if (debug_ && !sample_ && line == flags_.currentLine) {
+        // The line where the debugged program stands: its row on a band of the text's own colours
+        // mixed with yellow, so the syntax colours stay readable on light and dark backgrounds alike.
+        lineFill = CurrentLineBackground(fontBackground);
+        p.fillRect(QRect(0, y, viewport()->width(), lineHeight_), lineFill);
+    }
     if (type_ == EditorType::SyntaxColoringEditor) {
         LineMarks marks;
         marks.selection = {selFrom, selTo};
@@ -793,10 +809,12 @@ void SyntaxEditor::paintLine(QPainter& p, int line, int y, const QRect& clip) {
         if (a >= b) continue;
         const ColorPair& pair = colors_[size_t(span.element)];
         QColor ink = ToQColor(pair.foreground);
+        const QColor background = ToQColor(pair.background);
         if (diffLine && span.element == ColorElement::Font)
             ink = Qt::white;
-        else if (span.element != ColorElement::Font)
-            p.fillRect(QRect(xOf(a), y, xOf(b) - xOf(a), lineHeight_), ToQColor(pair.background));
+        else if (background != fontBackground || span.element == ColorElement::Selection ||
+                 span.element == ColorElement::BraceMatching)
+            p.fillRect(QRect(xOf(a), y, xOf(b) - xOf(a), lineHeight_), background);
         p.setPen(ink);
         // A run of one-cell characters is drawn at once, anything else character by character.
         QString run;
@@ -834,6 +852,7 @@ void SyntaxEditor::SetDebug(bool on) {
     if (on == debug_) return;
     debug_ = on;
     SetShowNewMargin(true);
+    viewport()->update();
 }
 
 void SyntaxEditor::SetCurrentLine(int line) {
