@@ -133,7 +133,7 @@ void QtDebugger::HintTimerTimeout() {
     SyntaxEditor* editor = main->notebook()->ActiveEditor();
     if (!editor || controller_->FileNumberOf(editor->fileName().toStdString()) < 0) return;
     const QPoint pointer = QCursor::pos();
-    const QTextCursor at = editor->cursorForPosition(editor->viewport()->mapFromGlobal(pointer));
+    const TextCursor at = editor->cursorForPosition(editor->viewport()->mapFromGlobal(pointer));
     const std::string line = at.block().text().left(255).toStdString();
     const int column = at.positionInBlock();
     if (static_cast<int>(line.size()) <= column) return;

@@ -58,4 +58,11 @@ DecodedText DecodeCodePage437(const QByteArray& bytes) {
     return result;
 }
 
+LoadedText LoadCodePage437Text(const QByteArray& bytes) {
+    LoadedText result = LoadSourceText(CodePage437Text(bytes).toUtf8());
+    result.encoding = TextEncoding::CodePage437;
+    result.byteOrderMark = false;
+    return result;
+}
+
 }  // namespace zul

@@ -208,7 +208,7 @@ PageSituation MainWindow::situation() const {
     s.pageCount = notebook_->count();
     s.activeKind = notebook_->ActivePageKind();
     for (int i = 0; i < notebook_->count() && !s.anyEditor; ++i) s.anyEditor = notebook_->PageKind(i) & pkEditor;
-    if (const QPlainTextEdit* box = activeTextBox()) s.activeHasSelection = box->textCursor().hasSelection();
+    s.activeHasSelection = activeHasSelection();
     s.clipboardHasText = clipboardHasText_;
     s.outputShowing = outputDock_->isVisible();
     return s;

@@ -196,7 +196,7 @@ TEST_F(ShellTest, ActivationAsksOncePerChangedPageNoKeepsTheTextYesReloads) {
     MainWindow& w = start();
     for (const std::string& f : {a, b, c}) w.OpenFileByType(Q(f), false);
     SyntaxEditor* editA = w.notebook()->EditorAt(0);
-    editA->moveCursor(QTextCursor::End);
+    editA->moveCursor(TextCursor::End);
     editA->insertPlainText(QStringLiteral("// edited\n"));
     // Another program saves a.c and b.c while the IDE is in the background.
     for (const std::string& f : {a, b}) {
