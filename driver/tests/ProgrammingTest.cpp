@@ -832,10 +832,11 @@ TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
     std::string msg;
     auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
-    // bytes past the configuration word are not stored
+    // bytes past the part's one configuration word make the file one for another part
     std::string info;
-    EXPECT_TRUE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":04400E003A3FFF3FF7\n:00000001FF\n"), info, msg))
-        << msg;
+    EXPECT_FALSE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":04400E003A3FFF3FF7\n:00000001FF\n"), info, msg));
+    EXPECT_NE(msg.find("c.hex:1: address 4010 lies outside the PIC16F877A"), std::string::npos) << msg;
+    EXPECT_TRUE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":02400E003A3F37\n:00000001FF\n"), info, msg)) << msg;
     EXPECT_EQ(chip->ConfigImage.Data, std::string("\x3A\x3F", 2));
     chip->ConfigBlocks.push_back({0x4010, "\x01"});
     try {

@@ -86,7 +86,11 @@ public:
     void WriteComByte(uint8_t b);
     void PurgeInput() override;
     void PurgeOutput() override;
+    // Raises "Connection Lost: ..." once the line has hung up (the device or the other end is gone) and
+    // every byte that came before is read.
     void Refill();
+    // Waits on the device; once bytes come, sleeps the time the rest of count takes on the line.
+    bool WaitForData(size_t count, uint32_t timeoutMs) override;
 
     void SetBaudRate(int32_t baud) override;
     int32_t BaudRate() const override { return baud_; }
@@ -110,7 +114,7 @@ private:
     int fd_ = -1;
     int number_ = 1;
     std::string name_ = ComPortDevicePath(1);
-    bool dtr_ = false, rts_ = false, modemLines_ = true;
+    bool dtr_ = false, rts_ = false, modemLines_ = true, hungUp_ = false;
     int32_t baud_ = 19200;
     std::array<uint8_t, kRingSize> ring_{};
     size_t start_ = 0, count_ = 0;

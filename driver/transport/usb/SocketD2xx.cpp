@@ -85,6 +85,15 @@ public:
         return s;
     }
     std::string ErrorText() const override { return error_; }
+    bool Await(size_t count, uint32_t timeoutMs, size_t& waiting) override {
+        waiting = 0;
+        if (fd_ < 0) return false;
+        // a unit gone answers at once; the next status check tells
+        std::string answer;
+        if (call(us::kAwait, us::Le32(timeoutMs) + us::Le32(static_cast<uint32_t>(count)), &answer) == 0)
+            waiting = us::FromLe32(answer);
+        return true;
+    }
 
 private:
     int connectUnit() const {
