@@ -81,6 +81,7 @@ struct Options {
     bool fixtureSilent = false, fixtureWrong = false;
     long fixtureCurrent = 250;
     long analog1 = -1;  // the unit's analog input 1 (the programming voltage's reading), when given
+    std::vector<std::pair<uint32_t, uint16_t>> stuck;  // program-memory bits that read 0: address, mask
 };
 
 // The fault file: "name value" lines; '#' starts a comment.
@@ -110,7 +111,8 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
                 error = path + ":" + std::to_string(number) + ": not a number: " + text;
                 return false;
             }
-            words >> second;
+            // the second number in C notation too (0x...)
+            if (std::string more; words >> more) second = std::strtol(more.c_str(), nullptr, 0);
         }
         if (name == "silent") plan.silent = value != 0;
         else if (name == "only") plan.onlyCommand = static_cast<uint8_t>(value);
@@ -131,6 +133,7 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
         else if (name == "refuserate") plan.refuseRate = static_cast<int>(value);
         else if (name == "cutmodemlines") plan.cutModemLines = static_cast<int>(value);
         else if (name == "analog1") options.analog1 = value & 0xFF;
+        else if (name == "stuck") options.stuck.push_back({static_cast<uint32_t>(value), static_cast<uint16_t>(second)});
         else if (name == "unplug") options.unplugOn = static_cast<int>(value);
         else if (name == "fixturesilent") options.fixtureSilent = value != 0;
         else if (name == "fixturewrong") options.fixtureWrong = value != 0;
@@ -602,6 +605,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
         return 2;
     }
+    for (const auto& [address, mask] : options.stuck)
+        if (unit.socket) unit.socket->stuckBits[address] = {mask, 0};
     std::unique_ptr<FixturePty> fixture;
     if (options.fixture) {
         fixture = std::make_unique<FixturePty>(unit, options);

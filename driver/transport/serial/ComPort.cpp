@@ -52,7 +52,7 @@ void SetSerialPortsFile(const std::string& path) { serialPortsFile() = path; }
 std::string ComPortDevicePath(int n) {
     if (n < 1) return {};
     try {
-        IniFile ini(serialPortsFile().empty() ? GetIniFilePath() : serialPortsFile());
+        IniFile ini = SettingsIniFile(serialPortsFile().empty() ? GetUserIniFilePath() : serialPortsFile());
         ini.load();
         std::string path = ini.readString("Serial Ports", "COM" + std::to_string(n));
         if (!path.empty()) return path;

@@ -226,8 +226,8 @@ TEST_F(DownloadFixture, CompletionMessageAndReport) {
     ASSERT_TRUE(road.DownloadFile(file));
     EXPECT_EQ(install.presenter.messages.back(), "ICD: Download completed. 100% success.");
     std::strcpy(driver->verification, "0x0010\t0x3FFF\t0x2805\n");
-    ASSERT_TRUE(road.DownloadFile(file));
-    ASSERT_EQ(verification.shown.size(), 1u);
+    EXPECT_FALSE(road.DownloadFile(file)) << "a part that does not hold the file is a failed download";
+    ASSERT_EQ(verification.shown.size(), 1u) << "the window shows where";
     EXPECT_EQ(verification.shown[0].program.size(), 1u);
     driver->verificationOk = 0;
     EXPECT_FALSE(road.DownloadFile(file));
