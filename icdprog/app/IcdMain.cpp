@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     };
     if (!switches.downloadFile.empty() && unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    zul::SingleInstance::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName("ICD Interface Program");
     const bool unattended = !switches.downloadFile.empty() && NoScreen();
