@@ -46,6 +46,7 @@
 #include <sstream>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -584,6 +585,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.mode == Options::None) return usage();
+    // Paced bytes leave at their byte time, not up to the kernel's default 50 us of timer slack later.
+    if (options.pace) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
