@@ -2,7 +2,9 @@
 //
 // In: a COM port number, mapped to a device path by key "COMn" of section [Serial Ports] in qev.ini
 // (default /dev/ttyS<n-1>); the rate, DTR and RTS. Out: the bytes the unit sent, through a ring of
-// 4,097 bytes that is refilled from the device without ever blocking.
+// 4,097 bytes that is refilled from the device without ever blocking; a wait for bytes blocks on the
+// device (poll), and a line that hangs up (an unplugged adapter, the emulated unit's end closed) is a
+// lost connection.
 //
 // The device is opened O_RDWR|O_NOCTTY|O_NONBLOCK and held exclusively (TIOCEXCL and flock), raw 8N1
 // without flow control. A device without modem lines (a pseudo-terminal answers ENOTTY) keeps DTR and
