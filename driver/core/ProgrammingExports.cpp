@@ -168,6 +168,7 @@ uint8_t DBG_VERIFY_HEX_FILE(const uint8_t* fileName, TDbgProgressProc progressPr
                            s.verification.Clear();
                            if (!loadFile(s, *chip, file, text)) return false;
                            chip->MaskConfigWord();
+                           if (chip->Record().get(device_field::icd_type) != 0) chip->IgnoreDebugBit();
                            chip->KeepFactoryConfigBits();
                            if (!chip->VerifyImage(Progress{progressProc}, true, true, true, 100, 0)) {
                                text = kCanceled;

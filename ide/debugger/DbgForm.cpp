@@ -6,6 +6,7 @@
 #include "DebugLayout.h"
 #include "DockingLib.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -356,7 +357,7 @@ void TDbgForm::SaveVisibility() {
     if (iniPath_.empty()) return;
     DebugVisibility visible{};
     for (int i = 0; i < DebugController::WindowCount; ++i) visible[size_t(i)] = IsDebugWindowVisible(i);
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     if (!ini.load()) return;
     WriteDebugVisibility(ini, visible);
     ini.save();
@@ -450,7 +451,7 @@ bool TDbgForm::AnySessionWindowVisible() {
 }
 
 void TDbgForm::LoadVisibility() {
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     std::optional<DebugVisibility> saved;
     if (!iniPath_.empty() && ini.load()) saved = ReadDebugVisibility(ini);
     // A page's tab shows or hides and the page follows its tab (only the current one shows); the

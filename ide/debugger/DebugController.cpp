@@ -2,6 +2,7 @@
 
 #include "DebuggerPlugins.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 #include "RamLogic.h"
 
 #include <cstdio>
@@ -195,7 +196,7 @@ void DebugController::Connect(bool reraise) {
         }
         std::vector<std::string> rows;
         driver_->GetOptions(rows);
-        IniFile ini(seams_.iniPath);
+        IniFile ini = SettingsIniFile(seams_.iniPath);
         ini.load();
         const std::string optionMessage = configure_.RebuildRows(rows, ini);
         host_.OptionRowsRebuilt();
@@ -265,7 +266,7 @@ bool DebugController::LoadProgramInfo() {
 }
 
 void DebugController::ApplyEraseProgramModes() {
-    IniFile ini(seams_.iniPath);
+    IniFile ini = SettingsIniFile(seams_.iniPath);
     ini.load();
     const std::string erase = ini.readString("EraseSettings", "EraseMode", "deAlwaysErase");
     const std::string program = ini.readString("ProgramSettings", "ProgramMode", "pmEraseProgram");
