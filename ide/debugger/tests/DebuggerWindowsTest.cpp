@@ -273,6 +273,27 @@ TEST_F(DebuggerWindowsTest, RefreshRequestsRunOnlyWhileHalted) {
     EXPECT_EQ(window.refreshes, 1) << "posted, not run at once";
 }
 
+// A refresh posted while a driver call waits for the unit (the driver runs the host's events then)
+// does not talk to the unit in the middle of that call's exchange: it runs once the call is over.
+TEST_F(DebuggerWindowsTest, ARefreshPostedDuringADriverCallWaitsForItsEnd) {
+    CountingWindow window(QStringLiteral("Count"), controller.get());
+    controller->StartSession();
+    ASSERT_EQ(controller->State(), 3);
+    int duringTheCall = -1;
+    fake::D().duringGo = [&] {
+        controller->SetState(3);  // as a halted session's window asks while a call of its own waits
+        window.RequestRefresh();
+        QCoreApplication::processEvents();
+        duringTheCall = window.refreshes;
+        controller->SetState(4);
+    };
+    controller->Run();
+    EXPECT_EQ(duringTheCall, 0);
+    ASSERT_EQ(controller->State(), 3);
+    QTest::qWait(3 * TDebugDockForm::kRefreshRetryMs);
+    EXPECT_EQ(window.refreshes, 1) << "refreshed after the call";
+}
+
 TEST_F(DebuggerWindowsTest, MonitorGivesItsLinesToTheSnapshot) {
     for (char ch : std::string("hello\nworld\n!")) monitor->AppendChar(ch);
     SnapshotRequest r;
