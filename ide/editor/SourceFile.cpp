@@ -74,6 +74,15 @@ std::optional<QByteArray> EncodeSourceText(const QStringList& lines, const std::
         const QString& line = lines[i];
         if (encoding == TextEncoding::Utf8) {
             bytes += line.toUtf8();
+        } else if (encoding == TextEncoding::CodePage437) {
+            const auto encoded = CodePage437Bytes(line);
+            if (!encoded) {
+                if (errorText)
+                    *errorText =
+                        QStringLiteral("Line %1 holds a character this code page 437 file cannot store.").arg(i + 1);
+                return std::nullopt;
+            }
+            bytes += *encoded;
         } else {
             for (qsizetype k = 0; k < line.size(); ++k) {
                 if (line[k].unicode() > 0xFF) {

@@ -60,6 +60,8 @@ public:
     bool makeBackup() const { return makeBackup_; }
     void setMakeBackup(bool on) { makeBackup_ = on; }
     TextEncoding encoding() const { return encoding_; }
+    // On: LoadFile reads the file in code page 437 instead of finding UTF-8 or Latin-1 from its bytes.
+    void setCodePage437(bool on) { codePage437_ = on; }
     LineEnd usualLineEnd() const { return usualLineEnd_; }
 
     // --- Lines --------------------------------------------------------------------------------
@@ -213,6 +215,7 @@ private:
     QString fileName_;
     bool makeBackup_ = true;
     TextEncoding encoding_ = TextEncoding::Utf8;
+    bool codePage437_ = false;
     bool byteOrderMark_ = false;
     LineEnd usualLineEnd_ = LineEnd::Lf;
 

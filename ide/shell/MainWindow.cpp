@@ -124,7 +124,10 @@ void MainWindow::FormShow() {
     const IniFile ini = env_.settings->read();
     MainSettings settings;
     settings.Load(ini, env_.installDir);
-    setGeometry(settings.left, settings.top, settings.width, settings.height);
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    const MainSettings::Rect normal =
+        settings.NormalRect({available.left(), available.top(), available.width(), available.height()});
+    setGeometry(normal.left, normal.top, normal.width, normal.height);
     openDialogFolder_ = saveDialogFolder_ = settings.lastProjectDir;
     if (hooks_.buildToolbars) hooks_.buildToolbars();
     if (editorProperties_) editorProperties_->LoadSettings();
