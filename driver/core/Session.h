@@ -63,6 +63,10 @@ public:
     TDbgWarningProc WarningCallback = nullptr;
     TDbgTargetOutputProc TargetOutputCallback = nullptr;
     std::string ForcedPartName;
+    // The part the last download wrote without the debug executive although debugging was asked
+    // for, because the file's configuration has the debug fuse off; empty otherwise. A reset into
+    // the debugger that then fails says so.
+    std::string WrittenWithDebugOff;
 
     // --- the parts ---
     Clock& clock() { return *clock_; }

@@ -285,6 +285,10 @@ void TDbgForm::SetDebugWindowVisible(int index, bool on) {
 void TDbgForm::ShowDebugWindow(int index) {
     TDebugDockForm* w = debugWindow(index);
     if (!w) return;
+    // Without a session the Configure window shows the chosen debugger's rows as it gives them
+    // unconnected, so that its port can be chosen before the first connection.
+    if (index == DebugController::Configure && configure_ && !(controller_ && controller_->IsDebugging()))
+        configure_->ShowRowsWithoutSession();
     if (IsPage(w))
         ShowPage(w);
     else
@@ -364,12 +368,18 @@ void TDbgForm::SaveVisibility() {
 }
 
 void TDbgForm::SetWindowActionsEnabled(bool on) {
+    // The Configure window stays at hand without a session: the debugger type and its port are
+    // chosen there before the first connection.
+    auto configureAction = [](const QAction* a) {
+        return a->objectName() == QStringLiteral("ActionDebugConfigure") ||
+               a->objectName() == QStringLiteral("DbgWinConfigure");
+    };
     for (QAction* a : windowsMenu_->actions())
-        if (!a->isSeparator()) a->setEnabled(on);
+        if (!a->isSeparator()) a->setEnabled(on || configureAction(a));
     // The main window's Debug Windows menu.
     if (QWidget* main = window(); main && main != this)
         for (QAction* a : main->findChildren<QAction*>())
-            if (a->objectName().startsWith(QStringLiteral("DbgWin"))) a->setEnabled(on);
+            if (a->objectName().startsWith(QStringLiteral("DbgWin"))) a->setEnabled(on || configureAction(a));
 }
 
 void TDbgForm::ShowState(const DebugStateView& v) {

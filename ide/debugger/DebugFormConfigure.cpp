@@ -132,6 +132,17 @@ void TDebugFormConfigure::RefreshDebuggerList(std::vector<std::string> candidate
     ShowDebuggers();
 }
 
+void TDebugFormConfigure::ShowRowsWithoutSession() {
+    std::vector<std::string> driverRows;
+    if (controller_) controller_->OptionsWithoutSession(driverRows);
+    IniFile ini(iniPath_);
+    ini.load();
+    ReportApply(logic_.RebuildRows(driverRows, ini));
+    ShowRows();
+    cfdebugger_->setEnabled(true);
+    cfparams_->setEnabled(true);
+}
+
 void TDebugFormConfigure::ShowDebuggers() {
     cfdebugger_->clear();
     for (const std::string& name : logic_.DebuggerNames()) cfdebugger_->addItem(QString::fromStdString(name));
