@@ -88,7 +88,7 @@ std::string TComDiagnostics::PacketTest(int n) {
         s_.link.WaitMs(1000);
         s_.Transport->PurgeInput();
         ZULPacket version;
-        BuildPacket(version, 0x10, {});
+        BuildPacket(version, protocol::kGetFirmwareVersion, {});
         s_.link.SendPacket(version);
         s_.link.WaitMs(1000);
         Bytes arrived;
@@ -98,10 +98,11 @@ std::string TComDiagnostics::PacketTest(int n) {
         uint8_t cmd;
         Bytes payload;
         ParsePacket(reply, cmd, payload);
-        if (cmd != 0x90) result += "Response code was invalid. ";
+        const uint8_t versionReply = protocol::CommandOf(protocol::kGetFirmwareVersion).reply;
+        if (cmd != versionReply) result += "Response code was invalid. ";
         resetQuietly();
         s_.link.SendPacket(version);
-        s_.link.ReceiveExpected(0x90, 200, reply);
+        s_.link.ReceiveExpected(versionReply, 200, reply);
     } catch (const EICDZULNoAck&) {
         result += "No Acknowledgment";
     } catch (const EICDException& e) {

@@ -236,7 +236,7 @@ void TDebugCapable::Calibrate(uint16_t& calibrationWord, double& mhz) {
 void TDebugCapable::handleStreamFrame(const ZULPacket& frame) {
     const uint8_t code = at(frame.Data, 0);
     Session& s = session();
-    if (code == 0x01) {
+    if (code == protocol::kStreamInputRequest) {
         // The target asks for input: wait for a byte from the host or for the end of the run.
         for (;;) {
             while (Running && UserStream.Count() == 0) {
@@ -254,9 +254,9 @@ void TDebugCapable::handleStreamFrame(const ZULPacket& frame) {
             }
         }
     }
-    if (code == 0x02) {
+    if (code == protocol::kStreamPush) {
         ByteStack.Push(at(frame.Data, 2));
-    } else if (code == 0x03) {
+    } else if (code == protocol::kStreamPop) {
         if (ByteStack.Count() > 0) ByteStack.Pop();  // a pop the mirror never saw the push of is dropped
     } else {
         UserStream.Push(code);
@@ -304,7 +304,7 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
             if (!statusSeen) {
                 s.app.Idle();
                 ZULPacket packet;
-                if (PollPacket(packet) && at(packet.Data, 1) == 0xD0) {
+                if (PollPacket(packet) && at(packet.Data, 1) == protocol::kReplyTargetStatus) {
                     Bytes payload;
                     uint8_t cmd;
                     ParsePacket(packet, cmd, payload);
@@ -325,7 +325,7 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
         }
         // Stopped by the host: interrupt the run, let a stream run end, halt.
         s.link.Transport()->PurgeInput();
-        s.link.SendRawByte(0x02);
+        s.link.SendRawByte(protocol::kInterrupt);
         s.link.WaitMs(100);
         if (userStream) {
             ZULPacket discard;

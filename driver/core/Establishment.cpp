@@ -111,10 +111,10 @@ void Session::RecoverIcdLink() {
     const int32_t baud = PcBaudRate;
     auto ping = [this] {
         ZULPacket packet;
-        BuildPacket(packet, 0x10, {});
+        BuildPacket(packet, protocol::kGetFirmwareVersion, {});
         link.SendPacketWait(packet, 200);
         ZULPacket reply;
-        link.ReceiveExpected(0x90, 200, reply);
+        link.ReceiveExpected(protocol::CommandOf(protocol::kGetFirmwareVersion).reply, 200, reply);
     };
     try {
         try {

@@ -79,9 +79,7 @@ bool TLLProcessor::Execute(int32_t opcode, const std::string& arguments, std::st
                 text = "Internal error";
                 return false;
             }
-            ZULPacket packet;
-            BuildPacket(packet, static_cast<uint8_t>(arguments[0]), arguments.substr(1));
-            const Bytes frame = Bytes(1, 0x04) + packet.Data + static_cast<char>(packet.Checksum);
+            const Bytes frame = protocol::CommandFrame(static_cast<uint8_t>(arguments[0]), arguments.substr(1));
             ByteTransport& t = needTransport(s);
             s.log.LogSent(frame);
             t.WriteBytes(frame);
@@ -106,15 +104,15 @@ bool TLLProcessor::Execute(int32_t opcode, const std::string& arguments, std::st
             }
             if (!got.empty()) s.log.LogReceived(got);
             if (op == 7) {
-                s.log.LogSent(Bytes(1, 0x06));
-                s.Transport->WriteBytes(Bytes(1, 0x06));
+                s.log.LogSent(Bytes(1, protocol::kAck));
+                s.Transport->WriteBytes(Bytes(1, protocol::kAck));
             }
             reply = got.substr(0, 255);
             return true;
         }
         case 9:
-            s.log.LogSent(Bytes(1, 0x06));
-            needTransport(s).WriteBytes(Bytes(1, 0x06));
+            s.log.LogSent(Bytes(1, protocol::kAck));
+            needTransport(s).WriteBytes(Bytes(1, protocol::kAck));
             return true;
         case 10:
             needTransport(s).PurgeInput();
