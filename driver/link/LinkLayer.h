@@ -40,6 +40,7 @@ public:
     void SetTransport(ByteTransport* transport) { transport_ = transport; }
     ByteTransport* Transport() const { return transport_; }
     Clock& clock() { return clock_; }
+    TApplicationInfo& app() { return app_; }
     TDebugLog& log() { return log_; }
 
     // --- waiting and reading ---

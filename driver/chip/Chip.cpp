@@ -1,9 +1,11 @@
 #include "Chip.h"
 
-#include "FileLoaders.h"
+#include "ChipContext.h"
+#include "CommandUtil.h"
+#include "FuseInfo.h"
 #include "HexFile.h"
 #include "IcdExceptions.h"
-#include "Session.h"
+#include "ShortString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,45 +42,6 @@ bool Progress::Report(int percent, bool cancelAllowed, const std::string& text) 
     return proc(percent, cancelAllowed ? 1 : 0, t) != 0;
 }
 
-// --- fuse facts ---
-
-int ConfigWordCount(const DEVICE_RECORD& record) {
-    if (!record.isPic18()) return 1;
-    int count = 1;
-    for (int i = 1; i <= record.slotCount(); ++i) {
-        const KEYWORD_SLOT slot = record.keywordSlot(i);
-        if (slot.keyword == 0) break;
-        count = std::max<int>(count, slot.fuseWord);
-    }
-    return count;
-}
-
-std::string FuseKeywordsText(const DEVICE_RECORD& record, const DeviceDatabase& devices, int fuseWord, unsigned word) {
-    std::string text;
-    for (int i = 1; i <= record.slotCount(); ++i) {
-        const KEYWORD_SLOT slot = record.keywordSlot(i);
-        if (slot.keyword == 0) break;
-        if (record.isPic18() && slot.fuseWord != fuseWord) continue;
-        if (!record.isPic18() && slot.fuseWord != fuseWord) continue;
-        if (slot.mask == 0) continue;
-        if ((word & slot.mask) == slot.value) text += " " + devices.GetKeywordName(slot.keyword);
-    }
-    return text;
-}
-
-bool FuseReservedMask(const DEVICE_RECORD& record, const DeviceDatabase& devices, uint16_t& mask) {
-    if (record.isPic18()) return false;
-    for (int i = 1; i <= record.slotCount(); ++i) {
-        const KEYWORD_SLOT slot = record.keywordSlot(i);
-        if (slot.keyword == 0) break;
-        if (devices.GetKeywordName(slot.keyword) == "RESERVED") {
-            mask = slot.value & slot.mask;
-            return true;
-        }
-    }
-    return false;
-}
-
 // --- TVirtualChip ---
 
 void TVirtualChip::SetDeviceRecord(const DEVICE_RECORD& record) {
@@ -86,18 +49,14 @@ void TVirtualChip::SetDeviceRecord(const DEVICE_RECORD& record) {
     recordLoaded_ = true;
 }
 
-Session& TVirtualChip::session() const {
-    if (!session_) throw EICDException("No communication has been established");
-    return *session_;
+ChipContext& TVirtualChip::context() const {
+    if (!context_) throw EICDException("No communication has been established");
+    return *context_;
 }
 
-void TVirtualChip::LoadFile(IFileLoader* loader, std::string& message) {
-    if (!loader) {
-        message = "Internal error in TVirtualChip.LoadFile";
-        return;
-    }
-    loader->Load(*this, message);
-}
+ZulCommands& TVirtualChip::zul() const { return context().link.zul; }
+
+McProtocol& TVirtualChip::mc() const { return context().link.mc; }
 
 // --- files ---
 
@@ -189,7 +148,7 @@ void TFPIC::TranslateAddresses() {
 }
 
 int TFPIC::WriteBlockSize() {
-    const int m = session().zul.GetMaxPacketSize();
+    const int m = zul().GetMaxPacketSize();
     if (m == 0) return 64;
     const int size = m - (m & 3) - 4;
     if (size <= 0) throw EICDMemoryWriteFailed("The ICD reported a packet size too small to program");
@@ -589,14 +548,14 @@ void TFZULICD::WriteAll(const Progress& progress, bool cancelAllowed, int, int, 
             throw EICDMemoryWriteFailed(kCanceled);
     };
     report();
-    Session& s = session();
-    s.zul.StartFirmwareReload(1000);
+    ChipContext& s = context();
+    s.link.zul.StartFirmwareReload(1000);
     for (const StoredMem& block : ProgramImage) {
-        s.zul.WriteIcdRom(memdata{block.Address, block.Data, 0});
+        s.link.zul.WriteIcdRom(memdata{block.Address, block.Data, 0});
         done += block.Data.size();
         report();
     }
-    s.zul.FinishFirmwareReload();
+    s.link.zul.FinishFirmwareReload();
 }
 
 // --- TFPIC16 ---
@@ -630,10 +589,10 @@ int TFPIC16::RomAccessIndex() const {
 }
 
 void TFPIC16::EnterProgramMode() {
-    session().PowerTarget(true);
+    PowerTarget(zul(), true);
     if (!HasPartRecord()) return;
     const int index = RomAccessIndex();
-    if (index >= 0) session().zul.SetTargetRomAccess(index);
+    if (index >= 0) zul().SetTargetRomAccess(index);
 }
 
 bool TFPIC16::IsDebugEnabled() { return ConfigImage.Data.size() > 1 && (at(ConfigImage.Data, 1) & 0x08) == 0; }
@@ -659,18 +618,17 @@ void TFPIC16::IgnoreDebugBit() {
 }
 
 void TFPIC16::BeginConfigWrite() {
-    if (record_.get(device_field::programming_algorithm) == 2) session().zul.SetTargetRomAccess(2);
+    if (record_.get(device_field::programming_algorithm) == 2) zul().SetTargetRomAccess(2);
 }
 
 void TFPIC16::EraseBeforeWrite() {
     memdata m;
-    session().zul.ReadTargetRom(0x2007, 2, m);
+    zul().ReadTargetRom(0x2007, 2, m);
     const unsigned word = m.Data.size() >= 2 ? at(m.Data, 0) | at(m.Data, 1) << 8 : 0x3FFF;
     if (HasPartRecord() && ((word & 0x3000) == 0 || EraseMode == 0)) {
-        auto& zul = session().zul;
-        zul.EraseTarget(2);
-        zul.EraseTarget(0);
-        zul.EraseTarget(1);
+        zul().EraseTarget(2);
+        zul().EraseTarget(0);
+        zul().EraseTarget(1);
     }
 }
 
@@ -689,36 +647,34 @@ bool TFPIC16::StoreBlock(const memdata& block, IFileLoader*) {
 }
 
 void TFPIC16::BeginProgramWrite(int32_t) {
-    if (EraseMode == 1 && !ProgramImage.empty()) session().zul.EraseTarget(0);
+    if (EraseMode == 1 && !ProgramImage.empty()) zul().EraseTarget(0);
 }
 
 void TFPIC16::BeginDataWrite(int32_t) {
-    if (EraseMode == 1 && !DataImage.empty()) session().zul.EraseTarget(1);
+    if (EraseMode == 1 && !DataImage.empty()) zul().EraseTarget(1);
 }
 
 void TFPIC16::WriteProgramBlock(const StoredMem& block) {
-    session().zul.WriteTargetRom(memdata{block.Address, block.Data, 0}, 5000);
+    zul().WriteTargetRom(memdata{block.Address, block.Data, 0}, 5000);
 }
 
-void TFPIC16::WriteDataBlock(const StoredMem& block) {
-    session().zul.WriteTargetEeprom(memdata{block.Address, block.Data, 0});
-}
+void TFPIC16::WriteDataBlock(const StoredMem& block) { zul().WriteTargetEeprom(memdata{block.Address, block.Data, 0}); }
 
 void TFPIC16::ReadProgramBlock(int32_t address, int count, StoredMem& out) {
     memdata m;
-    session().zul.ReadTargetRom(address, static_cast<uint8_t>(count), m);
+    zul().ReadTargetRom(address, static_cast<uint8_t>(count), m);
     out = {address, m.Data};
 }
 
 void TFPIC16::ReadDataBlock(int32_t address, int count, StoredMem& out) {
     memdata m;
-    session().zul.ReadTargetEeprom(address, static_cast<uint8_t>(count), m);
+    zul().ReadTargetEeprom(address, static_cast<uint8_t>(count), m);
     out = {address, m.Data};
 }
 
 void TFPIC16::EndProgramming() {
     try {
-        session().zul.ProgVoltageOff();
+        zul().ProgVoltageOff();
     } catch (const EICDException&) {
         // cleanup after another error must not replace that error
     }
@@ -768,7 +724,7 @@ void TFPIC16::KeepFactoryConfigBits() {
 
 void TFPIC16::MaskConfigWord() {
     uint16_t mask;
-    if (ConfigImage.Data.size() < 2 || !FuseReservedMask(record_, session().devices, mask)) return;
+    if (ConfigImage.Data.size() < 2 || !FuseReservedMask(record_, context().devices, mask)) return;
     const unsigned word = (at(ConfigImage.Data, 0) | at(ConfigImage.Data, 1) << 8) & mask;
     ConfigImage.Data[0] = static_cast<char>(word & 0xFF);
     ConfigImage.Data[1] = static_cast<char>(word >> 8);
@@ -782,7 +738,7 @@ void TFPIC16::ReadConfigBits() {
 }
 
 void TFPIC16::RecordMismatches(const StoredMem& expected, const StoredMem& read, int kind) {
-    TVerificationResults& results = session().verification;
+    TVerificationResults& results = context().verification;
     results.SetDevice(record_);
     if (kind == 1) {
         for (size_t i = 0; i + 1 < expected.Data.size(); i += 2) {
@@ -888,10 +844,10 @@ int TFPIC18::RomAccessIndex() const {
 }
 
 void TFPIC18::EnterProgramMode() {
-    session().PowerTarget(true);
+    PowerTarget(zul(), true);
     if (!HasPartRecord()) return;
     const int index = RomAccessIndex();
-    if (index >= 0) session().zul.SetTargetRomAccess(index);
+    if (index >= 0) zul().SetTargetRomAccess(index);
 }
 
 bool TFPIC18::IsDebugEnabled() {
@@ -922,33 +878,33 @@ void TFPIC18::processorModeWarning() {
             "The file being downloaded is for Microprocessor mode. Only the data EEPROM and the fuses will be written.";
     else
         return;
-    Session& s = session();
-    if (s.WarningCallback) {
+    ChipContext& s = context();
+    if (s.host.warning) {
         TDbgShortString t{}, caption{};
         WriteShortString(t, text, 255);
         WriteShortString(caption, "ICD Warning", 255);
-        if (s.WarningCallback(t, caption) == 1) throw EICDException(kCanceled);
+        if (s.host.warning(t, caption) == 1) throw EICDException(kCanceled);
     }
     if (mode == 2) ClearProgramImage();
 }
 
 void TFPIC18::EraseBeforeWrite() {
     if (!HasPartRecord()) return;
-    Session& s = session();
+    ChipContext& s = context();
     memdata m;
-    s.zul.ReadIcdEeprom(0, 1, m);
+    s.link.zul.ReadIcdEeprom(0, 1, m);
     if (record_.get(device_field::programming_algorithm) == 4) {
         processorModeWarning();
         EnterProgramMode();
-        s.zul.WriteTargetRom(memdata{0x300004, Bytes(1, '\x83'), 0}, ProgramMode == 0 ? 8000 : 5000);
+        s.link.zul.WriteTargetRom(memdata{0x300004, Bytes(1, '\x83'), 0}, ProgramMode == 0 ? 8000 : 5000);
     }
     EnterProgramMode();
-    s.zul.ReadTargetRom(0x300008, 2, m);
+    s.link.zul.ReadTargetRom(0x300008, 2, m);
     const unsigned protect = m.Data.size() >= 2 ? (at(m.Data, 1) * 256u + at(m.Data, 0)) & 0x80FF : 0x80FF;
     if (EraseMode == 0 || protect == 0) {
-        s.zul.EraseTarget(2);
-        s.zul.EraseTarget(0);
-        s.zul.EraseTarget(1);
+        s.link.zul.EraseTarget(2);
+        s.link.zul.EraseTarget(0);
+        s.link.zul.EraseTarget(1);
     }
 }
 
@@ -964,34 +920,32 @@ bool TFPIC18::StoreBlock(const memdata& block, IFileLoader*) {
 }
 
 void TFPIC18::BeginProgramWrite(int32_t) {
-    if (EraseMode == 1 && !ProgramImage.empty()) session().zul.EraseTarget(0);
+    if (EraseMode == 1 && !ProgramImage.empty()) zul().EraseTarget(0);
 }
 
 void TFPIC18::BeginDataWrite(int32_t) {
-    if (EraseMode == 1 && !DataImage.empty()) session().zul.EraseTarget(1);
+    if (EraseMode == 1 && !DataImage.empty()) zul().EraseTarget(1);
 }
 
 void TFPIC18::WriteProgramBlock(const StoredMem& block) {
-    session().zul.WriteTargetRom(memdata{block.Address, block.Data, 0}, ProgramMode == 1 ? 8000 : 5000);
+    zul().WriteTargetRom(memdata{block.Address, block.Data, 0}, ProgramMode == 1 ? 8000 : 5000);
 }
 
-void TFPIC18::WriteDataBlock(const StoredMem& block) {
-    session().zul.WriteTargetEeprom(memdata{block.Address, block.Data, 0});
-}
+void TFPIC18::WriteDataBlock(const StoredMem& block) { zul().WriteTargetEeprom(memdata{block.Address, block.Data, 0}); }
 
 void TFPIC18::ReadProgramBlock(int32_t address, int count, StoredMem& out) {
     memdata m;
-    session().zul.ReadTargetRom(address, static_cast<uint8_t>(count), m);
+    zul().ReadTargetRom(address, static_cast<uint8_t>(count), m);
     out = {address, m.Data};
 }
 
 void TFPIC18::ReadDataBlock(int32_t address, int count, StoredMem& out) {
     memdata m;
-    session().zul.ReadTargetEeprom(address, static_cast<uint8_t>(count), m);
+    zul().ReadTargetEeprom(address, static_cast<uint8_t>(count), m);
     out = {address, m.Data};
 }
 
-void TFPIC18::EndProgramming() { session().zul.ProgVoltageOff(); }
+void TFPIC18::EndProgramming() { zul().ProgVoltageOff(); }
 
 std::vector<FileSpace> TFPIC18::FileSpaces() const {
     if (!HasPartRecord()) return {};
@@ -1023,7 +977,7 @@ void TFPIC18::ReadConfigBits() {
 }
 
 void TFPIC18::RecordMismatches(const StoredMem& expected, const StoredMem& read, int kind) {
-    TVerificationResults& results = session().verification;
+    TVerificationResults& results = context().verification;
     results.SetDevice(record_);
     const uint8_t resultKind = kind == 1 ? 1 : kind == 0 ? 0 : 3;
     for (size_t i = 0; i < expected.Data.size(); ++i)
@@ -1086,25 +1040,23 @@ bool TFMCTARGET::StoreBlock(const memdata& block, IFileLoader*) {
 }
 
 void TFMCTARGET::BeginProgramWrite(int32_t address) {
-    session().mc.StartTargetWrite(address);
+    mc().StartTargetWrite(address);
     programOpen_ = true;
 }
 
-void TFMCTARGET::WriteProgramBlock(const StoredMem& block) {
-    session().mc.WriteTargetProgram(block.Address, block.Data);
-}
+void TFMCTARGET::WriteProgramBlock(const StoredMem& block) { mc().WriteTargetProgram(block.Address, block.Data); }
 
 void TFMCTARGET::EndProgramWrite() {
     if (!programOpen_) return;
     programOpen_ = false;
-    session().mc.FinishTargetWrite();
+    mc().FinishTargetWrite();
 }
 
-void TFMCTARGET::BeginDataWrite(int32_t address) { session().mc.StartDataWrite(address); }
+void TFMCTARGET::BeginDataWrite(int32_t address) { mc().StartDataWrite(address); }
 
-void TFMCTARGET::WriteDataBlock(const StoredMem& block) { session().mc.WriteTargetData(block.Address, block.Data); }
+void TFMCTARGET::WriteDataBlock(const StoredMem& block) { mc().WriteTargetData(block.Address, block.Data); }
 
-void TFMCTARGET::EndDataWrite() { session().mc.FinishDataWrite(); }
+void TFMCTARGET::EndDataWrite() { mc().FinishDataWrite(); }
 
 // The write sequence the loop started is finished here: nothing after the loop does it on this road.
 void TFMCTARGET::WriteAll(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow, int writeHigh,
@@ -1145,7 +1097,7 @@ void TFMCICD::WriteAll(const Progress& progress, bool cancelAllowed, int, int, i
     ProgramImage.insert(ProgramImage.end(), moved.begin(), moved.end());
     TranslateAddresses();
     if (!ProgramImage.empty()) {
-        McProtocol& mc = session().mc;
+        McProtocol& mc = this->mc();
         size_t total = 0, done = 0;
         for (const StoredMem& block : ProgramImage) total += block.Data.size();
         auto report = [&](int percent) {
@@ -1162,13 +1114,13 @@ void TFMCICD::WriteAll(const Progress& progress, bool cancelAllowed, int, int, i
             report(percentOf(writeLow, writeHigh, done, total));
         }
     }
-    Session& s = session();
-    s.link.WaitMs(1000);
-    if (ByteTransport* t = s.link.Transport()) {
+    ChipContext& s = context();
+    s.link.layer.WaitMs(1000);
+    if (ByteTransport* t = s.link.layer.Transport()) {
         t->SetRTS(true);
         t->WriteBytes("$6308\r");
     }
-    s.link.WaitMs(1000);
+    s.link.layer.WaitMs(1000);
 }
 
 }  // namespace zul::drv

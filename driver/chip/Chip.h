@@ -3,8 +3,8 @@
 // EEPROM, configuration words, debug executive), and the per-family operations that program, read and
 // verify the part through the ZUL command set.
 //
-// In: blocks from a file loader (HEX byte addresses), the session (its ZUL commands, the host's
-// warning callback, the verification collector). Out: the part programmed, verified or read back;
+// In: blocks from a file loader (HEX byte addresses), the chip context (the link's ZUL and MC
+// commands, the device database, the host's warning callback, the verification collector). Out: the part programmed, verified or read back;
 // every failure an EICDException with the text the exports pass on.
 //
 // Address spaces. Blocks arrive in HEX byte addresses and are translated once per write:
@@ -15,6 +15,7 @@
 
 #include "DebugStructures.h"
 #include "DeviceDatabase.h"
+#include "FuseInfo.h"
 #include "ZulCommands.h"
 
 #include <zul/debugger_api.h>
@@ -28,7 +29,8 @@ namespace zul::drv {
 
 class THEXLoader;
 
-class Session;
+struct ChipContext;
+class McProtocol;
 class IFileLoader;
 
 // A memory space of a part as files address it (HEX byte addresses), from first up to before end.
@@ -51,13 +53,6 @@ struct Progress {
     bool Report(int percent, bool cancelAllowed, const std::string& text) const;
 };
 
-// --- configuration-word facts from the part record ---
-int ConfigWordCount(const DEVICE_RECORD& record);
-// The keyword names of the slots (of fuse word `fuseWord` on PIC18) whose value the word holds, each
-// after a blank.
-std::string FuseKeywordsText(const DEVICE_RECORD& record, const DeviceDatabase& devices, int fuseWord, unsigned word);
-bool FuseReservedMask(const DEVICE_RECORD& record, const DeviceDatabase& devices, uint16_t& mask);
-
 class TVirtualChip {
 public:
     TVirtualChip() = default;
@@ -71,10 +66,10 @@ public:
     const DEVICE_RECORD& Record() const { return record_; }
     bool HasPartRecord() const { return recordLoaded_; }
     std::string PartName() const { return recordLoaded_ ? record_.name() : std::string(); }
-    // Through a file loader; message: the loader's text, empty on success.
+    // Through a file loader (FileLoaders.cpp); message: the loader's text, empty on success.
     void LoadFile(IFileLoader* loader, std::string& message);
-    // The session whose unit the chip is programmed through (set by the factory).
-    void Attach(Session* session) { session_ = session; }
+    // The context whose unit the chip is programmed through (set by the factory).
+    void Attach(ChipContext* context) { context_ = context; }
 
     // --- the operations every target kind fills in ---
     virtual bool IsDebugEnabled() { return false; }
@@ -111,10 +106,12 @@ public:
     std::string CheckFileBlock(const memdata& block) const;
 
 protected:
-    Session& session() const;
+    ChipContext& context() const;
+    ZulCommands& zul() const;
+    McProtocol& mc() const;
     DEVICE_RECORD record_;
     bool recordLoaded_ = false;
-    Session* session_ = nullptr;
+    ChipContext* context_ = nullptr;
 };
 
 class TFPIC : public TVirtualChip {

@@ -46,8 +46,8 @@ public:
 
     // Tests replace the chip classes with their own.
     std::function<std::shared_ptr<TVirtualChip>(const DEVICE_RECORD&)> makeChip;
-    // The session the chips work through.
-    Session* session = nullptr;
+    // What the chips work through (the session's).
+    ChipContext* context = nullptr;
 
 private:
     std::shared_ptr<TVirtualChip> chipFor(const DEVICE_RECORD& record);
