@@ -66,7 +66,7 @@ std::shared_ptr<TVirtualChip> TGetPic::GetChipByName(const std::string& name) {
     return chipFor(record);
 }
 
-std::shared_ptr<TFPIC> TGetPic::GetIcdChip(int firmwareType) {
+std::shared_ptr<TVirtualChip> TGetPic::GetIcdChip(int firmwareType) {
     if (firmwareType == 1 || firmwareType == 2) {
         if (!std::dynamic_pointer_cast<TFZULICD>(icdChip_)) icdChip_ = std::make_shared<TFZULICD>();
     } else if (firmwareType == 0) {

@@ -1,11 +1,13 @@
 #include "FuseInfo.h"
 
+#include "ChipFamily.h"
+
 #include <algorithm>
 
 namespace zul::drv {
 
 int ConfigWordCount(const DEVICE_RECORD& record) {
-    if (!record.isPic18()) return 1;
+    if (!FuseFamilyOf(record).configWordsFromSlots) return 1;
     int count = 1;
     for (int i = 1; i <= record.slotCount(); ++i) {
         const KEYWORD_SLOT slot = record.keywordSlot(i);
@@ -20,8 +22,7 @@ std::string FuseKeywordsText(const DEVICE_RECORD& record, const DeviceDatabase& 
     for (int i = 1; i <= record.slotCount(); ++i) {
         const KEYWORD_SLOT slot = record.keywordSlot(i);
         if (slot.keyword == 0) break;
-        if (record.isPic18() && slot.fuseWord != fuseWord) continue;
-        if (!record.isPic18() && slot.fuseWord != fuseWord) continue;
+        if (slot.fuseWord != fuseWord) continue;
         if (slot.mask == 0) continue;
         if ((word & slot.mask) == slot.value) text += " " + devices.GetKeywordName(slot.keyword);
     }
@@ -29,7 +30,7 @@ std::string FuseKeywordsText(const DEVICE_RECORD& record, const DeviceDatabase& 
 }
 
 bool FuseReservedMask(const DEVICE_RECORD& record, const DeviceDatabase& devices, uint16_t& mask) {
-    if (record.isPic18()) return false;
+    if (!FuseFamilyOf(record).reservedConfigBits) return false;
     for (int i = 1; i <= record.slotCount(); ++i) {
         const KEYWORD_SLOT slot = record.keywordSlot(i);
         if (slot.keyword == 0) break;

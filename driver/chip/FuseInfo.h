@@ -11,7 +11,7 @@ namespace zul::drv {
 
 // 1 for every family but PIC18; for PIC18 the largest fuse-word number of the keyword slots (at least 1).
 int ConfigWordCount(const DEVICE_RECORD& record);
-// The keyword names of the slots (of fuse word `fuseWord` on PIC18) whose value the word holds, each
+// The keyword names of the slots of fuse word `fuseWord` whose value the word holds, each
 // after a blank.
 std::string FuseKeywordsText(const DEVICE_RECORD& record, const DeviceDatabase& devices, int fuseWord, unsigned word);
 // The value AND mask of a 14-bit part's "RESERVED" keyword slot; false when it has none.

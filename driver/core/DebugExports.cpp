@@ -392,8 +392,7 @@ uint8_t DBG_GET_CLOCK_SPEED(uint8_t mode, double* mhz, uint8_t* errMsg, int32_t 
                     text = cannot;
                     return false;
                 }
-                debug->DownloadDebugExecutive(Progress{}, false, debug->Record().get(zul::device_field::family) == 3,
-                                              100, 0, 100, 0, false);
+                debug->DownloadDebugExecutive(Progress{}, false, 100, 0, 100, 0, false);
                 debug->ResetTarget();
             } else {
                 debug = std::dynamic_pointer_cast<TDebugCapable>(s.chips.CurrentChip());

@@ -2,6 +2,7 @@
 // copy of the verification report. Each passes its guards, detects the target and drives the chip
 // model; no exception leaves an entry.
 #include "Chip.h"
+#include "FuseInfo.h"
 #include "FileLoaders.h"
 #include "HexFile.h"
 #include "CommandUtil.h"
@@ -143,11 +144,7 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
             chip->ProgramAll(progress, true, true);
             // A debug download adds the debug executive and the jump to it at the debug vector.
             if (mode == 1) {
-                if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip)) {
-                    const uint8_t family = chip->Record().get(device_field::family);
-                    if (family == 3 || family == 1)
-                        debug->DownloadDebugExecutive(progress, true, family == 3, 100, 99, 100, 99, true);
-                }
+                if (chip->TakesDebugExecutive()) chip->DownloadDebugExecutive(progress, true, 100, 99, 100, 99, true);
             }
             if (debugMode) *debugMode = mode;
             chip->WriteConfig();

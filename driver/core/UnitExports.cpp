@@ -202,8 +202,7 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
                 chip->KeepFactoryConfigBits();
                 debug->PrepareCalibrationProgram();
                 keepFactoryBits();
-                debug->DownloadDebugExecutive(Progress{}, false, chip->PartName().find("PIC18") != std::string::npos,
-                                              100, 0, 100, 0, false);
+                debug->DownloadDebugExecutive(Progress{}, false, 100, 0, 100, 0, false);
                 chip->WriteConfig();
                 debug->ResetTarget();
             }

@@ -169,9 +169,10 @@ TEST(ChipFactory, EveryServedPartIsDetectedAsItsClassWhateverItsRevision) {
             TDbgShortString name{}, e{};
             ASSERT_TRUE(DBG_GET_TARGET_NAME(name, 255, 0, e, 255)) << text(e);
             EXPECT_EQ(text(name), part);
-            auto chip = r.session().chips.CurrentChip();
-            EXPECT_EQ(dynamic_cast<TFPIC18*>(chip.get()) != nullptr, pic18);
-            EXPECT_EQ(dynamic_cast<TFPIC16*>(chip.get()) != nullptr, !pic18);
+            auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().chips.CurrentChip());
+            ASSERT_TRUE(chip);
+            EXPECT_EQ(&chip->Family() == &ChipFamilyPic18(), pic18);
+            EXPECT_EQ(&chip->Family() == &ChipFamily14Bit(), !pic18);
         }
 }
 
@@ -914,7 +915,7 @@ TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
 }
 
 TEST(Images, PrepareBlocksJoinsAndSplitsOnce) {
-    TFPIC16 chip;
+    TFPIC chip(ChipFamily14Bit());
     chip.ProgramImage = {{0, Bytes(10, 'a')}, {10, Bytes(100, 'b')}, {200, Bytes(4, 'c')}};
     chip.DataImage = {{0, Bytes(4, 'd')}, {4, Bytes(4, 'e')}, {16, Bytes(256, 'f')}};
     chip.PrepareBlocks(56);

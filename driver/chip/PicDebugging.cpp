@@ -1,8 +1,8 @@
-// The debugging operations of the chip model: the debug executive's download, run control, single
-// steps, breakpoints in hardware or as break words in program memory, data memory through the
-// debugger record's read-algorithm table, data EEPROM through the running executive, the mirrored
-// call stack, the user stream, the target clock and the oscillator calibration of 14-bit parts.
-#include "Chip.h"
+// A PIC part's debugging: the debug executive's download, run control, single steps, breakpoints in
+// hardware or as break words in program memory, data memory through the debugger record's
+// read-algorithm table, data EEPROM through the running executive, the mirrored call stack, the user
+// stream, the target clock and the oscillator calibration. What differs by family is its row of facts.
+#include "Pic.h"
 #include "IcdExceptions.h"
 #include "ChipContext.h"
 #include "CommandUtil.h"
@@ -28,33 +28,32 @@ int stepPercent(int low, int high, size_t done, size_t total) {
 uint32_t pcOf(const Bytes& p) { return byteAt(p, 1) | byteAt(p, 2) << 8 | static_cast<uint32_t>(byteAt(p, 3)) << 16; }
 }  // namespace
 
-void TDebugCapable::SetIcdRecord(const DEBUGGER_RECORD& record) {
-    TFPIC::SetIcdRecord(record);
+void TFPIC::SetIcdRecord(const DEBUGGER_RECORD& record) {
+    TVirtualChip::SetIcdRecord(record);
     Aliases.Build(record);
 }
 
-uint32_t TDebugCapable::executiveStart() const {
-    const uint32_t start = IcdRecord.get(debugger_field::debug_start) & 0xFFFFFF;
-    return Pic18() ? start & 0xFFFF : start;
+uint32_t TFPIC::executiveStart() const {
+    return IcdRecord.get(debugger_field::debug_start) & 0xFFFFFF & family_->executiveStartMask;
+}
+
+bool TFPIC::TakesDebugExecutive() const { return record_.get(device_field::family) == family_->familyByte; }
+
+void TFPIC::CopyProgramImage() {
+    if (family_->breaksInProgramCopy) ProgramCopy = ProgramImage;
 }
 
 // --- the debug executive ---
 
-void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancelAllowed, bool pic18, int verifyHigh,
-                                           int verifyLow, int writeHigh, int writeLow, bool verifyCancelAllowed) {
+void TFPIC::DownloadDebugExecutive(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow,
+                                   int writeHigh, int writeLow, bool verifyCancelAllowed) {
     const uint32_t start = IcdRecord.get(debugger_field::debug_start) & 0xFFFFFF;
     const size_t size = std::min<size_t>(IcdRecord.get(debugger_field::debug_size), DEBUGGER_RECORD::kExecutiveSize);
     Bytes image;
     for (size_t i = 0; i < size; ++i) image += static_cast<char>(IcdRecord.executiveByte(i));
     TImage blocks;
-    if (!image.empty()) blocks.push_back({static_cast<int32_t>(pic18 ? start : 2 * start), image});
-    if (pic18) {
-        const uint32_t w = start / 2;
-        blocks.push_back({0x200028, word(static_cast<uint16_t>(0xEF00 | (w & 0xFF))) +
-                                        word(static_cast<uint16_t>(0xF000 | ((w >> 8) & 0xFFF)))});
-    } else {
-        blocks.push_back({0x4008, word(static_cast<uint16_t>(0x2800 | (start & 0xFFF)))});
-    }
+    if (!image.empty()) blocks.push_back({static_cast<int32_t>(start << family_->addressShift), image});
+    blocks.push_back({family_->debugVectorHex, family_->executiveJump(start)});
     DebugExecImage = blocks;
     // Regrouped for the unit's packets and translated to device addresses, as the program image is.
     const int blockSize = WriteBlockSize();
@@ -71,7 +70,7 @@ void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancel
         if (!progress.Report(stepPercent(writeLow, writeHigh, done, total), cancelAllowed, "Downloading Debugger") &&
             cancelAllowed) {
             EndProgramming();
-            throw EICDMemoryWriteFailed("Canceled by the user");
+            throw EICDMemoryWriteFailed(kCanceledByUser);
         }
         WriteProgramBlock(b);
         done += b.Data.size();
@@ -88,29 +87,29 @@ void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancel
         done += b.Data.size();
         if (!progress.Report(stepPercent(verifyLow, verifyHigh, done, total), verifyCancelAllowed, text) &&
             verifyCancelAllowed)
-            throw EICDMemoryVerifyFailed("Canceled by the user");
+            throw EICDMemoryVerifyFailed(kCanceledByUser);
     }
 }
 
 // --- the target's state ---
 
-void TDebugCapable::ResetTarget() {
+void TFPIC::ResetTarget() {
     zul().ResetIntoDebugger();
     LastStopAddress = 1;
 }
 
-uint32_t TDebugCapable::Step() {
+uint32_t TFPIC::Step() {
     LastStopAddress = zul().StepTarget();
     return LastStopAddress;
 }
 
-void TDebugCapable::ReadWRegister(Bytes& out) {
+void TFPIC::ReadWRegister(Bytes& out) {
     memdata m;
     zul().DebuggerReadRam(IcdRecord.get(debugger_field::waddress), 1, m);
     out = m.Data;
 }
 
-std::vector<uint32_t> TDebugCapable::ReadStack() const {
+std::vector<uint32_t> TFPIC::ReadStack() const {
     std::vector<uint32_t> out;
     for (size_t i = 0; i + 2 < ByteStack.Count(); i += 3)
         out.push_back(ByteStack.Item(i) | ByteStack.Item(i + 1) << 8 |
@@ -120,7 +119,7 @@ std::vector<uint32_t> TDebugCapable::ReadStack() const {
 
 // --- data memory ---
 
-void TDebugCapable::ReadRam(int32_t address, int count, Bytes& out) {
+void TFPIC::ReadRam(int32_t address, int count, Bytes& out) {
     out.assign(static_cast<size_t>(std::max(count, 0)), '\0');
     std::vector<int32_t> targets;
     for (int i = 0; i < count; ++i)
@@ -147,7 +146,7 @@ void TDebugCapable::ReadRam(int32_t address, int count, Bytes& out) {
     }
 }
 
-void TDebugCapable::WriteRam(const StoredMem& block) {
+void TFPIC::WriteRam(const StoredMem& block) {
     if (block.Data.size() <= 15) {
         zul().DebuggerWriteRam(memdata{block.Address, block.Data, 0});
         return;
@@ -156,7 +155,7 @@ void TDebugCapable::WriteRam(const StoredMem& block) {
         zul().DebuggerWriteRam(memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
 }
 
-void TDebugCapable::ValidRamMap(int32_t start, int count, uint8_t* flags) const {
+void TFPIC::ValidRamMap(int32_t start, int count, uint8_t* flags) const {
     for (int i = 0; i < count; ++i) {
         const int32_t a = start + i;
         const bool valid = !Aliases.IsBlackout(a) && (Aliases.IsPcl(a) || Aliases.AliasOf(a) != nullptr);
@@ -164,7 +163,7 @@ void TDebugCapable::ValidRamMap(int32_t start, int count, uint8_t* flags) const 
     }
 }
 
-void TDebugCapable::ReadDebugEeprom(int32_t address, int count, StoredMem& out) {
+void TFPIC::ReadDebugEeprom(int32_t address, int count, StoredMem& out) {
     out.Address = address;
     out.Data.clear();
     for (int done = 0; done < count; done += 16) {
@@ -174,7 +173,7 @@ void TDebugCapable::ReadDebugEeprom(int32_t address, int count, StoredMem& out) 
     }
 }
 
-void TDebugCapable::WriteDebugEeprom(const StoredMem& block) {
+void TFPIC::WriteDebugEeprom(const StoredMem& block) {
     if (block.Data.size() <= 15) {
         zul().DebuggerWriteEeprom(memdata{block.Address, block.Data, 0});
         return;
@@ -183,26 +182,26 @@ void TDebugCapable::WriteDebugEeprom(const StoredMem& block) {
         zul().DebuggerWriteEeprom(memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
 }
 
-double TDebugCapable::MeasureClock() {
+double TFPIC::MeasureClock() {
     memdata m;
     zul().ReadIcdEeprom(0, 1, m);
     if (m.Data.empty()) throw EICDException("Internal Error");
     return ClockFromCount(byteAt(m.Data, 0), zul().GetTargetSpeed());
 }
 
-void TDebugCapable::PrepareCalibrationProgram() {
+void TFPIC::PrepareCalibrationProgram() {
     BeginProgramming();
     EraseBeforeWrite();
     SetCalibrationConfig();
 }
 
-void TDebugCapable::SetCalibrationConfig() {
+void TFPIC::SetCalibrationConfig() {
     ConfigImage = {0x400E, Bytes{static_cast<char>(0x84), 0x31}};
     ConfigAddressTranslated = false;
 }
 
-void TDebugCapable::Calibrate(uint16_t& calibrationWord, double& mhz) {
-    const int32_t reg = HasPartRecord() && !Pic18() ? record_.get(device_field::osccal_location) : 0;
+void TFPIC::Calibrate(uint16_t& calibrationWord, double& mhz) {
+    const int32_t reg = HasPartRecord() && family_->calibrates ? record_.get(device_field::osccal_location) : 0;
     if (reg == 0) throw EICDException("Cannot calibrate target, the device does not support this functionality.");
     double f = MeasureClock();
     Bytes v;
@@ -226,7 +225,7 @@ void TDebugCapable::Calibrate(uint16_t& calibrationWord, double& mhz) {
 
 // --- the user stream ---
 
-void TDebugCapable::handleStreamFrame(const ZULPacket& frame) {
+void TFPIC::handleStreamFrame(const ZULPacket& frame) {
     const uint8_t code = byteAt(frame.Data, 0);
     ChipContext& s = context();
     if (code == protocol::kStreamInputRequest) {
@@ -256,7 +255,7 @@ void TDebugCapable::handleStreamFrame(const ZULPacket& frame) {
     }
 }
 
-bool TDebugCapable::PollPacket(ZULPacket& packet) {
+bool TFPIC::PollPacket(ZULPacket& packet) {
     ChipContext& s = context();
     gotPacket_ = false;
     switch (s.link.layer.PollFrame(packet, kReplyTimeoutMs)) {
@@ -272,7 +271,7 @@ bool TDebugCapable::PollPacket(ZULPacket& packet) {
 
 // --- run control ---
 
-bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
+bool TFPIC::Go(uint32_t& stopAddress, bool userStream) {
     ChipContext& s = context();
     try {
         const bool flash = BreakStyle == 1;
@@ -334,15 +333,15 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
 
 // --- breakpoints ---
 
-void TDebugCapable::writeFlashBreak(TBreakPoint& bp) {
+void TFPIC::writeFlashBreak(TBreakPoint& bp) {
     ChipContext& s = context();
     bp.Style = 1;
-    if (Pic18()) {
+    if (family_->breaksInProgramCopy) {
         for (StoredMem& block : ProgramCopy) {
             const int32_t off = bp.Address - block.Address;
             if (off < 0 || off + 1 >= static_cast<int32_t>(block.Data.size())) continue;
             bp.SavedWord = block.Data.substr(static_cast<size_t>(off), 2);
-            block.Data.replace(static_cast<size_t>(off), 2, word(breakWord()));
+            block.Data.replace(static_cast<size_t>(off), 2, word(family_->breakWord));
             s.link.zul.DebuggerWriteRom(memdata{block.Address, block.Data, 0});
             memdata back;
             s.link.zul.DebuggerReadRom(block.Address, static_cast<uint8_t>(block.Data.size()), back);
@@ -352,25 +351,25 @@ void TDebugCapable::writeFlashBreak(TBreakPoint& bp) {
         memdata m;
         s.link.zul.DebuggerReadRom(bp.Address, 2, m);
         bp.SavedWord = m.Data;
-        s.link.zul.DebuggerWriteRom(memdata{bp.Address, word(breakWord()), 0});
+        s.link.zul.DebuggerWriteRom(memdata{bp.Address, word(family_->breakWord), 0});
         return;
     }
-    const uint8_t algorithm = HasPartRecord() ? record_.get(device_field::programming_algorithm) : 0;
-    const int32_t group = (algorithm == 2 || algorithm == 11 || algorithm == 12) ? 4 : 1;
+    const AlgorithmFacts* a = HasPartRecord() ? algorithm() : nullptr;
+    const int32_t group = a ? a->breakGroup : 1;
     const int32_t first = bp.Address - bp.Address % group;
     memdata m;
     s.link.zul.DebuggerReadRom(first, static_cast<uint8_t>(2 * group), m);
     const size_t off = static_cast<size_t>(2 * (bp.Address - first));
     if (m.Data.size() < off + 2) throw EICDException("The ICD returned too little data");
     bp.SavedWord = m.Data.substr(off, 2);
-    m.Data.replace(off, 2, word(breakWord()));
+    m.Data.replace(off, 2, word(family_->breakWord));
     s.link.zul.DebuggerWriteRom(memdata{first, m.Data, 0});
 }
 
-void TDebugCapable::restoreFlashBreak(const TBreakPoint& bp) {
+void TFPIC::restoreFlashBreak(const TBreakPoint& bp) {
     if (bp.SavedWord.size() != 2) return;
     ChipContext& s = context();
-    if (Pic18()) {
+    if (family_->breaksInProgramCopy) {
         for (StoredMem& block : ProgramCopy) {
             const int32_t off = bp.Address - block.Address;
             if (off < 0 || off + 1 >= static_cast<int32_t>(block.Data.size())) continue;
@@ -382,7 +381,7 @@ void TDebugCapable::restoreFlashBreak(const TBreakPoint& bp) {
     s.link.zul.DebuggerWriteRom(memdata{bp.Address, bp.SavedWord, 0});
 }
 
-bool TDebugCapable::AddBreakpoint(uint32_t address) {
+bool TFPIC::AddBreakpoint(uint32_t address) {
     if (!Breakpoints.Add(static_cast<int32_t>(address))) return false;
     if (BreakStyle == 1) {
         try {
@@ -395,7 +394,7 @@ bool TDebugCapable::AddBreakpoint(uint32_t address) {
     return true;
 }
 
-bool TDebugCapable::RemoveBreakpoint(uint32_t address) {
+bool TFPIC::RemoveBreakpoint(uint32_t address) {
     TBreakPoint* bp = Breakpoints.Find(static_cast<int32_t>(address));
     if (!bp) return false;
     if (bp->Style == 1) restoreFlashBreak(*bp);
@@ -403,7 +402,7 @@ bool TDebugCapable::RemoveBreakpoint(uint32_t address) {
     return true;
 }
 
-void TDebugCapable::SetBreakStyle(uint8_t style) {
+void TFPIC::SetBreakStyle(uint8_t style) {
     if (style == BreakStyle) return;
     BreakStyle = Breakpoints.Style = style;
     for (TBreakPoint& bp : Breakpoints.Items) {
