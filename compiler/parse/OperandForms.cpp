@@ -123,7 +123,8 @@ void OperandForms::loadThroughPointer(EXPR_RECORD& record) {
     RemoveItem(record, record.top);
     PushAssign(record, fsrOperand(), NewWOperandTyped(PointerToByteType));
     AdjustWResultType(record);
-    PushAssign(record, NewWOperandTyped(kept.type), indfOperand(kept.type));
+    // A bit field is read into W as the byte of its value, as a field of a variable is.
+    PushAssign(record, NewWOperandTyped(kept.type < Byte ? Byte : kept.type), indfOperand(kept.type));
     if (kept.type < Byte) {
         record.topItem().b.bit = kept.bit;
         kept.type = Byte;
