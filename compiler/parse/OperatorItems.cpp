@@ -302,10 +302,14 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
         return;
     } else if (previous.kind == pr_kind::Move) {
         // A wider source narrowed by a cast (a run-time routine's 2-byte result cast to a byte) is
-        // read as its low byte, which only a variable or register holds at its own address.
+        // read as its low byte, which only a variable or register holds at its own address. The
+        // byte is read in the type of the temporary it went to: a cast may have changed only its
+        // signedness ((signed int8)(int16)a[i], the element read into W unsigned).
         OPERAND_RECORD source = previous.b;
         if (tables_.types.TypeByteSize(source.type) != 1) {
             if (source.kind != ok::Var && source.kind != ok::Addr && source.kind != ok::Dyn) return;
+            source.type = left.operand.type;
+        } else if (source.kind != ok::Const) {
             source.type = left.operand.type;
         }
         operation.b = source;
