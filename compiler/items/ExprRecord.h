@@ -141,6 +141,11 @@ struct OPERAND_RECORD {
     // type says, where a constant written in the source must lie in the range of its target type.
     // It is no part of the operand's identity.
     bool foldedFromVariable = false;
+    // An address taken with & of an element of an array (or of a member of one, or of a value
+    // reached through a pointer): the type of what it addresses. Its own type, a pointer to Byte,
+    // would step by bytes; + and - step it by that type's size. 0 for every other operand. It is no
+    // part of the operand's identity.
+    uint16_t addressedType = 0;
     bool operator==(const OPERAND_RECORD& other) const {
         return kind == other.kind && type == other.type && value == other.value && offset == other.offset &&
                bit == other.bit;

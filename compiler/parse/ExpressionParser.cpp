@@ -165,12 +165,18 @@ bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status) {
         status = code::BitNotPermitted;
         return false;
     }
+    // The address of an element of an array (marked so by its subscript chain), or of a value
+    // reached through a pointer, steps by what it addresses; the address of a variable of its own
+    // stays a byte address (*(&x + 1) is the high byte of x).
+    const uint16_t addressed = top.a.type;
     if (top.a.kind == ok::Var) {
         if (!addressWithinPointerReach(top.a, status)) return false;
         top.a.kind = ok::VarAddress;
+        top.a.addressedType = top.a.addressedType != 0 ? addressed : 0;
         top.c = NewNoneOperand();
     } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
         top.a.kind = ok::W;
+        top.a.addressedType = addressed;
     } else {
         status = code::ExpectingIdentifier;
         return false;
@@ -695,6 +701,7 @@ void ExpressionParser::incrementItem(EXPR_RECORD& record, bool increment, bool p
     if (item.b.kind == ok::Var && types.ReferencedType(item.b.type) != 0)
         step = static_cast<uint8_t>((types.TypeBitSize(types.ReferencedType(item.b.type)) + 7) / 8);
     item.a = item.b;
+    item.a.addressedType = 0;  // the value stepped, no address
     sideEffect_ = true;
     if (item.b.type == Float) {
         status = code::FloatNotSupported;

@@ -438,10 +438,19 @@ void OperandForms::takeSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result) {
 void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint16_t type, uint8_t& status) {
     if (status != code::NoErrors || record.top == 0) return;
     const uint8_t topKind = record.topItem().a.kind;
-    const uint16_t allocationType = IsAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : type;
+    // A partly subscripted array computed into W is the address of a row: the temporary holds that
+    // address, and the operand keeps the row's type, which + and - step by.
+    const IdentifierTable& ids = tables_.identifiers;
+    const bool rowAddress =
+        topKind == ok::W && !IsPointerType(type) &&
+        (tables_.types.IsArrayType(type) || (ids.IsDeclaredId(type) && ids.entry(type).kind == id_kind::Subs));
+    const uint16_t heldType = rowAddress ? PointerToByteType : type;
+    const uint16_t allocationType = IsAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : heldType;
     const uint8_t position = AllocScratch(record, tables_.types, allocationType, status);
     if (status != code::NoErrors) return;
-    const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type);
+    OPERAND_RECORD temporary = NewScratchOperandTyped(position, heldType);
+    // An element's address taken with & stays one in its temporary (a value read never is).
+    if (IsAnyOf(topKind, {ok::W, ok::VarAddress})) temporary.addressedType = record.topItem().a.addressedType;
 
     bool redirected = false;
     if (record.top > 1) {
@@ -470,12 +479,13 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
         item.b = item.a;
         item.a = temporary;
         if (type == Float) item.c = NewConstOperand(4);
-        item.b.type = type;
+        item.b.type = heldType;
         item.kind = pr_kind::Move;
     }
     result = EXPR_RESULT{};
     result.form = result_form::Temporary;
     result.operand = record.topItem().a;
+    result.operand.type = type;
     result.item = record.top;
     result.top = record.top;
     result.extra = static_cast<int16_t>(record.topItem().c.value);
