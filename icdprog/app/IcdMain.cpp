@@ -30,7 +30,6 @@
 #include "TroubleshooterWindow.h"
 
 #include <QApplication>
-#include <QInputDialog>
 
 #include <iostream>
 
@@ -53,22 +52,6 @@ public:
 
 private:
     zul::MessagePresenter& presenter_;
-};
-
-// The debugger-type selection of the firmware road: the unit's kind when the unit cannot tell.
-class IcdTypeSelection : public zul::IIcdSelectionDialog {
-public:
-    explicit IcdTypeSelection(QWidget& parent) : parent_(parent) {}
-    std::optional<int> SelectIcdType() override {
-        const QStringList items{"Microchip MPLAB ICD1", "TVK-S", "TVK-S20", "TVK-U", "TVK-U40", "TVK-S40"};
-        bool ok = false;
-        const QString item = QInputDialog::getItem(&parent_, "ICD Selection", "ICD Type", items, 1, false, &ok);
-        if (!ok) return std::nullopt;
-        return static_cast<int>(items.indexOf(item));
-    }
-
-private:
-    QWidget& parent_;
 };
 
 // The program's messages: boxes, except on the unattended road (-T) on a platform with no screen
@@ -118,6 +101,10 @@ bool NoScreen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zul::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).help) {
+        std::cout << zul::kIcdUsage;  // before Qt starts: no window, no other copy's lock, no display needed
+        return zul::kExitOk;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("ICD Interface Program");
     std::vector<std::string> args;
@@ -246,19 +233,23 @@ int main(int argc, char** argv) {
     zul::TFirmwareSelection firmwareSelection(state, zul::GetFirmwareFinder(), zul::GetFWArchiveAccess(), presenter,
                                               zul::GetInstallDir(), firmwareWindow);
     firmwareWindow.SetLogic(&firmwareSelection);
-    IcdTypeSelection icdTypes(mainWindow);
+    zul::IcdSelectionWindow icdTypes(&mainWindow, presenter);
     zul::IniFile firmwareIni(zul::GetIniFilePath());
     control.SetUpdateFirmware([&] {
         firmwareIni.load();
-        zul::FirmwareUpdateRoad firmwareRoad({binding.Dbg(), presenter, state, zul::GetFirmwareFinder(),
-                                              zul::GetFWArchiveAccess(), firmwareIni, progress, icdTypes,
-                                              firmwareSelection,
-                                              [&](zul::Tconnectioninfo& record) {
-                                                  const bool ok = control.Connect(true);
-                                                  record = control.Record();
-                                                  return ok;
-                                              },
-                                              [&] { control.SaveTargetSettings(); }, [&] { mainWindow.close(); }});
+        zul::FirmwareUpdateRoad firmwareRoad(
+            {binding.Dbg(), presenter, state, zul::GetFirmwareFinder(), zul::GetFWArchiveAccess(), firmwareIni,
+             progress, icdTypes, firmwareSelection,
+             [&](zul::Tconnectioninfo& record) {
+                 const bool ok = control.Connect(true);
+                 record = control.Record();
+                 return ok;
+             },
+             [&] { control.SaveTargetSettings(); }, [&] { control.CloseAfterFailedConnection(); }});
+        firmwareRoad.window = {
+            [&] { control.DisableControls(); }, [&] { control.EnableControls(false); },
+            [&](const std::string& text) { control.ShowPanel(zul::IControlView::StatusPanel, text); },
+            [&](const std::string& text) { control.ShowPanel(zul::IControlView::CommPanel, text); }};
         firmwareRoad.Run();
     });
     zul::TSplitFirmwareNotice splitNotice(presenter);

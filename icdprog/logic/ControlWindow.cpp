@@ -252,8 +252,15 @@ void TControlWindow::AdvancedCommand() {
 
 void TControlWindow::UpdateFirmwareCommand() {
     DisableControls();
-    if (p_.updateFirmware) p_.updateFirmware();
-    EnableControls(true);
+    if (p_.updateFirmware)
+        p_.updateFirmware();  // ends with the controls enabled without the reload notice, or the window closed
+    else
+        EnableControls(true);
+}
+
+void TControlWindow::CloseAfterFailedConnection() {
+    busy_ = false;
+    view_.CloseWindow();
 }
 
 void TControlWindow::HelpCommand() { view_.OpenHelp(p_.compilerDir); }

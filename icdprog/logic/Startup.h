@@ -30,9 +30,13 @@ struct StartupSwitches {
     bool usbDriver = false;
     bool troubleshooterOnly = false;
     int serialCheckPort = 0;
+    bool help = false;  // "--help": print kIcdUsage and end before anything starts
 };
 
 StartupSwitches ParseCommandLine(const std::vector<std::string>& args);
+
+// What "icd --help" prints.
+extern const char* const kIcdUsage;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;

@@ -1,5 +1,6 @@
 #include "DbgForm.h"
 
+#include "CommandIcons.h"
 #include "DebugDockForm.h"
 #include "DebugFormConfigure.h"
 #include "DebugLayout.h"
@@ -19,6 +20,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+// The command icons of the IDE live in the shell's library: registered before the run bar takes them.
+static void InitCommandIcons() { Q_INIT_RESOURCE(qev_icons); }
 
 namespace zul {
 
@@ -43,17 +47,27 @@ TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) 
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The run bar: the icons of the main window's debug commands, their names as tips, so that the
+    // whole bar fits the window at its usual width.
+    InitCommandIcons();
     toolBar_ = new QToolBar(body);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    struct Command { const char* name; const char* text; void (DebugController::*run)(); };
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->setIconSize(QSize(16, 16));
+    struct Command { const char* name; const char* text; const char* icon; void (DebugController::*run)(); };
     const Command commands[] = {
-        {"ToolButtonReset", "Reset", &DebugController::Reset},       {"ToolButtonRun", "Run", &DebugController::Run},
-        {"ToolButtonHalt", "Halt", &DebugController::Halt},          {"ToolButtonStep", "Step", &DebugController::Step},
-        {"ToolButtonStepOver", "Step Over", &DebugController::StepOver},
-        {"ToolButtonRunTo", "Run to cursor", &DebugController::RunToCursor},
+        {"ToolButtonReset", "Reset", "DebugReset", &DebugController::Reset},
+        {"ToolButtonRun", "Run", "DebugRun", &DebugController::Run},
+        {"ToolButtonHalt", "Halt", "DebugHaltProgram", &DebugController::Halt},
+        {"ToolButtonStep", "Step", "DebugSingleStep", &DebugController::Step},
+        {"ToolButtonStepOver", "Step Over", "DebugStepOver", &DebugController::StepOver},
+        {"ToolButtonRunTo", "Run to cursor", "DebugRuntocursor", &DebugController::RunToCursor},
+    };
+    const auto icon = [](const char* name) {
+        return CommandIcon(QStringLiteral(":/icons/toolbar/%1.svg").arg(QLatin1String(name)));
     };
     for (const Command& c : commands) {
-        QAction* a = toolBar_->addAction(QString::fromLatin1(c.text));
+        QAction* a = toolBar_->addAction(icon(c.icon), QString::fromLatin1(c.text));
         a->setObjectName(QString::fromLatin1(c.name));
         a->setEnabled(false);
         auto run = c.run;
@@ -61,7 +75,7 @@ TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) 
             if (controller_) (controller_->*run)();
         });
     }
-    QAction* snapshot = toolBar_->addAction(QStringLiteral("Snapshot"));
+    QAction* snapshot = toolBar_->addAction(icon("DebugSnapshot"), QStringLiteral("Snapshot"));
     snapshot->setObjectName(QStringLiteral("ToolButtonSnapshot"));
     snapshot->setEnabled(false);
     action("ToolButtonHalt")->setVisible(false);

@@ -51,26 +51,34 @@ QString normalizeLineBreaks(QString text) {
 bool isBracketText(const QString& text) { return text.size() == 1 && isBracket(text[0]); }
 
 // 15 x 15 glyphs of the margin: the current line (a yellow arrow with a black outline) and a
-// breakpoint (a red disc).
-void drawCurrentLineGlyph(QPainter& p, int x, int y) {
+// breakpoint (a red disc). On a breakpoint's line the arrow is drawn smaller, inside the disc, so that
+// both marks show.
+void drawCurrentLineGlyph(QPainter& p, int x, int y, bool onBreakpoint) {
+    // The arrow on a grid of 12 x 12 units (inset: 6 x 6 units from the glyph's centre).
+    const double unit = onBreakpoint ? 0.6 : 1.0;
+    const double cx = x + 7.5, cy = y + 7.5;
+    const auto at = [&](double ux, double uy) { return QPointF(cx + (ux - 6.5) * unit, cy + (uy - 6.5) * unit); };
     QPainterPath arrow;
-    arrow.moveTo(x + 1, y + 4);
-    arrow.lineTo(x + 7, y + 4);
-    arrow.lineTo(x + 7, y + 1);
-    arrow.lineTo(x + 13, y + 7);
-    arrow.lineTo(x + 7, y + 13);
-    arrow.lineTo(x + 7, y + 10);
-    arrow.lineTo(x + 1, y + 10);
+    arrow.moveTo(at(0.5, 3.5));
+    arrow.lineTo(at(6.5, 3.5));
+    arrow.lineTo(at(6.5, 0.5));
+    arrow.lineTo(at(12.5, 6.5));
+    arrow.lineTo(at(6.5, 12.5));
+    arrow.lineTo(at(6.5, 9.5));
+    arrow.lineTo(at(0.5, 9.5));
     arrow.closeSubpath();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, onBreakpoint);
     p.setPen(Qt::black);
     p.setBrush(QColor(255, 255, 0));
     p.drawPath(arrow);
+    p.restore();
 }
 
 void drawBreakpointGlyph(QPainter& p, int x, int y) {
     p.setPen(QColor(128, 0, 0));
     p.setBrush(QColor(255, 0, 0));
-    p.drawEllipse(x + 2, y + 2, 11, 11);
+    p.drawEllipse(x + 1, y + 1, 13, 13);
 }
 
 void drawBookmarkGlyph(QPainter& p, int x, int y, int n, const QFont& font) {
@@ -436,8 +444,9 @@ void SyntaxEditor::paintGutter(QPaintEvent* event) {
         if (flags) {
             const int x = m - w - 20;
             const int y = top + (height - 15) / 2;
-            if (flags_.IsFlagged(line)) drawBreakpointGlyph(p, x, y);
-            if (flags_.currentLine == line) drawCurrentLineGlyph(p, x, y);
+            const bool flagged = flags_.IsFlagged(line);
+            if (flagged) drawBreakpointGlyph(p, x, y);
+            if (flags_.currentLine == line) drawCurrentLineGlyph(p, x, y, flagged);
         }
     }
 }
@@ -465,11 +474,13 @@ void SyntaxEditor::SetDebug(bool on) {
     if (on == debug_) return;
     debug_ = on;
     SetShowNewMargin(true);
+    updateDiffMarks();
 }
 
 void SyntaxEditor::SetCurrentLine(int line) {
     if (line == flags_.currentLine) return;
     flags_.currentLine = line;
+    updateDiffMarks();
     gutter_->update();
     viewport()->update();
 }
@@ -603,7 +614,7 @@ void SyntaxEditor::updateDiffMarks() {
     auto markLine = [&](const QTextBlock& block, const QColor& foreground, const QColor& background) {
         QTextEdit::ExtraSelection mark;
         mark.cursor = QTextCursor(block);  // no selection: the whole row, text included
-        mark.format.setForeground(foreground);
+        if (foreground.isValid()) mark.format.setForeground(foreground);
         mark.format.setBackground(background);
         mark.format.setProperty(QTextFormat::FullWidthSelection, true);
         marks.append(mark);
@@ -614,6 +625,11 @@ void SyntaxEditor::updateDiffMarks() {
             if (kind != DiffLineKind::Plain) markLine(block, Qt::white, QColor::fromRgb(DiffLineFill(kind, false)));
         }
     }
+    // The line where the debugged program stands: its row on a band of the text's own colours mixed
+    // with yellow, so the syntax colours stay readable on light and dark backgrounds alike.
+    if (debug_ && !sample_ && flags_.currentLine > 0 && flags_.currentLine <= lineCount())
+        markLine(document()->findBlockByNumber(flags_.currentLine - 1), QColor(),
+                 CurrentLineBackground(ToQColor(colors_[0].background)));
     if (sample_ && sampleSelectedLine_ > 0 && sampleSelectedLine_ <= lineCount())
         markLine(document()->findBlockByNumber(sampleSelectedLine_ - 1), ToQColor(colors_[1].foreground),
                  ToQColor(colors_[1].background));

@@ -8,6 +8,8 @@
 //       restarts whenever the PC opens the port, 500 ms after the last open.
 //   zulunit --usb PATH [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] [--fixture] [--mc]
 //       serves the USB build's emulator back end (ZULICD_USB_EMULATOR=PATH) on a Unix socket.
+//   zulunit --help
+//       prints the usage and the options on standard output.
 //
 // --part NAME puts that part (from utils/devices.dat) in the target socket; --faults FILE reads a
 // fault plan (one "name value" a line, README.md of the emulator); --pace sends the unit's bytes at
@@ -489,10 +491,24 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
     return 0;
 }
 
+const char* const kUsage =
+    "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] "
+    "[--fixture] [--mc]\n";
+const char* const kOptions =
+    "  --pty          serve the serial build on a pseudo-terminal; its path is the first line printed\n"
+    "  --usb SOCKET   serve the USB build's back end (ZULICD_USB_EMULATOR=SOCKET) on a Unix socket\n"
+    "  --part NAME    that part of utils/devices.dat in the target socket\n"
+    "  --faults FILE  a fault plan, one \"name value\" a line\n"
+    "  --pace         send the unit's bytes at the link's byte time\n"
+    "  --clock MHZ    the target program's clock on the debug side (20)\n"
+    "  --type N       the unit's hardware type and revision byte (0x40)\n"
+    "  --fixture      the production-test fixture on a pseudo-terminal of its own\n"
+    "  --mc           the unit runs MC (ICD-1) firmware instead of the ZUL firmware\n"
+    "  --help         this text\n";
+
+// A command line that cannot be taken: the usage on standard error, status 2.
 int usage() {
-    std::fprintf(stderr,
-                 "usage: zulunit --pty | --usb SOCKET [--part NAME] [--faults FILE] [--pace] [--clock MHZ] [--type N] "
-                 "[--fixture] [--mc]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -507,7 +523,11 @@ int main(int argc, char** argv) {
             into = argv[++i];
             return true;
         };
-        if (a == "--pty")
+        if (a == "--help") {  // asked for: the usage on standard output, status 0
+            std::fputs(kUsage, stdout);
+            std::fputs(kOptions, stdout);
+            return 0;
+        } else if (a == "--pty")
             options.mode = Options::Pty;
         else if (a == "--usb") {
             options.mode = Options::Usb;

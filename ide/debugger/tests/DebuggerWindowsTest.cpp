@@ -5,6 +5,7 @@
 #include "DebugFormMonitor.h"
 #include "FakeLibraries.h"
 #include "FormEditHint.h"
+#include "QtColors.h"
 #include "IniFile.h"
 
 #include "TempFolder.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,20 @@ TEST(FormEditHintTest, ShowsBesideThePointerAndClosesByShrinking) {
     EXPECT_GT(hint.y(), 100);
     EXPECT_GT(hint.width(), 20);
     EXPECT_FALSE(hint.closeTimerActive());
+    // The tool-tip background of the platform, the text in a colour that reads on it.
+    QCoreApplication::processEvents();
+    const QImage image = hint.grab().toImage();
+    const QColor tip = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+    int background = 0;
+    double strongest = 1.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel == tip) ++background;
+            strongest = std::max(strongest, ContrastRatio(pixel, tip));
+        }
+    EXPECT_GT(background, image.width() * image.height() / 2);
+    EXPECT_GE(strongest, 4.5) << "the text reads on the background";
     Grab(hint, QStringLiteral("hint"));
     hint.TimeoutOn = true;
     hint.ShowHintAt(QStringLiteral("(a+b)=3"), 100, 100);

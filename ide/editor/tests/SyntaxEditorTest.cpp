@@ -328,6 +328,57 @@ TEST(SyntaxEditor, TypesMarginsAndDebuggerMarkers) {
     EXPECT_TRUE(Near(QColor(image.pixel(frame + marginX + 1, 5)), QColor(255, 255, 255), 10));
 }
 
+// Halted at a breakpoint: the margin shows the red disc with the arrow inside it, and the current line
+// lies on a yellowish band that keeps the text's colours; other lines and the end of debugging show
+// no band.
+TEST(SyntaxEditor, TheCurrentLineAtABreakpointShowsDiscArrowAndBand) {
+    EditorWindow w(QStringLiteral("int a;\nb = 1;\nc = 2;\nfunc(b);\ne = 3;"));
+    w.editor.SetDebug(true);
+    w.editor.SetLineFlag(4, true);
+    w.editor.SetLineFlag(2, true);
+    w.editor.SetCurrentLine(4);
+    QTest::qWait(20);
+    const QImage image = SaveGrab(w.editor, QStringLiteral("editor-current-at-breakpoint"));
+    // The glyph's left edge in the grab (past the editor's frame) and the current line's centre.
+    const int glyphX = w.editor.contentsRect().left() + w.editor.leftMargin() - w.editor.LineNumberWidth() - 20;
+    auto row = [&](int line) { return CharacterRect(w.editor, line, 1, 1); };
+    const int cy = row(4).center().y();
+    const QColor red(255, 0, 0), yellow(255, 255, 0);
+    EXPECT_GT(Share(image, QRect(glyphX + 2, cy - 1, 1, 3), red), 0.6) << "the disc's left rim";
+    EXPECT_GT(Share(image, QRect(glyphX + 6, cy - 5, 3, 1), red), 0.6) << "the disc's top rim";
+    EXPECT_GT(Share(image, QRect(glyphX + 6, cy, 3, 1), yellow), 0.6) << "the arrow inside";
+    EXPECT_GT(Share(image, QRect(glyphX + 4, row(2).center().y() - 3, 7, 7), red), 0.8) << "a breakpoint alone";
+
+    const int right = w.editor.viewport()->mapTo(&w.editor, QPoint(w.editor.viewport()->width() - 3, 0)).x();
+    auto rowEnd = [&](const QImage& grab, int line, const QColor& colour) {
+        const QRect r = row(line);
+        return Share(grab, QRect(right - 20, r.top() + 2, 20, r.height() - 4), colour);
+    };
+    const QColor white(255, 255, 255), band = CurrentLineBackground(white);
+    EXPECT_TRUE(Near(band, QColor(255, 255, 153), 3)) << Describe(band);
+    EXPECT_GT(rowEnd(image, 4, band), 0.9) << "the current line's band";
+    EXPECT_GT(rowEnd(image, 2, white), 0.9) << "a breakpoint's line keeps the background";
+    EXPECT_GT(rowEnd(image, 5, white), 0.9);
+    EXPECT_TRUE(Near(Ink(image, CharacterRect(w.editor, 4, 1, 4), band), QColor(0, 0, 0)))
+        << "the text keeps its colour";
+
+    w.editor.SetCurrentLine(0);
+    QTest::qWait(20);
+    EXPECT_GT(rowEnd(SaveGrab(w.editor, QStringLiteral("editor-no-current-line")), 4, white), 0.9);
+    w.editor.SetCurrentLine(4);
+    w.editor.SetDebug(false);
+    QTest::qWait(20);
+    EXPECT_GT(rowEnd(w.editor.grab().toImage(), 4, white), 0.9) << "no band once debugging ends";
+
+    // Dark text backgrounds get a dark band.
+    EXPECT_TRUE(Near(CurrentLineBackground(QColor(0, 0, 0)), QColor(102, 102, 0), 3));
+    // Text colours that would not read are darkened on light backgrounds and lightened on dark ones.
+    const QColor tip(255, 255, 220);
+    EXPECT_GE(ContrastRatio(ReadableTextColor(QColor(48, 140, 198), tip), tip), 4.5);
+    EXPECT_EQ(ReadableTextColor(QColor(0, 0, 128), tip), QColor(0, 0, 128)) << "readable already";
+    EXPECT_GE(ContrastRatio(ReadableTextColor(QColor(0, 0, 128), QColor(0, 0, 0)), QColor(0, 0, 0)), 4.5);
+}
+
 TEST(SyntaxEditor, AFileCompareViewerFillsDeletedAndInsertedLines) {
     EditorWindow w(QStringLiteral("  same\nD gone\nI new\n  same"));
     w.editor.SetEditorType(EditorType::DiffFileViewer);

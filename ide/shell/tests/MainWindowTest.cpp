@@ -300,8 +300,8 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
             if (auto* dialog = qobject_cast<QDialog*>(child); dialog && dialog->isWindow())
                 names.append(dialog->objectName());
         EXPECT_EQ(names,
-                  (QStringList{"ReplaceDialog", "FormEditHint", "preferences", "fqevcomp", "fqevabout", "fqevwizard",
-                               "fqevsxwiz", "fqevfif", "fqevdef", "fqevprgm", "fqevtools", "FrmEditorProperties"}));
+                  (QStringList{"ReplaceDialog", "preferences", "fqevcomp", "fqevabout", "fqevwizard", "fqevsxwiz",
+                               "fqevfif", "fqevdef", "fqevprgm", "fqevtools", "FrmEditorProperties"}));
         windows.main().FormShow();
         EXPECT_EQ(windows.main().notebook()->ActiveFileName(), Q(folder / "blink.c"));
         // The Compile menu's command has its toolbar.
