@@ -475,6 +475,7 @@ void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT 
     if (status != code::NoErrors || record.top == 0) return;
     const uint16_t rightSize = elementSize(record.topItem().a);
     const uint16_t leftSize = elementSize(left.operand);
+    const bool twoAddresses = IsPointerType(record.topItem().a.type) && IsPointerType(left.operand.type);
     auto pushSize = [&](uint16_t size) { SetConstOperandSlot(record, 3, size, size > 0xFF ? Word : Byte); };
     if (rightSize > 1 && leftSize == 1) {
         EXPR_RESULT pointer;
@@ -489,8 +490,12 @@ void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT 
         BinaryOp(record, index, pr_kind::Mul, status);
     }
     BinaryOp(record, left, isPlus ? pr_kind::Add : pr_kind::Sub, status);
-    if (!isPlus && leftSize == rightSize && leftSize > 1 && status == code::NoErrors)
+    if (isPlus || leftSize != rightSize || status != code::NoErrors) return;
+    if (leftSize > 1)
         dividePointerDifference(record, leftSize, status);
+    else if (twoAddresses && IsTopPlain(record) && record.topItem().a.kind != ok::Const)
+        // A difference of two byte addresses counts bytes, a signed count as well.
+        record.topItem().a.type = tables_.part.PointerSize() == 2 ? SWord : SByte;
 }
 
 // p - q of two addresses of elements of `size` bytes: the byte difference on top, a signed value
