@@ -6,6 +6,7 @@
 #include "DebugLayout.h"
 #include "DockingLib.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -284,6 +285,10 @@ void TDbgForm::SetDebugWindowVisible(int index, bool on) {
 void TDbgForm::ShowDebugWindow(int index) {
     TDebugDockForm* w = debugWindow(index);
     if (!w) return;
+    // Without a session the Configure window shows the chosen debugger's rows as it gives them
+    // unconnected, so that its port can be chosen before the first connection.
+    if (index == DebugController::Configure && configure_ && !(controller_ && controller_->IsDebugging()))
+        configure_->ShowRowsWithoutSession();
     if (IsPage(w))
         ShowPage(w);
     else
@@ -356,19 +361,25 @@ void TDbgForm::SaveVisibility() {
     if (iniPath_.empty()) return;
     DebugVisibility visible{};
     for (int i = 0; i < DebugController::WindowCount; ++i) visible[size_t(i)] = IsDebugWindowVisible(i);
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     if (!ini.load()) return;
     WriteDebugVisibility(ini, visible);
     ini.save();
 }
 
 void TDbgForm::SetWindowActionsEnabled(bool on) {
+    // The Configure window stays at hand without a session: the debugger type and its port are
+    // chosen there before the first connection.
+    auto configureAction = [](const QAction* a) {
+        return a->objectName() == QStringLiteral("ActionDebugConfigure") ||
+               a->objectName() == QStringLiteral("DbgWinConfigure");
+    };
     for (QAction* a : windowsMenu_->actions())
-        if (!a->isSeparator()) a->setEnabled(on);
+        if (!a->isSeparator()) a->setEnabled(on || configureAction(a));
     // The main window's Debug Windows menu.
     if (QWidget* main = window(); main && main != this)
         for (QAction* a : main->findChildren<QAction*>())
-            if (a->objectName().startsWith(QStringLiteral("DbgWin"))) a->setEnabled(on);
+            if (a->objectName().startsWith(QStringLiteral("DbgWin"))) a->setEnabled(on || configureAction(a));
 }
 
 void TDbgForm::ShowState(const DebugStateView& v) {
@@ -450,7 +461,7 @@ bool TDbgForm::AnySessionWindowVisible() {
 }
 
 void TDbgForm::LoadVisibility() {
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     std::optional<DebugVisibility> saved;
     if (!iniPath_.empty() && ini.load()) saved = ReadDebugVisibility(ini);
     // A page's tab shows or hides and the page follows its tab (only the current one shows); the

@@ -436,7 +436,8 @@ TEST_F(RealUnitFixture, AdvancedAssignAndRefusedModeOnTheUnit) {
         EXPECT_EQ(Result(), "PIC16F877A detected.");
         EXPECT_EQ(TargetName(binding->Dbg()), "PIC16F877A");
         EXPECT_EQ(advanced->PartList()->currentText(), "PIC16F877A");
-        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text), QColor(Qt::black));
+        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text),
+                  QApplication::palette().color(QPalette::Text));
 
         ASSERT_TRUE(advanced->Control("Bulk erase on write")->isChecked());
         ClickAdvanced("No Erase");

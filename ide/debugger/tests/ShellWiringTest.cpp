@@ -86,8 +86,7 @@ protected:
 
     // A double click in the editor's margin beside line `line`.
     void doubleClickMargin(int line) {
-        QTextCursor at(editor->document()->findBlockByNumber(line - 1));
-        const QPoint inText = editor->cursorRect(at).center();
+        const QPoint inText = editor->cursorRect(editor->cursorAt({line, 1})).center();
         const QPoint inEditor(2, editor->viewport()->mapTo(editor, inText).y());
         QWidget* gutter = editor->childAt(inEditor);
         ASSERT_NE(gutter, nullptr);
