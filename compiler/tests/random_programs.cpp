@@ -1,6 +1,7 @@
 // random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c (a program that meets
-// only gpsim's known ADDWF fault is saved and listed too, but does not count as disagreeing).
+// only gpsim's known ADDWF fault, GpsimAddwfFault.h, is saved and listed too, but does not count as
+// disagreeing).
 //
 //   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|16F877A*=16|16F628A|12F509|16F505]
 //                   [--shapes optimizer|plain]
