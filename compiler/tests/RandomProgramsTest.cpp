@@ -12,6 +12,7 @@ namespace {
 zul::testing::RandomProgramShapes plainShapes() {
     zul::testing::RandomProgramShapes shapes;
     shapes.wide = false;
+    shapes.rich = false;
     return shapes;
 }
 
