@@ -402,6 +402,7 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     uint8_t highest = HighestScratchInUse(record);
     if (returnedByAddress) highest = static_cast<uint8_t>(highest + kReturnAddressScratch);
     PushCallStart(record, call.name, highest, call.function);
+    if (returnedByAddress) record.topItem().b.offset = kCallReturnsByAddress;
     if (call.throughPointer) {
         const uint16_t jump = forms_.MakeGotoPtrRoutine(status);
         PR_ITEM& start = record.topItem();
