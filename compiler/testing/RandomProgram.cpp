@@ -836,7 +836,7 @@ void Generator::walk(unsigned depth) {
     // The difference in elements, from 0 up to the whole length either way.
     const unsigned to = rng_.below(a.length + 1);
     const std::string other = to == 0 && rng_.percent(50) ? a.base
-                              : to == a.length            ? a.base + " + " + std::to_string(to)
+                              : to == a.length            ? "(" + a.base + " + " + std::to_string(to) + ")"
                                                           : "&" + a.base + "[" + std::to_string(to) + "]";
     const Place p = place(true, 1);
     const Expr difference{"(" + spell(S16) + ")(" + w + " - " + other + ")", S16, true, false, false};

@@ -9,6 +9,13 @@
 namespace zul::compiler::test {
 namespace {
 
+// The wide shapes without the rich ones: the programs these seeds had when they were chosen.
+zul::testing::RandomProgramShapes wideShapes() {
+    zul::testing::RandomProgramShapes shapes;
+    shapes.rich = false;
+    return shapes;
+}
+
 zul::testing::RandomProgramShapes plainShapes() {
     zul::testing::RandomProgramShapes shapes;
     shapes.wide = false;
@@ -19,7 +26,7 @@ zul::testing::RandomProgramShapes plainShapes() {
 class RandomPrograms : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(RandomPrograms, AgreeWithTheHost) {
-    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16});
+    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16}, {}, wideShapes());
     EXPECT_TRUE(check.agrees()) << check.report();
 }
 
@@ -49,7 +56,7 @@ class RandomProgramsOnSmallCores : public ::testing::TestWithParam<PartSeed> {};
 
 TEST_P(RandomProgramsOnSmallCores, AgreeWithTheHost) {
     const RandomProgramCheck check =
-        checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part));
+        checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part), wideShapes());
     EXPECT_TRUE(check.agrees()) << GetParam().part << "\n" << check.report();
 }
 
@@ -60,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomProgramsOnSmallCores,
                              return std::string("p") + info.param.part + "_seed" + std::to_string(info.param.seed);
                          });
 
-// A statement whose expression needs more than the dialect's 32 bytes of temporaries (error 50 at
-// every level) is left out, and the rest of its program is checked.
-TEST(RandomProgramsOverTheTemporaryLimit, RunWithoutTheStatement) {
+// A statement whose temporaries were handed more than the dialect's 32 bytes while it was built
+// (error 50 at every level once) runs whole: the temporaries whose values are dead are reused.
+TEST(RandomProgramsOverTheTemporaryLimit, RunWholeOnceDeadTemporariesAreReused) {
     for (const uint64_t seed : {285, 1842}) {
         const RandomProgramCheck check = checkRandomProgram(seed, {0, 10}, {}, plainShapes());
-        EXPECT_EQ(check.overTemporaryLimit.size(), 1u) << seed;
+        EXPECT_TRUE(check.overTemporaryLimit.empty()) << seed;
         EXPECT_TRUE(check.agrees()) << check.report();
     }
 }
