@@ -909,7 +909,7 @@ void Generator::switchStatement(unsigned depth) {
 }
 
 void Generator::statement(unsigned depth) {
-    if (rich() && rng_.percent(14)) {
+    if (rich() && rng_.percent(target_.smallRam ? 8 : 14)) {
         if (rng_.percent(65))
             walk(depth);
         else
@@ -1065,7 +1065,7 @@ void Generator::declareRichGlobals() {
             globals_.push_back(p);
         }
     }
-    const unsigned tables = rng_.below(3);
+    const unsigned tables = rng_.below(target_.smallRam ? 2 : 3);
     for (unsigned i = 0; i < tables; ++i) {
         Variable v;
         v.type = anyType();
@@ -1200,7 +1200,7 @@ std::string Generator::declareLocals(const std::string& prefix) {
         locals_.push_back(v);
     }
     // A local 2-D array, a local structure.
-    if (rich() && rng_.percent(30)) {
+    if (rich() && !target_.smallRam && rng_.percent(30)) {
         Variable v;
         v.kind = Variable::Array2D;
         v.type = target_.smallRam ? static_cast<Ty>(rng_.below(4)) : anyType();
@@ -1217,7 +1217,7 @@ std::string Generator::declareLocals(const std::string& prefix) {
     for (size_t t = 0; t < structs_.size(); ++t)
         if (!structs_[t].isUnion && structs_[t].bytes() <= (target_.smallRam ? 4u : 24u))
             initialised.push_back(static_cast<int>(t));
-    if (rich() && !initialised.empty() && rng_.percent(30)) {
+    if (rich() && !target_.smallRam && !initialised.empty() && rng_.percent(30)) {
         Variable v;
         v.kind = Variable::Struct;
         v.structType = rng_.pick(initialised);
@@ -1256,7 +1256,8 @@ void Generator::defineFunction(size_t index) {
     saved.swap(out_);
     indent_ = 1;
     const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
-    block(0, 2 + rng_.below(target_.smallRam ? 3 : 5));
+    // A small part's rich programs keep to fewer statements: their walks and tables take room.
+    block(0, rich() && target_.smallRam ? 1 + rng_.below(3) : 2 + rng_.below(target_.smallRam ? 3 : 5));
     if (f.hasResult) line("return " + convertedTo(f.result, 0) + ";");
     const std::string body = out_.str();
     out_.swap(saved);
@@ -1346,13 +1347,21 @@ void Generator::defineMain() {
     indent_ = 1;
     const std::string declarations = declareLocals("m");
     initializeUnions();
-    block(0, target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8));
+    block(0, rich() && target_.smallRam ? 2 + rng_.below(4) : target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8));
     const std::vector<Checked> values = checkedValues();
-    for (const Checked& c : values) line("mix(" + c.value + ");");
+    // With the rich shapes the checksum is folded in a function of its own: main stays within a
+    // page of the word cores.
+    std::string mixes;
+    for (const Checked& c : values) mixes += "   mix(" + c.value + ");\n";
+    if (rich())
+        line("mix_all();");
+    else
+        out_ << mixes;
     line("done = 0xA5;");
     const std::string body = out_.str();
     out_.swap(saved);
 
+    if (rich()) out_ << "void mix_all(void)\n{\n" << mixes << "}\n\n";
     out_ << "void main()\n{\n";
     for (unsigned i = 0; i < counterCount_; ++i) out_ << "   u8 i" << i << ";\n";
     for (const std::string& pointer : pointerDeclarations_) out_ << "   " << pointer << ";\n";
@@ -1395,8 +1404,9 @@ std::string Generator::program() {
         f.hasResult = rng_.percent(70);
         f.result = anyType();
         f.pure = f.hasResult && rng_.percent(50);
-        // Up to 8 parameters in the rich shapes (4 on a small part).
-        const unsigned params = rich() ? rng_.below(target_.smallRam ? 5 : 9) : rng_.below(target_.smallRam ? 3 : 4);
+        // Up to 8 parameters in the rich shapes (5 where arrays are kept small, 2 on a small part).
+        const unsigned params = !rich() || target_.smallRam ? rng_.below(target_.smallRam ? 3 : 4)
+                                                            : rng_.below(target_.largeArrays ? 9 : 6);
         for (unsigned k = 0; k < params; ++k)
             f.params.push_back({"f" + std::to_string(i) + "_" + std::string(1, static_cast<char>('a' + k)), anyType()});
         if (!f.pure && !f.params.empty() && rng_.percent(30)) {
