@@ -182,6 +182,7 @@ private:
         unsigned bits = 0;      // a bit field's width
     };
     Place member(const Variable& v, unsigned depth);
+    static std::string storedInto(const Place& p, const std::string& value);
     std::vector<const Variable*> visible(bool writing) const;
     Place place(bool writing, unsigned depth);
     std::string addressOf(Ty t);
@@ -619,8 +620,18 @@ std::string Generator::argumentsOf(const Function& f, unsigned depth) {
     return text;
 }
 
+// A value stored into a one-bit field: the dialect stores whether the value is not 0, C its low
+// bit; of a value's low bit alone the two agree.
+std::string Generator::storedInto(const Place& p, const std::string& value) {
+    return p.bits == 1 ? "(" + value + ") & 1" : value;
+}
+
 void Generator::assignment(unsigned depth) {
     const Place p = place(true, 1);
+    if (p.bits == 1) {
+        line(p.text + " = " + storedInto(p, convertedTo(p.type, 0)) + ";");
+        return;
+    }
     if (rng_.percent(10)) {
         const Expr c = compare(2);
         if (rich()) {
@@ -637,6 +648,12 @@ void Generator::assignment(unsigned depth) {
 
 void Generator::compoundAssignment(unsigned depth) {
     const Place p = place(true, 1);
+    if (p.bits == 1) {
+        // A one-bit field is stepped (turned over) alike in both; another operator stores whether
+        // the result is not 0 in the dialect.
+        line(p.text + (rng_.percent(50) ? "++;" : "--;"));
+        return;
+    }
     const unsigned r = rng_.below(12);
     if (r < 6) {
         static const char* const kOps[] = {" += ", " -= ", " *= ", " &= ", " |= ", " ^= "};
@@ -808,7 +825,9 @@ void Generator::walk(unsigned depth) {
                 std::string target = w + "->" + m.name;
                 if (m.length != 0) target += "[" + std::to_string(rng_.below(m.length)) + "]";
                 if (r < 2)
-                    line(target + " = " + convertedTo(m.type, 1) + ";");
+                    line(target + " = " + storedInto({target, m.type, false, m.bits}, convertedTo(m.type, 1)) + ";");
+                else if (m.bits == 1)
+                    line("(" + target + ")++;");
                 else
                     update(target, m.type);
                 if (r < 4 && rng_.percent(50)) {
@@ -820,7 +839,8 @@ void Generator::walk(unsigned depth) {
                 ++at;
             } else if (r < 4) {
                 const Place p = place(true, 1);
-                line(p.text + " = " + (bytesOf(p.type) < bytesOf(a.type) ? "(" + spell(p.type) + ")" : "") + "*" + w +
+                line(p.text + " = " +
+                     storedInto(p, (bytesOf(p.type) < bytesOf(a.type) ? "(" + spell(p.type) + ")" : "") + "*" + w) +
                      ";");
             } else {
                 update("*" + w, a.type);
@@ -840,7 +860,7 @@ void Generator::walk(unsigned depth) {
                                                           : "&" + a.base + "[" + std::to_string(to) + "]";
     const Place p = place(true, 1);
     const Expr difference{"(" + spell(S16) + ")(" + w + " - " + other + ")", S16, true, false, false};
-    line(p.text + " = " + castTo(p.type, difference).text + ";");
+    line(p.text + " = " + storedInto(p, castTo(p.type, difference).text) + ";");
 }
 
 // goto forward over a block when a condition holds, or backward: a loop made of a label, a counter
