@@ -373,16 +373,19 @@ Expr Generator::operation(unsigned depth) {
         // The dialect decides || and && at compile time by one constant side (1 || x is the
         // constant 1): such an expression counts as a constant.
         Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
-        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")",
-                U8,
-                true,
-                false,
-                a.constant || b.constant,
-                true};
+        const Expr e{"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")",
+                     U8,
+                     true,
+                     false,
+                     a.constant || b.constant,
+                     true};
+        // Folded, it keeps a constant's type ((s8)1 || x is a signed byte): a byte as in C.
+        return rich() && e.constant ? castTo(U8, e) : e;
     }
     case 11: {
         const Expr e = exactExpr(depth + 1);
-        return {"(!" + e.text + ")", U8, true, false, e.constant, true};
+        const Expr result{"(!" + e.text + ")", U8, true, false, e.constant, true};
+        return rich() && e.constant ? castTo(U8, result) : result;
     }
     default:
         return binary(depth);
