@@ -1370,7 +1370,12 @@ void Generator::defineMain() {
     indent_ = 1;
     const std::string declarations = declareLocals("m");
     initializeUnions();
-    block(0, rich() && target_.smallRam ? 2 + rng_.below(4) : target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8));
+    // A rich program's main on a word core (with its 32-bit operations) keeps within a page.
+    const unsigned statements = !rich()                ? (target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8))
+                                : target_.smallRam     ? 2 + rng_.below(4)
+                                : !target_.largeArrays ? 4 + rng_.below(5)
+                                                       : 6 + rng_.below(8);
+    block(0, statements);
     const std::vector<Checked> values = checkedValues();
     // With the rich shapes the checksum is folded in a function of its own: main stays within a
     // page of the word cores.
