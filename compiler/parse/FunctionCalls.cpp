@@ -271,6 +271,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
         if (status != code::NoErrors) return;
     }
     const uint8_t parameterSize = parameter != 0 ? types.TypeByteSize(parameterType) : 1;
+    forms_.RowAddressToPointer(record);
     const OPERAND_RECORD value = record.topItem().a;
     const uint8_t valueSize = types.TypeByteSize(value.type);
     if (parameter != 0 &&
