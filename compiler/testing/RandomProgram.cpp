@@ -1061,7 +1061,7 @@ void Generator::declareRichGlobals() {
         v.structType = static_cast<int>(t);
         v.name = std::string(s.isUnion ? "vu" : "vb") + std::to_string(globals_.size());
         v.kind = rng_.percent(70) ? Variable::StructArray : Variable::Struct;
-        v.length = v.kind == Variable::StructArray ? 2u << rng_.below(2) : 1;
+        v.length = v.kind != Variable::StructArray ? 1 : target_.largeArrays ? 2u << rng_.below(2) : 2;
         ramBytes_ += v.length * s.bytes();
         out_ << s.keyword() << " " << s.name << " " << v.name;
         if (v.kind == Variable::StructArray) out_ << "[" << v.length << "]";
@@ -1114,7 +1114,7 @@ void Generator::declareRichGlobals() {
         v.kind = Variable::Array2D;
         v.type = anyType();
         v.name = "ar" + std::to_string(globals_.size());
-        v.rows = target_.smallRam ? 2 : 2u << rng_.below(2);
+        v.rows = target_.largeArrays ? 2u << rng_.below(2) : 2;
         v.length = target_.smallRam ? 2 : 2u << rng_.below(2);
         ramBytes_ += v.rows * v.length * bytesOf(v.type);
         out_ << spell(v.type) << " " << v.name << "[" << v.rows << "][" << v.length << "] = {";
@@ -1226,10 +1226,11 @@ std::string Generator::declareLocals(const std::string& prefix) {
     if (rich() && !target_.smallRam && rng_.percent(30)) {
         Variable v;
         v.kind = Variable::Array2D;
-        v.type = target_.smallRam ? static_cast<Ty>(rng_.below(4)) : anyType();
+        // Where an array lies within one bank, with the function's other locals: 2 by 2 of 8 or 16 bits.
+        v.type = target_.largeArrays ? anyType() : static_cast<Ty>(rng_.below(4));
         v.name = prefix + "x";
         v.rows = 2;
-        v.length = target_.smallRam ? 2 : 2u << rng_.below(2);
+        v.length = target_.largeArrays ? 2u << rng_.below(2) : 2;
         std::string rows;
         for (unsigned r = 0; r < v.rows; ++r) rows += (r ? ", " : "") + arrayInitializer(v.type, v.length);
         line(spell(v.type) + " " + v.name + "[" + std::to_string(v.rows) + "][" + std::to_string(v.length) + "] = {" +
@@ -1238,7 +1239,7 @@ std::string Generator::declareLocals(const std::string& prefix) {
     }
     std::vector<int> initialised;
     for (size_t t = 0; t < structs_.size(); ++t)
-        if (!structs_[t].isUnion && structs_[t].bytes() <= (target_.smallRam ? 4u : 24u))
+        if (!structs_[t].isUnion && structs_[t].bytes() <= (target_.smallRam ? 4u : target_.largeArrays ? 24u : 8u))
             initialised.push_back(static_cast<int>(t));
     if (rich() && !target_.smallRam && !initialised.empty() && rng_.percent(30)) {
         Variable v;
