@@ -378,6 +378,8 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status) {
         }
         next.kind = pr_kind::NotEqual;
         next.b = indfOperand(pointed.type);
+        // A bit field is tested where it lies in its byte.
+        if (pointed.type < Byte) next.b.bit = pointed.bit;
     } else {
         LoadOperandNoFloat(record, status);
         if (status != code::NoErrors) return;
