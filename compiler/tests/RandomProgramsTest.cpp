@@ -67,6 +67,24 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomProgramsOnSmallCores,
                              return std::string("p") + info.param.part + "_seed" + std::to_string(info.param.seed);
                          });
 
+// Programs with the rich shapes (pointer walks, bit fields, const tables, unions, goto, nested ?:,
+// many parameters) on each core at levels 0, 9 and 16; the bulk runs are bench/random-programs.sh.
+class RandomRichPrograms : public ::testing::TestWithParam<PartSeed> {};
+
+TEST_P(RandomRichPrograms, AgreeWithTheHost) {
+    const RandomProgramCheck check =
+        checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part));
+    EXPECT_TRUE(check.agrees()) << GetParam().part << "\n" << check.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomRichPrograms,
+                         ::testing::Values(PartSeed{"18F452", 2}, PartSeed{"18F452", 3}, PartSeed{"18F452", 6},
+                                           PartSeed{"18F452", 12}, PartSeed{"16F877A", 1}, PartSeed{"16F877A", 7},
+                                           PartSeed{"16F505", 1}, PartSeed{"16F505", 9}),
+                         [](const ::testing::TestParamInfo<PartSeed>& info) {
+                             return std::string("p") + info.param.part + "_seed" + std::to_string(info.param.seed);
+                         });
+
 // A statement whose temporaries were handed more than the dialect's 32 bytes while it was built
 // (error 50 at every level once) runs whole: the temporaries whose values are dead are reused.
 TEST(RandomProgramsOverTheTemporaryLimit, RunWholeOnceDeadTemporariesAreReused) {
