@@ -104,10 +104,25 @@ public:
     }
 
 private:
+    // One row per compiler: its version when its library is installed, "not installed" when the dll
+    // folder has no library of that name. An installed library that cannot be loaded or tells no
+    // version keeps the row "DLL Error", says why on the error stream and ends with the environment
+    // status.
     int showVersions() {
-        for (const char* product : kVersionProducts)
-            env_.out << product << " version " << driver_.getCompilerDllVersion(product) << "\n";
-        return kExitSuccess;
+        bool failed = false;
+        for (const char* product : kVersionProducts) {
+            const std::string path = driver_.library().pathOf(product);
+            if (!pathExists(path)) {
+                env_.out << product << " not installed\n";
+                continue;
+            }
+            const std::string version = driver_.getCompilerDllVersion(product);
+            if (driver_.library().isLoaded() && !driver_.library().versionEntry())
+                ShowErrorMessage(env_.presenter, "No GET_VERSION32 entry in " + path);
+            failed |= !driver_.library().isLoaded() || !driver_.library().versionEntry();
+            env_.out << product << " version " << version << "\n";
+        }
+        return failed ? kExitEnvironment : kExitSuccess;
     }
 
     int openFile() {

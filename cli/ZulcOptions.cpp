@@ -107,11 +107,12 @@ void ZulcOptionReader::applyOptionFileIfPresent(const std::string& path) {
     if (pathExists_(path)) applyOptionFile(path);
 }
 
-// A word beginning with "/" is a file when it names an existing path, or when it goes on into
-// further folders and is not an assignment; otherwise "/" is an option prefix.
+// A word beginning with "/" is a file when it names an existing path, or, not being an assignment,
+// when it goes on into further folders or names a file with an extension; otherwise "/" is an
+// option prefix. So a source file that is missing is reported as missing, not as an option.
 bool ZulcOptionReader::isPathWord(const std::string& word) const {
     if (pathExists_(word)) return true;
-    return word.find('/', 1) != std::string::npos && word.find('=') == std::string::npos;
+    return word.find_first_of("/.", 1) != std::string::npos && word.find('=') == std::string::npos;
 }
 
 void ZulcOptionReader::applyWord(const std::string& word) {

@@ -6,6 +6,7 @@
 #include "FormRules.h"
 #include "Messages.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zul {
@@ -146,8 +147,15 @@ std::optional<std::string> DeviceTableEditor::Copy(ListMode mode, const std::str
     }
 }
 
+const char* const kDevforgeUsage = "usage: devforge [+S | +ICD]\n"
+                                   "  edits utils/devices.dat of the installation\n"
+                                   "  +S      only the Device Selection Tool\n"
+                                   "  +ICD    start in the ICD Styles list\n"
+                                   "  --help  this text\n";
+
 DevforgeStart ParseDevforgeCommandLine(const std::vector<std::string>& arguments) {
     DevforgeStart start;
+    start.help = std::find(arguments.begin(), arguments.end(), "--help") != arguments.end();
     if (arguments.empty()) return start;
     const std::string first = UpperCaseAscii(arguments.front());
     if (first == "+S") start.selectionToolOnly = true;

@@ -63,11 +63,16 @@ private:
 };
 
 // The first parameter of the command line, compared without regard to case: "+S" shows only the
-// Device Selection Tool, "+ICD" starts in the "ICD Styles" list mode.
+// Device Selection Tool, "+ICD" starts in the "ICD Styles" list mode. "--help" anywhere asks for the
+// usage.
 struct DevforgeStart {
     bool selectionToolOnly = false;
     ListMode mode = ListMode::Parts;
+    bool help = false;
 };
 DevforgeStart ParseDevforgeCommandLine(const std::vector<std::string>& arguments);
+
+// What "devforge --help" prints.
+extern const char* const kDevforgeUsage;
 
 }  // namespace zul

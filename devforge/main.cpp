@@ -2,7 +2,8 @@
 // that Edit Device's "Save As..." made.
 //
 // In: the first argument "+S" (only the Device Selection Tool; closing it ends the program) or
-// "+ICD" (start in the "ICD Styles" list). Out: the edited devices.dat (or its copy).
+// "+ICD" (start in the "ICD Styles" list), or "--help" (the usage on standard output). Out: the edited
+// devices.dat (or its copy).
 #include "DevforgeWindows.h"
 #include "FileDialogs.h"
 #include "InstallDirs.h"
@@ -12,8 +13,14 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char** argv) {
     using namespace zul;
+    if (ParseDevforgeCommandLine(std::vector<std::string>(argv + 1, argv + argc)).help) {
+        std::cout << kDevforgeUsage;  // before Qt starts: no window and no display needed
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("devforge"));
     QApplication::setApplicationDisplayName(QStringLiteral("Device Table Editor"));

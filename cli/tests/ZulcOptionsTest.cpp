@@ -176,6 +176,7 @@ TEST(ZulcOptions, SourceIncludeAndDefineWords) {
         {{"blink.c"}, [](auto& o) { o.sourceFile = "blink.c"; o.sourceGiven = true; }},
         {{"Blink.C"}, [](auto& o) { o.sourceFile = "Blink.C"; o.sourceGiven = true; }},
         {{"/nonexistent/Blink.c"}, [](auto& o) { o.sourceFile = "/nonexistent/Blink.c"; o.sourceGiven = true; }},
+        {{"/blink.c"}, [](auto& o) { o.sourceFile = "/blink.c"; o.sourceGiven = true; }},  // missing, in "/"
         {{"I=\"/a;/b\""}, [](auto& o) { o.includePath = "/a;/b"; }},
         {{"i=/c"}, [](auto& o) { o.includePath = "/c"; }},
         {{"I=/a", "I+=/b"}, [](auto& o) { o.includePath = "/a;/b"; }},

@@ -1,25 +1,16 @@
-// zulc run as a program from a temporary install tree, as a shell or an IDE runs it.
+// zulc run as a program from a temporary install tree, as a shell or an IDE runs it, with no display
+// and no runtime folder in its environment (so a platform notice would show on its error stream).
+#include "BareProcess.h"
 #include "TinyDeviceFile.h"
 #include "ZulcTestTree.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 using zul::testing::readFile;
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    std::string out, err;
-};
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using Outcome = zul::testing::ProcessOutcome;
 
 class ZulcProcessTest : public ::testing::Test, public zul::testing::ZulcTestTree {
 protected:
@@ -28,16 +19,7 @@ protected:
         std::filesystem::copy_file(ZUL_ZULC_PROGRAM, program);
     }
     Outcome run(const std::vector<std::string>& arguments) {
-        std::string command = "cd " + shellQuoted(tree / "src") +
-                              " && XDG_CONFIG_HOME=" + shellQuoted(tree / "config") + " " + shellQuoted(program);
-        for (const auto& a : arguments) command += " " + shellQuoted(a);
-        command += " </dev/null >" + shellQuoted(tree / "out.txt") + " 2>" + shellQuoted(tree / "err.txt");
-        int status = std::system(command.c_str());
-        Outcome o;
-        o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.out = readFile(tree / "out.txt");
-        o.err = readFile(tree / "err.txt");
-        return o;
+        return zul::testing::RunBare(program, arguments, tree / "src", tree / "config");
     }
     std::string program;
 };
@@ -116,4 +98,54 @@ TEST_F(ZulcProcessTest, LongWordsAreHelpVersionOrAnOptionErrorNeverThePrompt) {
         EXPECT_EQ(unknown.out, "") << word;
     }
     EXPECT_EQ(receivedArguments().size(), 0u);  // nothing was compiled
+}
+
+// The rows of --version: installed compilers with their versions, the others "not installed", and
+// nothing on the error stream.
+TEST_F(ZulcProcessTest, VersionsNameTheInstalledCompilersOnly) {
+    for (const char* word : {"--version", "+V"}) {
+        Outcome o = run({word});
+        EXPECT_EQ(o.exit, 0) << word;
+        EXPECT_EQ(o.out, "QOA not installed\nQOE version FAKE-1.0\nQOI version FAKE-1.0\nQOR not installed\n"
+                         "QOW not installed\nQOUXA not installed\n")
+            << word;
+        EXPECT_EQ(o.err, "") << word;
+    }
+}
+
+// A source file that is not there is an environment error, whatever its path looks like; standard
+// error holds the message alone.
+TEST_F(ZulcProcessTest, AMissingSourceFileIsAnEnvironmentError) {
+    for (const std::string name :
+         {"/no/such/file.c", "/zulc-no-such-source.c", "missing.c", "../src/missing.c", "/no/such/folder/"}) {
+        Outcome o = run({"+FH", name});
+        EXPECT_EQ(o.exit, 3) << name;
+        EXPECT_EQ(o.err, "File not found: " + name + "\n") << name;
+    }
+    EXPECT_EQ(receivedArguments().size(), 0u);  // nothing was compiled
+}
+
+// Each mode of zulc, run without a display or a runtime folder, writes only its own lines on the
+// error stream: zulc is no Qt program and prints no platform notice.
+TEST_F(ZulcProcessTest, NoPlatformNoticeInAnyMode) {
+    tree.writeFile("utils/devices.dat", zul::testing::tinyDeviceFile({{"PIC18F452", 3}}));
+    struct Case {
+        std::vector<std::string> words;
+        int exit;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"+FH", "blink.c"}, 0, ""},
+        {{"+Q"}, 0, ""},
+        {{"--help"}, 0, ""},
+        {{"--version"}, 0, ""},
+        {{}, 2, "No file to compile.\nType: zulc [options] [@optionfile] file.c   (zulc --help lists the options)\n"},
+        {{"+X", "nothere.c"}, 3, "File not found: nothere.c\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(c.words);
+        const std::string words = c.words.empty() ? "(none)" : c.words[0];
+        EXPECT_EQ(o.exit, c.exit) << words;
+        EXPECT_EQ(o.err, c.err) << words;
+    }
 }

@@ -149,7 +149,7 @@ TEST_F(ZulcProgramTest, ExitStatusSaysWhatWentWrong) {
     auto nothing = [](zul::testing::ZulcTestTree&) {};
     const std::vector<Case> cases = {
         {"clean compile", {"+FH", source}, nothing, 0, ""},
-        {"information mode", {"+V"}, nothing, 0, "Can not open " + tree / "dll/qoa.so"},
+        {"information mode", {"+V"}, nothing, 0, ""},  // QOA is not installed: a row, no message
         {"source errors", {"+FH", source},
          [](auto& t) { t.script("[result]\nerrorText=Bad\nerrorFile=x.c\nstatus=12\n"); }, 1, "x.c:1:1: error: Bad"},
         {"a file the compile reads is damaged", {"+FH", source},
@@ -223,13 +223,19 @@ TEST_F(ZulcProgramTest, WithoutATerminalABareZulcSaysWhatToType) {
 
 TEST_F(ZulcProgramTest, ListsTheVersionsOfEveryCompiler) {
     installLibrary("qow.so");
-    const std::string versions =
-        "QOA version DLL Error\nQOE version FAKE-1.0\nQOI version FAKE-1.0\nQOR version DLL Error\n"
-        "QOW version FAKE-1.0\nQOUXA version DLL Error\n";
+    const std::string versions = "QOA not installed\nQOE version FAKE-1.0\nQOI version FAKE-1.0\nQOR not installed\n"
+                                 "QOW version FAKE-1.0\nQOUXA not installed\n";
     for (const char* word : {"+V", "--version"}) {
         ASSERT_EQ(run({word}), 0) << word;
         EXPECT_EQ(out.str(), versions) << word;
+        EXPECT_EQ(err.str(), "") << word;
     }
+
+    // An installed library that cannot be loaded keeps its row, says why and fails the run.
+    tree.writeFile("dll/qoa.so", "not a library");
+    EXPECT_EQ(run({"--version"}), 3);
+    EXPECT_EQ(out.str().rfind("QOA version DLL Error\nQOE version FAKE-1.0\n", 0), 0u) << out.str();
+    EXPECT_EQ(err.str().rfind("Can not open " + tree / "dll/qoa.so: ", 0), 0u) << err.str();
 }
 
 TEST_F(ZulcProgramTest, ListsTheSupportedParts) {

@@ -14,12 +14,25 @@ const char* const kSingleInstanceName = "ZUL-SW-TVK-US-[D5803345-9531-4A54-B45E-
 const char* const kBringToFrontName =
     "TVK_U_APP_BRING_TO_FRONT-MSG_ID=Zulcraft-inc--WLFTO_WDFTO_IGWT-[8F28A45D-903B-476B-B9A4-AB6A6C740720]";
 
+const char* const kIcdUsage =
+    "usage: icd [-Tfile] [+S | +U] [+T] [+SERIALCHECKn] [+DEBUGLOG] [+NODEBUGLOAD]\n"
+    "  -Tfile         connect, download the HEX or COFF file, run it and end (also /Tfile)\n"
+    "  +S, +U         connect through the serial or the USB debugger driver\n"
+    "  +T             only the serial communication troubleshooter\n"
+    "  +SERIALCHECKn  one communication test on COM port n, then end\n"
+    "  +DEBUGLOG      the drivers write their communication logs\n"
+    "  +NODEBUGLOAD   accepted, no effect\n"
+    "  --help         this text\n"
+    "Exit status: 0; 1 a failed unattended download, serial check or driver load; 5 another copy runs.\n";
+
 StartupSwitches ParseCommandLine(const std::vector<std::string>& args) {
     StartupSwitches s;
     for (const std::string& arg : args) {
         const std::string upper = UpperAscii(arg);
         const std::string head = upper.substr(0, 2);
-        if (arg.size() >= 3 && (head == "-T" || head == "/T" || head == "\\T")) {
+        if (arg == "--help") {
+            s.help = true;
+        } else if (arg.size() >= 3 && (head == "-T" || head == "/T" || head == "\\T")) {
             s.downloadFile = arg.substr(2);
         } else if (upper == "+DEBUGLOG") {
             s.debugLog = true;
@@ -116,15 +129,22 @@ int IcdStartup::Run(const StartupSwitches& switches) {
             p_.views.RunMainWindow();
         } else {
             p_.views.HideMessageWindow();
-            if (!p_.download.DownloadFile(switches.downloadFile)) {
-                exitCode = kExitFailed;
-            } else if (RunProgram() && p_.state.RunState == 1) {
-                p_.views.ShowMessageWindow("ICD", "The program should now be running");
-                p_.views.Linger(1000);
-                p_.views.HideMessageWindow();
+            if (!p_.download.DownloadFile(switches.downloadFile) || !RunProgram()) {
+                exitCode = kExitFailed;  // the reason was shown where it happened
+            } else {
+                p_.views.ReportDownloaded(DownloadResultLine(p_.download.Last) + ", the program runs");
+                if (p_.state.RunState == 1) {
+                    p_.views.ShowMessageWindow("ICD", "The program should now be running");
+                    p_.views.Linger(1000);
+                    p_.views.HideMessageWindow();
+                }
             }
         }
     } else if (!switches.downloadFile.empty()) {
+        std::string text = "Could not connect to the ICD";
+        if (!record.tried.empty()) text += " on " + record.tried;
+        p_.views.ReportConnectionFailure(text + (record.errorText.empty() ? "" : ": " + record.errorText) +
+                                         "; nothing was downloaded");
         exitCode = kExitFailed;  // nothing was downloaded
     }
     FinishLogs(switches);

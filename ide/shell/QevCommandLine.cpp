@@ -10,12 +10,23 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+const char* const kQevUsage =
+    "usage: qev [+DEBUG | +DEBUGLOG | -TOOLBAR] [PRINTLINES=nn] [file.c | project.pjt]\n"
+    "  file.c, project.pjt  the source file or project to open (the last one given)\n"
+    "  +DEBUG               write the start-up trace qevdbg.txt in the settings folder\n"
+    "  +DEBUGLOG            a debug session asks the debugger driver for its communication log\n"
+    "  -TOOLBAR             neither of the two (of these three switches the last one counts)\n"
+    "  PRINTLINES=nn        nn - 1 lines on a printed page\n"
+    "  --help               this text\n";
+
 QevCommandLine ParseQevCommandLine(const std::vector<std::string>& arguments) {
     static const std::string kPrintLines = "PRINTLINES=";
     QevCommandLine result;
     for (const std::string& argument : arguments) {
         const std::string upper = UpperCaseAscii(argument);
-        if (upper == "+DEBUGLOG") {
+        if (argument == "--help") {
+            result.help = true;
+        } else if (upper == "+DEBUGLOG") {
             result.traceLevels.push_back(3);
         } else if (upper == "+DEBUG") {
             result.traceLevels.push_back(1);

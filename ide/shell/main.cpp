@@ -1,6 +1,6 @@
 // qev, the IDE: reads its command line, creates its windows and runs until the main window closes.
 //
-// In: the arguments ("+DEBUGLOG", "+DEBUG", "-TOOLBAR", "PRINTLINES=nn", a .c or .pjt file). Out:
+// In: the arguments ("+DEBUGLOG", "+DEBUG", "-TOOLBAR", "PRINTLINES=nn", a .c or .pjt file, "--help"). Out:
 // the IDE's windows; qev.ini written when the main window closes; with "+DEBUG" the trace file
 // "qevdbg.txt" in the settings folder with the start-up checkpoints.
 #include "CompileDriver.h"
@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
     using namespace zul;
     const QevCommandLine commandLine = ParseQevCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     for (const std::string& message : commandLine.messages) std::cerr << message << "\n";
+    if (commandLine.help) {  // before Qt starts: no window and no display needed
+        std::cout << kQevUsage;
+        return 0;
+    }
     for (int level : commandLine.traceLevels) SetTraceLevel(level);
     TraceLine("A");
     QApplication application(argc, argv);

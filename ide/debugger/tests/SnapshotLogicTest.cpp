@@ -112,7 +112,7 @@ public:
     }
     std::string SourceLineText(int, int line) override { return line == 7 ? "   x = 1;" : "?"; }
     std::vector<std::string> TakeErrors() override { return std::exchange(errors, {}); }
-    std::string DebuggerName() override { return "ZUL ICD-U64"; }
+    std::string DebuggerName() override { return "TVK-USB"; }
     std::string Processor() override { return "PIC18F452"; }
     DebugWindowLogic* Window(int index) override { return &windows[index]; }
     void Inform(const std::string& text) override { infos.push_back(text); }
@@ -333,7 +333,7 @@ TEST_F(SnapshotWriterTest, RomAroundAPcBelowSixStartsAtAddressZero) {
 
 TEST_F(SnapshotWriterTest, WhereTheSnapshotGoes) {
     SnapshotOptions o = Only(&SnapshotOptions::config);
-    const std::string one = "\n\n   Configuration:\n   Debugger: ZUL ICD-U64    PIC18F452\n\n";
+    const std::string one = "\n\n   Configuration:\n   Debugger: TVK-USB    PIC18F452\n\n";
     // Append to a missing file creates it; a second snapshot goes after the first.
     EXPECT_EQ(Write(o, SnapshotOptions::AppendToFile), one);
     EXPECT_EQ(Write(o, SnapshotOptions::AppendToFile), one + one);
@@ -369,7 +369,7 @@ TEST_F(SnapshotWriterTest, PrinterPrintsTheComposedFileBeforeDeletingItAndOnlyFo
         texts.push_back(fileExists(file) ? Masked(file) : std::string("(no file)"));
         return true;
     };
-    const std::string config = "\n\n   Configuration:\n   Debugger: ZUL ICD-U64    PIC18F452\n\n";
+    const std::string config = "\n\n   Configuration:\n   Debugger: TVK-USB    PIC18F452\n\n";
     const struct {
         int where;
         size_t prints;

@@ -16,7 +16,8 @@ inline std::string WriteSxTestDatabase(const std::string& folder) {
     const std::string path = folder + "devices.dat";
     DeviceFileImage::newDatabase(path).save(path);
     DeviceDatabase database(path);
-    // An unknown internal oscillator first: every later item sits one place away from the Part's list.
+    // INT8MHZ, an internal oscillator of no known rate (its item's rate is empty), comes first: every
+    // later internal item sits one place further down than the known rates alone would put it.
     for (const char* keyword : {"LP", "XT", "HS", "RC", "NOWDT", "INT8MHZ", "INT4MHZ", "INT2MHZ", "INT1MHZ",
                                 "INT500KHZ", "INT250KHZ", "INT125KHZ", "INT62KHZ", "INT31KHZ", "WDT"})
         database.AddKeyword(keyword);

@@ -42,26 +42,6 @@ protected:
         return std::find(list.begin(), list.end(), item) != list.end();
     }
 
-    // The peripheral built-ins (setup_spi, setup_counters, setup_wdt, setup_timer_x) and their
-    // constants are not in the compilers yet: before a compile their lines leave the main.c of the
-    // part's project folder.
-    void dropTimerLines(const std::string& part) {
-        std::istringstream lines(readFile(folder / (part + "/main.c")));
-        std::string kept;
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("   setup_", 0) != 0) kept += line + "\n";
-        folder.writeFile(part + "/main.c", kept);
-    }
-    // "#use delay" and "#use rs232" are not built for the 14- and 12-bit cores yet: before a compile
-    // their lines leave the main.h of the part's project folder.
-    void dropUseLines(const std::string& part) {
-        std::istringstream lines(readFile(folder / (part + "/main.h")));
-        std::string kept;
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("#use delay", 0) != 0 && line.rfind("#use rs232", 0) != 0) kept += line + "\n";
-        folder.writeFile(part + "/main.h", kept);
-    }
-
     DeviceDatabase database{kStage + "utils/devices.dat"};
     TempFolder folder;
 };
@@ -338,25 +318,30 @@ TEST(WizardViewCode, PutsEachNonEmptySectionUnderItsHeading) {
 }
 
 // The files of a new project at the pages' defaults, against golden copies (the folder of the new
-// project stands as "@FOLDER@"), and the files compile with the part's compiler.
+// project stands as "@FOLDER@"); the project compiles whole, as generated, with the part's compiler,
+// carries the configuration word of its fuses and runs on the simulated part to the SLEEP that ends
+// main.
 TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
     struct Case {
         const char* part;
         bool sameLine;
         const char* compiler;
+        const char* gpsimPart;
         std::vector<std::pair<uint32_t, uint8_t>> config;  // HEX byte address, value
     } cases[] = {
         {"PIC18F452",
          false,
          "+FH",
+         "p18f452",
          {{0x300001, 0x27},    // RC_IO, NOOSCSEN
           {0x300002, 0x0F},    // NOPUT, BROWNOUT, BORV20
           {0x300003, 0x0E},    // NOWDT, WDT128
           {0x300005, 0x01},    // CCP2MX
           {0x300006, 0x85}}},  // STVREN, LVP, NODEBUG
         // RC, NOWDT, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT: 0x2FCB.
-        {"PIC16F877A", true, "+FM", {{0x400E, 0xCB}, {0x400F, 0x2F}}},
-        {"PIC12F509", false, "+FB", {}},
+        {"PIC16F877A", true, "+FM", "p16f877a", {{0x400E, 0xCB}, {0x400F, 0x2F}}},
+        // NOWDT on the erased word: 0xFFB at word 0xFFF.
+        {"PIC12F509", false, "+FB", "p12f509", {{0x1FFE, 0xFB}, {0x1FFF, 0x0F}}},
     };
     for (const Case& c : cases) {
         const std::string project = folder.makeFolder(c.part);
@@ -375,52 +360,21 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
                 std::ofstream(std::string(ZUL_TEST_BINARY_DIR) + "/" + c.part + "-" + file, std::ios::binary) << actual;
             }
         }
-        // The PIC18 compiler has every built-in the defaults use; the others' peripheral built-ins are
-        // still to come.
-        const bool pic18 = std::string(c.compiler) == "+FH";
-        if (!pic18) dropTimerLines(c.part);
-        // What the compilers do not do yet is the only error allowed; every line of the wizard's own
-        // must be accepted.
-        const auto compile = [&] {
-            const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", c.compiler, names.source}, project,
-                                                          std::chrono::milliseconds(60000));
-            const std::string errors = readFile(project + "main.err");
-            std::istringstream lines(errors);
-            for (std::string line; std::getline(lines, line);) {
-                if (line.rfind("Error", 0) == 0) {
-                    EXPECT_NE(line.find("not available in this compiler build"), std::string::npos)
-                        << c.part << ": " << line;
-                }
-            }
-            return run.exitStatus == 0;
-        };
-        bool compiled = compile();
-        if (pic18) {
-            // As generated, and it runs to the SLEEP that ends main.
-            ASSERT_TRUE(compiled) << readFile(project + "main.err");
-            const std::string listing = readFile(project + "main.lst");
-            const std::regex sleep(R"(\n([0-9A-F]{4}):  SLEEP)");
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(listing, m, sleep)) << listing;
-            EXPECT_NO_THROW(testing::cyclesAtBreakpoints(project + "main.hex", "p18f452",
-                                                         {static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16))},
-                                                         1, 100000));
-        }
-        if (!compiled) {
-            // Without them the compile reaches the #fuses line and main (and the 12-bit compiler its
-            // missing code generation).
-            dropUseLines(c.part);
-            compiled = compile();
-        }
-        if (c.config.empty()) continue;
-        // The PIC18 and 14-bit projects compile; their configuration bytes are those of the erased
-        // words with the watchdog off.
-        ASSERT_TRUE(compiled) << readFile(project + "main.err");
+        const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", c.compiler, names.source}, project,
+                                                      std::chrono::milliseconds(60000));
+        ASSERT_EQ(run.exitStatus, 0) << c.part << ": " << readFile(project + "main.err");
         const testing::HexImage hex = testing::readHex(project + "main.hex");
         for (const auto& [address, value] : c.config) {
             ASSERT_TRUE(hex.count(address)) << c.part << " " << std::hex << address;
             EXPECT_EQ(hex.at(address), value) << c.part << " " << std::hex << address;
         }
+        const std::string listing = readFile(project + "main.lst");
+        const std::regex sleep(R"(\n([0-9A-F]{4}):  SLEEP)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(listing, m, sleep)) << listing;
+        EXPECT_NO_THROW(testing::cyclesAtBreakpoints(
+            project + "main.hex", c.gpsimPart, {static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16))}, 1, 100000))
+            << c.part;
     }
 }
 
@@ -438,8 +392,8 @@ TEST_F(WizardModelTest, TheHeaderIncludesThePartsOwnHeader) {
     }
 }
 
-// Handlers and enable lines of checked interrupts, and ZERO_RAM, are accepted by the PIC18 and 14-bit
-// compilers.
+// Handlers and enable lines of checked interrupts, and ZERO_RAM, compile whole, as generated, with the
+// PIC18 and 14-bit compilers.
 TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
     for (const auto& [part, option] : {std::pair{"PIC18F452", "+FH"}, std::pair{"PIC16F877A", "+FM"}}) {
         WizardModel model = modelFor(part);
@@ -455,8 +409,6 @@ TEST_F(WizardModelTest, AProjectWithInterruptsAndHeadersCompiles) {
         EXPECT_NE(source.find("   enable_interrupts(INT_RB);\r\n"), std::string::npos);
         const size_t afterLastSource = source.find("\r\n", source.rfind("   enable_interrupts(INT_")) + 2;
         EXPECT_EQ(source.find("   enable_interrupts(GLOBAL);\r\n"), afterLastSource) << source;
-        dropTimerLines(part);
-        dropUseLines(part);
         const testing::ToolRun run = testing::runTool({kStage + "zulc/zulc", option, project + "main.c"}, project,
                                                       std::chrono::milliseconds(60000));
         EXPECT_EQ(run.exitStatus, 0) << part << ": " << readFile(project + "main.err");
