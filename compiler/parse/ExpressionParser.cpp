@@ -545,11 +545,26 @@ void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_
         const bool folds = left.operand.kind == ok::Const && IsConstItem(record);
         if (level == Level::Shift && !folds)
             PushLongScratchState(record, tables_.types, left.operand.type, record.topItem().a.type, status);
-        if (level == Level::Additive)
+        if (level == Level::Additive) {
+            const bool difference =
+                kind == pr_kind::Sub && isAddressValue(left.operand) && isAddressValue(record.topItem().a);
             operators_.AddOrSubtract(record, kind == pr_kind::Add, left, status);
-        else
+            // The difference of two addresses is a signed count (q may lie above p), of the
+            // pointer's width: on a core of one-byte pointers a negative one was a byte above 127.
+            OPERAND_RECORD& result = record.topItem().a;
+            if (difference && status == code::NoErrors && result.kind != ok::Const)
+                result.type = tables_.part.PointerSize() == 2 ? SWord : SByte;
+        } else
             operators_.BinaryOp(record, left, kind, status);
     }
+}
+
+// An address as a value: a pointer, the address of a variable or element, an array or a row of one.
+bool ExpressionParser::isAddressValue(const OPERAND_RECORD& operand) const {
+    const Types& types = tables_.types;
+    const IdentifierTable& ids = tables_.identifiers;
+    return operand.kind == ok::VarAddress || IsPointerType(operand.type) || types.IsArrayType(operand.type) ||
+           (ids.IsDeclaredId(operand.type) && ids.entry(operand.type).kind == id_kind::Subs);
 }
 
 // --- unary level ---

@@ -379,6 +379,8 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status) {
         }
         next.kind = pr_kind::NotEqual;
         next.b = indfOperand(pointed.type);
+        // A bit field is tested where it lies in its byte.
+        if (pointed.type < Byte) next.b.bit = pointed.bit;
     } else {
         LoadOperandNoFloat(record, status);
         if (status != code::NoErrors) return;
@@ -847,6 +849,7 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         functionAddressToType(record, type, functionPointerType, status);
         return;
     }
+    RowAddressToPointer(record);
     // A constant is range-checked with its value read in the type it came with.
     const bool constant = IsConstItem(record);
     const int64_t value = constant ? ConstantValueInItsType(record.topItem().a) : 0;
@@ -893,6 +896,18 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         FitConstantToType(converted, type);
     else
         checkConstantRange(record, type, value, status);
+}
+
+void OperandForms::RowAddressToPointer(EXPR_RECORD& record) const {
+    if (record.top != 0 && IsTopPlain(record) && record.topItem().a.kind == ok::W &&
+        isRowAddressType(record.topItem().a.type))
+        record.topItem().a.type = PointerToByteType;
+}
+
+bool OperandForms::isRowAddressType(uint16_t type) const {
+    const IdentifierTable& ids = tables_.identifiers;
+    return !IsPointerType(type) &&
+           (tables_.types.IsArrayType(type) || (ids.IsDeclaredId(type) && ids.entry(type).kind == id_kind::Subs));
 }
 
 void OperandForms::FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const {

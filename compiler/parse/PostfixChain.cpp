@@ -517,6 +517,9 @@ void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixC
     if (element.kind == ok::None) element.kind = ok::Const;
     element.type = type;
     element.value = signedValue;
+    // An element at an index folded from a variable (c[300 == b] for a byte b) is such a fold too:
+    // it converts to its target type as its type says, as the read at run time would.
+    element.foldedFromVariable = element.kind == ok::Const && record.topItem().a.foldedFromVariable;
     record.topItem().a = element;
 }
 
