@@ -5,6 +5,10 @@
 // two only agree in the low bits of the dialect type's width, which is all a store into a variable of
 // that width or an operation of that width needs. Where a whole value counts, an expression that is
 // not exact is cast to its dialect type first.
+//
+// Every draw from the random numbers is sequenced in a statement (or a named local) of its own: C++
+// leaves open the order of the operands of `+` and of a call's arguments, and two host compilers
+// would draw in two orders and give two programs for one seed.
 #include "RandomProgram.h"
 
 #include <algorithm>
@@ -358,8 +362,10 @@ Expr Generator::operation(unsigned depth) {
         return e.constant ? castTo(e.type, result) : result;
     }
     case 2:
-    case 3:
-        return castTo(anyType(), expr(depth + 1));
+    case 3: {
+        const Expr e = expr(depth + 1);
+        return castTo(anyType(), e);
+    }
     case 4:
         return divide(depth);
     case 5:
@@ -435,7 +441,9 @@ Expr Generator::divisor(Ty t, unsigned depth) {
     }
     Expr e = expr(depth + 1);
     if (bytesOf(e.type) < bytesOf(t)) e = exact(e);  // the cast widens it
-    return {"(" + spell(t) + ")((" + spell(t) + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
+    const std::string inner = spell(t);
+    const std::string outer = spell(t);
+    return {"(" + outer + ")((" + inner + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
 }
 
 Expr Generator::divide(unsigned depth) {
@@ -549,8 +557,11 @@ Generator::Place Generator::place(bool writing, unsigned depth) {
     case Variable::StructArray:
     case Variable::StructPointer:
         return member(v, depth);
-    case Variable::Array2D:
-        return {v.name + "[" + index(v.rows, depth) + "][" + index(v.length, depth) + "]", v.type};
+    case Variable::Array2D: {
+        const std::string column = index(v.length, depth);
+        const std::string row = index(v.rows, depth);
+        return {v.name + "[" + row + "][" + column + "]", v.type};
+    }
     case Variable::ConstTable: {
         bool constant = false;
         const std::string i = index(v.length, depth, &constant);
@@ -642,8 +653,9 @@ void Generator::assignment(unsigned depth) {
             line(p.text + " = " + c.text + " ? " + a.text + " : " + conditional(p.type, 2).text + ";");
             return;
         }
-        line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + castTo(p.type, expr(2)).text +
-             ";");
+        const Expr b = castTo(p.type, expr(2));
+        const Expr a = castTo(p.type, expr(2));
+        line(p.text + " = " + c.text + " ? " + a.text + " : " + b.text + ";");
         return;
     }
     line(p.text + " = " + convertedTo(p.type, 0) + ";");
@@ -812,11 +824,13 @@ void Generator::walk(unsigned depth) {
         const unsigned r = rng_.below(10);
         if (r < 6)
             line(target + kOps[r] + convertedTo(t, 1) + ";");
-        else if (r < 7)
-            line(target + (rng_.percent(50) ? " /= " : " %= ") + divisor(t, 1).text + ";");
-        else if (r < 8 && !isSigned(t))
-            line(target + (rng_.percent(50) ? " <<= " : " >>= ") + shiftCount(t, 1).text + ";");
-        else
+        else if (r < 7) {
+            const Expr d = divisor(t, 1);
+            line(target + (rng_.percent(50) ? " /= " : " %= ") + d.text + ";");
+        } else if (r < 8 && !isSigned(t)) {
+            const Expr count = shiftCount(t, 1);
+            line(target + (rng_.percent(50) ? " <<= " : " >>= ") + count.text + ";");
+        } else
             line(rng_.percent(50) ? "(" + target + ")--;" : "(" + target + ")++;");
     };
     const unsigned steps = 1 + rng_.below(4);
@@ -952,9 +966,10 @@ void Generator::statement(unsigned depth) {
         loop(depth);
     else if (r < 90 && depth < 3)
         switchStatement(depth);
-    else if (r < 95 && current_ && current_->hasResult && depth > 0)
-        line("if (" + compare(1).text + ") return " + convertedTo(current_->result, 1) + ";");
-    else
+    else if (r < 95 && current_ && current_->hasResult && depth > 0) {
+        const std::string value = convertedTo(current_->result, 1);
+        line("if (" + compare(1).text + ") return " + value + ";");
+    } else
         assignment(depth);
 }
 
@@ -1219,7 +1234,8 @@ std::string Generator::declareLocals(const std::string& prefix) {
         Variable v;
         v.type = anyType();
         v.name = prefix + std::to_string(i);
-        line(spell(v.type) + " " + v.name + " = " + initialValue(v.type) + ";");
+        const std::string value = initialValue(v.type);
+        line(spell(v.type) + " " + v.name + " = " + value + ";");
         locals_.push_back(v);
     }
     // A local 2-D array, a local structure.
