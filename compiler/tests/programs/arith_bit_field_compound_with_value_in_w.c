@@ -1,7 +1,8 @@
 // A compound assignment to a bit field through a pointer or at a run-time index whose right side is
 // worked out into W (a condition, a sum, a field): the field is read as a byte before the right
 // side, and an operation in place on the pointed byte keeps to a constant or a variable, so W
-// holding the right side is not lost to the field's read.
+// holding the right side is not lost to the field's read (a field at bit 5 through a pointer with
+// ^= of a sum of 16 bits on the 12-bit core too).
 // expect r+0 3
 // expect r+1 0
 // expect r+2 1
@@ -10,6 +11,8 @@
 // expect r+5 1
 // expect r+6 3
 // expect r+7 6
+// expect r+8 3
+// expect r+9 17
 // levels 0 9 16
 // parts PIC18F452 PIC16F877A PIC16F505
 #device PIC18F452
@@ -22,8 +25,13 @@ struct FB { u8 f0:1; u8 f1:3; u8 f2:4; };
 struct FB s[2];
 struct FB t;
 struct FB *p;
+struct FH { u8 f0:5; u8 f1:2; } h = {17, 1};
+struct FH *ph;
+typedef signed int16 s16;
+typedef unsigned int16 u16;
+u16 w;
 u8 a, b, k;
-u8 r[8];
+u8 r[10];
 void main() {
    a = 3;
    b = 7;
@@ -51,5 +59,10 @@ void main() {
    r[6] = s[1].f1;
    p->f1 += s[k].f1;
    r[7] = t.f1;
+   w = 65535;
+   ph = &h;
+   ph->f1 ^= (ph->f1 ^ ((s16)(-32768) + w));
+   r[8] = h.f1;
+   r[9] = h.f0;
    while (1) ;
 }
