@@ -145,13 +145,16 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         operators_.BinaryOp(record, left, CompoundAssignKind(operatorToken), status);
 }
 
-// A bit field is read through W, where its bits are moved down and masked: in place it may meet
-// only a right side that is no value in W and no field itself.
+// A bit field is read through W and scratch byte 0, where its bits are moved down and masked: in
+// place it may meet only a right side that is no value in W or the scratch bytes and no field.
 bool ExpressionParser::fieldReadBesideRight(const EXPR_RECORD& record, uint16_t locationType) const {
     if (!type_code::IsFieldType(locationType)) return true;
     if (!IsTopPlain(record)) return false;
     const OPERAND_RECORD& right = record.topItem().a;
-    return right.kind == ok::Const || (IsAnyOf(right.kind, {ok::Var, ok::Addr}) && !type_code::IsFieldType(right.type));
+    const bool scratch = right.kind == ok::Addr && right.value >= pseudo_register::ScratchByte0 &&
+                         right.value <= pseudo_register::ScratchByte3;
+    return right.kind == ok::Const ||
+           (IsAnyOf(right.kind, {ok::Var, ok::Addr}) && !scratch && !type_code::IsFieldType(right.type));
 }
 
 // A location whose pointer raises the bank bit (locationBank_) keeps it raised only while every item
