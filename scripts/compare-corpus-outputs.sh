@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Compiles every program of compiler/tests/programs/*.c with the staged zulc at optimization levels
-# 0, 9 and 10 (as the program corpus test does: +FH for a PIC18 part or none, +FB for a 12-bit part
+# 0, 9 and 10, or at the levels LEVELS names (LEVELS="0 1 7 9 10 15 16"), (as the program corpus test does: +FH for a PIC18 part or none, +FB for a 12-bit part
 # (10F2xx, 12C5xx, 12F5xx, 16C5x, 16F5xx), +FM for the others; -D, plus the program's own
 # "// options" words) and keeps the HEX, listing and symbol files of each compile in one folder, to
 # compare the output of two builds byte for byte (the temporary folder's name, which the files
@@ -10,6 +10,7 @@
 #   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER]          write the files
 #   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER] REFERENCE  write them and diff
 #
+# LEVELS lets the comparison cover every level where a pass or rule is switched on or off.
 # BUILD-FOLDER defaults to build/ (its stage/zulc/zulc is run). With REFERENCE, the exit status is
 # 0 only when every file is byte-identical to the one kept there.
 set -euo pipefail
@@ -18,6 +19,7 @@ out="${1:?usage: $0 OUT-FOLDER [BUILD-FOLDER] [REFERENCE]}"
 build="${2:-$root/build}"
 reference="${3:-}"
 zulc="$build/stage/zulc/zulc"
+read -r -a levels <<<"${LEVELS:-0 9 10}"
 [ -x "$zulc" ] || { echo "no staged zulc at $zulc" >&2; exit 3; }
 
 rm -rf "$out"
@@ -54,11 +56,11 @@ for program in "$root"/compiler/tests/programs/*.c; do
             10F2* | 12C5* | 12F5* | 16C5* | 16F5*) family=+FB ;;
             *) family=+FM ;;
         esac
-        for level in 0 9 10; do
+        for level in "${levels[@]}"; do
             dir="$work/$run-$level"
             mkdir -p "$dir"
             cp "$source" "$dir/$name.c"
-            if [ "$level" = 10 ]; then levelword="+Y=10"; else levelword="+Y$level"; fi
+            if [ "${#level}" -gt 1 ]; then levelword="+Y=$level"; else levelword="+Y$level"; fi
             if ! "$zulc" "$family" -D "$levelword" "${options[@]}" "$dir/$name.c" >"$dir/zulc.out" 2>&1; then
                 echo "$run at level $level: zulc failed" >&2
                 failed=1
