@@ -15,6 +15,7 @@
 
 #include "CoreRegisters.h"
 #include "InsnList.h"
+#include "ProcedurePass.h"
 #include "isa/InstructionSet.h"
 
 #include <cstdint>
@@ -79,17 +80,6 @@ struct ScratchWindow {
     uint32_t reserved = 0;
     uint32_t* used = nullptr;
 };
-
-// What the loop rewrites may assume of a byte variable the code names (its identifier and address).
-struct CounterFacts {
-    bool plain = false;               // a RAM byte of its own that nothing changes behind the code's back
-    bool privateToProcedure = false;  // and only this procedure's own instructions name it: a local
-                                      // (not static) whose address nothing takes
-};
-using CounterQuestion = std::function<CounterFacts(uint16_t id, uint16_t file)>;
-// Whether the byte at `file` belongs to identifier `id`, a local variable of the procedure (no
-// parameter, not static, not volatile) that only the procedure's own instructions name.
-using LocalQuestion = std::function<bool(uint16_t id, uint16_t file)>;
 
 class InstructionSink {
 public:

@@ -440,6 +440,72 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n) {
     p.codeWords = static_cast<uint16_t>(list.count());
 }
 
+namespace {
+
+// What the passes ask of the program around the procedure being generated.
+class LayoutPassContext final : public ProcedurePassContext {
+public:
+    LayoutPassContext(const CodeTables& tables, InstructionSink& sink, const PROC_RECORD& procedure,
+                      bool secondPointerFree)
+        : tables_(tables), sink_(sink), procedure_(procedure), secondPointerFree_(secondPointerFree) {}
+
+    InstructionSink& sink() override { return sink_; }
+    bool SecondPointerFree() const override { return secondPointerFree_; }
+    bool AnyInterruptHandler() const override { return tables_.interrupts.AnyInterruptHandler(true, true, true); }
+
+    CounterQuestion Counters() override {
+        FindFunction();
+        return [this](uint16_t id, uint16_t file) {
+            IdentifierTable& ids = tables_.identifiers;
+            CounterFacts facts;
+            if (!ids.IsDeclaredId(id)) return facts;
+            const ID_ENTRY& e = ids.entry(id);
+            facts.plain = (e.kind == id_kind::Var || e.kind == id_kind::Para) && !ids.IsVolatileId(id) &&
+                          !ids.IdHasAttribute(id_attr::Array, id) && ids.GetIdBitSize(id) == 8 &&
+                          ids.IdByteAddress(id) == file;
+            facts.privateToProcedure =
+                facts.plain && found_ == code::NoErrors && tables_.dataMemory.PrivateLocal(id, function_);
+            return facts;
+        };
+    }
+
+    LocalQuestion Locals() override {
+        FindFunction();
+        return [this](uint16_t id, uint16_t file) {
+            IdentifierTable& ids = tables_.identifiers;
+            if (found_ != code::NoErrors || !ids.IsDeclaredId(id) || ids.entry(id).kind != id_kind::Var) return false;
+            const uint32_t first = ids.IdByteAddress(id);
+            const uint32_t bytes = (ids.GetIdBitSize(id) + 7) / 8;
+            return file >= first && file < first + bytes && tables_.dataMemory.PrivateLocal(id, function_);
+        };
+    }
+
+private:
+    // The procedure's function identifier, looked up once.
+    void FindFunction() {
+        if (looked_) return;
+        looked_ = true;
+        function_ = tables_.identifiers.FindFunctionOrError(procedure_.identifier, found_);
+    }
+
+    const CodeTables& tables_;
+    InstructionSink& sink_;
+    const PROC_RECORD& procedure_;
+    bool secondPointerFree_;
+    bool looked_ = false;
+    uint8_t found_ = code::NoErrors;
+    uint16_t function_ = 0;
+};
+
+}  // namespace
+
+void ProgramLayout::RunProcedurePasses(const PROC_RECORD& p) {
+    LayoutPassContext context(tables_, sink_, p, SecondPointerFree());
+    const uint16_t level = sink_.settings().optimization;
+    for (const ProcedurePass& pass : target_.ProcedurePasses())
+        if (pass.RunsAt(level) && pass.Allowed(context)) pass.run(context);
+}
+
 void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status) {
     ProcedureStore& store = tables_.procedures;
     procedureStart_ = start;
@@ -461,96 +527,8 @@ void ProgramLayout::GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& s
             failedStatement_ = store.store().at(index).line;
     }
     if (status == code::NoErrors) target_.EmitProcedureEnding(*this, n);
-    // Every jump of the procedure is known now (level 7 and above, with the copy rules of the peephole
-    // pass): a rotation both ways of a bit test start with goes in front of the test, then stores and
-    // copies through scratch slots that nothing reads go, then element addresses FSR0 still holds.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 7) {
-        sink_.HoistCarryRotation();
-        sink_.DropStoresNothingReads();
-        sink_.CopyPastScratchSlots();
-        sink_.StoreThroughSecondPointer(SecondPointerFree());
-        sink_.ReuseElementAddress();
-        sink_.ElementAddressKeptAtJoins();
-        sink_.RepeatedSumsInSlots(!tables_.interrupts.AnyInterruptHandler(true, true, true));
-        sink_.EarlierBuildIntoSecondPointer(SecondPointerFree());
-    }
-    // Every jump of the procedure is known now: a value chosen by a bit test takes the short form.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && sink_.settings().optimization >= 1)
-        sink_.FoldTestedLoads();
-    const uint16_t level = sink_.settings().optimization;
-    // Values of one flag or one bit take their short forms: a store of W through a scratch slot, a 0
-    // or 1 made by a test, a bit added or merged into another byte, the zero test right after an
-    // increment or decrement, and a doubled byte plus one made by rotating in a set carry.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
-        sink_.StoresPastScratchSlots();
-        sink_.FlagValuesInPlace();
-        sink_.BitsMergedBySkips();
-        sink_.DropTestsAfterCounters();
-        sink_.OddDoublesByCarry();
-        sink_.HalvedSumsInPlace();
-    }
-    // A 0 or 1 made by a test and added to a byte takes the increment; below level 10 a two-byte
-    // value behind FSR0 is read low byte first, and copied into its place past W.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
-        sink_.FlagValuesAddedToFiles();
-        // From level 10 on the sequence factoring shares the high-byte-first reads with other code.
-        if (level < 10) {
-            sink_.WordReadsStepBack();
-            sink_.WordCopiesPastW();
-        }
-    }
-    // Loops that count a byte: an element the counter indexes is walked by FSR0, a counter that only
-    // counts the trips counts them down with DECFSZ, and the test moves to the end where the first
-    // one passes.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
-        IdentifierTable& ids = tables_.identifiers;
-        uint8_t found = code::NoErrors;
-        const uint16_t function = ids.FindFunctionOrError(p.identifier, found);
-        const CounterQuestion counter = [&](uint16_t id, uint16_t file) {
-            CounterFacts facts;
-            if (!ids.IsDeclaredId(id)) return facts;
-            const ID_ENTRY& e = ids.entry(id);
-            facts.plain = (e.kind == id_kind::Var || e.kind == id_kind::Para) && !ids.IsVolatileId(id) &&
-                          !ids.IdHasAttribute(id_attr::Array, id) && ids.GetIdBitSize(id) == 8 &&
-                          ids.IdByteAddress(id) == file;
-            facts.privateToProcedure =
-                facts.plain && found == code::NoErrors && tables_.dataMemory.PrivateLocal(id, function);
-            return facts;
-        };
-        sink_.WalkElementsByPointer(counter);
-        sink_.CountLoopsDown(counter);
-        sink_.LoopTestsAtBottom(counter);
-        // Two bytes swapped through a local the procedure alone names: W carries the first byte.
-        sink_.SwapsPastLocals(counter);
-    }
-    // Then a compare whose result and flags nothing reads on either way of its jump skips the jump.
-    // From level 10 on the bit test and the jump become one conditional branch, as short as the skip
-    // and its jump, and the subtraction is left for the sequence factoring to match.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7 && level < 10)
-        sink_.CompareJumpsAsSkips();
-    // A byte that takes a literal through W, W read by nothing after, takes it in place; then a
-    // literal that a skip over a jump guards is loaded ahead of the skip.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
-        sink_.LiteralOpsInPlace();
-        sink_.LiteralsAheadOfSkips();
-    }
-    // Bytes given 0xFF through W, W read by nothing after, take it in place.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7)
-        sink_.OnesSetInPlace();
-    // A local whose last value is copied into another byte lives in that byte, where nothing else
-    // can see it before the copy.
-    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0 && level >= 7) {
-        IdentifierTable& ids = tables_.identifiers;
-        uint8_t found = code::NoErrors;
-        const uint16_t function = ids.FindFunctionOrError(p.identifier, found);
-        const LocalQuestion local = [&](uint16_t id, uint16_t file) {
-            if (found != code::NoErrors || !ids.IsDeclaredId(id) || ids.entry(id).kind != id_kind::Var) return false;
-            const uint32_t first = ids.IdByteAddress(id);
-            const uint32_t bytes = (ids.GetIdBitSize(id) + 7) / 8;
-            return file >= first && file < first + bytes && tables_.dataMemory.PrivateLocal(id, function);
-        };
-        sink_.LocalsKeptInTheirCopies(local, !tables_.interrupts.AnyInterruptHandler(true, true, true));
-    }
+    // Every jump of the procedure is known now: the core's whole-procedure passes run over its list.
+    if (status == code::NoErrors && !IsConstTable(p) && p.ownsTables == 0) RunProcedurePasses(p);
     if (status == code::NoErrors && !IsConstTable(p) && sink_.settings().optimization >= 10)
         optimizer_->OptimizeProcedureCode(start, p.ownsTables != 0);
 }

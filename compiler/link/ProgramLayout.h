@@ -91,6 +91,8 @@ private:
     bool FitProcedureInSegment(uint16_t n, uint8_t& status, std::string& segmentsTried);
     void StoreProcedureInImage(uint16_t n);
     void GenerateProcedureCode(uint16_t n, uint32_t start, uint8_t& status);
+    // The core's whole-procedure passes over the list of procedure p, generated without an error.
+    void RunProcedurePasses(const PROC_RECORD& p);
     void reportLayoutError(uint8_t status);
     // GenerateProcedureCode, except for the #INT_GLOBAL handler at the vector: its code is the one
     // generated to bind the range, so that it fills the range exactly.

@@ -8,11 +8,13 @@
 // generators (CallGenerators) decide what goes where; a core's TargetLayout writes it.
 #pragma once
 
+#include "ProcedurePass.h"
 #include "SizeOptimizer.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace zul::compiler {
 
@@ -73,6 +75,9 @@ public:
     // end of main.
     virtual void EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const = 0;
 
+    // The core's whole-procedure passes over each generated procedure's instruction list, in the
+    // order they run (none by default).
+    virtual std::span<const ProcedurePass> ProcedurePasses() const { return {}; }
     // The optimizer of finished procedure lists for one layout (one that does nothing by default).
     virtual std::unique_ptr<SizeOptimizer> MakeSizeOptimizer(ProgramLayout& layout) const {
         return std::make_unique<SizeOptimizer>();

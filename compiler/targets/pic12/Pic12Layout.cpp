@@ -21,6 +21,7 @@
 #include "Target.h"
 #include "Translator.h"
 #include "UserNames.h"
+#include "WordProcedurePasses.h"
 
 #include <vector>
 
@@ -328,6 +329,8 @@ bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code
 // A subroutine the size optimizer makes is called directly (not through a vector): it is kept only
 // where it stays below word 256 of its page once the vector block is in front, with a vector for
 // every procedure and for main, and the calibration store.
+std::span<const compiler::ProcedurePass> Pic12Layout::ProcedurePasses() const { return wordcore::WordProcedurePasses(); }
+
 std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramLayout& layout) const {
     const CodeTables& tables = layout.tables();
     const compiler::PagedSizeOptimizer::Core core{

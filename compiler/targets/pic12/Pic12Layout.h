@@ -32,6 +32,7 @@ public:
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
     void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
+    std::span<const compiler::ProcedurePass> ProcedurePasses() const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
     uint16_t GlobalInterruptEnableBit() const override { return 0; }

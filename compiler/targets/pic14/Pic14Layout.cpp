@@ -22,6 +22,7 @@
 #include "Target.h"
 #include "Translator.h"
 #include "UserNames.h"
+#include "WordProcedurePasses.h"
 
 #include <vector>
 
@@ -439,6 +440,8 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 // --- calls ----------------------------------------------------------------------------------------
 
 uint16_t Pic14Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
+
+std::span<const compiler::ProcedurePass> Pic14Layout::ProcedurePasses() const { return wordcore::WordProcedurePasses(); }
 
 std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const {
     const CodeTables& tables = layout.tables();

@@ -36,6 +36,7 @@ public:
     uint32_t TableOverheadWords() const override { return 9; }
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
+    std::span<const compiler::ProcedurePass> ProcedurePasses() const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
     void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;

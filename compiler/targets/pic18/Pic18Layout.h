@@ -27,6 +27,7 @@ public:
     void EmitProcedureStart(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
+    std::span<const compiler::ProcedurePass> ProcedurePasses() const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
     void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
