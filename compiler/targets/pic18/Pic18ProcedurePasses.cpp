@@ -11,7 +11,8 @@
 // jump become one conditional branch and the subtraction is left for the sequence factoring); bytes
 // take literals and 0xFF in place; and a local whose last value is copied into another byte lives in
 // that byte.
-#include "InstructionSink.h"
+#include "Pic18Rewrites.h"
+#include "TestedLoadFolding.h"
 #include "Pic18Layout.h"
 
 #include <array>
@@ -19,8 +20,10 @@
 namespace zul::pic18 {
 
 using compiler::kNoLevelLimit;
+using compiler::Pic18Rewrites;
 using compiler::ProcedurePass;
 using compiler::ProcedurePassContext;
+using compiler::TestedLoadFolding;
 namespace guard = compiler::pass_guard;
 
 namespace {
@@ -30,59 +33,60 @@ constexpr uint16_t kFactoringLevel = 10;
 
 constexpr std::array kPasses{
     ProcedurePass{"hoist carry rotation", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().HoistCarryRotation(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).HoistCarryRotation(); }},
     ProcedurePass{"drop stores nothing reads", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().DropStoresNothingReads(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).DropStoresNothingReads(); }},
     ProcedurePass{"copy past scratch slots", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().CopyPastScratchSlots(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).CopyPastScratchSlots(); }},
     ProcedurePass{"store through second pointer", kWholeProcedureLevel, kNoLevelLimit, guard::SecondPointerFree,
-                  [](ProcedurePassContext& c) { return c.sink().StoreThroughSecondPointer(true); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).StoreThroughSecondPointer(true); }},
     ProcedurePass{"reuse element address", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().ReuseElementAddress(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).ReuseElementAddress(); }},
     ProcedurePass{"element address kept at joins", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().ElementAddressKeptAtJoins(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).ElementAddressKeptAtJoins(); }},
     ProcedurePass{"repeated sums in slots", kWholeProcedureLevel, kNoLevelLimit, guard::NoInterruptHandler,
-                  [](ProcedurePassContext& c) { return c.sink().RepeatedSumsInSlots(true); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).RepeatedSumsInSlots(true); }},
     ProcedurePass{"earlier build into second pointer", kWholeProcedureLevel, kNoLevelLimit, guard::SecondPointerFree,
-                  [](ProcedurePassContext& c) { return c.sink().EarlierBuildIntoSecondPointer(true); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).EarlierBuildIntoSecondPointer(true); }},
     ProcedurePass{"fold tested loads", 1, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().FoldTestedLoads(); }},
+                  [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
     ProcedurePass{"stores past scratch slots", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().StoresPastScratchSlots(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).StoresPastScratchSlots(); }},
     ProcedurePass{"flag values in place", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().FlagValuesInPlace(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).FlagValuesInPlace(); }},
     ProcedurePass{"bits merged by skips", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().BitsMergedBySkips(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).BitsMergedBySkips(); }},
     ProcedurePass{"drop tests after counters", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().DropTestsAfterCounters(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).DropTestsAfterCounters(); }},
     ProcedurePass{"odd doubles by carry", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().OddDoublesByCarry(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).OddDoublesByCarry(); }},
     ProcedurePass{"halved sums in place", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().HalvedSumsInPlace(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).HalvedSumsInPlace(); }},
     ProcedurePass{"flag values added to files", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().FlagValuesAddedToFiles(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).FlagValuesAddedToFiles(); }},
     ProcedurePass{"word reads step back", kWholeProcedureLevel, kFactoringLevel, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().WordReadsStepBack(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).WordReadsStepBack(); }},
     ProcedurePass{"word copies past W", kWholeProcedureLevel, kFactoringLevel, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().WordCopiesPastW(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).WordCopiesPastW(); }},
     ProcedurePass{"walk elements by pointer", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().WalkElementsByPointer(c.Counters()); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).WalkElementsByPointer(c.Counters()); }},
     ProcedurePass{"count loops down", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().CountLoopsDown(c.Counters()); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).CountLoopsDown(c.Counters()); }},
     ProcedurePass{"loop tests at bottom", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().LoopTestsAtBottom(c.Counters()); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).LoopTestsAtBottom(c.Counters()); }},
     ProcedurePass{"swaps past locals", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().SwapsPastLocals(c.Counters()); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).SwapsPastLocals(c.Counters()); }},
     ProcedurePass{"compare jumps as skips", kWholeProcedureLevel, kFactoringLevel, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().CompareJumpsAsSkips(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).CompareJumpsAsSkips(); }},
     ProcedurePass{"literal ops in place", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().LiteralOpsInPlace(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).LiteralOpsInPlace(); }},
     ProcedurePass{"literals ahead of skips", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().LiteralsAheadOfSkips(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).LiteralsAheadOfSkips(); }},
     ProcedurePass{"ones set in place", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return c.sink().OnesSetInPlace(); }},
-    ProcedurePass{"locals kept in their copies", kWholeProcedureLevel, kNoLevelLimit, guard::NoInterruptHandler,
-                  [](ProcedurePassContext& c) { return c.sink().LocalsKeptInTheirCopies(c.Locals(), true); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).OnesSetInPlace(); }},
+    ProcedurePass{
+        "locals kept in their copies", kWholeProcedureLevel, kNoLevelLimit, guard::NoInterruptHandler,
+        [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).LocalsKeptInTheirCopies(c.Locals(), true); }},
 };
 
 }  // namespace

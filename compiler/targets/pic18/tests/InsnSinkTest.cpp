@@ -6,6 +6,8 @@
 #include "CodeLabels.h"
 #include "Ecerror.h"
 #include "InstructionSink.h"
+#include "Pic18Rewrites.h"
+#include "TestedLoadFolding.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +243,7 @@ TEST_F(TestedLoads, AValueChosenByABitTestTakesThreeWords) {
     sink().Emit(Op::MovF, Dest::W, 0x21);
     EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0, 0, 1);
     sink().Emit(Op::MovWF, 0x22);
-    EXPECT_EQ(sink().FoldTestedLoads(), 4u);  // two jumps of two words each
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 4u);  // two jumps of two words each
     const Lines folded = listing();
     ASSERT_GE(folded.size(), 5u);
     EXPECT_EQ(folded[0], "MOVF 0x21,W");
@@ -253,7 +255,7 @@ TEST_F(TestedLoads, AValueChosenByABitTestTakesThreeWords) {
     sink().ClearInsnList();
     EmitChoice(Op::BTFSC, kZero, 200, 7);
     sink().Emit(Op::MovWF, 0x22);
-    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 4u);
     EXPECT_EQ(listing()[0], "MOVLW 0xC8");
     EXPECT_EQ(listing()[1], "BTFSC STATUS,Z");
     EXPECT_EQ(listing()[2], "MOVLW 0x07");
@@ -266,17 +268,17 @@ TEST_F(TestedLoads, TheCarryAsAValueIsRotatedIntoAClearedW) {
         sink().Emit(Op::SubWF, Dest::W, 0x21);
         EmitChoice(test, 0xFD8 * 8 + 0, static_cast<uint16_t>(whenFalse), static_cast<uint16_t>(whenTrue));
         sink().Emit(Op::MovWF, 0x22);
-        EXPECT_EQ(sink().FoldTestedLoads(), 5u);
+        EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 5u);
         EXPECT_EQ(listing(), (Lines{"SUBWF 0x21,W", "MOVLW 0x00", "RLCF WREG,W", "L1:", "L2:", "L3:", "MOVWF 0x22"}));
     }
     // Another bit, or the other constants, keep the three-word form.
     sink().ClearInsnList();
     EmitChoice(Op::BTFSC, kZero, 0, 1);
-    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 4u);
     EXPECT_EQ(listing()[1], "BTFSC STATUS,Z");
     sink().ClearInsnList();
     EmitChoice(Op::BTFSC, 0xFD8 * 8 + 0, 0, 2);
-    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 4u);
     EXPECT_EQ(listing()[2], "MOVLW 0x02");
 }
 
@@ -286,7 +288,7 @@ TEST_F(TestedLoads, ACompareThatSkipsBecomesASubtractionAndACarryTest) {
     sink().Emit(Op::MovF, Dest::W, 0x20);
     EmitChoice(Op::CpFSLt, 0x21, 0, 1);
     sink().Emit(Op::MovWF, 0x22);
-    EXPECT_EQ(sink().FoldTestedLoads(), 4u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 4u);
     EXPECT_EQ(listing(),
               (Lines{"MOVF 0x20,W", "SUBWF 0x21,W", "MOVLW 0x00", "RLCF WREG,W", "L1:", "L2:", "L3:", "MOVWF 0x22"}));
 
@@ -294,18 +296,18 @@ TEST_F(TestedLoads, ACompareThatSkipsBecomesASubtractionAndACarryTest) {
     sink().Emit(Op::MovF, Dest::W, 0x20);
     EmitChoice(Op::CpFSLt, 0x21, 200, 7);
     sink().Emit(Op::MovWF, 0x22);
-    EXPECT_EQ(sink().FoldTestedLoads(), 3u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 3u);
     EXPECT_EQ(listing(), (Lines{"MOVF 0x20,W", "SUBWF 0x21,W", "MOVLW 0xC8", "BTFSC STATUS,C", "MOVLW 0x07",
                                 "L1:", "L2:", "L3:", "MOVWF 0x22"}));
 
     // CPFSGT (no one-bit form) and a compare that is itself skipped stay.
     sink().ClearInsnList();
     EmitChoice(Op::CpFSGt, 0x21);
-    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 0u);
     sink().ClearInsnList();
     sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
     EmitChoice(Op::CpFSLt, 0x21);
-    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 0u);
 }
 
 TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW) {
@@ -314,25 +316,25 @@ TEST_F(TestedLoads, LeftAloneWhereAnotherWayLeadsInOrTheTestReadsW) {
     sink().Emit(Op::MovWF, 0x22);
     sink().EmitJump(l.whenTrue);
     const Lines before = listing();
-    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 0u);
     EXPECT_EQ(listing(), before);
 
     // The false way's label is jumped to.
     sink().ClearInsnList();
     l = EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0);
     sink().EmitJump(l.whenFalse);
-    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 0u);
 
     // A bit of W itself: the first load would change what is tested.
     sink().ClearInsnList();
     EmitChoice(Op::BTFSC, 0xFE8 * 8 + 7);
-    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 0u);
 
     // The test is itself skipped by the instruction before it.
     sink().ClearInsnList();
     sink().Emit(Op::BTFSC, 0x20 * 8 + 1);
     EmitChoice(Op::BTFSS, 0xFD8 * 8 + 0);
-    EXPECT_EQ(sink().FoldTestedLoads(), 0u);
+    EXPECT_EQ(TestedLoadFolding(sink()).FoldTestedLoads(), 0u);
 }
 
 // SUB...; BTFSx STATUS,b; GOTO E; [way on] E: [way out], each way writing W and the flags before it
@@ -391,7 +393,7 @@ TEST_F(CompareJumps, ACompareWhoseResultNothingReadsSkipsTheJump) {
     for (const auto& c : cases) {
         sink().ClearInsnList();
         EmitCompareJump(c.compare);
-        EXPECT_EQ(sink().CompareJumpsAsSkips(), 1u);
+        EXPECT_EQ(Pic18Rewrites(sink()).CompareJumpsAsSkips(), 1u);
         const Lines after = listing();
         ASSERT_GE(after.size(), 3u);
         EXPECT_EQ(Lines(after.begin(), after.begin() + 2), c.head);
@@ -406,19 +408,19 @@ TEST_F(CompareJumps, LeftAloneWhereNoSkipFitsOrSomethingReadsWhatTheCompareLeft)
                              Compare{Op::SubLW, 255, Op::BTFSS, kCarry}, Compare{Op::XorLW, 7, Op::BTFSS, kCarry}}) {
         sink().ClearInsnList();
         EmitCompareJump(c);
-        EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+        EXPECT_EQ(Pic18Rewrites(sink()).CompareJumpsAsSkips(), 0u);
     }
     // The way out rotates the carry the subtraction left.
     sink().ClearInsnList();
     EmitCompareJump({Op::SubLW, 9, Op::BTFSS, kCarry}, true);
     const Lines before = listing();
-    EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).CompareJumpsAsSkips(), 0u);
     EXPECT_EQ(listing(), before);
     // The load the literal takes the place of is itself skipped.
     sink().ClearInsnList();
     sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
     EmitCompareJump({Op::SubLW, 9, Op::BTFSS, kCarry});
-    EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).CompareJumpsAsSkips(), 0u);
     // Something jumps to the bit test.
     sink().ClearInsnList();
     const uint16_t test = harness.NewLabel(), out = harness.NewLabel();
@@ -430,7 +432,7 @@ TEST_F(CompareJumps, LeftAloneWhereNoSkipFitsOrSomethingReadsWhatTheCompareLeft)
     sink().EmitJump(test);
     sink().StartInsnBlock(out);
     sink().EmitJump(out);
-    EXPECT_EQ(sink().CompareJumpsAsSkips(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).CompareJumpsAsSkips(), 0u);
 }
 
 TEST_F(InsnSink, ALiteralTakenThroughWGoesInPlaceWhereNothingReadsW) {
@@ -445,7 +447,7 @@ TEST_F(InsnSink, ALiteralTakenThroughWGoesInPlaceWhereNothingReadsW) {
         sink().Emit(Op::MovLW, 1);
         sink().StartInsnBlock(end);
         sink().EmitJump(end);
-        EXPECT_EQ(sink().LiteralOpsInPlace(), 1u);
+        EXPECT_EQ(Pic18Rewrites(sink()).LiteralOpsInPlace(), 1u);
         const Lines after = listing();
         ASSERT_GE(after.size(), 3u);
         EXPECT_EQ(Lines(after.begin(), after.begin() + 3), (Lines{"MOVLW 0x07", inPlace, "MOVLW 0x01"}));
@@ -459,7 +461,7 @@ TEST_F(InsnSink, ALiteralTakenThroughWGoesInPlaceWhereNothingReadsW) {
         if (readW) sink().Emit(Op::MovWF, 0x21);
         sink().StartInsnBlock(end);
         sink().EmitJump(end);
-        EXPECT_EQ(sink().LiteralOpsInPlace(), 0u);
+        EXPECT_EQ(Pic18Rewrites(sink()).LiteralOpsInPlace(), 0u);
     }
     sink().ClearInsnList();
     sink().Emit(Op::MovF, Dest::W, 0x20);
@@ -467,7 +469,7 @@ TEST_F(InsnSink, ALiteralTakenThroughWGoesInPlaceWhereNothingReadsW) {
     sink().Emit(Op::MovWF, 0x21);
     sink().StartInsnBlock(end);
     sink().EmitJump(end);
-    EXPECT_EQ(sink().LiteralOpsInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).LiteralOpsInPlace(), 0u);
 }
 
 // Values of one flag or one bit, each sequence followed by `tail` and a jump to itself.
@@ -529,7 +531,7 @@ TEST_F(FlagValues, AZeroOrOneMadeByATestIsStoredOrAddedInPlace) {
         sink().ClearInsnList();
         for (const auto& [op, dest, operand, flags] : c.code) sink().Emit(op, dest, operand, flags);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().FlagValuesInPlace(), 1u) << c.what;
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 1u) << c.what;
         EXPECT_EQ(Head(c.head.size()), c.head) << c.what;
     }
 }
@@ -547,7 +549,7 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
         sink().ClearInsnList();
         emitStored(kCarry, 0x22);
         End(tail);
-        EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
     }
     // The rotation keeps the flags it leaves, but not W.
     sink().ClearInsnList();
@@ -555,13 +557,13 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::RLCF, Dest::W, 0xFE8);
     sink().Emit(Op::MovWF, 0x22);
     End(Tail::ReadsW);
-    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
     // A test of Z (the CLRF would set it), of the byte stored, of W.
     for (const auto& [bit, file] : {std::pair<uint16_t, uint16_t>{kZero, 0x22}, {0x22 * 8 + 1, 0x22}, {0xFE8 * 8 + 0, 0x22}}) {
         sink().ClearInsnList();
         emitStored(bit, file);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().FlagValuesInPlace(), 0u) << bit;
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u) << bit;
     }
     // A label between the load and the test, something jumped to.
     sink().ClearInsnList();
@@ -573,7 +575,7 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::MovWF, 0x22);
     sink().EmitJump(inside);
     End(Tail::WritesWAndFlags);
-    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
     // An addition on a Z test to a byte that is no scratch slot; W 0 where Z is set not known when
     // the instruction before is itself skipped.
     sink().ClearInsnList();
@@ -582,7 +584,7 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::MovLW, 1);
     sink().Emit(Op::AddWF, Dest::W, 0x23);
     End(Tail::WritesWAndFlags);
-    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
     sink().ClearInsnList();
     sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
     sink().Emit(Op::SubWF, Dest::W, 0x21);
@@ -590,7 +592,7 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::BTFSS, kZero);
     sink().Emit(Op::MovLW, 5);
     End(Tail::WritesWAndFlags);
-    EXPECT_EQ(sink().FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
 }
 
 TEST_F(FlagValues, ABitAddedOrMergedIntoAByteTakesASkip) {
@@ -609,7 +611,7 @@ TEST_F(FlagValues, ABitAddedOrMergedIntoAByteTakesASkip) {
         sink().Emit(Op::AndLW, c.mask);
         sink().Emit(c.merge, Dest::F, 0x21);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().BitsMergedBySkips(), 1u);
+        EXPECT_EQ(Pic18Rewrites(sink()).BitsMergedBySkips(), 1u);
         EXPECT_EQ(Head(c.head.size()), c.head);
     }
     // Two bits, an addition of bit 1, W or the flags read after, a special register.
@@ -629,7 +631,7 @@ TEST_F(FlagValues, ABitAddedOrMergedIntoAByteTakesASkip) {
         sink().Emit(Op::AndLW, c.mask);
         sink().Emit(c.merge, Dest::F, 0x21);
         End(c.tail);
-        EXPECT_EQ(sink().BitsMergedBySkips(), 0u) << c.mask;
+        EXPECT_EQ(Pic18Rewrites(sink()).BitsMergedBySkips(), 0u) << c.mask;
     }
 }
 
@@ -646,7 +648,7 @@ TEST_F(FlagValues, ALiteralGuardedByASkipOverAJumpIsLoadedAheadOfTheTest) {
         sink().Emit(Op::XorWF, Dest::F, 0x20);
         sink().StartInsnBlock(over);
         End(readsW ? Tail::ReadsW : Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().LiteralsAheadOfSkips(), readsW ? 0u : 2u);
+        EXPECT_EQ(Pic18Rewrites(sink()).LiteralsAheadOfSkips(), readsW ? 0u : 2u);
         if (!readsW)
             EXPECT_EQ(Head(5), (Lines{"RLCF 0x20,F", "MOVLW 0x07", "BTFSC STATUS,C", "XORWF 0x20,F", "L1:"}));
     }
@@ -663,7 +665,7 @@ TEST_F(FlagValues, ALiteralGuardedByASkipOverAJumpIsLoadedAheadOfTheTest) {
         sink().StartInsnBlock(over);
         if (shape == 2) sink().EmitJump(inside);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().LiteralsAheadOfSkips(), 0u) << shape;
+        EXPECT_EQ(Pic18Rewrites(sink()).LiteralsAheadOfSkips(), 0u) << shape;
     }
 }
 
@@ -678,7 +680,7 @@ TEST_F(FlagValues, TheZeroTestRightAfterACounterStepGoes) {
         sink().EmitJump(out);
         sink().StartInsnBlock(out);
         End(Tail::Nothing);
-        EXPECT_EQ(sink().DropTestsAfterCounters(), 1u);
+        EXPECT_EQ(Pic18Rewrites(sink()).DropTestsAfterCounters(), 1u);
         EXPECT_EQ(Head(3), (Lines{step == Op::IncF ? "INCF 0x20,F" : "DECF 0x20,F", "L1:", "BTFSC STATUS,Z"}));
     }
     // Another byte tested, the test jumped to, the step itself skipped.
@@ -692,7 +694,7 @@ TEST_F(FlagValues, TheZeroTestRightAfterACounterStepGoes) {
         sink().Emit(Op::BTFSC, kZero);
         if (shape == 1) sink().EmitJump(test);
         End(Tail::Nothing);
-        EXPECT_EQ(sink().DropTestsAfterCounters(), 0u) << shape;
+        EXPECT_EQ(Pic18Rewrites(sink()).DropTestsAfterCounters(), 0u) << shape;
     }
 }
 
@@ -705,7 +707,7 @@ TEST_F(FlagValues, AStoreThroughAScratchSlotNothingReadsGoesStraightToItsCopy) {
         sink().EmitFilePair(Op::MovFF, FileRef{slot}, FileRef{to});
         if (readAfter) sink().Emit(Op::MovF, Dest::W, slot);
         End(Tail::Nothing);
-        EXPECT_EQ(sink().StoresPastScratchSlots(), saved) << to << readAfter;
+        EXPECT_EQ(Pic18Rewrites(sink()).StoresPastScratchSlots(), saved) << to << readAfter;
         if (saved != 0) EXPECT_EQ(Head(2), (Lines{"MOVWF 0x30", "L1:"}));
     }
 }
@@ -721,7 +723,7 @@ TEST_F(FlagValues, ADoubledBytePlusOneRotatesInASetCarry) {
         else
             sink().Emit(Op::IncF, Dest::F, 0x20);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().OddDoublesByCarry(), 1u);
+        EXPECT_EQ(Pic18Rewrites(sink()).OddDoublesByCarry(), 1u);
         EXPECT_EQ(Head(3), (Lines{"BSF STATUS,C", intoW ? "RLCF 0x20,W" : "RLCF 0x20,F", "MOVF 0x2E,W"}));
     }
     // The carry read after, 2 added, another byte incremented.
@@ -734,7 +736,7 @@ TEST_F(FlagValues, ADoubledBytePlusOneRotatesInASetCarry) {
         else
             sink().Emit(Op::AddLW, shape == 1 ? 2 : 1);
         End(shape == 0 ? Tail::ReadsCarry : Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().OddDoublesByCarry(), 0u) << shape;
+        EXPECT_EQ(Pic18Rewrites(sink()).OddDoublesByCarry(), 0u) << shape;
     }
 }
 
@@ -759,7 +761,7 @@ TEST_F(FlagValues, AZeroOrOneAddedToOrTakenFromAByteBecomesAStep) {
         sink().Emit(Op::MovLW, 1 - c.first);
         sink().Emit(c.use, Dest::F, 0x22);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().FlagValuesAddedToFiles(), 2u) << c.head[0];
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesAddedToFiles(), 2u) << c.head[0];
         EXPECT_EQ(Head(3), c.head);
     }
     // Left alone: W or the carry read after, a test of W, a special register or W as the result, a
@@ -777,7 +779,7 @@ TEST_F(FlagValues, AZeroOrOneAddedToOrTakenFromAByteBecomesAStep) {
         sink().Emit(Op::AddWF, shape == Shape::IntoW ? Dest::W : Dest::F, shape == Shape::Special ? 0xF8A : 0x22);
         End(shape == Shape::ReadsW ? Tail::ReadsW : shape == Shape::ReadsCarry ? Tail::ReadsCarry : Tail::WritesWAndFlags);
         if (shape == Shape::Label) sink().EmitJump(inside);
-        EXPECT_EQ(sink().FlagValuesAddedToFiles(), 0u) << static_cast<int>(shape);
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesAddedToFiles(), 0u) << static_cast<int>(shape);
     }
 }
 
@@ -793,7 +795,8 @@ TEST_F(FlagValues, ATwoByteValueBehindFsr0IsReadLowByteFirst) {
         sink().Emit(Op::MovF, Dest::W, indf0);
         End(Tail::ReadsW);
         if (shape == Shape::Label) sink().EmitJump(inside);
-        EXPECT_EQ(sink().WordReadsStepBack(), shape == Shape::Plain ? 1u : 0u) << static_cast<int>(shape);
+        EXPECT_EQ(Pic18Rewrites(sink()).WordReadsStepBack(), shape == Shape::Plain ? 1u : 0u)
+            << static_cast<int>(shape);
         if (shape == Shape::Plain) EXPECT_EQ(Head(3), (Lines{"MOVF POSTINC0,W", "MOVFF POSTDEC0,0x40", "MOVWF 0x2F"}));
     }
 }
@@ -812,7 +815,7 @@ TEST_F(FlagValues, ATwoByteValueCopiedThroughWAndAScratchSlotIsCopiedStraight) {
         sink().EmitFilePair(Op::MovFF, {slot, 0}, {shape == Shape::SpecialTarget ? uint16_t{0xF8A} : uint16_t{0x31}, 0});
         if (shape == Shape::SlotReadAfter) sink().Emit(Op::MovF, Dest::W, slot);
         End(shape == Shape::ReadsW ? Tail::ReadsW : Tail::WritesWAndFlags);
-        EXPECT_EQ(sink().WordCopiesPastW(), shape == Shape::Plain ? 2u : 0u) << static_cast<int>(shape);
+        EXPECT_EQ(Pic18Rewrites(sink()).WordCopiesPastW(), shape == Shape::Plain ? 2u : 0u) << static_cast<int>(shape);
         if (shape == Shape::Plain)
             EXPECT_EQ(Head(3), (Lines{"MOVFF POSTINC0,0x30", "MOVFF POSTDEC0,0x31", "MOVF 0x2E,W"}));
     }
@@ -878,7 +881,7 @@ TEST_F(InsnSink, AnElementAddressFsr0HoldsOutlivesAStoreThroughFsr1ThatCannotRea
         sink().StartInsnBlock(end);
         sink().EmitJump(end);
         if (c.between == Between::Label) sink().EmitJump(inside);
-        EXPECT_EQ(sink().ReuseElementAddress(), c.saved);
+        EXPECT_EQ(Pic18Rewrites(sink()).ReuseElementAddress(), c.saved);
     }
 }
 

@@ -1,8 +1,8 @@
 // Whole-procedure rewrites of the PIC18 instruction sink for two-byte values read through FSR0: the
 // high byte read first and the pointer walked back, and such a value copied through W and a scratch
 // slot into two bytes.
-#include "InstructionSink.h"
-#include "RewriteFacts.h"
+#include "Pic18Rewrites.h"
+#include "Pic18RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -18,7 +18,7 @@ using rewrite::kW;
 constexpr unsigned kZeroAndNegative = 4 | 16;
 }  // namespace
 
-uint32_t InstructionSink::WordReadsStepBack() {
+uint32_t Pic18Rewrites::WordReadsStepBack() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     const auto names = [&](uint32_t k, Op op, Dest dest, uint16_t file) {
         const isa::InsnEntry& e = list_.entry(k);
@@ -52,14 +52,15 @@ uint32_t InstructionSink::WordReadsStepBack() {
     return saved;
 }
 
-uint32_t InstructionSink::WordCopiesPastW() {
+uint32_t Pic18Rewrites::WordCopiesPastW() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     const auto indirect = [&](uint16_t file) {
         return file == registers_.indirect || file == registers_.postIncrement || file == registers_.postDecrement ||
                file == registers_.preIncrement;
     };
     const auto copy = [&](uint32_t k) {
-        return OpAt(k) == Op::MovFF && OpAt(k + 1) == Op::SecondWord && list_.entry(k).operand == list_.entry(k).fileAddress;
+        return OpAt(k) == Op::MovFF && OpAt(k + 1) == Op::SecondWord &&
+               list_.entry(k).operand == list_.entry(k).fileAddress;
     };
     // Whether no entry of the procedure calls, returns or jumps out of it.
     const auto staysInside = [&]() {

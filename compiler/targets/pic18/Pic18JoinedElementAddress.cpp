@@ -1,7 +1,7 @@
 // A whole-procedure rewrite of the PIC18 instruction sink: an element address built into FSR0 again
 // right where ways join (the end of an `if`) goes when FSR0 still holds it on every way in.
-#include "InstructionSink.h"
-#include "RewriteFacts.h"
+#include "Pic18Rewrites.h"
+#include "Pic18RewriteFacts.h"
 
 #include "OpClasses.h"
 
@@ -14,7 +14,7 @@ using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
-uint32_t InstructionSink::ElementAddressKeptAtJoins() {
+uint32_t Pic18Rewrites::ElementAddressKeptAtJoins() {
     if (registers_.pointerHigh == kNoRegister || registers_.preIncrement == kNoRegister || !isa_.code(Op::MovFF) ||
         KeptAsItIs())
         return 0;
@@ -63,8 +63,8 @@ uint32_t InstructionSink::ElementAddressKeptAtJoins() {
             if (k == from && fromIsJump) continue;
             // The second word of a jump: the jump itself is met next.
             if (second && op_class::IsUnconditionalJump(OpAt(k - 1))) continue;
-            if (op == Op::EmptySlot || op == Op::LFSR || rewrite::EndsWalkedWay(op) || op_class::IsUnconditionalJump(op) ||
-                (e.flags & flag::GotoCall) != 0) {
+            if (op == Op::EmptySlot || op == Op::LFSR || rewrite::EndsWalkedWay(op) ||
+                op_class::IsUnconditionalJump(op) || (e.flags & flag::GotoCall) != 0) {
                 // A conditional branch, or a jump a skip steps over, leaves the way and goes on along it.
                 if (op_class::IsConditionalBranch(op) || (op_class::IsBranchOrJump(op) && skipped)) continue;
                 return false;
@@ -104,8 +104,10 @@ uint32_t InstructionSink::ElementAddressKeptAtJoins() {
             if (!toHere) continue;
             ++jumps;
             const Op op = OpAt(k);
-            if (!op_class::IsUnconditionalJump(op) && !op_class::IsConditionalBranch(op)) held = false;
-            else held = k < i && heldOnWayBack(k, true, i, n, file, base);
+            if (!op_class::IsUnconditionalJump(op) && !op_class::IsConditionalBranch(op))
+                held = false;
+            else
+                held = k < i && heldOnWayBack(k, true, i, n, file, base);
         }
         if (!held || jumps == 0) continue;
         // The entry before: a jump no skip steps over does not run on into the build (a call does,

@@ -1,10 +1,10 @@
 // Whole-procedure rewrites of the PIC18 instruction sink for loops that count a byte: the test the
 // loop starts with moves to its end where the first test is known to pass, and a counter that only
 // counts the trips counts them down to 0 with DECFSZ.
-#include "InstructionSink.h"
+#include "Pic18Rewrites.h"
 
 #include "OpClasses.h"
-#include "RewriteFacts.h"
+#include "Pic18RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -38,7 +38,7 @@ bool LeavesLoopWay(Op op) {
 //   exit: ...
 // where i is a byte of the access bank, the labels at the test name the loop's top only for the jump
 // back, and the test's jump leads to the entry after the jump back.
-struct InstructionSink::CountingLoop {
+struct Pic18Rewrites::CountingLoop {
     enum class Kind : uint8_t { UpToLimit, UpToValue, DownToZero };
     Kind kind = Kind::UpToLimit;
     uint32_t init = 0;     // CLRF i, or the MOVLW of MOVLW c; MOVWF i
@@ -49,21 +49,24 @@ struct InstructionSink::CountingLoop {
     uint32_t exit = 0;
     uint16_t file = 0;
     uint16_t id = 0;
-    uint8_t first = 0;   // c
-    uint8_t limit = 0;   // k
+    uint8_t first = 0;  // c
+    uint8_t limit = 0;  // k
     uint16_t bodyLabel = 0;
     // The trips the loop makes: it runs at least once.
     uint32_t Trips() const {
         switch (kind) {
-        case Kind::UpToLimit: return uint32_t{limit} - first + 1u;
-        case Kind::UpToValue: return (uint32_t{limit} - first) & 0xFFu;
-        case Kind::DownToZero: return first;
+        case Kind::UpToLimit:
+            return uint32_t{limit} - first + 1u;
+        case Kind::UpToValue:
+            return (uint32_t{limit} - first) & 0xFFu;
+        case Kind::DownToZero:
+            return first;
         }
         return 0;
     }
 };
 
-bool InstructionSink::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
+bool Pic18Rewrites::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     const auto form = [&](uint32_t k) { return FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot}); };
     const auto plainLiteral = [&](uint32_t k) {
         const isa::InsnEntry& e = list_.entry(k);
@@ -94,8 +97,7 @@ bool InstructionSink::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
         else
             return false;
         jump = t + 3;
-    } else if (form(t) == OpForm{Op::MovF, Dest::F} && OpAt(t + 1) == Op::BTFSC &&
-               list_.entry(t + 1).operand == zero) {
+    } else if (form(t) == OpForm{Op::MovF, Dest::F} && OpAt(t + 1) == Op::BTFSC && list_.entry(t + 1).operand == zero) {
         loop.kind = CountingLoop::Kind::DownToZero;
         jump = t + 2;
     } else {
@@ -157,7 +159,8 @@ bool InstructionSink::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     const OpForm step = form(loop.step);
     const Op counts = loop.kind == CountingLoop::Kind::DownToZero ? Op::DecF : Op::IncF;
     if (step != OpForm{counts, Dest::F} || !namesCounter(loop.step, f) || loop.step <= loop.testEnd ||
-        op_class::IsSkip(form(loop.step - 1)) || (list_.entry(loop.step).flags & (flag::ModeWord | flag::DataWord)) != 0)
+        op_class::IsSkip(form(loop.step - 1)) ||
+        (list_.entry(loop.step).flags & (flag::ModeWord | flag::DataWord)) != 0)
         return false;
 
     // A label at the body's first entry for the jump back to take.
@@ -170,7 +173,7 @@ bool InstructionSink::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     return loop.bodyLabel != 0;
 }
 
-bool InstructionSink::LoopEnclosed(const CountingLoop& loop) const {
+bool Pic18Rewrites::LoopEnclosed(const CountingLoop& loop) const {
     for (const InsnList::LabelPlace& place : list_.labels()) {
         if (place.index <= loop.test || place.index > loop.back) continue;
         for (uint32_t k = 1; k <= list_.count(); ++k)
@@ -180,7 +183,7 @@ bool InstructionSink::LoopEnclosed(const CountingLoop& loop) const {
     return true;
 }
 
-bool InstructionSink::PointerSetBeforeUse(uint32_t from) const {
+bool Pic18Rewrites::PointerSetBeforeUse(uint32_t from) const {
     const uint16_t low = registers_.pointerLow, high = registers_.pointerHigh, last = registers_.indirect;
     const auto formAt = [&](uint32_t i) { return FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}); };
     const auto pointer = [&](uint16_t f) { return f >= low && f <= last; };
@@ -235,7 +238,7 @@ bool InstructionSink::PointerSetBeforeUse(uint32_t from) const {
     return true;
 }
 
-uint32_t InstructionSink::WalkElementsByPointer(const CounterQuestion& counter) {
+uint32_t Pic18Rewrites::WalkElementsByPointer(const CounterQuestion& counter) {
     if (!isa_.code(Op::MovFF) || !isa_.code(Op::LFSR) || registers_.pointerHigh == kNoRegister ||
         registers_.postIncrement == kNoRegister || KeptAsItIs())
         return 0;
@@ -284,9 +287,12 @@ uint32_t InstructionSink::WalkElementsByPointer(const CounterQuestion& counter) 
         // The index read: i, i + 1 or i - 1, of one-byte elements.
         const Op read = OpAt(build);
         int delta = 0;
-        if (read == Op::IncF) delta = 1;
-        else if (read == Op::DecF) delta = -1;
-        else if (read != Op::MovLW && read != Op::MovF) continue;
+        if (read == Op::IncF)
+            delta = 1;
+        else if (read == Op::DecF)
+            delta = -1;
+        else if (read != Op::MovLW && read != Op::MovF)
+            continue;
         const bool carried = FormOf(list_.entry(build + entries - 1).code) == OpForm{Op::RLCF, Dest::F};
         const bool paged = OpAt(build + entries - 1) == Op::MovWF;
         const int low = base & 0xFF, page = paged ? base >> 8 : 0;
@@ -298,12 +304,14 @@ uint32_t InstructionSink::WalkElementsByPointer(const CounterQuestion& counter) 
         const OpForm accessForm = FormOf(list_.entry(access).code).value_or(OpForm{Op::EmptySlot});
         bool single = false;
         if (accessForm.op == Op::MovFF && OpAt(access + 1) == Op::SecondWord)
-            single = (list_.entry(access).fileAddress == indirect) != (list_.entry(access + 1).fileAddress == indirect) &&
-                     !pointer(list_.entry(access).fileAddress == indirect ? list_.entry(access + 1).fileAddress
-                                                                          : list_.entry(access).fileAddress);
+            single =
+                (list_.entry(access).fileAddress == indirect) != (list_.entry(access + 1).fileAddress == indirect) &&
+                !pointer(list_.entry(access).fileAddress == indirect ? list_.entry(access + 1).fileAddress
+                                                                     : list_.entry(access).fileAddress);
         else
             single = !op_class::IsSkip(accessForm) && !isa_.isTwoWord(list_.entry(access).code) &&
-                     !op_class::HasNoFileOperand(accessForm.op) && (list_.entry(access).flags & flag::LabelOperand) == 0 &&
+                     !op_class::HasNoFileOperand(accessForm.op) &&
+                     (list_.entry(access).flags & flag::LabelOperand) == 0 &&
                      list_.entry(access).fileAddress == indirect && list_.entry(access).operand == indirect;
         if (!single) continue;
         const uint32_t accessEnd = accessForm.op == Op::MovFF ? access + 1 : access;
@@ -316,9 +324,9 @@ uint32_t InstructionSink::WalkElementsByPointer(const CounterQuestion& counter) 
             if (k == loop.step || k < body || k > loop.step) continue;
             const isa::InsnEntry& e = list_.entry(k);
             const OpForm f = FormOf(e.code).value_or(OpForm{Op::EmptySlot});
-            if (f.op == Op::SecondWord ? e.fileAddress == loop.file
-                                       : (e.flags & flag::LabelOperand) == 0 && op_class::WritesFile(f) &&
-                                             e.fileAddress == loop.file)
+            if (f.op == Op::SecondWord
+                    ? e.fileAddress == loop.file
+                    : (e.flags & flag::LabelOperand) == 0 && op_class::WritesFile(f) && e.fileAddress == loop.file)
                 alone = false;
         }
         if (!alone || !PointerSetBeforeUse(loop.exit) || !WAndFlagsSetFirst(access, kW | kAllFlags)) continue;
@@ -348,7 +356,7 @@ uint32_t InstructionSink::WalkElementsByPointer(const CounterQuestion& counter) 
     return saved;
 }
 
-uint32_t InstructionSink::LoopTestsAtBottom(const CounterQuestion& counter) {
+uint32_t Pic18Rewrites::LoopTestsAtBottom(const CounterQuestion& counter) {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t t = 2; t <= list_.count(); ++t) {
@@ -384,7 +392,7 @@ uint32_t InstructionSink::LoopTestsAtBottom(const CounterQuestion& counter) {
     return saved;
 }
 
-uint32_t InstructionSink::CountLoopsDown(const CounterQuestion& counter) {
+uint32_t Pic18Rewrites::CountLoopsDown(const CounterQuestion& counter) {
     if (!isa_.code(Op::MovFF) || !isa_.code(Op::DecFSZ, Dest::F) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t t = 2; t <= list_.count(); ++t) {

@@ -1,7 +1,7 @@
 // A whole-procedure rewrite of the PIC18 instruction sink for two bytes swapped through a local:
 // the local's copy goes where W can carry the byte past a copy that MOVFF makes without W.
-#include "InstructionSink.h"
-#include "RewriteFacts.h"
+#include "Pic18Rewrites.h"
+#include "Pic18RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -18,7 +18,7 @@ using rewrite::kW;
 constexpr unsigned kZeroAndNegative = 4 | 16;
 }  // namespace
 
-uint32_t InstructionSink::SwapsPastLocals(const CounterQuestion& local) {
+uint32_t Pic18Rewrites::SwapsPastLocals(const CounterQuestion& local) {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     // A byte MOVWF and MOVFF reach alike without W: a RAM byte, or a pointer's indirect file other
     // than PLUSWn (which adds W to the pointer).
@@ -35,7 +35,8 @@ uint32_t InstructionSink::SwapsPastLocals(const CounterQuestion& local) {
                e.operand == e.fileAddress;
     };
     const auto copy = [&](uint32_t k) {
-        return OpAt(k) == Op::MovFF && OpAt(k + 1) == Op::SecondWord && list_.entry(k).operand == list_.entry(k).fileAddress;
+        return OpAt(k) == Op::MovFF && OpAt(k + 1) == Op::SecondWord &&
+               list_.entry(k).operand == list_.entry(k).fileAddress;
     };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 5 <= list_.count(); ++i) {
@@ -70,7 +71,8 @@ uint32_t InstructionSink::SwapsPastLocals(const CounterQuestion& local) {
         last.fileAddress = last.operand = u;
         last.referenceType = uCopy.referenceType;
         last.sourceLine = list_.entry(i + 4).sourceLine;
-        last.flags = static_cast<uint16_t>((last.flags & ~(operandFlags | flag::BlockStart)) | (uCopy.flags & operandFlags));
+        last.flags =
+            static_cast<uint16_t>((last.flags & ~(operandFlags | flag::BlockStart)) | (uCopy.flags & operandFlags));
         list_.entry(i + 1) = from;
         list_.entry(i + 2) = to;
         list_.entry(i + 3) = last;

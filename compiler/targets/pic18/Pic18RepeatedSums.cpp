@@ -1,7 +1,7 @@
 // A whole-procedure rewrite of the PIC18 instruction sink: a sum worked out into scratch slots again,
 // on the straight way after the same sum, while the slots still hold it, goes.
-#include "InstructionSink.h"
-#include "RewriteFacts.h"
+#include "Pic18Rewrites.h"
+#include "Pic18RewriteFacts.h"
 
 #include "OpClasses.h"
 
@@ -19,10 +19,12 @@ namespace {
 using rewrite::kSpecialFrom;
 }  // namespace
 
-uint32_t InstructionSink::RepeatedSumsInSlots(bool unobserved) {
+uint32_t Pic18Rewrites::RepeatedSumsInSlots(bool unobserved) {
     if (!unobserved || !isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     const auto skipAt = [&](uint32_t k) { return op_class::IsSkip(FormAt(k)); };
-    const auto has = [](const std::vector<uint16_t>& v, uint16_t f) { return std::find(v.begin(), v.end(), f) != v.end(); };
+    const auto has = [](const std::vector<uint16_t>& v, uint16_t f) {
+        return std::find(v.begin(), v.end(), f) != v.end();
+    };
     uint32_t saved = 0;
     for (uint32_t i = 1; i <= list_.count(); ++i) {
         // The sum: MOVF x,W, then ADDWF/ADDWFC/SUBWF/SUBWFB/IORWF/ANDWF/XORWF x,W (those that take the

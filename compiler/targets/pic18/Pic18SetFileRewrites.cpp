@@ -1,7 +1,7 @@
 // A whole-procedure rewrite of the PIC18 instruction sink: bytes given 0xFF through W take it in
 // place with SETF where nothing reads W after.
-#include "InstructionSink.h"
-#include "RewriteFacts.h"
+#include "Pic18Rewrites.h"
+#include "Pic18RewriteFacts.h"
 
 #include "OpClasses.h"
 
@@ -16,7 +16,7 @@ using rewrite::kSpecialFrom;
 using rewrite::kW;
 }  // namespace
 
-uint32_t InstructionSink::OnesSetInPlace() {
+uint32_t Pic18Rewrites::OnesSetInPlace() {
     if (!isa_.code(Op::MovFF) || !isa_.code(Op::SetF) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 1 <= list_.count(); ++i) {

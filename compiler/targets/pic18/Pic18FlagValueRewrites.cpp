@@ -1,10 +1,10 @@
 // Whole-procedure rewrites of the PIC18 instruction sink for values made of one flag or one bit: a
 // 0 or 1 chosen by a test and stored or added, a bit of one byte added or merged into another, a
 // literal loaded ahead of the skip that guarded it, and a store of W through a scratch slot.
-#include "InstructionSink.h"
+#include "Pic18Rewrites.h"
 
 #include "OpClasses.h"
-#include "RewriteFacts.h"
+#include "Pic18RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -52,27 +52,7 @@ bool SetsZeroFromW(OpForm f) {
 }
 }  // namespace
 
-bool InstructionSink::PlainEntries(uint32_t first, uint32_t last) const {
-    if (first < 1 || last > list_.count()) return false;
-    if (first > 1 && op_class::IsSkip(FormOf(list_.entry(first - 1).code).value_or(OpForm{Op::EmptySlot})))
-        return false;
-    for (uint32_t k = first; k <= last; ++k) {
-        const isa::InsnEntry& e = list_.entry(k);
-        if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return false;
-        if (k == first) continue;
-        // Labels left behind where no jump names them (a folded choice leaves its own) do not count.
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == k && JumpsTo(place.label) != 0) return false;
-    }
-    return true;
-}
-
-bool InstructionSink::TestReadsW(uint16_t bit) const {
-    const uint16_t file = bit / 8;
-    return file == registers_.wreg || registers_.AddsWToPointer(file);
-}
-
-uint32_t InstructionSink::StoresPastScratchSlots() {
+uint32_t Pic18Rewrites::StoresPastScratchSlots() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 2 <= list_.count(); ++i) {
@@ -97,7 +77,7 @@ uint32_t InstructionSink::StoresPastScratchSlots() {
     return saved;
 }
 
-uint32_t InstructionSink::FlagValuesInPlace() {
+uint32_t Pic18Rewrites::FlagValuesInPlace() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     const uint16_t zero = registers_.statusZeroBit;
     const uint16_t negative = static_cast<uint16_t>(registers_.status * 8 + kStatusN);
@@ -185,7 +165,7 @@ uint32_t InstructionSink::FlagValuesInPlace() {
     return saved;
 }
 
-uint32_t InstructionSink::BitsMergedBySkips() {
+uint32_t Pic18Rewrites::BitsMergedBySkips() {
     if (!isa_.code(Op::MovFF) || !isa_.code(Op::BTG) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 2 <= list_.count(); ++i) {
@@ -224,7 +204,7 @@ uint32_t InstructionSink::BitsMergedBySkips() {
     return saved;
 }
 
-uint32_t InstructionSink::LiteralsAheadOfSkips() {
+uint32_t Pic18Rewrites::LiteralsAheadOfSkips() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 3 <= list_.count(); ++i) {
@@ -257,7 +237,7 @@ uint32_t InstructionSink::LiteralsAheadOfSkips() {
     return saved;
 }
 
-uint32_t InstructionSink::DropTestsAfterCounters() {
+uint32_t Pic18Rewrites::DropTestsAfterCounters() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t i = 2; i <= list_.count(); ++i) {
@@ -287,7 +267,7 @@ uint32_t InstructionSink::DropTestsAfterCounters() {
     return saved;
 }
 
-uint32_t InstructionSink::OddDoublesByCarry() {
+uint32_t Pic18Rewrites::OddDoublesByCarry() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     // C, DC and OV as WAndFlagsSetFirst reads them: the ones the addition and the rotation leave
     // differently (both leave Z clear, the result being odd, and N from bit 7 of the result).
@@ -315,8 +295,7 @@ uint32_t InstructionSink::OddDoublesByCarry() {
     return saved;
 }
 
-
-uint32_t InstructionSink::FlagValuesAddedToFiles() {
+uint32_t Pic18Rewrites::FlagValuesAddedToFiles() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     const auto literal = [&](uint32_t k, uint16_t value) {
         const isa::InsnEntry& e = list_.entry(k);
@@ -342,7 +321,8 @@ uint32_t InstructionSink::FlagValuesAddedToFiles() {
         isa::InsnEntry skip = list_.entry(i + 1);
         const bool oneWhereClear = (first == 0) == (test == Op::BTFSS);
         skip.code = CodeOf(oneWhereClear ? Op::BTFSS : Op::BTFSC);
-        skip.flags = static_cast<uint16_t>((skip.flags & ~flag::BlockStart) | (list_.entry(i).flags & flag::BlockStart));
+        skip.flags =
+            static_cast<uint16_t>((skip.flags & ~flag::BlockStart) | (list_.entry(i).flags & flag::BlockStart));
         isa::InsnEntry change = use;
         change.code = CodeOf(useForm.op == Op::AddWF ? Op::IncF : Op::DecF, Dest::F);
         change.flags = static_cast<uint16_t>(change.flags & ~flag::BlockStart);

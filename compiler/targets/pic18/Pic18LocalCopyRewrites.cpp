@@ -1,7 +1,7 @@
 // A whole-procedure rewrite of the PIC18 instruction sink: a local variable whose last value is
 // copied into another byte is kept in that byte from the start, and the copy goes.
-#include "InstructionSink.h"
-#include "RewriteFacts.h"
+#include "Pic18Rewrites.h"
+#include "Pic18RewriteFacts.h"
 
 #include "OpClasses.h"
 
@@ -19,7 +19,7 @@ using rewrite::kAccessBelow;
 constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
 }  // namespace
 
-uint32_t InstructionSink::LocalsKeptInTheirCopies(const LocalQuestion& local, bool unobserved) {
+uint32_t Pic18Rewrites::LocalsKeptInTheirCopies(const LocalQuestion& local, bool unobserved) {
     if (!unobserved || !isa_.code(Op::MovFF) || window_.size != 0 || KeptAsItIs()) return 0;
     // The procedure calls nothing, reads and writes nothing through a pointer and jumps only to its
     // labels: then only its own entries see the bytes it names.

@@ -1,9 +1,9 @@
 // Whole-procedure rewrites of the PIC18 instruction sink for sums stored back into one of their
 // own operands: the halved word plus another word made in place.
-#include "InstructionSink.h"
+#include "Pic18Rewrites.h"
 
 #include "OpClasses.h"
-#include "RewriteFacts.h"
+#include "Pic18RewriteFacts.h"
 
 namespace zul::compiler {
 
@@ -16,7 +16,7 @@ using rewrite::kSpecialFrom;
 using rewrite::kW;
 }  // namespace
 
-uint32_t InstructionSink::HalvedSumsInPlace() {
+uint32_t Pic18Rewrites::HalvedSumsInPlace() {
     if (!isa_.code(Op::MovFF) || registers_.statusCarryBit == kNoRegister || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     const auto is = [&](uint32_t k, Op op, Dest dest) {
@@ -47,8 +47,8 @@ uint32_t InstructionSink::HalvedSumsInPlace() {
         if (!ordinary) continue;
         const uint16_t a1 = file(i + 1), t1 = file(i + 2), a0 = file(i + 3), t0 = file(i + 4), b0 = file(i + 5),
                        b1 = file(i + 8);
-        if (file(i + 10) != a1 || file(i + 7) != a0 || file(i + 6) != t0 || file(i + 9) != t1 || a0 == a1 ||
-            t0 == t1 || !scratch(i + 2) || !scratch(i + 4))
+        if (file(i + 10) != a1 || file(i + 7) != a0 || file(i + 6) != t0 || file(i + 9) != t1 || a0 == a1 || t0 == t1 ||
+            !scratch(i + 2) || !scratch(i + 4))
             continue;
         const auto distinct = [&](uint16_t f) { return f != a0 && f != a1 && f != t0 && f != t1; };
         if (!distinct(b0) || !distinct(b1) || a0 == t0 || a0 == t1 || a1 == t0 || a1 == t1) continue;

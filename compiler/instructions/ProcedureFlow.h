@@ -1,0 +1,95 @@
+// The flow questions the whole-procedure passes ask of a complete procedure's instruction list.
+//
+// In: the instruction sink holding the procedure's list, every jump of it known. Out: answers about
+// the list (the operation at an entry, where a way goes on from it, which labels lie where, whether
+// a way reads a file or the flags before it writes them) and, for the passes built on it, the
+// sink's own edits (an entry rewritten in place, the code of an operation). A core's passes derive
+// from it.
+#pragma once
+
+#include "CoreRegisters.h"
+#include "InsnList.h"
+#include "InstructionSink.h"
+#include "OpClasses.h"
+#include "isa/InstructionSet.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zul::compiler {
+
+namespace rewrite {
+// The STATUS bits (C, DC, Z, OV, N) and W, as WAndFlagsSetFirst reads them.
+inline constexpr unsigned kAllFlags = 31, kW = 32;
+
+// Where a walk along the straight code stops: a jump, call or return, a reset, the return stack's own
+// operations, and the paged jump.
+constexpr bool EndsWalkedWay(isa::Op op) {
+    using isa::Op;
+    return op_class::EndsStraightCode(op) || op == Op::Reset || op == Op::Pop || op == Op::Push || op == Op::Trap ||
+           op == Op::TRet || op == Op::PagedGotoLabel;
+}
+}  // namespace rewrite
+
+class ProcedureFlow {
+public:
+    explicit ProcedureFlow(InstructionSink& sink);
+
+    // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
+    // for W) before it reads it. With `flagsEndAtReturn` a way may reach the procedure's return
+    // with flags open (no caller reads the flags a procedure leaves), W written (or given a
+    // literal on the way out).
+    bool WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn = false) const;
+    // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:
+    // the whole-procedure passes leave it as it is.
+    bool KeptAsItIs() const;
+    // Whether some way through the procedure from entry `from` on reads the file before it writes it
+    // (true as well where a way cannot be followed).
+    bool ReadOnSomeWay(uint32_t from, uint16_t file) const;
+    // Entries first..last as one straight sequence: no skip before the first, no label a jump of
+    // the procedure names after it, nothing stored under the mode word or as data.
+    bool PlainEntries(uint32_t first, uint32_t last) const;
+    // Whether a bit test reads W: a bit of W itself or of a register that adds W to a pointer.
+    bool TestReadsW(uint16_t bit) const;
+    // Whether entry k is the jump a procedure entered by a jump ends with: back to its one call
+    // site, outside the procedure's code, as a return leaves it.
+    bool ReturnJumpAt(uint32_t k) const;
+    // What the whole-procedure passes ask of the list: the operation at entry i with its destination,
+    // and the operation alone (EmptySlot outside the list), the entries of a jump to a label starting at i (0 when there is none), the labels
+    // placed at i, the places of a label, whether entry k names the label, and how many entries do.
+    isa::OpForm FormAt(uint32_t i) const;
+    isa::Op OpAt(uint32_t i) const;
+    uint32_t JumpWidthAt(uint32_t i) const;
+    // The words entry i takes: 2 for a two-word instruction followed by its second word, else 1.
+    uint32_t WidthAt(uint32_t i) const;
+    // Where a way goes on from entry k (`labelled`: its operand names a label), each carrying `state`:
+    // the label of a jump, both ways of a conditional branch or a skip, else the next entry. False
+    // where a jump cannot be followed.
+    bool PushWaysOn(uint32_t k, bool labelled, unsigned state, std::vector<std::pair<uint32_t, unsigned>>& ways) const;
+    unsigned LabelsAt(uint32_t i) const;
+    unsigned PlacesOf(uint16_t label) const;
+    bool NamesLabel(uint32_t k, uint16_t label) const;
+    // Whether entry k's operand names a code label rather than a file register.
+    bool LabelledAt(uint32_t k) const;
+    unsigned JumpsTo(uint16_t label) const;
+
+protected:
+    // The sink's edits and facts the passes use.
+    uint8_t CodeOf(isa::Op op, isa::Dest dest = isa::Dest::W) const { return sink_.CodeOf(op, dest); }
+    std::optional<isa::OpForm> FormOf(uint8_t code) const { return sink_.FormOf(code); }
+    void RewriteEntry(uint32_t index, isa::Op op, isa::Dest dest, std::optional<uint16_t> literal = std::nullopt) {
+        sink_.RewriteEntry(index, op, dest, literal);
+    }
+    bool InScratchArea(uint16_t address) const { return sink_.InScratchArea(address); }
+
+    InstructionSink& sink_;
+    InsnList& list_;
+    const isa::InstructionSet& isa_;
+    const CoreRegisters& registers_;
+    const ScratchWindow& window_;
+    const CodeGenSettings& settings_;
+};
+
+}  // namespace zul::compiler
