@@ -26,9 +26,7 @@ uint32_t Pic18Rewrites::CompareJumpsAsSkips() {
                op_class::IsSkip(FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot}));
     };
     // Files whose address depends on W: W itself and the PLUSW registers.
-    const auto readThroughW = [&](uint16_t file) {
-        return file == registers_.wreg || file == 0xFEB || file == 0xFE3 || file == 0xFDB;
-    };
+    const auto readThroughW = [&](uint16_t file) { return file == registers_.wreg || registers_.AddsWToPointer(file); };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 2 <= list_.count(); ++i) {
         const std::optional<OpForm> f = FormOf(list_.entry(i).code);

@@ -111,7 +111,8 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
     const uint16_t indirect = registers_.indirect, plusW = registers_.plusW[0];
     // The FSR0 registers (FSR0L up to INDF0), and those of FSR1 and FSR2 (FSR2L up to INDF1).
     const auto pointer0 = [&](uint16_t f) { return f >= registers_.pointerLow && f <= indirect; };
-    const auto otherPointers = [](uint16_t f) { return f >= 0xFD9 && f <= 0xFE7; };
+    const uint16_t otherFirst = rewrite::PointerLowOf(registers_, 2), otherLast = rewrite::IndirectOf(registers_, 1);
+    const auto otherPointers = [&](uint16_t f) { return f >= otherFirst && f <= otherLast; };
     struct Held {
         uint32_t at = 0;
         uint32_t entries = 0;
@@ -331,7 +332,7 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
         // MOVF f,F writes back the value it read.
         const bool writes = second || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
         // FSR1 and FSR2 set leave FSR0 as it is; a write through them may reach f.
-        const bool otherIndirect = otherPointers(f) && !(f == 0xFD9 || f == 0xFDA || f == 0xFE1 || f == 0xFE2);
+        const bool otherIndirect = otherPointers(f) && !rewrite::OtherPointerSetting(registers_, f);
         // A write through INDF1 where FSR1 holds an element address that cannot reach f or FSR0.
         const bool secondMisses = plusW1 != kNoRegister && f == plusW1 + 4 && !secondMayReach(held.file);
         if ((otherIndirect && writes && !secondMisses) || f == registers_.pointerLow || f == registers_.pointerHigh ||
@@ -359,13 +360,14 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
     return saved;
 }
 
-uint32_t Pic18Rewrites::StoreThroughSecondPointer(bool secondPointerFree) {
-    if (!secondPointerFree || registers_.pointerHigh == kNoRegister || !isa_.code(Op::MovFF) || !isa_.code(Op::LFSR) ||
-        KeptAsItIs())
+uint32_t Pic18Rewrites::StoreThroughSecondPointer() {
+    if (registers_.pointerHigh == kNoRegister || registers_.plusW[1] == kNoRegister || !isa_.code(Op::MovFF) ||
+        !isa_.code(Op::LFSR) || KeptAsItIs())
         return 0;
     // FSR1L, FSR1H and INDF1; FSR1L up to INDF1 are the registers of the second pointer.
-    constexpr uint16_t fsr1l = 0xFE1, fsr1h = 0xFE2, indf1 = 0xFE7;
-    const auto second = [](uint16_t f) { return f >= fsr1l && f <= indf1; };
+    const uint16_t fsr1l = rewrite::PointerLowOf(registers_, 1), fsr1h = rewrite::PointerHighOf(registers_, 1);
+    const uint16_t indf1 = rewrite::IndirectOf(registers_, 1);
+    const auto second = [&](uint16_t f) { return f >= fsr1l && f <= indf1; };
     const auto plainEntry = [&](uint32_t k) {
         return k <= list_.count() && (list_.entry(k).flags & (flag::ModeWord | flag::DataWord)) == 0;
     };
@@ -481,9 +483,9 @@ uint32_t Pic18Rewrites::StoreThroughSecondPointer(bool secondPointerFree) {
     return saved;
 }
 
-uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer(bool secondPointerFree) {
-    if (!secondPointerFree || registers_.pointerHigh == kNoRegister || registers_.plusW[1] == kNoRegister ||
-        !isa_.code(Op::MovFF) || !isa_.code(Op::LFSR) || KeptAsItIs())
+uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
+    if (registers_.pointerHigh == kNoRegister || registers_.plusW[1] == kNoRegister || !isa_.code(Op::MovFF) ||
+        !isa_.code(Op::LFSR) || KeptAsItIs())
         return 0;
     const uint16_t fsr1l = static_cast<uint16_t>(registers_.plusW[1] - 2);
     const uint16_t fsr1h = static_cast<uint16_t>(fsr1l + 1), indf1 = static_cast<uint16_t>(registers_.plusW[1] + 4);

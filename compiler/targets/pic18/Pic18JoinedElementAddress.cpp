@@ -74,8 +74,8 @@ uint32_t Pic18Rewrites::ElementAddressKeptAtJoins() {
             const bool writes = second || (op_class::WritesFile(form) && form != OpForm{Op::MovF, Dest::F});
             if (f == registers_.pointerLow || f == registers_.pointerHigh || (f == file && writes)) return false;
             // FSR1 and FSR2 set leave FSR0 as it is; a write through them may reach anything.
-            if (writes && f != indirect && f >= 0xFD9 && f <= 0xFE7 &&
-                !(f == 0xFD9 || f == 0xFDA || f == 0xFE1 || f == 0xFE2))
+            if (writes && f != indirect && f >= rewrite::PointerLowOf(registers_, 2) &&
+                f <= rewrite::IndirectOf(registers_, 1) && !rewrite::OtherPointerSetting(registers_, f))
                 return false;
             if (f < registers_.pointerLow || f > indirect) continue;
             // An access through FSR0: no write (it may reach the index), and no step that may be skipped.

@@ -19,8 +19,8 @@ using rewrite::kAccessBelow;
 constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
 }  // namespace
 
-uint32_t Pic18Rewrites::LocalsKeptInTheirCopies(const LocalQuestion& local, bool unobserved) {
-    if (!unobserved || !isa_.code(Op::MovFF) || window_.size != 0 || KeptAsItIs()) return 0;
+uint32_t Pic18Rewrites::LocalsKeptInTheirCopies(const LocalQuestion& local) {
+    if (!isa_.code(Op::MovFF) || window_.size != 0 || KeptAsItIs()) return 0;
     // The procedure calls nothing, reads and writes nothing through a pointer and jumps only to its
     // labels: then only its own entries see the bytes it names.
     for (uint32_t k = 1; k <= list_.count(); ++k) {

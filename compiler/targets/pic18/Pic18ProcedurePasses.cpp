@@ -39,15 +39,15 @@ constexpr std::array kPasses{
     ProcedurePass{"copy past scratch slots", kWholeProcedureLevel, kNoLevelLimit, guard::None,
                   [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).CopyPastScratchSlots(); }},
     ProcedurePass{"store through second pointer", kWholeProcedureLevel, kNoLevelLimit, guard::SecondPointerFree,
-                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).StoreThroughSecondPointer(true); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).StoreThroughSecondPointer(); }},
     ProcedurePass{"reuse element address", kWholeProcedureLevel, kNoLevelLimit, guard::None,
                   [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).ReuseElementAddress(); }},
     ProcedurePass{"element address kept at joins", kWholeProcedureLevel, kNoLevelLimit, guard::None,
                   [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).ElementAddressKeptAtJoins(); }},
     ProcedurePass{"repeated sums in slots", kWholeProcedureLevel, kNoLevelLimit, guard::NoInterruptHandler,
-                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).RepeatedSumsInSlots(true); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).RepeatedSumsInSlots(); }},
     ProcedurePass{"earlier build into second pointer", kWholeProcedureLevel, kNoLevelLimit, guard::SecondPointerFree,
-                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).EarlierBuildIntoSecondPointer(true); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).EarlierBuildIntoSecondPointer(); }},
     ProcedurePass{"fold tested loads", 1, kNoLevelLimit, guard::None,
                   [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
     ProcedurePass{"stores past scratch slots", kWholeProcedureLevel, kNoLevelLimit, guard::None,
@@ -84,9 +84,8 @@ constexpr std::array kPasses{
                   [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).LiteralsAheadOfSkips(); }},
     ProcedurePass{"ones set in place", kWholeProcedureLevel, kNoLevelLimit, guard::None,
                   [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).OnesSetInPlace(); }},
-    ProcedurePass{
-        "locals kept in their copies", kWholeProcedureLevel, kNoLevelLimit, guard::NoInterruptHandler,
-        [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).LocalsKeptInTheirCopies(c.Locals(), true); }},
+    ProcedurePass{"locals kept in their copies", kWholeProcedureLevel, kNoLevelLimit, guard::NoInterruptHandler,
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).LocalsKeptInTheirCopies(c.Locals()); }},
 };
 
 }  // namespace

@@ -19,8 +19,8 @@ namespace {
 using rewrite::kSpecialFrom;
 }  // namespace
 
-uint32_t Pic18Rewrites::RepeatedSumsInSlots(bool unobserved) {
-    if (!unobserved || !isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
+uint32_t Pic18Rewrites::RepeatedSumsInSlots() {
+    if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
     const auto skipAt = [&](uint32_t k) { return op_class::IsSkip(FormAt(k)); };
     const auto has = [](const std::vector<uint16_t>& v, uint16_t f) {
         return std::find(v.begin(), v.end(), f) != v.end();

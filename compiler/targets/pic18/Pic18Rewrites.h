@@ -52,7 +52,7 @@ public:
     uint32_t CompareJumpsAsSkips();
     // MOVF f,W; ADDLW/ANDLW/IORLW/XORLW k; MOVWF f becomes MOVLW k; ADDWF/ANDWF/IORWF/XORWF f,F (the
     // same flags) where every way on writes W before it reads it, nothing jumps to the second or
-    // third entry, nothing skips to the first, and f is a RAM byte (the PIC18 only). Answers the
+    // third entry, nothing skips to the first, and f is a RAM byte. Answers the
     // words saved.
     uint32_t LiteralOpsInPlace();
     // An address built into a scratch pair and moved into FSR0 for one access,
@@ -61,21 +61,22 @@ public:
     // an array within one page) is built into FSR1 and the access goes through INDF1 when X
     // is straight code (no label, skip, jump or call) that names neither s, s+ nor FSR1, nothing
     // reads s or s+ after it, the way on sets FSR0 before it reads it, and nothing else in the
-    // procedure names FSR1. Only where `secondPointerFree` (every interrupt keeps FSR1). Answers
+    // procedure names FSR1. Run only where every interrupt keeps FSR1 (the pass's guard). Answers
     // the words saved.
-    uint32_t StoreThroughSecondPointer(bool secondPointerFree);
+    uint32_t StoreThroughSecondPointer();
     // An element address built into FSR1 again where an earlier build of the same address into
     // FSR0 lies on the straight way before it (no label, call or write of the index, nor a write
     // through a pointer, between them): the earlier build goes into FSR1 instead, the accesses
     // through INDF0 up to where FSR0 is set again go through INDF1, and the later build goes.
-    // Only where `secondPointerFree`, every use of FSR1 in the procedure is an access through INDF1
-    // on the straight way after such a build, and the ways on from the later build write W and the
-    // flags before they read them. Answers the words saved (the PIC18 only).
-    uint32_t EarlierBuildIntoSecondPointer(bool secondPointerFree);
+    // Only where every use of FSR1 in the procedure is an access through INDF1 on the straight way
+    // after such a build, and the ways on from the later build write W and the flags before they
+    // read them; run only where every interrupt keeps FSR1 (the pass's guard). Answers the words
+    // saved.
+    uint32_t EarlierBuildIntoSecondPointer();
     // MOVWF t; MOVFF t,u where t is a scratch slot of the procedure that no way on reads and u lies
-    // in the access bank becomes MOVWF u. Answers the words saved (the PIC18 only).
+    // in the access bank becomes MOVWF u. Answers the words saved.
     uint32_t StoresPastScratchSlots();
-    // A 0 or 1 made by a test, once the procedure is complete (the PIC18 only):
+    // A 0 or 1 made by a test, once the procedure is complete:
     //   op setting Z from W; MOVLW 0; BTFSS Z; MOVLW k   drops the MOVLW 0 (W is 0 where Z is set)
     //   MOVLW 0; RLCF WREG,W; MOVWF f                    becomes CLRF f; RLCF f,F (the same flags)
     //   MOVLW 0; BTFSx b; MOVLW 1; MOVWF f               becomes CLRF f; BTFSx b; INCF f,F
@@ -87,18 +88,18 @@ public:
     // form takes a scratch slot no way on reads. Answers the words saved.
     uint32_t FlagValuesInPlace();
     // MOVF f,W; ANDLW 1<<b; ADDWF/XORWF/IORWF g,F (ADDWF with b 0 only) becomes BTFSC f,b; INCF g,F /
-    // BTG g,b / BSF g,b where the ways on write W and the flags before they read them (the PIC18 only).
+    // BTG g,b / BSF g,b where the ways on write W and the flags before they read them.
     // Answers the words saved.
     uint32_t BitsMergedBySkips();
     // BTFSx b; GOTO L; MOVLW k; X; L: becomes MOVLW k; BTFSy b; X for one plain one-word instruction X
-    // where every way from L writes W before it reads it and nothing jumps into the sequence (the
-    // PIC18 only). Answers the words saved.
+    // where every way from L writes W before it reads it and nothing jumps into the sequence.
+    // Answers the words saved.
     uint32_t LiteralsAheadOfSkips();
     // INCF/DECF f,F; MOVF f,F: the test goes (the increment set Z and N from f already) where no
-    // jump names a label at the test (the PIC18 only). Answers the words saved.
+    // jump names a label at the test. Answers the words saved.
     uint32_t DropTestsAfterCounters();
     // BCF C; RLCF f,W; ADDLW 1 (or BCF C; RLCF f,F; INCF f,F): f * 2 + 1 becomes BSF C; RLCF f,W
-    // (RLCF f,F) where every way on writes C, DC and OV before it reads them (the PIC18 only).
+    // (RLCF f,F) where every way on writes C, DC and OV before it reads them.
     // Answers the words saved.
     uint32_t OddDoublesByCarry();
     // A word halved and added to another word, stored back into itself through two scratch slots,
@@ -106,30 +107,28 @@ public:
     //   MOVF b1,W; ADDWFC t1,W; MOVWF a1
     // becomes BCF C; RRCF a1,F; RRCF a0,F; MOVF b0,W; ADDWF a0,F; MOVF b1,W; ADDWFC a1,F (the same
     // flags) where b is neither a nor a slot, no way on reads t0 or t1, every way on writes W before
-    // it reads it, nothing jumps into the sequence, and every file is a RAM byte (the PIC18 only).
+    // it reads it, nothing jumps into the sequence, and every file is a RAM byte.
     // Answers the words saved.
     uint32_t HalvedSumsInPlace();
     // MOVLW 0; BTFSx b; MOVLW 1; ADDWF/SUBWF f,F (1 and 0 with the test inverted): a 0 or 1 made by
     // a test added to or taken from a file becomes BTFSy b; INCF/DECF f,F (the test skipping the
     // change where the 0 was chosen) where every way on writes W and the flags before it reads them,
-    // nothing jumps or skips into the sequence, f is a RAM byte and b is not read through W (the
-    // PIC18 only). Answers the words saved.
+    // nothing jumps or skips into the sequence, f is a RAM byte and b is not read through W.
+    // Answers the words saved.
     uint32_t FlagValuesAddedToFiles();
     // MOVFF PREINC0,t; MOVF POSTDEC0,F; MOVF INDF0,W (a two-byte value behind FSR0, the high byte
     // into t) becomes MOVF POSTINC0,W; MOVFF POSTDEC0,t (the same W, Z, N and FSR0) where nothing
-    // jumps or skips into the sequence and t is a RAM byte (the PIC18 only). Answers the words saved.
+    // jumps or skips into the sequence and t is a RAM byte. Answers the words saved.
     uint32_t WordReadsStepBack();
     // MOVF s,W; MOVFF p,t; MOVWF x; MOVFF t,u (a two-byte value copied through W and a scratch slot t)
     // becomes MOVFF s,x; MOVFF p,u where t is a scratch slot no way on reads, every way on writes W,
     // Z and N before it reads them, nothing jumps or skips into the sequence, s and p are RAM bytes
-    // or FSR0's indirect files, x and u RAM bytes, and the six bytes named are apart (the PIC18
-    // only). Answers the words saved.
+    // or FSR0's indirect files, x and u RAM bytes, and the six bytes named are apart. Answers the words saved.
     uint32_t WordCopiesPastW();
     // MOVLW 0xFF; MOVWF f; ... MOVWF g becomes SETF f; ... SETF g where f..g are RAM bytes, nothing
-    // jumps or skips into the sequence and every way on writes W before it reads it (the PIC18
-    // only). Answers the words saved.
+    // jumps or skips into the sequence and every way on writes W before it reads it. Answers the words saved.
     uint32_t OnesSetInPlace();
-    // A loop that counts a byte i (the PIC18 only), as the translator leaves it:
+    // A loop that counts a byte i, as the translator leaves it:
     //   CLRF i | MOVLW c; MOVWF i                       the start, right before the loop's top
     //   T: MOVF i,W; SUBLW k; BTFSS C; GOTO E            while i <= k (i < k + 1)
     //    | MOVF i,W; SUBLW k; BTFSC Z; GOTO E            while i != k
@@ -162,30 +161,29 @@ public:
     // entries naming a name g and the copy goes, when no way on from the copy reads a, every way
     // from an entry naming a reaches the copy before the procedure returns, and nothing can see g
     // meanwhile: the procedure calls nothing and reads or writes nothing through a pointer, and
-    // `unobserved` (no interrupt handler runs in the program). Answers the words saved (the PIC18
-    // only).
-    uint32_t LocalsKeptInTheirCopies(const LocalQuestion& local, bool unobserved);
+    // no interrupt handler runs in the program (the pass's guard). Answers the words saved.
+    uint32_t LocalsKeptInTheirCopies(const LocalQuestion& local);
     // MOVF a,W; MOVWF t; MOVF p,W; MOVWF q; MOVFF t,u (two bytes swapped through a local t)
     // becomes MOVF a,W; MOVFF p,q; MOVWF u where `local` says t is private to the procedure, no way
     // on reads t, every way on writes W, Z and N before it reads them, nothing jumps or skips into
     // the sequence, and p, q and u are RAM bytes or indirect files other than PLUSWn (u in the
-    // access bank). Answers the words saved (the PIC18 only).
+    // access bank). Answers the words saved.
     uint32_t SwapsPastLocals(const CounterQuestion& local);
     // An element address built into FSR0 (the build of ReuseElementAddress) right at a label some
     // jump names, where every way in (each jump to the label, and the way on from the entry before)
     // comes straight from the same build: no other way in between, no call, nothing that writes the
     // index file, FSR0L or FSR0H, nothing written through FSR0 (nor through FSR1 or FSR2), and the
     // steps of FSR0 between add up to nothing, none of them skipped. The build goes when the code
-    // after it writes W and the flags before it reads them. Answers the words saved (the PIC18 only).
+    // after it writes W and the flags before it reads them. Answers the words saved.
     uint32_t ElementAddressKeptAtJoins();
     // A sum worked out into scratch slots, MOVF a,W; (ADDWF/ADDWFC/SUBWF/SUBWFB/IORWF/ANDWF/XORWF
     // b,W | MOVWF s)..., worked out again on the straight way after it (conditional branches and
     // skipped jumps leave it, no label a jump names, no call) goes where nothing between writes a
     // byte it reads or a slot it stores into, the bytes it reads are apart from its slots, it takes
     // the carry only after setting it, and every way on writes W and the flags before it reads
-    // them, and `unobserved` (no interrupt handler runs in the program, so a volatile byte the sum
-    // reads holds still between the two) (the PIC18 only). Answers the words saved.
-    uint32_t RepeatedSumsInSlots(bool unobserved);
+    // them; run only where no interrupt handler runs in the program (the pass's guard), so a
+    // volatile byte the sum reads holds still between the two. Answers the words saved.
+    uint32_t RepeatedSumsInSlots();
 
 private:
     struct CountingLoop;
