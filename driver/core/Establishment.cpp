@@ -12,8 +12,6 @@ std::string hex4(unsigned v) {
     std::snprintf(t, sizeof t, "%.4X", v & 0xFFFFu);
     return t;
 }
-const char kNotSupported[] =
-    "The currently selected chip does not support ICD debugging. Edit the device database to provide this support.";
 }  // namespace
 
 bool Session::OpenFirstDevice() {
