@@ -1,11 +1,15 @@
-// Editor benchmark: comment-region upkeep and line spans per keystroke on a large source.
+// Editor benchmark: comment-region upkeep and line spans per keystroke, on a source with many
+// comments of 20,000 lines and of 800,000 lines (about 20 MB).
 //
-// In: nothing (the source is generated: 20,000 lines with many block and line comments). Out: the
-// time of a full region scan, and per typed character the mean and worst time of the region update
-// plus the line spans of the lines a screen shows, for ordinary typing and for typing "/*" and
-// "*/" that changes the comment state of every later line.
+// In: nothing (the source is generated). Out: the time of a full region scan, and per typed
+// character the mean and worst time of what the keystroke waits for: the change of the line store,
+// the region update, the scan as far as the screen (40 lines around the caret) reaches and the
+// line spans of those lines; then the mean and worst time of the scan that completes the list
+// afterwards in the background. Typing ordinary code, "/*" and "*/" (which change the comment state
+// of the lines behind them) are measured apart.
 #include "CommentRegions.h"
 #include "LineSpans.h"
+#include "TextBuffer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-StringLines makeSource(int lineCount) {
+TextBuffer makeSource(int lineCount) {
     QStringList lines;
     for (int i = 0; lines.size() < lineCount; ++i) {
         lines << QStringLiteral("/* Function %1: adds the values of the table */").arg(i)
@@ -27,7 +31,7 @@ StringLines makeSource(int lineCount) {
               << QStringLiteral("   return j; // result") << QStringLiteral("}") << QString();
     }
     lines = lines.mid(0, lineCount);
-    return StringLines(lines);
+    return TextBuffer(lines.join(u'\n'));
 }
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
@@ -40,53 +44,61 @@ struct Stats {
         worst = std::max(worst, us);
         ++count;
     }
+    void print(const char* what) const {
+        std::printf("  %s: %d keystrokes, mean %.1f us, worst %.1f us\n", what, count, total / count, worst);
+    }
 };
 
 // Types `typed` at a random place of a random line, one character at a time, then takes it out
-// again; each keystroke updates the regions and colours one screen (40 lines) around the caret.
-Stats typeAt(StringLines& text, CommentRegions& regions, const QString& typed, int rounds, unsigned seed) {
+// again.
+void typeAt(TextBuffer& text, CommentRegions& regions, const QString& typed, int rounds, unsigned seed,
+            const char* what) {
     std::mt19937 random(seed);
-    Stats stats;
+    Stats keystrokes, background;
     for (int round = 0; round < rounds; ++round) {
         const int line = 1 + int(random() % unsigned(text.lineCount()));
-        const int column = int(random() % unsigned(text.line(line).size() + 1));
-        auto keystroke = [&](const QString& newLine) {
-            const auto start = Clock::now();
-            text.setLine(line, newLine);
-            regions.linesChanged(text, line, line, 0);
+        const int column = int(random() % unsigned(text.lineLength(line) + 1));
+        auto keystroke = [&](int at, const QString& insert, int remove) {
+            auto start = Clock::now();
+            const TextBuffer::Change change = text.replace(at, at + remove, insert);
+            regions.linesChanged(text, change.firstLine, change.firstLine + change.linesAdded,
+                                 change.linesAdded - change.linesRemoved);
+            const int last = std::min(text.lineCount(), line + 20);
+            regions.scanTo(text, last);
             size_t spans = 0;
-            for (int l = std::max(1, line - 20); l <= std::min(text.lineCount(), line + 20); ++l) {
-                const QString t = text.line(l);
-                spans += LineSpans(t, regions.regionsOnLine(l, int(t.size()))).size();
-            }
-            stats.add(micros(Clock::now() - start));
+            for (int l = std::max(1, line - 20); l <= last; ++l)
+                spans += LineSpans(text.lineView(l), regions.regionsOnLine(l, text.lineLength(l))).size();
+            keystrokes.add(micros(Clock::now() - start));
+            start = Clock::now();
+            regions.completeScan(text);
+            background.add(micros(Clock::now() - start));
             return spans;
         };
-        QString current = text.line(line);
-        for (int k = 0; k < typed.size(); ++k) keystroke(current.insert(column + k, typed[k]));
-        for (int k = int(typed.size()) - 1; k >= 0; --k) keystroke(current.remove(column + k, 1));
+        const int at = text.lineStart(line) + column;
+        for (int k = 0; k < typed.size(); ++k) keystroke(at + k, typed.mid(k, 1), 0);
+        for (int k = int(typed.size()) - 1; k >= 0; --k) keystroke(at + k, QString(), 1);
     }
-    return stats;
+    std::printf("typing %s:\n", what);
+    keystrokes.print("keystroke");
+    background.print("rest of the list in the background");
+}
+
+void run(int lineCount) {
+    TextBuffer text = makeSource(lineCount);
+    CommentRegions regions;
+    const auto start = Clock::now();
+    regions.rescanAll(text);
+    std::printf("source: %d lines, %zu comment regions\n", text.lineCount(), regions.regions().size());
+    std::printf("full scan: %.1f ms\n", micros(Clock::now() - start) / 1000);
+    typeAt(text, regions, QStringLiteral("x = y + 1;"), 300, 1, "code");
+    typeAt(text, regions, QStringLiteral("/*"), 100, 2, "\"/*\"");
+    typeAt(text, regions, QStringLiteral("*/"), 100, 3, "\"*/\"");
 }
 
 }  // namespace
 
 int main() {
-    StringLines text = makeSource(20000);
-    CommentRegions regions;
-    auto start = Clock::now();
-    regions.rescanAll(text);
-    std::printf("source: %d lines, %zu comment regions\n", text.lineCount(), regions.regions().size());
-    std::printf("full scan: %.1f ms\n", micros(Clock::now() - start) / 1000);
-
-    const Stats plain = typeAt(text, regions, QStringLiteral("x = y + 1;"), 300, 1);
-    std::printf("typing code: %d keystrokes, mean %.1f us, worst %.1f us\n", plain.count, plain.total / plain.count,
-                plain.worst);
-    const Stats comment = typeAt(text, regions, QStringLiteral("/*"), 100, 2);
-    std::printf("typing \"/*\": %d keystrokes, mean %.1f us, worst %.1f us\n", comment.count,
-                comment.total / comment.count, comment.worst);
-    const Stats close = typeAt(text, regions, QStringLiteral("*/"), 100, 3);
-    std::printf("typing \"*/\": %d keystrokes, mean %.1f us, worst %.1f us\n", close.count, close.total / close.count,
-                close.worst);
+    run(20000);
+    run(800000);
     return 0;
 }

@@ -7,8 +7,10 @@
 # the outcomes per level; exits 1 when any program disagrees.
 #   bench/random-programs.sh [COUNT] [FIRST] [OUT] [PART] [SHAPES]
 # SHAPES "optimizer" adds the shapes the size optimizer works on (repeated statements, long
-# branches, more functions) to every program; "plain" leaves out the wide shapes (32-bit switches,
-# large arrays, indexes and casts of every width), giving the programs of the earlier generator.
+# branches, more functions) to every program; "wide" leaves out the rich shapes (pointer walks, bit
+# fields, const tables, unions, goto, nested ?:, many parameters), "plain" the wide shapes (32-bit
+# switches, large arrays, indexes and casts of every width) too, each giving the programs of an
+# earlier generator.
 #   JOBS=4 LEVELS=0,9,16 nice bench/random-programs.sh 3000 1 build/rp-877a 16F877A
 # One saved program runs again with:
 #   build/compiler/tests/random_programs --check OUT/seed-N.c [--part PART]

@@ -24,7 +24,8 @@ DevforgeWindows::DevforgeWindows(const std::string& deviceFile, MessagePresenter
         icdInformation_->setDeviceFile(path);
         memoryDevice_->setDeviceFile(path);
         selectionTool_->setDeviceFile(path);
-        main_->setWindowTitle(QStringLiteral("Device Table Editor - %1").arg(QString::fromStdString(path)));
+        // The file, then the program's name (which the desktop adds to a title not ending with it).
+        main_->setWindowTitle(QStringLiteral("%1 - Device Table Editor").arg(QString::fromStdString(path)));
     };
 }
 

@@ -43,13 +43,21 @@ namespace {
 constexpr int kSlotNameColumn = 0, kMaskColumn = 1, kValueColumn = 2, kWordColumn = 3;
 constexpr int kRamRows = 32, kRamColumns = 16;
 constexpr int kCellHeight = 18;
-constexpr int kRamCellWidth = 24;
+constexpr int kRamCellWidth = 22;
 
 QTableWidgetItem* textItem(const QString& text) { return new QTableWidgetItem(text); }
 
 QString cellText(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QString();
+}
+
+// A drop-down list as wide as ten characters, whatever its longest entry (its list opens wider), so
+// that the dialog's columns fit a small screen.
+QComboBox* narrowList(QComboBox* list) {
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(10);
+    return list;
 }
 
 void compactRows(QTableWidget* table) {
@@ -101,7 +109,7 @@ EditDeviceDialog::EditDeviceDialog(std::string deviceFile, MessagePresenter& pre
     auto* uarts = new QGroupBox(QStringLiteral("UARTs"), this);
     auto* uartLayout = new QFormLayout(uarts);
     for (const char* caption : {"RCV#1", "XMIT#1", "RCV#2", "XMIT#2"}) {
-        auto* list = new QComboBox(uarts);
+        auto* list = narrowList(new QComboBox(uarts));
         uartPins_.push_back(list);
         uartLayout->addRow(QString::fromLatin1(caption), list);
     }
@@ -176,21 +184,19 @@ EditDeviceDialog::EditDeviceDialog(std::string deviceFile, MessagePresenter& pre
     column2->addWidget(featuresGroup_);
     column2->addWidget(errataGroup, 1);
     column2->addWidget(interruptGroup, 1);
-    auto* slotColumn = new QVBoxLayout;
-    slotColumn->addWidget(new QLabel(QStringLiteral("Fuses"), this));
-    slotColumn->addWidget(slots_);
-    auto* ramColumn = new QVBoxLayout;
-    ramColumn->addWidget(legend_);
-    ramColumn->addWidget(ramMap_, 1);
-    ramColumn->addWidget(banks_);
-    ramColumn->addStretch();
+    // The keyword slots above the RAM map (or the RAM banks): the five columns fit a 1366 x 768 screen.
+    auto* tableColumn = new QVBoxLayout;
+    tableColumn->addWidget(new QLabel(QStringLiteral("Fuses"), this));
+    tableColumn->addWidget(slots_, 1);
+    tableColumn->addWidget(legend_);
+    tableColumn->addWidget(ramMap_, 1);
+    tableColumn->addWidget(banks_);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(column0);
     columns->addLayout(column1);
     columns->addLayout(column2);
-    columns->addLayout(slotColumn);
-    columns->addLayout(ramColumn);
+    columns->addLayout(tableColumn);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("PDF File:"), this));
@@ -224,7 +230,7 @@ QWidget* EditDeviceDialog::buildPlainField(const PlainField& field) {
         control = new HexEdit(field.digits, this);
         break;
     case FieldShow::List:
-        control = new QComboBox(this);
+        control = narrowList(new QComboBox(this));
         break;
     case FieldShow::Check:
     case FieldShow::CheckInverted:
@@ -300,6 +306,7 @@ void EditDeviceDialog::buildTables() {
     banks_->verticalHeader()->hide();
     banks_->horizontalHeader()->setDefaultSectionSize(kRamCellWidth);
     banks_->horizontalHeader()->setMinimumSectionSize(kRamCellWidth);
+    banks_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);  // 16 cells of the fixed width
     banks_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     banks_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     compactRows(banks_);

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build ccache pkg-config mold
+  # the layout check of the C++ sources (scripts/check-format.sh)
+  clang-format
   # tests
   libgtest-dev libgmock-dev
   # test oracles: assembler, disassembler, COFF/COD readers and the simulator

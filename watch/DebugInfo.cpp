@@ -155,6 +155,9 @@ DebugInfo ReadCodDebugInfo(const std::string& fileName) {
         if (dir[451] != 1) throw DebugFileError("block " + std::to_string(d) + " is no directory block");
         const uint32_t high = uint32_t(u16(dir + 439)) << 16;
         if (firstDirectory) {
+            // The processor's name without "PIC": "18F452" names a PIC18 part.
+            const std::string processor = lengthPrefixed(dir + 453, 9);
+            info.twoWordInstructions = processor.size() > 2 && processor.compare(0, 2, "18") == 0;
             for (uint32_t b : blocks.table(dir, 430, 432)) {
                 const uint8_t* p = blocks.block(b);
                 for (size_t slot = 0; slot < 8; ++slot)
@@ -191,6 +194,14 @@ DebugInfo ReadCodDebugInfo(const std::string& fileName) {
                     pos += 6 + n;
                 }
             }
+        }
+        // The code blocks: entry k of the index holds the range's bytes k*512 .. k*512+511.
+        for (size_t k = 0; k < 128; ++k) {
+            const uint16_t b = u16(dir + 2 * k);
+            if (b == 0) continue;
+            const uint8_t* p = blocks.block(b);
+            for (size_t i = 0; i < kBlock / 2; ++i)
+                info.putWord((high + uint32_t(k) * kBlock) / 2 + uint32_t(i), u16(p + 2 * i));
         }
         uint32_t listLine = 0;
         bool header = true;
@@ -258,6 +269,8 @@ DebugInfo ReadCoffDebugInfo(const std::string& fileName) {
     if (!coff.HasExtension()) throw DebugFileError("the file has no extension records of ours");
     DebugInfo info;
     const TCoffExt& ext = *coff.Extension();
+    // The PIC18 core's files give program memory 8 bits a byte address; the others 12 or 14 a word.
+    info.twoWordInstructions = coff.optionalHeader().rom_width_bits == 8;
     if (ext.pointerSize == 8 || ext.pointerSize == 16) info.pointerBits = static_cast<unsigned>(ext.pointerSize);
     auto width = [](uint32_t w) { return w == 1 || w == 8 || w == 16 || w == 32 ? w : 0u; };
     takeWidths(info, width(ext.shortWidth), width(ext.intWidth), width(ext.longWidth));
@@ -290,6 +303,15 @@ DebugInfo ReadCoffDebugInfo(const std::string& fileName) {
             std::string value = coff.GetStringAt(s.n_value());
             addDefine(info, coff.GetSymbolName(s.name()) + " " + value);
         }
+    }
+    // Code sections: program words, low byte first, from the section's address.
+    const uint32_t unit = info.twoWordInstructions ? 2 : 1;
+    for (uint32_t k = 0; k < coff.SectionCount(); ++k) {
+        const tSectionInfo& section = coff.GetSection(k);
+        if (!(section.header.s_flags & 0x20) || section.header.s_paddr % unit != 0) continue;
+        for (size_t i = 0; i + 1 < section.data.size(); i += 2)
+            info.putWord(section.header.s_paddr / unit + uint32_t(i / 2),
+                         static_cast<uint16_t>(section.data[i] | section.data[i + 1] << 8));
     }
     std::map<uint32_t, uint32_t> listLineOf;
     for (const coff_lstlineno& l : ext.listLines) listLineOf.emplace(l.l_paddr, l.l_lstlnno);
@@ -342,9 +364,12 @@ const Function* DebugInfo::functionAt(uint32_t address) const {
 }
 
 const LineRecord* DebugInfo::lineAt(uint32_t address) const {
-    for (const LineRecord& r : lines)
+    const LineRecord* before = nullptr;
+    for (const LineRecord& r : lines) {
         if (r.address == address) return &r;
-    return nullptr;
+        if (twoWordInstructions && address >= 2 && r.address == address - 2 && !before) before = &r;
+    }
+    return before;
 }
 
 const LineRecord* DebugInfo::lineBefore(uint32_t address) const {
@@ -381,6 +406,54 @@ const Function* DebugInfo::functionAtLine(int file, unsigned line) const {
     uint32_t address = best->address;
     addressOfLine(best->file, best->line, address);
     return functionAt(address);
+}
+
+void DebugInfo::putWord(uint32_t wordNumber, uint16_t word) {
+    // Program memory of the parts reaches 2 MB (PIC18); a word past it is no program word.
+    if (wordNumber >= 0x100000) return;
+    if (wordNumber >= code.size()) {
+        code.resize(wordNumber + 1, 0);
+        codeHeld.resize(wordNumber + 1, false);
+    }
+    code[wordNumber] = word;
+    codeHeld[wordNumber] = true;
+}
+
+bool DebugInfo::wordAt(uint32_t address, uint16_t& word) const {
+    if (twoWordInstructions && address % 2 != 0) return false;
+    const uint32_t n = twoWordInstructions ? address / 2 : address;
+    if (n >= code.size() || !codeHeld[n]) return false;
+    word = code[n];
+    return true;
+}
+
+bool DebugInfo::returnsByGoto(const Function& f, uint32_t& to) const {
+    const uint32_t last = lastInstruction(f);
+    uint16_t first = 0;
+    if (!wordAt(last, first)) return false;
+    if (twoWordInstructions) {
+        // GOTO k: 1110 1111 k7..k0, then 1111 k19..k8; k counts words.
+        uint16_t second = 0;
+        if ((first & 0xFF00) != 0xEF00 || !wordAt(last + 2, second) || (second & 0xF000) != 0xF000) return false;
+        to = ((uint32_t(second & 0x0FFF) << 8) | (first & 0xFF)) * 2;
+    } else {
+        // 14-bit GOTO k: 10 1kkk kkkk kkkk; the page (bits 11 and 12) from PCLATH bits 3 and 4, as
+        // the BCF/BSF PCLATH,3 and PCLATH,4 right before it set them, else the GOTO's own page.
+        if ((first & 0x3800) != 0x2800) return false;
+        to = (first & 0x07FF) | (last & 0x1800);
+        for (uint32_t back = 1; back <= 2 && back <= last; ++back) {
+            uint16_t w = 0;
+            if (!wordAt(last - back, w)) break;
+            // BCF f,b: 01 00bb bfff ffff; BSF: 01 01bb bfff ffff; PCLATH is f 0x0A.
+            const bool bsf = (w & 0x3C7F) == 0x140A, bcf = (w & 0x3C7F) == 0x100A;
+            if (!bsf && !bcf) break;
+            const unsigned bit = (w >> 7) & 7;
+            if (bit != 3 && bit != 4) break;
+            const uint32_t mask = 1u << (bit + 8);
+            to = bsf ? (to | mask) : (to & ~mask);
+        }
+    }
+    return to < f.start || to > f.end;
 }
 
 uint32_t DebugInfo::lastInstruction(const Function& f) const {

@@ -60,11 +60,19 @@ struct DebugInfo {
     std::string typeSettings;  // the compiler's 5-character code: case flag, pointer bits, short, int, long
     // The widths "short", "int" and "long" stand for (the dialect's defaults: 1, 8 and 16 bits).
     unsigned shortBits = 1, intBits = 8, longBits = 16;
+    // The PIC18 core: instructions of one or two words, and the line table has a record for the first
+    // word only (the second word of a GOTO, CALL, MOVFF or LFSR belongs to its instruction).
+    bool twoWordInstructions = false;
+    // The program words the file holds, by word number (a PIC18 byte address / 2, a word address on
+    // the other cores); `codeHeld` says which were in the file.
+    std::vector<uint16_t> code;
+    std::vector<bool> codeHeld;
 
     const Identifier* find(uint16_t id) const;
     // The innermost function whose range holds the address.
     const Function* functionAt(uint32_t address) const;
-    // The line record of the instruction at a program address.
+    // The line record of the instruction at a program address; on the PIC18 core the second word of
+    // a two-word instruction (no record of its own, the word before it one) gives its instruction's.
     const LineRecord* lineAt(uint32_t address) const;
     // The record of the last instruction before an address: the call that a return address follows.
     const LineRecord* lineBefore(uint32_t address) const;
@@ -75,6 +83,13 @@ struct DebugInfo {
     const Function* functionAtLine(int file, unsigned line) const;
     // The run-over address: the last instruction of the function's range.
     uint32_t lastInstruction(const Function& f) const;
+    // The program word at a program address; false when the file holds none there.
+    bool wordAt(uint32_t address, uint16_t& word) const;
+    void putWord(uint32_t wordNumber, uint16_t word);
+    // A function called from one place is entered by GOTO and ends in a GOTO back to the instruction
+    // after that GOTO: `to` is that address. False for a function that returns (RETURN, RETLW), ends
+    // in a GOTO into itself (main's last loop), or whose end the file does not hold.
+    bool returnsByGoto(const Function& f, uint32_t& to) const;
 };
 
 DebugInfo ReadCodDebugInfo(const std::string& fileName);

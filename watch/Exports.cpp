@@ -41,11 +41,18 @@ std::string fileAndLine(const DebugInfo& info, const LineRecord* r) {
     return name + ":" + std::to_string(r->line);
 }
 
+// The function of a frame: the one at the address (the PC), or the one of the call before a return
+// address.
+const Function* frameFunction(const DebugInfo& info, uint32_t address, bool isReturn) {
+    const LineRecord* r = isReturn ? info.lineBefore(address) : nullptr;
+    return info.functionAt(r ? r->address : address);
+}
+
 // A frame: the function at the address (the PC, or the call before a return address) and its line.
 std::string frameLine(const DebugInfo& info, uint32_t address, bool isReturn, RamAccess ram, bool withValues) {
     const LineRecord* r = isReturn ? info.lineBefore(address) : info.lineAt(address);
     if (!r && !isReturn) r = info.lineBefore(address);
-    const Function* f = info.functionAt(r && isReturn ? r->address : address);
+    const Function* f = frameFunction(info, address, isReturn);
     std::string text = f ? f->name : "?";
     text += "(";
     if (f && f->id) {
@@ -74,9 +81,22 @@ uint16_t interpretStack(uint32_t pc, uint8_t depth, const uint32_t* returns, cha
         return 0;
     }
     std::string text = frameLine(*info, pc, false, ram, withValues);
-    // The last return address is the innermost; a return address points after its call.
-    for (int k = int(depth) - 1; k >= 0 && returns; --k)
-        text += "\n" + frameLine(*info, returns[k], true, ram, withValues);
+    // Outwards frame by frame: a function entered by GOTO goes back to its caller by a GOTO, which
+    // leaves nothing on the hardware stack; a called one returns to the next return address (the
+    // last one is the innermost; a return address points after its call).
+    const Function* f = frameFunction(*info, pc, false);
+    int k = int(depth) - 1;
+    for (int frames = 1; frames < 64; ++frames) {
+        uint32_t to = 0;
+        if (f && info->returnsByGoto(*f, to)) {
+        } else if (k >= 0 && returns) {
+            to = returns[k--];
+        } else {
+            break;
+        }
+        text += "\n" + frameLine(*info, to, true, ram, withValues);
+        f = frameFunction(*info, to, true);
+    }
     put(buffer, limit, text);
     return 1;
 }

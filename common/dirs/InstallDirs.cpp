@@ -168,6 +168,14 @@ const std::string& InstallDirs::iniFilePath() {
     return *ini_;
 }
 
+const std::string& InstallDirs::userIniFilePath() {
+    if (!userIni_) {
+        const std::string& user = userSettingsDir();
+        userIni_ = user.empty() ? compilerDir() + "qev.ini" : user + "qev.ini";
+    }
+    return *userIni_;
+}
+
 SettingsFile InstallDirs::settingsFile() {
     const std::string& user = userSettingsDir();
     return SettingsFile::PerUser(iniFilePath(), user.empty() ? std::string() : user + "qev.ini");
@@ -215,5 +223,13 @@ std::string GetIniFilePath() { return processInstallDirs().iniFilePath(); }
 void ListDebuggerDlls(std::vector<std::string>& list) { processInstallDirs().listDebuggerLibraries(list); }
 
 SettingsFile ProcessSettingsFile() { return processInstallDirs().settingsFile(); }
+
+std::string GetUserIniFilePath() { return processInstallDirs().userIniFilePath(); }
+
+IniFile SettingsIniFile(const std::string& path) {
+    InstallDirs& dirs = processInstallDirs();
+    const std::string defaults = dirs.compilerDir() + "qev.ini";
+    return path == dirs.userIniFilePath() && path != defaults ? IniFile(path, defaults) : IniFile(path);
+}
 
 }  // namespace zul

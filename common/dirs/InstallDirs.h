@@ -35,6 +35,9 @@ public:
     const std::string& watchDir();             // install + "watch/" when it exists, else the dll folder
     const std::string& icdDir();               // install + "icd/" when it exists, else install
     const std::string& iniFilePath();          // qev.ini: per-user file when present, else compiler folder
+    // qev.ini as the debugger programs write it: the per-user file (present or not); the compiler
+    // folder's only when no per-user folder is known.
+    const std::string& userIniFilePath();
     const std::string& userSettingsDir();      // $XDG_CONFIG_HOME/ or ~/.config/; empty when neither is known
     const std::string& userDataDir();          // $XDG_DATA_HOME/ or ~/.local/share/; empty when neither is known
 
@@ -57,7 +60,7 @@ private:
     std::string programPath_;
     EnvironmentLookup environment_;
     std::optional<std::string> install_, dll_, profiles_, utils_, compiler_, cmdCompiler_, sermix_, watch_, icd_, ini_,
-        userSettings_, userData_;
+        userIni_, userSettings_, userData_;
 };
 
 // The name of the entry of `folder` called `name`: the exact name when it exists, else the first
@@ -87,6 +90,13 @@ std::string GetIcdDir();
 std::string GetIniFilePath();
 // qev.ini as the running process reads and writes it: GetIniFilePath(), falling back to the per-user file.
 SettingsFile ProcessSettingsFile();
+// The per-user qev.ini (InstallDirs::userIniFilePath): every setting icd, the debugger driver and the
+// IDE's debugger write goes there; the installation's copy is never written.
+std::string GetUserIniFilePath();
+// The settings file at `path`, to load and save. For the per-user qev.ini that does not exist yet the
+// settings are read from the installation's copy (compiler folder), read-only defaults; saving writes
+// the per-user file. Any other path is read and written as it is.
+IniFile SettingsIniFile(const std::string& path);
 void ListDebuggerDlls(std::vector<std::string>& list);
 
 }  // namespace zul

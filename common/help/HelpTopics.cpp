@@ -26,7 +26,9 @@ void HelpTopics::open(const std::string& page, const std::string& fragment) {
         if (presenter_) ShowErrorMessage(*presenter_, "The help files are not installed: " + folder_);
         return;
     }
-    opener_(PageUrl(page, fragment));
+    if (!opener_(PageUrl(page, fragment)) && presenter_)
+        ShowErrorMessage(*presenter_,
+                         "No web browser could be started to show the help.\nThe help file is " + folder_ + page);
 }
 
 void HelpTopics::ShowHelpTopic(const std::string& topic) { open(topic + ".htm"); }

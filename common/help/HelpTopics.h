@@ -9,7 +9,9 @@
 //   contents       <folder>index.htm
 //   index          <folder>keywords.htm
 // where <folder> is <compiler folder><name>/. When that folder does not exist the request is reported
-// to the presenter (when one is given) and nothing is opened. Paths and topics have no length limit.
+// to the presenter (when one is given) and nothing is opened; when the opener cannot start a program
+// for the page (no web browser), the presenter is told the path of the help file. Paths and topics
+// have no length limit.
 #pragma once
 
 #include "UrlOpener.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <fstream>
 #include <sstream>
@@ -100,13 +101,18 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
+IniFile::IniFile(std::string path, std::string defaultsPath)
+    : path_(std::move(path)), defaultsPath_(std::move(defaultsPath)) {}
+
 bool IniFile::load() {
     lines_.clear();
     modified_ = false;
-    std::ifstream in(path_, std::ios::binary);
+    const bool useDefaults = !defaultsPath_.empty() && access(path_.c_str(), F_OK) != 0;
+    const std::string& from = useDefaults ? defaultsPath_ : path_;
+    std::ifstream in(from, std::ios::binary);
     if (!in) {
         // A missing file is an empty one; one that exists but cannot be opened is a failure.
-        return access(path_.c_str(), F_OK) != 0;
+        return access(from.c_str(), F_OK) != 0;
     }
     std::stringstream ss;
     ss << in.rdbuf();
@@ -149,7 +155,15 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(std::string* errorText) const { return writeFileAtomically(path_, text(), errorText); }
+bool IniFile::save(std::string* errorText) const {
+    if (!defaultsPath_.empty()) {
+        // the per-user folder may not exist yet on a first run
+        const size_t slash = path_.rfind('/');
+        std::error_code ec;
+        if (slash != std::string::npos && slash > 0) std::filesystem::create_directories(path_.substr(0, slash), ec);
+    }
+    return writeFileAtomically(path_, text(), errorText);
+}
 
 std::optional<IniFile::Range> IniFile::findSection(const std::string& section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {

@@ -17,6 +17,9 @@ class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(std::string path);
+    // A settings file of one user: while `path` does not exist, load() reads `defaultsPath` instead
+    // (read-only defaults, never written); save() writes `path`, creating its folder.
+    IniFile(std::string path, std::string defaultsPath);
 
     // Reads the file named at construction; a missing file is an empty settings file.
     // Returns false only when the file exists but cannot be read.
@@ -62,6 +65,7 @@ private:
     std::optional<size_t> findKey(const Range& r, const std::string& key) const;
 
     std::string path_;
+    std::string defaultsPath_;
     std::vector<Line> lines_;
     bool modified_ = false;
 };

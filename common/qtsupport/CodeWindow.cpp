@@ -1,7 +1,10 @@
 #include "CodeWindow.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zul {
@@ -12,15 +15,17 @@ void ShowCodeWindow(const QString& text, QWidget* parent) {
     window.setObjectName(QStringLiteral("fqevpopup"));
     auto* memo = new QPlainTextEdit(&window);
     memo->setObjectName(QStringLiteral("memo"));
+    memo->setReadOnly(true);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = memo->palette();
-    palette.setColor(QPalette::Base, QColor(0, 255, 255));
-    memo->setPalette(palette);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memo->setPlainText(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
     auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(memo);
-    window.resize(500, 400);
+    layout->addWidget(buttons);
+    window.resize(560, 440);
     window.exec();
 }
 

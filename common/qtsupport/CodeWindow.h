@@ -1,5 +1,5 @@
-// The window "Code" of the GUI programs: a text shown in one text box filling a modal window on an
-// aqua background.
+// The window "Code" of the GUI programs: a text shown read-only in a fixed-pitch text box of the
+// desktop's colours, in a modal window closed by its Close button.
 //
 // In: the text. Out: the window, shown modally until the user closes it.
 #pragma once

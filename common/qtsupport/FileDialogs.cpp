@@ -1,7 +1,11 @@
 #include "FileDialogs.h"
 
+#include "ScreenFit.h"
+
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 namespace zul {
 
@@ -24,6 +28,12 @@ void prepare(QFileDialog& dialog, const std::string& filter, int filterIndex, co
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
     if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+    // Room for the names, sizes, types and dates of the files without cutting them (Qt's own dialog:
+    // its detail columns take the width of what they show).
+    ResizeOnScreen(dialog, QSize(860, 520));
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 }  // namespace

@@ -303,9 +303,11 @@ void Translator::GenSubtract(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD 
     WRecord w;
     if (MoveConstantResult(pk::Sub, a, b, c)) return;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
+    // 0 - c in place by complement: only where c is as wide as the result, since a narrower c must be
+    // widened before it is negated ((int32)0 - 171 is 0xFFFFFF55): the subtraction below does that.
     if (b.kind == ok::Const && b.value == 0 && a.kind == ok::Addr && c.kind == ok::Addr && !IsIndirect(a) &&
-        !IsIndirect(c)) {
-        const unsigned n = std::min(SizeOf(a), SizeOf(c));
+        !IsIndirect(c) && SizeOf(c) >= SizeOf(a)) {
+        const unsigned n = SizeOf(a);
         GenNegate(a, c, n, w);
         GenExtendResult(a, n, IsSignedType(a.type) && IsSignedType(c.type), w);
         GenAdjustFsr(w);

@@ -155,6 +155,8 @@ void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, ui
     bool isBit = false;
     const uint16_t address = ids.GetIdAddress(parameter, isBit);
     const uint32_t bits = ids.GetIdBitSize(parameter);
+    // The parameter's reference, like the argument's code, belongs to the argument's line.
+    translator.sink().SetCurrentLine(static_cast<uint16_t>(argument.line));
     OPERAND_RECORD destination;
     destination.kind = ok::Addr;
     destination.value = address;

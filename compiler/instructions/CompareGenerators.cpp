@@ -760,12 +760,21 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
     };
     // After the signs were compared, a narrower signed variable's higher bytes are its sign.
     ByteRef signFill;
+    // The other operand a four-byte value in W fills every scratch byte: the sign is then that of
+    // the wide value (the signs were found equal, or the narrow one not negative), and the bytes are
+    // compared once for each sign, its fill a constant.
+    const OPERAND_RECORD* wideBlock = isW(b) && SizeOf(b) == 4 ? &b : isW(c) && SizeOf(c) == 4 ? &c : nullptr;
+    const OPERAND_RECORD* fillFromWide = nullptr;
     for (const OPERAND_RECORD* operand : {&b, &c}) {
         if (!isSigned || operand->kind == ok::Const || !IsSignedType(operand->type) || SizeOf(*operand) >= n ||
             nonNegative(*operand))
             continue;
-        const bool blockInScratch = (isW(b) && SizeOf(b) == 4) || (isW(c) && SizeOf(c) == 4);
-        if (blockInScratch || signFillUsed)
+        if (wideBlock != nullptr && !signFillUsed) {
+            fillFromWide = operand;
+            signFillUsed = true;
+            continue;
+        }
+        if (wideBlock != nullptr || signFillUsed)
             InternalError("COMPARE SCR=" + std::to_string(line_), "signed compare of unequal sizes");
         const FileRef fill = ScratchByte(0);
         const ByteRef top = GetOperandByte(*operand, SizeOf(*operand) - 1, w);
@@ -790,53 +799,81 @@ void Translator::GenMultiByteRelational(uint8_t kind, OPERAND_RECORD b, OPERAND_
         return static_cast<uint32_t>(constant.value) & ((uint32_t{1} << (8 * i)) - 1);
     };
 
-    for (unsigned i = n - 1; i >= 1; --i) {
-        const uint16_t next = sink_.labels().NewLabel();
-        CompareLabels step = labels;
-        step.here = next;
-        step.next = 0;  // what follows this byte is the next byte, not the next item
-        const uint32_t allOnes = (uint32_t{1} << (8 * i)) - 1;
-        // A constant whose lower bytes are all 0 or all 1 decides at this byte.
-        if ((relation == kLess && c.kind == ok::Const && lowerBytes(c, i) == 0) ||
-            (relation == kLessEqual && b.kind == ok::Const && lowerBytes(b, i) == 0)) {
-            const ByteRef x = byteOf(b, i);
-            MakeRel(relation, x, byteOf(c, i), labels);
-            return;
-        }
-        if (relation == kLessEqual && c.kind == ok::Const && lowerBytes(c, i) == allOnes) {
-            const ByteRef x = byteOf(b, i);
-            ByteRef y = byteOf(c, i);
-            y.value = static_cast<uint16_t>(y.value + 1);
-            MakeRel(kLess, x, y, labels);
-            return;
-        }
-        if (relation == kLess && b.kind == ok::Const && lowerBytes(b, i) == allOnes) {
-            ByteRef x = byteOf(b, i);
-            x.value = static_cast<uint16_t>(x.value + 1);
-            MakeRel(kLessEqual, x, byteOf(c, i), labels);
-            return;
-        }
-        if (!hasByte(b, i)) {
-            step.falseLabel = next;
-            MakeRel(kNotEqual, ByteRef::Constant(0), byteOf(c, i), step);
-        } else if (!hasByte(c, i)) {
-            step.trueLabel = next;
-            MakeRel(kEqual, byteOf(b, i), ByteRef::Constant(0), step);
-        } else {
-            const ByteRef x = byteOf(b, i);
-            const ByteRef y = byteOf(c, i);
-            if (y.isConst() && y.value == 0) {
-                step.trueLabel = next;
-                MakeRel(kEqual, ByteRef::Constant(0), x, step);
-            } else {
-                const ThreeWay threeWay{labels.falseLabel, labels.trueLabel, next};
-                MakeRel(kLessEqual, x, y, step, &threeWay);
+    auto compareBytes = [&](const CompareLabels& labels) {
+        for (unsigned i = n - 1; i >= 1; --i) {
+            const uint16_t next = sink_.labels().NewLabel();
+            CompareLabels step = labels;
+            step.here = next;
+            step.next = 0;  // what follows this byte is the next byte, not the next item
+            const uint32_t allOnes = (uint32_t{1} << (8 * i)) - 1;
+            // A constant whose lower bytes are all 0 or all 1 decides at this byte.
+            if ((relation == kLess && c.kind == ok::Const && lowerBytes(c, i) == 0) ||
+                (relation == kLessEqual && b.kind == ok::Const && lowerBytes(b, i) == 0)) {
+                const ByteRef x = byteOf(b, i);
+                MakeRel(relation, x, byteOf(c, i), labels);
+                return;
             }
+            if (relation == kLessEqual && c.kind == ok::Const && lowerBytes(c, i) == allOnes) {
+                const ByteRef x = byteOf(b, i);
+                ByteRef y = byteOf(c, i);
+                y.value = static_cast<uint16_t>(y.value + 1);
+                MakeRel(kLess, x, y, labels);
+                return;
+            }
+            if (relation == kLess && b.kind == ok::Const && lowerBytes(b, i) == allOnes) {
+                ByteRef x = byteOf(b, i);
+                x.value = static_cast<uint16_t>(x.value + 1);
+                MakeRel(kLessEqual, x, byteOf(c, i), labels);
+                return;
+            }
+            if (!hasByte(b, i)) {
+                step.falseLabel = next;
+                MakeRel(kNotEqual, ByteRef::Constant(0), byteOf(c, i), step);
+            } else if (!hasByte(c, i)) {
+                step.trueLabel = next;
+                MakeRel(kEqual, byteOf(b, i), ByteRef::Constant(0), step);
+            } else {
+                const ByteRef x = byteOf(b, i);
+                const ByteRef y = byteOf(c, i);
+                if (y.isConst() && y.value == 0) {
+                    step.trueLabel = next;
+                    MakeRel(kEqual, ByteRef::Constant(0), x, step);
+                } else {
+                    const ThreeWay threeWay{labels.falseLabel, labels.trueLabel, next};
+                    MakeRel(kLessEqual, x, y, step, &threeWay);
+                }
+            }
+            sink_.StartInsnBlock(next);
         }
-        sink_.StartInsnBlock(next);
+        const ByteRef x = byteOf(b, 0);
+        MakeRel(relation, x, byteOf(c, 0), labels);
+    };
+    if (fillFromWide == nullptr) {
+        compareBytes(labels);
+        return;
     }
-    const ByteRef x = byteOf(b, 0);
-    MakeRel(relation, x, byteOf(c, 0), labels);
+    // Unless both are signed the narrow one is not negative here: its fill is 0.
+    const bool bothSigned = IsSignedType(b.type) && IsSignedType(c.type);
+    if (!bothSigned) {
+        signFill = ByteRef::Constant(0);
+        compareBytes(labels);
+        return;
+    }
+    const uint16_t negative = sink_.labels().NewLabel();
+    const ByteRef wideSign = GetOperandByte(*wideBlock, 3, w);
+    sink_.EmitBit(Op::BTFSC, wideSign.file(), 7);
+    sink_.EmitJump(negative);
+    const WRecord atBranch = w;
+    CompareLabels positive = labels;
+    positive.next = 0;  // the negative side's bytes follow
+    signFill = ByteRef::Constant(0);
+    compareBytes(positive);
+    sink_.StartInsnBlock(negative);
+    w = atBranch;
+    signFill = ByteRef::Constant(0xFF);
+    CompareLabels onNegative = labels;
+    onNegative.here = negative;
+    compareBytes(onNegative);
 }
 
 bool Translator::CompareReadsNarrowSigned(const ResolvedItem& item, uint32_t& index) {

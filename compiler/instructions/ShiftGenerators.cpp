@@ -47,10 +47,17 @@ void Translator::CopyByte(const OPERAND_RECORD& a, unsigned i, const OPERAND_REC
     GenMoveByteViaW(destination, GetOperandByte(b, j, w));
 }
 
-void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c) {
+void Translator::GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
     WRecord w;
     const std::optional<OPERAND_RECORD> field = TakeBitFieldTarget(a);
     if (type_code::IsFieldType(b.type)) {
+        // A count in W waits in scratch byte 1 while the field is read into W (the field's own
+        // extraction works in scratch byte 0).
+        if (c.kind == ok::W) {
+            const FileRef count = ScratchByte(1);
+            sink_.EmitFile(Op::MovWF, count);
+            c = NewRegOperandTyped(count.address, type_code::Byte);
+        }
         GetOperandByte(b, 0, w);  // the field, right-aligned in W
         b = NewWOperandTyped(type_code::Byte);
     }

@@ -351,7 +351,7 @@ protected:
 
     // --- shifts (ShiftGenerators.cpp) ---
 
-    void GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c);
+    void GenShift(bool left, OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c);
     // Where a shift computes: A itself, or a block of scratch bytes for a W result or for a
     // variable narrower than the source; the source (a W source stored into the block); the width.
     struct ShiftPlan {

@@ -245,9 +245,9 @@ uint8_t AllocScratch(EXPR_RECORD& record, const Types& types, uint16_t type, uin
     uint8_t n = types.TypeByteSize(type);
     if (n == 0) n = 1;
     auto used = [&](unsigned p) { return p < record.scratch.size() && record.scratch.test(p); };
-    for (unsigned p = 1; p <= kScratchPositions; ++p) {
+    for (unsigned p = 1; p <= kScratchPositionsWhileBuilding; ++p) {
         if (used(p) || (n == 2 && used(p + 1)) || (n == 4 && (used(p + 1) || used(p + 2) || used(p + 3)))) continue;
-        if (p + n - 1 > kScratchPositions) break;
+        if (p + n - 1 > kScratchPositionsWhileBuilding) break;
         const uint8_t marked = positionsMarked(types, type);
         for (unsigned q = p; q < p + marked; ++q) record.scratch.set(q);
         record.max = static_cast<uint8_t>(std::max<unsigned>(record.max, p + marked - 1));
@@ -264,9 +264,159 @@ void FreeScratch(EXPR_RECORD& record, const Types& types, uint8_t p, uint16_t ty
 }
 
 uint8_t HighestScratchInUse(const EXPR_RECORD& record) {
-    for (uint8_t p = kScratchPositions; p >= 1; --p)
+    for (uint8_t p = kScratchPositionsWhileBuilding; p >= 1; --p)
         if (record.scratch.test(p)) return p;
     return 0;
+}
+
+void FitScratchPositions(EXPR_RECORD& record, const Types& types, uint8_t& status) {
+    if (status != code::NoErrors || record.max <= kScratchPositions) return;
+    namespace ok = operand_kind;
+    const unsigned positions = record.max;
+    // The bytes each reference names: a scratch operand (its offset counts bytes, or bits for a bit
+    // whose number is in the offset), and the byte a CGEN item reserves for the 4-byte shift that
+    // follows it.
+    struct Reference {
+        uint16_t item;
+        unsigned first, last;
+    };
+    std::vector<Reference> references;
+    auto bytesNamed = [&](const OPERAND_RECORD& o, unsigned& first, unsigned& last) {
+        const int base = o.value + (o.bit == 255 ? o.offset / 8 : o.offset);
+        const unsigned size = o.bit == 255 ? 1u : std::max<unsigned>(types.TypeByteSize(o.type), 1u);
+        if (base < 1 || base + size - 1 > positions) return false;
+        first = static_cast<unsigned>(base);
+        last = first + size - 1;
+        return true;
+    };
+    std::vector<uint16_t> labelAt(1, 0);  // label -> item
+    auto defineLabel = [&](uint16_t label, uint16_t item) {
+        if (label >= labelAt.size()) labelAt.resize(label + 1u, 0);
+        labelAt[label] = item;
+    };
+    for (uint16_t i = 1; i <= record.top; ++i) {
+        const PR_ITEM& item = record.item(i);
+        if (item.label != 0) defineLabel(item.label, i);
+        // A result returned through an address above the temporaries: those bytes are no reference.
+        if (item.kind == pr_kind::Function && item.b.offset == kCallReturnsByAddress) return;
+        if (item.kind == pr_kind::CodeGenState && item.b.value == 2 && item.c.value >= 1) {
+            uint16_t user = i;
+            while (user < record.top && !IsAnyOf(record.item(user).kind, {pr_kind::ShiftRight, pr_kind::ShiftLeft}))
+                ++user;
+            const auto p = static_cast<unsigned>(item.c.value);
+            references.push_back({i, p, p});
+            references.push_back({user, p, p});
+            continue;
+        }
+        for (const OPERAND_RECORD* o : {&item.a, &item.b, &item.c}) {
+            unsigned first = 0, last = 0;
+            if ((o->kind == ok::Dyn || o->kind == ok::DynAddress) && bytesNamed(*o, first, last))
+                references.push_back({i, first, last});
+        }
+    }
+    // The bytes of one value (or of values that shared them) move together: a group is a run of
+    // positions, used from its first reference to its last.
+    std::vector<unsigned> groupOf(positions + 1);
+    for (unsigned p = 0; p <= positions; ++p) groupOf[p] = p;
+    auto find = [&](unsigned p) {
+        while (groupOf[p] != p) p = groupOf[p] = groupOf[groupOf[p]];
+        return p;
+    };
+    for (const Reference& r : references)
+        for (unsigned p = r.first + 1; p <= r.last; ++p) groupOf[find(p)] = find(r.first);
+    struct Group {
+        unsigned low = 0, high = 0;  // positions while built
+        uint16_t from = 0, to = 0;   // items
+        unsigned placed = 0;         // first position once laid out again
+        bool used = false;
+    };
+    std::vector<Group> groups(positions + 1);
+    for (const Reference& r : references)
+        for (unsigned p = r.first; p <= r.last; ++p) {
+            Group& g = groups[find(p)];
+            g.low = g.used ? std::min(g.low, p) : p;
+            g.high = g.used ? std::max(g.high, p) : p;
+            g.from = g.used ? std::min(g.from, r.item) : r.item;
+            g.to = g.used ? std::max(g.to, r.item) : r.item;
+            g.used = true;
+        }
+    // A jump back to an earlier item runs the items between again: a temporary used among them is
+    // used over all of them.
+    std::vector<std::pair<uint16_t, uint16_t>> loops;
+    for (uint16_t i = 1; i <= record.top; ++i)
+        for (const OPERAND_RECORD* o : {&record.item(i).a, &record.item(i).b, &record.item(i).c})
+            if (o->kind == ok::Lab && o->value > 0 && static_cast<size_t>(o->value) < labelAt.size() &&
+                labelAt[static_cast<size_t>(o->value)] != 0 && labelAt[static_cast<size_t>(o->value)] <= i)
+                loops.push_back({labelAt[static_cast<size_t>(o->value)], i});
+    for (bool changed = !loops.empty(); changed;) {
+        changed = false;
+        for (Group& g : groups)
+            for (const auto& [head, back] : loops)
+                if (g.used && g.from <= back && g.to >= head && (g.from > head || g.to < back)) {
+                    g.from = std::min(g.from, head);
+                    g.to = std::max(g.to, back);
+                    changed = true;
+                }
+    }
+    // In order of first use, each group takes the lowest run of positions that no group used over
+    // an overlapping stretch of items holds.
+    std::vector<Group*> order;
+    for (unsigned p = 1; p <= positions; ++p)
+        if (find(p) == p && groups[p].used) order.push_back(&groups[p]);
+    std::stable_sort(order.begin(), order.end(), [](const Group* x, const Group* y) { return x->from < y->from; });
+    std::vector<const Group*> placed;
+    unsigned highest = 0;
+    for (Group* g : order) {
+        const unsigned length = g->high - g->low + 1;
+        unsigned q = 1;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Group* other : placed)
+                if (other->from <= g->to && g->from <= other->to && q <= other->placed + (other->high - other->low) &&
+                    other->placed <= q + length - 1) {
+                    q = other->placed + (other->high - other->low) + 1;
+                    moved = true;
+                }
+        }
+        if (q + length - 1 > kScratchPositions) {
+            status = code::ExpressionTooComplex;
+            return;
+        }
+        g->placed = q;
+        highest = std::max(highest, q + length - 1);
+        placed.push_back(g);
+    }
+    auto moved = [&](unsigned p) {
+        const Group& g = groups[find(p)];
+        return static_cast<int32_t>(g.placed) - static_cast<int32_t>(g.low);
+    };
+    for (uint16_t i = 1; i <= record.top; ++i) {
+        PR_ITEM& item = record.item(i);
+        if (item.kind == pr_kind::CodeGenState && item.b.value == 2 && item.c.value >= 1 &&
+            static_cast<unsigned>(item.c.value) <= positions) {
+            item.c.value += moved(static_cast<unsigned>(item.c.value));
+            continue;
+        }
+        for (OPERAND_RECORD* o : {&item.a, &item.b, &item.c}) {
+            unsigned first = 0, last = 0;
+            if ((o->kind == ok::Dyn || o->kind == ok::DynAddress) && bytesNamed(*o, first, last))
+                o->value += moved(first);
+        }
+    }
+    // A call keeps the temporaries in use over it below the callee's frame.
+    for (uint16_t i = 1; i <= record.top; ++i) {
+        PR_ITEM& call = record.item(i);
+        if (call.kind != pr_kind::Function) continue;
+        uint16_t end = i;
+        while (end < record.top && record.item(end).kind != pr_kind::EndFunc) ++end;
+        unsigned below = 0;
+        for (const Group* g : placed)
+            if (g->from <= end && g->to >= i) below = std::max(below, g->placed + (g->high - g->low));
+        call.b.value = static_cast<int32_t>(below);
+    }
+    record.max = static_cast<uint8_t>(highest);
+    record.scratch.reset();
+    for (unsigned p = 1; p <= highest; ++p) record.scratch.set(p);
 }
 
 void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type1, uint16_t type2, uint8_t& status) {

@@ -141,6 +141,11 @@ struct OPERAND_RECORD {
     // type says, where a constant written in the source must lie in the range of its target type.
     // It is no part of the operand's identity.
     bool foldedFromVariable = false;
+    // An address taken with & of an element of an array (or of a member of one, or of a value
+    // reached through a pointer): the type of what it addresses. Its own type, a pointer to Byte,
+    // would step by bytes; + and - step it by that type's size. 0 for every other operand. It is no
+    // part of the operand's identity.
+    uint16_t addressedType = 0;
     bool operator==(const OPERAND_RECORD& other) const {
         return kind == other.kind && type == other.type && value == other.value && offset == other.offset &&
                bit == other.bit;
@@ -161,14 +166,18 @@ struct PR_ITEM {
 inline constexpr uint16_t kExprRecordItems = 150;
 // Items added each time a record is full.
 inline constexpr uint16_t kExprRecordGrowth = 1000;
-// Scratch positions a record hands out (1..32); the set has room for 0..39.
+// Scratch positions an expression's temporaries may take (1..32): the dialect's limit.
 inline constexpr uint8_t kScratchPositions = 32;
+// Positions a record hands out while it is built: a value keeps its positions until the record is
+// done with it, and often longer, so a record may be handed more than 32; FitScratchPositions lays
+// its temporaries out again within 32 when it is stored. The set has room for 0..207.
+inline constexpr uint8_t kScratchPositionsWhileBuilding = 200;
 
 struct EXPR_RECORD {
     uint16_t top = 0;     // index of the top item, 0 when empty
     uint8_t max = 0;      // highest scratch position ever marked
     uint8_t fsrItem = 0;  // low byte of the item after which FSR0 holds a reusable pointer
-    std::bitset<40> scratch;
+    std::bitset<208> scratch;
     std::vector<PR_ITEM> items = std::vector<PR_ITEM>(kExprRecordItems + 1);
 
     // Items the array holds (indexes 1 .. length).
@@ -280,6 +289,13 @@ uint8_t AllocScratch(EXPR_RECORD& record, const Types& types, uint16_t type, uin
 // Gives back exactly the positions AllocScratch took for a value of the type at p.
 void FreeScratch(EXPR_RECORD& record, const Types& types, uint8_t p, uint16_t type);
 uint8_t HighestScratchInUse(const EXPR_RECORD& record);
+// A record whose temporaries took more than kScratchPositions positions while it was built gets
+// them laid out again by where in its items each is used: temporaries used in items apart share
+// positions. Status 42 ("Expression too complex") when they still need more than 32; a record
+// within 32 is left as it is.
+void FitScratchPositions(EXPR_RECORD& record, const Types& types, uint8_t& status);
+// Marks a FUNCTION item whose result comes back through an address above the temporaries in use.
+inline constexpr int16_t kCallReturnsByAddress = 1;
 // For an operation on 4-byte operands: one scratch byte reserved and a CGEN item (selector 2) placed
 // before the operation it serves: in front of the value on top (of its compare, for a condition).
 void PushLongScratchState(EXPR_RECORD& record, const Types& types, uint16_t type1, uint16_t type2, uint8_t& status);

@@ -159,6 +159,8 @@ void ProcedureStore::updateScratchBytes(uint16_t procedure, uint8_t recordMax) {
 }
 
 void ProcedureStore::AppendExprItems(EXPR_RECORD& record, int16_t line, PR_TYPE& list, uint16_t procedure) {
+    // Temporaries not laid out within the dialect's limit (FitScratchPositions) are too many.
+    if (record.max > kScratchPositions) throw Ecerror(code::ExpressionTooComplex);
     trimTail(record);
     for (uint16_t i = 1; i <= record.top; ++i) {
         list.items.push_back(record.item(i));
@@ -176,6 +178,10 @@ void ProcedureStore::InsertExprIntoCurrentPr(const EXPR_RECORD& record, uint32_t
     if (current_ == 0) return;
     if (position < 1 || position > currentList_.count() + 1) {
         status = code::CompilerLimitReached;
+        return;
+    }
+    if (record.max > kScratchPositions) {
+        status = code::ExpressionTooComplex;
         return;
     }
     std::vector<PR_ITEM> inserted(record.items.begin() + 1, record.items.begin() + record.top + 1);

@@ -66,6 +66,15 @@ OPERAND_RECORD pointerOf(const EXPR_RESULT& location) {
     return pointer;
 }
 
+// The value a location through a pointer names, read or written through the indirect register: its
+// type, its byte offset and, for a bit field, the bit it starts at.
+OPERAND_RECORD pointedValue(uint16_t indirect, const EXPR_RESULT& location) {
+    OPERAND_RECORD value = NewRegOperandTyped(indirect, location.operand.type);
+    value.offset = location.operand.offset;
+    value.bit = location.operand.bit;
+    return value;
+}
+
 }  // namespace
 
 void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_RESULT& location, uint8_t& status) {
@@ -77,7 +86,7 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         pushPointerLoad(record, location);
         pointerLoad = record.top;
         record.fsrItem = static_cast<uint8_t>(pointerLoad);
-        const OPERAND_RECORD value = NewRegOperandTyped(indirect, location.operand.type);
+        const OPERAND_RECORD value = pointedValue(indirect, location);
         if (locationBank_ != 0) {
             // The value is read at once, while the bank bit is raised for it: the operation may
             // call a routine or loop, which lowers it.
@@ -119,7 +128,7 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
                 record.item(i).b.value == indirect)
                 record.item(i) = PR_ITEM{};
         left = EXPR_RESULT{};
-        left.operand = NewRegOperandTyped(indirect, location.operand.type);
+        left.operand = pointedValue(indirect, location);
         pointerLoadItem_ = pointerLoad;
     }
     // A four-byte shift by a variable count keeps its counter in a scratch byte, as in x >> n.
@@ -344,10 +353,7 @@ void ExpressionParser::StoreThroughPointer(EXPR_RECORD& record, const EXPR_RESUL
         RemoveItem(record, record.top);
     }
     loadPointerOfLocation(record, location);
-    OPERAND_RECORD target = NewRegOperandTyped(indirect, location.operand.type);
-    target.offset = location.operand.offset;
-    target.bit = location.operand.bit;
-    PushAssign(record, target, value);
+    PushAssign(record, pointedValue(indirect, location), value);
     record.item(PushExprItem(record)).a = value;
     FreeScratch(record, types, static_cast<uint8_t>(location.operand.value), PointerToByteType);
     pointerLoadItem_ = 0;

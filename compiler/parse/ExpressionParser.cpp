@@ -165,12 +165,18 @@ bool ExpressionParser::TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status) {
         status = code::BitNotPermitted;
         return false;
     }
+    // The address of an element of an array (marked so by its subscript chain), or of a value
+    // reached through a pointer, steps by what it addresses; the address of a variable of its own
+    // stays a byte address (*(&x + 1) is the high byte of x).
+    const uint16_t addressed = top.a.type;
     if (top.a.kind == ok::Var) {
         if (!addressWithinPointerReach(top.a, status)) return false;
         top.a.kind = ok::VarAddress;
+        top.a.addressedType = top.a.addressedType != 0 ? addressed : 0;
         top.c = NewNoneOperand();
     } else if (IsAnyOf(top.a.kind, {ok::IndirectW, ok::IndirectW2})) {
         top.a.kind = ok::W;
+        top.a.addressedType = addressed;
     } else {
         status = code::ExpectingIdentifier;
         return false;
@@ -539,11 +545,26 @@ void ExpressionParser::parseBinaryLevel(EXPR_RECORD& record, Level level, uint8_
         const bool folds = left.operand.kind == ok::Const && IsConstItem(record);
         if (level == Level::Shift && !folds)
             PushLongScratchState(record, tables_.types, left.operand.type, record.topItem().a.type, status);
-        if (level == Level::Additive)
+        if (level == Level::Additive) {
+            const bool difference =
+                kind == pr_kind::Sub && isAddressValue(left.operand) && isAddressValue(record.topItem().a);
             operators_.AddOrSubtract(record, kind == pr_kind::Add, left, status);
-        else
+            // The difference of two addresses is a signed count (q may lie above p), of the
+            // pointer's width: on a core of one-byte pointers a negative one was a byte above 127.
+            OPERAND_RECORD& result = record.topItem().a;
+            if (difference && status == code::NoErrors && result.kind != ok::Const)
+                result.type = tables_.part.PointerSize() == 2 ? SWord : SByte;
+        } else
             operators_.BinaryOp(record, left, kind, status);
     }
+}
+
+// An address as a value: a pointer, the address of a variable or element, an array or a row of one.
+bool ExpressionParser::isAddressValue(const OPERAND_RECORD& operand) const {
+    const Types& types = tables_.types;
+    const IdentifierTable& ids = tables_.identifiers;
+    return operand.kind == ok::VarAddress || IsPointerType(operand.type) || types.IsArrayType(operand.type) ||
+           (ids.IsDeclaredId(operand.type) && ids.entry(operand.type).kind == id_kind::Subs);
 }
 
 // --- unary level ---
@@ -695,6 +716,7 @@ void ExpressionParser::incrementItem(EXPR_RECORD& record, bool increment, bool p
     if (item.b.kind == ok::Var && types.ReferencedType(item.b.type) != 0)
         step = static_cast<uint8_t>((types.TypeBitSize(types.ReferencedType(item.b.type)) + 7) / 8);
     item.a = item.b;
+    item.a.addressedType = 0;  // the value stepped, no address
     sideEffect_ = true;
     if (item.b.type == Float) {
         status = code::FloatNotSupported;

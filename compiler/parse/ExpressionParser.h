@@ -151,6 +151,8 @@ private:
     void ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status);
     // `&` of the top operand: a variable's address, or the address a pointed-at value is read from.
     bool TakeAddressOfTop(EXPR_RECORD& record, uint8_t& status);
+    // An address as a value: a pointer, the address of a variable or element, an array or a row of one.
+    bool isAddressValue(const OPERAND_RECORD& operand) const;
     // A fresh record holding one whole expression; false when there is none or it has an error.
     bool parseWholeExpression(EXPR_RECORD& record, uint8_t& status);
     void ParsePreIncDec(EXPR_RECORD& record, uint8_t& status);

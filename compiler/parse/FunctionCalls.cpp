@@ -271,6 +271,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
         if (status != code::NoErrors) return;
     }
     const uint8_t parameterSize = parameter != 0 ? types.TypeByteSize(parameterType) : 1;
+    forms_.RowAddressToPointer(record);
     const OPERAND_RECORD value = record.topItem().a;
     const uint8_t valueSize = types.TypeByteSize(value.type);
     if (parameter != 0 &&
@@ -402,6 +403,7 @@ void ExpressionParser::pushProgramCall(EXPR_RECORD& record, CallState& call, uin
     uint8_t highest = HighestScratchInUse(record);
     if (returnedByAddress) highest = static_cast<uint8_t>(highest + kReturnAddressScratch);
     PushCallStart(record, call.name, highest, call.function);
+    if (returnedByAddress) record.topItem().b.offset = kCallReturnsByAddress;
     if (call.throughPointer) {
         const uint16_t jump = forms_.MakeGotoPtrRoutine(status);
         PR_ITEM& start = record.topItem();

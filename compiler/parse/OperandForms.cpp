@@ -123,7 +123,8 @@ void OperandForms::loadThroughPointer(EXPR_RECORD& record) {
     RemoveItem(record, record.top);
     PushAssign(record, fsrOperand(), NewWOperandTyped(PointerToByteType));
     AdjustWResultType(record);
-    PushAssign(record, NewWOperandTyped(kept.type), indfOperand(kept.type));
+    // A bit field is read into W as the byte of its value, as a field of a variable is.
+    PushAssign(record, NewWOperandTyped(kept.type < Byte ? Byte : kept.type), indfOperand(kept.type));
     if (kept.type < Byte) {
         record.topItem().b.bit = kept.bit;
         kept.type = Byte;
@@ -378,6 +379,8 @@ void OperandForms::FinishExpression(EXPR_RECORD& record, uint8_t& status) {
         }
         next.kind = pr_kind::NotEqual;
         next.b = indfOperand(pointed.type);
+        // A bit field is tested where it lies in its byte.
+        if (pointed.type < Byte) next.b.bit = pointed.bit;
     } else {
         LoadOperandNoFloat(record, status);
         if (status != code::NoErrors) return;
@@ -437,10 +440,19 @@ void OperandForms::takeSimpleOperand(EXPR_RECORD& record, EXPR_RESULT& result) {
 void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, uint16_t type, uint8_t& status) {
     if (status != code::NoErrors || record.top == 0) return;
     const uint8_t topKind = record.topItem().a.kind;
-    const uint16_t allocationType = IsAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : type;
+    // A partly subscripted array computed into W is the address of a row: the temporary holds that
+    // address, and the operand keeps the row's type, which + and - step by.
+    const IdentifierTable& ids = tables_.identifiers;
+    const bool rowAddress =
+        topKind == ok::W && !IsPointerType(type) &&
+        (tables_.types.IsArrayType(type) || (ids.IsDeclaredId(type) && ids.entry(type).kind == id_kind::Subs));
+    const uint16_t heldType = rowAddress ? PointerToByteType : type;
+    const uint16_t allocationType = IsAnyOf(topKind, {ok::IndirectW, ok::IndirectW2}) ? PointerToByteType : heldType;
     const uint8_t position = AllocScratch(record, tables_.types, allocationType, status);
     if (status != code::NoErrors) return;
-    const OPERAND_RECORD temporary = NewScratchOperandTyped(position, type);
+    OPERAND_RECORD temporary = NewScratchOperandTyped(position, heldType);
+    // An element's address taken with & stays one in its temporary (a value read never is).
+    if (IsAnyOf(topKind, {ok::W, ok::VarAddress})) temporary.addressedType = record.topItem().a.addressedType;
 
     bool redirected = false;
     if (record.top > 1) {
@@ -469,12 +481,13 @@ void OperandForms::TopToTempOperand(EXPR_RECORD& record, EXPR_RESULT& result, ui
         item.b = item.a;
         item.a = temporary;
         if (type == Float) item.c = NewConstOperand(4);
-        item.b.type = type;
+        item.b.type = heldType;
         item.kind = pr_kind::Move;
     }
     result = EXPR_RESULT{};
     result.form = result_form::Temporary;
     result.operand = record.topItem().a;
+    result.operand.type = type;
     result.item = record.top;
     result.top = record.top;
     result.extra = static_cast<int16_t>(record.topItem().c.value);
@@ -836,6 +849,7 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         functionAddressToType(record, type, functionPointerType, status);
         return;
     }
+    RowAddressToPointer(record);
     // A constant is range-checked with its value read in the type it came with.
     const bool constant = IsConstItem(record);
     const int64_t value = constant ? ConstantValueInItsType(record.topItem().a) : 0;
@@ -882,6 +896,18 @@ void OperandForms::ConvertToType(EXPR_RECORD& record, uint16_t type, uint16_t fu
         FitConstantToType(converted, type);
     else
         checkConstantRange(record, type, value, status);
+}
+
+void OperandForms::RowAddressToPointer(EXPR_RECORD& record) const {
+    if (record.top != 0 && IsTopPlain(record) && record.topItem().a.kind == ok::W &&
+        isRowAddressType(record.topItem().a.type))
+        record.topItem().a.type = PointerToByteType;
+}
+
+bool OperandForms::isRowAddressType(uint16_t type) const {
+    const IdentifierTable& ids = tables_.identifiers;
+    return !IsPointerType(type) &&
+           (tables_.types.IsArrayType(type) || (ids.IsDeclaredId(type) && ids.entry(type).kind == id_kind::Subs));
 }
 
 void OperandForms::FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const {

@@ -76,8 +76,14 @@ public:
     // A constant's value as the integer type holds it: an unsigned type its low bytes, a signed one
     // their value sign-extended from the type's top bit ((signed int8)-200 is 56, as at run time).
     void FitConstantToType(OPERAND_RECORD& constant, uint16_t type) const;
+    // A row of an array at a run-time index (mx[k] of a 2-D mx) computed into W is its address: the
+    // value on top gets a pointer's size, not the row's.
+    void RowAddressToPointer(EXPR_RECORD& record) const;
 
 private:
+    // The type of a partly subscripted array (a row of a 2-D array): an array type or the entry of
+    // one of its later dimensions.
+    bool isRowAddressType(uint16_t type) const;
     void ConditionToValue(EXPR_RECORD& record);
     void BitTestToValue(EXPR_RECORD& record);
     void EmitPendingCallForUse(EXPR_RECORD& record, uint8_t& status);

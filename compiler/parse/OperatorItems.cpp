@@ -5,11 +5,14 @@
 #include "BuiltinLibrary.h"
 #include "CodeLabels.h"
 #include "ErrorTable.h"
+#include "IdentifierTable.h"
 #include "RuntimeRoutineCalls.h"
 #include "RuntimeRoutines.h"
 #include "SelectedPart.h"
 #include "Target.h"
 #include "Types.h"
+
+#include <algorithm>
 
 namespace zul::compiler {
 
@@ -302,10 +305,14 @@ void OperatorItems::avoidTemporary(EXPR_RECORD& record, const EXPR_RESULT& left,
         return;
     } else if (previous.kind == pr_kind::Move) {
         // A wider source narrowed by a cast (a run-time routine's 2-byte result cast to a byte) is
-        // read as its low byte, which only a variable or register holds at its own address.
+        // read as its low byte, which only a variable or register holds at its own address. The
+        // byte is read in the type of the temporary it went to: a cast may have changed only its
+        // signedness ((signed int8)(int16)a[i], the element read into W unsigned).
         OPERAND_RECORD source = previous.b;
         if (tables_.types.TypeByteSize(source.type) != 1) {
             if (source.kind != ok::Var && source.kind != ok::Addr && source.kind != ok::Dyn) return;
+            source.type = left.operand.type;
+        } else if (source.kind != ok::Const) {
             source.type = left.operand.type;
         }
         operation.b = source;
@@ -427,46 +434,99 @@ uint8_t OperatorItems::BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& 
 
 // --- + and - with pointers ---
 
-uint8_t OperatorItems::elementSize(OPERAND_RECORD& operand) const {
+// The size an address operand steps by in + and -, 1 for an integer. An address of an array's
+// element (a row of a many-dimensional array included) becomes a pointer to what it addresses.
+uint16_t OperatorItems::elementSize(OPERAND_RECORD& operand) const {
     const Types& types = tables_.types;
-    // A constant address cast to a pointer steps by its elements too: (int16*)0x30 + i is 0x30 + 2i.
-    const bool constantPointer = operand.kind == ok::Const && IsPointerType(operand.type);
-    if (operand.kind != ok::Var && operand.kind != ok::VarAddress && !constantPointer) return 1;
-    if (operand.kind == ok::VarAddress && types.IsArrayType(PointedType(operand.type))) {
-        const uint16_t array = PointedType(operand.type);
-        const uint16_t element = arrayElementType(array);
-        operand.type = PointerTypeTo(element);
-        return static_cast<uint8_t>(types.ElementBitSize(array) / 8);
+    const IdentifierTable& ids = tables_.identifiers;
+    auto sizeOf = [&](uint16_t type) { return static_cast<uint16_t>(types.TypeByteSize(type)); };
+    if (operand.addressedType != 0 && IsAnyOf(operand.kind, {ok::VarAddress, ok::W, ok::Dyn})) {
+        const uint16_t addressed = operand.addressedType;
+        if (!IsPointerType(addressed) && types.ReferencedType(addressed) == 0) operand.type = PointerTypeTo(addressed);
+        return std::max<uint16_t>(sizeOf(addressed), 1);
     }
+    // A partly subscripted array, as a constant address or one computed at run time.
+    const bool arrayAddress = IsAnyOf(operand.kind, {ok::VarAddress, ok::W, ok::Dyn}) && !IsPointerType(operand.type);
+    const uint16_t array = operand.type;
+    if (arrayAddress && ids.IsDeclaredId(array) && ids.entry(array).kind == id_kind::Subs) {
+        // A row of a many-dimensional array: its elements are the next dimension's rows, or the
+        // array's elements after the last dimension.
+        const auto next = static_cast<uint16_t>(array + 1);
+        const bool furtherDimension = ids.IsDeclaredId(next) && ids.entry(next).kind == id_kind::Subs;
+        uint16_t declared = array;
+        while (ids.IsDeclaredId(declared) && ids.entry(declared).kind == id_kind::Subs) --declared;
+        operand.type = furtherDimension ? next : PointerTypeTo(arrayElementType(declared));
+        return static_cast<uint16_t>(std::max<uint32_t>(types.ElementBitSize(array) / 8, 1));
+    }
+    if (arrayAddress && types.IsArrayType(array)) {
+        operand.type = PointerTypeTo(arrayElementType(array));
+        return static_cast<uint16_t>(std::max<uint32_t>(types.ElementBitSize(array) / 8, 1));
+    }
+    // A constant address cast to a pointer steps by its elements too: (int16*)0x30 + i is 0x30 + 2i;
+    // so does a pointer computed into W or a temporary: (p + 1) - p is 1.
+    const bool pointerValue = IsAnyOf(operand.kind, {ok::Const, ok::W, ok::Dyn}) && IsPointerType(operand.type);
+    if (operand.kind != ok::Var && operand.kind != ok::VarAddress && !pointerValue) return 1;
     const uint16_t pointed = types.ReferencedType(operand.type);
     if (pointed == 0) return 1;
-    return static_cast<uint8_t>((types.TypeBitSize(pointed) + 7) / 8);
+    return static_cast<uint16_t>((types.TypeBitSize(pointed) + 7) / 8);
 }
 
 void OperatorItems::AddOrSubtract(EXPR_RECORD& record, bool isPlus, EXPR_RESULT left, uint8_t& status) {
     if (status != code::NoErrors || record.top == 0) return;
-    const uint8_t rightSize = elementSize(record.topItem().a);
-    const uint8_t leftSize = elementSize(left.operand);
+    const uint16_t rightSize = elementSize(record.topItem().a);
+    const uint16_t leftSize = elementSize(left.operand);
+    const bool twoAddresses = IsPointerType(record.topItem().a.type) && IsPointerType(left.operand.type);
+    auto pushSize = [&](uint16_t size) { SetConstOperandSlot(record, 3, size, size > 0xFF ? Word : Byte); };
     if (rightSize > 1 && leftSize == 1) {
         EXPR_RESULT pointer;
         forms_.EvalToSimpleOperand(record, pointer, status);
-        SetConstOperandSlot(record, 3, rightSize, Byte);
+        pushSize(rightSize);
         BinaryOp(record, left, pr_kind::Mul, status);
         left = pointer;
     } else if (leftSize > 1 && rightSize == 1) {
         EXPR_RESULT index;
         forms_.EvalToSimpleOperand(record, index, status);
-        SetConstOperandSlot(record, 3, leftSize, Byte);
+        pushSize(leftSize);
         BinaryOp(record, index, pr_kind::Mul, status);
     }
     BinaryOp(record, left, isPlus ? pr_kind::Add : pr_kind::Sub, status);
-    if (!isPlus && leftSize == rightSize && leftSize > 1 && status == code::NoErrors) {
-        EXPR_RESULT difference;
-        forms_.EvalToSimpleOperand(record, difference, status);
-        SetConstOperandSlot(record, 3, leftSize, Byte);
-        BinaryOp(record, difference, pr_kind::Div, status);
-        if (status == code::NoErrors) record.topItem().a.type = tables_.part.PointerSize() == 2 ? Word : Byte;
+    if (isPlus || leftSize != rightSize || status != code::NoErrors) return;
+    if (leftSize > 1)
+        dividePointerDifference(record, leftSize, status);
+    else if (twoAddresses && IsTopPlain(record) && record.topItem().a.kind != ok::Const)
+        // A difference of two byte addresses counts bytes, a signed count as well.
+        record.topItem().a.type = tables_.part.PointerSize() == 2 ? SWord : SByte;
+}
+
+// p - q of two addresses of elements of `size` bytes: the byte difference on top, a signed value
+// (q may lie above p), divided exactly by the size; the count of elements is signed. A size that is
+// a power of two 2^n divides by a shift: the difference with its sign bit flipped is an unsigned
+// value in the same order, so ((d ^ 0x8000) >> n) - (0x8000 >> n) is d / 2^n for two-byte
+// addresses, worked out in the difference's temporary without a signed division.
+void OperatorItems::dividePointerDifference(EXPR_RECORD& record, uint16_t size, uint8_t& status) {
+    const bool twoBytes = tables_.part.PointerSize() == 2;
+    const uint16_t signedType = twoBytes ? SWord : SByte;
+    const uint16_t unsignedType = twoBytes ? Word : Byte;
+    const int32_t signBit = twoBytes ? 0x8000 : 0x80;
+    EXPR_RESULT difference;
+    forms_.EvalToSimpleOperand(record, difference, status);
+    if (status != code::NoErrors) return;
+    if (IsPowerOfTwo(size) && difference.form == result_form::Temporary) {
+        const uint8_t n = Log2Floor(size);
+        OPERAND_RECORD d = difference.operand;
+        d.type = unsignedType;
+        PushOp3(record, pr_kind::Xor, d, d, NewConstOperandTyped(signBit, unsignedType));
+        PushOp3(record, pr_kind::ShiftRight, d, d, NewConstOperandTyped(n, Byte));
+        PushOp3(record, pr_kind::Sub, NewWOperandTyped(signedType), d,
+                NewConstOperandTyped(signBit >> n, unsignedType));
+        DupTopOperand(record);
+        return;
     }
+    // A constant difference folds; any other is divided as a signed value.
+    difference.operand.type = signedType;
+    SetConstOperandSlot(record, 3, size, signedType);
+    BinaryOp(record, difference, pr_kind::Div, status);
+    if (status == code::NoErrors) record.topItem().a.type = signedType;
 }
 
 // --- && and || ---

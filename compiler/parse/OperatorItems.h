@@ -52,7 +52,8 @@ private:
     uint8_t BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind);
     uint16_t arrayElementType(uint16_t arrayType) const;
     uint16_t higherType(uint16_t a, uint16_t b) const;
-    uint8_t elementSize(OPERAND_RECORD& operand) const;
+    uint16_t elementSize(OPERAND_RECORD& operand) const;
+    void dividePointerDifference(EXPR_RECORD& record, uint16_t size, uint8_t& status);
 
     const ParseTables tables_;
     OperandForms forms_;

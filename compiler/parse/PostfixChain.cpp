@@ -67,7 +67,8 @@ struct ExpressionParser::PostfixChain {
     unsigned subscripts = 0;
     bool large = false;
     uint8_t bitOffset = 0;
-    bool stopped = false;  // a bit field ends the chain
+    bool stopped = false;      // a bit field ends the chain
+    bool subscripted = false;  // a subscript was applied: the value is an element of an array
     uint8_t lastToken = 0;
 };
 
@@ -235,6 +236,7 @@ void ExpressionParser::ApplySubscript(EXPR_RECORD& record, PostfixChain& chain, 
     ParseAssignment(record, status);
     if (status != code::NoErrors) return;
     ++chain.subscripts;
+    chain.subscripted = true;
     uint32_t elementSize = 0;
     if (chain.dimensions.empty()) {
         const uint16_t pointed = types.ReferencedType(chain.type);
@@ -406,6 +408,8 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
         } else {
             result.type = chain.type;
             result.bit = chain.bitOffset;
+            // An element of an array (or a member of one): its address steps by its type.
+            result.addressedType = chain.subscripted ? chain.type : 0;
         }
         top.a = result;
         return;
@@ -521,6 +525,9 @@ void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixC
     if (element.kind == ok::None) element.kind = ok::Const;
     element.type = type;
     element.value = signedValue;
+    // An element at an index folded from a variable (c[300 == b] for a byte b) is such a fold too:
+    // it converts to its target type as its type says, as the read at run time would.
+    element.foldedFromVariable = element.kind == ok::Const && record.topItem().a.foldedFromVariable;
     record.topItem().a = element;
 }
 

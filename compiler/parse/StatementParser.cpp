@@ -104,6 +104,12 @@ int16_t StatementParser::lineOf(int32_t line) const {
 
 void StatementParser::StoreStatementItems(EXPR_RECORD& record, int32_t line, uint8_t& status) {
     if (status != code::NoErrors || !emission_) return;
+    uint8_t fitted = code::NoErrors;
+    FitScratchPositions(record, tables_.types, fitted);
+    if (fitted != code::NoErrors) {
+        tables_.diagnostics.SetError(status, fitted);
+        return;
+    }
     tables_.procedures.StoreProcedurePr(record, lineOf(line));
     codeStored_ = true;
 }

@@ -117,8 +117,13 @@ void StatementParser::ParseSwitch(uint8_t& status) {
         DefineLabelHere(sw.nomatch, kCurrentLine);
         DefineLabelHere(sw.exit, kCurrentLine);
     }
-    if (status == code::NoErrors && emission_)
-        tables_.procedures.InsertExprIntoCurrentPr(sw.record, sw.insertAt, status, sw.line);
+    if (status == code::NoErrors && emission_) {
+        uint8_t fitted = code::NoErrors;
+        FitScratchPositions(sw.record, tables_.types, fitted);
+        if (fitted != code::NoErrors) tables_.diagnostics.SetError(status, fitted);
+        if (status == code::NoErrors)
+            tables_.procedures.InsertExprIntoCurrentPr(sw.record, sw.insertAt, status, sw.line);
+    }
 }
 
 // The body: case and default labels and statements up to "}". A wrong label is reported here and

@@ -450,7 +450,9 @@ void TopLevelParser::ParseFunctionBody(uint16_t name, uint8_t interrupt, bool no
         }
     }
     if (status == code::NoErrors && !closed) statements_.ReportMissingCloseBrace(status);
-    statements_.DefineLabelHere(statements_.exitLabel(), kCurrentLine);
+    // The return code lies at the exit label: it belongs to the closing brace's line, not to the
+    // line of whatever the scanner has read beyond it (the next function's header).
+    statements_.DefineLabelHere(statements_.exitLabel(), closed ? kLineOfLastToken : kCurrentLine);
     // Reported at the closing brace, where it is found.
     if (status == code::NoErrors && ids.CheckUndefinedLabels())
         diagnostics.ReportError(code::UndefinedGotoLabel, report::AtLastToken);

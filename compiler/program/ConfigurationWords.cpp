@@ -62,7 +62,7 @@ void ConfigurationWords::applyKeyword(uint16_t mask, uint16_t value, uint8_t wor
 }
 
 // A part with a debugger has its DEBUG fuse forced: clear in debugger mode (debugging on), set
-// otherwise.
+// otherwise. Before a #fuses list either way; after it too in debugger mode.
 void ConfigurationWords::forceDebugFuse() {
     const SelectedPart& part = part_;
     const TargetConstants& target = target_.constants();
@@ -96,6 +96,9 @@ void ConfigurationWords::ParseFusesDirective(const std::string& list, uint8_t& s
         else
             status = code::UnknownFuseKeyword;
     }
+    // In debugger mode the DEBUG fuse stays on whatever the list says: a NODEBUG in it would give an
+    // image the debugger cannot halt.
+    if (part.PartHasIcd() && part.IcdMode()) forceDebugFuse();
 }
 
 uint8_t ConfigurationWords::FuseKeywordState(const std::string& keyword) const {

@@ -70,14 +70,32 @@ struct Expr {
     bool isPlace = false;   // a variable read: its C type is the variable's type
     bool constant = false;  // the dialect folds it into one constant
     bool oneBit = false;    // a result of &&, || or !: one bit in the dialect
+    bool field = false;     // a bit field's value (of its own narrow type in the dialect)
 };
 
+// A member: a scalar, an array of `length` scalars, or a bit field of `bits` bits (of an unsigned
+// byte).
+struct Member {
+    std::string name;
+    Ty type = U8;
+    unsigned length = 0;  // an array member's elements; 0 for a scalar
+    unsigned bits = 0;    // a bit field's width, 1 to 8; 0 for a whole value
+    unsigned bytes() const { return bytesOf(type) * std::max(length, 1u); }
+};
+
+// A structure, or a union of byte views (its first member the whole value, the others arrays of
+// narrower elements over the same bytes). A structure with bit fields has nothing else.
 struct StructType {
     std::string name;
-    std::vector<std::pair<std::string, Ty>> members;
+    std::vector<Member> members;
+    bool isUnion = false;
+    bool hasFields() const { return !members.empty() && members[0].bits != 0; }
+    const char* keyword() const { return isUnion ? "union" : "struct"; }
+    // Bytes as the dialect lays the members out (no padding); a structure of bit fields is given a
+    // byte a field, at least what it holds.
     unsigned bytes() const {
         unsigned n = 0;
-        for (const auto& m : members) n += bytesOf(m.second);
+        for (const Member& m : members) n = isUnion ? std::max(n, m.bytes()) : n + m.bytes();
         return n;
     }
 };
@@ -85,11 +103,23 @@ struct StructType {
 // A variable the program may read and write: a scalar, an array of scalars, a structure, an array of
 // structures, a pointer to a scalar or to a structure.
 struct Variable {
-    enum Kind { Scalar, Array, Struct, StructArray, Pointer, StructPointer } kind = Scalar;
+    enum Kind {
+        Scalar,
+        Array,
+        Struct,
+        StructArray,
+        Pointer,
+        StructPointer,
+        Array2D,
+        ConstTable,
+        ConstTable2D
+    } kind = Scalar;
     std::string name;
     Ty type = U8;         // the scalar, element or pointed-to type
-    unsigned length = 0;  // arrays: a power of two
+    unsigned length = 0;  // arrays: a power of two (2-D arrays: the elements of a row)
+    unsigned rows = 0;    // 2-D arrays: a power of two
     int structType = -1;
+    bool readOnly() const { return kind == ConstTable || kind == ConstTable2D; }
 };
 
 struct Function {
@@ -138,7 +168,9 @@ private:
     Expr compare(unsigned depth);
     Expr divisor(Ty t, unsigned depth);
     Expr shiftCount(Ty t, unsigned depth);
-    std::string index(unsigned length, unsigned depth);
+    // constant: set to whether the dialect folds the index into a constant.
+    std::string index(unsigned length, unsigned depth, bool* constant = nullptr);
+    Expr conditional(Ty t, unsigned depth);
     std::string argumentsOf(const Function& f, unsigned depth);
     std::string convertedTo(Ty t, unsigned depth);
 
@@ -146,7 +178,11 @@ private:
     struct Place {
         std::string text;
         Ty type;
+        bool constant = false;  // a constant table's element at a constant index: folded
+        unsigned bits = 0;      // a bit field's width
     };
+    Place member(const Variable& v, unsigned depth);
+    static std::string storedInto(const Place& p, const std::string& value);
     std::vector<const Variable*> visible(bool writing) const;
     Place place(bool writing, unsigned depth);
     std::string addressOf(Ty t);
@@ -161,6 +197,9 @@ private:
     void ifStatement(unsigned depth);
     void loop(unsigned depth);
     void switchStatement(unsigned depth);
+    void walk(unsigned depth);
+    void gotoStatement(unsigned depth);
+    std::string stableIndex(unsigned length);
     std::vector<const Function*> callable(bool inExpression) const;
     const Function& chooseCall(const std::vector<const Function*>& functions);
 
@@ -171,10 +210,20 @@ private:
     bool wideArrays() const { return shapes_.wide && target_.largeArrays; }
     bool fitsRam(unsigned bytes) const { return ramBytes_ + bytes <= kLargeArrayRam; }
     void declareGlobals();
+    void declareRichTypes();
+    void declareRichGlobals();
+    std::string initializerOf(const StructType& s);
+    std::string arrayInitializer(Ty t, unsigned length);
+    void initializeUnions();
     std::string declareLocals(const std::string& prefix);
     void defineFunction(size_t index);
     void defineMain();
-    std::vector<std::pair<std::string, std::string>> checkedValues() const;
+    struct Checked {
+        std::string where;  // NAME+OFFSET:BYTES, empty for a value only folded into the checksum
+        std::string value;  // its C expression
+    };
+    std::vector<Checked> checkedValues() const;
+    bool rich() const { return shapes_.rich; }
 
     Rng rng_;
     RandomProgramTarget target_;
@@ -193,6 +242,9 @@ private:
     std::vector<std::pair<std::string, unsigned>> loopCounters_;  // in scope: name and bound
     unsigned counterCount_ = 0;
     unsigned deepest_ = 0;  // deepest loop nesting the function being written reaches, callees included
+    std::vector<std::string> pointerDeclarations_;  // the walking pointers of the function being written
+    unsigned pointerCount_ = 0;
+    unsigned labelCount_ = 0;
 };
 
 int64_t Generator::valueOf(Ty t) {
@@ -257,6 +309,18 @@ Expr Generator::exact(Expr e) {
     return {"(" + spell(e.type) + ")" + e.text, e.type, true, false, e.constant};
 }
 
+// A part of a conditional assignment into type t: the value cast to t, or (nested) another
+// conditional whose parts are.
+Expr Generator::conditional(Ty t, unsigned depth) {
+    if (depth < kMaxExprDepth && rng_.percent(30)) {
+        const Expr c = compare(depth + 1);
+        const Expr a = conditional(t, depth + 1);
+        const Expr b = conditional(t, depth + 1);
+        return {"(" + c.text + " ? " + a.text + " : " + b.text + ")", t, true, false, false};
+    }
+    return castTo(t, expr(depth));
+}
+
 // The expression brought into type t: a cast that widens needs the whole value.
 Expr Generator::castTo(Ty t, Expr e) {
     if (bytesOf(t) > bytesOf(e.type)) e = exact(e);
@@ -288,7 +352,7 @@ Expr Generator::operation(unsigned depth) {
         Expr e = expr(depth + 1);
         // `~` of a one-bit value is its logical not in the dialect: such a value is widened first.
         const bool complement = rng_.percent(50);
-        if (complement && e.oneBit) e.text = "(" + spell(U8) + ")" + e.text;
+        if ((complement && e.oneBit) || e.field) e.text = "(" + spell(U8) + ")" + e.text;
         Expr result{std::string(complement ? "(~" : "(-") + e.text + ")", e.type, false, false, e.constant};
         // A folded constant takes the type its value needs (-254, not a byte): back into the type.
         return e.constant ? castTo(e.type, result) : result;
@@ -309,16 +373,19 @@ Expr Generator::operation(unsigned depth) {
         // The dialect decides || and && at compile time by one constant side (1 || x is the
         // constant 1): such an expression counts as a constant.
         Expr a = exactExpr(depth + 1), b = exactExpr(depth + 1);
-        return {"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")",
-                U8,
-                true,
-                false,
-                a.constant || b.constant,
-                true};
+        const Expr e{"(" + a.text + (rng_.percent(50) ? " && " : " || ") + b.text + ")",
+                     U8,
+                     true,
+                     false,
+                     a.constant || b.constant,
+                     true};
+        // Folded, it keeps a constant's type ((s8)1 || x is a signed byte): a byte as in C.
+        return rich() && e.constant ? castTo(U8, e) : e;
     }
     case 11: {
         const Expr e = exactExpr(depth + 1);
-        return {"(!" + e.text + ")", U8, true, false, e.constant, true};
+        const Expr result{"(!" + e.text + ")", U8, true, false, e.constant, true};
+        return rich() && e.constant ? castTo(U8, result) : result;
     }
     default:
         return binary(depth);
@@ -336,13 +403,18 @@ Expr Generator::leaf(unsigned depth) {
         }
     }
     const Place p = place(false, depth);
-    return {p.text, p.type, true, true};
+    Expr e{p.text, p.type, true, p.bits == 0, p.constant};
+    e.field = p.bits != 0;
+    e.oneBit = p.bits == 1;
+    return e;
 }
 
 Expr Generator::binary(unsigned depth) {
     static const char* const kOps[] = {" + ", " - ", " * ", " & ", " | ", " ^ "};
     const unsigned op = rng_.below(6);
     Expr a = expr(depth + 1), b = expr(depth + 1);
+    // Two bit fields: the dialect computes in the wider field's own type.
+    if (a.field && b.field) b = castTo(U8, b);
     const Ty t = operationType(a.type, b.type);
     if (bytesOf(a.type) < bytesOf(t)) a = exact(a);
     if (bytesOf(b.type) < bytesOf(t)) b = exact(b);
@@ -370,6 +442,11 @@ Expr Generator::divide(unsigned depth) {
     Expr a = expr(depth + 1);
     const Ty t = operationType(a.type, anyType());
     const std::string op = rng_.percent(50) ? " / " : " % ";
+    if (rich() && isSigned(t) && rng_.percent(30)) {
+        // A negative constant as it is written, a signed byte in the dialect.
+        const std::string divisor = "-" + std::to_string(2 + rng_.below(99));
+        return {"(" + castTo(t, a).text + op + divisor + ")", t, true, false, a.constant};
+    }
     const Expr d = divisor(t, depth);
     // 0 divided by anything is folded into a constant as well.
     return {"(" + castTo(t, a).text + op + d.text + ")", t, true, false, a.constant};
@@ -423,19 +500,26 @@ Expr Generator::compare(unsigned depth) {
     return {"(" + a.text + kOps[rng_.below(6)] + b.text + ")", U8, true, false, a.constant || b.constant};
 }
 
-std::string Generator::index(unsigned length, unsigned depth) {
+std::string Generator::index(unsigned length, unsigned depth, bool* constant) {
+    bool unused = false;
+    bool& folded = constant != nullptr ? *constant : unused;
+    folded = true;
     const unsigned r = rng_.below(10);
     if (r < 3) return std::to_string(rng_.below(length));
     if (r < 6) {
         std::vector<std::string> counters;
         for (const auto& [name, bound] : loopCounters_)
             if (bound <= length) counters.push_back(name);
+        folded = false;
         if (!counters.empty()) return rng_.pick(counters);
     }
     // Any value: its low bits agree in both builds. Past the deepest expression an index is a
     // constant, so indices do not nest without end through the elements they read.
+    folded = true;
     if (depth >= kMaxExprDepth) return std::to_string(rng_.below(length));
-    const std::string masked = expr(depth + 1).text + " & " + std::to_string(length - 1);
+    const Expr e = expr(depth + 1);
+    folded = e.constant;
+    const std::string masked = e.text + " & " + std::to_string(length - 1);
     // The index held in a value of any width, signed or unsigned (the mask keeps it below 128).
     if (shapes_.wide && rng_.percent(40)) return "(" + spell(anyType()) + ")(" + masked + ")";
     return masked;
@@ -444,9 +528,10 @@ std::string Generator::index(unsigned length, unsigned depth) {
 std::vector<const Variable*> Generator::visible(bool writing) const {
     std::vector<const Variable*> all;
     for (const Variable& v : globals_)
-        if (!(writing && current_ && current_->pure)) all.push_back(&v);
+        if (!(writing && ((current_ && current_->pure) || v.readOnly()))) all.push_back(&v);
     for (const Variable& v : locals_)
-        if (!(writing && v.kind == Variable::Pointer && current_ && current_->pure)) all.push_back(&v);
+        if (!(writing && ((v.kind == Variable::Pointer && current_ && current_->pure) || v.readOnly())))
+            all.push_back(&v);
     return all;
 }
 
@@ -462,15 +547,35 @@ Generator::Place Generator::place(bool writing, unsigned depth) {
         return {"*" + v.name, v.type};
     case Variable::Struct:
     case Variable::StructArray:
-    case Variable::StructPointer: {
-        const StructType& s = structs_[v.structType];
-        const auto& member = s.members[rng_.below(static_cast<unsigned>(s.members.size()))];
-        std::string base = v.name;
-        if (v.kind == Variable::StructArray) base += "[" + index(v.length, depth) + "]";
-        return {base + (v.kind == Variable::StructPointer ? "->" : ".") + member.first, member.second};
+    case Variable::StructPointer:
+        return member(v, depth);
+    case Variable::Array2D:
+        return {v.name + "[" + index(v.rows, depth) + "][" + index(v.length, depth) + "]", v.type};
+    case Variable::ConstTable: {
+        bool constant = false;
+        const std::string i = index(v.length, depth, &constant);
+        return {v.name + "[" + i + "]", v.type, constant};
+    }
+    case Variable::ConstTable2D: {
+        bool rowConstant = false, columnConstant = false;
+        const std::string row = index(v.rows, depth, &rowConstant);
+        const std::string column = index(v.length, depth, &columnConstant);
+        return {v.name + "[" + row + "][" + column + "]", v.type, rowConstant && columnConstant};
     }
     }
     return {v.name, v.type};
+}
+
+// A member of a structure variable, of an element of an array of them, or through a pointer: a
+// scalar, an element of an array member, or a bit field.
+Generator::Place Generator::member(const Variable& v, unsigned depth) {
+    const StructType& s = structs_[v.structType];
+    const Member& m = s.members[rng_.below(static_cast<unsigned>(s.members.size()))];
+    std::string base = v.name;
+    if (v.kind == Variable::StructArray) base += "[" + index(v.length, depth) + "]";
+    std::string text = base + (v.kind == Variable::StructPointer ? "->" : ".") + m.name;
+    if (m.length != 0) text += "[" + index(m.length, depth) + "]";
+    return {text, m.type, false, m.bits};
 }
 
 // The address of a global scalar or array element of type t, if there is one.
@@ -518,10 +623,25 @@ std::string Generator::argumentsOf(const Function& f, unsigned depth) {
     return text;
 }
 
+// A value stored into a one-bit field: the dialect stores whether the value is not 0, C its low
+// bit; of a value's low bit alone the two agree.
+std::string Generator::storedInto(const Place& p, const std::string& value) {
+    return p.bits == 1 ? "(" + value + ") & 1" : value;
+}
+
 void Generator::assignment(unsigned depth) {
     const Place p = place(true, 1);
+    if (p.bits == 1) {
+        line(p.text + " = " + storedInto(p, convertedTo(p.type, 0)) + ";");
+        return;
+    }
     if (rng_.percent(10)) {
         const Expr c = compare(2);
+        if (rich()) {
+            const Expr a = conditional(p.type, 2);
+            line(p.text + " = " + c.text + " ? " + a.text + " : " + conditional(p.type, 2).text + ";");
+            return;
+        }
         line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + castTo(p.type, expr(2)).text +
              ";");
         return;
@@ -531,6 +651,12 @@ void Generator::assignment(unsigned depth) {
 
 void Generator::compoundAssignment(unsigned depth) {
     const Place p = place(true, 1);
+    if (p.bits == 1) {
+        // A one-bit field is stepped (turned over) alike in both; another operator stores whether
+        // the result is not 0 in the dialect.
+        line(p.text + (rng_.percent(50) ? "++;" : "--;"));
+        return;
+    }
     const unsigned r = rng_.below(12);
     if (r < 6) {
         static const char* const kOps[] = {" += ", " -= ", " *= ", " &= ", " |= ", " ^= "};
@@ -544,6 +670,10 @@ void Generator::compoundAssignment(unsigned depth) {
         }
         line(p.text + kOps[r] + convertedTo(p.type, 1) + ";");
     } else if (r < 8) {
+        if (rich() && isSigned(p.type) && rng_.percent(30)) {
+            line(p.text + (r == 6 ? " /= -" : " %= -") + std::to_string(2 + rng_.below(99)) + ";");
+            return;
+        }
         line(p.text + (r == 6 ? " /= " : " %= ") + divisor(p.type, 1).text + ";");
     } else if (r < 10 && !isSigned(p.type)) {
         line(p.text + (r == 8 ? " <<= " : " >>= ") + shiftCount(p.type, 1).text + ";");
@@ -620,6 +750,146 @@ void Generator::loop(unsigned depth) {
     --loopDepth_;
 }
 
+// An index that the statements of a walk do not change: a constant or a loop counter.
+std::string Generator::stableIndex(unsigned length) {
+    std::vector<std::string> counters;
+    for (const auto& [name, bound] : loopCounters_)
+        if (bound <= length) counters.push_back(name);
+    if (!counters.empty() && rng_.percent(40)) return rng_.pick(counters);
+    return std::to_string(rng_.below(length));
+}
+
+// A pointer walk: a local pointer set into an array (of scalars, a row of a 2-D array, an array
+// member, an array of structures or unions), a few steps that store, update and move through it,
+// kept within the array (or one past its end), then the difference of the pointer and an element's
+// address stored.
+void Generator::walk(unsigned depth) {
+    struct Walkable {
+        std::string base;  // the array: the name of its first element's address
+        Ty type = U8;
+        unsigned length = 0;
+        int structType = -1;  // an array of structures or unions
+    };
+    std::vector<Walkable> arrays;
+    for (const Variable* v : visible(true)) {
+        switch (v->kind) {
+        case Variable::Array:
+            arrays.push_back({v->name, v->type, v->length});
+            break;
+        case Variable::Array2D:
+            arrays.push_back({v->name + "[" + stableIndex(v->rows) + "]", v->type, v->length});
+            break;
+        case Variable::StructArray:
+            arrays.push_back({v->name, v->type, v->length, v->structType});
+            [[fallthrough]];
+        case Variable::Struct: {
+            const std::string base =
+                v->kind == Variable::StructArray ? v->name + "[" + stableIndex(v->length) + "]" : v->name;
+            for (const Member& m : structs_[v->structType].members)
+                if (m.length != 0) arrays.push_back({base + "." + m.name, m.type, m.length});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (arrays.empty()) {
+        compoundAssignment(depth);
+        return;
+    }
+    const Walkable a = rng_.pick(arrays);
+    const std::string w = "w" + std::to_string(pointerCount_++);
+    const StructType* s = a.structType >= 0 ? &structs_[a.structType] : nullptr;
+    pointerDeclarations_.push_back((s ? std::string(s->keyword()) + " " + s->name : spell(a.type)) + " *" + w);
+    unsigned at = rng_.below(a.length);
+    const std::string first = at == 0 && rng_.percent(50) ? a.base
+                              : rng_.percent(50)          ? a.base + " + " + std::to_string(at)
+                                                          : "&" + a.base + "[" + std::to_string(at) + "]";
+    line(w + " = " + first + ";");
+    static const char* const kOps[] = {" += ", " -= ", " *= ", " &= ", " |= ", " ^= "};
+    // An update of the value at `target` of type t (a bit field's when bits is not 0).
+    auto update = [&](const std::string& target, Ty t) {
+        const unsigned r = rng_.below(10);
+        if (r < 6)
+            line(target + kOps[r] + convertedTo(t, 1) + ";");
+        else if (r < 7)
+            line(target + (rng_.percent(50) ? " /= " : " %= ") + divisor(t, 1).text + ";");
+        else if (r < 8 && !isSigned(t))
+            line(target + (rng_.percent(50) ? " <<= " : " >>= ") + shiftCount(t, 1).text + ";");
+        else
+            line(rng_.percent(50) ? "(" + target + ")--;" : "(" + target + ")++;");
+    };
+    const unsigned steps = 1 + rng_.below(4);
+    for (unsigned k = 0; k < steps; ++k) {
+        const unsigned r = rng_.below(10);
+        if (at < a.length && r < 7) {
+            if (s != nullptr) {
+                const Member& m = s->members[rng_.below(static_cast<unsigned>(s->members.size()))];
+                std::string target = w + "->" + m.name;
+                if (m.length != 0) target += "[" + std::to_string(rng_.below(m.length)) + "]";
+                if (r < 2)
+                    line(target + " = " + storedInto({target, m.type, false, m.bits}, convertedTo(m.type, 1)) + ";");
+                else if (m.bits == 1)
+                    line("(" + target + ")++;");
+                else
+                    update(target, m.type);
+                if (r < 4 && rng_.percent(50)) {
+                    line(w + "++;");
+                    ++at;
+                }
+            } else if (r < 3) {
+                line("*" + w + "++ = " + convertedTo(a.type, 1) + ";");
+                ++at;
+            } else if (r < 4) {
+                const Place p = place(true, 1);
+                line(p.text + " = " +
+                     storedInto(p, (bytesOf(p.type) < bytesOf(a.type) ? "(" + spell(p.type) + ")" : "") + "*" + w) +
+                     ";");
+            } else {
+                update("*" + w, a.type);
+            }
+        } else if (r < 9 && at < a.length) {
+            line(w + "++;");
+            ++at;
+        } else if (at > 0) {
+            line(w + "--;");
+            --at;
+        }
+    }
+    // The difference in elements, from 0 up to the whole length either way.
+    const unsigned to = rng_.below(a.length + 1);
+    const std::string other = to == 0 && rng_.percent(50) ? a.base
+                              : to == a.length            ? "(" + a.base + " + " + std::to_string(to) + ")"
+                                                          : "&" + a.base + "[" + std::to_string(to) + "]";
+    const Place p = place(true, 1);
+    const Expr difference{"(" + spell(S16) + ")(" + w + " - " + other + ")", S16, true, false, false};
+    line(p.text + " = " + storedInto(p, castTo(p.type, difference).text) + ";");
+}
+
+// goto forward over a block when a condition holds, or backward: a loop made of a label, a counter
+// and a conditional goto.
+void Generator::gotoStatement(unsigned depth) {
+    const std::string label = "lab" + std::to_string(labelCount_++);
+    if (rng_.percent(50) || depth >= 3 || loopDepth_ + 1 > kMaxLoopDepth) {
+        line("if (" + compare(1).text + ") goto " + label + ";");
+        block(depth + 1, 1 + rng_.below(2));
+        line(label + ": ;");
+        return;
+    }
+    const std::string counter = "i" + std::to_string(counterCount_++);
+    const unsigned bound = 1 + rng_.below(3);
+    ++loopDepth_;
+    deepest_ = std::max(deepest_, loopDepth_);
+    line(counter + " = 0;");
+    line(label + ":");
+    loopCounters_.push_back({counter, bound});
+    block(depth + 1, 1 + rng_.below(2));
+    loopCounters_.pop_back();
+    line(counter + "++;");
+    line("if (" + counter + " < " + std::to_string(bound) + ") goto " + label + ";");
+    --loopDepth_;
+}
+
 void Generator::switchStatement(unsigned depth) {
     Expr e = exactExpr(1);
     const bool whole32 = bytesOf(e.type) == 4 && shapes_.wide && rng_.percent(70);
@@ -662,6 +932,13 @@ void Generator::switchStatement(unsigned depth) {
 }
 
 void Generator::statement(unsigned depth) {
+    if (rich() && rng_.percent(target_.smallRam ? 8 : 14)) {
+        if (rng_.percent(65))
+            walk(depth);
+        else
+            gotoStatement(depth);
+        return;
+    }
     const unsigned r = rng_.below(100);
     if (r < 30)
         assignment(depth);
@@ -701,11 +978,149 @@ void Generator::declareTypes() {
         // Large structures (up to 14 members): an array of them passes 127 and 255 bytes of offset.
         const bool large = shapes_.wide && target_.largeArrays && rng_.percent(35);
         const unsigned members = large ? 6 + rng_.below(9) : 1 + rng_.below(4);
-        for (unsigned m = 0; m < members; ++m) s.members.push_back({"m" + std::to_string(m), anyType()});
+        for (unsigned m = 0; m < members; ++m) {
+            s.members.push_back({"m" + std::to_string(m), anyType()});
+            // An array member of 2 to 4 elements.
+            if (rich() && rng_.percent(20)) s.members.back().length = 2 + rng_.below(3);
+        }
         structs_.push_back(s);
         out_ << "struct " << s.name << " {";
-        for (const auto& [name, type] : s.members) out_ << " " << spell(type) << " " << name << ";";
+        for (const Member& m : s.members)
+            out_ << " " << spell(m.type) << " " << m.name << (m.length ? "[" + std::to_string(m.length) + "]" : "")
+                 << ";";
         out_ << " };\n";
+    }
+    if (rich()) declareRichTypes();
+}
+
+// A structure of bit fields of 1 to 8 bits, and a union of a value with its byte (and word) views.
+void Generator::declareRichTypes() {
+    if (rng_.percent(75)) {
+        StructType s;
+        s.name = "sb" + std::to_string(structs_.size());
+        // A field lies within one byte (the dialect lays no field across two).
+        const unsigned fields = 2 + rng_.below(target_.smallRam ? 2 : 4);
+        for (unsigned m = 0, used = 0; m < fields; ++m) {
+            const unsigned bits = 1 + rng_.below(8 - used % 8);
+            s.members.push_back({"f" + std::to_string(m), U8, 0, bits});
+            used += bits;
+        }
+        structs_.push_back(s);
+        out_ << "struct " << s.name << " {";
+        for (const Member& m : s.members) out_ << " " << spell(U8) << " " << m.name << ":" << m.bits << ";";
+        out_ << " };\n";
+    }
+    if (rng_.percent(60)) {
+        StructType s;
+        s.name = "su" + std::to_string(structs_.size());
+        s.isUnion = true;
+        const Ty whole =
+            target_.smallRam || rng_.percent(50) ? (rng_.percent(50) ? U16 : S16) : (rng_.percent(50) ? U32 : S32);
+        s.members.push_back({"v", whole});
+        s.members.push_back({"b", rng_.percent(70) ? U8 : S8, bytesOf(whole)});
+        if (bytesOf(whole) == 4 && rng_.percent(60)) s.members.push_back({"h", rng_.percent(70) ? U16 : S16, 2});
+        structs_.push_back(s);
+        out_ << "union " << s.name << " {";
+        for (const Member& m : s.members)
+            out_ << " " << spell(m.type) << " " << m.name << (m.length ? "[" + std::to_string(m.length) + "]" : "")
+                 << ";";
+        out_ << " };\n";
+    }
+}
+
+// A structure's initial values, members in order (an array member's in braces, a bit field's within
+// its width); a union has none (the dialect initialises no union: main sets it first).
+std::string Generator::initializerOf(const StructType& s) {
+    std::string text = "{";
+    for (size_t m = 0; m < s.members.size(); ++m) {
+        const Member& member = s.members[m];
+        text += m ? ", " : "";
+        if (member.bits != 0)
+            text += std::to_string(valueOf(U8) & ((1 << member.bits) - 1));
+        else if (member.length != 0)
+            text += arrayInitializer(member.type, member.length);
+        else
+            text += initialValue(member.type);
+    }
+    return text + "}";
+}
+
+std::string Generator::arrayInitializer(Ty t, unsigned length) {
+    std::string text = "{";
+    for (unsigned k = 0; k < length; ++k) text += (k ? ", " : "") + initialValue(t);
+    return text + "}";
+}
+
+// Globals of the rich shapes: arrays of structures of bit fields with a pointer into them, unions,
+// const tables of one and two dimensions, a 2-D array.
+void Generator::declareRichGlobals() {
+    for (size_t t = 0; t < structs_.size(); ++t) {
+        const StructType& s = structs_[t];
+        if (!(s.hasFields() || s.isUnion) || !rng_.percent(85)) continue;
+        Variable v;
+        v.structType = static_cast<int>(t);
+        v.name = std::string(s.isUnion ? "vu" : "vb") + std::to_string(globals_.size());
+        v.kind = rng_.percent(70) ? Variable::StructArray : Variable::Struct;
+        v.length = v.kind != Variable::StructArray ? 1 : target_.largeArrays ? 2u << rng_.below(2) : 2;
+        ramBytes_ += v.length * s.bytes();
+        out_ << s.keyword() << " " << s.name << " " << v.name;
+        if (v.kind == Variable::StructArray) out_ << "[" << v.length << "]";
+        if (!s.isUnion) {
+            out_ << " = ";
+            if (v.kind == Variable::StructArray) {
+                out_ << "{";
+                for (unsigned k = 0; k < v.length; ++k) out_ << (k ? ", " : "") << initializerOf(s);
+                out_ << "}";
+            } else {
+                out_ << initializerOf(s);
+            }
+        }
+        out_ << ";\n";
+        globals_.push_back(v);
+        if (s.hasFields() && rng_.percent(80)) {
+            // Fields through a pointer.
+            Variable p;
+            p.kind = Variable::StructPointer;
+            p.structType = v.structType;
+            p.name = "q" + std::to_string(globals_.size());
+            out_ << s.keyword() << " " << s.name << " *" << p.name << " = &" << v.name
+                 << (v.kind == Variable::StructArray ? "[" + std::to_string(rng_.below(v.length)) + "]" : "") << ";\n";
+            globals_.push_back(p);
+        }
+    }
+    const unsigned tables = rng_.below(target_.smallRam ? 2 : 3);
+    for (unsigned i = 0; i < tables; ++i) {
+        Variable v;
+        v.type = anyType();
+        v.name = "ct" + std::to_string(globals_.size());
+        out_ << "const " << spell(v.type) << " " << v.name;
+        if (rng_.percent(50)) {
+            v.kind = Variable::ConstTable;
+            v.length = 2u << rng_.below(3);
+            out_ << "[" << v.length << "] = " << arrayInitializer(v.type, v.length);
+        } else {
+            v.kind = Variable::ConstTable2D;
+            v.rows = 2u << rng_.below(2);
+            v.length = 2u << rng_.below(2);
+            out_ << "[" << v.rows << "][" << v.length << "] = {";
+            for (unsigned r = 0; r < v.rows; ++r) out_ << (r ? ", " : "") << arrayInitializer(v.type, v.length);
+            out_ << "}";
+        }
+        out_ << ";\n";
+        globals_.push_back(v);
+    }
+    if (rng_.percent(50)) {
+        Variable v;
+        v.kind = Variable::Array2D;
+        v.type = anyType();
+        v.name = "ar" + std::to_string(globals_.size());
+        v.rows = target_.largeArrays ? 2u << rng_.below(2) : 2;
+        v.length = target_.smallRam ? 2 : 2u << rng_.below(2);
+        ramBytes_ += v.rows * v.length * bytesOf(v.type);
+        out_ << spell(v.type) << " " << v.name << "[" << v.rows << "][" << v.length << "] = {";
+        for (unsigned r = 0; r < v.rows; ++r) out_ << (r ? ", " : "") << arrayInitializer(v.type, v.length);
+        out_ << "};\n";
+        globals_.push_back(v);
     }
 }
 
@@ -748,14 +1163,12 @@ void Generator::declareGlobals() {
                 v.length = length;
             }
             ramBytes_ += v.length * s.bytes();
-            auto one = [&] {
-                std::string text = "{";
-                for (size_t m = 0; m < s.members.size(); ++m)
-                    text += (m ? ", " : "") + initialValue(s.members[m].second);
-                return text + "}";
-            };
-            out_ << "struct " << s.name << " " << v.name;
-            if (array) {
+            auto one = [&] { return initializerOf(s); };
+            out_ << s.keyword() << " " << s.name << " " << v.name;
+            if (s.isUnion) {
+                if (array) out_ << "[" << v.length << "]";
+                out_ << ";\n";
+            } else if (array) {
                 out_ << "[" << v.length << "] = {";
                 for (unsigned k = 0; k < v.length; ++k) out_ << (k ? ", " : "") << one();
                 out_ << "};\n";
@@ -769,11 +1182,15 @@ void Generator::declareGlobals() {
         }
         globals_.push_back(v);
     }
+    if (rich()) declareRichGlobals();
     // Pointers to some of the scalars and structures, declared after what they point at.
     const size_t scalars = globals_.size();
     for (size_t i = 0; i < scalars; ++i) {
         const Variable target = globals_[i];
         if (!rng_.percent(target_.smallRam ? 15 : 30)) continue;
+        if (target.kind != Variable::Scalar && target.kind != Variable::Array && target.kind != Variable::Struct &&
+            target.kind != Variable::StructArray)
+            continue;
         Variable p;
         p.name = "p" + std::to_string(i);
         p.type = target.type;
@@ -784,7 +1201,8 @@ void Generator::declareGlobals() {
         } else {
             p.kind = Variable::StructPointer;
             p.structType = target.structType;
-            out_ << "struct " << structs_[p.structType].name << " *" << p.name << " = &" << target.name
+            out_ << structs_[p.structType].keyword() << " " << structs_[p.structType].name << " *" << p.name << " = &"
+                 << target.name
                  << (target.kind == Variable::StructArray ? "[" + std::to_string(rng_.below(target.length)) + "]" : "")
                  << ";\n";
         }
@@ -804,6 +1222,35 @@ std::string Generator::declareLocals(const std::string& prefix) {
         line(spell(v.type) + " " + v.name + " = " + initialValue(v.type) + ";");
         locals_.push_back(v);
     }
+    // A local 2-D array, a local structure.
+    if (rich() && !target_.smallRam && rng_.percent(30)) {
+        Variable v;
+        v.kind = Variable::Array2D;
+        // Where an array lies within one bank, with the function's other locals: 2 by 2 of 8 or 16 bits.
+        v.type = target_.largeArrays ? anyType() : static_cast<Ty>(rng_.below(4));
+        v.name = prefix + "x";
+        v.rows = 2;
+        v.length = target_.largeArrays ? 2u << rng_.below(2) : 2;
+        std::string rows;
+        for (unsigned r = 0; r < v.rows; ++r) rows += (r ? ", " : "") + arrayInitializer(v.type, v.length);
+        line(spell(v.type) + " " + v.name + "[" + std::to_string(v.rows) + "][" + std::to_string(v.length) + "] = {" +
+             rows + "};");
+        locals_.push_back(v);
+    }
+    std::vector<int> initialised;
+    for (size_t t = 0; t < structs_.size(); ++t)
+        if (!structs_[t].isUnion && structs_[t].bytes() <= (target_.smallRam ? 4u : target_.largeArrays ? 24u : 8u))
+            initialised.push_back(static_cast<int>(t));
+    if (rich() && !target_.smallRam && !initialised.empty() && rng_.percent(30)) {
+        Variable v;
+        v.kind = Variable::Struct;
+        v.structType = rng_.pick(initialised);
+        v.name = prefix + "s";
+        v.length = 1;
+        const StructType& s = structs_[v.structType];
+        line(std::string(s.keyword()) + " " + s.name + " " + v.name + " = " + initializerOf(s) + ";");
+        locals_.push_back(v);
+    }
     const std::string declarations = out_.str();
     out_.str("");
     return declarations;
@@ -816,6 +1263,7 @@ void Generator::defineFunction(size_t index) {
     locals_.clear();
     counterCount_ = 0;
     deepest_ = 0;
+    pointerDeclarations_.clear();
 
     std::ostringstream header;
     header << (f.hasResult ? spell(f.result) : std::string("void")) << " " << f.name << "(";
@@ -832,7 +1280,8 @@ void Generator::defineFunction(size_t index) {
     saved.swap(out_);
     indent_ = 1;
     const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
-    block(0, 2 + rng_.below(target_.smallRam ? 3 : 5));
+    // A small part's rich programs keep to fewer statements: their walks and tables take room.
+    block(0, rich() && target_.smallRam ? 1 + rng_.below(3) : 2 + rng_.below(target_.smallRam ? 3 : 5));
     if (f.hasResult) line("return " + convertedTo(f.result, 0) + ";");
     const std::string body = out_.str();
     out_.swap(saved);
@@ -840,14 +1289,16 @@ void Generator::defineFunction(size_t index) {
 
     out_ << header.str() << "\n{\n";
     for (unsigned i = 0; i < counterCount_; ++i) out_ << "   u8 i" << i << ";\n";
+    for (const std::string& pointer : pointerDeclarations_) out_ << "   " << pointer << ";\n";
     out_ << declarations << body << "}\n\n";
     current_ = nullptr;
 }
 
 // NAME+OFFSET:BYTES and the C value of every global the checksum folds in, as the dialect lays out
-// structures (members in order, no padding).
-std::vector<std::pair<std::string, std::string>> Generator::checkedValues() const {
-    std::vector<std::pair<std::string, std::string>> values;
+// structures (members in order, no padding; a union's first member is the whole of it). A bit field
+// is folded into the checksum only: where NAME is empty.
+std::vector<Generator::Checked> Generator::checkedValues() const {
+    std::vector<Checked> values;
     auto add = [&](const std::string& name, unsigned offset, Ty t, const std::string& value) {
         std::string where = name;
         if (offset) where += "+" + std::to_string(offset);
@@ -863,15 +1314,29 @@ std::vector<std::pair<std::string, std::string>> Generator::checkedValues() cons
             for (unsigned k = 0; k < v.length; ++k)
                 add(v.name, k * bytesOf(v.type), v.type, v.name + "[" + std::to_string(k) + "]");
             break;
+        case Variable::Array2D:
+            for (unsigned r = 0; r < v.rows; ++r)
+                for (unsigned k = 0; k < v.length; ++k)
+                    add(v.name, (r * v.length + k) * bytesOf(v.type), v.type,
+                        v.name + "[" + std::to_string(r) + "][" + std::to_string(k) + "]");
+            break;
         case Variable::Struct:
         case Variable::StructArray: {
             const StructType& s = structs_[v.structType];
             for (unsigned k = 0; k < v.length; ++k) {
                 unsigned offset = k * s.bytes();
-                for (const auto& [member, type] : s.members) {
-                    const std::string element = v.kind == Variable::StructArray ? "[" + std::to_string(k) + "]" : "";
-                    add(v.name, offset, type, v.name + element + "." + member);
-                    offset += bytesOf(type);
+                const std::string element = v.kind == Variable::StructArray ? "[" + std::to_string(k) + "]" : "";
+                for (const Member& m : s.members) {
+                    const std::string value = v.name + element + "." + m.name;
+                    if (m.bits != 0) {
+                        values.push_back({"", value});
+                        continue;
+                    }
+                    for (unsigned e = 0; e < std::max(m.length, 1u); ++e)
+                        add(v.name, offset + e * bytesOf(m.type), m.type,
+                            m.length ? value + "[" + std::to_string(e) + "]" : value);
+                    if (s.isUnion) break;
+                    offset += m.bytes();
                 }
             }
             break;
@@ -883,23 +1348,52 @@ std::vector<std::pair<std::string, std::string>> Generator::checkedValues() cons
     return values;
 }
 
+// Each union's whole value, set before anything reads it.
+void Generator::initializeUnions() {
+    for (const Variable& v : globals_) {
+        if ((v.kind != Variable::Struct && v.kind != Variable::StructArray) || !structs_[v.structType].isUnion)
+            continue;
+        const Member& whole = structs_[v.structType].members[0];
+        for (unsigned k = 0; k < v.length; ++k) {
+            const std::string element = v.kind == Variable::StructArray ? "[" + std::to_string(k) + "]" : "";
+            line(v.name + element + "." + whole.name + " = " + initialValue(whole.type) + ";");
+        }
+    }
+}
+
 void Generator::defineMain() {
     currentIndex_ = functions_.size();
     locals_.clear();
     counterCount_ = 0;
+    pointerDeclarations_.clear();
     std::ostringstream saved;
     saved.swap(out_);
     indent_ = 1;
     const std::string declarations = declareLocals("m");
-    block(0, target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8));
-    const std::vector<std::pair<std::string, std::string>> values = checkedValues();
-    for (const auto& [where, value] : values) line("mix(" + value + ");");
+    initializeUnions();
+    // A rich program's main on a word core (with its 32-bit operations) keeps within a page.
+    const unsigned statements = !rich()                ? (target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8))
+                                : target_.smallRam     ? 2 + rng_.below(4)
+                                : !target_.largeArrays ? 4 + rng_.below(5)
+                                                       : 6 + rng_.below(8);
+    block(0, statements);
+    const std::vector<Checked> values = checkedValues();
+    // With the rich shapes the checksum is folded in a function of its own: main stays within a
+    // page of the word cores.
+    std::string mixes;
+    for (const Checked& c : values) mixes += "   mix(" + c.value + ");\n";
+    if (rich())
+        line("mix_all();");
+    else
+        out_ << mixes;
     line("done = 0xA5;");
     const std::string body = out_.str();
     out_.swap(saved);
 
+    if (rich()) out_ << "void mix_all(void)\n{\n" << mixes << "}\n\n";
     out_ << "void main()\n{\n";
     for (unsigned i = 0; i < counterCount_; ++i) out_ << "   u8 i" << i << ";\n";
+    for (const std::string& pointer : pointerDeclarations_) out_ << "   " << pointer << ";\n";
     out_ << declarations << body;
     out_ << "#ifdef " << target_.compilerMacro << "\n   while (1) ;\n#else\n";
     auto print = [&](const std::string& where, const std::string& value, unsigned bytes) {
@@ -909,6 +1403,7 @@ void Generator::defineMain() {
         out_ << "   printf(\"// expect " << where << " %lu\\n\", " << mask << "(" << value << "));\n";
     };
     for (const auto& [where, value] : values) {
+        if (where.empty()) continue;
         const size_t colon = where.find(':');
         print(where, value,
               colon == std::string::npos ? 1 : static_cast<unsigned>(std::stoul(where.substr(colon + 1))));
@@ -938,7 +1433,9 @@ std::string Generator::program() {
         f.hasResult = rng_.percent(70);
         f.result = anyType();
         f.pure = f.hasResult && rng_.percent(50);
-        const unsigned params = rng_.below(target_.smallRam ? 3 : 4);
+        // Up to 8 parameters in the rich shapes (5 where arrays are kept small, 2 on a small part).
+        const unsigned params = !rich() || target_.smallRam ? rng_.below(target_.smallRam ? 3 : 4)
+                                                            : rng_.below(target_.largeArrays ? 9 : 6);
         for (unsigned k = 0; k < params; ++k)
             f.params.push_back({"f" + std::to_string(i) + "_" + std::string(1, static_cast<char>('a' + k)), anyType()});
         if (!f.pure && !f.params.empty() && rng_.percent(30)) {

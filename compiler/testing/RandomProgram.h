@@ -4,7 +4,7 @@
 //
 // A program has globals (scalars of 8, 16 and 32 bits, signed and unsigned, arrays, structures,
 // arrays of structures, pointers to scalars and structures; RandomProgramShapes tells the wide
-// shapes), functions with parameters, locals and results, bounded loops, if/else, switch, calls,
+// and the rich shapes), functions with parameters, locals and results, bounded loops, if/else, switch, calls,
 // compound assignments, shifts with in-range counts and casts. It ends by folding every global
 // into the checksum `crc`, then writes 0xA5 to `done`. Built for the host it prints, instead of
 // looping forever, one line per global in the form of the program corpus' expectations
@@ -60,6 +60,15 @@ struct RandomProgramShapes {
     // around operators and compare operands. Off: the programs of the earlier generator, seed for
     // seed.
     bool wide = true;
+    // Shapes that reach pointers, bit fields and tables: pointer walks over arrays, rows of 2-D
+    // arrays, member arrays and arrays of structures and unions (`*w++ = e`, `w->m op= e`,
+    // `(*w)--`, the pointer difference afterwards); bit fields of 1 to 8 bits read and written
+    // through pointers and at run-time indexes with every compound operator; const tables of one and
+    // two dimensions, signed and unsigned, at run-time indexes; unions with byte views; local 2-D
+    // arrays and structures; goto forward and backward; nested ?:; functions of up to 8 parameters;
+    // signed / and % by negative constants. Off: the programs of the generator before them, seed
+    // for seed.
+    bool rich = true;
 };
 
 // The source of the program of this seed; the same seed gives the same program on every host.

@@ -4,6 +4,7 @@
 #include "CompileRunner.h"
 #include "CorpusProgram.h"
 #include "Gpsim.h"
+#include "GpsimAddwfFault.h"
 #include "HexFile.h"
 #include "RandomProgram.h"
 #include "ToolRun.h"
@@ -28,21 +29,6 @@ std::string firstErrorLine(const std::string& errText) {
     for (std::string line; std::getline(in, line);)
         if (line.find("Error") != std::string::npos) return line;
     return errText.substr(0, 200);
-}
-
-// An ADDWF (either destination, access bank) on an indirect register of FSR0, FSR1 or FSR2 (PLUSWn,
-// PREINCn, POSTDECn, POSTINCn, INDFn): the instruction gpsim 0.31 executes on the byte of the
-// previous indirect access, and with W as destination without stepping the pointer.
-bool hasIndirectAddwf(const zul::testing::HexImage& image) {
-    for (const auto& [address, byte] : image) {
-        if (address % 2 != 0 || address >= 0x200000) continue;
-        const uint16_t word = zul::testing::wordAt(image, address / 2);
-        const uint8_t file = word & 0xFF;
-        const bool indirect =
-            (file >= 0xDB && file <= 0xDF) || (file >= 0xE3 && file <= 0xE7) || (file >= 0xEB && file <= 0xEF);
-        if ((word & 0xFD00) == 0x2400 && indirect) return true;
-    }
-    return false;
 }
 
 LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vector<Expectation>& expectations,
@@ -79,9 +65,10 @@ LevelOutcome runLevel(const TempFolder& folder, unsigned level, const std::vecto
         std::string unmet;
         for (const std::string& line : unmetExpectations(expectations, addresses, run)) unmet += line + "\n";
         if (!unmet.empty()) {
-            if (target.compilerFamily == "+FH" && hasIndirectAddwf(zul::testing::readHex(folder.file("rp.hex"))))
+            if (target.compilerFamily == "+FH" &&
+                zul::testing::hasGpsimAddwfFault(zul::testing::readHex(folder.file("rp.hex"))))
                 return {level, Outcome::SimulatorFault,
-                        "the image has an ADDWF on an indirect register (gpsim's fault):\n" + unmet};
+                        "the image has an ADDWF on an indirect register that gpsim runs wrong:\n" + unmet};
             return {level, Outcome::WrongResult, unmet};
         }
     } catch (const std::exception& e) {

@@ -19,9 +19,9 @@
 
 namespace zul::compiler::test {
 
-// SimulatorFault: a wrong value from a PIC18 image that has an ADDWF on an indirect register, which
-// gpsim 0.31 executes on the byte of the previous indirect access and, with W as destination,
-// without stepping the pointer (README); such a program is reported but is no disagreement.
+// SimulatorFault: a wrong value from a PIC18 image that holds one of the ADDWF forms on an indirect
+// register that gpsim 0.31 runs otherwise than the chip (GpsimAddwfFault.h); such a program is
+// reported but is no disagreement.
 enum class Outcome {
     Agree,
     WrongResult,

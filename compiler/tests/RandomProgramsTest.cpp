@@ -9,16 +9,24 @@
 namespace zul::compiler::test {
 namespace {
 
+// The wide shapes without the rich ones: the programs these seeds had when they were chosen.
+zul::testing::RandomProgramShapes wideShapes() {
+    zul::testing::RandomProgramShapes shapes;
+    shapes.rich = false;
+    return shapes;
+}
+
 zul::testing::RandomProgramShapes plainShapes() {
     zul::testing::RandomProgramShapes shapes;
     shapes.wide = false;
+    shapes.rich = false;
     return shapes;
 }
 
 class RandomPrograms : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(RandomPrograms, AgreeWithTheHost) {
-    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16});
+    const RandomProgramCheck check = checkRandomProgram(GetParam(), {0, 9, 10, 15, 16}, {}, wideShapes());
     EXPECT_TRUE(check.agrees()) << check.report();
 }
 
@@ -48,7 +56,7 @@ class RandomProgramsOnSmallCores : public ::testing::TestWithParam<PartSeed> {};
 
 TEST_P(RandomProgramsOnSmallCores, AgreeWithTheHost) {
     const RandomProgramCheck check =
-        checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part));
+        checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part), wideShapes());
     EXPECT_TRUE(check.agrees()) << GetParam().part << "\n" << check.report();
 }
 
@@ -59,12 +67,30 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomProgramsOnSmallCores,
                              return std::string("p") + info.param.part + "_seed" + std::to_string(info.param.seed);
                          });
 
-// A statement whose expression needs more than the dialect's 32 bytes of temporaries (error 50 at
-// every level) is left out, and the rest of its program is checked.
-TEST(RandomProgramsOverTheTemporaryLimit, RunWithoutTheStatement) {
+// Programs with the rich shapes (pointer walks, bit fields, const tables, unions, goto, nested ?:,
+// many parameters) on each core at levels 0, 9 and 16; the bulk runs are bench/random-programs.sh.
+class RandomRichPrograms : public ::testing::TestWithParam<PartSeed> {};
+
+TEST_P(RandomRichPrograms, AgreeWithTheHost) {
+    const RandomProgramCheck check =
+        checkRandomProgram(GetParam().seed, {0, 9, 16}, randomProgramTargetOf(GetParam().part));
+    EXPECT_TRUE(check.agrees()) << GetParam().part << "\n" << check.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomRichPrograms,
+                         ::testing::Values(PartSeed{"18F452", 2}, PartSeed{"18F452", 3}, PartSeed{"18F452", 6},
+                                           PartSeed{"18F452", 12}, PartSeed{"16F877A", 1}, PartSeed{"16F877A", 7},
+                                           PartSeed{"16F505", 1}, PartSeed{"16F505", 9}),
+                         [](const ::testing::TestParamInfo<PartSeed>& info) {
+                             return std::string("p") + info.param.part + "_seed" + std::to_string(info.param.seed);
+                         });
+
+// A statement whose temporaries were handed more than the dialect's 32 bytes while it was built
+// (error 50 at every level once) runs whole: the temporaries whose values are dead are reused.
+TEST(RandomProgramsOverTheTemporaryLimit, RunWholeOnceDeadTemporariesAreReused) {
     for (const uint64_t seed : {285, 1842}) {
         const RandomProgramCheck check = checkRandomProgram(seed, {0, 10}, {}, plainShapes());
-        EXPECT_EQ(check.overTemporaryLimit.size(), 1u) << seed;
+        EXPECT_TRUE(check.overTemporaryLimit.empty()) << seed;
         EXPECT_TRUE(check.agrees()) << check.report();
     }
 }

@@ -1,16 +1,18 @@
 // random_programs: runs many random programs (RandomProgramCheck) in parallel and saves every one
 // that disagrees with the host, with its seed and outcomes, as DIR/seed-N.c (a program that meets
-// only gpsim's known ADDWF fault is saved and listed too, but does not count as disagreeing).
+// only gpsim's known ADDWF fault, GpsimAddwfFault.h, is saved and listed too, but does not count as
+// disagreeing).
 //
 //   random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR] [--part 16F877A|16F877A*=16|16F628A|12F509|16F505]
-//                   [--shapes optimizer|plain]
+//                   [--shapes optimizer|plain|wide]
 //   random_programs --check FILE [--levels 0,9,10] [--part 16F877A]
 //
 // --part 16F877A builds the programs with the 14-bit compiler for a 16F877A (16F877A*=16 the same
 // with 2-byte pointers, 16F628A for a 16F628A), --part 12F509 with the 12-bit compiler for a 12F509 (programs sized to its RAM),
 // --part 16F505 for a 16F505 (default: PIC18F452). --shapes optimizer adds the shapes the size
-// optimizer works on; --shapes plain leaves out the wide shapes (RandomProgramShapes::wide), giving
-// the programs of the earlier generator seed for seed.
+// optimizer works on; --shapes wide leaves out the rich shapes (RandomProgramShapes::rich: pointer
+// walks, bit fields, const tables, unions, goto ...), --shapes plain the wide ones too, each giving
+// the programs of an earlier generator seed for seed.
 // Prints one line per disagreeing seed, the seeds whose program ran with a statement left out
 // over the 32-byte temporary limit, and a table of outcomes per level; exits 1 when any seed
 // disagrees. --check runs one program of the generator's form (a saved one, cut down by hand) and
@@ -58,7 +60,9 @@ int main(int argc, char** argv) {
         else if (option == "--shapes" && value == "optimizer")
             shapes.optimizer = true;
         else if (option == "--shapes" && value == "plain")
-            shapes.wide = false;
+            shapes.wide = shapes.rich = false;
+        else if (option == "--shapes" && value == "wide")
+            shapes.rich = false;
         else if (option == "--levels") {
             levels.clear();
             std::istringstream words(value);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -378,9 +379,10 @@ TEST_F(DevforgeWindowsTest, MemoryDeviceShowsAndSavesAMemoryChip) {
     EXPECT_EQ(saved.get(device_field::osccal_location), 0);
 }
 
-// Every window of devforge fits a 1366 x 768 screen: what does not fit scrolls, and the buttons stay
-// in view. The Edit Device dialog is grabbed at the size it takes there.
-TEST_F(DevforgeWindowsTest, EveryWindowFitsASmallScreenAndTheEditDeviceDialogScrolls) {
+// Every window of devforge fits a 1366 x 768 screen, the Edit Device dialog with all of its record in
+// view (its tables scroll inside themselves); on a smaller screen what does not fit scrolls, and the
+// buttons stay in view. The Edit Device dialog is grabbed at the size it takes there.
+TEST_F(DevforgeWindowsTest, EveryWindowFitsASmallScreenAndTheEditDeviceDialogShowsTheWholeRecord) {
     DevforgeWindows& w = make();
     ASSERT_TRUE(w.icdInformation().Open("@ICDF"));
     for (QWidget* window : std::initializer_list<QWidget*>{&w.main(), &w.editDevice(), &w.icdInformation(),
@@ -407,6 +409,14 @@ TEST_F(DevforgeWindowsTest, EveryWindowFitsASmallScreenAndTheEditDeviceDialogScr
         QTest::qWait(20);
         EXPECT_LE(dialog.width(), 1366 - 16) << part;
         EXPECT_LE(dialog.height(), 768 - 40) << part;
+        auto* area = dialog.findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << part;
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << part;
+        QTableWidget* table = std::string(part) == "PIC18F452" ? dialog.bankTable() : dialog.ramTable();
+        const QRect shown(table->mapTo(&dialog, QPoint(0, 0)), table->size());
+        EXPECT_TRUE(dialog.rect().contains(shown)) << part;
+        EXPECT_GE(table->viewport()->width(), table->horizontalHeader()->length()) << part;
         for (QPushButton* button : {dialog.saveButton(), dialog.saveAsButton(), dialog.quitButton()}) {
             const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
             EXPECT_TRUE(dialog.rect().contains(at)) << part << " " << button->text().toStdString();
@@ -492,7 +502,8 @@ TEST_F(DevforgeWindowsTest, SaveAsWritesTheRecordIntoACopyAndLeavesTheOpenedFile
     ASSERT_TRUE(saved.FindDeviceRecord("PIC16F877A", record));
     EXPECT_EQ(record.maxCodeSize(), 4096u);
     EXPECT_EQ(dialog.deviceFile(), copy);
-    EXPECT_TRUE(w.main().windowTitle().contains(QString::fromStdString(copy)));
+    // The title ends with the program's name, which the desktop therefore does not add a second time.
+    EXPECT_EQ(w.main().windowTitle(), QString::fromStdString(copy) + QStringLiteral(" - Device Table Editor"));
 
     // From then on the windows edit the copy: a delete frees the record there, not in the first file.
     presenter.answers = {MessageAnswer::Yes};

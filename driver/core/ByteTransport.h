@@ -51,6 +51,11 @@ public:
     virtual Bytes ReadBytes(size_t n) = 0;
     // The n-th buffered byte (1-based) without taking it; 0 when fewer than n are buffered.
     virtual uint8_t PeekByte(size_t n) = 0;
+    // Blocks, without using the processor meanwhile, until count bytes are there (buffered or waiting
+    // in the device), the device hangs up, or timeoutMs have passed; it may end sooner, and the caller
+    // looks again. False, at once, from a back end that cannot wait (the waiting loops then pass the
+    // time themselves).
+    virtual bool WaitForData(size_t /*count*/, uint32_t /*timeoutMs*/) { return false; }
 
     // --- writing and purging ---
     virtual void WriteBytes(const Bytes& bytes) = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace zul::drv {
 
@@ -96,6 +97,31 @@ void TVirtualChip::LoadFile(IFileLoader* loader, std::string& message) {
         return;
     }
     loader->Load(*this, message);
+}
+
+// --- files ---
+
+std::string TVirtualChip::CheckFileBlock(const memdata& block) const {
+    const std::vector<FileSpace> spaces = FileSpaces();
+    if (spaces.empty() || block.Kind != 0 || block.Data.empty()) return {};
+    const int64_t first = static_cast<uint32_t>(block.Address);
+    const int64_t end = first + static_cast<int64_t>(block.Data.size());
+    int64_t outside = first;
+    for (const FileSpace& space : spaces) {
+        if (first < space.first || first >= space.end) continue;
+        if (end <= space.end) return {};
+        outside = space.end;
+    }
+    auto hex = [](int64_t v) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%04llX", static_cast<unsigned long long>(v));
+        return std::string(t);
+    };
+    std::string text = "address " + hex(outside) + " lies outside the " + PartName() + " (";
+    for (size_t i = 0; i < spaces.size(); ++i)
+        text +=
+            (i ? ", " : "") + std::string(spaces[i].name) + " " + hex(spaces[i].first) + "-" + hex(spaces[i].end - 1);
+    return text + ")";
 }
 
 // --- TFPIC: images ---
@@ -208,6 +234,7 @@ int TFPIC::SetDataPatch(int32_t address, const Bytes& bytes) {
 // --- TFPIC: loops ---
 
 bool TFPIC::LoadHexFile(const std::string& fileName, std::string& information, std::string& message) {
+    if (!CheckHexFile(fileName, message)) return false;
     THEXLoader loader;
     if (!loader.Open(fileName)) {
         message = "Could not open file: " + fileName;
@@ -216,7 +243,14 @@ bool TFPIC::LoadHexFile(const std::string& fileName, std::string& information, s
     ClearImage();
     try {
         memdata block;
-        while (loader.NextBlock(block) && !block.Data.empty()) StoreBlock(block, nullptr);
+        while (loader.NextBlock(block) && block.Kind != 1) {
+            if (block.Data.empty()) continue;
+            if (std::string wrong = CheckFileBlock(block); !wrong.empty()) {
+                message = FilePlace(fileName, loader.Line()) + wrong;
+                return false;
+            }
+            StoreBlock(block, nullptr);
+        }
     } catch (const std::exception&) {
         message = "Bad file format or checksum";
         return false;
@@ -412,7 +446,16 @@ void TFPIC::ReadAll(const Progress& progress, bool cancelAllowed, bool includeDa
     int64_t n = HasPartRecord() ? DeviceToHexAddress(static_cast<int32_t>(record_.maxCodeSize())) : 0;
     if (record_.isPic18()) n *= 2;
     const int64_t eeprom = includeData ? 16 * static_cast<int64_t>(record_.get(device_field::data_eeprom)) : 0;
-    const int64_t total = n + eeprom;
+    // The ID locations go with the rest of a part read back into a file, so that programming the file
+    // again gives the part its IDs too.
+    std::optional<FileSpace> ids;
+    if (includeData)
+        for (const FileSpace& space : FileSpaces())
+            if (std::string(space.name) == "ID locations") ids = space;
+    const int64_t total = n + eeprom + (ids ? ids->end - ids->first : 0);
+    // Program memory is read a whole packet at a time (one frame of the unit's largest size carries the
+    // most data per acknowledge) and kept in blocks of 16 bytes, the records of the file.
+    const int packet = n > 0 ? std::max(16, WriteBlockSize()) : 16;
     int64_t done = 0;
     const std::string text = "Read Data: " + Label;
     auto report = [&] {
@@ -427,13 +470,21 @@ void TFPIC::ReadAll(const Progress& progress, bool cancelAllowed, bool includeDa
     BeginProgramRead(e);
     for (int64_t remaining = n; remaining > 0;) {
         report();
-        const int chunk = static_cast<int>(std::min<int64_t>(16, remaining));
+        const int chunk = static_cast<int>(std::min<int64_t>(packet, remaining));
         StoredMem block;
         ReadProgramBlock(HexToDeviceAddress(e), chunk, block);
-        StoreBlock(memdata{mcp ? e - 32 : e, block.Data, 0}, nullptr);
+        for (size_t at = 0; at < block.Data.size(); at += 16)
+            StoreBlock(memdata{(mcp ? e - 32 : e) + static_cast<int32_t>(at), block.Data.substr(at, 16), 0}, nullptr);
         e += chunk;
         done += chunk;
         remaining -= chunk;
+    }
+    if (ids) {
+        StoredMem block;
+        ReadProgramBlock(HexToDeviceAddress(static_cast<int32_t>(ids->first)), static_cast<int>(ids->end - ids->first),
+                         block);
+        StoreBlock(memdata{static_cast<int32_t>(ids->first), block.Data, 0}, nullptr);
+        done += ids->end - ids->first;
     }
     ReadConfigBits();
     EndProgramRead();
@@ -464,6 +515,16 @@ bool TFPIC::SaveHexFile(const std::string& fileName) {
     }
     if (!ConfigImage.Data.empty()) writer.Add(memdata{DeviceToHexAddress(ConfigImage.Address), ConfigImage.Data, 0});
     return writer.Save(fileName, ";" + PartName(), PartName().starts_with("PIC18"));
+}
+
+Bytes TFPIC::PartConfig() {
+    const StoredMem image = ConfigImage;
+    const bool translated = ConfigAddressTranslated;
+    ReadConfigBits();
+    const Bytes part = ConfigImage.Data;
+    ConfigImage = image;
+    ConfigAddressTranslated = translated;
+    return part;
 }
 
 void TFPIC::SaveCalibrationWord() {
@@ -577,13 +638,24 @@ void TFPIC16::EnterProgramMode() {
 
 bool TFPIC16::IsDebugEnabled() { return ConfigImage.Data.size() > 1 && (at(ConfigImage.Data, 1) & 0x08) == 0; }
 
-void TFPIC16::DisableDebug() {
-    if (ConfigImage.Data.size() < 2) return;
+namespace {
+bool HasDebugKeyword(const DEVICE_RECORD& record) {
     for (int i = 1; i <= 50; ++i)
-        if (record_.keywordSlot(i).mask == 0x0800) {
-            ConfigImage.Data[1] = static_cast<char>(at(ConfigImage.Data, 1) | 0x08);
-            return;
-        }
+        if (record.keywordSlot(i).mask == 0x0800) return true;
+    return false;
+}
+}  // namespace
+
+void TFPIC16::DisableDebug() {
+    if (ConfigImage.Data.size() < 2 || !HasDebugKeyword(record_)) return;
+    ConfigImage.Data[1] = static_cast<char>(at(ConfigImage.Data, 1) | 0x08);
+}
+
+void TFPIC16::IgnoreDebugBit() {
+    if (ConfigImage.Data.size() < 2 || !HasDebugKeyword(record_)) return;
+    const Bytes part = PartConfig();
+    if (part.size() < 2) return;
+    ConfigImage.Data[1] = static_cast<char>((at(ConfigImage.Data, 1) & ~0x08) | (at(part, 1) & 0x08));
 }
 
 void TFPIC16::BeginConfigWrite() {
@@ -604,7 +676,7 @@ void TFPIC16::EraseBeforeWrite() {
 
 bool TFPIC16::StoreBlock(const memdata& block, IFileLoader*) {
     if (block.Kind != 0) return false;
-    if (block.Address == 0x400E) {
+    if (block.Address >= 0x400E && block.Address < 0x400E + 2 * ConfigWordCount(record_)) {
         ConfigBlocks.push_back({block.Address, block.Data});
     } else if (block.Address > 0x41FF) {
         Bytes low;
@@ -665,6 +737,17 @@ void TFPIC16::MergeFileConfig() {
         for (size_t i = 0; i < block.Data.size() && offset + i < ConfigImage.Data.size(); ++i)
             ConfigImage.Data[offset + i] = block.Data[i];
     }
+}
+
+std::vector<FileSpace> TFPIC16::FileSpaces() const {
+    if (!HasPartRecord() || PartName() == "MCP250XX") return {};
+    std::vector<FileSpace> spaces{{"program memory", 0, 2 * static_cast<int64_t>(record_.maxCodeSize())}};
+    if (const int64_t id = record_.get(device_field::ID_ADDR); id != 0)
+        spaces.push_back({"ID locations", 2 * id, 2 * id + 8});
+    spaces.push_back({"configuration", 0x400E, 0x400E + 2 * ConfigWordCount(record_)});
+    if (const int64_t eeprom = 16 * static_cast<int64_t>(record_.get(device_field::data_eeprom)); eeprom > 0)
+        spaces.push_back({"data EEPROM", 0x4200, 0x4200 + 2 * eeprom});
+    return spaces;
 }
 
 void TFPIC16::AdjustHexAddress(int32_t& address) {
@@ -820,6 +903,13 @@ void TFPIC18::DisableDebug() {
     if (ConfigImage.Data.size() > 6) ConfigImage.Data[6] = static_cast<char>(at(ConfigImage.Data, 6) | 0x80);
 }
 
+void TFPIC18::IgnoreDebugBit() {
+    if (ConfigImage.Data.size() <= 6) return;
+    const Bytes part = PartConfig();
+    if (part.size() <= 6) return;
+    ConfigImage.Data[6] = static_cast<char>((at(ConfigImage.Data, 6) & ~0x80) | (at(part, 6) & 0x80));
+}
+
 void TFPIC18::processorModeWarning() {
     if (ConfigImage.Data.size() <= 4) return;
     const unsigned mode = at(ConfigImage.Data, 4) & 3;
@@ -902,6 +992,16 @@ void TFPIC18::ReadDataBlock(int32_t address, int count, StoredMem& out) {
 }
 
 void TFPIC18::EndProgramming() { session().zul.ProgVoltageOff(); }
+
+std::vector<FileSpace> TFPIC18::FileSpaces() const {
+    if (!HasPartRecord()) return {};
+    std::vector<FileSpace> spaces{{"program memory", 0, 2 * static_cast<int64_t>(record_.maxCodeSize())},
+                                  {"ID locations", 0x200000, 0x200008},
+                                  {"configuration", 0x300000, 0x300000 + 2 * ConfigWordCount(record_)}};
+    if (const int64_t eeprom = 16 * static_cast<int64_t>(record_.get(device_field::data_eeprom)); eeprom > 0)
+        spaces.push_back({"data EEPROM", 0xF00000, 0xF00000 + eeprom});
+    return spaces;
+}
 
 void TFPIC18::MergeFileConfig() {
     ReadConfigBits();

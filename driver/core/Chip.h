@@ -31,6 +31,12 @@ class THEXLoader;
 class Session;
 class IFileLoader;
 
+// A memory space of a part as files address it (HEX byte addresses), from first up to before end.
+struct FileSpace {
+    const char* name;
+    int64_t first, end;
+};
+
 // One block of an image.
 struct StoredMem {
     int32_t Address = 0;
@@ -99,6 +105,10 @@ public:
     virtual void EndProgramming() {}
     virtual void MergeFileConfig() {}
     virtual void AdjustHexAddress(int32_t&) {}
+    // The spaces a file may fill; none: the chip takes every address (the unit's own firmware).
+    virtual std::vector<FileSpace> FileSpaces() const { return {}; }
+    // Empty when a data block of a file lies in one of FileSpaces(), else what is wrong with it.
+    std::string CheckFileBlock(const memdata& block) const;
 
 protected:
     Session& session() const;
@@ -131,6 +141,10 @@ public:
     // What a HEX file says besides its blocks (the switch code of a unit's firmware), after a load.
     virtual void TakeLoaderFacts(const THEXLoader&) {}
     virtual void MaskConfigWord() {}
+    // The DEBUG bit of the configuration image as the part holds it: a download sets that bit on
+    // purpose (debugging off unless a debug session asked for it), so a verification against the file
+    // does not count it as a difference.
+    virtual void IgnoreDebugBit() {}
     virtual void EnterProgramMode() {}
     virtual int32_t HexToDeviceAddress(int32_t address) { return address; }
     virtual int32_t DeviceToHexAddress(int32_t address) { return address; }
@@ -175,6 +189,8 @@ public:
     void ApplyDataPatch();
     void PrepareBlocks(int size);
     void TranslateAddresses();
+    // Program memory and configuration; with includeData also the data EEPROM and the ID locations
+    // (the whole part, as an upload keeps it), without them what the checksum sums.
     void ReadAll(const Progress& progress, bool cancelAllowed, bool includeData);
     bool SaveHexFile(const std::string& fileName);
     void SaveCalibrationWord();
@@ -186,6 +202,8 @@ public:
     virtual int WriteBlockSize();
 
 protected:
+    // The part's configuration bytes, read without touching the configuration image.
+    Bytes PartConfig();
     // Replaces the image bytes from the patch's address; a patch beyond every block becomes a block.
     static void ApplyPatch(TImage& image, StoredMem& patch, int bytesPerAddress);
     void addProgramBlock(const memdata& block);
@@ -257,6 +275,7 @@ public:
     using TDebugCapable::TDebugCapable;
     bool IsDebugEnabled() override;
     void DisableDebug() override;
+    void IgnoreDebugBit() override;
     bool VerifyAfterWrite() override { return true; }
     void BeginConfigWrite() override;
     void BeginProgramming() override { EnterProgramMode(); }
@@ -274,6 +293,7 @@ public:
     void EndProgramming() override;
     void MergeFileConfig() override;
     void AdjustHexAddress(int32_t& address) override;
+    std::vector<FileSpace> FileSpaces() const override;
     void ApplyProgramPatch() override { ApplyPatch(ProgramImage, ProgramPatch, 2); }
     void KeepFactoryConfigBits() override;
     void MaskConfigWord() override;
@@ -297,6 +317,7 @@ public:
     using TDebugCapable::TDebugCapable;
     bool IsDebugEnabled() override;
     void DisableDebug() override;
+    void IgnoreDebugBit() override;
     bool VerifyAfterWrite() override { return true; }
     void BeginPartialWrite() override { EnterProgramMode(); }
     void EraseBeforeWrite() override;
@@ -311,6 +332,7 @@ public:
     void BeginDataRead(int32_t) override { EnterProgramMode(); }
     void EndProgramming() override;
     void MergeFileConfig() override;
+    std::vector<FileSpace> FileSpaces() const override;
     void ApplyProgramPatch() override { ApplyPatch(ProgramImage, ProgramPatch, 1); }
     void EnterProgramMode() override;
     void ReadConfigBits() override;

@@ -313,7 +313,7 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
                     statusSeen = true;
                     continue;
                 }
-                s.clock().sleepMs(1);
+                s.link.AwaitInput(ZulLink::kIdleSliceMs);
                 continue;
             }
             // The unit reported a run without a halt report: ask it.

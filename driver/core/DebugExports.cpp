@@ -324,7 +324,14 @@ uint8_t DBG_RESET(uint8_t* errMsg, int32_t maxLen) {
             debug->ResetTarget();
             return true;
         } catch (const EICDException& e) {
-            text = "Could not start target: " + e.Message() + " Check the target oscillator and MCLR.";
+            text = "Could not start target: " + e.Message();
+            // Written without the debug executive: the target cannot halt, whatever its clock does.
+            auto chip = s.CurrentChip();
+            if (!s.WrittenWithDebugOff.empty() && chip && chip->PartName() == s.WrittenWithDebugOff)
+                text += ". The program's configuration has the debug fuse off (NODEBUG), so it was written "
+                        "without the debugger: compile it with #device ICD=TRUE (or #fuses DEBUG) and load it again.";
+            else
+                text += " Check the target oscillator and MCLR.";
             return false;
         }
     });

@@ -5,6 +5,7 @@
 #include "ComPort.h"
 #include "IcdExceptions.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 #include "Session.h"
 
 #include <cctype>
@@ -236,7 +237,7 @@ private:
         std::string section;
         for (char c : s.flavour.name)
             section += c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        IniFile ini(settings);
+        IniFile ini = SettingsIniFile(settings);
         if (!settings.empty()) ini.load();
         s.ConnectionSettings.Port = ParseComPortName(ini.readString(section, "PORT", "Com1"));
         s.PcBaudRate = static_cast<int32_t>(ini.readInteger(section, "BAUD_RATE", 115200));

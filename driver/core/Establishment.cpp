@@ -162,7 +162,7 @@ std::shared_ptr<TVirtualChip> Session::DetectTargetChip(bool keepVoltage, std::s
             families = 3;
         }
         PowerTarget(true);
-        link.WaitMs(1000);
+        link.WaitMs(kProgrammingVoltageSettleMs);
         std::shared_ptr<TVirtualChip> chip;
         if (families & 1) {
             memdata m;

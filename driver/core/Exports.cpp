@@ -118,7 +118,7 @@ uint8_t DBG_GET_DEVICE_ID(uint8_t families, uint8_t* idText, int32_t idMax, uint
                        try {
                            s.RecoverIcdLink();
                            s.PowerTarget(true);
-                           s.link.WaitMs(1000);
+                           s.link.WaitMs(Session::kProgrammingVoltageSettleMs);
                            unsigned pic16 = 0, pic18 = 0;
                            memdata m;
                            if (families & 2) {

@@ -23,6 +23,9 @@ std::string upper(std::string text) {
 void THexFileLoader::Load(TVirtualChip& chip, std::string& message) {
     message.clear();
     const std::string& name = GetFileName();
+    // The whole file is checked first: one that is not well-formed leaves the images as they were; no
+    // file that fails a check reaches the part.
+    if (!CheckHexFile(name, message)) return;
     THEXLoader loader;
     if (!loader.Open(name)) {
         message = "Could not open file: " + name;
@@ -31,8 +34,13 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& message) {
     chip.ClearImage();
     try {
         memdata block;
-        while (loader.NextBlock(block) && !block.Data.empty()) {
+        while (loader.NextBlock(block) && block.Kind != 1) {
+            if (block.Data.empty()) continue;
             chip.AdjustHexAddress(block.Address);
+            if (std::string wrong = chip.CheckFileBlock(block); !wrong.empty()) {
+                message = FilePlace(name, loader.Line()) + wrong;
+                return;
+            }
             chip.StoreBlock(block, this);
         }
     } catch (const std::exception&) {
@@ -70,6 +78,10 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& message) {
             block.Address = static_cast<int32_t>(section.header.s_paddr) * (words ? 2 : 1);
             block.Data.assign(section.data.begin(), section.data.end());
             block.Kind = 0;
+            if (std::string wrong = chip.CheckFileBlock(block); !wrong.empty()) {
+                message = name + ": a code section: " + wrong;
+                return;
+            }
             chip.StoreBlock(block, nullptr);
         }
         chip.Label = std::filesystem::path(name).filename().string();

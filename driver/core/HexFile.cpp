@@ -3,7 +3,10 @@
 #include "IcdExceptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 namespace zul::drv {
 
@@ -24,16 +27,100 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
+std::string FilePlace(const std::string& fileName, int line) {
+    const std::string name = fileName.size() > 150 ? std::filesystem::path(fileName).filename().string() : fileName;
+    return name + ":" + std::to_string(line) + ": ";
+}
+
+bool CheckHexFile(const std::string& fileName, std::string& message) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        message = "Could not open file: " + fileName;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        message = "Could not read file: " + fileName;
+        return false;
+    }
+    auto fail = [&](int line, const std::string& what) {
+        message = FilePlace(fileName, line) + what;
+        return false;
+    };
+    if (text.empty()) return fail(1, "the file is empty");
+    int line = 0;
+    bool records = false, data = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string record = trimmed(text.substr(at, end - at));
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        ++line;
+        if (record.empty() || record[0] == ';') continue;
+        if (record[0] != ':') return fail(line, "not a HEX record (a record begins with ':')");
+        records = true;
+        for (size_t i = 1; i < record.size(); ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(record[i])))
+                return fail(line, std::string("'") + record[i] + "' is not a hexadecimal digit");
+        auto byteAt = [&](size_t i) {
+            return static_cast<unsigned>(hexValue(record[1 + 2 * i]) * 16 + hexValue(record[2 + 2 * i]));
+        };
+        if (record.size() < 11) return fail(line, "record cut short");
+        const unsigned count = byteAt(0);
+        const size_t digits = 1 + 2 * (5 + size_t{count});
+        if (record.size() < digits)
+            return fail(line, "record cut short (" + std::to_string(count) + " data bytes announced, " +
+                                  std::to_string((record.size() - 11) / 2) + " there)");
+        if (record.size() > digits) return fail(line, "record longer than its byte count");
+        unsigned sum = 0;
+        for (size_t i = 0; i < 5 + size_t{count}; ++i) sum += byteAt(i);
+        if ((sum & 0xFF) != 0) return fail(line, "bad checksum");
+        const unsigned type = byteAt(3);
+        switch (type) {
+        case 0:
+            data = data || count > 0;
+            break;
+        case 1:
+            if (!data) return fail(line, "no data record before the end-of-file record");
+            return true;
+        case 4:
+            if (count != 2) return fail(line, "an extended linear address record holds 2 data bytes");
+            break;
+        case 3:
+        case 5:
+            break;  // start addresses: nothing to program
+        case 2:
+            return fail(line, "extended segment address records (type 02) are not supported");
+        default:
+            return fail(line, "unknown record type " + Hex2(static_cast<uint8_t>(type), true));
+        }
+    }
+    if (!records) return fail(std::max(line, 1), "no HEX record in the file");
+    if (!data) return fail(line, "no data record in the file");
+    return fail(line, "the file ends without an end-of-file record (:00000001FF): it may be cut short");
+}
+
 bool THEXLoader::Open(const std::string& fileName) {
     if (in_.is_open()) in_.close();
     in_.clear();
     upper_ = 0;
+    line_ = 1;
+    recordLine_ = 0;
+    lastWasCr_ = false;
     in_.open(fileName, std::ios::binary);
     return in_.is_open();
 }
 
-int THEXLoader::readChar() {
+int THEXLoader::get() {
     const int c = in_.get();
+    if (c == '\n' && !lastWasCr_) ++line_;
+    if (c == '\r') ++line_;
+    lastWasCr_ = c == '\r';
+    return c;
+}
+
+int THEXLoader::readChar() {
+    const int c = get();
     return c == std::char_traits<char>::eof() ? ' ' : c;
 }
 
@@ -45,7 +132,7 @@ uint8_t THEXLoader::readByte() {
 void THEXLoader::comment() {
     std::string text;
     for (int c; (c = in_.peek()) != std::char_traits<char>::eof() && c != '\r' && c != '\n';)
-        text += static_cast<char>(in_.get());
+        text += static_cast<char>(get());
     int32_t* field = text.find("SWITCH_CODE_START") != std::string::npos    ? &switchCodeStart_
                      : text.find("SWITCH_CODE_LENGTH") != std::string::npos ? &switchCodeLength_
                                                                             : nullptr;
@@ -62,9 +149,10 @@ void THEXLoader::comment() {
 bool THEXLoader::NextBlock(memdata& block) {
     for (;;) {
         int c;
-        while ((c = in_.get()) != std::char_traits<char>::eof() && c != ':')
+        while ((c = get()) != std::char_traits<char>::eof() && c != ':')
             if (c == ';') comment();
         if (c != ':') return false;
+        recordLine_ = line_;
         const uint8_t count = readByte();
         const uint8_t high = readByte();
         const uint8_t low = readByte();

@@ -17,12 +17,25 @@
 
 namespace zul::drv {
 
+// "file:line: ", the place a message about a line of a file begins with (the file without its folder
+// when its path is too long for a driver's error text).
+std::string FilePlace(const std::string& fileName, int line);
+
+// The whole file checked before any of it is used, so that a bad file is refused before the part is
+// touched: every line blank, a comment (';'), or a record of hexadecimal digits whose length matches
+// its byte count and whose checksum is right; record types 0, 1, 3, 4 and 5 only (4 with two data
+// bytes); at least one data byte; an end-of-file record (what follows it is not looked at). False with
+// message "file:line: what is wrong"; the file cannot be opened: "Could not open file: " + name.
+bool CheckHexFile(const std::string& fileName, std::string& message);
+
 class THEXLoader {
 public:
     // False when the file cannot be opened; a second Open closes the first file.
     bool Open(const std::string& fileName);
     // The next record as a block; false at the end of the file. EICDException "Bad checksum".
     bool NextBlock(memdata& block);
+    // The line (1-based) of the record NextBlock returned last.
+    int Line() const { return recordLine_; }
     int32_t SwitchCodeStart() const { return switchCodeStart_; }
     int32_t SwitchCodeLength() const { return switchCodeLength_; }
 
@@ -34,9 +47,13 @@ private:
     uint8_t readByte();
     void comment();
 
+    int get();  // the next character, counting lines
+
     int32_t switchCodeStart_ = 0, switchCodeLength_ = 0;
     std::ifstream in_;
     uint16_t upper_ = 0;
+    int line_ = 1, recordLine_ = 0;
+    bool lastWasCr_ = false;
 };
 
 class THEXWriter {

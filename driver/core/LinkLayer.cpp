@@ -2,6 +2,8 @@
 
 #include "IcdExceptions.h"
 
+#include <algorithm>
+
 namespace zul::drv {
 
 namespace {
@@ -99,11 +101,24 @@ Bytes ZulLink::ReadPortBytes(ByteTransport& t, size_t count, uint32_t timeoutMs)
         if (t.BytesAvailable(count) >= count) {
             Bytes b = t.ReadBytes(count);
             AddRxHistory(b);
+            expected_ = expected_ > b.size() ? expected_ - b.size() : 0;
             return b;
         }
+        // Blocked on the device until bytes arrive, in slices that keep the host's idle procedure going.
+        const uint64_t elapsed = clock_.nowMs() - start;
+        if (elapsed < timeoutMs)
+            t.WaitForData(std::max(count, expected_),
+                          static_cast<uint32_t>(std::min<uint64_t>(timeoutMs - elapsed, kIdleSliceMs)));
         clock_.poll();
     } while (clock_.nowMs() - start < timeoutMs);
     return {};
+}
+
+void ZulLink::AwaitInput(uint32_t ms) {
+    if (transport_ && transport_->WaitForData(1, ms))
+        clock_.poll();
+    else
+        clock_.sleepMs(1);
 }
 
 Bytes ZulLink::ReadBytesTimeout(size_t count, uint32_t timeoutMs) {
@@ -118,11 +133,12 @@ void ZulLink::SendPacketWait(const ZULPacket& packet, uint32_t timeoutMs) {
     write(frame);
     do {
         app_.Idle();
-        clock_.sleepMs(1);
         Bytes b = ReadBytesTimeout(1, timeoutMs);
         if (b.empty()) break;
         log_.LogReceived(b);
         if (static_cast<uint8_t>(b[0]) == kAck) return;
+        // Anything else costs a pause: a unit that refuses every frame stays within the time-out.
+        clock_.sleepMs(1);
         if (static_cast<uint8_t>(b[0]) == kNak) {
             log_.LogSent(frame);
             write(frame);
@@ -237,7 +253,7 @@ bool ZulLink::ReceivePacketOrStream(ZULPacket& packet, uint8_t& firstByte, uint3
             result = true;
             break;
         }
-        clock_.sleepMs(1);
+        AwaitInput(kIdleSliceMs);
     } while (clock_.nowMs() - start < timeoutMs);
     log_.LogReceived(streamBytes);
     return result;

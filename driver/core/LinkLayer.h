@@ -48,8 +48,17 @@ public:
     TDebugLog& log() { return log_; }
 
     // --- waiting and reading ---
+    // The longest a wait for the unit blocks before the host's idle procedure runs again.
+    static constexpr uint32_t kIdleSliceMs = 20;
     bool WaitMs(uint32_t ms);
+    // One pass of a loop that waits for the unit: blocked on the device until bytes arrive or ms pass
+    // (a back end that cannot wait: 1 ms of sleep).
+    void AwaitInput(uint32_t ms);
     Bytes ReadPortBytes(ByteTransport& transport, size_t count, uint32_t timeoutMs);
+    // How many bytes the unit is about to send (the acknowledge and a reply of known length): a wait
+    // for the first of them may sleep until the rest can be there, so a reply costs one or two wakes
+    // instead of one per byte. Only a hint: fewer bytes only end that one sleep early.
+    void ExpectBytes(size_t count) { expected_ = count; }
     Bytes ReadBytesTimeout(size_t count, uint32_t timeoutMs);
     void ClearRxHistory() { rxHistory_.clear(); }
     void AddRxHistory(const Bytes& bytes) { rxHistory_ += bytes; }
@@ -90,6 +99,7 @@ private:
     TDebugLog& log_;
     ByteTransport* transport_ = nullptr;
     Bytes rxHistory_;
+    size_t expected_ = 0;
 };
 
 }  // namespace zul::drv

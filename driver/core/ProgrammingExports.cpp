@@ -127,13 +127,16 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
             }
             text.clear();
             s.verification.Clear();
+            s.WrittenWithDebugOff.clear();
             if (!loadFile(s, *chip, file, text)) return false;
             uint8_t mode = debugMode ? *debugMode : 0;
             chip->MaskConfigWord();
             if (chip->Record().get(device_field::icd_type) != 0 && mode != 1) chip->DisableDebug();
             if (mode == 1 && !isOneOf(chip->PartName(), {"PIC12F675", "PIC12F629", "PIC16F648A", "PIC16F627A",
-                                                         "PIC16F628A", "PIC16F676", "PIC16F630"}))
+                                                         "PIC16F628A", "PIC16F676", "PIC16F630"})) {
                 mode = chip->IsDebugEnabled() ? 1 : 0;
+                if (mode == 0) s.WrittenWithDebugOff = chip->PartName();
+            }
             chip->KeepFactoryConfigBits();
             chip->SaveCalibrationWord();
             chip->ProgramAll(progress, true, true);
@@ -168,6 +171,7 @@ uint8_t DBG_VERIFY_HEX_FILE(const uint8_t* fileName, TDbgProgressProc progressPr
                            s.verification.Clear();
                            if (!loadFile(s, *chip, file, text)) return false;
                            chip->MaskConfigWord();
+                           if (chip->Record().get(device_field::icd_type) != 0) chip->IgnoreDebugBit();
                            chip->KeepFactoryConfigBits();
                            if (!chip->VerifyImage(Progress{progressProc}, true, true, true, 100, 0)) {
                                text = kCanceled;

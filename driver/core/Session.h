@@ -63,6 +63,10 @@ public:
     TDbgWarningProc WarningCallback = nullptr;
     TDbgTargetOutputProc TargetOutputCallback = nullptr;
     std::string ForcedPartName;
+    // The part the last download wrote without the debug executive although debugging was asked
+    // for, because the file's configuration has the debug fuse off; empty otherwise. A reset into
+    // the debugger that then fails says so.
+    std::string WrittenWithDebugOff;
 
     // --- the parts ---
     Clock& clock() { return *clock_; }
@@ -104,6 +108,10 @@ public:
     std::shared_ptr<TVirtualChip> CurrentChip() const { return chips.CurrentChip(); }
     // Programming voltage on: 3 V when flag is false or the target supply reads below 4 V, else 5 V.
     void PowerTarget(bool flag);
+    // The wait after the programming voltage is switched on before the target is read. The part's own
+    // entry timing is microseconds and the unit keeps it before it answers; this only lets the MCLR line
+    // settle on a board (an RC of a pull-up and a capacitor).
+    static constexpr uint32_t kProgrammingVoltageSettleMs = 50;
     double ReadTargetVdd();
 
     // Port text of the last device listing (DBG_GET_OPTIONS).

@@ -25,6 +25,8 @@ Bytes ZulCommands::exchange(uint8_t cmd, const Bytes& payload, uint32_t ackMs, u
                             size_t minLength) {
     ZULPacket packet;
     BuildPacket(packet, cmd, payload);
+    // The acknowledge, then the lone "done" or a frame: start, LEN, CMD, payload, XOR.
+    link_.ExpectBytes(1 + (reply == 0x07 ? 1 : 4 + minLength));
     link_.SendPacketWait(packet, ackMs);
     ZULPacket answer;
     link_.ReceiveExpected(reply, replyMs, answer);

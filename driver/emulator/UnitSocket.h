@@ -5,7 +5,8 @@
 // Request: op (1 byte), length (4 bytes, least significant first), payload. Answer: status (1 byte,
 // the D2XX status numbers: 0 ok, 2 device not found, 3 device not opened, 4 I/O error), length,
 // payload. One connection is one open device; closing it closes the device. A connection that ends
-// on the unit's side is an unplugged unit; the next open plugs it in again (it restarts).
+// on the unit's side is an unplugged unit; the next open plugs it in again (it restarts). The answer to
+// an await comes late: when the unit's bytes are there (what a blocking device read would wait for).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ enum Op : uint8_t {
     kDtr = 'D',     // 0 or 1
     kRts = 'T',     // 0 or 1
     kModem = 'M',   // -> modem status byte: bit 4 CTS, bit 5 DSR
+    kAwait = 'A',   // at most n ms, count (4 bytes each): answered once count bytes wait, or after n ms -> their number
 };
 
 // Whole writes and reads on a stream socket; false when the peer is gone.

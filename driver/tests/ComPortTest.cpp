@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 
 using namespace zul::drv;
@@ -152,4 +154,25 @@ TEST(ComPort, AClosedPortRefusesWhatNeedsTheDevice) {
     EXPECT_EQ(port.BaudRate(), 57600) << "remembered while closed";
     EXPECT_FALSE(port.OpenByIndex(0));
     EXPECT_EQ(port.LastErrorText(), "Invalid com port number: 0");
+}
+
+// A wait blocks on the device until bytes come (or its time is up); when the far end goes away the
+// wait ends at once and, once the bytes taken before are read, the port says the connection is lost.
+TEST(ComPort, AWaitEndsWithTheBytesAndAHungUpLineIsALostConnection) {
+    auto pty = std::make_unique<PtyPair>();
+    PortMap map("COM2=" + pty->slavePath + "\n");
+    TComPort port;
+    port.SetPortNumber(2);
+    port.SetActive(true);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.WaitForData(1, 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45)) << "nothing came";
+    pty->send("ab");
+    EXPECT_TRUE(port.WaitForData(2, 2000));
+    ASSERT_EQ(port.BytesAvailable(1), 2u);
+    pty.reset();  // the far end closes
+    EXPECT_TRUE(port.WaitForData(3, 2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the hang-up ends the wait";
+    EXPECT_EQ(port.ReadBytes(2), "ab") << "what came before the hang-up is still read";
+    EXPECT_EQ(raised([&] { port.BytesAvailable(1); }), "Connection Lost: the line of " + port.PortName() + " hung up");
 }

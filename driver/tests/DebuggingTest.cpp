@@ -511,6 +511,31 @@ TEST(Debugging, ResetWithoutAnExecutiveFails) {
     EXPECT_EQ(text(e), "Could not single step: Unit in wrong mode or command not supported");
 }
 
+// A debug download of a file whose configuration has the debug fuse off writes it without the
+// executive (the mode comes back 0); the reset into the debugger that fails then says why in words.
+TEST(Debugging, AResetAfterAFileWithTheDebugFuseOffSaysSo) {
+    DebugRig r("PIC16F877A");
+    std::string source = kLoop877A;
+    source.replace(source.find("0x373A"), 6, "0x3F3A");  // bit 11 set: NODEBUG
+    TDbgShortString name{}, e{};
+    WriteShortString(name, r.assemble(source), 255);
+    uint8_t mode = 1;
+    ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &mode, nullptr, e, 255)) << text(e);
+    EXPECT_EQ(mode, 0);
+    EXPECT_FALSE(DBG_RESET(e, 255));
+    EXPECT_EQ(text(e),
+              "Could not start target: The target was not halted after reset. The program's configuration has the "
+              "debug fuse off (NODEBUG), so it was written without the debugger: compile it with #device ICD=TRUE "
+              "(or #fuses DEBUG) and load it again.");
+    // The same file with the fuse on: the download carries the executive and the reset halts.
+    source.replace(source.find("0x3F3A"), 6, "0x373A");
+    WriteShortString(name, r.assemble(source), 255);
+    mode = 1;
+    ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &mode, nullptr, e, 255)) << text(e);
+    EXPECT_EQ(mode, 1);
+    EXPECT_TRUE(DBG_RESET(e, 255)) << text(e);
+}
+
 TEST(Debugging, HoldReleaseModesAndPatches) {
     DebugRig r("PIC16F877A");
     r.start(r.assemble(kLoop877A));

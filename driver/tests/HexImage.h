@@ -93,8 +93,8 @@ struct DownloadCase {
     }
 };
 
-// The assembler source for `part`: code at the reset vector and further up, the configuration and
-// three bytes of data EEPROM; in sections for gplink when `relocatable`, else absolute.
+// The assembler source for `part`: code at the reset vector and further up, the configuration, the ID
+// locations and three bytes of data EEPROM; in sections for gplink when `relocatable`, else absolute.
 inline std::string downloadSource(const std::string& part, bool relocatable) {
     std::string processor = part.substr(3);
     for (char& c : processor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -102,14 +102,15 @@ inline std::string downloadSource(const std::string& part, bool relocatable) {
         return relocatable ? std::string(section) + " CODE " + address + "\n" : std::string(" org ") + address + "\n";
     };
     if (processor.rfind("18", 0) == 0)
-        return " list p=" + processor + "\n config OSC=HS, WDT=OFF, LVP=OFF\n" + at("RST", "0") + " goto start\n" +
-               at("MAIN", "0x200") + "start movlw 0x55\n movwf 0x8A, a\n bra start\n" + at("EE", "0xF00000") +
-               " de 5,6,7\n end\n";
+        return " list p=" + processor + "\n config OSC=HS, WDT=OFF, LVP=OFF\n __idlocs 0x200000, 0x1\n" +
+               " __idlocs 0x200007, 0xA\n" + at("RST", "0") + " goto start\n" + at("MAIN", "0x200") +
+               "start movlw 0x55\n movwf 0x8A, a\n bra start\n" + at("EE", "0xF00000") + " de 5,6,7\n end\n";
     // A download keeps the 12F675's factory bandgap bits (13-12) in its configuration word: the input
     // carries the emulated part's own (10), so the upload gives the input back.
     const std::string config = processor == "12f675" ? "0x21C4" : "0x3F3A";
-    return " list p=" + processor + "\n __config " + config + "\n" + at("RST", "0") + " goto start\n" +
-           at("MAIN", "0x100") + "start movlw 0x55\n goto start\n" + at("EE", "0x2100") + " de 1,2,3\n end\n";
+    return " list p=" + processor + "\n __config " + config + "\n __idlocs 0x1234\n" + at("RST", "0") +
+           " goto start\n" + at("MAIN", "0x100") + "start movlw 0x55\n goto start\n" + at("EE", "0x2100") +
+           " de 1,2,3\n end\n";
 }
 
 // Every part in both forms, and a zulc PIC18 HEX with its comment line.
@@ -122,11 +123,49 @@ inline std::vector<DownloadCase> downloadCases() {
     return cases;
 }
 
+// One Intel HEX record with its checksum, and its line end.
+inline std::string hexRecord(uint16_t address, uint8_t type, const std::string& data) {
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+    char text[16];
+    std::snprintf(text, sizeof text, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
+    std::string line = text;
+    for (char c : data) {
+        std::snprintf(text, sizeof text, "%02X", static_cast<uint8_t>(c));
+        line += text;
+        sum += static_cast<uint8_t>(c);
+    }
+    std::snprintf(text, sizeof text, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + text;
+}
+
+// A HEX file of `bytes` bytes of PIC18 program memory from address 0, every byte programmed (none
+// 0xFF), in records of 16 bytes: a download that takes a while on a paced link.
+inline std::string fullPic18Hex(const std::string& path, int bytes) {
+    std::string hex = ":020000040000FA\n";
+    for (int a = 0; a < bytes; a += 16) {
+        char line[64];
+        unsigned sum = 16 + (a >> 8 & 0xFF) + (a & 0xFF);
+        std::snprintf(line, sizeof line, ":10%04X00", a & 0xFFFF);
+        hex += line;
+        for (int i = 0; i < 16; ++i) {
+            const unsigned b = static_cast<unsigned>(((a + i) * 37 + (a >> 8)) % 255);
+            std::snprintf(line, sizeof line, "%02X", b);
+            hex += line;
+            sum += b;
+        }
+        std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        hex += line;
+    }
+    std::ofstream(path) << hex << ":00000001FF\n";
+    return path;
+}
+
 // A build's download or upload of a file: true on success, else `error` says why.
 using FileTransfer = std::function<bool(const std::string& file, std::string& error)>;
 
 // Makes the case's file in `folder`, downloads it, uploads to a HEX file and checks that the upload
-// holds the input's image and that gpdasm lists the input's addresses alike in both files.
+// holds the input's image (its ID locations too) and that gpdasm lists the input's addresses alike in
+// both files.
 inline void checkDownloadAndUpload(const DownloadCase& c, const std::string& folder, const FileTransfer& download,
                                    const FileTransfer& upload) {
     SCOPED_TRACE(c.name());

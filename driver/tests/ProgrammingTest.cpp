@@ -6,6 +6,7 @@
 #include "FileLoaders.h"
 #include "Gputils.h"
 #include "HexFile.h"
+#include "HexImage.h"
 #include "IcdExceptions.h"
 #include "SessionRig.h"
 
@@ -31,18 +32,6 @@ std::string run(const std::string& command) {
         pclose(p);
     }
     return out;
-}
-
-// Every byte of a HEX file by its address.
-std::map<uint32_t, uint8_t> hexImage(const std::string& file) {
-    std::map<uint32_t, uint8_t> image;
-    THEXLoader loader;
-    EXPECT_TRUE(loader.Open(file)) << file;
-    memdata block;
-    while (loader.NextBlock(block) && !block.Data.empty())
-        for (size_t i = 0; i < block.Data.size(); ++i)
-            image[block.Address + static_cast<uint32_t>(i)] = static_cast<uint8_t>(block.Data[i]);
-    return image;
 }
 
 // A session over the emulated unit with a modelled part in its socket, records from the staged devices.dat.
@@ -287,6 +276,83 @@ TEST(Programming, ZulcPic18HexDownloadsAndReadsBack) {
         ASSERT_NE(it, uploaded.end()) << std::hex << address;
         // the driver switches DEBUG off (bit 7 of configuration byte 6) on a part with a debugger style
         EXPECT_EQ(it->second, address == 0x300006 ? (byte | 0x80) : byte) << std::hex << address;
+    }
+}
+
+// --- files refused before the part is touched ---
+
+// Every kind of bad file, on each of the three parts: the download ends with the file, the line and
+// what is wrong, before any erase or write reached the unit, and the part keeps what it held.
+TEST(Programming, BadFilesAreRefusedBeforeThePartIsTouched) {
+    struct Bad {
+        const char* what;
+        std::string content;
+        std::string message;  // after "file:"
+    };
+    const std::string eof = ":00000001FF\n";
+    const std::string data = hexRecord(0, 0, Bytes("\x01\x02", 2));
+    const std::pair<const char*, std::string> outside[] = {
+        {"PIC18F452", hexRecord(0, 4, Bytes(2, '\0')) + hexRecord(0x8000, 0, Bytes(2, '\0'))},
+        {"PIC16F877A", hexRecord(0x4010, 0, Bytes("\xFF\x3F", 2))},
+        {"PIC12F675", hexRecord(0x0800, 0, Bytes("\xFF\x3F", 2))},
+    };
+    const char* const outsideAddress[] = {"8000", "4010", "0800"};
+    for (size_t p = 0; p < 3; ++p) {
+        const std::string part = outside[p].first;
+        SCOPED_TRACE(part);
+        ProgramRig r(part);
+        std::string err;
+        const std::string good =
+            r.assemble("good", std::string(" list p=") + part.substr(3) + "\n org 0\n goto 0\n end\n");
+        ASSERT_TRUE(r.download(good, err)) << err;
+        const auto held = r.rig.unit->framesRun.size();
+        const Bad cases[] = {
+            {"empty file", "", "1: the file is empty"},
+            {"text, no record", "not a HEX file\n", "1: not a HEX record (a record begins with ':')"},
+            {"comments only", "; nothing\n\n", "2: no HEX record in the file"},
+            {"no data record", "; head\n" + eof, "2: no data record before the end-of-file record"},
+            {"no end-of-file record", data + data,
+             "2: the file ends without an end-of-file record (:00000001FF): it may be cut short"},
+            {"bad checksum", data + ":020000000102FC\n" + eof, "2: bad checksum"},
+            {"record cut short", data + ":0400000001\n" + eof, "2: record cut short"},
+            {"not a digit", ":02000000010G00\n" + eof, "1: 'G' is not a hexadecimal digit"},
+            {"data outside the part", outside[p].second + eof,
+             std::string(part == "PIC18F452" ? "2" : "1") + ": address " + outsideAddress[p] + " lies outside the " +
+                 part},
+        };
+        for (const Bad& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string file = r.rig.folder.writeFile("bad.hex", c.content);
+            EXPECT_FALSE(r.download(file, err));
+            EXPECT_EQ(err.rfind(file + ":" + c.message, 0), 0u) << err;
+            for (size_t i = held; i < r.rig.unit->framesRun.size(); ++i) {
+                const uint8_t cmd = static_cast<uint8_t>(r.rig.unit->framesRun[i][0]);
+                EXPECT_TRUE(cmd != 0x42 && cmd != 0x43 && cmd != 0x45) << "command " << std::hex << int(cmd);
+            }
+            EXPECT_FALSE(r.verifyFile(file, err)) << "a verification refuses the file alike";
+        }
+        EXPECT_TRUE(r.verifyFile(good, err)) << err;
+        EXPECT_EQ(r.report(), "") << "the part still holds the good file";
+    }
+}
+
+// A verification of the file just downloaded finds nothing, also when the file asks for DEBUG on: the
+// download switches it off on purpose, and the verification takes that bit as the part holds it.
+TEST(Programming, TheFileJustDownloadedVerifies) {
+    const std::pair<const char*, const char*> files[] = {
+        {"PIC16F877A", " list p=16f877a\n __config 0x373A\n org 0\n goto 0\n end\n"},
+        {"PIC18F452", " list p=18f452\n CONFIG OSC=HS, WDT=OFF, LVP=OFF, DEBUG=ON\n org 0\n goto 0\n end\n"},
+        {"PIC12F675", " list p=12f675\n __config 0x31C4\n org 0\n goto 0\n end\n"},
+    };
+    for (const auto& [part, source] : files) {
+        SCOPED_TRACE(part);
+        ProgramRig r(part);
+        const std::string file = r.assemble("d", source);
+        std::string err;
+        ASSERT_TRUE(r.download(file, err)) << err;
+        EXPECT_EQ(r.report(), "");
+        ASSERT_TRUE(r.verifyFile(file, err)) << err;
+        EXPECT_EQ(r.report(), "");
     }
 }
 
@@ -832,10 +898,11 @@ TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
     std::string msg;
     auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
-    // bytes past the configuration word are not stored
+    // bytes past the part's one configuration word make the file one for another part
     std::string info;
-    EXPECT_TRUE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":04400E003A3FFF3FF7\n:00000001FF\n"), info, msg))
-        << msg;
+    EXPECT_FALSE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":04400E003A3FFF3FF7\n:00000001FF\n"), info, msg));
+    EXPECT_NE(msg.find("c.hex:1: address 4010 lies outside the PIC16F877A"), std::string::npos) << msg;
+    EXPECT_TRUE(chip->LoadHexFile(r.rig.folder.writeFile("c.hex", ":02400E003A3F37\n:00000001FF\n"), info, msg)) << msg;
     EXPECT_EQ(chip->ConfigImage.Data, std::string("\x3A\x3F", 2));
     chip->ConfigBlocks.push_back({0x4010, "\x01"});
     try {

@@ -3,6 +3,7 @@
 // low-level commands, in real time.
 #include "HexImage.h"
 #include "HostFolder.h"
+#include "LostUnit.h"
 #include "TempFolder.h"
 #include "UnitProcess.h"
 
@@ -218,6 +219,26 @@ TEST(SerialLibrary, DownloadsEveryProgramFileAndUploadsItsImage) {
         zul::testing::TempFolder folder;
         checkDownloadAndUploadThrough(c, folder.path(), rig->lib);
     }
+}
+
+// A unit lost in the middle of a download and of a run: the line hangs up, and the call ends with a
+// reason within about 2 s (the run with the user stream on, where no poll of the run state goes out).
+TEST(SerialLibrary, ALostUnitEndsADownloadAndARunWithinTwoSeconds) {
+    zul::testing::TempFolder folder;
+    std::unique_ptr<SerialRig> rig;
+    zul::drv::testing::checkLostUnit(
+        Library::serial(),
+        [](const std::string& part, bool pace) {
+            std::vector<std::string> arguments{"--pty", "--part", part};
+            if (pace) arguments.push_back("--pace");
+            return arguments;
+        },
+        [&](UnitProcess& unit, std::string& message) {
+            rig.reset();
+            rig = std::make_unique<SerialRig>("COM3=" + unit.path() + "\n");
+            return rig->establish(message);
+        },
+        folder.path());
 }
 
 // The production tests through the serial build, against the unit and its test fixture on two

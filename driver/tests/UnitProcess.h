@@ -47,6 +47,13 @@ public:
 
     // The pty's path (--pty) or the socket's (--usb).
     const std::string& path() const { return first_; }
+    // The unit gone at once, as a unit whose power or cable is lost: killed, with nothing more sent.
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
     // Every event line printed so far.
     std::vector<std::string> events() {
         std::vector<std::string> lines;

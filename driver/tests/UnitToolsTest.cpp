@@ -305,7 +305,7 @@ TEST(UnitFirmware, UpdateErrors) {
     EXPECT_EQ(msg, "Could not open file: " + (rig.folder / "missing.hex"));
     std::ofstream(rig.folder / "bad.hex") << ":10000000ZZ\n";
     EXPECT_FALSE(update(rig.folder / "bad.hex", nullptr, msg));
-    EXPECT_EQ(msg, "Bad file format or checksum");
+    EXPECT_EQ(msg, (rig.folder / "bad.hex") + ":1: 'Z' is not a hexadecimal digit");
     EXPECT_TRUE(rig.unit->firmwareBlocks.empty());
     EXPECT_FALSE(rig.unit->needsReload);
     // The boot loader's own file is never cancelled.

@@ -3,6 +3,7 @@
 // libftdi1 with no unit attached.
 #include "HexImage.h"
 #include "HostFolder.h"
+#include "LostUnit.h"
 #include "UnitProcess.h"
 #include "TempFolder.h"
 
@@ -121,8 +122,8 @@ TEST(UsbLibrary, LibftdiWithoutAUnit) {
 
 // Every program file of the download table (gpasm HEX and gplink COFF for each part, a zulc HEX with
 // its comment line) downloaded through the USB build to the modelled part and read back by an upload:
-// the same memory image, listed alike by gpdasm (an upload holds no ID locations). zulunit holds one
-// part, so one unit and one library copy a part.
+// the same memory image with the ID locations, listed alike by gpdasm. zulunit holds one part, so one
+// unit and one library copy a part.
 TEST(UsbLibrary, DownloadsEveryProgramFileAndUploadsItsImage) {
     std::string part;
     zul::testing::TempFolder unitFolder;
@@ -197,6 +198,27 @@ TEST(UsbLibrary, DebugsAZulcProgramThroughTheUnitProgram) {
     EXPECT_EQ(stack[0], 0x24u);  // after main's CALL 008
     EXPECT_EQ(stack[1], 0x0Bu);  // after outer's CALL 004
     lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);
+    unsetenv("ZULICD_USB_EMULATOR");
+}
+
+// A unit lost in the middle of a download and of a run (the user stream on): the socket is gone, the
+// status check fails to reopen it, and the call ends with "Connection Lost" within about 2 s.
+TEST(UsbLibrary, ALostUnitEndsADownloadAndARunWithinTwoSeconds) {
+    zul::testing::TempFolder folder;
+    const std::string socket = folder / "unit.sock";  // one path: the library keeps the back end it chose first
+    setenv("ZULICD_USB_EMULATOR", socket.c_str(), 1);
+    UsbLibrary lib("zultvku_lost.so");
+    TDbgShortString dat{};
+    put(dat, ZUL_STAGE_DIR "/utils/devices.dat");
+    lib.entry<decltype(DBG_SET_DIRECTORY)>("DBG_SET_DIRECTORY")(dat);
+    zul::drv::testing::checkLostUnit(
+        lib,
+        [&](const std::string& part, bool pace) {
+            std::vector<std::string> arguments{"--usb", socket, "--part", part};
+            if (pace) arguments.push_back("--pace");
+            return arguments;
+        },
+        [&](UnitProcess&, std::string& message) { return lib.establish(message); }, folder.path());
     unsetenv("ZULICD_USB_EMULATOR");
 }
 

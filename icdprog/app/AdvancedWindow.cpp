@@ -6,6 +6,7 @@
 #include "SquareWaveThread.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -273,7 +274,8 @@ void AdvancedWindow::SetControlsEnabled(bool enabled, bool mcp250xx) {
 void AdvancedWindow::ShowPart(const std::string& text, bool red) {
     parts_->setEditText(QString::fromStdString(text));
     QPalette palette = parts_->palette();
-    palette.setColor(QPalette::Text, red ? Qt::red : Qt::black);
+    // Red for a part the unit did not detect, else the desktop's text colour.
+    palette.setColor(QPalette::Text, red ? QColor(Qt::red) : QApplication::palette().color(QPalette::Text));
     parts_->setPalette(palette);
     if (parts_->lineEdit()) parts_->lineEdit()->setPalette(palette);
 }

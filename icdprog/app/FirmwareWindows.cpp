@@ -1,12 +1,14 @@
 #include "FirmwareWindows.h"
 
 #include "FileDialogs.h"
+#include "Messages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +19,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zul {
 
@@ -225,6 +229,82 @@ void SplitFirmwareWindow::reject() {
         return;
     }
     QDialog::reject();
+}
+
+IcdSelectionWindow::IcdSelectionWindow(QWidget* parent, MessagePresenter& presenter)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), presenter_(presenter) {
+    setWindowTitle("ICD Selection");
+    auto* layout = new QVBoxLayout(this);
+    note_ = new QPlainTextEdit(this);
+    note_->setReadOnly(true);
+    note_->setFrameShape(QFrame::NoFrame);
+    note_->setFocusPolicy(Qt::NoFocus);
+    note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    note_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    note_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont bold = note_->font();
+    bold.setBold(true);
+    note_->setFont(bold);
+    QPalette palette = note_->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    palette.setColor(QPalette::Text, QColor(255, 0, 0));
+    note_->setPalette(palette);
+    note_->setPlainText("'****WARNING!****'\n"
+                        "'***Updating to the wrong firmware will cause your ICD to stop \n"
+                        "working and require service ****\n"
+                        "\n"
+                        "ICD cannot determine the revision of your unit.\n"
+                        "Please select your ICD from the list.\n"
+                        "\n"
+                        "The TVK-S20 has an TVK-S label and a 20MHZ sticker on the back. \n"
+                        "The TVK-U40 has an TVK-U label and a 40MHZ sticker on the back.\n"
+                        "\n"
+                        "'If you are unsure on what ICD you have please contact ZUL. See \n"
+                        "the help file for more information.");
+    // Every line shows whole: the note is as wide as its longest line and as tall as its lines.
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const QString& line : note_->toPlainText().split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (int(note_->document()->documentMargin()) + note_->frameWidth()) + 4;
+    note_->setFixedSize(widest + margins, note_->document()->blockCount() * metrics.lineSpacing() + margins);
+    layout->addWidget(note_);
+    auto* group = new QGroupBox("ICD Types", this);
+    group_ = group;
+    auto* column = new QVBoxLayout(group);
+    items_ = new QButtonGroup(this);
+    for (int i = 0; i < 6; ++i) {
+        auto* item = new QRadioButton(kIcdSelectionItems[i], group);
+        items_->addButton(item, i);
+        column->addWidget(item);
+    }
+    layout->addWidget(group);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    continue_ = new QPushButton("Continue", this);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setDefault(true);
+    buttons->addWidget(continue_);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
+    connect(continue_, &QPushButton::clicked, this, [this] {
+        if (IcdSelectionContinue(SelectedItem(), presenter_)) accept();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QRadioButton* IcdSelectionWindow::Item(int item) const { return qobject_cast<QRadioButton*>(items_->button(item)); }
+
+int IcdSelectionWindow::SelectedItem() const { return items_->checkedId(); }
+
+std::optional<int> IcdSelectionWindow::SelectIcdType() {
+    // No item is selected when the window opens, and the first item has the focus.
+    items_->setExclusive(false);
+    for (QAbstractButton* b : items_->buttons()) b->setChecked(false);
+    items_->setExclusive(true);
+    Item(0)->setFocus();
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return SelectedItem();
 }
 
 }  // namespace zul

@@ -1,13 +1,16 @@
 // The firmware windows over their logic: "Update Firmware" (the firmware selection), "Firmware
-// Selection" (one image out of an archive) and "Firmware Message" (the split-firmware notice).
+// Selection" (one image out of an archive), "Firmware Message" (the split-firmware notice) and "ICD
+// Selection" (the debugger type, when the unit cannot tell its own).
 #pragma once
 
+#include "FirmwareRoad.h"
 #include "FirmwareSelection.h"
 
 #include <QDialog>
 
 #include <functional>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,6 +24,7 @@ class QWidget;
 namespace zul {
 
 class FileDialogs;
+class MessagePresenter;
 
 class FirmwareSelectionWindow : public QDialog, public IFirmwareSelectionView {
     Q_OBJECT
@@ -88,6 +92,32 @@ private:
     QCheckBox* box_;
     QPushButton* continue_;
     QTimer* timer_;
+};
+
+// Ticdselection: the red warning, the radio group "ICD Types" with no item selected, "Continue" and
+// "Cancel" (the default button, so Return alone never picks a firmware family).
+class IcdSelectionWindow : public QDialog, public IIcdSelectionDialog {
+    Q_OBJECT
+public:
+    IcdSelectionWindow(QWidget* parent, MessagePresenter& presenter);
+    // Shown modally with no item selected; the chosen item, or nullopt for Cancel.
+    std::optional<int> SelectIcdType() override;
+    int SelectedItem() const;  // -1 when none
+    uint8_t SelectedRevision() const { return IcdSelectionRevision(SelectedItem()); }
+
+    QPlainTextEdit* Note() const { return note_; }
+    QWidget* TypesGroup() const { return group_; }
+    QRadioButton* Item(int item) const;
+    QPushButton* ContinueButton() const { return continue_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+private:
+    MessagePresenter& presenter_;
+    QPlainTextEdit* note_;
+    QWidget* group_;
+    QButtonGroup* items_;
+    QPushButton* continue_;
+    QPushButton* cancel_;
 };
 
 }  // namespace zul

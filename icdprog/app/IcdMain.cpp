@@ -1,6 +1,7 @@
 // The program icd: one copy per user, the switches, the driver libraries, the windows and the mode.
 #include "AdvancedControl.h"
 #include "AdvancedWindow.h"
+#include "Coff.h"
 #include "CoffBase.h"
 #include "ControlWindow.h"
 #include "FileDialogs.h"
@@ -30,8 +31,8 @@
 #include "TroubleshooterWindow.h"
 
 #include <QApplication>
-#include <QInputDialog>
 
+#include <cstdlib>
 #include <iostream>
 
 // The driver's idle procedure: the program's events go on while a driver call waits.
@@ -55,58 +56,67 @@ private:
     zul::MessagePresenter& presenter_;
 };
 
-// The debugger-type selection of the firmware road: the unit's kind when the unit cannot tell.
-class IcdTypeSelection : public zul::IIcdSelectionDialog {
-public:
-    explicit IcdTypeSelection(QWidget& parent) : parent_(parent) {}
-    std::optional<int> SelectIcdType() override {
-        const QStringList items{"Microchip MPLAB ICD1", "TVK-S", "TVK-S20", "TVK-U", "TVK-U40", "TVK-S40"};
-        bool ok = false;
-        const QString item = QInputDialog::getItem(&parent_, "ICD Selection", "ICD Type", items, 1, false, &ok);
-        if (!ok) return std::nullopt;
-        return static_cast<int>(items.indexOf(item));
-    }
-
-private:
-    QWidget& parent_;
-};
-
 // The program's messages: boxes, except on the unattended road (-T) on a platform with no screen
-// (offscreen, minimal), where nobody could answer a box: there a message is printed (errors to stderr)
-// and a question takes the answer that does nothing, so the road ends with its exit code.
+// (offscreen, minimal), where nobody could answer a box: there errors, warnings and questions are
+// printed on standard error, a question with the answer that does nothing (so the road ends with its
+// exit code), and other messages on standard output.
 class ProgramPresenter : public zul::MessagePresenter {
 public:
     explicit ProgramPresenter(bool unattended) : unattended_(unattended) {}
     void setParent(QWidget* parent) { boxes_.setParent(parent); }
     zul::MessageAnswer show(const std::string& text, const std::string& caption, zul::MessageKind kind,
                             zul::ButtonSet buttons) override {
-        return unattended_ ? console_.show(text, caption, kind, buttons) : boxes_.show(text, caption, kind, buttons);
+        if (!unattended_) return boxes_.show(text, caption, kind, buttons);
+        using zul::ButtonSet, zul::MessageAnswer, zul::MessageKind;
+        if (buttons == ButtonSet::Ok) {
+            (kind == MessageKind::Error || kind == MessageKind::Warning ? std::cerr : std::cout) << text << std::endl;
+            return MessageAnswer::Ok;
+        }
+        const MessageAnswer answer = buttons == ButtonSet::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+        std::cerr << text << "\n(" << (answer == MessageAnswer::No ? "No" : "Cancel")
+                  << ": nobody can answer on this run)" << std::endl;
+        return answer;
     }
     std::optional<std::string> askText(const std::string& caption, const std::string& prompt) override {
-        return unattended_ ? console_.askText(caption, prompt) : boxes_.askText(caption, prompt);
+        if (!unattended_) return boxes_.askText(caption, prompt);
+        std::cerr << prompt << "\n(no answer: nobody can answer on this run)" << std::endl;
+        return std::nullopt;
     }
 
 private:
     bool unattended_;
     zul::QtMessagePresenter boxes_;
-    zul::ConsolePresenter console_{std::cout, std::cerr};
 };
 
-// The windows of the unattended road with no screen: the connection window is not shown (the failed
-// automatic connection stands, so the road ends with exit code 1), the burn-code prompt has no answer
-// (the download stops with its reason, exit code 1) and the verification rows are printed.
-class UnattendedViews : public zul::IConnectionView, public zul::IVerificationView, public zul::IBurnCodeDialog {
+// The windows of the unattended road with no screen, none of which is created: the message and
+// progress windows show nothing, the connection window is not shown (the failed automatic connection
+// stands, so the road ends with exit code 1 and its reason), the burn-code prompt has no answer (the
+// download stops with its reason, exit code 1), the verification report is printed with its heading,
+// and a success is one line on standard output.
+class UnattendedViews : public zul::IStartupViews,
+                        public zul::IProgressView,
+                        public zul::IConnectionView,
+                        public zul::IVerificationView,
+                        public zul::IBurnCodeDialog {
 public:
+    void ShowMessageWindow(const std::string&, const std::string&) override {}
+    void HideMessageWindow() override {}
+    void ShowTroubleshooter() override {}
+    void RunMainWindow() override {}
+    void ReportConnectionFailure(const std::string& text) override { std::cerr << text << std::endl; }
+    void ReportDownloaded(const std::string& line) override { std::cout << line << std::endl; }
+    void Show() override {}
+    void Hide() override {}
+    void SetCaption(const std::string&) override {}
+    void SetPercent(int) override {}
+    void SetCancelEnabled(bool) override {}
     bool ShowModal(zul::Tcntdlg&) override { return false; }
     std::optional<std::string> AskBurnCode(const std::string&, const std::string&, bool) override {
         return std::nullopt;
     }
-    void ShowResults(const zul::VerificationReport& report) override {
-        for (const auto& r : report.program)
-            std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
-        for (const auto& r : report.data)
-            std::cerr << r.address << "\t" << r.actual << "\t" << r.expected << "\t" << r.note << "\n";
-        for (const auto& f : report.fuses) std::cerr << f.actual << "\t" << f.expected << "\n";
+    void ShowResults(const zul::VerificationReport&) override {}
+    void ShowReport(const std::string& report) override {
+        std::cerr << zul::VerificationFailureText(report) << std::endl;
     }
 };
 
@@ -115,21 +125,45 @@ bool NoScreen() {
     return platform == "offscreen" || platform == "minimal";
 }
 
+// The code bytes of a COFF file's code sections.
+size_t CoffCodeBytes(const std::string& file) {
+    zul::coff::TCoff reader;
+    reader.Open(file);
+    size_t bytes = 0;
+    if (!reader.loaded()) return 0;
+    for (uint32_t i = 0; i < reader.SectionCount(); ++i) {
+        const auto& section = reader.GetSection(i);
+        if ((section.header.s_flags & 0x20) != 0) bytes += section.header.s_size;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (zul::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).help) {
-        std::cout << zul::kIcdUsage;  // before Qt starts: no window, no other copy's lock, no display needed
-        return zul::kExitOk;
-    }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("ICD Interface Program");
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const zul::StartupSwitches switches = zul::ParseCommandLine(args);
+    if (switches.help) {
+        std::cout << zul::kIcdUsage;  // before Qt starts: no window, no other copy's lock, no display needed
+        return zul::kExitOk;
+    }
+    // A download asked for where there is no display (a script, a remote shell): nobody could see a
+    // window, so the program takes Qt's platform without a screen and runs the unattended road.
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    if (!switches.downloadFile.empty() && unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    zul::SingleInstance::ProvideRuntimeFolder();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ICD Interface Program");
     const bool unattended = !switches.downloadFile.empty() && NoScreen();
     ProgramPresenter presenter(unattended);
     UnattendedViews unattendedViews;
+    // Every setting is the user's: the installation's qev.ini is only read, as defaults.
+    const std::string iniPath = zul::GetUserIniFilePath();
 
     zul::SingleInstance instance(zul::kSingleInstanceName, zul::kBringToFrontName);
     if (!instance.TryAcquire()) {
@@ -153,7 +187,7 @@ int main(int argc, char** argv) {
                                unattended ? static_cast<zul::IWarningDialog*>(&printedWarnings) : &warningDialog);
     zul::TTargetState& state = zul::GetTargetState();
     zul::TMRUList recent;
-    zul::ProgressWindow progress(views);
+    zul::ProgressWindow progress(unattended ? static_cast<zul::IProgressView&>(unattendedViews) : views);
     views.onCancel = [&] { progress.RequestCancel(); };
     zul::DownloadRoad road(binding.Dbg(), state, recent,
                            {presenter, unattended ? static_cast<zul::IBurnCodeDialog&>(unattendedViews) : views,
@@ -165,12 +199,13 @@ int main(int argc, char** argv) {
         reader.Open(file);
         return reader.partFound() ? reader.partName() : std::string();
     };
+    road.CoffBytes = CoffCodeBytes;
     std::string partName;
     zul::TFirmwareSelectionSettings firmwareSettings;
     zul::TMainWindowSettings mainSettings(state, zul::GetIcdDir());
     zul::TAdvancedSettings advancedSettings(state, binding.Dbg(), presenter, partName);
 
-    zul::Tcntdlg connection(binding, presenter, state, {zul::GetIniFilePath(), zul::GetUtilsDir()},
+    zul::Tcntdlg connection(binding, presenter, state, {iniPath, zul::GetUtilsDir()},
                             unattended ? static_cast<zul::IConnectionView*>(&unattendedViews) : &views,
                             switches.serialDriver, switches.usbDriver);
     zul::TControlWindow control({connection,
@@ -179,7 +214,7 @@ int main(int argc, char** argv) {
                                  road,
                                  recent,
                                  presenter,
-                                 zul::GetIniFilePath(),
+                                 iniPath,
                                  zul::GetInstallDir(),
                                  zul::GetCompilerDir(),
                                  {}},
@@ -250,25 +285,29 @@ int main(int argc, char** argv) {
     zul::TFirmwareSelection firmwareSelection(state, zul::GetFirmwareFinder(), zul::GetFWArchiveAccess(), presenter,
                                               zul::GetInstallDir(), firmwareWindow);
     firmwareWindow.SetLogic(&firmwareSelection);
-    IcdTypeSelection icdTypes(mainWindow);
-    zul::IniFile firmwareIni(zul::GetIniFilePath());
+    zul::IcdSelectionWindow icdTypes(&mainWindow, presenter);
+    zul::IniFile firmwareIni = zul::SettingsIniFile(iniPath);
     control.SetUpdateFirmware([&] {
         firmwareIni.load();
-        zul::FirmwareUpdateRoad firmwareRoad({binding.Dbg(), presenter, state, zul::GetFirmwareFinder(),
-                                              zul::GetFWArchiveAccess(), firmwareIni, progress, icdTypes,
-                                              firmwareSelection,
-                                              [&](zul::Tconnectioninfo& record) {
-                                                  const bool ok = control.Connect(true);
-                                                  record = control.Record();
-                                                  return ok;
-                                              },
-                                              [&] { control.SaveTargetSettings(); }, [&] { mainWindow.close(); }});
+        zul::FirmwareUpdateRoad firmwareRoad(
+            {binding.Dbg(), presenter, state, zul::GetFirmwareFinder(), zul::GetFWArchiveAccess(), firmwareIni,
+             progress, icdTypes, firmwareSelection,
+             [&](zul::Tconnectioninfo& record) {
+                 const bool ok = control.Connect(true);
+                 record = control.Record();
+                 return ok;
+             },
+             [&] { control.SaveTargetSettings(); }, [&] { control.CloseAfterFailedConnection(); }});
+        firmwareRoad.window = {
+            [&] { control.DisableControls(); }, [&] { control.EnableControls(false); },
+            [&](const std::string& text) { control.ShowPanel(zul::IControlView::StatusPanel, text); },
+            [&](const std::string& text) { control.ShowPanel(zul::IControlView::CommPanel, text); }};
         firmwareRoad.Run();
     });
     zul::TSplitFirmwareNotice splitNotice(presenter);
     zul::SplitFirmwareWindow splitWindow(&mainWindow, splitNotice);
     views.onSplitFirmwareNotice = [&] {
-        if (!unattended) splitNotice.ShowIfNeeded(binding.Dbg(), zul::GetIniFilePath(), splitWindow);
+        if (!unattended) splitNotice.ShowIfNeeded(binding.Dbg(), iniPath, splitWindow);
     };
     zul::ProductionTestWindow productionTest(&mainWindow, binding.Dbg());
     zul::TroubleshooterWindow troubleshooter(
@@ -294,7 +333,8 @@ int main(int argc, char** argv) {
         road.PartName = partName;
     };
 
-    zul::IcdStartup startup({binding, presenter, views, state, road, zul::GetFirmwareFinder(), connect});
+    zul::IcdStartup startup({binding, presenter, unattended ? static_cast<zul::IStartupViews&>(unattendedViews) : views,
+                             state, road, zul::GetFirmwareFinder(), connect});
     const int code = startup.Run(switches);
     zul::GetFWArchiveAccess().DeleteTempFiles();
     return code;

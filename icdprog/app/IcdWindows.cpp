@@ -75,6 +75,12 @@ bool IcdViews::ShowModal(Tcntdlg& logic) {
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowCloseButtonHint);
     auto* form = new QFormLayout(&dialog);
     form->addRow(new QLabel("ICD Connection Settings"));
+    // Why the dialog is up (the driver's answer to the last try), and what Abort does.
+    auto* reason = new QLabel(&dialog);
+    reason->setObjectName("reason");
+    reason->setWordWrap(true);
+    reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(reason);
     auto* port = new QComboBox(&dialog);
     auto* baud = new QComboBox(&dialog);
     form->addRow("COM port", port);
@@ -86,7 +92,16 @@ bool IcdViews::ShowModal(Tcntdlg& logic) {
     row->addWidget(connectButton);
     row->addWidget(abort);
     form->addRow(row);
+    auto* note = new QLabel("Abort ends the program. A USB unit, and the emulated unit, are used when icd is "
+                            "started with +U.",
+                            &dialog);
+    note->setObjectName("note");
+    note->setWordWrap(true);
+    form->addRow(note);
+    dialog.setMinimumWidth(380);
     auto refresh = [&] {
+        reason->setText(QString::fromStdString("Could not connect to the ICD: " + logic.ErrorText));
+        reason->setVisible(!logic.ErrorText.empty());
         port->blockSignals(true);
         port->clear();
         for (const std::string& p : logic.PortItems) port->addItem(QString::fromStdString(p));

@@ -139,9 +139,10 @@ void IcdMainWindow::FillRecentMenu() {
     if (!logic_) return;
     const TMRUList& list = logic_->Recent();
     for (size_t i = 0; i < list.Count(); ++i) {
+        // The entry's number is its key; the file's name shows whole, every "&" in it as itself.
         QString caption = QString::fromStdString(list.Item(i));
         caption.replace("&", "&&");
-        QAction* action = menu->addAction("&" + caption);
+        QAction* action = menu->addAction(QStringLiteral("&%1  ").arg(i + 1) + caption);
         connect(action, &QAction::triggered, this, [this, i] {
             if (logic_) logic_->RecentFileCommand(i);
         });

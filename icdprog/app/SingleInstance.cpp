@@ -7,10 +7,22 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace zul {
+
+void SingleInstance::ProvideRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const QString folder =
+        QDir::tempPath() + "/runtime-" + (user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid()));
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
 
 SingleInstance::SingleInstance(QString lockName, QString raiseName, QString folder)
     : lockName_(std::move(lockName)), raiseName_(std::move(raiseName)), folder_(std::move(folder)) {

@@ -32,6 +32,11 @@ public:
     QString lockPath() const;
     QString serverPath() const;
 
+    // A session without $XDG_RUNTIME_DIR (a script, a container): names the folder Qt would take,
+    // <temp>/runtime-<user>, made private, so that Qt and the lock find it without a notice. Called
+    // before the application object exists.
+    static void ProvideRuntimeFolder();
+
 private:
     QString lockName_, raiseName_, folder_;
     int fd_ = -1;

@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -76,7 +77,7 @@ void TroubleshooterWindow::Flash() {
     QEventLoop loop;
     QTimer::singleShot(500, &loop, &QEventLoop::quit);
     loop.exec();
-    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
     results_->setPalette(palette);
 }
 

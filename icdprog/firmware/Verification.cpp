@@ -104,7 +104,73 @@ VerificationReport ParseVerificationReport(const std::string& report) {
 
 void ShowVerificationResults(IVerificationView& view, const std::string& report) {
     if (report.empty()) return;
-    view.ShowResults(ParseVerificationReport(report));
+    view.ShowReport(report);
+}
+
+namespace {
+
+// The report's differing rows: section name, address, value read, value expected.
+struct Difference {
+    std::string section, address, actual, expected;
+};
+
+std::vector<Difference> Differences(const std::string& report) {
+    std::vector<Difference> rows;
+    const std::vector<std::string> lines = SplitLines(report);
+    int section = 0;
+    for (size_t i = 0; i < lines.size();) {
+        if (lines[i].empty() && section < 2) {
+            ++section;
+            ++i;
+            continue;
+        }
+        if (lines[i].empty()) {
+            ++i;
+            continue;
+        }
+        const auto f = Fields(lines[i]);
+        if (section < 2) {
+            rows.push_back({section == 0 ? "program memory" : "data EEPROM", Field(f, 1), Field(f, 2), Field(f, 3)});
+            ++i;
+            continue;
+        }
+        // a configuration group: two byte rows, then the two keyword lines
+        for (size_t k = 0; k < 2 && i + k < lines.size(); ++k) {
+            const auto row = Fields(lines[i + k]);
+            if (Field(row, 2) != Field(row, 3))
+                rows.push_back({"configuration", Field(row, 1), Field(row, 2), Field(row, 3)});
+        }
+        i += 4;
+    }
+    return rows;
+}
+
+size_t BytesOf(const Difference& d) {
+    if (d.actual.size() <= 2 || d.actual.size() != d.expected.size()) return 1;
+    size_t n = 0;
+    for (size_t at = 0; at + 2 <= d.actual.size(); at += 2)
+        if (d.actual.compare(at, 2, d.expected, at, 2) != 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+size_t DifferingBytes(const std::string& report) {
+    size_t n = 0;
+    for (const Difference& d : Differences(report)) n += BytesOf(d);
+    return n;
+}
+
+std::string VerificationFailureText(const std::string& report, size_t maxRows) {
+    const std::vector<Difference> rows = Differences(report);
+    const size_t bytes = DifferingBytes(report);
+    std::string text =
+        "Verification failed: " + std::to_string(bytes) + (bytes == 1 ? " byte differs" : " bytes differ");
+    for (size_t i = 0; i < rows.size() && i < maxRows; ++i)
+        text += "\n" + rows[i].section + " " + rows[i].address + ": read " + rows[i].actual + ", expected " +
+                rows[i].expected;
+    if (rows.size() > maxRows) text += "\n(" + std::to_string(rows.size() - maxRows) + " more rows)";
+    return text;
 }
 
 }  // namespace zul

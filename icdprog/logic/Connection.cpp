@@ -2,10 +2,12 @@
 
 #include "HexCommentInfo.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 #include "Messages.h"
 #include "SettingsListeners.h"
 #include "TargetState.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -101,7 +103,7 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
         chosen = binding_.SelectDriver(0);
     else if (usbSwitch_)
         chosen = binding_.SelectDriver(1);
-    IniFile ini(paths_.iniFile);
+    IniFile ini = SettingsIniFile(paths_.iniFile);
     ini.load();
     if (automatic) {
         if (!chosen) {
@@ -142,6 +144,8 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
     if (!automatic || !Connected) Connected = view_ && view_->ShowModal(*this);
     if (!Connected) {
         record.connected = 0;
+        record.errorText = ErrorText;
+        record.tried = binding_.Dbg().DBG_NAME ? TriedPlace() : std::string();
         return;
     }
 
@@ -183,7 +187,7 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
     record.families = families;
     record.rawFamilies = raw;
 
-    IniFile again(paths_.iniFile);
+    IniFile again = SettingsIniFile(paths_.iniFile);
     again.load();
     if (!WriteConnectionKeys(again, true)) {
         record.connected = 0;
@@ -192,6 +196,22 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
     if (FirmwareType == 1) {
         state_.LoadSettings(again, DriverSettingsSection(PortName));
     }
+}
+
+std::string Tcntdlg::TriedPlace() {
+    if (binding_.GetActiveDriverIndex() == 1) {
+        const char* socket = std::getenv("ZULICD_USB_EMULATOR");
+        return socket && *socket ? "the USB unit (the emulated unit's socket " + std::string(socket) + ")"
+                                 : std::string("the USB unit");
+    }
+    IniFile ini = SettingsIniFile(paths_.iniFile);
+    ini.load();
+    const std::string port = ini.readString(DriverSection(), "PORT", "COM1");
+    const size_t com = UpperAscii(port).find("COM");
+    const auto n = com == std::string::npos ? std::nullopt : ParseDecimal(port.substr(com + 3));
+    if (!n || *n < 1 || *n > 99) return port;
+    const std::string key = "COM" + std::to_string(*n);
+    return key + " (" + ini.readString("Serial Ports", key, "/dev/ttyS" + std::to_string(*n - 1)) + ")";
 }
 
 bool Tcntdlg::Button1Click() {
@@ -219,7 +239,7 @@ bool Tcntdlg::Button1Click() {
         ControlsEnabled = true;
         return false;
     }
-    IniFile ini(paths_.iniFile);
+    IniFile ini = SettingsIniFile(paths_.iniFile);
     ini.load();
     if (!WriteConnectionKeys(ini, true)) {
         ControlsEnabled = true;

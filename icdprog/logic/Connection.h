@@ -27,9 +27,10 @@ struct Tconnectioninfo {
     uint8_t portKind = 0;
     uint8_t firmwareType = 0;  // 0 MC firmware, 1 the maker's, 2 the maker's needing a reload
     std::string firmwareText;
-    std::string errorText;
+    std::string errorText;  // also when not connected: why
     uint8_t families = 0;
     uint8_t rawFamilies = 0;
+    std::string tried;  // where the connection was tried: "COM3 (/dev/pts/4)", "the USB unit (...)"
 };
 
 // The section of a driver's keys: DBG_NAME with blanks as "_", other characters upper-cased.
@@ -57,6 +58,9 @@ public:
             IConnectionView* view, bool serialSwitch, bool usbSwitch);
 
     void PrepareConnection(bool automatic, Tconnectioninfo& record);
+    // Where the active library looks for the unit: the serial library's port and its device, the USB
+    // library's unit (and the emulated unit's socket when one is named).
+    std::string TriedPlace();
     // Connect: true when the connection was made (the dialog closes with OK).
     bool Button1Click();
     void FormCreate();

@@ -3,6 +3,7 @@
 #include "Download.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 #include "Messages.h"
 #include "SettingsListeners.h"
 #include "VersionCompare.h"
@@ -35,7 +36,7 @@ const char* const kEraseTexts[3] = {"Bulk", "When needed", "No Erase"};
 }  // namespace
 
 TControlWindow::TControlWindow(Parts parts, IControlView& view) : p_(std::move(parts)), view_(view) {
-    IniFile ini(p_.iniFile);
+    IniFile ini = SettingsIniFile(p_.iniFile);
     ini.load();
     lastFolder_ = ini.readString("ICD Paths", "Last Path", p_.programDir);
     p_.recent.Load(ini, "ICDMRU");
@@ -131,7 +132,7 @@ bool TControlWindow::Connect(bool automatic) {
     SetPanel(IControlView::CommPanel,
              (HasCom(record_.port) ? record_.port : std::string("USB")) + " - " + std::to_string(record_.baud));
     if (record_.connected) {
-        IniFile ini(p_.iniFile);
+        IniFile ini = SettingsIniFile(p_.iniFile);
         ini.load();
         p_.recent.Save(ini, "ICDMRU");
         ini.save();
@@ -148,7 +149,7 @@ bool TControlWindow::DownloadFile(const std::string& file) {
 }
 
 void TControlWindow::SaveTargetSettings() {
-    IniFile ini(p_.iniFile);
+    IniFile ini = SettingsIniFile(p_.iniFile);
     ini.load();
     p_.state.SaveSettings(ini, DriverSettingsSection(record_.port));
     ini.save();
@@ -252,8 +253,15 @@ void TControlWindow::AdvancedCommand() {
 
 void TControlWindow::UpdateFirmwareCommand() {
     DisableControls();
-    if (p_.updateFirmware) p_.updateFirmware();
-    EnableControls(true);
+    if (p_.updateFirmware)
+        p_.updateFirmware();  // ends with the controls enabled without the reload notice, or the window closed
+    else
+        EnableControls(true);
+}
+
+void TControlWindow::CloseAfterFailedConnection() {
+    busy_ = false;
+    view_.CloseWindow();
 }
 
 void TControlWindow::HelpCommand() { view_.OpenHelp(p_.compilerDir); }
@@ -286,7 +294,7 @@ void TControlWindow::Close() {
     if (closed_) return;
     closed_ = true;
     busy_ = true;
-    IniFile ini(p_.iniFile);
+    IniFile ini = SettingsIniFile(p_.iniFile);
     ini.load();
     p_.recent.Save(ini, "ICDMRU");
     ini.writeString("ICD Paths", "Last Path", lastFolder_);

@@ -74,7 +74,12 @@ public:
     bool DownloadFile(const std::string& file);
     void SaveTargetSettings();
     void SetTargetsSupported(const std::string& text);
+    // The firmware update road; it disables and enables the controls itself.
     void SetUpdateFirmware(std::function<void()> road) { p_.updateFirmware = std::move(road); }
+    // For the firmware road: a status panel, and the close after a failed reconnection (the busy flag
+    // cleared first, so that the close is not refused and the program ends).
+    void ShowPanel(IControlView::Panel p, const std::string& text) { SetPanel(p, text); }
+    void CloseAfterFailedConnection();
 
     // Commands of the buttons and keys.
     void DownloadCommand();

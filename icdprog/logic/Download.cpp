@@ -93,6 +93,28 @@ std::vector<uint8_t> BuildIdImage(const std::string& id, bool binary, bool byteW
     return bytes;
 }
 
+size_t HexDataBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    size_t bytes = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || line.size() < colon + 9) continue;
+        const long long count = ParseHexNumber(line.substr(colon + 1, 2)),
+                        type = ParseHexNumber(line.substr(colon + 7, 2));
+        if (count < 0 || type < 0 || type == 1) break;
+        if (type == 0) bytes += static_cast<size_t>(count);
+    }
+    return bytes;
+}
+
+std::string DownloadResultLine(const DownloadResult& result) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", result.seconds);
+    return (result.part.empty() ? std::string("the target") : result.part) + ": " + std::to_string(result.bytes) +
+           (result.bytes == 1 ? " byte" : " bytes") + " downloaded and verified in " + seconds + " s";
+}
+
 bool TBurnLog::LogBurn(const std::string& id, const std::string& hexFile) {
     std::ofstream out(fileName_, std::ios::app);
     if (!out) return false;
@@ -252,7 +274,9 @@ bool DownloadRoad::DownloadFile(const std::string& file) {
 
     uint8_t name[256], result = 0, error[256] = {0};
     ToShortString(file, name);
+    const auto started = std::chrono::steady_clock::now();
     const bool ok = dbg_.DBG_DOWNLOAD_TO_TARGET(name, &result, &ProgressWindow::DriverProgressCallback, error, 255);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     views_.progress.Finish();
     if (!ok) {
         Error(FromShortString(error));
@@ -268,12 +292,17 @@ bool DownloadRoad::DownloadFile(const std::string& file) {
     if (length == 0) ApplyModeRule(PartName, dbg_, views_.presenter, state_);
     std::string report(length, '\0');
     if (!dbg_.DBG_GET_VERIFICATION_RESULTS(report.data(), length, &length, error)) {
+        // what was verified is not known: not a success
         Error(FromShortString(error));
-        return true;
+        return false;
     }
     report.resize(std::min<size_t>(length, report.size()));
+    while (!report.empty() && report.back() == '\0') report.pop_back();
     ShowVerificationResults(views_.verification, report);
-    if (report.empty()) ShowDownloadComplete();
+    if (!report.empty()) return false;  // the part does not hold the file: the window says where
+    ShowDownloadComplete();
+    const bool hex = LowerAscii(file).find(".hex") != std::string::npos;
+    Last = {detected, hex ? HexDataBytes(file) : CoffBytes ? CoffBytes(file) : 0, seconds};
     return true;
 }
 

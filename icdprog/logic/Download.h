@@ -4,7 +4,9 @@
 // the main window's part name, and the dialogs as interfaces (messages, burn-code prompt, progress
 // window, verification window). Out: the target programmed (or not) and the answer True/False; the
 // burn-time ID written into the image before the download and committed (and logged) only after the
-// download succeeded, so a refused ID write or a failed download leaves the ID unused.
+// download succeeded, so a refused ID write or a failed download leaves the ID unused. A download
+// whose verification found differences is a failed one: the verification window (or its printed
+// report) shows them and the answer is False.
 #pragma once
 
 #include "DriverBinding.h"
@@ -69,6 +71,18 @@ private:
 // memory, where each word becomes a RETLW of one byte).
 std::vector<uint8_t> BuildIdImage(const std::string& id, bool binary, bool byteWide, size_t size);
 
+// The data bytes of a HEX file's data records (up to its end-of-file record); 0 when it cannot be read.
+size_t HexDataBytes(const std::string& file);
+
+// What the last successful download did.
+struct DownloadResult {
+    std::string part;  // the part detected
+    size_t bytes = 0;  // the file's data bytes
+    double seconds = 0;
+};
+// "PIC16F877A: 120 bytes downloaded and verified in 1.3 s"
+std::string DownloadResultLine(const DownloadResult& result);
+
 // TBurnLog: one line per burned ID, appended.
 class TBurnLog {
 public:
@@ -91,7 +105,10 @@ public:
 
     // The part of a COFF file (empty when unknown); the program reads it through the device database.
     std::function<std::string(const std::string&)> CoffTarget;
+    // The code bytes of a COFF file; HEX files are counted by HexDataBytes.
+    std::function<size_t(const std::string&)> CoffBytes;
     std::string PartName;  // the main window's current part
+    DownloadResult Last;   // filled by each successful download
 
     bool DownloadFile(const std::string& file);
     bool CheckTargetForFile(const std::string& file, bool checkTarget, std::string& detected);

@@ -13,13 +13,34 @@
 
 namespace zul {
 
+const char* const kIcdSelectionItems[6] = {"Microchip MPLAB ICD1", "TVK-S", "TVK-S20", "TVK-U", "TVK-U40", "TVK-S40"};
+
 uint8_t IcdSelectionRevision(int item) {
     static const uint8_t revisions[] = {0, 0, 0x20, 0x40, 0x60, 0xA0};
     return item >= 0 && item < 6 ? revisions[item] : 0;
 }
 
+bool IcdSelectionContinue(int item, MessagePresenter& presenter) {
+    if (item >= 0) return true;
+    presenter.show("Either select an ICD type or click Cancel", "ICD", MessageKind::Information, ButtonSet::Ok);
+    return false;
+}
+
+namespace {
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+void Call(const std::function<void(const std::string&)>& hook, const std::string& text) {
+    if (hook) hook(text);
+}
+
+}  // namespace
+
 bool FirmwareUpdateRoad::Run() {
     if (p_.saveSettings) p_.saveSettings();
+    Call(window.disableControls);
     Tconnectioninfo record;
     if (!p_.reconnect(record)) {
         p_.closeMainWindow();
@@ -31,6 +52,7 @@ bool FirmwareUpdateRoad::Run() {
     } catch (const std::exception& e) {
         p_.presenter.show(e.what(), "ICD Error", MessageKind::Error, ButtonSet::Ok);
     }
+    Call(window.enableControls);
     p_.archives.DeleteTempFiles();
     return updated;
 }
@@ -112,11 +134,14 @@ bool FirmwareUpdateRoad::Update(Tconnectioninfo& record) {
         p_.presenter.show(comments.GetHeaderMessage() + "\n\nAre you sure you want to continue?", "ICD",
                           MessageKind::Confirmation, ButtonSet::YesNo) != MessageAnswer::Yes)
         return false;
+    Call(window.setStatus, "Updating firmware");
+    if (record.firmwareType == 1 || record.firmwareType == 2) Call(window.setComm, "19200");
     const std::string shown = p_.archives.ArchiveOfTempFile(resolved);
     if (p_.presenter.show("Are you sure you want to update your firmware to: " + shown + "?", "ICD",
                           MessageKind::Confirmation, ButtonSet::YesNo) != MessageAnswer::Yes)
         return false;
 
+    Call(window.disableControls);
     uint8_t name[256], updateError[256] = {0};
     ToShortString(resolved, name);
     const bool ok = p_.dbg.DBG_UPDATE_FIRMWARE(name, &ProgressWindow::DriverProgressCallback, updateError, 255);

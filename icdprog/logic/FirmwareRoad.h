@@ -28,9 +28,14 @@ class TTargetState;
 enum FirmwareSource : uint8_t { kOfferMaker = 1, kOfferMicrochip = 2, kOfferOther = 4 };
 enum FirmwareAnswer : int { kChoseMaker = 0, kChoseMicrochip = 1, kChoseOther = 2, kChoseCancel = 3 };
 
-// The revision each item of the debugger-type selection gives ("Microchip MPLAB ICD1", "TVK-S",
-// "TVK-S20", "TVK-U", "TVK-U40", "TVK-S40"); 0 for any other index.
+// The items of the debugger-type selection ("ICD Types"), in order, and the revision each gives; 0 for
+// any other index.
+extern const char* const kIcdSelectionItems[6];
 uint8_t IcdSelectionRevision(int item);
+
+// "Continue" in the debugger-type selection with the selected item (-1: none). True closes the window
+// with OK; with no item the user is told to select one or cancel, and the window stays open.
+bool IcdSelectionContinue(int item, MessagePresenter& presenter);
 
 class IIcdSelectionDialog {
 public:
@@ -66,11 +71,20 @@ public:
         IFirmwareSelectionDialog& firmwareSelection;
         std::function<bool(Tconnectioninfo&)> reconnect;  // the main window's Connect(True)
         std::function<void()> saveSettings;
-        std::function<void()> closeMainWindow;
+        std::function<void()> closeMainWindow;  // clears the busy flag first: a failed reconnection ends the program
     };
     explicit FirmwareUpdateRoad(Parts parts) : p_(parts) {}
     // The "Update ICD Firmware" command; true when the unit was programmed.
     bool Run();
+
+    // The main window's controls and status panels; any may be left empty.
+    struct MainWindowHooks {
+        std::function<void()> disableControls;
+        std::function<void()> enableControls;               // without the firmware-reload notice
+        std::function<void(const std::string&)> setStatus;  // panel 0
+        std::function<void(const std::string&)> setComm;    // panel 4
+    };
+    MainWindowHooks window;
 
 private:
     bool Update(Tconnectioninfo& record);

@@ -4,6 +4,7 @@
 #include "FirmwareFinder.h"
 #include "HexCommentInfo.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 #include "Messages.h"
 #include "TargetState.h"
 
@@ -222,12 +223,12 @@ void TSplitFirmwareNotice::ShowIfNeeded(const DbgEntries& dbg, const std::string
     const unsigned kind =
         dbg.DBG_READ_REVISION && dbg.DBG_READ_REVISION(&revision, error, 255) ? (revision & 0xE0) : 255;
     if (kind == 0x60 || kind == 0xA0) return;
-    IniFile ini(iniFile);
+    IniFile ini = SettingsIniFile(iniFile);
     ini.load();
     if (UpperAscii(ini.readString("Global Warnings", "SplitFW", "True")) != "TRUE") return;
     Start();
     const bool again = view.RunModal();
-    IniFile after(iniFile);
+    IniFile after = SettingsIniFile(iniFile);
     after.load();
     after.writeString("Global Warnings", "SplitFW", again ? "True" : "False");
     after.save();

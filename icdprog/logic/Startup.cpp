@@ -129,15 +129,22 @@ int IcdStartup::Run(const StartupSwitches& switches) {
             p_.views.RunMainWindow();
         } else {
             p_.views.HideMessageWindow();
-            if (!p_.download.DownloadFile(switches.downloadFile)) {
-                exitCode = kExitFailed;
-            } else if (RunProgram() && p_.state.RunState == 1) {
-                p_.views.ShowMessageWindow("ICD", "The program should now be running");
-                p_.views.Linger(1000);
-                p_.views.HideMessageWindow();
+            if (!p_.download.DownloadFile(switches.downloadFile) || !RunProgram()) {
+                exitCode = kExitFailed;  // the reason was shown where it happened
+            } else {
+                p_.views.ReportDownloaded(DownloadResultLine(p_.download.Last) + ", the program runs");
+                if (p_.state.RunState == 1) {
+                    p_.views.ShowMessageWindow("ICD", "The program should now be running");
+                    p_.views.Linger(1000);
+                    p_.views.HideMessageWindow();
+                }
             }
         }
     } else if (!switches.downloadFile.empty()) {
+        std::string text = "Could not connect to the ICD";
+        if (!record.tried.empty()) text += " on " + record.tried;
+        p_.views.ReportConnectionFailure(text + (record.errorText.empty() ? "" : ": " + record.errorText) +
+                                         "; nothing was downloaded");
         exitCode = kExitFailed;  // nothing was downloaded
     }
     FinishLogs(switches);

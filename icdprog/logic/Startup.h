@@ -3,9 +3,10 @@
 // run, serial troubleshooter +T, serial check +SERIALCHECKn) and the exit code.
 //
 // In: the command-line arguments (without the program name), the driver binding, the views. Out: the
-// exit code: 5 another copy runs (decided before this runs), 1 the unattended download failed (also
-// when no connection could be made for it), no driver library could be loaded or made active for +T
-// or +SERIALCHECK, or the serial check failed; 0 otherwise.
+// exit code: 5 another copy runs (decided before this runs), 1 the unattended download and run failed
+// (no connection could be made, the download or its verification failed, or the program could not
+// be started), no driver library could be loaded or made active for +T or +SERIALCHECK, or the
+// serial check failed; 0 otherwise.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,10 @@ public:
     virtual void RunMainWindow() = 0;
     // Keeps the message window up for a while (events go on).
     virtual void Linger(int milliseconds) {}
+    // The unattended road's reports where no window shows them: why no connection was made, and the
+    // line that tells a download and run succeeded.
+    virtual void ReportConnectionFailure(const std::string& text) {}
+    virtual void ReportDownloaded(const std::string& line) {}
 };
 
 class IcdStartup {

@@ -85,7 +85,7 @@ void VerificationWindow::Fill(const VerificationReport& report) {
         item->setText(0, QString::fromStdString(f.actual));
         if (f.hasExpected) {
             item->setText(1, QString::fromStdString(f.expected));
-            item->setForeground(0, f.Mismatch() ? QColor(Qt::red) : QColor(Qt::black));
+            item->setForeground(0, f.Mismatch() ? QColor(Qt::red) : fuses_->palette().color(QPalette::Text));
         }
     }
     pages_->setTabVisible(0, !report.program.empty());

@@ -50,6 +50,8 @@ bool DataEeLogic::ReadEeprom(bool force) {
         target_.ShowError(error);
         return false;
     }
+    // The first read of a session has nothing to compare with: no cell shows as changed.
+    if (!read_) previous_ = current_;
     read_ = true;
     Repaint();
     return true;

@@ -1,10 +1,12 @@
 #include "DbgForm.h"
 
+#include "CommandIcons.h"
 #include "DebugDockForm.h"
 #include "DebugFormConfigure.h"
 #include "DebugLayout.h"
 #include "DockingLib.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -19,6 +21,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+// The command icons of the IDE live in the shell's library: registered before the run bar takes them.
+static void InitCommandIcons() { Q_INIT_RESOURCE(qev_icons); }
 
 namespace zul {
 
@@ -43,17 +48,27 @@ TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) 
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The run bar: the icons of the main window's debug commands, their names as tips, so that the
+    // whole bar fits the window at its usual width.
+    InitCommandIcons();
     toolBar_ = new QToolBar(body);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    struct Command { const char* name; const char* text; void (DebugController::*run)(); };
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->setIconSize(QSize(16, 16));
+    struct Command { const char* name; const char* text; const char* icon; void (DebugController::*run)(); };
     const Command commands[] = {
-        {"ToolButtonReset", "Reset", &DebugController::Reset},       {"ToolButtonRun", "Run", &DebugController::Run},
-        {"ToolButtonHalt", "Halt", &DebugController::Halt},          {"ToolButtonStep", "Step", &DebugController::Step},
-        {"ToolButtonStepOver", "Step Over", &DebugController::StepOver},
-        {"ToolButtonRunTo", "Run to cursor", &DebugController::RunToCursor},
+        {"ToolButtonReset", "Reset", "DebugReset", &DebugController::Reset},
+        {"ToolButtonRun", "Run", "DebugRun", &DebugController::Run},
+        {"ToolButtonHalt", "Halt", "DebugHaltProgram", &DebugController::Halt},
+        {"ToolButtonStep", "Step", "DebugSingleStep", &DebugController::Step},
+        {"ToolButtonStepOver", "Step Over", "DebugStepOver", &DebugController::StepOver},
+        {"ToolButtonRunTo", "Run to cursor", "DebugRuntocursor", &DebugController::RunToCursor},
+    };
+    const auto icon = [](const char* name) {
+        return CommandIcon(QStringLiteral(":/icons/toolbar/%1.svg").arg(QLatin1String(name)));
     };
     for (const Command& c : commands) {
-        QAction* a = toolBar_->addAction(QString::fromLatin1(c.text));
+        QAction* a = toolBar_->addAction(icon(c.icon), QString::fromLatin1(c.text));
         a->setObjectName(QString::fromLatin1(c.name));
         a->setEnabled(false);
         auto run = c.run;
@@ -61,7 +76,7 @@ TDbgForm::TDbgForm(QWidget* parent) : DockForm(QStringLiteral("Debug"), parent) 
             if (controller_) (controller_->*run)();
         });
     }
-    QAction* snapshot = toolBar_->addAction(QStringLiteral("Snapshot"));
+    QAction* snapshot = toolBar_->addAction(icon("DebugSnapshot"), QStringLiteral("Snapshot"));
     snapshot->setObjectName(QStringLiteral("ToolButtonSnapshot"));
     snapshot->setEnabled(false);
     action("ToolButtonHalt")->setVisible(false);
@@ -270,6 +285,10 @@ void TDbgForm::SetDebugWindowVisible(int index, bool on) {
 void TDbgForm::ShowDebugWindow(int index) {
     TDebugDockForm* w = debugWindow(index);
     if (!w) return;
+    // Without a session the Configure window shows the chosen debugger's rows as it gives them
+    // unconnected, so that its port can be chosen before the first connection.
+    if (index == DebugController::Configure && configure_ && !(controller_ && controller_->IsDebugging()))
+        configure_->ShowRowsWithoutSession();
     if (IsPage(w))
         ShowPage(w);
     else
@@ -342,19 +361,25 @@ void TDbgForm::SaveVisibility() {
     if (iniPath_.empty()) return;
     DebugVisibility visible{};
     for (int i = 0; i < DebugController::WindowCount; ++i) visible[size_t(i)] = IsDebugWindowVisible(i);
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     if (!ini.load()) return;
     WriteDebugVisibility(ini, visible);
     ini.save();
 }
 
 void TDbgForm::SetWindowActionsEnabled(bool on) {
+    // The Configure window stays at hand without a session: the debugger type and its port are
+    // chosen there before the first connection.
+    auto configureAction = [](const QAction* a) {
+        return a->objectName() == QStringLiteral("ActionDebugConfigure") ||
+               a->objectName() == QStringLiteral("DbgWinConfigure");
+    };
     for (QAction* a : windowsMenu_->actions())
-        if (!a->isSeparator()) a->setEnabled(on);
+        if (!a->isSeparator()) a->setEnabled(on || configureAction(a));
     // The main window's Debug Windows menu.
     if (QWidget* main = window(); main && main != this)
         for (QAction* a : main->findChildren<QAction*>())
-            if (a->objectName().startsWith(QStringLiteral("DbgWin"))) a->setEnabled(on);
+            if (a->objectName().startsWith(QStringLiteral("DbgWin"))) a->setEnabled(on || configureAction(a));
 }
 
 void TDbgForm::ShowState(const DebugStateView& v) {
@@ -436,7 +461,7 @@ bool TDbgForm::AnySessionWindowVisible() {
 }
 
 void TDbgForm::LoadVisibility() {
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     std::optional<DebugVisibility> saved;
     if (!iniPath_.empty() && ini.load()) saved = ReadDebugVisibility(ini);
     // A page's tab shows or hides and the page follows its tab (only the current one shows); the

@@ -2,12 +2,18 @@
 
 #include "DebuggerPlugins.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
+#include "PicDisassembler.h"
 #include "RamLogic.h"
+#include "RomHexImage.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 namespace zul {
 
@@ -142,9 +148,49 @@ void DebugController::CreateDriverProxy() {
     ConnectAndLoad();
 }
 
+int DebugController::ResolveDebugFile() const {
+    const int preferred = editors_.DebugFileChoice();
+    const std::string base = editors_.MainFileBase();
+    auto written = [](const std::string& file) {
+        std::error_code error;
+        const auto time = std::filesystem::last_write_time(file, error);
+        return error ? std::optional<std::filesystem::file_time_type>() : std::optional(time);
+    };
+    const auto cof = written(base + ".cof"), cod = written(base + ".cod");
+    if (cof && cod) {
+        if (*cof != *cod) return *cof > *cod ? 4 : 3;
+        return preferred == 3 ? 3 : 4;
+    }
+    if (cof) return 4;
+    if (cod) return 3;
+    return preferred;
+}
+
+std::string DebugController::ConnectionHint() const {
+    std::string tried = "The debugger type \"" + configure_.DebuggerName() + "\" tried ";
+    const std::string port = configure_.GetRowValue("Port");
+    if (port.size() > 3 && equalsNoCase(port.substr(0, 3), "Com") &&
+        port.find_first_not_of("0123456789", 3) == std::string::npos) {
+        // The serial build's port: COM n is the device qev.ini names in [Serial Ports], else /dev/ttyS<n-1>.
+        IniFile ini(seams_.iniPath);
+        ini.load();
+        const int n = std::stoi(port.substr(3));
+        const std::string device =
+            ini.readString("Serial Ports", "COM" + std::to_string(n), "/dev/ttyS" + std::to_string(n - 1));
+        tried += "the port " + port + " (" + device + ").";
+    } else if (port != " " && !port.empty()) {
+        tried += "the port " + port + ".";
+    } else {
+        tried += "its first unit.";
+    }
+    return tried + " Choose the debugger type in the list at the top of the Debug Configure window and the port in its "
+                   "row \"Port\" (then Apply), and press Reset to connect again.";
+}
+
 void DebugController::ConnectAndLoad() {
     if (!driver_) return;
     try {
+        debugChoice_ = ResolveDebugFile();
         Connect(true);
         if (state_ == 3) DownloadProgram(true);
         if (state_ == 3) ResetTarget(true);
@@ -159,11 +205,24 @@ void DebugController::Connect(bool reraise) {
         SetState(5);
         err_[0] = 0;
         if (!driver_->EstablishCommunication(seams_.iniPath, err_)) {
-            ShowError(DriverText());
+            const std::string text = DriverText();
+            // The driver's rows it gives without a connection (the serial build's Port among them), so
+            // that the port can be chosen before the next try.
+            std::vector<std::string> rows;
+            driver_->GetOptions(rows);
+            IniFile ini(seams_.iniPath);
+            ini.load();
+            const std::string optionMessage = configure_.RebuildRows(rows, ini);
+            host_.OptionRowsRebuilt();
+            ShowError(text + "\n\n" + ConnectionHint());
+            if (!optionMessage.empty()) ShowError(optionMessage);
             SetState(6);
             return;
         }
-        if (!LoadProgramInfo()) return;
+        if (!LoadProgramInfo()) {
+            SetState(1);  // Reset tries again, after a compile that writes the debug file
+            return;
+        }
         if (!configure_.IsSimulator()) {
             err_[0] = 0;
             if (!driver_->GetTargetName(detectedTarget_, true, err_)) {
@@ -195,7 +254,7 @@ void DebugController::Connect(bool reraise) {
         }
         std::vector<std::string> rows;
         driver_->GetOptions(rows);
-        IniFile ini(seams_.iniPath);
+        IniFile ini = SettingsIniFile(seams_.iniPath);
         ini.load();
         const std::string optionMessage = configure_.RebuildRows(rows, ini);
         host_.OptionRowsRebuilt();
@@ -245,12 +304,12 @@ void DebugController::Connect(bool reraise) {
 
 bool DebugController::LoadProgramInfo() {
     const std::string base = editors_.MainFileBase();
-    if (editors_.DebugFileChoice() == 4) {
+    if (debugChoice_ == 4) {
         try {
             if (!seams_.coffTarget) throw std::runtime_error("no COFF reader");
             codeTarget_ = seams_.coffTarget(base + ".cof");
         } catch (const std::exception& e) {
-            ShowError("Error loading the COF file: \"" + base + ".cof\" (" + e.what() + ")");
+            ShowError("Error loading the COF file: \"" + base + ".cof\" (" + e.what() + ")\n\n" + kDebugFileHint);
             return false;
         }
         return true;
@@ -265,7 +324,7 @@ bool DebugController::LoadProgramInfo() {
 }
 
 void DebugController::ApplyEraseProgramModes() {
-    IniFile ini(seams_.iniPath);
+    IniFile ini = SettingsIniFile(seams_.iniPath);
     ini.load();
     const std::string erase = ini.readString("EraseSettings", "EraseMode", "deAlwaysErase");
     const std::string program = ini.readString("ProgramSettings", "ProgramMode", "pmEraseProgram");
@@ -301,7 +360,7 @@ void DebugController::DownloadProgram(bool reraise) {
             return;
         }
         const std::string base = editors_.MainFileBase();
-        const std::string file = base + (editors_.DebugFileChoice() == 4 ? ".cof" : ".hex");
+        const std::string file = base + (debugChoice_ == 4 ? ".cof" : ".hex");
         err_[0] = 0;
         const bool ok = driver_->DownloadToTarget(
             file,
@@ -388,6 +447,8 @@ void DebugController::ResetTarget(bool reraise) {
             w_ = 0;
         }
         lastPc_ = pc_;
+        returnsBase_ = ReturnsBase::Reset;
+        steppedCalls_.clear();
         err_[0] = 0;
         if (!driver_->GetClockSpeed(clockMHz_, err_)) ShowError(DriverText());
         SetState(3);
@@ -401,10 +462,10 @@ void DebugController::LoadSymbols() {
     SetState(7);
     const std::string base = editors_.MainFileBase();
     const WatchEntries& w = watch_->Entries();
-    const int choice = editors_.DebugFileChoice();
+    const int choice = debugChoice_;
     if (choice == 3) {
         if (w.ZULWATCH_LOAD_COD(2, (base + ".cod").c_str()) != 1) {
-            ShowError("Can not read .COD file.");
+            ShowError(std::string("Can not read .COD file.\n\n") + kDebugFileHint);
             SetState(1);
             return;
         }
@@ -416,12 +477,12 @@ void DebugController::LoadSymbols() {
             const int os = r / 256;
             if (os >= 1 && os <= 127)
                 text += ": " + (seams_.systemErrorText ? seams_.systemErrorText(os) : std::string(std::strerror(os)));
-            ShowError(text);
+            ShowError(text + "\n\n" + kDebugFileHint);
             SetState(1);
             return;
         }
     } else {
-        ShowError("Only Expanded COD or COFF formats are supported by the debugger.");
+        ShowError(std::string("Only Expanded COD or COFF formats are supported by the debugger.\n\n") + kDebugFileHint);
         SetState(1);
         return;
     }
@@ -431,6 +492,14 @@ void DebugController::LoadSymbols() {
         } catch (const std::exception& e) {
             ShowError(e.what());  // the ROM window stays empty; the session goes on
         }
+    }
+    try {
+        debugger::RomImage image = debugger::LoadRomHexImage(base + ".hex");
+        programWords_ = std::move(image.words);
+        programLoaded_ = std::move(image.loaded);
+    } catch (const std::exception&) {
+        programWords_.clear();  // said above when the ROM window read it; stepping takes one word
+        programLoaded_.clear();
     }
     sourceFiles_.clear();
     for (uint16_t i = 0;; ++i) {
@@ -495,6 +564,17 @@ void DebugController::ReloadTarget() {
 
 void DebugController::ReloadAfterCompile() {
     if (driver_ && configure_.Options().CompileReload) StopSession(false, [this] { StartSession(); });
+}
+
+void DebugController::OptionsWithoutSession(std::vector<std::string>& rows) {
+    rows.clear();
+    if (driver_ || configure_.DebuggerFile().empty()) return;
+    try {
+        std::unique_ptr<TDbgProxy> library = seams_.makeDriver(configure_.DebuggerFile());
+        if (!library->GetOptions(rows)) rows.clear();
+    } catch (const std::exception&) {
+        rows.clear();  // the session's start says what is wrong with the library
+    }
 }
 
 void DebugController::LaunchConfiguration(const std::string& icdDir) {
@@ -605,11 +685,10 @@ void DebugController::Run() {
         SetState(4);
         lastPc_ = pc_;
         uint8_t reason = 0;
-        const bool userStream = configure_.Options().UserstreamEnabled;
         // One run to the next stop; false when the driver refused it (the session is back in state 1).
         auto runOnce = [&] {
             err_[0] = 0;
-            if (!driver_->Go1(pc_, w_, reason, userStream, err_)) {
+            if (!Go1(reason)) {
                 ShowError(DriverText());
                 SetState(1);
                 return false;
@@ -640,7 +719,7 @@ void DebugController::Step() {
         lastPc_ = pc_;
         if (IsListFileActive()) {
             err_[0] = 0;
-            if (!driver_->Step(pc_, w_, 0, err_)) ShowError(DriverText());
+            if (!StepOnce(pc_, w_)) ShowError(DriverText());
         } else {
             StepCLine(true);
         }
@@ -661,7 +740,7 @@ void DebugController::StepOver() {
             FindFunction(pc_, runOver, name);
             const bool atAddress = runOver == static_cast<uint32_t>(pc_);
             err_[0] = 0;
-            if (driver_->Step(pc_, w_, 0, err_))
+            if (StepOnce(pc_, w_))
                 StepIntoCheck(atAddress, name, false);
             else
                 ShowError(DriverText());
@@ -708,28 +787,124 @@ bool DebugController::StepIntoCheck(bool atAddress, const std::string& previous,
     return false;
 }
 
+bool DebugController::StepOnce(int32_t& pc, uint8_t& w) {
+    const int32_t from = pc;
+    if (!driver_->Step(pc, w, 0, err_)) return false;
+    const uint32_t word = static_cast<uint32_t>(from);
+    if (family_ != 1 || word >= programWords_.size() || !programLoaded_[word]) return true;
+    // 14-bit: CALL 10 0kkk kkkk kkkk; RETURN 0x0008, RETFIE 0x0009, RETLW 11 01xx kkkk kkkk.
+    const uint16_t code = programWords_[word];
+    if ((code & 0x3800) == 0x2000)
+        steppedCalls_.push_back(from + 1);
+    else if (code == 0x0008 || code == 0x0009 || (code & 0x3C00) == 0x3400)
+        steppedCalls_.push_back(-1);
+    return true;
+}
+
+bool DebugController::Go1(uint8_t& reason) {
+    const bool userStream = configure_.Options().UserstreamEnabled;
+    if (!driver_->Go1(pc_, w_, reason, userStream, err_)) return false;
+    returnsBase_ = userStream ? ReturnsBase::Driver : ReturnsBase::Unknown;
+    steppedCalls_.clear();
+    return true;
+}
+
+// STKPTR (0xFFC) holds the depth in bits 0-4; with it set to a level, TOSU:TOSH:TOSL (0xFFF, 0xFFE,
+// 0xFFD) read that level's return address. STKPTR is written back as it was.
+bool DebugController::ReadHardwareStack(std::vector<uint32_t>& returns) {
+    constexpr uint16_t kStkptr = 0xFFC, kTosl = 0xFFD;
+    uint8_t err[256] = {};
+    uint8_t pointer = 0;
+    if (!driver_ || !driver_->ReadRam(kStkptr, 1, &pointer, err)) return false;
+    std::vector<uint32_t> read;
+    bool ok = true;
+    for (uint8_t level = 1; level <= (pointer & 0x1F) && ok; ++level) {
+        const uint8_t select = static_cast<uint8_t>((pointer & 0xE0) | level);
+        uint8_t tos[3] = {};
+        ok = driver_->WriteRam(kStkptr, 1, &select, err) && driver_->ReadRam(kTosl, 3, tos, err);
+        read.push_back(uint32_t(tos[0]) | uint32_t(tos[1]) << 8 | uint32_t(tos[2] & 0x1F) << 16);
+    }
+    if ((pointer & 0x1F) != 0 && !driver_->WriteRam(kStkptr, 1, &pointer, err)) ok = false;
+    if (ok) returns = std::move(read);
+    return ok;
+}
+
+void DebugController::CallReturns(std::vector<uint32_t>& returns, std::string& note) {
+    note.clear();
+    if (family_ == 3 && ReadHardwareStack(returns)) return;
+    if (family_ != 1) return;
+    // Unknown: the calls stepped since the run are still known, the ones before it are not.
+    if (returnsBase_ == ReturnsBase::Unknown) note = kCallersUnknown;
+    if (returnsBase_ != ReturnsBase::Driver) returns.clear();
+    for (const int64_t call : steppedCalls_)
+        if (call >= 0)
+            returns.push_back(static_cast<uint32_t>(call));
+        else if (!returns.empty())
+            returns.pop_back();
+}
+
+int32_t DebugController::NextInstruction(int32_t address) const {
+    if (family_ != 3) return address + 1;
+    const uint32_t word = static_cast<uint32_t>(address) / 2;
+    const bool two =
+        word < programWords_.size() && programLoaded_[word] && debugger::IsPic18FirstOfTwoWords(programWords_[word]);
+    return address + (two ? 4 : 2);
+}
+
+// Steps until the PC is on another source line than the one it starts on. It ends on a line of the
+// program's source: a few instructions without a line of their own are stepped over, and a loop
+// inside the starting line (a wait for the UART, a delay) is run through to the instruction after
+// its backward jump instead of being stepped round one instruction at a time.
 void DebugController::StepCLine(bool stayInFile) {
     const int f0 = currentFile_, l0 = currentLine_;
     uint32_t runOver = 0;
     std::string name;
     FindFunction(pc_, runOver, name);
     if (runOver != 0 && StartsWithAt(name) && static_cast<uint32_t>(pc_) != runOver) {
-        RunToAddress(static_cast<int32_t>(runOver), true);
-        return;
+        // A routine of the compiler's is run over; the step ends there when that is on a line.
+        if (!RunToAddress(static_cast<int32_t>(runOver), true) || haltRequested_) return;
+        uint16_t file = 0, line = 0, listLine = 0;
+        uint32_t address = static_cast<uint32_t>(pc_);
+        if (FindLine(3, file, line, listLine, address) == 1) return;
+        FindFunction(pc_, runOver, name);
     }
+    // Steps taken in a row on code without a line; past this many the step ends where it is.
+    constexpr int kMostStepsWithoutLine = 64;
+    int withoutLine = 0;
+    std::set<int32_t> steppedFrom;  // the addresses stepped from on the starting line
     for (;;) {
         const bool atAddress = static_cast<uint32_t>(pc_) == runOver || runOver == 0;
+        const int32_t from = pc_;
         err_[0] = 0;
-        if (!driver_->Step(pc_, w_, 0, err_)) {
+        if (!StepOnce(pc_, w_)) {
             ShowError(DriverText());
             return;
         }
         StepIntoCheck(atAddress, name, stayInFile);
+        if (haltRequested_) return;
         uint16_t file = 0, line = 0, listLine = 0;
         uint32_t address = static_cast<uint32_t>(pc_);
-        if (FindLine(3, file, line, listLine, address) != 1 || haltRequested_) return;
+        if (FindLine(3, file, line, listLine, address) != 1) {
+            if (++withoutLine > kMostStepsWithoutLine) return;
+            continue;
+        }
+        withoutLine = 0;
         if ((atAddress || stayInFile) && file != f0) return;
         if (file == f0 && line != l0) return;
+        if (file != f0) continue;
+        // Back on the starting line at an address stepped from before: `from` closes a loop.
+        const bool loop = pc_ <= from && steppedFrom.count(pc_) != 0;
+        steppedFrom.insert(from);
+        if (!loop) continue;
+        const int32_t after = NextInstruction(from);
+        uint16_t afterFile = 0, afterLine = 0, afterList = 0;
+        uint32_t at = static_cast<uint32_t>(after);
+        if (FindLine(3, afterFile, afterLine, afterList, at) != 1 || afterFile != f0 || afterLine != l0) continue;
+        // The unit halts after the instruction at a break: the step goes on from the one after it.
+        if (!RunToAddress(after, true) || haltRequested_) return;
+        steppedFrom.clear();
+        address = static_cast<uint32_t>(pc_);
+        if (FindLine(3, file, line, listLine, address) == 1 && (file != f0 || line != l0)) return;
     }
 }
 
@@ -780,7 +955,7 @@ bool DebugController::RunToAddress(int32_t address, bool reraise) {
         } else {
             uint8_t reason = 0;
             err_[0] = 0;
-            if (!driver_->Go1(pc_, w_, reason, configure_.Options().UserstreamEnabled, err_)) {
+            if (!Go1(reason)) {
                 ShowError(DriverText());
                 result = false;
             }

@@ -189,6 +189,9 @@ public:
     void SaveSettingsTo(const std::string& file);
     void LoadSettingsFrom(const std::string& file);
     void LaunchConfiguration(const std::string& icdDir);  // "ICD Program"
+    // Without a session: the chosen debugger library's option rows as it gives them before any
+    // connection (loaded for the call and freed again); none when it cannot be loaded.
+    void OptionsWithoutSession(std::vector<std::string>& rows);
 
     // --- Run control ---------------------------------------------------------------------------
     void Reset();
@@ -245,9 +248,29 @@ public:
     // The hint's evaluation at the current position (halted only).
     bool EvaluateForHint(const std::string& expression, std::string& value);
 
+    // The return addresses of the halted program, oldest first, for the Stack window; `returns`
+    // comes in as the driver's DBG_READ_STACK gave it. On a PIC18 part they are read from the
+    // part's hardware stack (STKPTR and TOS). On a 14-bit part the driver's copy is current only
+    // after a run with the user stream on; the calls and returns stepped since are applied to it, and
+    // from a reset the steps alone give it. After a run with the user stream off only the calls
+    // stepped since are known, and `note` says why callers further out may be missing.
+    void CallReturns(std::vector<uint32_t>& returns, std::string& note);
+    // Said when the session cannot read the program's debug file.
+    static constexpr const char* kDebugFileHint =
+        "The debugger reads the .cof or expanded .cod file of the last compile: set Options > File Formats > "
+        "Debug File to \"COFF\" or \"Expanded .COD\" (zulc: +DF or +DC), compile again and press Reset.";
+    static constexpr const char* kCallersUnknown =
+        "(Callers further out may be missing: with the user stream off the debugger does not follow the "
+        "calls of a run. Set \"Userstream enabled\" to True in the Debug Configure window to see them.)";
+
 private:
     bool LoadWatchDll();
     void CreateDriverProxy();
+    // The debug file the session reads: 3 expanded .cod or 4 .cof, the one the last compile wrote
+    // (the newer of the two) whatever Options > File Formats says; the preference when neither exists.
+    int ResolveDebugFile() const;
+    // What a first connection that failed tried (the debugger type and its port) and where to change them.
+    std::string ConnectionHint() const;
     void Connect(bool reraise);
     bool LoadProgramInfo();
     void DownloadProgram(bool reraise);
@@ -264,6 +287,14 @@ private:
     void StepCLine(bool stayInFile);
     bool StepIntoCheck(bool atAddress, const std::string& previous, bool compilerRoutinesOnly);
     bool FindFunction(int32_t address, uint32_t& runOver, std::string& name);
+    // The address of the instruction after the one at `address` (a PIC18 GOTO, CALL, MOVFF or LFSR
+    // takes two words), from the program's HEX image; one word when the image does not hold it.
+    int32_t NextInstruction(int32_t address) const;
+    // DBG_STEP; the call or return stepped is noted for CallReturns.
+    bool StepOnce(int32_t& pc, uint8_t& w);
+    // DBG_GO1 with the Configure window's user-stream choice; noted for CallReturns.
+    bool Go1(uint8_t& reason);
+    bool ReadHardwareStack(std::vector<uint32_t>& returns);
     int FindLine(uint32_t mode, uint16_t& file, uint16_t& line, uint16_t& listLine, uint32_t& address);
     bool IsListFileActive();
     void ClearCurrentLines();
@@ -292,6 +323,7 @@ private:
     bool stopCloseWindows_ = false;
     std::function<void()> stopContinuation_;
     int family_ = 0;
+    int debugChoice_ = 4;  // the debug file of this connection (ResolveDebugFile)
     std::string codeTarget_, detectedTarget_;
     int32_t pc_ = 0, lastPc_ = 0;
     uint8_t w_ = 0;
@@ -300,6 +332,14 @@ private:
     bool haltRequested_ = false;
     uint8_t err_[256] = {};
     std::vector<uint8_t> ramBuffer_;
+    // The program's words as its HEX file holds them (loaded with the symbols; empty when unreadable).
+    std::vector<uint16_t> programWords_;
+    std::vector<bool> programLoaded_;
+    // Where the 14-bit return addresses stand: empty after a reset, the driver's copy after a run
+    // with the user stream on, unknown after one without; then the calls (an address) and returns
+    // (-1) stepped since (a return with none left is one of the unknown ones).
+    enum class ReturnsBase { Reset, Driver, Unknown } returnsBase_ = ReturnsBase::Unknown;
+    std::vector<int64_t> steppedCalls_;
     RamLogic* ram_ = nullptr;
 };
 // clang-format on

@@ -3,6 +3,7 @@
 #include "DbgForm.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace zul {
 
@@ -47,6 +48,13 @@ bool TDebugDockForm::RestoreCustomLayout(int, int, int, int, int dockHostTag, bo
 
 bool TDebugDockForm::event(QEvent* event) {
     if (event->type() == RefreshEvent) {
+        // A driver call that waits for the unit runs the host's events: a refresh posted meanwhile
+        // would talk to the unit in the middle of that call's exchange. It waits until the call is over.
+        const TDbgProxy* driver = controller_ ? controller_->GetDriverProxy() : nullptr;
+        if (driver && driver->CallsInProgress() > 0) {
+            QTimer::singleShot(kRefreshRetryMs, this, [this] { RequestRefresh(); });
+            return true;
+        }
         if (controller_ && controller_->IsDebugging() && controller_->IsHalted()) Refresh();
         return true;
     }

@@ -20,6 +20,8 @@ class TDebugDockForm : public DockForm, public DebugWindowLogic {
 
 public:
     static const QEvent::Type RefreshEvent;
+    // A refresh asked for while a driver call is in progress is asked again after this long.
+    static constexpr int kRefreshRetryMs = 50;
 
     TDebugDockForm(const QString& caption, DebugController* controller, QWidget* parent = nullptr);
 

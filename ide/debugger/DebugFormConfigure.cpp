@@ -83,7 +83,7 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
 
     connect(cfdebugger_, &QComboBox::activated, this, [this](int index) {
         logic_.Select(index);
-        IniFile ini(iniPath_);
+        IniFile ini = SettingsIniFile(iniPath_);
         ini.load();
         logic_.SaveDebuggerChoice(ini);
         ini.save();
@@ -117,7 +117,7 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
     connect(configbtn_, &QToolButton::clicked, this, [this] {
         if (OnLaunchConfiguration) OnLaunchConfiguration();
     });
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     ini.load();
     logic_.RebuildRows({}, ini);
     ShowRows();
@@ -126,10 +126,21 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
 void TDebugFormConfigure::RefreshDebuggerList(std::vector<std::string> candidates) {
     std::vector<std::string> names;
     ProbeDebuggerLibraries(candidates, names);
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     ini.load();
     logic_.SetDebuggers(candidates, names, ini);
     ShowDebuggers();
+}
+
+void TDebugFormConfigure::ShowRowsWithoutSession() {
+    std::vector<std::string> driverRows;
+    if (controller_) controller_->OptionsWithoutSession(driverRows);
+    IniFile ini(iniPath_);
+    ini.load();
+    ReportApply(logic_.RebuildRows(driverRows, ini));
+    ShowRows();
+    cfdebugger_->setEnabled(true);
+    cfparams_->setEnabled(true);
 }
 
 void TDebugFormConfigure::ShowDebuggers() {
@@ -205,7 +216,7 @@ void TDebugFormConfigure::ReportApply(const std::string& message) {
 }
 
 void TDebugFormConfigure::Apply() {
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     ini.load();
     const std::string message = logic_.Apply(ShownValues(), ini);
     ini.save();
@@ -226,7 +237,7 @@ void TDebugFormConfigure::Abort() {
         for (size_t i = ConfigureLogic::IdeRows().size(); i < logic_.Rows().size(); ++i)
             driverRows.push_back(logic_.Rows()[i]);
     }
-    IniFile ini(iniPath_);
+    IniFile ini = SettingsIniFile(iniPath_);
     ini.load();
     ReportApply(logic_.RebuildRows(driverRows, ini));
     ShowRows();

@@ -31,6 +31,9 @@ public:
     void ShowDebuggers();
     // Fills the grid from the logic's rows.
     void ShowRows();
+    // Without a session: the rows again with the chosen debugger's own, as the library gives them
+    // before any connection (the serial build's Port and Baud Rate; none from the USB build).
+    void ShowRowsWithoutSession();
     void Apply();
     void Abort();
     void EnableProfileButtons(bool on);

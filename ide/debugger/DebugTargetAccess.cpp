@@ -63,6 +63,11 @@ bool ControllerTargetAccess::ReadStack(int16_t& depth, uint32_t* returns, std::s
 
 #undef ZUL_DRIVER_CALL
 
+void ControllerTargetAccess::CallReturns(std::vector<uint32_t>& returns, std::string& note) {
+    note.clear();
+    if (controller_) controller_->CallReturns(returns, note);
+}
+
 bool ControllerTargetAccess::InterpretStack(uint8_t depth, const uint32_t* returns, std::string& text,
                                             ZULWATCH_READ_RAM read, void* object) {
     TWatchProxy* watch = controller_ ? controller_->GetWatchProxy() : nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zul {
 
@@ -32,6 +33,9 @@ public:
     virtual bool WriteEeprom(uint16_t address, uint8_t value, std::string& error) = 0;
     // The hardware stack: `returns` null asks only the depth.
     virtual bool ReadStack(int16_t& depth, uint32_t* returns, std::string& error) = 0;
+    // The return addresses the call stack is made from, given the driver's (oldest first): the
+    // session may know them better; `note` says why callers are missing when it cannot know them.
+    virtual void CallReturns(std::vector<uint32_t>&, std::string& note) { note.clear(); }
     // The data EEPROM of the session's part in bytes (0: none).
     virtual int EepromSize() = 0;
 
@@ -64,6 +68,7 @@ public:
     bool ReadEeprom(uint16_t start, uint16_t count, uint8_t* bytes, std::string& error) override;
     bool WriteEeprom(uint16_t address, uint8_t value, std::string& error) override;
     bool ReadStack(int16_t& depth, uint32_t* returns, std::string& error) override;
+    void CallReturns(std::vector<uint32_t>& returns, std::string& note) override;
     int EepromSize() override { return eepromSize ? eepromSize() : 0; }
     bool InterpretStack(uint8_t depth, const uint32_t* returns, std::string& text, ZULWATCH_READ_RAM read,
                         void* object) override;

@@ -2,6 +2,7 @@
 
 #include "DbgProxy.h"
 #include "IniFile.h"
+#include "InstallDirs.h"
 
 #include <dlfcn.h>
 
@@ -53,7 +54,7 @@ void SetWarningHost(std::string iniPath, WarningAsk ask) {
 
 uint8_t DebuggerWarningCallback(const uint8_t* text, const uint8_t* caption) {
     const std::string message = ShortToString(text), title = ShortToString(caption);
-    IniFile ini(g_iniPath);
+    IniFile ini = SettingsIniFile(g_iniPath);
     ini.load();
     std::string setting = ini.readString("ICD-WARNINGS", "warnings", "on");
     std::transform(setting.begin(), setting.end(), setting.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -1,11 +1,13 @@
 #include "FormEditHint.h"
 
 #include "HintLogic.h"
+#include "QtColors.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace zul {
@@ -24,9 +26,15 @@ TFormEditHint::TFormEditHint(QWidget* parent)
     memo_->setFrameStyle(QFrame::NoFrame);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: palette(tooltip-base); color: palette(highlight); "
-                       "border-right: 1px solid gray; border-bottom: 1px solid gray; }"));
+    // The tip colours of the platform: its tool-tip background, the text in the colour of an active
+    // title (the palette's highlight), darkened where it would not read on that background.
+    const QColor background = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+    const QColor text =
+        ReadableTextColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight), background);
+    const QColor frame = QGuiApplication::palette().color(QPalette::Active, QPalette::Dark);
+    memo_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; "
+                                        "border-right: 1px solid %3; border-bottom: 1px solid %3; }")
+                             .arg(background.name(), text.name(), frame.name()));
     memo_->viewport()->setCursor(Qt::ArrowCursor);
     memo_->setMinimumSize(0, 0);
     layout->addWidget(memo_);

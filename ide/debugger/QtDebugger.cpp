@@ -62,7 +62,7 @@ public:
     }
     std::string MainFileBase() override { return main ? main->state().basePath() : std::string(); }
     int DebugFileChoice() override {
-        IniFile ini(iniPath);
+        IniFile ini = SettingsIniFile(iniPath);
         ini.load();
         FileFormats formats;
         formats.Load(ini);
@@ -133,7 +133,7 @@ void QtDebugger::HintTimerTimeout() {
     SyntaxEditor* editor = main->notebook()->ActiveEditor();
     if (!editor || controller_->FileNumberOf(editor->fileName().toStdString()) < 0) return;
     const QPoint pointer = QCursor::pos();
-    const QTextCursor at = editor->cursorForPosition(editor->viewport()->mapFromGlobal(pointer));
+    const TextCursor at = editor->cursorForPosition(editor->viewport()->mapFromGlobal(pointer));
     const std::string line = at.block().text().left(255).toStdString();
     const int column = at.positionInBlock();
     if (static_cast<int>(line.size()) <= column) return;
@@ -148,11 +148,11 @@ QtDebugger::~QtDebugger() = default;
 
 QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     editors_->main = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr);
-    editors_->iniPath = GetIniFilePath();
+    editors_->iniPath = GetUserIniFilePath();
     form_ = new TDbgForm(parent);
     form_->setTitleBarWidget(new QWidget(form_));
     DebugSeams s;
-    s.iniPath = GetIniFilePath();
+    s.iniPath = GetUserIniFilePath();
     s.devicesFile = GetUtilsDir() + "devices.dat";
     s.watchLibrary = GetWatchDir() + "zulwatch.so";
     s.traceLog = IsTraceLevel(3);
@@ -184,7 +184,7 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     s.snapshotAfterHalt = [this](bool step) {
         if (step ? snapshot_->options.whenstep : snapshot_->options.whenbreak) WriteSnapshot();
     };
-    SetWarningHost(GetIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
+    SetWarningHost(GetUserIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
         return AskDriverWarning(form_, text, caption, show);
     });
     targetAccess_ = std::make_unique<ControllerTargetAccess>();
@@ -210,10 +210,10 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     targetAccess_->SetController(controller_.get());
     controller_->SetRamService(ramLogic_.get());
     form_->SetController(controller_.get());
-    form_->SetIniPath(GetIniFilePath());
+    form_->SetIniPath(GetUserIniFilePath());
     snapshotDialog_ = new Tfqevdbgsnap(*snapshot_, GetDebuggerProfilesDir(), form_);
     QObject::connect(form_->action("ToolButtonSnapshot"), &QAction::triggered, [this] { Snapshot(); });
-    configureWindow_ = new TDebugFormConfigure(controller_.get(), *configure_, GetIniFilePath(), form_);
+    configureWindow_ = new TDebugFormConfigure(controller_.get(), *configure_, GetUserIniFilePath(), form_);
     monitor_ = new TDebugFormMonitor(controller_.get(), configure_.get(), form_);
     form_->SetConfigureWindow(configureWindow_);
     form_->AddPage(configureWindow_);

@@ -57,15 +57,20 @@ bool StackLogic::Refresh() {
             return false;
         }
         depth = std::clamp<int16_t>(depth, 0, static_cast<int16_t>(returns.size()));
+        returns.resize(static_cast<size_t>(depth));
+        std::string note;
+        target_.CallReturns(returns, note);
+        returns.resize(std::min<size_t>(returns.size(), 255));
         std::string text;
         if (ram_) ram_->BeginWatchReads();
-        const bool ok = target_.InterpretStack(static_cast<uint8_t>(depth), returns.data(), text,
+        const bool ok = target_.InterpretStack(static_cast<uint8_t>(returns.size()), returns.data(), text,
                                                ram_ ? &RamLogic::ReadService : nullptr, ram_);
         if (ram_) ram_->EndWatchReads();
         if (!ok)
             lines_ = {kStackError};
         else
             lines_ = SplitLines(text);
+        if (!note.empty()) lines_.push_back(note);
     } catch (const TRequestUnloadException&) {
         return false;
     }

@@ -1,8 +1,10 @@
 // The Stack window's logic, without widgets: the halted program's call stack as lines of text.
 //
-// In: the driver's return addresses and the watch library's interpretation of them (reading target
-// RAM through the RAM window's read service), and the line the user double-clicks. Out: the lines,
-// the driver's error text, and the source of the function a line names shown in an editor.
+// In: the driver's return addresses, as the session knows them better (CallReturns), and the watch
+// library's interpretation of them (reading target RAM through the RAM window's read service), and
+// the line the user double-clicks. Out: the lines (with a last one saying why callers are missing
+// when the session cannot know them), the driver's error text, and the source of the function a line
+// names shown in an editor.
 #pragma once
 
 #include "DebugTargetAccess.h"

@@ -11,6 +11,8 @@ namespace {
 // The index of a "/*" at or after `from` that lies outside strings and character literals and
 // before any "//"; -1 when there is none. Strings do not go on past the end of the line.
 qsizetype findCommentStartOutsideStrings(QStringView text, qsizetype from) {
+    // Most lines hold no "/" at all: nothing to walk.
+    if (text.indexOf(u'/', from) < 0) return -1;
     CodeWalker walker(text, from);
     while (walker.next()) {
         const qsizetype k = walker.index();
@@ -21,40 +23,26 @@ qsizetype findCommentStartOutsideStrings(QStringView text, qsizetype from) {
     return -1;
 }
 
-// The scan of one line, carrying the open region from line to line.
-struct LineScanner {
-    bool inComment = false;
-    CommentRegion open;
-
-    void scan(QStringView text, int line, std::vector<CommentRegion>& out) {
-        qsizetype k = 0;
-        for (;;) {
-            if (!inComment) {
-                const qsizetype start = findCommentStartOutsideStrings(text, k);
-                if (start < 0) return;
-                open = CommentRegion{line, int(start) + 1, 0, 0};
-                inComment = true;
-                k = start + 2;
-            }
-            const qsizetype end = text.indexOf(u"*/", k);
-            if (end < 0) return;
-            open.endLine = line;
-            open.endCol = int(end) + 2;
-            out.push_back(open);
-            inComment = false;
-            k = end + 2;
+// Scans one line from the state (in a comment: `open`), appending the regions it closes.
+void scanLine(QStringView text, int line, bool& inComment, CommentRegion& open, std::vector<CommentRegion>& out) {
+    qsizetype k = 0;
+    for (;;) {
+        if (!inComment) {
+            const qsizetype start = findCommentStartOutsideStrings(text, k);
+            if (start < 0) return;
+            open = CommentRegion{line, int(start) + 1, INT_MAX, 0};
+            inComment = true;
+            k = start + 2;
         }
-    }
-
-    void finish(const TextLines& text, std::vector<CommentRegion>& out) {
-        if (!inComment) return;
-        const int last = text.lineCount();
-        open.endLine = last;
-        open.endCol = int(text.line(last).size()) + 2;
+        const qsizetype end = text.indexOf(u"*/", k);
+        if (end < 0) return;
+        open.endLine = line;
+        open.endCol = int(end) + 2;
         out.push_back(open);
         inComment = false;
+        k = end + 2;
     }
-};
+}
 
 // Index of the first region ending at or after `line` in a sorted list.
 size_t lowerBoundByEnd(const std::vector<CommentRegion>& list, int line) {
@@ -63,71 +51,159 @@ size_t lowerBoundByEnd(const std::vector<CommentRegion>& list, int line) {
         list.begin());
 }
 
-CommentRegion shifted(CommentRegion r, int lines) {
-    r.startLine += lines;
-    r.endLine += lines;
-    return r;
-}
-
 }  // namespace
 
 std::vector<CommentRegion> ScanCommentRegions(const TextLines& text) {
-    std::vector<CommentRegion> out;
-    LineScanner scanner;
-    const int count = text.lineCount();
-    for (int line = 1; line <= count; ++line) scanner.scan(text.line(line), line, out);
-    scanner.finish(text, out);
-    return out;
+    CommentRegions regions;
+    regions.rescanAll(text);
+    return regions.regions();
 }
 
 void CommentRegions::rescanAll(const TextLines& text) {
-    regions_ = ScanCommentRegions(text);
+    reset();
+    completeScan(text);
+}
+
+void CommentRegions::reset() {
+    regions_.clear();
+    stale_.clear();
+    staleFirst_ = 0;
+    staleValid_ = false;
+    complete_ = false;
+    scanned_ = 0;
+    inComment_ = false;
+    dirtyEnd_ = 0;
     cacheLine_ = 0;
 }
 
 void CommentRegions::clear() {
-    regions_.clear();
-    cacheLine_ = 0;
+    reset();
+    complete_ = true;
 }
 
-LineRange CommentRegions::linesChanged(const TextLines& text, int first, int last, int lineDelta) {
+void CommentRegions::moveStale(int first, int oldLast, int lineDelta) {
+    // Regions that end inside the edit no longer matter (the scan cannot stop before the edit's
+    // end); the others end behind it. A start inside the edit only has to stay before its end.
+    // In place: the list keeps its memory from edit to edit.
+    size_t out = 0;
+    for (size_t k = staleFirst_; k < stale_.size(); ++k) {
+        CommentRegion r = stale_[k];
+        if (r.endLine <= oldLast) continue;
+        r.endLine += lineDelta;
+        r.startLine = r.startLine > oldLast ? r.startLine + lineDelta : std::min(r.startLine, first);
+        stale_[out++] = r;
+    }
+    stale_.resize(out);
+    staleFirst_ = 0;
+}
+
+void CommentRegions::linesChanged(const TextLines& text, int first, int last, int lineDelta) {
     const int count = text.lineCount();
     first = std::clamp(first, 1, count);
     last = std::clamp(last, first, count);
-    std::vector<CommentRegion> old = std::move(regions_);
-    regions_.clear();
-    regions_.reserve(old.size() + 1);
+    const int oldLast = last - lineDelta;
     cacheLine_ = 0;
-
-    // Regions that end before the first changed line stay; one that runs into it is still open.
-    LineScanner scanner;
-    const size_t head = lowerBoundByEnd(old, first);
-    regions_.assign(old.begin(), old.begin() + ptrdiff_t(head));
-    if (head < old.size() && old[head].startLine < first) {
-        scanner.inComment = true;
-        scanner.open = old[head];
+    if (complete_) {
+        // The whole old list becomes the one the scan compares with.
+        const size_t head = lowerBoundByEnd(regions_, first);
+        stale_.assign(regions_.begin() + ptrdiff_t(head), regions_.end());
+        staleFirst_ = 0;
+        staleValid_ = true;
+        regions_.resize(head);
+        inComment_ = !stale_.empty() && stale_.front().startLine < first;
+        if (inComment_) open_ = {stale_.front().startLine, stale_.front().startCol, INT_MAX, 0};
+        moveStale(first, oldLast, lineDelta);
+        complete_ = false;
+        scanned_ = first - 1;
+        dirtyEnd_ = last;
+        return;
     }
-
-    for (int line = first; line <= count; ++line) {
-        scanner.scan(text.line(line), line, regions_);
-        if (line < last || line == count) continue;
-        // At the start of the next line: compare with the old list at the same (old) line.
-        const int oldLine = line + 1 - lineDelta;
-        const size_t k = lowerBoundByEnd(old, oldLine);
-        const bool oldInComment = k < old.size() && old[k].startLine < oldLine;
-        if (oldInComment != scanner.inComment) continue;
-        size_t rest = k;
-        if (scanner.inComment) {
-            scanner.open.endLine = old[k].endLine + lineDelta;
-            scanner.open.endCol = old[k].endCol;
-            regions_.push_back(scanner.open);
-            rest = k + 1;
+    // A scan is under way. The old list (when there is one) is moved past the edit; the scan can
+    // stop only behind everything it has not compared yet.
+    int dirtyEnd = dirtyEnd_ > oldLast ? dirtyEnd_ + lineDelta : dirtyEnd_;
+    if (first <= scanned_) {
+        // The known lines from `first` on are scanned again.
+        dirtyEnd = std::max(dirtyEnd, scanned_ > oldLast ? scanned_ + lineDelta : scanned_);
+        const size_t head = lowerBoundByEnd(regions_, first);
+        const bool reopen = head < regions_.size() && regions_[head].startLine < first;
+        const CommentRegion crossing = reopen ? regions_[head] : CommentRegion{};
+        regions_.resize(head);
+        if (reopen) {
+            inComment_ = true;
+            open_ = {crossing.startLine, crossing.startCol, INT_MAX, 0};
+        } else if (inComment_ && open_.startLine >= first) {
+            inComment_ = false;
         }
-        for (size_t i = rest; i < old.size(); ++i) regions_.push_back(shifted(old[i], lineDelta));
-        return {first, line};
+        scanned_ = first - 1;
     }
-    scanner.finish(text, regions_);
-    return {first, count};
+    if (staleValid_) moveStale(first, oldLast, lineDelta);
+    dirtyEnd_ = std::max(dirtyEnd, last);
+}
+
+void CommentRegions::finish(const TextLines& text) {
+    if (inComment_) {
+        const int lastLine = text.lineCount();
+        open_.endLine = lastLine;
+        open_.endCol = int(text.line(lastLine).size()) + 2;
+        regions_.push_back(open_);
+        inComment_ = false;
+    }
+    stale_.clear();
+    staleFirst_ = 0;
+    staleValid_ = false;
+    complete_ = true;
+    cacheLine_ = 0;
+}
+
+bool CommentRegions::scanNextLine(const TextLines& text) {
+    if (complete_) return false;
+    const int line = scanned_ + 1;
+    if (line > text.lineCount()) {
+        finish(text);
+        return false;
+    }
+    if (staleValid_ && line > dirtyEnd_) {
+        // At the start of this line: the same state as the old list, so the rest is the old list.
+        while (staleFirst_ < stale_.size() && stale_[staleFirst_].endLine < line) ++staleFirst_;
+        const bool staleInComment = staleFirst_ < stale_.size() && stale_[staleFirst_].startLine < line;
+        if (staleInComment == inComment_) {
+            size_t rest = staleFirst_;
+            if (inComment_) {
+                open_.endLine = stale_[rest].endLine;
+                open_.endCol = stale_[rest].endCol;
+                regions_.push_back(open_);
+                inComment_ = false;
+                ++rest;
+            }
+            regions_.insert(regions_.end(), stale_.begin() + ptrdiff_t(rest), stale_.end());
+            stale_.clear();
+            staleFirst_ = 0;
+            staleValid_ = false;
+            complete_ = true;
+            cacheLine_ = 0;
+            return false;
+        }
+    }
+    QString scratch;
+    const size_t before = regions_.size();
+    scanLine(text.lineView(line, scratch), line, inComment_, open_, regions_);
+    if (regions_.size() != before) cacheLine_ = 0;
+    scanned_ = line;
+    // A comment still open on the last line ends there: the list is complete.
+    if (line == text.lineCount()) {
+        finish(text);
+        return false;
+    }
+    return true;
+}
+
+void CommentRegions::scanTo(const TextLines& text, int line) {
+    while (!complete_ && scanned_ < line && scanNextLine(text)) {}
+}
+
+bool CommentRegions::scanSome(const TextLines& text, int lines) {
+    for (int i = 0; i < lines && scanNextLine(text); ++i) {}
+    return complete_;
 }
 
 size_t CommentRegions::firstEndingAtOrAfter(int line) const {
@@ -144,21 +220,26 @@ size_t CommentRegions::firstEndingAtOrAfter(int line) const {
 
 std::vector<ColumnRange> CommentRegions::regionsOnLine(int line, int lineLength) const {
     std::vector<ColumnRange> ranges;
-    for (size_t k = firstEndingAtOrAfter(line); k < regions_.size() && regions_[k].startLine <= line; ++k) {
-        const CommentRegion& r = regions_[k];
+    auto add = [&](const CommentRegion& r) {
         ranges.push_back({r.startLine == line ? r.startCol : 1, r.endLine == line ? r.endCol : lineLength});
-    }
+    };
+    for (size_t k = firstEndingAtOrAfter(line); k < regions_.size() && regions_[k].startLine <= line; ++k)
+        add(regions_[k]);
+    if (!complete_ && inComment_ && open_.startLine <= line) add(open_);
     return ranges;
 }
 
 const CommentRegion* CommentRegions::firstRegionOnLine(int line) const {
     const size_t k = firstEndingAtOrAfter(line);
-    return k < regions_.size() && regions_[k].startLine <= line ? &regions_[k] : nullptr;
+    if (k < regions_.size() && regions_[k].startLine <= line) return &regions_[k];
+    if (!complete_ && inComment_ && open_.startLine <= line) return &open_;
+    return nullptr;
 }
 
 bool CommentRegions::inCommentAtLineEnd(int line) const {
     const size_t k = lowerBoundByEnd(regions_, line + 1);
-    return k < regions_.size() && regions_[k].startLine <= line;
+    if (k < regions_.size() && regions_[k].startLine <= line) return true;
+    return !complete_ && inComment_ && open_.startLine <= line;
 }
 
 }  // namespace zul

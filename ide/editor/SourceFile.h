@@ -10,19 +10,46 @@
 // they are. A line ends in CR LF, LF or a lone CR, each line keeping its own; the usual line end
 // is the first one of the file (LF for a file without one). Saving writes a temporary file in the
 // same folder and renames it over the file, after keeping the previous contents as "<file>.bak".
+// A file the compiler writes in code page 437 (the call tree, whose lines are drawn with its box
+// characters) is read and written in that code page when the caller asks for it.
+//
+// An editor loads a file straight into its line store (LoadSourceText), piece by piece, and
+// writes it from there (EncodeSourceBuffer): a big file is never held as a list of line strings.
 #pragma once
+
+#include "TextBuffer.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zul {
 
 enum class LineEnd { None, Lf, CrLf, Cr };
-enum class TextEncoding { Utf8, Latin1 };
+enum class TextEncoding { Utf8, Latin1, CodePage437 };
+
+// Lines (1-based) whose line end is not the usual one, in ascending order.
+using OtherLineEnds = std::vector<std::pair<int, LineEnd>>;
+
+struct LoadedText {
+    TextBuffer text;
+    LineEnd usualLineEnd = LineEnd::Lf;
+    OtherLineEnds otherLineEnds;  // the last line has no end and is never listed
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool byteOrderMark = false;
+};
+
+LoadedText LoadSourceText(const QByteArray& bytes);
+
+// The bytes of a line store: each line followed by its line end (the usual one unless listed in
+// `others`), the last line by none. Nothing, with errorText set, when a character has no byte in
+// the Latin-1 encoding.
+std::optional<QByteArray> EncodeSourceBuffer(const TextBuffer& text, LineEnd usual, const OtherLineEnds& others,
+                                             TextEncoding encoding, bool byteOrderMark, QString* errorText = nullptr);
 
 struct DecodedText {
     QStringList lines;              // at least one line
@@ -33,6 +60,15 @@ struct DecodedText {
 };
 
 DecodedText DecodeSourceBytes(const QByteArray& bytes);
+
+// Code page 437: bytes 0x80 to 0xFF are its letters, signs and box-drawing characters, the bytes
+// below are ASCII (control characters stay as they are). CodePage437Bytes gives nothing for a
+// character the code page does not have.
+QString CodePage437Text(const QByteArray& bytes);
+std::optional<QByteArray> CodePage437Bytes(const QString& text);
+// The lines of a file in code page 437, with the encoding CodePage437.
+DecodedText DecodeCodePage437(const QByteArray& bytes);
+LoadedText LoadCodePage437Text(const QByteArray& bytes);
 
 // The bytes of the lines, each followed by its line end. Nothing, with errorText set, when a
 // character has no byte in the Latin-1 encoding.

@@ -5,33 +5,39 @@
 // markers. Out: the edited text written back byte for byte, the caret and selection, and the
 // requests it makes: user commands 256/257 (signal), breakpoint toggles (DebuggerLink).
 //
-// Qt's QPlainTextEdit gives caret, selection, undo with edit blocks, scrolling and search; this
-// class adds what the IDE needs on top: the five editor types, the gutter (breakpoint disc and
-// current-line arrow, bookmarks 0-9, "%5d" line numbers) and right-margin line, the key tables,
-// the comment regions kept in step with every change of the document, and the engines that work on
-// its lines (LineSpans, BraceMatcher, Indenter). The engines see the document only as TextLines.
+// The text lives in a TextDocument (a compact line store with the undo history); the control
+// draws only the lines on the screen, each coloured from its own text and the comment regions
+// when it is drawn, so nothing is kept per line or per character. The comment regions are scanned
+// as far as the screen needs and the rest in short slices while the program is idle, so a big
+// file shows at once and typing "/*" far above the screen costs no more than the screen. On top
+// of that the control adds what the IDE needs: the five editor types, the gutter (breakpoint disc
+// and current-line arrow, bookmarks 0-9, "%5d" line numbers) and right-margin line, the key
+// tables, and the engines that work on its lines (LineSpans, BraceMatcher, Indenter), which see
+// the text only as TextLines. Every character occupies one cell of the width of "H"; a tab reaches
+// to the next tab stop.
 #pragma once
 
 #include "CodeFlags.h"
 #include "CommentRegions.h"
 #include "EditorKeyTables.h"
 #include "EditorOptions.h"
+#include "Indenter.h"
 #include "SourceFile.h"
-#include "TextBookmarks.h"
+#include "TextCursor.h"
+#include "TextDocument.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include <QAbstractScrollArea>
 #include <QTimer>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QMimeData;
 
 namespace zul {
 
 class DebuggerLink;
-class SyntaxHighlighter;
 
 enum class EditorType {
     NormalEditor = 0,
@@ -41,7 +47,7 @@ enum class EditorType {
     AdvancedViewer = 4
 };
 
-class SyntaxEditor : public QPlainTextEdit {
+class SyntaxEditor : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -60,7 +66,37 @@ public:
     bool makeBackup() const { return makeBackup_; }
     void setMakeBackup(bool on) { makeBackup_ = on; }
     TextEncoding encoding() const { return encoding_; }
-    LineEnd usualLineEnd() const { return usualLineEnd_; }
+    // On: LoadFile reads the file in code page 437 instead of finding UTF-8 or Latin-1 from its bytes.
+    void setCodePage437(bool on) { codePage437_ = on; }
+    LineEnd usualLineEnd() const { return document_->usualLineEnd(); }
+
+    // --- Text ---------------------------------------------------------------------------------
+    // Replaces the whole text: no undo step, not modified, the caret at the start.
+    void setPlainText(const QString& text);
+    QString toPlainText() const { return document_->toPlainText(); }
+    // Puts the text in place of the selection (one undo step), the caret behind it.
+    void insertPlainText(const QString& text);
+    TextDocument* document() const { return document_.get(); }
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool on);
+    bool overwriteMode() const { return overwrite_; }
+    void setOverwriteMode(bool on);
+
+    // --- Caret, selection and search ----------------------------------------------------------
+    TextCursor textCursor() const { return TextCursor(document_.get(), anchor_, position_); }
+    // Takes the cursor's anchor and position (clamped into the text) and shows the caret.
+    void setTextCursor(const TextCursor& cursor);
+    void moveCursor(TextCursor::MoveOperation operation, TextCursor::MoveMode mode = TextCursor::MoveAnchor);
+    // The caret position nearest to a point of the viewport.
+    TextCursor cursorForPosition(const QPoint& viewportPos) const;
+    // The caret's rectangle at a cursor's position, in viewport coordinates.
+    QRect cursorRect(const TextCursor& cursor) const;
+    QRect cursorRect() const { return cursorRect(textCursor()); }
+    void ensureCursorVisible();
+    // The next place of `text` from the cursor (from its selection's end; going backward, the
+    // last place that starts before its selection's start), searched line by line; a null
+    // cursor when there is none.
+    TextCursor find(const QString& text, const TextCursor& from, bool backward, bool matchCase) const;
 
     // --- Lines --------------------------------------------------------------------------------
     int lineCount() const;
@@ -72,7 +108,7 @@ public:
     void setSelection(TextPosition anchor, TextPosition caret);
     TextPosition selectionStart() const;
     TextPosition selectionEnd() const;
-    QTextCursor cursorAt(TextPosition position) const;
+    TextCursor cursorAt(TextPosition position) const;
     TextPosition positionOf(int documentPosition) const;
 
     // --- Types and options --------------------------------------------------------------------
@@ -142,7 +178,9 @@ public:
     void runAction(const EditorAction& action, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // --- Comment regions and bracket flash ----------------------------------------------------
-    const CommentRegions& commentRegions() const { return regions_; }
+    // The whole list (scanned to the end first when it is not yet).
+    const CommentRegions& commentRegions() const;
+    // Scans the regions again from the top, the screen first.
     void RescanComments();
     // Flashes the bracket at the position and its partner when it is on the screen (400 ms).
     void HighlightBracePair(TextPosition bracket);
@@ -169,11 +207,35 @@ public:
     void paintGutter(QPaintEvent* event);
     void gutterDoubleClicked(QMouseEvent* event);
 
+public slots:
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+
 signals:
     void userCommand(int command);
+    void cursorPositionChanged();
+    void selectionChanged();
+    void textChanged();
+    void modificationChanged(bool modified);
+    void undoAvailable(bool available);
+    void redoAvailable(bool available);
+    void copyAvailable(bool available);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -184,20 +246,32 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    QMimeData* createMimeDataFromSelection() const override;
-    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const;
+    void insertFromMimeData(const QMimeData* source);
 
 private:
-    class DocumentLines;
     class Gutter;
 
-    void documentChanged(int position, int charsRemoved, int charsAdded);
+    void documentChanged(const TextBuffer::Change& change);
+    void documentReset();
+    // Scans comment regions in a short slice and comes back while they are not complete.
+    void scanInBackground();
     void updateMargins();
-    void applyLineEdits(const std::vector<LineEdit>& edits, QTextCursor& cursor);
+    void updateMetrics();
+    void updateScrollBars();
+    // Takes a caret and anchor (clamped) and tells about the changes; keepColumn keeps the column
+    // that up and down moves aim at.
+    void setCaret(int anchor, int position, bool keepColumn = false);
+    void moveVertically(int lines, bool extend);
+    void typeText(const QString& text);
+    int charColumnAtX(int line, int x) const;
+    int xOfPosition(int position) const;
+    void paintLine(QPainter& p, int line, int y, const QRect& clip);
+    void autoScroll();
+    void applyLineEdits(const std::vector<LineEdit>& edits, TextCursor& cursor);
     // Flashes the bracket at or before the caret: after caret keys with HighlightBrackets on, and
     // after every click.
     void flashAfterCaretMove(bool click = false);
-    void refreshFlashLines();
     bool canEdit() const;
     void insertTab();
     void insertNewLine();
@@ -207,20 +281,32 @@ private:
     bool isPointerOverSelection(const QPoint& viewportPos) const;
     void startTextDrag(const QPoint& viewportPos);
     Qt::DropAction dropActionFor(Qt::KeyboardModifiers modifiers) const;
-    void updateDiffMarks();
 
     EditorType type_ = EditorType::NormalEditor;
     QString fileName_;
     bool makeBackup_ = true;
     TextEncoding encoding_ = TextEncoding::Utf8;
+    bool codePage437_ = false;
     bool byteOrderMark_ = false;
-    LineEnd usualLineEnd_ = LineEnd::Lf;
 
-    std::unique_ptr<DocumentLines> lines_;
-    CommentRegions regions_;
-    int lineCountBefore_ = 1;
-    SyntaxHighlighter* highlighter_ = nullptr;
+    std::unique_ptr<TextDocument> document_;
+    int anchor_ = 0;
+    int position_ = 0;
+    int wantedColumn_ = -1;  // the display column up and down moves keep, -1 for the caret's own
+    bool readOnly_ = false;
+    bool overwrite_ = false;
+    mutable CommentRegions regions_;
+    QTimer scanTimer_;
     Gutter* gutter_ = nullptr;
+    int lineHeight_ = 1;
+    int ascent_ = 0;
+    int charWidth_ = 1;
+    bool cellsEqual_ = true;  // every Latin-1 character is one cell wide in the font
+    int widestColumns_ = 0;   // the widest line seen, in display columns (horizontal scroll range)
+    QTimer caretTimer_;
+    bool caretShown_ = true;
+    QTimer autoScrollTimer_;
+    bool mouseSelecting_ = false;
     ColorPairs colors_;
     TabSettings tabs_;
     bool autoIndent_ = true;
@@ -236,10 +322,9 @@ private:
     bool debug_ = false;
     CodeFlags flags_;
     DebuggerLink* debugger_ = nullptr;
-    TextBookmarks markers_;
+    std::array<int, 10> markers_;  // bookmark positions, -1 for none
 
     bool flashActive_ = false;
-    QTextCursor flashCursor1_, flashCursor2_;
     TextPosition flash1_, flash2_;
     QTimer flashTimer_;
 
@@ -250,7 +335,7 @@ private:
     bool dragStartedHere_ = false;
     bool droppedHere_ = false;
     QPoint dragCancelPos_{-1, -1};
-    QTextCursor dropCaret_;
+    int dropCaret_ = -1;
 };
 
 }  // namespace zul

@@ -1,4 +1,5 @@
-// Ten bookmarks (0 to 9) in a text document, as the editor and the file viewer keep them.
+// Ten bookmarks (0 to 9) in a text document, as the file viewer keeps them (the editor keeps its own
+// as positions that move with every change of its text).
 //
 // In: a bookmark number and the caret. Out: the bookmark set at the caret's place (it moves with
 // the text around it) or cleared when it was set; its position and line (0 when it is not set);

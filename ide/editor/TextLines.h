@@ -16,6 +16,12 @@ public:
     virtual int lineCount() const = 0;
     // The characters of line n, 1 <= n <= lineCount().
     virtual QString line(int n) const = 0;
+    // The same without a copy where the text allows it: a view of line n that stays valid until
+    // the text changes or `scratch` is used again.
+    virtual QStringView lineView(int n, QString& scratch) const {
+        scratch = line(n);
+        return scratch;
+    }
 };
 
 // A text held as a list of lines.

@@ -1,6 +1,7 @@
 #include "PreviewWindow.h"
 
 #include "PreviewPrinter.h"
+#include "ScreenFit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -137,8 +138,8 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     scrollBox_ = new QScrollArea(this);
     container_ = new QWidget;
     container_->setAutoFillBackground(true);
-    QPalette grey = container_->palette();
-    grey.setColor(QPalette::Window, Qt::gray);
+    QPalette grey = container_->palette();  // the desktop's dark grey around the white sheets
+    grey.setColor(QPalette::Window, grey.color(QPalette::Dark));
     container_->setPalette(grey);
     scrollBox_->setWidget(container_);
     scrollBox_->setWidgetResizable(false);
@@ -218,7 +219,7 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
     else
         zoomBox_->setCurrentIndex(kZoomFitPage);
     if (printer.zoomOption == ZoomOption::TwoPages) twoPageBut_->setChecked(true);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    OpenMaximized(*this);
     SetPage(0);
     UpdateButtons();
     LayOut();

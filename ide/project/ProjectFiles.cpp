@@ -67,6 +67,22 @@ std::string ProjectMainFile(const std::string& projectFile) {
     return slashes(name);
 }
 
+std::string ProjectOpenProblem(const std::string& projectFile) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(projectFile, error))
+        return "Cannot open the project " + projectFile + ": the file does not exist";
+    IniFile project(projectFile);
+    if (!project.load()) return "Cannot open the project " + projectFile + ": the file cannot be read";
+    if (!project.sectionExists("PROJECT") && !project.sectionExists("Target Data") &&
+        !project.sectionExists("Directories"))
+        return projectFile + " is not a project file: it has none of the sections [PROJECT], [Target Data] and "
+                             "[Directories]";
+    const std::string main = ProjectMainFile(projectFile);
+    if (!std::filesystem::is_regular_file(main, error))
+        return "Cannot open the project " + projectFile + ": its main file " + main + " does not exist";
+    return {};
+}
+
 std::string CompilerForOptionString(const std::string& options) {
     const size_t at = options.find("+F");
     if (at == std::string::npos || at + 2 >= options.size()) return {};

@@ -5,7 +5,8 @@
 // In: paths of the symbol file, project file and compiler folder, the option text, include lists,
 // the part's name, processor number and family. Out: file lists, the main file's path, the compiler's
 // short name, include entries, a project file written from DEFAULT.PJT (or an MPLAB project from
-// DEFAULT.MCP), the stub's text, and error texts naming the path when a file cannot be written.
+// DEFAULT.MCP), the stub's text, and error texts naming the path when a file cannot be written or a
+// project cannot be opened.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ std::optional<std::vector<std::string>> ReadProjectFileList(const std::string& s
 // The main file of a project: the first name of [Target Data] FileList ("noname.c" when absent); a
 // name without a folder is in the project file's folder. A "\" a user wrote counts as "/".
 std::string ProjectMainFile(const std::string& projectFile);
+
+// Why a project file cannot be opened, found before anything is closed; empty when it can be. It
+// does not exist or cannot be read; it is no project file (it has none of the sections [PROJECT],
+// [Target Data] and [Directories]); or the main file it names does not exist.
+std::string ProjectOpenProblem(const std::string& projectFile);
 
 // The compiler (its short name, "QOI" ...) the letter after the first "+F" of an OptionString
 // chooses; empty for "U", an unknown letter, or no "+F".

@@ -28,10 +28,11 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& geometry, const
 AboutBox::AboutBox(const QString& ideVersion, const VersionQuery& compilerVersion, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));
     setObjectName(QStringLiteral("fqevabout"));
+    // The face colour of the desktop's windows (silver on the desktop the box was drawn for).
     setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(silver);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
 
     QFont titleFont = font();
     titleFont.setPointSize(22);

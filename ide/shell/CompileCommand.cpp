@@ -132,9 +132,18 @@ void CompileCommand::run() {
             break;
         }
         const auto read = ReadTextFileLines(result.errorFilePath, &readError);
-        errorFileRead = bool(read);
-        if (!read) break;
-        lines = *read;
+        if (read) {
+            lines = *read;
+        } else if (result.outcome == CompileOutcome::SourceErrors && !result.firstErrorText.empty()) {
+            // The compiler could not write its error file (a folder the user cannot write): what it
+            // said is its first error, which stands for the file's lines.
+            lines = {FirstErrorAsLine(result.firstErrorText, result.firstErrorFile, result.line, result.column,
+                                      result.lastColumn, result.status)};
+            readError.clear();
+        } else {
+            break;
+        }
+        errorFileRead = true;
         for (const std::string& line : lines) list.AddMessage(QString::fromStdString(line));
         const auto next = switched ? std::nullopt : CompilerToTry(lines, chosen, kCompilerTable);
         if (!next) break;

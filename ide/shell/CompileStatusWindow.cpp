@@ -86,7 +86,7 @@ protected:
         p.translate(width() / 2.0, height() / 2.0);
         for (int i = 0; i < kDots; ++i) {
             p.setPen(Qt::NoPen);
-            p.setBrush(i == frame_ ? QColor(0, 0, 160) : QColor(176, 176, 208));
+            p.setBrush(i == frame_ ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid));
             p.drawEllipse(QPointF(0, -11), 3.0, 3.0);
             p.rotate(360.0 / kDots);
         }
@@ -103,10 +103,14 @@ CompileStatusWindow::CompileStatusWindow(CompileStatus& model, SettingsFile& set
     : QDialog(parent), model_(model), settings_(settings), help_(help) {
     setObjectName(QStringLiteral("fqevcomp"));
     setWindowTitle(QStringLiteral("C Compiler"));
+    // The window is a sheet of text: the desktop's text-box colours (white and black on most).
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    QPalette sheet = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        sheet.setColor(group, QPalette::Window, sheet.color(group, QPalette::Base));
+        sheet.setColor(group, QPalette::WindowText, sheet.color(group, QPalette::Text));
+    }
+    setPalette(sheet);
     setMinimumSize(kMinWidth, kHeight);
     setMaximumSize(kMaxWidth, kHeight);
 

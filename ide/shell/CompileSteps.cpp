@@ -36,6 +36,12 @@ std::optional<int> CompilerToTry(const std::vector<std::string>& lines, int chos
     return std::nullopt;
 }
 
+std::string FirstErrorAsLine(const std::string& text, const std::string& file, int line, int column, int lastColumn,
+                             int status) {
+    return "*** Error " + std::to_string(status) + " \"" + file + "\" Line " + std::to_string(line) + "(" +
+           std::to_string(column) + "," + std::to_string(lastColumn) + "): " + text;
+}
+
 std::string FirstErrorBoxText(const std::string& firstErrorText, const std::vector<std::string>& lines) {
     std::string text = firstErrorText + "\n\n";
     for (size_t i = 1; i < lines.size(); ++i) text += lines[i] + "\n";

@@ -3,8 +3,8 @@
 // In: the File Formats settings, whether a debug session exists, the main file's base path, the lines
 // of the error file, the chosen compiler and the compiler table. Out: the option word of the compile,
 // the output files whose pages are released during it, the error line that counts as the first error,
-// the compiler the error file asks to try, and the text of the box for a first error that begins with
-// a blank.
+// the compiler the error file asks to try, the text of the box for a first error that begins with
+// a blank, and the line that stands for an error file the compiler could not write.
 #pragma once
 
 #include "FileFormats.h"
@@ -33,6 +33,12 @@ std::optional<size_t> FirstErrorLine(const std::vector<std::string>& lines);
 // rest is part of the chosen compiler's name, or when no name contains it.
 std::optional<int> CompilerToTry(const std::vector<std::string>& lines, int chosen,
                                  const std::array<CompilerChoice, 6>& table);
+
+// The Output window's line for a compile whose error file cannot be read (the compiler could not
+// write it, in a folder the user cannot write): the compiler's first error in the current error
+// form, *** Error <status> "<file>" Line <line>(<column>,<last column>): <text>.
+std::string FirstErrorAsLine(const std::string& text, const std::string& file, int line, int column, int lastColumn,
+                             int status);
 
 // The box for a first error that begins with a blank: the error, an empty line, then every line of
 // the error file from its second on.

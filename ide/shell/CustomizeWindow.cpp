@@ -13,9 +13,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSize>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zul {
 
@@ -60,8 +63,12 @@ CustomizeWindow::CustomizeWindow(ToolbarManager& toolbars, SettingsFile& setting
     toolbarGrid->addWidget(toolbarDescMemo_, 3, 0, 1, 2);
     toolbarGrid->addWidget(resetButton, 4, 0);
     toolbarGrid->setRowStretch(1, 1);
+    // Every toolbar in view, and as many commands (a toolbar has up to a dozen), with small glyphs.
+    toolbarCommands_->setIconSize(QSize(20, 20));
+    const int rows = int(ToolbarNames().size());
+    const int rowHeight = std::max(toolbarCheckListBox_->sizeHintForRow(0), 22) + toolbarCommands_->spacing();
     for (QListWidget* list : {toolbarCheckListBox_, toolbarCommands_})
-        list->setMinimumHeight(list->fontMetrics().lineSpacing() * 7);
+        list->setMinimumSize(160, rowHeight * rows + 2 * list->frameWidth() + 2);
     pages->addTab(toolbarPage, QStringLiteral("Toolbars"));
 
     auto* keyPage = new QWidget;
@@ -75,18 +82,24 @@ CustomizeWindow::CustomizeWindow(ToolbarManager& toolbars, SettingsFile& setting
     assignB_->setEnabled(false);
     removeB_->setEnabled(false);
     resetAll->setEnabled(false);
-    auto* keyGrid = new QGridLayout(keyPage);
-    keyGrid->addWidget(Label("&Category:", categoryCB_, keyPage), 0, 0);
-    keyGrid->addWidget(categoryCB_, 1, 0);
-    keyGrid->addWidget(Label("C&ommands:", commandsLB_, keyPage), 2, 0);
-    keyGrid->addWidget(commandsLB_, 3, 0, 4, 1);
-    keyGrid->addWidget(Label("C&urrent Key(s):", currentKeysLB_, keyPage), 0, 1);
-    keyGrid->addWidget(currentKeysLB_, 1, 1, 2, 1);
-    keyGrid->addWidget(Label("Press &new shorcut key:", hotKey_, keyPage), 3, 1);
-    keyGrid->addWidget(hotKey_, 4, 1);
+    // Two columns: the category and its commands; the chosen command's keys and a new key.
+    auto* keyColumns = new QHBoxLayout(keyPage);
+    auto* commandsColumn = new QVBoxLayout;
+    commandsColumn->addWidget(Label("&Category:", categoryCB_, keyPage));
+    commandsColumn->addWidget(categoryCB_);
+    commandsColumn->addWidget(Label("C&ommands:", commandsLB_, keyPage));
+    commandsColumn->addWidget(commandsLB_, 1);
+    commandsLB_->setMinimumWidth(170);
+    auto* keysColumn = new QVBoxLayout;
+    keysColumn->addWidget(Label("C&urrent Key(s):", currentKeysLB_, keyPage));
+    keysColumn->addWidget(currentKeysLB_, 1);
+    keysColumn->addWidget(Label("Press &new shorcut key:", hotKey_, keyPage));
+    keysColumn->addWidget(hotKey_);
     auto* keyButtons = new QHBoxLayout;
     for (QPushButton* b : {assignB_, removeB_, resetAll}) keyButtons->addWidget(b);
-    keyGrid->addLayout(keyButtons, 5, 1);
+    keysColumn->addLayout(keyButtons);
+    keyColumns->addLayout(commandsColumn, 1);
+    keyColumns->addLayout(keysColumn, 1);
     pages->addTab(keyPage, QStringLiteral("Keyboard"));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

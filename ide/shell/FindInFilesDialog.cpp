@@ -136,6 +136,7 @@ void FindInFilesDialog::ShowFindInFiles() {
     searchDirBox_->hide();
     findBtn_->hide();
     grid_->addWidget(findAllBtn_, 0, 2);  // in the Find button's place
+    findAllBtn_->setDefault(true);        // Enter in the text box runs it
     applyHeightRule();
     key_->setFocus();
     exec();
@@ -147,6 +148,8 @@ void FindInFilesDialog::ShowFindInFile(const QString& text) {
     key_->setEditText(text);
     searchIn_->button(kProject)->setChecked(true);
     findBtn_->show();
+    findBtn_->setDefault(true);
+    findAllBtn_->setDefault(false);
     grid_->addWidget(findAllBtn_, 1, 2);
     searchInBox_->hide();
     searchDirBox_->show();

@@ -20,6 +20,7 @@ void MainSettings::Load(const IniFile& ini, const std::string& installDir) {
     left = readInt(ini, "qevform", "left", 0);
     height = readInt(ini, "qevform", "height", 400);
     width = readInt(ini, "qevform", "width", 500);
+    placementStored = ini.valueExists("qevform", "width") && ini.valueExists("qevform", "height");
     lastProjectDir = ini.readString("lastproject", "dir");
     recallOpenFiles = ini.readBool("editoptions", "recall", false);
     orderOpenFiles = ini.readBool("editoptions", "orderfiles", false);
@@ -50,6 +51,12 @@ void MainSettings::SetPlacement(bool flaggedMaximized, bool minimized, bool fill
     top = kept.top;
     width = kept.width;
     height = kept.height;
+}
+
+MainSettings::Rect MainSettings::NormalRect(const Rect& available) const {
+    if (placementStored || available.width <= 0 || available.height <= 0) return {left, top, width, height};
+    const int w = available.width * 85 / 100, h = available.height * 85 / 100;
+    return {available.left + (available.width - w) / 2, available.top + (available.height - h) / 2, w, h};
 }
 
 void MainSettings::Save(IniFile& ini) const {

@@ -41,6 +41,12 @@ struct MainSettings {
     };
     void SetPlacement(bool flaggedMaximized, bool minimized, bool fillsScreen, const Rect& geometry,
                       const Rect& normalGeometry);
+    // Whether "qevform" holds the window's rectangle (it is not written for a maximized window).
+    bool placementStored = false;
+    // The rectangle of the window when it is not maximized: the stored one, or, when none is stored
+    // (a first start, or a window closed maximized), 85% of the screen's available area `available`,
+    // centred in it, so that the window is of a size for the screen also where nobody maximizes it.
+    Rect NormalRect(const Rect& available) const;
 
     // A missing key keeps its default; `installDir` ends with "/".
     void Load(const IniFile& ini, const std::string& installDir);

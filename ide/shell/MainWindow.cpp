@@ -124,7 +124,10 @@ void MainWindow::FormShow() {
     const IniFile ini = env_.settings->read();
     MainSettings settings;
     settings.Load(ini, env_.installDir);
-    setGeometry(settings.left, settings.top, settings.width, settings.height);
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    const MainSettings::Rect normal =
+        settings.NormalRect({available.left(), available.top(), available.width(), available.height()});
+    setGeometry(normal.left, normal.top, normal.width, normal.height);
     openDialogFolder_ = saveDialogFolder_ = settings.lastProjectDir;
     if (hooks_.buildToolbars) hooks_.buildToolbars();
     if (editorProperties_) editorProperties_->LoadSettings();
@@ -205,7 +208,7 @@ PageSituation MainWindow::situation() const {
     s.pageCount = notebook_->count();
     s.activeKind = notebook_->ActivePageKind();
     for (int i = 0; i < notebook_->count() && !s.anyEditor; ++i) s.anyEditor = notebook_->PageKind(i) & pkEditor;
-    if (const QPlainTextEdit* box = activeTextBox()) s.activeHasSelection = box->textCursor().hasSelection();
+    s.activeHasSelection = activeHasSelection();
     s.clipboardHasText = clipboardHasText_;
     s.outputShowing = outputDock_->isVisible();
     return s;

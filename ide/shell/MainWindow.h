@@ -22,6 +22,7 @@
 #include "RecentList.h"
 #include "SearchState.h"
 #include "ShellHooks.h"
+#include "WordAt.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -33,7 +34,7 @@
 
 class QComboBox;
 class QDockWidget;
-class QPlainTextEdit;
+class QAbstractScrollArea;
 class QToolBar;
 
 namespace zul {
@@ -246,11 +247,17 @@ private:
     void setUpViewer(FileViewer& viewer);
     int failedOpen(int index, const QString& path, const QString& error);
     // MainWindowEdit.cpp
-    QPlainTextEdit* activeTextBox() const;
+    // The active page's text box (its editor or its viewer), nullptr for none.
+    QAbstractScrollArea* activeTextBox() const;
+    bool activeHasSelection() const;
+    // The caret's line of the active editor or viewer and the word at the caret.
+    WordAtCaret activeWordAtCaret() const;
+    // Searches the active editor or viewer.
+    bool searchActive(const QString& text, uint8_t flags);
     bool repeatFind();
     void repeatReplace();
     void showNotFound();
-    void scrollCaretNearTop(QPlainTextEdit& box);
+    void scrollCaretNearTop();
     // MainWindow.cpp
     void showCaretAndFile();
     // A page's caret moved: the status bar shows it, and the file name again in place of an error.

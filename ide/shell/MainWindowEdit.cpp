@@ -15,27 +15,48 @@
 
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 
 namespace zul {
 
-QPlainTextEdit* MainWindow::activeTextBox() const {
+QAbstractScrollArea* MainWindow::activeTextBox() const {
     if (SyntaxEditor* editor = notebook_->ActiveEditor()) return editor;
     return notebook_->ActiveViewer();
+}
+
+bool MainWindow::activeHasSelection() const {
+    if (const SyntaxEditor* editor = notebook_->ActiveEditor()) return editor->textCursor().hasSelection();
+    if (const FileViewer* viewer = notebook_->ActiveViewer()) return viewer->textCursor().hasSelection();
+    return false;
+}
+
+WordAtCaret MainWindow::activeWordAtCaret() const {
+    if (const SyntaxEditor* editor = notebook_->ActiveEditor()) {
+        const TextCursor caret = editor->textCursor();
+        return GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1);
+    }
+    if (const FileViewer* viewer = notebook_->ActiveViewer()) {
+        const QTextCursor caret = viewer->textCursor();
+        return GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1);
+    }
+    return {};
+}
+
+bool MainWindow::searchActive(const QString& text, uint8_t flags) {
+    if (SyntaxEditor* editor = notebook_->ActiveEditor()) return SearchText(*editor, text, flags);
+    if (FileViewer* viewer = notebook_->ActiveViewer()) return SearchText(*viewer, text, flags);
+    return false;
 }
 
 // --- Find and replace ---------------------------------------------------------------------------------------
 
 bool MainWindow::FindText(const QString& text, bool matchCase, int direction) {
     const uint8_t flags = search_.find(text, matchCase, direction);
-    QPlainTextEdit* box = activeTextBox();
-    return box && SearchText(*box, text, flags);
+    return searchActive(text, flags);
 }
 
-bool MainWindow::repeatFind() {
-    QPlainTextEdit* box = activeTextBox();
-    return box && SearchText(*box, search_.text(), search_.repeatFindFlags());
-}
+bool MainWindow::repeatFind() { return searchActive(search_.text(), search_.repeatFindFlags()); }
 
 void MainWindow::repeatReplace() {
     if (SyntaxEditor* editor = notebook_->ActiveEditor())
@@ -58,20 +79,14 @@ void MainWindow::Next1Click() {
 void MainWindow::Find1Click() {
     if (notebook_->count() == 0 || !hooks_.showFindInFile) return;
     QString word;
-    if (QPlainTextEdit* box = activeTextBox()) {
-        const QTextCursor caret = box->textCursor();
-        if (const auto found = GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1).word)
-            word = found->word;
-    }
+    if (const auto found = activeWordAtCaret().word) word = found->word;
     hooks_.showFindInFile(word);
 }
 
 void MainWindow::Replace1Click() {
     SyntaxEditor* editor = notebook_->ActiveEditor();
     if (!editor || editor->isReadOnly()) return;
-    const QTextCursor caret = editor->textCursor();
-    if (const auto found = GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1).word)
-        replaceDialog_->setFindText(found->word);
+    if (const auto found = activeWordAtCaret().word) replaceDialog_->setFindText(found->word);
     replaceDialog_->show();
     replaceDialog_->raise();
     replaceDialog_->activateWindow();
@@ -81,16 +96,21 @@ void MainWindow::showNotFound() {
     env_.presenter->show("String not found.", "Find", MessageKind::Plain, ButtonSet::Ok);
 }
 
-void MainWindow::scrollCaretNearTop(QPlainTextEdit& box) {
-    box.verticalScrollBar()->setValue(std::max(box.textCursor().blockNumber() + 1 - 10, 1) - 1);
+void MainWindow::scrollCaretNearTop() {
+    int line = 0;
+    if (const SyntaxEditor* editor = notebook_->ActiveEditor())
+        line = editor->caretPosition().line;
+    else if (const FileViewer* viewer = notebook_->ActiveViewer())
+        line = viewer->textCursor().blockNumber() + 1;
+    if (QAbstractScrollArea* box = activeTextBox()) box->verticalScrollBar()->setValue(std::max(line - 10, 1) - 1);
 }
 
 void MainWindow::FindDialogFind() {
-    QPlainTextEdit* box = activeTextBox();
+    QAbstractScrollArea* box = activeTextBox();
     if (!box) return;
-    const bool found = SearchText(*box, replaceDialog_->findText(), kSearchFind);
+    const bool found = searchActive(replaceDialog_->findText(), kSearchFind);
     box->setFocus();
-    scrollCaretNearTop(*box);
+    scrollCaretNearTop();
     if (!found) showNotFound();
 }
 

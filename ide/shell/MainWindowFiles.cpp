@@ -54,7 +54,7 @@ void MainWindow::setUpEditor(SyntaxEditor& editor) {
         PopupMenu1Popup(at);
         popup_->popup(editor.viewport()->mapToGlobal(at));
     });
-    connect(&editor, &QPlainTextEdit::cursorPositionChanged, this, [this, &editor] { onShowStatus(&editor); });
+    connect(&editor, &SyntaxEditor::cursorPositionChanged, this, [this, &editor] { onShowStatus(&editor); });
     editor.viewport()->setMouseTracking(true);
     editor.viewport()->installEventFilter(this);
 }

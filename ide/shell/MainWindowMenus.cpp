@@ -5,6 +5,7 @@
 #include "CommandIcons.h"
 #include "DebuggerFrontEnd.h"
 #include "EditorPropertiesDialog.h"
+#include "FileViewer.h"
 #include "FileDialogs.h"
 #include "Messages.h"
 #include "OpenPolicy.h"
@@ -84,7 +85,10 @@ void MainWindow::createActions() {
         if (SyntaxEditor* editor = notebook_->ActiveEditor()) editor->cut();
     });
     on(newAction("ActionEditCopy", QStringLiteral("&Copy"), {}, {keys(ctrl | Qt::Key_C)}), [this] {
-        if (QPlainTextEdit* box = activeTextBox()) box->copy();
+        if (SyntaxEditor* editor = notebook_->ActiveEditor())
+            editor->copy();
+        else if (FileViewer* viewer = notebook_->ActiveViewer())
+            viewer->copy();
     });
     on(newAction("ActionEditPaste", QStringLiteral("&Paste"), {}, {keys(shift | Qt::Key_Insert)}), [this] {
         if (SyntaxEditor* editor = notebook_->ActiveEditor()) editor->paste();
@@ -116,7 +120,10 @@ void MainWindow::createActions() {
     on(newAction("ActionEditGotoLine", QStringLiteral("Goto Line..."), {}, {keys(ctrl | Qt::Key_G)}),
        &MainWindow::GotoLineExecute);
     on(newAction("ActionEditSelectAll", QStringLiteral("Select &All")), [this] {
-        if (QPlainTextEdit* box = activeTextBox()) box->selectAll();
+        if (SyntaxEditor* editor = notebook_->ActiveEditor())
+            editor->selectAll();
+        else if (FileViewer* viewer = notebook_->ActiveViewer())
+            viewer->selectAll();
     });
     on(newAction("ActionEditIndentSelection", QStringLiteral("&Indent selection"), {},
                  {keys(Qt::AltModifier | Qt::Key_F8)}),

@@ -28,9 +28,7 @@ void MainWindow::PopupMenu1Popup(std::optional<QPoint> editorPoint) {
     if (editor && editorPoint && !editor->textCursor().hasSelection())
         editor->setTextCursor(editor->cursorForPosition(*editorPoint));
 
-    QPlainTextEdit* box = activeTextBox();
-    const QTextCursor caret = box ? box->textCursor() : QTextCursor();
-    const WordAtCaret atCaret = box ? GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1) : WordAtCaret{};
+    const WordAtCaret atCaret = activeWordAtCaret();
     popupWord_ = atCaret.word ? atCaret.word->word : QString();
     const bool word = atCaret.word.has_value();
     const auto show = [this](const char* name, bool visible, const QString& caption = {}) {
@@ -56,13 +54,21 @@ void MainWindow::PopupMenu1Popup(std::optional<QPoint> editorPoint) {
 
 void MainWindow::popupFindNext() {
     search_.setLastFind();
-    QPlainTextEdit* box = activeTextBox();
+    QAbstractScrollArea* box = activeTextBox();
     if (!box) return;
-    QTextCursor caret = box->textCursor();
-    caret.clearSelection();
-    caret.movePosition(QTextCursor::NextCharacter);
-    box->setTextCursor(caret);
-    const bool found = SearchText(*box, popupWord_, kSearchFind);
+    // The search starts one character after the caret.
+    if (SyntaxEditor* editor = notebook_->ActiveEditor()) {
+        TextCursor caret = editor->textCursor();
+        caret.clearSelection();
+        caret.movePosition(TextCursor::NextCharacter);
+        editor->setTextCursor(caret);
+    } else if (FileViewer* viewer = notebook_->ActiveViewer()) {
+        QTextCursor caret = viewer->textCursor();
+        caret.clearSelection();
+        caret.movePosition(QTextCursor::NextCharacter);
+        viewer->setTextCursor(caret);
+    }
+    const bool found = searchActive(popupWord_, kSearchFind);
     box->setFocus();
     if (!found) showNotFound();
 }

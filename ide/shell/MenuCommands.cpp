@@ -196,7 +196,7 @@ void MenuCommands::KeywordAtCursor() {
     SyntaxEditor* editor = main_.notebook()->count() > 0 ? main_.notebook()->ActiveEditor() : nullptr;
     QString word;
     if (editor) {
-        const QTextCursor caret = editor->textCursor();
+        const TextCursor caret = editor->textCursor();
         const WordAtCaret at = GetWordAtCaret(caret.block().text(), caret.positionInBlock() + 1);
         if (at.word) word = HelpWordAt(at.lineText, at.word->word, at.word->first);
     }

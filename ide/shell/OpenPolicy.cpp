@@ -86,6 +86,8 @@ OpenRoute RouteByType(const std::string& path) {
     return RouteForOpenType(path, kOpenByContent);
 }
 
+bool ShowsInCodePage437(const std::string& path) { return GetFileExtUpper(path) == "TRE"; }
+
 OpenRoute RouteForOpenType(const std::string& path, int openType) {
     switch (openType) {
     case kOpenByContent:

@@ -49,6 +49,11 @@ std::string GetFileExtUpper(const std::string& path);
 // OpenFileByType: by the extension (C, H, LST, HEX, SYM, TRE, $$$, COD, COF, O, PJT); anything
 // else goes the way of open type 0, which looks at the content.
 OpenRoute RouteByType(const std::string& path);
+
+// Whether a page shows the file in code page 437: the call tree (".tre"), whose lines the compiler
+// draws with that code page's box characters. The file itself is never rewritten.
+bool ShowsInCodePage437(const std::string& path);
+
 // OpenFileAs: type 0 looks at the content (a file-compare result, a binary file, else text).
 OpenRoute RouteForOpenType(const std::string& path, int openType);
 

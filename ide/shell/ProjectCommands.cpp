@@ -134,6 +134,11 @@ QString ProjectCommands::GetMainFileBase() const { return Q(main_.state().basePa
 
 int ProjectCommands::OpenProject(const QString& projectFile) {
     const std::string project = projectFile.toStdString();
+    // A file that cannot be opened as a project is refused before any page is closed.
+    if (const std::string problem = ProjectOpenProblem(project); !problem.empty()) {
+        presenter_.show(problem, "Error", MessageKind::Error, ButtonSet::Ok);
+        return -1;
+    }
     main_.AddRecentProject(projectFile);
     const QString mainFile = Q(ProjectMainFile(project));
     IniFile ini(project);

@@ -80,6 +80,7 @@ void QevNotebook::watchDrops(QWidget* child) {
 SyntaxEditor* QevNotebook::AddEditorPage(const QString& fileName) {
     auto* editor = new SyntaxEditor;
     editor->setFileName(fileName);
+    editor->setCodePage437(ShowsInCodePage437(fileName.toStdString()));
     editor->setProperty(kFileAge, qint64(FileStamp(fileName.toStdString())));
     watchDrops(editor);
     InsertPage(editor, bareName(fileName), count());

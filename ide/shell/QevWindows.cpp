@@ -18,7 +18,6 @@
 #include "ProjectCommands.h"
 #include "QtProgramLauncher.h"
 #include "SettingsFile.h"
-#include "StandInWindow.h"
 #include "SxWizardDialog.h"
 #include "ToolbarManager.h"
 #include "TraceLog.h"
@@ -31,10 +30,6 @@
 namespace zul {
 
 namespace {
-
-std::unique_ptr<QDialog> standIn(const char* caption, const char* name, QWidget* parent) {
-    return std::make_unique<StandInWindow>(QLatin1String(caption), QLatin1String(name), parent);
-}
 
 // An Options menu entry that shows a dialog modally.
 void addOptionsEntry(MainWindow& main, const char* name, const QString& caption, QDialog& dialog) {
@@ -73,7 +68,6 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     QWidget* owner = main_.get();
     settings_ = environment.settings;
     services.help.SetHelpFile("zulc");
-    editHint_ = standIn("", "FormEditHint", owner);
     fileFormats_ = std::make_unique<FileFormatsDialog>(*environment.settings, services.associations,
                                                        *environment.presenter, owner);
     TraceLine("F");
@@ -188,7 +182,6 @@ QevWindows::~QevWindows() {
     about_.reset();
     compileStatus_.reset();
     fileFormats_.reset();
-    editHint_.reset();
     main_.reset();
 }
 

@@ -1,8 +1,8 @@
 // The windows of qev, created once at start-up in this order, the main window first: the main
-// window, the debugger's snapshot and edit-hint windows, File Formats, the compile status, About,
-// the two project wizards, find in files, global defines, the programmer options, the customize
-// window and Editor Properties. Windows whose content other parts of the IDE provide start as empty
-// stand-ins; those parts replace them here.
+// window, File Formats, the compile status, About, the two project wizards, find in files, global
+// defines, the programmer options, the customize window and Editor Properties. The debugger's
+// snapshot and edit-hint windows belong to the debugger front end, which makes them with its Debug
+// window.
 //
 // In: the command line, the message presenter, the file dialogs, the debugger front end, the
 // settings file, the compile driver, the help, the file associations and the install folders of the
@@ -82,7 +82,6 @@ public:
 
 private:
     std::unique_ptr<MainWindow> main_;
-    std::unique_ptr<QDialog> editHint_;
     std::unique_ptr<FileFormatsDialog> fileFormats_;
     std::unique_ptr<CompileStatusWindow> compileStatus_;
     std::unique_ptr<AboutBox> about_;

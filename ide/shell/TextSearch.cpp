@@ -1,9 +1,12 @@
 #include "TextSearch.h"
 
 #include "SearchState.h"
+#include "SyntaxEditor.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
+
+#include <climits>
 
 namespace zul {
 
@@ -27,25 +30,44 @@ QTextCursor startOf(const QPlainTextEdit& box, uint8_t flags) {
 
 }  // namespace
 
-bool SearchText(QPlainTextEdit& box, const QString& text, uint8_t flags) {
+bool SearchText(QPlainTextEdit& viewer, const QString& text, uint8_t flags) {
     if (text.isEmpty()) return false;
-    const QTextCursor found = box.document()->find(text, startOf(box, flags), findFlagsOf(flags));
+    const QTextCursor found = viewer.document()->find(text, startOf(viewer, flags), findFlagsOf(flags));
     if (found.isNull()) return false;
-    box.setTextCursor(found);
-    box.ensureCursorVisible();
+    viewer.setTextCursor(found);
+    viewer.ensureCursorVisible();
     return true;
 }
 
-int ReplaceText(QPlainTextEdit& box, const QString& text, const QString& replacement, uint8_t flags) {
-    if (text.isEmpty() || box.isReadOnly()) return 0;
+namespace {
+
+TextCursor startOf(const SyntaxEditor& editor, uint8_t flags) {
+    TextCursor start = editor.textCursor();
+    if (flags & kSearchWholeFile) start = TextCursor(editor.document(), flags & kSearchBackwards ? INT_MAX : 0);
+    return start;
+}
+
+}  // namespace
+
+bool SearchText(SyntaxEditor& editor, const QString& text, uint8_t flags) {
+    if (text.isEmpty()) return false;
+    const TextCursor found =
+        editor.find(text, startOf(editor, flags), flags & kSearchBackwards, flags & kSearchMatchCase);
+    if (found.isNull()) return false;
+    editor.setTextCursor(found);
+    return true;
+}
+
+int ReplaceText(SyntaxEditor& editor, const QString& text, const QString& replacement, uint8_t flags) {
+    if (text.isEmpty() || editor.isReadOnly()) return 0;
     const bool all = flags & kSearchReplaceAll;
     const bool backwards = flags & kSearchBackwards;
-    QTextCursor at = startOf(box, flags);
-    QTextCursor edit(box.document());
+    TextCursor at = startOf(editor, flags);
+    TextCursor edit(editor.document());
     int count = 0;
     edit.beginEditBlock();
     while (true) {
-        QTextCursor found = box.document()->find(text, at, findFlagsOf(flags));
+        TextCursor found = editor.find(text, at, backwards, flags & kSearchMatchCase);
         if (found.isNull()) break;
         const int start = found.selectionStart();
         found.insertText(replacement);
@@ -56,10 +78,7 @@ int ReplaceText(QPlainTextEdit& box, const QString& text, const QString& replace
         if (!all) break;
     }
     edit.endEditBlock();
-    if (count > 0) {
-        box.setTextCursor(at);
-        box.ensureCursorVisible();
-    }
+    if (count > 0) editor.setTextCursor(at);
     return count;
 }
 

@@ -14,7 +14,10 @@ class QPlainTextEdit;
 
 namespace zul {
 
-bool SearchText(QPlainTextEdit& box, const QString& text, uint8_t flags);
-int ReplaceText(QPlainTextEdit& box, const QString& text, const QString& replacement, uint8_t flags);
+class SyntaxEditor;
+
+bool SearchText(SyntaxEditor& editor, const QString& text, uint8_t flags);
+bool SearchText(QPlainTextEdit& viewer, const QString& text, uint8_t flags);
+int ReplaceText(SyntaxEditor& editor, const QString& text, const QString& replacement, uint8_t flags);
 
 }  // namespace zul

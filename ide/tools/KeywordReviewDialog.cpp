@@ -3,6 +3,7 @@
 #include "DataSheets.h"
 #include "DeviceList.h"
 #include "Messages.h"
+#include "ScreenFit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -56,6 +57,10 @@ KeywordReviewDialog::KeywordReviewDialog(KeywordReview kind, const std::string& 
     target_->setCurrentIndex(target_->findText(QString::fromStdString(chosen)));
     connect(target_, &QComboBox::currentIndexChanged, this, [this] { targetChange(); });
     targetChange();
+    // Wide enough for the part's longest line, and high enough for a good part of the list.
+    const int margins = layout->contentsMargins().left() + layout->contentsMargins().right();
+    ResizeOnScreen(*this, QSize(std::max(width(), TextBoxWidthForLines(*memo_) + margins),
+                                memo_->fontMetrics().lineSpacing() * 32));
 }
 
 void KeywordReviewDialog::targetChange() {

@@ -644,6 +644,92 @@ INSTANTIATE_TEST_SUITE_P(Parts, EvaluationAfterRun, ::testing::Values("PIC18F452
 
 namespace {
 
+// Frames of the call stack through a function entered by GOTO (called from one place, it leaves no
+// return address on the hardware stack and goes back by a GOTO): its caller is found from that GOTO,
+// on both cores and from both files; and on the PIC18 the second word of a two-word instruction
+// belongs to its instruction's line.
+TEST(WatchLibraryFrames, AFunctionEnteredByGotoShowsItsCallerAndSecondWordsTheirLine) {
+    const std::string source = "#device PART\n"                    // 1
+                               "unsigned int8 g, h;\n"             // 2
+                               "#separate\n"                       // 3
+                               "void leaf(unsigned int8 v) {\n"    // 4
+                               "   h = v;\n"                       // 5
+                               "}\n"                               // 6
+                               "void middle(unsigned int8 a) {\n"  // 7
+                               "   leaf(a);\n"                     // 8
+                               "   leaf(a + 1);\n"                 // 9
+                               "}\n"                               // 10
+                               "void main() {\n"                   // 11
+                               "   while (1) {\n"                  // 12
+                               "      middle(g);\n"                // 13
+                               "      g = h;\n"                    // 14
+                               "   }\n"                            // 15
+                               "}\n";                              // 16
+    for (const char* part : {"PIC18F452", "PIC16F877A"}) {
+        SCOPED_TRACE(part);
+        const bool pic18 = std::string(part) == "PIC18F452";
+        std::string program = source;
+        program.replace(program.find("PART"), 4, part);
+        TempFolder folder;
+        CompilerLibrary compiler(pic18 ? "qoi" : "qoe");
+        for (uint32_t kind : {3u, 4u}) {
+            CompileRequest request;
+            request.source = folder.write(std::string(kind == 3 ? "cod" : "cof") + "/prog.c", program);
+            request.debugKind = kind;
+            request.listingFormat = 0;
+            ASSERT_EQ(compiler.compile(request).status, 147);
+        }
+        // From the listing: the return address of the call under line 8, and the two-word instructions.
+        uint32_t returnAddress = 0;
+        std::vector<uint32_t> twoWords;
+        unsigned sourceLine = 0;
+        static const std::regex codeLine("^([0-9A-F]{3,5}):  (\\w+).*$");
+        for (const std::string& text : readLines(folder.file("cod/prog.lst"))) {
+            std::smatch m;
+            if (text.rfind("....", 0) == 0) {
+                if (text.find("leaf(a);") != std::string::npos) sourceLine = 8;
+                if (text.find("leaf(a + 1);") != std::string::npos) sourceLine = 9;
+            } else if (std::regex_match(text, m, codeLine)) {
+                const uint32_t address = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+                const std::string op = m[2].str();
+                if (sourceLine == 8 && op == "CALL" && returnAddress == 0) returnAddress = address + (pic18 ? 4 : 1);
+                if (pic18 && (op == "MOVFF" || op == "GOTO" || op == "CALL")) twoWords.push_back(address);
+            }
+        }
+        ASSERT_NE(returnAddress, 0u) << "leaf is called";
+        WatchLibrary library;
+        for (const char* kind : {"cod", "cof"}) {
+            SCOPED_TRACE(kind);
+            const std::string file = folder.file(std::string(kind) + "/prog." + kind);
+            ASSERT_EQ(std::string(kind) == "cod" ? library.loadCod(2, file.c_str()) : library.loadCoff(file.c_str()),
+                      1);
+            auto addressOf = [&](uint16_t line) {
+                uint16_t f = 0, list = 0;
+                uint32_t address = 0;
+                EXPECT_EQ(library.findLine(1, &f, &line, &list, &address, nullptr), 1) << line;
+                return address;
+            };
+            std::vector<char> buffer(4097);
+            // In leaf, called by a CALL from middle, which main entered by a GOTO.
+            ASSERT_EQ(library.interpretStack(addressOf(5), 1, &returnAddress, buffer.data(), 4097), 1);
+            EXPECT_EQ(std::string(buffer.data()), "leaf(v) prog.c:5\nmiddle(a) prog.c:8\nmain() prog.c:13");
+            ASSERT_EQ(library.interpretStack(addressOf(9), 0, nullptr, buffer.data(), 4097), 1);
+            EXPECT_EQ(std::string(buffer.data()), "middle(a) prog.c:9\nmain() prog.c:13");
+            ASSERT_EQ(library.interpretStack(addressOf(14), 0, nullptr, buffer.data(), 4097), 1);
+            EXPECT_EQ(std::string(buffer.data()), "main() prog.c:14");
+            ASSERT_EQ(twoWords.empty(), !pic18);
+            for (const uint32_t first : twoWords) {
+                uint16_t f1 = 0, l1 = 0, list1 = 0, f2 = 0, l2 = 0, list2 = 0;
+                uint32_t a1 = first, a2 = first + 2;
+                ASSERT_EQ(library.findLine(3, &f1, &l1, &list1, &a1, nullptr), 1) << std::hex << first;
+                ASSERT_EQ(library.findLine(3, &f2, &l2, &list2, &a2, nullptr), 1)
+                    << "second word of " << std::hex << first;
+                EXPECT_EQ(std::tie(f2, l2, list2), std::tie(f1, l1, list1)) << std::hex << first;
+            }
+        }
+    }
+}
+
 // A program of two files: both debug files number the files alike, and a line of the included file
 // maps to it.
 TEST(WatchLibraryFiles, AnIncludedFileIsNumberedAlikeInBothFiles) {

@@ -110,6 +110,17 @@ TEST(InstallDirs, SettingsFilePrefersThePerUserFile) {
     EXPECT_EQ(viaHome.userSettingsDir(), home / ".config/");
 }
 
+// The debugger programs' qev.ini is the user's file whether or not it exists yet; only a process that
+// knows no per-user folder falls back to the compiler folder.
+TEST(InstallDirs, TheUsersSettingsFileIsTheUsersWhetherOrNotItExists) {
+    TempFolder tree, home;
+    tree.makeFolder("dll");
+    tree.makeFolder("mivc");
+    tree.writeFile("mivc/qev.ini", "[x]\n");
+    EXPECT_EQ(dirsFor(tree / "prog", {{"XDG_CONFIG_HOME", home / "cfg"}}).userIniFilePath(), home / "cfg/qev.ini");
+    EXPECT_EQ(dirsFor(tree / "prog").userIniFilePath(), tree / "mivc/qev.ini");
+}
+
 // qev.ini is written to the per-user folder even when the install folder could be written, and the
 // install folder is never written while a per-user folder is known.
 TEST(InstallDirs, SettingsAreWrittenToThePerUserFileNeverToTheInstallFolder) {

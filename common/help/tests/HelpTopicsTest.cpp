@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 using namespace zul;
@@ -89,6 +90,50 @@ TEST(HelpTopics, AMissingHelpFolderIsReportedAndNothingOpens) {
     EXPECT_TRUE(recorder.urls.empty());
     ASSERT_EQ(presenter.messages.size(), 2u);
     EXPECT_EQ(presenter.messages[0], "The help files are not installed: " + folder.path() + "qow/");
+}
+
+// Without a program for the page (no web browser) the user is told where the help file is.
+TEST(HelpTopics, APageNoProgramCanShowIsReportedWithItsPath) {
+    TempFolder folder;
+    folder.makeFolder("mivc/zulc");
+    RecordingPresenter presenter;
+    HelpTopics help(
+        folder / "mivc/", [](const QUrl&) { return false; }, &presenter);
+    help.SetHelpFile("zulc");
+    help.ShowHelpContents();
+    help.ShowMessageHelp(1023);
+    EXPECT_EQ(presenter.messages,
+              (std::vector<std::string>{"No web browser could be started to show the help.\nThe help file is " +
+                                            folder / "mivc/zulc/index.htm",
+                                        "No web browser could be started to show the help.\nThe help file is " +
+                                            folder / "mivc/zulc/Error_Messages/Errors.htm"}));
+}
+
+// The desktop's opener, xdg-open, tells by its exit status that it found no program; one that is still
+// running has started the program and waits for it.
+TEST(HelpTopics, TheDesktopOpenerFailsWhenXdgOpenFindsNoProgram) {
+    TempFolder folder;
+    const std::string bin = folder.makeFolder("bin");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+    const struct {
+        const char* script;
+        bool opened;
+    } cases[] = {
+        {"#!/bin/sh\necho \"$1\" > \"$0.arg\"\nexit 3\n", false},  // no program for the file
+        {"#!/bin/sh\necho \"$1\" > \"$0.arg\"\nexit 0\n", true},
+        {"#!/bin/sh\necho \"$1\" > \"$0.arg\"\nexec sleep 3 >/dev/null 2>&1\n",
+         true},  // the browser runs in front of it
+    };
+    const QUrl page = QUrl::fromLocalFile(QString::fromStdString(folder / "my help/index.htm"));
+    for (const auto& c : cases) {
+        const std::string opener = folder.writeFile("bin/xdg-open", c.script);
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        std::filesystem::remove(opener + ".arg");
+        EXPECT_EQ(OpenUrlWithDesktop(page), c.opened) << c.script;
+        EXPECT_EQ(readFile(opener + ".arg"), "file://" + folder / "my%20help/index.htm\n");
+    }
+    qputenv("PATH", path);
 }
 
 TEST(HelpTopics, TheStagedHelpHoldsTheTopicsAndAPagePerCompilerMessage) {

@@ -81,3 +81,26 @@ TEST(IniFile, FailedSaveLeavesTheOldFileAndSaysWhy) {
     EXPECT_FALSE(ini.save(&err));
     EXPECT_NE(err.find("/nonexistent-folder/qev.ini"), std::string::npos);
 }
+
+// A settings file of one user reads the installation's defaults while it does not exist, and every
+// save goes to the user's file (its folder made), the defaults left as they are.
+TEST(IniFile, AUsersFileReadsTheDefaultsUntilItExists) {
+    const fs::path folder = freshDir("user");
+    const std::string defaults = (folder / "qev-defaults.ini").string();
+    std::ofstream(defaults) << "[TVK-USB]\nPORT=TVK-U\n";
+    const std::string user = (folder / "home/config/qev.ini").string();
+    zul::IniFile first(user, defaults);
+    ASSERT_TRUE(first.load());
+    EXPECT_EQ(first.readString("TVK-USB", "PORT"), "TVK-U");
+    first.writeString("ICDMRU", "Count", "0");
+    std::string error;
+    ASSERT_TRUE(first.save(&error)) << error;
+    EXPECT_EQ(readAll(defaults), "[TVK-USB]\nPORT=TVK-U\n");
+
+    std::ofstream(defaults) << "[TVK-USB]\nPORT=changed\n";
+    zul::IniFile again(user, defaults);
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.readString("TVK-USB", "PORT"), "TVK-U") << "the user's file, once there, is what is read";
+    EXPECT_EQ(again.readString("ICDMRU", "Count"), "0");
+    fs::remove_all(folder);
+}

@@ -1,3 +1,4 @@
+#include "CodeWindow.h"
 #include "EnterNumber.h"
 #include "FileDialogs.h"
 #include "ModalWindows.h"
@@ -5,12 +6,15 @@
 #include "QtMessagePresenter.h"
 #include "SupportDialog.h"
 #include "TempFolder.h"
+#include "WidgetGrabs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,6 +106,28 @@ TEST(QtMessagePresenter, ShowsTheButtonSetAndMapsTheAnswer) {
         });
         EXPECT_EQ(XMessageBox(presenter, "Text", "Caption", c.buttons), c.answer) << int(c.buttons);
     }
+}
+
+// The wizard's View Code window: the text read-only in the desktop's text-box colours, closed with
+// its Close button.
+TEST(CodeWindow, ShowsTheTextInTheDesktopColours) {
+    bool shown = false;
+    zul::testing::OnNextModal([&](QWidget* modal) {
+        shown = true;
+        EXPECT_EQ(modal->windowTitle(), "Code");
+        auto* memo = modal->findChild<QPlainTextEdit*>("memo");
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_EQ(memo->toPlainText(), "\nInserted into .c file in main():\n\n   setup_adc(ADC_OFF);\n");
+        EXPECT_EQ(memo->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        const QImage grab = zul::testing::SaveGrab(*modal, "code-window");
+        EXPECT_EQ(grab.pixelColor(memo->geometry().center()), QApplication::palette().color(QPalette::Base));
+        auto* buttons = modal->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
+    });
+    zul::ShowCodeWindow("\r\nInserted into .c file in main():\r\n\r\n   setup_adc(ADC_OFF);\r\n");
+    EXPECT_TRUE(shown);
 }
 
 TEST(SupportDialog, StartsAMailToSupportAndClosesWithOk) {

@@ -99,6 +99,23 @@ void restartCause(const BuiltinTables&, EXPR_RECORD& record, std::span<const OPE
     PushNoValue(record);
 }
 
+// GOTO_ADDRESS(address): a GOTO item to the word address, which the translator makes a computed jump
+// (the page bits from the address's bits 9 and 10, then the write of PCL). Such a write reaches only
+// the first 256 words of a page, so the target must lie there (a LABEL_ADDRESS is that of a call
+// vector, which does); a constant address elsewhere is refused.
+void gotoAddress(const BuiltinTables& tables, EXPR_RECORD& record, std::span<const OPERAND_RECORD> arguments,
+                 uint16_t) {
+    const OPERAND_RECORD& address = arguments[0];
+    if (!IsAnyOf(address.kind, {ok::Const, ok::Var, ok::Dyn, ok::Addr})) throw Ecerror(code::InvalidBuiltinParameters);
+    if (isConstant(address) &&
+        (address.value < 0 || static_cast<uint32_t>(address.value) >= tables.part.RomSize() || (address.value & 0x100)))
+        throw Ecerror(code::ConstantOutOfRange,
+                      std::to_string(address.value) + " is not in the first 256 words of a page");
+    record.fsrItem = 0;
+    PushOp3(record, pr_kind::Goto, address, NewNoneOperand(), NewNoneOperand());
+    PushNoValue(record);
+}
+
 // GET_RTCC/GET_TIMER0: the timer register (extra word; 0 means TMR0) into W.
 void getTimer(const BuiltinTables&, EXPR_RECORD& record, std::span<const OPERAND_RECORD>, uint16_t timer) {
     PushCodeGenState(record, 4, 1);
@@ -258,33 +275,15 @@ constexpr std::string_view kOnly[] = {
 
 // Rows without a handler are built-ins whose 12-bit generator is not in this build.
 constexpr BuiltinVariant kVariants[] = {
-    {"RESET_CPU", resetCpu, 0},
-    {"RESTART_CAUSE", restartCause, 0},
-    {"READ_BANK", readBank, 0},
-    {"WRITE_BANK", writeBank, 0},
-    {"GET_RTCC", getTimer, 1},
-    {"SET_RTCC", setTimer, 1},
-    {"GET_TIMER0", getTimer, 1},
-    {"SET_TIMER0", setTimer, 1},
-    {"SETUP_TIMER_0", setupTimer0, 0},
-    {"SETUP_COUNTERS", setupCounters, 0},
-    {"SETUP_WDT", setupWdt, 0},
-    {"SET_TRIS_A", setTris, 'A'},
-    {"SET_TRIS_B", setTris, 'B'},
-    {"SET_TRIS_C", setTris, 'C'},
-    {"SET_TRIS_D", setTris, 'D'},
-    {"SET_TRIS_E", setTris, 'E'},
-    {"SET_TRIS_F", setTris, 'F'},
-    {"SET_TRIS_G", setTris, 'G'},
-    {"SET_TRIS_H", setTris, 'H'},
-    {"SET_TRIS_J", setTris, 'J'},
-    {"SET_TRIS_K", setTris, 'K'},
-    {"STRCPY", WordStrcpyHandler, 0},
-    {"MEMCPY", WordMemcpyHandler, 0},
-    {"MEMSET", WordMemsetHandler, 0},
-    // No PCLATH: a write of PCL reaches only the first 256 words of the page in force, so a jump to an
-    // address known at run time is refused rather than made to land elsewhere.
-    {"GOTO_ADDRESS", nullptr, 0},
+    {"RESET_CPU", resetCpu, 0},           {"RESTART_CAUSE", restartCause, 0}, {"READ_BANK", readBank, 0},
+    {"WRITE_BANK", writeBank, 0},         {"GET_RTCC", getTimer, 1},          {"SET_RTCC", setTimer, 1},
+    {"GET_TIMER0", getTimer, 1},          {"SET_TIMER0", setTimer, 1},        {"SETUP_TIMER_0", setupTimer0, 0},
+    {"SETUP_COUNTERS", setupCounters, 0}, {"SETUP_WDT", setupWdt, 0},         {"SET_TRIS_A", setTris, 'A'},
+    {"SET_TRIS_B", setTris, 'B'},         {"SET_TRIS_C", setTris, 'C'},       {"SET_TRIS_D", setTris, 'D'},
+    {"SET_TRIS_E", setTris, 'E'},         {"SET_TRIS_F", setTris, 'F'},       {"SET_TRIS_G", setTris, 'G'},
+    {"SET_TRIS_H", setTris, 'H'},         {"SET_TRIS_J", setTris, 'J'},       {"SET_TRIS_K", setTris, 'K'},
+    {"STRCPY", WordStrcpyHandler, 0},     {"MEMCPY", WordMemcpyHandler, 0},   {"MEMSET", WordMemsetHandler, 0},
+    {"GOTO_ADDRESS", gotoAddress, 0},
 };
 
 const BuiltinSet kSet = {{}, kVariants, kOnly};

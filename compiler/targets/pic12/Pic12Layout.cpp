@@ -290,11 +290,19 @@ bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compil
     InstructionSink& sink = translator.sink();
     const CodeTables& tables = translator.tables();
     compiler::WRecord w;
-    const compiler::ByteRef high = translator.GetOperandByte(item.a, 1, w);
-    if (!high.isFile()) throw compiler::Ecerror(compiler::code::InternalError, "computed jump through a constant");
+    // A one-byte address lies in page 0.
+    const compiler::ByteRef high = translator.SizeOf(item.a) >= 2 || item.a.kind == compiler::operand_kind::Const
+                                       ? translator.GetOperandByte(item.a, 1, w)
+                                       : compiler::ByteRef::Constant(0);
+    if (!high.isFile() && !high.isConst())
+        throw compiler::Ecerror(compiler::code::InternalError, "computed jump through W");
     const uint32_t bits = pageSelectWords(tables);
     for (uint32_t k = 0; k < bits; ++k) {
         const uint16_t pageBit = k == 0 ? sfr::PageBit0 : sfr::PageBit1;
+        if (high.isConst()) {
+            sink.Emit((high.value >> (1 + k)) & 1 ? Op::BSF : Op::BCF, pageBit);
+            continue;
+        }
         sink.Emit(Op::BCF, pageBit);
         sink.Emit(Op::BTFSC, static_cast<uint16_t>(high.value * 8 + 1 + k));
         sink.Emit(Op::BSF, pageBit);

@@ -104,7 +104,9 @@ void Pic18Sequences::GenTableElementRead(const ParseTables& tables, EXPR_RECORD&
     } else if (size == 2) {
         readNext(scratchBytes[3]);
     } else {
-        PushAssign(record, NewRegOperand(scratchBytes[1]), NewWOperand());
+        // The byte keeps the element's type (a signed byte stays signed wherever it is read from).
+        const uint16_t byteType = bitField ? Byte : element.type;
+        PushAssign(record, NewRegOperandTyped(scratchBytes[1], byteType), NewWOperandTyped(byteType));
     }
     if (interruptsOff) {
         PushPrBitInsn(record, code(Op::BTFSC), NewScratchOperand(saved), kGlobalInterruptBit);

@@ -106,7 +106,9 @@ void WordSequences::GenTableElementRead(const ParseTables& tables, EXPR_RECORD& 
     if (size <= 1) {
         PushConstTableCall(tables.userNames, tables.identifiers, record, element.table, status);
         if (status != code::NoErrors) return;
-        PushAssign(record, NewRegOperand(scratchBytes[1]), NewWOperand());
+        // The byte keeps the element's type (a signed byte stays signed wherever it is read from).
+        const uint16_t byteType = bitField ? Byte : element.type;
+        PushAssign(record, NewRegOperandTyped(scratchBytes[1], byteType), NewWOperandTyped(byteType));
         OPERAND_RECORD value = NewRegOperandTyped(scratchBytes[1], bitField ? Bit : element.type);
         value.bit = element.bitOffset;
         record.item(PushExprItem(record)).a = value;

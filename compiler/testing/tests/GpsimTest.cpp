@@ -1,6 +1,7 @@
 // The simulator harness: programs assembled by gpasm run in gpsim, and what they left in RAM and
 // sent over the UART is read back. Also the parsing of gpsim's output and the failure cases.
 #include "Gpsim.h"
+#include "GpsimAddwfFault.h"
 #include "Gputils.h"
 #include "HexFile.h"
 #include "ToolRun.h"
@@ -107,6 +108,67 @@ TEST(Gpsim, AddwfOnAnIndirectRegisterUsesThePreviousAccess) {
     EXPECT_EQ(r.ram(0x31), 0x20);  // not stepped
     EXPECT_EQ(r.ram(0x32), 0xA2);
     EXPECT_EQ(r.ram(0x33), 0x21);
+}
+
+// Which ADDWF forms gpsim 0.31 runs otherwise than the chip, each after the pointer set-up that
+// decides it, and that firstGpsimAddwfFault finds exactly those in the image (the random-program
+// runner excuses a wrong result only there). RAM 0x20..0x22 holds 0x11, 0x22, 0x33 and W is 1 before
+// the instruction; W, the pointer's low byte and the three bytes afterwards are compared with what
+// the chip computes.
+TEST(Gpsim, AddwfOnIndirectRegistersRunsWrongOnlyInItsKnownForms) {
+    struct Case {
+        const char* setup;
+        const char* instruction;
+        unsigned pointer;               // the FSR whose low byte is read back
+        uint8_t w, fsr, b20, b21, b22;  // the chip's
+        bool gpsimWrong;
+    };
+    const Case cases[] = {
+        // The first access after a pointer write: right in either destination, POSTINC/POSTDEC into F.
+        {"lfsr 0, 0x21", "addwf INDF0, w, a", 0, 0x23, 0x21, 0x11, 0x22, 0x33, false},
+        {"lfsr 0, 0x21", "addwf INDF0, f, a", 0, 0x01, 0x21, 0x11, 0x23, 0x33, false},
+        {"lfsr 0, 0x21", "addwf POSTINC0, f, a", 0, 0x01, 0x22, 0x11, 0x23, 0x33, false},
+        {"lfsr 0, 0x21", "addwf POSTDEC0, f, a", 0, 0x01, 0x20, 0x11, 0x23, 0x33, false},
+        {"lfsr 0, 0x21", "addwf PLUSW0, w, a", 0, 0x34, 0x21, 0x11, 0x22, 0x33, false},
+        // POSTINC/POSTDEC into W: the pointer is not stepped.
+        {"lfsr 0, 0x21", "addwf POSTINC0, w, a", 0, 0x23, 0x22, 0x11, 0x22, 0x33, true},
+        {"lfsr 0, 0x21", "addwf POSTDEC0, w, a", 0, 0x23, 0x20, 0x11, 0x22, 0x33, true},
+        // PREINC: the byte before the step is added (and into W the pointer is not stepped).
+        {"lfsr 0, 0x21", "addwf PREINC0, w, a", 0, 0x34, 0x22, 0x11, 0x22, 0x33, true},
+        {"lfsr 0, 0x21", "addwf PREINC0, f, a", 0, 0x01, 0x22, 0x11, 0x22, 0x34, true},
+        // After an access through POSTINC/POSTDEC: the byte before that step, even through INDF.
+        {"lfsr 0, 0x20\n movf POSTINC0, w, a", "addwf INDF0, w, a", 0, 0x23, 0x21, 0x11, 0x22, 0x33, true},
+        {"lfsr 0, 0x20\n movf POSTINC0, w, a", "addwf POSTINC0, f, a", 0, 0x01, 0x22, 0x11, 0x23, 0x33, true},
+        {"lfsr 0, 0x22\n movf POSTDEC0, w, a", "addwf INDF0, f, a", 0, 0x01, 0x21, 0x11, 0x23, 0x33, true},
+        {"lfsr 1, 0x20\n movf POSTINC1, w, a", "addwf INDF1, w, a", 1, 0x23, 0x21, 0x11, 0x22, 0x33, true},
+        // An access through another pointer in between changes nothing.
+        {"lfsr 0, 0x20\n movf POSTINC0, w, a\n lfsr 1, 0x22\n movf POSTINC1, w, a", "addwf INDF0, w, a", 0, 0x23, 0x21,
+         0x11, 0x22, 0x33, true},
+        // An access through INDF, PLUSW or PREINC, or a write of the pointer, in between: right again.
+        {"lfsr 0, 0x20\n movf POSTINC0, w, a\n movf INDF0, w, a", "addwf INDF0, w, a", 0, 0x23, 0x21, 0x11, 0x22, 0x33,
+         false},
+        {"lfsr 0, 0x20\n movf PREINC0, w, a", "addwf INDF0, w, a", 0, 0x23, 0x21, 0x11, 0x22, 0x33, false},
+        {"lfsr 0, 0x20\n movf POSTINC0, w, a\n movlw 0x21\n movwf FSR0L, a", "addwf INDF0, w, a", 0, 0x23, 0x21, 0x11,
+         0x22, 0x33, false},
+        // ADDWFC reads the right byte there.
+        {"lfsr 0, 0x20\n movf POSTINC0, w, a", "addwfc INDF0, w, a", 0, 0x23, 0x21, 0x11, 0x22, 0x33, false},
+    };
+    for (const Case& c : cases) {
+        std::string program = "        movlw 0x11\n        movwf 0x20, a\n        movlw 0x22\n        movwf 0x21, a\n"
+                              "        movlw 0x33\n        movwf 0x22, a\n";
+        program += std::string("        ") + c.setup + "\n        movlw 0x01\n";
+        if (std::string(c.instruction).starts_with("addwfc")) program += "        bcf STATUS, C, a\n";
+        program += std::string("        ") + c.instruction + "\n        movwf 0x30, a\n        movff FSR" +
+                   std::to_string(c.pointer) + "L, 0x31\ndone:   bra done\n        end\n";
+        ScratchFolder folder;
+        const std::filesystem::path hex = assemble(folder, program.c_str(), "addwf");
+        const SimResult r = runHex(hex, "p18f452", 2000);
+        const bool asTheChip = r.ram(0x30) == c.w && r.ram(0x31) == c.fsr && r.ram(0x20) == c.b20 &&
+                               r.ram(0x21) == c.b21 && r.ram(0x22) == c.b22;
+        const std::string what = std::string(c.setup) + "; " + c.instruction;
+        EXPECT_EQ(asTheChip, !c.gpsimWrong) << what;
+        EXPECT_EQ(hasGpsimAddwfFault(readHex(hex)), c.gpsimWrong) << what;
+    }
 }
 
 TEST(Gpsim, CapturesUartOutput) {

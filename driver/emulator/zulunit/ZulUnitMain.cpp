@@ -48,6 +48,7 @@
 #include <sstream>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -83,6 +84,7 @@ struct Options {
     bool fixtureSilent = false, fixtureWrong = false;
     long fixtureCurrent = 250;
     long analog1 = -1;  // the unit's analog input 1 (the programming voltage's reading), when given
+    std::vector<std::pair<uint32_t, uint16_t>> stuck;  // program-memory bits that read 0: address, mask
 };
 
 // The fault file: "name value" lines; '#' starts a comment.
@@ -112,7 +114,8 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
                 error = path + ":" + std::to_string(number) + ": not a number: " + text;
                 return false;
             }
-            words >> second;
+            // the second number in C notation too (0x...)
+            if (std::string more; words >> more) second = std::strtol(more.c_str(), nullptr, 0);
         }
         if (name == "silent") plan.silent = value != 0;
         else if (name == "only") plan.onlyCommand = static_cast<uint8_t>(value);
@@ -133,6 +136,7 @@ bool readFaults(const std::string& path, emu::FaultPlan& plan, Options& options,
         else if (name == "refuserate") plan.refuseRate = static_cast<int>(value);
         else if (name == "cutmodemlines") plan.cutModemLines = static_cast<int>(value);
         else if (name == "analog1") options.analog1 = value & 0xFF;
+        else if (name == "stuck") options.stuck.push_back({static_cast<uint32_t>(value), static_cast<uint16_t>(second)});
         else if (name == "unplug") options.unplugOn = static_cast<int>(value);
         else if (name == "fixturesilent") options.fixtureSilent = value != 0;
         else if (name == "fixturewrong") options.fixtureWrong = value != 0;
@@ -186,6 +190,11 @@ public:
     }
     // When the next byte is due, or a negative time when nothing waits.
     double nextAt() const { return queue_.empty() ? -1.0 : queue_.front().at; }
+    // When the n-th byte from now (1-based) is due, or the last one queued; negative when none is.
+    double nthAt(size_t n) const {
+        if (queue_.empty()) return -1.0;
+        return n >= 1 && n <= queue_.size() ? queue_[n - 1].at : queue_.back().at;
+    }
     size_t due(double nowMs) const {
         size_t n = 0;
         for (const auto& q : queue_)
@@ -352,7 +361,9 @@ struct Client {
     bool opened = false;
     int baud = 0;
     Outgoing out;
-    Bytes rx;  // due bytes taken from the unit, waiting for a read
+    Bytes rx;                // due bytes taken from the unit, waiting for a read
+    double awaitUntil = -1;  // an await waits for its answer until then (exactMs); negative: none
+    size_t awaitCount = 0;   // ... or until that many bytes wait
 };
 
 int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options, FixturePty* fixture) {
@@ -380,9 +391,18 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
     while (!stopRequested) {
         std::vector<struct pollfd> fds{{listener, POLLIN, 0}};
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
-        ::poll(fds.data(), fds.size(), 2);
+        // A waiting await is answered when its paced bytes fall due, not at the next 2 ms turn.
+        double wait = 2.0;
+        for (const Client& c : clients) {
+            if (c.awaitUntil < 0) continue;
+            wait = std::min(wait, c.awaitUntil - exactMs());
+            const size_t missing = c.awaitCount > c.rx.size() ? c.awaitCount - c.rx.size() : 1;
+            if (const double due = c.out.nthAt(missing); due >= 0) wait = std::min(wait, due - exactMs());
+        }
+        const struct timespec timeout { 0, static_cast<long>(std::clamp(wait, 0.0, 2.0) * 1e6) };
+        ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
         if (fixture) fixture->serve();
-        const uint64_t now = clock.nowMs();
+        const double now = exactMs();
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) clients.push_back({fd, false, 0, Outgoing(options.pace), {}});
@@ -393,7 +413,7 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
             auto pump = [&] {
                 if (!c.opened) return;
                 c.out.add(unit.TakeDue(c.baud), now, unit.baud);
-                c.rx += c.out.take(clock.nowMs());
+                c.rx += c.out.take(exactMs());
             };
             // A client accepted in this round was not polled yet.
             if (i + 1 >= fds.size() || !(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -466,10 +486,15 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
                 // DSR while open; CTS as the unit drives it (port B bit 5)
                 answer = std::string(1, static_cast<char>(c.opened ? 0x20 | (unit.Cts() ? 0x10 : 0) : 0));
                 break;
+            case us::kAwait:
+                // answered below, once bytes are there or the time is up
+                c.awaitUntil = exactMs() + us::FromLe32(p);
+                c.awaitCount = std::max<size_t>(us::FromLe32(p, 4), 1);
+                break;
             default:
                 status = 4;
             }
-            if (!us::SendMessage(c.fd, status, answer)) gone.push_back(c.fd);
+            if (op != us::kAwait && !us::SendMessage(c.fd, status, answer)) gone.push_back(c.fd);
             watcher.check(unit);
             if (options.unplugOn != 0 && c.opened && !unit.framesRun.empty() &&
                 static_cast<uint8_t>(unit.framesRun.back()[0]) == options.unplugOn) {
@@ -479,6 +504,17 @@ int serveUsb(emu::EmulatedUnit& unit, drv::Clock& clock, const Options& options,
                 unplugged = true;
                 unit.SetDtr(false);
                 gone.push_back(c.fd);
+            }
+        }
+        for (Client& c : clients) {
+            if (c.awaitUntil < 0 || std::find(gone.begin(), gone.end(), c.fd) != gone.end()) continue;
+            if (c.opened) {
+                c.out.add(unit.TakeDue(c.baud), exactMs(), unit.baud);
+                c.rx += c.out.take(exactMs());
+            }
+            if (c.rx.size() >= c.awaitCount || !c.opened || exactMs() >= c.awaitUntil) {
+                c.awaitUntil = -1;
+                if (!us::SendMessage(c.fd, 0, us::Le32(static_cast<uint32_t>(c.rx.size())))) gone.push_back(c.fd);
             }
         }
         for (int fd : gone) {
@@ -569,6 +605,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.mode == Options::None) return usage();
+    // Paced bytes leave at their byte time, not up to the kernel's default 50 us of timer slack later.
+    if (options.pace) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
@@ -590,6 +628,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zulunit: %s\n", error.c_str());
         return 2;
     }
+    for (const auto& [address, mask] : options.stuck)
+        if (unit.socket) unit.socket->stuckBits[address] = {mask, 0};
     std::unique_ptr<FixturePty> fixture;
     if (options.fixture) {
         fixture = std::make_unique<FixturePty>(unit, options);

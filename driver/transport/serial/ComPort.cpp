@@ -4,13 +4,16 @@
 #include "InstallDirs.h"
 #include "LineSpeed.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cctype>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zul::drv {
@@ -23,6 +26,8 @@ std::string& serialPortsFile() {
 }
 
 const char kNotOpen[] = "The com port is not open";
+// How many byte times before the last awaited byte a wait stops sleeping and watches the line again.
+constexpr size_t kEarlyBytes = 3;
 
 // Opens path the way a COM port is opened: read and write, no controlling terminal, reads that never
 // block, held by nobody else (flock sees earlier holders; TIOCEXCL keeps later opens out). -1 on failure.
@@ -47,7 +52,7 @@ void SetSerialPortsFile(const std::string& path) { serialPortsFile() = path; }
 std::string ComPortDevicePath(int n) {
     if (n < 1) return {};
     try {
-        IniFile ini(serialPortsFile().empty() ? GetIniFilePath() : serialPortsFile());
+        IniFile ini = SettingsIniFile(serialPortsFile().empty() ? GetUserIniFilePath() : serialPortsFile());
         ini.load();
         std::string path = ini.readString("Serial Ports", "COM" + std::to_string(n));
         if (!path.empty()) return path;
@@ -122,6 +127,7 @@ void TComPort::open() {
     start_ = 0;
     count_ = 0;
     modemLines_ = true;
+    hungUp_ = false;
     TPortTracker::Instance().MarkOpen(number_);
     SetDTR(true);
 }
@@ -178,12 +184,40 @@ void TComPort::Refill() {
     while (count_ < kRingSize) {
         uint8_t chunk[kRingSize];
         const ssize_t got = ::read(fd_, chunk, kRingSize - count_);
+        if (got < 0 && errno != EAGAIN && errno != EINTR) hungUp_ = true;  // EIO: the other side is gone
         if (got <= 0) break;
         for (ssize_t i = 0; i < got; ++i) {
             ring_[(start_ + count_) % kRingSize] = chunk[i];
             ++count_;
         }
     }
+    // What arrived before the hang-up is still read; after it, the lost line is an error.
+    if (hungUp_ && count_ == 0) throw TComException("Connection Lost: the line of " + name_ + " hung up");
+}
+
+bool TComPort::WaitForData(size_t count, uint32_t timeoutMs) {
+    if (fd_ < 0) return false;
+    if (count_ >= count) return true;
+    const auto start = std::chrono::steady_clock::now();
+    struct pollfd p {
+        fd_, POLLIN, 0
+    };
+    int ready;
+    do ready = ::poll(&p, 1, static_cast<int>(timeoutMs));
+    while (ready < 0 && errno == EINTR);
+    if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp_ = true;
+    if (ready <= 0 || hungUp_ || baud_ <= 0) return true;
+    // The bytes still missing cross the line one byte time (10 bits) apart: no use looking before. The
+    // sleep ends a few byte times early, so the last of them wakes the next wait as it arrives.
+    int queued = 0;
+    if (::ioctl(fd_, FIONREAD, &queued) != 0) return true;
+    const size_t have = count_ + static_cast<size_t>(std::max(queued, 0));
+    if (have + kEarlyBytes >= count) return true;
+    const auto lineTime =
+        std::chrono::microseconds(static_cast<int64_t>(count - have - kEarlyBytes) * 10'000'000 / baud_);
+    const auto left = std::chrono::milliseconds(timeoutMs) - (std::chrono::steady_clock::now() - start);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(lineTime, left));
+    return true;
 }
 
 size_t TComPort::BytesAvailable(size_t n) {

@@ -2,7 +2,9 @@
 //
 // In: a COM port number, mapped to a device path by key "COMn" of section [Serial Ports] in qev.ini
 // (default /dev/ttyS<n-1>); the rate, DTR and RTS. Out: the bytes the unit sent, through a ring of
-// 4,097 bytes that is refilled from the device without ever blocking.
+// 4,097 bytes that is refilled from the device without ever blocking; a wait for bytes blocks on the
+// device (poll), and a line that hangs up (an unplugged adapter, the emulated unit's end closed) is a
+// lost connection.
 //
 // The device is opened O_RDWR|O_NOCTTY|O_NONBLOCK and held exclusively (TIOCEXCL and flock), raw 8N1
 // without flow control. A device without modem lines (a pseudo-terminal answers ENOTTY) keeps DTR and
@@ -86,7 +88,11 @@ public:
     void WriteComByte(uint8_t b);
     void PurgeInput() override;
     void PurgeOutput() override;
+    // Raises "Connection Lost: ..." once the line has hung up (the device or the other end is gone) and
+    // every byte that came before is read.
     void Refill();
+    // Waits on the device; once bytes come, sleeps the time the rest of count takes on the line.
+    bool WaitForData(size_t count, uint32_t timeoutMs) override;
 
     void SetBaudRate(int32_t baud) override;
     int32_t BaudRate() const override { return baud_; }
@@ -110,7 +116,7 @@ private:
     int fd_ = -1;
     int number_ = 1;
     std::string name_ = ComPortDevicePath(1);
-    bool dtr_ = false, rts_ = false, modemLines_ = true;
+    bool dtr_ = false, rts_ = false, modemLines_ = true, hungUp_ = false;
     int32_t baud_ = 19200;
     std::array<uint8_t, kRingSize> ring_{};
     size_t start_ = 0, count_ = 0;

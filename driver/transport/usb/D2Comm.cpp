@@ -3,6 +3,7 @@
 #include "IcdExceptions.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zul::drv {
 
@@ -58,6 +59,7 @@ bool TD2Comm::open(Mode mode) {
     open_ = record(status, mode == Mode::Description ? "Unable to open " : "Unable to open");
     if (open_) {
         rx_.clear();
+        waiting_ = 0;
         applySettings();
     }
     return open_;
@@ -91,6 +93,7 @@ void TD2Comm::Close() {
     if (record(d_->Close(), "Unable to close port")) {
         open_ = false;
         rx_.clear();
+        waiting_ = 0;
     }
 }
 
@@ -102,6 +105,7 @@ void TD2Comm::applySettings() {
 
 void TD2Comm::check() {
     if (!open_) return;
+    lastReadCheck_ = std::chrono::steady_clock::now();
     const int status = d_->Status();
     if (status == 0 || status > 4) return;
     if (!checking_) {
@@ -109,6 +113,7 @@ void TD2Comm::check() {
         d_->Close();
         open_ = false;
         rx_.clear();
+        waiting_ = 0;
         const bool reopened = open(mode_);
         try {
             if (reconnectCallback)
@@ -127,25 +132,44 @@ void TD2Comm::check() {
     throw EtvkUException("Connection Lost");
 }
 
+bool TD2Comm::WaitForData(size_t count, uint32_t timeoutMs) {
+    if (!open_) return false;
+    if (rx_.size() >= count) return true;
+    return d_->Await(count - rx_.size(), timeoutMs, waiting_);
+}
+
 void TD2Comm::refill() {
-    size_t waiting = 0;
-    if (!record(d_->QueueStatus(waiting), "FT_GetQueueStatus Failed")) return;
+    // What a wait just found waiting is read without asking the queue again.
+    size_t waiting = waiting_;
+    waiting_ = 0;
+    if (waiting == 0 && !record(d_->QueueStatus(waiting), "FT_GetQueueStatus Failed")) return;
     size_t taken = 0;
-    // Chunks of at most 65,533 bytes until the queue is empty (or a bound is reached).
+    // Chunks of at most 65,533 bytes until what the queue held is taken (or a bound is reached); bytes
+    // that arrive meanwhile wait for the next refill.
     while (waiting > 0 && taken < kRefillLimit) {
         Bytes chunk;
-        if (!record(d_->Read(chunk, std::min<size_t>(waiting, 65533)), "Unable to read from HW")) return;
+        const size_t most = std::min<size_t>(waiting, 65533);
+        if (!record(d_->Read(chunk, most), "Unable to read from HW")) return;
         if (chunk.empty()) break;
         rx_ += chunk;
         taken += chunk.size();
+        if (chunk.size() < most || waiting <= most) break;
         if (!record(d_->QueueStatus(waiting), "FT_GetQueueStatus Failed")) return;
     }
+}
+
+void TD2Comm::checkBeforeRead() {
+    // A read that only looks for bytes checks the device at most every kReadCheckMs: a lost device is
+    // still noticed at once by a write and within that time by a wait, and a wait for a reply does not
+    // ask the device's status for every byte.
+    if (std::chrono::steady_clock::now() - lastReadCheck_ < std::chrono::milliseconds(kReadCheckMs)) return;
+    check();
 }
 
 size_t TD2Comm::BytesAvailable(size_t n) {
     if (!open_) return rx_.size();
     if (rx_.size() < n) {
-        check();
+        checkBeforeRead();
         refill();
     }
     return rx_.size();
@@ -153,7 +177,7 @@ size_t TD2Comm::BytesAvailable(size_t n) {
 
 Bytes TD2Comm::ReadBytes(size_t n) {
     if (!open_) return {};
-    check();
+    checkBeforeRead();
     if (rx_.size() < n) refill();
     Bytes taken = rx_.substr(0, std::min(n, rx_.size()));
     rx_.erase(0, taken.size());
@@ -162,7 +186,10 @@ Bytes TD2Comm::ReadBytes(size_t n) {
 
 uint8_t TD2Comm::PeekByte(size_t n) {
     if (!open_ || n == 0) return 0;
-    if (rx_.size() < n) refill();
+    if (rx_.size() < n) {
+        checkBeforeRead();
+        refill();
+    }
     return n <= rx_.size() ? static_cast<uint8_t>(rx_[n - 1]) : 0;
 }
 
@@ -176,6 +203,7 @@ void TD2Comm::PurgeInput() {
     if (!open_) return;
     check();
     rx_.clear();
+    waiting_ = 0;
     record(d_->Purge(true, false), "Unable to purge buffer");
 }
 

@@ -2,14 +2,16 @@
 //
 // In: the device to open (by index, serial number or description), bytes, line settings. Out: the
 // unit's bytes through a receive buffer. Every setting is remembered while closed and applied again
-// after each (re)open. Before each read, write, purge and line change a status check reopens a lost
-// device and calls the reconnect callback; when the device stays lost, "Connection Lost" becomes the
-// last error, goes to the error log and the operation fails with it (EtvkUException).
+// after each (re)open. Before each write, purge and line change, and before a read when the last check
+// is older than kReadCheckMs, a status check reopens a lost device and calls the reconnect callback;
+// when the device stays lost, "Connection Lost" becomes the last error, goes to the error log and the
+// operation fails with it (EtvkUException). Waits block on the device (WaitForData).
 #pragma once
 
 #include "ByteTransport.h"
 #include "D2xx.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,7 @@ public:
     size_t BytesAvailable(size_t n) override;
     Bytes ReadBytes(size_t n) override;
     uint8_t PeekByte(size_t n) override;
+    bool WaitForData(size_t count, uint32_t timeoutMs) override;
     void WriteBytes(const Bytes& bytes) override;
     void PurgeInput() override;
     void PurgeOutput() override;
@@ -46,6 +49,8 @@ public:
     std::function<void(const std::string&)> errorLog;
     // The most bytes one refill takes from the device (it reads in chunks of 65,533 until the queue is empty).
     static constexpr size_t kRefillLimit = 1 << 20;
+    // Reads check the device's status at most this often (writes, purges and line changes every time).
+    static constexpr int kReadCheckMs = 50;
 
 private:
     enum class Mode { Index, Serial, Description };
@@ -53,6 +58,7 @@ private:
     bool open(Mode mode);
     void applySettings();
     void check();
+    void checkBeforeRead();
     void refill();
 
     std::unique_ptr<D2xx> d_;
@@ -64,6 +70,8 @@ private:
     bool open_ = false;
     bool checking_ = false;
     Bytes rx_;
+    size_t waiting_ = 0;  // what the last wait found waiting in the device, for the next refill
+    std::chrono::steady_clock::time_point lastReadCheck_{};
     std::string lastError_;
     int lastStatus_ = 0;
 };

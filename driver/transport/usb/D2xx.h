@@ -38,6 +38,12 @@ public:
     virtual int SetDtr(bool on) = 0;
     virtual int SetRts(bool on) = 0;
     virtual int ModemStatus(uint8_t& status) = 0;  // bit 4 CTS, bit 5 DSR
+    // Blocks until count bytes wait to be read or timeoutMs pass, and tells how many wait; false, at
+    // once, when the back end cannot wait (its reads then pace the polling loops themselves).
+    virtual bool Await(size_t /*count*/, uint32_t /*timeoutMs*/, size_t& waiting) {
+        waiting = 0;
+        return false;
+    }
 
     // The back end's own text of the last failure (libftdi's error string); may be empty.
     virtual std::string ErrorText() const = 0;

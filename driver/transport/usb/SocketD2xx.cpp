@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -71,7 +72,20 @@ public:
         return call(us::kRead, us::Le32(static_cast<uint32_t>(most)), &into);
     }
     int Write(const Bytes& bytes) override { return call(us::kWrite, bytes); }
-    int Status() override { return call(us::kStatus, {}); }
+    // As D2XX answers it, without a round trip: the connection is there until the unit's side ends it
+    // (an unplugged unit); the unit never sends anything unasked, so a readable socket is an ended one.
+    int Status() override {
+        if (fd_ < 0) return 3;
+        struct pollfd p {
+            fd_, POLLIN | POLLRDHUP, 0
+        };
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
+            error_ = "the emulated unit was unplugged";
+            Close();
+            return 4;
+        }
+        return 0;
+    }
     int Purge(bool receive, bool transmit) override {
         return call(us::kPurge, std::string(1, static_cast<char>((receive ? 1 : 0) | (transmit ? 2 : 0))));
     }
@@ -85,6 +99,15 @@ public:
         return s;
     }
     std::string ErrorText() const override { return error_; }
+    bool Await(size_t count, uint32_t timeoutMs, size_t& waiting) override {
+        waiting = 0;
+        if (fd_ < 0) return false;
+        // a unit gone answers at once; the next status check tells
+        std::string answer;
+        if (call(us::kAwait, us::Le32(timeoutMs) + us::Le32(static_cast<uint32_t>(count)), &answer) == 0)
+            waiting = us::FromLe32(answer);
+        return true;
+    }
 
 private:
     int connectUnit() const {

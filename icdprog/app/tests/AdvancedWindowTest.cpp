@@ -67,7 +67,8 @@ TEST_F(AdvancedFixture, AssignAndRedetect) {
     Click("Redetect");
     EXPECT_EQ(std::string(driver->forced), "");
     EXPECT_EQ(window->PartList()->currentText(), "PIC16F877A");
-    EXPECT_EQ(window->PartList()->lineEdit()->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(window->PartList()->lineEdit()->palette().color(QPalette::Text),
+              QApplication::palette().color(QPalette::Text));
     window->PartList()->setEditText("PIC99X");
     Click("Assign");
     EXPECT_EQ(install.presenter.messages.back(), "ICD: Please enter a valid device");

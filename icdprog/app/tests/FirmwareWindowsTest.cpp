@@ -1,14 +1,17 @@
-// The firmware selection window, the archive selection and the split-firmware notice, driven while
-// they are shown modally.
+// The firmware selection window, the archive selection, the split-firmware notice and the
+// debugger-type selection, driven while they are shown modally.
 #include "WindowFixture.h"
 #include "FWArchiveAccess.h"
 #include "FirmwareFinder.h"
 #include "FirmwareWindows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -134,4 +137,119 @@ TEST_F(FirmwareFixture, SplitFirmwareNotice) {
     driver->revision = 0x65;
     notice.ShowIfNeeded(binding.Dbg(), ini, window);  // a TVKU-40
     EXPECT_EQ(shown, 1);
+}
+
+namespace {
+
+// The debugger-type selection, driven by keys as a person would while it is shown modally.
+struct IcdSelectionFixture : ::testing::Test {
+    // Runs `steps` once the window shows; the answer of the window.
+    std::optional<int> Select(std::function<void()> steps) {
+        QTimer::singleShot(0, &window, [this, steps] {
+            QTRY_VERIFY(window.isVisible());
+            QTRY_VERIFY(window.isActiveWindow());
+            steps();
+            // A step that left the window open (a failed expectation) must not hang the test.
+            if (window.isVisible()) window.reject();
+        });
+        return window.SelectIcdType();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    }
+    // Tab (forwards or backwards) until `target` has the focus.
+    void TabTo(QWidget* target, bool backwards = false) {
+        for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+            Key(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+    }
+    std::vector<bool> Checked() const {
+        std::vector<bool> checked;
+        for (int i = 0; i < 6; ++i) checked.push_back(window.Item(i)->isChecked());
+        return checked;
+    }
+    FakePresenter presenter;
+    IcdSelectionWindow window{nullptr, presenter};
+};
+
+}  // namespace
+
+// The window as it opens: the red bold warning line for line, the six types with none selected, the
+// focus on the first type and Cancel the default button, so Return closes the window with Cancel and
+// picks no firmware family. Escape cancels too.
+TEST_F(IcdSelectionFixture, OpensWithNothingSelectedAndReturnCancels) {
+    const std::optional<int> answer = Select([this] {
+        EXPECT_EQ(window.windowTitle(), "ICD Selection");
+        const QStringList note = window.Note()->toPlainText().split('\n');
+        EXPECT_EQ(note, (QStringList{
+                            "'****WARNING!****'", "'***Updating to the wrong firmware will cause your ICD to stop ",
+                            "working and require service ****", "", "ICD cannot determine the revision of your unit.",
+                            "Please select your ICD from the list.", "",
+                            "The TVK-S20 has an TVK-S label and a 20MHZ sticker on the back. ",
+                            "The TVK-U40 has an TVK-U label and a 40MHZ sticker on the back.", "",
+                            "'If you are unsure on what ICD you have please contact ZUL. See ",
+                            "the help file for more information."}));
+        EXPECT_TRUE(window.Note()->isReadOnly());
+        EXPECT_EQ(window.Note()->frameShape(), QFrame::NoFrame);
+        EXPECT_TRUE(window.Note()->font().bold());
+        EXPECT_EQ(window.Note()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        EXPECT_EQ(window.Note()->focusPolicy(), Qt::NoFocus);
+        for (const QString& line : note)
+            EXPECT_LE(window.Note()->fontMetrics().horizontalAdvance(line), window.Note()->viewport()->width())
+                << "the line shows whole: " << line.toStdString();
+        EXPECT_EQ(qobject_cast<QGroupBox*>(window.TypesGroup())->title(), "ICD Types");
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(window.Item(i)->text().toStdString(), kIcdSelectionItems[i]);
+        EXPECT_EQ(Checked(), std::vector<bool>(6, false));
+        EXPECT_EQ(window.SelectedItem(), -1);
+        EXPECT_EQ(window.ContinueButton()->text(), "Continue");
+        EXPECT_EQ(window.CancelButton()->text(), "Cancel");
+        EXPECT_TRUE(window.CancelButton()->isDefault());
+        EXPECT_EQ(QApplication::focusWidget(), window.Item(0));
+        Shot(window, "icd-selection");
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_TRUE(presenter.messages.empty());
+
+    EXPECT_EQ(Select([this] { Key(Qt::Key_Escape); }), std::nullopt);
+}
+
+// Continue with nothing selected tells the user and keeps the window open; the arrow keys choose a
+// type, Continue (by Tab and Return) answers it, and the next opening again has nothing selected.
+TEST_F(IcdSelectionFixture, ContinueNeedsATypeAndKeysChooseOne) {
+    const std::optional<int> answer = Select([this] {
+        TabTo(window.ContinueButton());
+        Key(Qt::Key_Space);
+        EXPECT_EQ(presenter.messages, std::vector<std::string>{"ICD: Either select an ICD type or click Cancel"});
+        EXPECT_TRUE(window.isVisible());
+        TabTo(window.Item(0), true);
+        for (int i = 0; i < 3; ++i) Key(Qt::Key_Down);  // the focus moves down the types
+        EXPECT_EQ(QApplication::focusWidget(), window.Item(3));
+        EXPECT_EQ(window.SelectedItem(), -1) << "moving the focus selects nothing";
+        Key(Qt::Key_Space);
+        EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false, true, false, false}));
+        EXPECT_EQ(window.SelectedRevision(), 0x40);
+        Shot(window, "icd-selection-tvku");
+        TabTo(window.ContinueButton());
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(answer, 3);
+    EXPECT_EQ(presenter.messages.size(), 1u);
+
+    // Each type with its revision.
+    const uint8_t revisions[6] = {0, 0, 0x20, 0x40, 0x60, 0xA0};
+    for (int item = 0; item < 6; ++item) {
+        const std::optional<int> chosen = Select([this, item, &revisions] {
+            EXPECT_EQ(Checked(), std::vector<bool>(6, false)) << "no preselection";
+            for (int i = 0; i < item; ++i) Key(Qt::Key_Down);
+            Key(Qt::Key_Space);
+            EXPECT_EQ(window.SelectedRevision(), revisions[item]) << item;
+            QTest::mouseClick(window.ContinueButton(), Qt::LeftButton);
+        });
+        EXPECT_EQ(chosen, item);
+    }
+    EXPECT_EQ(IcdSelectionRevision(6), 0);
+    EXPECT_EQ(IcdSelectionRevision(-1), 0);
 }

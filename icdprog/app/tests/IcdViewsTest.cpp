@@ -1,6 +1,7 @@
 // The message window, the burn-code prompt and the progress window of start-up and the download road.
 #include "WindowFixture.h"
 #include "IcdWindows.h"
+#include "ModalWindows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,4 +60,40 @@ TEST(IcdViews, MessageBurnCodeAndProgress) {
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(ProgressWindow::DriverProgressCallback(60, 1, text), 0);
     EXPECT_FALSE(views.ProgressDialog()->isVisible());
+}
+
+// The connection dialog that opens when the automatic connection fails says why, and that Abort ends
+// the program (and that the USB unit needs +U); Abort leaves the program unconnected.
+TEST_F(LogicFixture, TheConnectionDialogSaysWhyItIsUpAndWhatAbortDoes) {
+    QMainWindow main;
+    IcdViews views(main, install.presenter);
+    Tcntdlg dialog{binding, install.presenter, state, {ini, install.folder / "utils/"}, &views, false, false};
+    driver->establishOk = 0;
+    std::snprintf(driver->error, sizeof driver->error, "%s",
+                  "Cannot open COM1 (/dev/ttyS0): No such file or directory");
+    dialog.FormCreate();
+    bool shown = false;
+    OnNextModal([&](QWidget* modal) {
+        shown = true;
+        EXPECT_EQ(modal->windowTitle(), "Start Connection");
+        auto* reason = modal->findChild<QLabel*>("reason");
+        auto* note = modal->findChild<QLabel*>("note");
+        ASSERT_TRUE(reason && note);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(),
+                  "Could not connect to the ICD: Cannot open COM1 (/dev/ttyS0): No such file or directory");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().startsWith("Abort ends the program."));
+        EXPECT_NE(note->text().indexOf("+U"), -1);
+        Shot(*modal, "start-connection");
+        QPushButton* abort = nullptr;
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == "Abort") abort = button;
+        ASSERT_NE(abort, nullptr);
+        QTest::mouseClick(abort, Qt::LeftButton);
+    });
+    Tconnectioninfo record;
+    dialog.PrepareConnection(true, record);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(record.connected, 0);
 }

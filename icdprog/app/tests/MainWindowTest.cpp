@@ -164,6 +164,9 @@ TEST_F(MainWindowFixture, RecentFileMenu) {
     emit button->menu()->aboutToShow();
     const auto actions = button->menu()->actions();
     ASSERT_EQ(actions.size(), 2);
+    // Numbered, the newest first; the name shows whole (its first character is no key).
+    EXPECT_EQ(actions[0]->text().toStdString(), "&1  " + b);
+    EXPECT_EQ(actions[1]->text().toStdString(), "&2  " + install.folder / "a&&b.hex");
     actions[1]->trigger();
     EXPECT_EQ(std::string(driver->downloadFile), a);
 }

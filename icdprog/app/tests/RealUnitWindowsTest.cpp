@@ -16,6 +16,7 @@
 #include "UnitProcess.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -435,7 +436,8 @@ TEST_F(RealUnitFixture, AdvancedAssignAndRefusedModeOnTheUnit) {
         EXPECT_EQ(Result(), "PIC16F877A detected.");
         EXPECT_EQ(TargetName(binding->Dbg()), "PIC16F877A");
         EXPECT_EQ(advanced->PartList()->currentText(), "PIC16F877A");
-        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text), QColor(Qt::black));
+        EXPECT_EQ(advanced->PartList()->lineEdit()->palette().color(QPalette::Text),
+                  QApplication::palette().color(QPalette::Text));
 
         ASSERT_TRUE(advanced->Control("Bulk erase on write")->isChecked());
         ClickAdvanced("No Erase");
@@ -722,4 +724,62 @@ TEST_F(FirmwareRoadOnUnit, UnknownKindAsksAndCancelLeavesTheUnit) {
     EXPECT_EQ(windowShown, 0);
     EXPECT_TRUE(Received().empty());
     EXPECT_TRUE(control->ControlsEnabled());
+}
+
+// The whole road from the main window's "Update ICD Firmware" button, with the debugger-type window
+// answered by keys: a unit that cannot tell its kind is taken as the TVK-U chosen there, gets the newest
+// TVK-U firmware, the status bar shows "Updating firmware" while the unit is programmed, and the main
+// window is connected and usable again afterwards.
+TEST_F(FirmwareRoadOnUnit, TheButtonAsksTheTypeByKeysAndUpdatesTheUnit) {
+    unitType = "0xC0";
+    Start(Build::Usb);
+    ASSERT_TRUE(connected) << LastMessage();
+    state.UpdateIndex = 1;
+    IcdSelectionWindow types(window.get(), presenter);
+    control->SetUpdateFirmware([&] {
+        unit->events();
+        FirmwareUpdateRoad road(
+            {binding->Dbg(), presenter, state, finder, archives, settings, progress, types, selection,
+             [this](Tconnectioninfo& record) {
+                 const bool ok = control->Connect(true);
+                 record = control->Record();
+                 return ok;
+             },
+             [this] { control->SaveTargetSettings(); }, [this] { control->CloseAfterFailedConnection(); }});
+        road.window = {[this] { control->DisableControls(); }, [this] { control->EnableControls(false); },
+                       [this](const std::string& t) { control->ShowPanel(IControlView::StatusPanel, t); },
+                       [this](const std::string& t) { control->ShowPanel(IControlView::CommPanel, t); }};
+        road.Run();
+    });
+    bool typesShown = false;
+    QTimer::singleShot(0, &types, [&] {
+        QTRY_VERIFY(types.isVisible());
+        QTRY_VERIFY(types.isActiveWindow());
+        typesShown = true;
+        EXPECT_FALSE(Button(IControlView::DownloadButton)->isEnabled()) << "the controls are off during the road";
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(types.SelectedItem(), 3);
+        QTest::mouseClick(types.ContinueButton(), Qt::LeftButton);
+        if (types.isVisible()) types.reject();  // a failed step must not hang the test
+    });
+    std::string statusWhileUpdating, commWhileUpdating;
+    progressView.onShow = [&] {
+        statusWhileUpdating = Panel(IControlView::StatusPanel);
+        commWhileUpdating = Panel(IControlView::CommPanel);
+        Shot(*window, "icd-updating-firmware");
+    };
+    presenter.answers = {MessageAnswer::Yes};
+    Click(IControlView::UpdateFirmwareButton);
+    EXPECT_TRUE(typesShown);
+    EXPECT_EQ(statusWhileUpdating, "Updating firmware");
+    EXPECT_EQ(commWhileUpdating, "19200");
+    EXPECT_EQ(presenter.messages.back(),
+              "ICD: Are you sure you want to update your firmware to: " + LowerAscii(home / "fw/units.fw") + "?");
+    EXPECT_EQ(Received(), Image(FirmwareData(1))) << "the TVK-U's newest firmware";
+    EXPECT_TRUE(archives.Entries().empty());
+    EXPECT_EQ(Panel(IControlView::StatusPanel), "PIC16F877A") << "connected again";
+    EXPECT_TRUE(control->ControlsEnabled());
+    EXPECT_FALSE(control->Busy());
+    EXPECT_TRUE(Button(IControlView::DownloadButton)->isEnabled());
 }

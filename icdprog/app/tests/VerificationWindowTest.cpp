@@ -26,7 +26,7 @@ TEST(VerificationWindow, PagesRowsAndRedFuseNames) {
     EXPECT_TRUE(window.Pages()->isTabVisible(1));
     EXPECT_EQ(window.FuseList()->topLevelItemCount(), 3);
     EXPECT_EQ(window.FuseList()->topLevelItem(1)->foreground(0).color(), QColor(Qt::red));  // WDT vs NOWDT
-    EXPECT_EQ(window.FuseList()->topLevelItem(0)->foreground(0).color(), QColor(Qt::black));
+    EXPECT_EQ(window.FuseList()->topLevelItem(0)->foreground(0).color(), QApplication::palette().color(QPalette::Text));
     EXPECT_EQ(window.ActualMemo()->toPlainText(), "3F FF ");
     EXPECT_EQ(window.ExpectedMemo()->toPlainText(), "3A FF ");
 

@@ -226,8 +226,8 @@ TEST_F(DownloadFixture, CompletionMessageAndReport) {
     ASSERT_TRUE(road.DownloadFile(file));
     EXPECT_EQ(install.presenter.messages.back(), "ICD: Download completed. 100% success.");
     std::strcpy(driver->verification, "0x0010\t0x3FFF\t0x2805\n");
-    ASSERT_TRUE(road.DownloadFile(file));
-    ASSERT_EQ(verification.shown.size(), 1u);
+    EXPECT_FALSE(road.DownloadFile(file)) << "a part that does not hold the file is a failed download";
+    ASSERT_EQ(verification.shown.size(), 1u) << "the window shows where";
     EXPECT_EQ(verification.shown[0].program.size(), 1u);
     driver->verificationOk = 0;
     EXPECT_FALSE(road.DownloadFile(file));
@@ -267,4 +267,34 @@ TEST(VerificationReport, ConfigurationSectionGivesFusePairs) {
     const VerificationReport data = ParseVerificationReport("\n0x00\t01\t02\n");
     EXPECT_EQ(data.page, VerificationReport::DataPage);
     EXPECT_EQ(data.data.size(), 1u);
+}
+
+// The printed report of a verification that found differences: the heading counts the bytes that
+// differ (a 14-bit word row the bytes of its word, a configuration row only when it differs), then one
+// line a differing row.
+TEST(VerificationReport, FailureTextCountsTheBytesThatDiffer) {
+    struct Case {
+        const char* what;
+        std::string report, text;
+    };
+    const Case cases[] = {
+        {"a 14-bit word, its low byte", "0010\t3FFE\t3FFF\t\r\n\r\n\r\n",
+         "Verification failed: 1 byte differs\nprogram memory 0010: read 3FFE, expected 3FFF"},
+        {"a 14-bit word, both bytes", "0010\t0000\t3FFF\t\r\n\r\n\r\n",
+         "Verification failed: 2 bytes differ\nprogram memory 0010: read 0000, expected 3FFF"},
+        {"PIC18 bytes and a data byte", "00000100\t00\t55\t\r\n00000101\tFF\t0E\t\r\n\r\n0004\tFF\t03\t\r\n\r\n",
+         "Verification failed: 3 bytes differ\nprogram memory 00000100: read 00, expected 55\n"
+         "program memory 00000101: read FF, expected 0E\ndata EEPROM 0004: read FF, expected 03"},
+        {"a configuration pair with one byte off", "\r\n\r\n00002007\t3A\t3A\t\r\n00002008\t3F\t37\t\r\nHS\r\nHS\r\n",
+         "Verification failed: 1 byte differs\nconfiguration 00002008: read 3F, expected 37"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VerificationFailureText(c.report), c.text) << c.what;
+        EXPECT_EQ(DifferingBytes(c.report), static_cast<size_t>(c.text[21] - '0')) << c.what;
+    }
+    std::string many;
+    for (int i = 0; i < 5; ++i) many += "000" + std::to_string(i) + "\t00\t01\t\r\n";
+    EXPECT_EQ(VerificationFailureText(many + "\r\n\r\n", 2),
+              "Verification failed: 5 bytes differ\nprogram memory 0000: read 00, expected 01\n"
+              "program memory 0001: read 00, expected 01\n(3 more rows)");
 }

@@ -85,11 +85,18 @@ struct FirmwareRoadFixture : ::testing::Test {
                                  progress, icdSelection, firmwareSelection,
                                  [&](Tconnectioninfo& r) {
                                      ++reconnects;
-                                     r.connected = 1;
+                                     r.connected = reconnects != failingReconnect;
                                      r.firmwareType = firmwareType;
-                                     return true;
+                                     return r.connected != 0;
                                  },
-                                 [&] { ++saves; }, [&] { ++closes; }});
+                                 [&] { ++saves; },
+                                 [&] {
+                                     ++closes;
+                                     window.push_back("close");
+                                 }});
+        road.window = {[&] { window.push_back("disable"); }, [&] { window.push_back("enable"); },
+                       [&](const std::string& text) { window.push_back("status " + text); },
+                       [&](const std::string& text) { window.push_back("comm " + text); }};
         return road.Run();
     }
     FakeInstall install;
@@ -105,6 +112,8 @@ struct FirmwareRoadFixture : ::testing::Test {
     std::string newest;
     int reconnects = 0, saves = 0, closes = 0;
     uint8_t firmwareType = 1;
+    int failingReconnect = 0;         // the reconnection that fails (1 = the first)
+    std::vector<std::string> window;  // what the road did to the main window, in order
 };
 
 }  // namespace
@@ -116,6 +125,7 @@ TEST_F(FirmwareRoadFixture, UnknownRevisionAsksTheUnitTypeAndCancelLeavesItUntou
     EXPECT_EQ(firmwareSelection.shown, 0);
     EXPECT_EQ(driver->firmwareCalls, 0);
     EXPECT_EQ(saves, 1);
+    EXPECT_EQ(window, (std::vector<std::string>{"disable", "enable"}));
     // Choosing TVK-U goes on with its kind.
     icdSelection.item = 3;
     firmwareSelection.choice = {kChoseMaker, install.folder / "fw/tvku31.hex"};
@@ -133,6 +143,36 @@ TEST_F(FirmwareRoadFixture, UpdateIndexOneTakesTheNewestArchiveMemberWithoutTheW
     EXPECT_EQ(install.presenter.messages.back(), "ICD: Are you sure you want to update your firmware to: " +
                                                      LowerAscii(install.folder / "fw/units.fw") + "?");
     EXPECT_EQ(reconnects, 3);
+    // Controls off, "Updating firmware" and the boot loader's rate shown before the last question, the
+    // controls off for the update and on again, without the reload notice, at the end.
+    EXPECT_EQ(window,
+              (std::vector<std::string>{"disable", "status Updating firmware", "comm 19200", "disable", "enable"}));
+}
+
+// A reconnection that fails closes the main window (which ends the program): before anything was
+// chosen the road stops there; later the controls are still enabled at the end of the road.
+TEST_F(FirmwareRoadFixture, AFailedReconnectionClosesTheMainWindow) {
+    state.UpdateIndex = 1;
+    failingReconnect = 1;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(window, (std::vector<std::string>{"disable", "close"}));
+    EXPECT_EQ(icdSelection.asked + firmwareSelection.shown, 0);
+
+    window.clear();
+    reconnects = 0;
+    failingReconnect = 2;  // after the firmware was chosen
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(window, (std::vector<std::string>{"disable", "close", "enable"}));
+    EXPECT_EQ(driver->firmwareCalls, 0);
+
+    window.clear();
+    reconnects = 0;
+    failingReconnect = 3;  // after the update
+    install.presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(driver->firmwareCalls, 1);
+    EXPECT_EQ(window, (std::vector<std::string>{"disable", "status Updating firmware", "comm 19200", "disable", "close",
+                                                "enable"}));
 }
 
 TEST_F(FirmwareRoadFixture, WindowListsTheMatchingFilesAndAWrongFileIsRefused) {

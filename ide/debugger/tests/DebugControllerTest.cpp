@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -252,6 +254,111 @@ TEST_F(DebugControllerTest, FirmwareThatIsNotOursStopsInAttaching) {
     EXPECT_EQ(host.errors, std::vector<std::string>({"ICD unit does not have ZUL firmware loaded."}));
     EXPECT_EQ(c.State(), 5);
     EXPECT_EQ(host.status(), "Attaching");
+}
+
+// The debug file is the one the last compile wrote, whatever Options > File Formats says; without
+// one the message names the option to set and the session is Not Ready, where Reset tries again,
+// never stuck in "Attaching".
+TEST_F(DebugControllerTest, TheDebugFileOfTheLastCompileIsReadAndAMissingOneLeavesResetEnabled) {
+    namespace fs = std::filesystem;
+    DebugSeams s = Seams();
+    s.coffTarget = [this](const std::string& file) {
+        if (!fs::exists(file)) throw std::runtime_error("cannot open the file");
+        return codeTarget;
+    };
+    editors.choice = 4;  // COFF asked for
+    controller = std::make_unique<DebugController>(host, editors, configure, s);
+    DebugController& c = *controller;
+    c.StartSession();
+    EXPECT_EQ(c.State(), 1);
+    EXPECT_EQ(host.status(), "Not Ready");
+    ASSERT_FALSE(host.views.empty());
+    EXPECT_TRUE(host.views.back().reset) << "Reset is enabled";
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Error loading the COF file: \"" + editors.base + ".cof\" (cannot open the file)\n\n" +
+                                  DebugController::kDebugFileHint);
+    EXPECT_NE(host.errors[0].find("Options > File Formats > Debug File"), std::string::npos);
+
+    // zulc's default: an expanded .cod. Reset connects again and reads it, downloading the HEX file.
+    std::ofstream(editors.base + ".cod") << "cod";
+    fake::D().calls.clear();
+    fake::W().calls.clear();
+    c.Reset();
+    EXPECT_EQ(c.State(), 3) << host.errors.back();
+    EXPECT_EQ(fake::W().calls, std::vector<std::string>({"LOAD_COD " + editors.base + ".cod"}));
+    EXPECT_NE(std::find(fake::D().calls.begin(), fake::D().calls.end(), "DOWNLOAD " + editors.base + ".hex"),
+              fake::D().calls.end());
+
+    // Both files: the newer one is the last compile's.
+    std::ofstream(editors.base + ".cof") << "cof";
+    fs::last_write_time(editors.base + ".cof", fs::last_write_time(editors.base + ".cod") + std::chrono::seconds(5));
+    fake::W().calls.clear();
+    c.ReloadTarget();
+    EXPECT_EQ(fake::W().calls, std::vector<std::string>({"LOAD_COFF " + editors.base + ".cof"}));
+    fs::last_write_time(editors.base + ".cod", fs::last_write_time(editors.base + ".cof") + std::chrono::seconds(5));
+    fake::W().calls.clear();
+    c.ReloadTarget();
+    EXPECT_EQ(fake::W().calls, std::vector<std::string>({"LOAD_COD " + editors.base + ".cod"}));
+    EXPECT_EQ(c.State(), 3);
+
+    // A .cod the watch library cannot read (a standard one): the message says which option to set.
+    fake::W().loadCod = 0;
+    c.ReloadTarget();
+    EXPECT_EQ(c.State(), 1);
+    EXPECT_EQ(host.errors.back(), std::string("Can not read .COD file.\n\n") + DebugController::kDebugFileHint);
+}
+
+// A first connection that fails says which debugger type and port it tried and where to change
+// them, and the Configure window then holds the driver's rows it gives unconnected (the serial
+// build's Port among them), so that the port can be chosen before Reset tries again.
+TEST_F(DebugControllerTest, AFailedConnectionSaysWhatItTriedAndWhereToChangeIt) {
+    {
+        IniFile ini(folder / "qev.ini");
+        ini.load();
+        ini.writeString("Serial Ports", "COM3", "/dev/pts/9");
+        ini.writeString("TVK-SERIAL", "PORT", "Com3");
+        ini.save();
+        configure.SetDebuggers({"fake.so"}, {"TVK-Serial"}, ini);
+    }
+    fake::D().establishOk = false;
+    fake::D().error = "No response from icd";
+    fake::D().options = {"ICD F/W;SR;;Unknown;Firmware", "Processor;SR;;Unknown;Part",
+                         "Port;L;Com1,Com3;Com1;PC Serial communications port to be used for the ICD",
+                         "Baud Rate;I;;115200;Speed"};
+    DebugController& c = Start();
+    EXPECT_EQ(c.State(), 6);
+    const std::string advice =
+        " Choose the debugger type in the list at the top of the Debug Configure window and the port in its row "
+        "\"Port\" (then Apply), and press Reset to connect again.";
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0],
+              "No response from icd\n\nThe debugger type \"TVK-Serial\" tried the port Com3 (/dev/pts/9)." + advice);
+    EXPECT_EQ(configure.GetRowValue("Port"), "Com3") << "the row shows the port stored in qev.ini";
+    EXPECT_EQ(configure.GetRowValue("Baud Rate"), "115200");
+
+    // A port without a device named in qev.ini is the serial device of its number.
+    {
+        IniFile ini(folder / "qev.ini");
+        ini.load();
+        ini.writeString("TVK-SERIAL", "PORT", "Com1");
+        ini.save();
+    }
+    c.Reset();
+    EXPECT_EQ(host.errors.back(),
+              "No response from icd\n\nThe debugger type \"TVK-Serial\" tried the port Com1 (/dev/ttyS0)." + advice);
+
+    // A debugger that gives no rows unconnected (the USB build): its first unit.
+    fake::D().options.clear();
+    c.Reset();
+    EXPECT_EQ(host.errors.back(),
+              "No response from icd\n\nThe debugger type \"TVK-Serial\" tried its first unit." + advice);
+    EXPECT_EQ(c.State(), 6);
+
+    // The unit answers: Reset connects.
+    fake::D().establishOk = true;
+    fake::D().options = {"ICD F/W;SR;;ZUL 2.05;Firmware", "Processor;SR;;PIC18F452;Part"};
+    c.Reset();
+    EXPECT_EQ(c.State(), 3);
 }
 
 TEST_F(DebugControllerTest, RefusedEraseModeIsChangedOnceAndSentAgain) {

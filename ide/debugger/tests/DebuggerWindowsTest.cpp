@@ -5,6 +5,7 @@
 #include "DebugFormMonitor.h"
 #include "FakeLibraries.h"
 #include "FormEditHint.h"
+#include "QtColors.h"
 #include "IniFile.h"
 
 #include "TempFolder.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,43 @@ TEST_F(DebuggerWindowsTest, ConfigureStoresAppliedRowsAndKeepsTheFontSizeThatIsN
     EXPECT_EQ(qobject_cast<QComboBox*>(grid->cellWidget(0, 1))->currentText(), QStringLiteral("False"));
 }
 
+// Before the first connection the Configure window is at hand: it lists the debugger types and
+// shows the chosen one's rows as the library gives them unconnected, so the serial unit's port is
+// chosen and applied without connecting.
+TEST_F(DebuggerWindowsTest, WithoutASessionConfigureOffersTheDebuggerTypeAndItsPort) {
+    {
+        IniFile ini(iniPath);
+        ini.load();
+        configure.SetDebuggers({"fake.so", "fake2.so"}, {"TVK-Serial", "TVK-USB"}, ini);
+        configureWindow->ShowDebuggers();
+    }
+    fake::D().options = {"ICD F/W;SR;;Unknown;Firmware", "Processor;SR;;Unknown;Part",
+                         "Port;L;Com1,Com3;Com1;PC Serial communications port to be used for the ICD",
+                         "Baud Rate;I;;115200;Speed"};
+    ASSERT_EQ(controller->State(), 0);
+    ASSERT_TRUE(form.action("ActionDebugConfigure"));
+    EXPECT_TRUE(form.action("ActionDebugConfigure")->isEnabled());
+    EXPECT_FALSE(form.action("ActionDebugStack")->isEnabled());
+    form.action("ActionDebugConfigure")->trigger();
+    EXPECT_TRUE(form.isVisible()) << "the Debug window shows the Configure page";
+    EXPECT_EQ(configureWindow->debuggerList()->count(), 2);
+    EXPECT_TRUE(configureWindow->debuggerList()->isEnabled());
+    QTableWidget* grid = configureWindow->grid();
+    ASSERT_EQ(grid->rowCount(), 11);
+    EXPECT_EQ(grid->item(9, 0)->text(), QStringLiteral("Port"));
+    auto* port = qobject_cast<QComboBox*>(grid->cellWidget(9, 1));
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->currentText(), QStringLiteral("Com1"));
+    port->setCurrentIndex(port->findText(QStringLiteral("Com3")));
+    QTest::mouseClick(configureWindow->applyButton(), Qt::LeftButton);
+    IniFile ini(iniPath);
+    ini.load();
+    EXPECT_EQ(ini.readString("TVK-SERIAL", "PORT", "?"), "Com3");
+    EXPECT_FALSE(controller->IsDebugging());
+    EXPECT_EQ(std::count(fake::D().calls.begin(), fake::D().calls.end(), "ESTABLISH"), 0) << "nothing connected";
+    Grab(form, QStringLiteral("configure-before-connection"));
+}
+
 TEST_F(DebuggerWindowsTest, MonitorSendsTypedKeysOnlyWhileTheTargetRuns) {
     {
         IniFile ini(iniPath);
@@ -202,6 +243,20 @@ TEST(FormEditHintTest, ShowsBesideThePointerAndClosesByShrinking) {
     EXPECT_GT(hint.y(), 100);
     EXPECT_GT(hint.width(), 20);
     EXPECT_FALSE(hint.closeTimerActive());
+    // The tool-tip background of the platform, the text in a colour that reads on it.
+    QCoreApplication::processEvents();
+    const QImage image = hint.grab().toImage();
+    const QColor tip = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+    int background = 0;
+    double strongest = 1.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel == tip) ++background;
+            strongest = std::max(strongest, ContrastRatio(pixel, tip));
+        }
+    EXPECT_GT(background, image.width() * image.height() / 2);
+    EXPECT_GE(strongest, 4.5) << "the text reads on the background";
     Grab(hint, QStringLiteral("hint"));
     hint.TimeoutOn = true;
     hint.ShowHintAt(QStringLiteral("(a+b)=3"), 100, 100);
@@ -234,6 +289,27 @@ TEST_F(DebuggerWindowsTest, RefreshRequestsRunOnlyWhileHalted) {
     EXPECT_EQ(window.refreshes, 1);
     window.RequestRefresh();
     EXPECT_EQ(window.refreshes, 1) << "posted, not run at once";
+}
+
+// A refresh posted while a driver call waits for the unit (the driver runs the host's events then)
+// does not talk to the unit in the middle of that call's exchange: it runs once the call is over.
+TEST_F(DebuggerWindowsTest, ARefreshPostedDuringADriverCallWaitsForItsEnd) {
+    CountingWindow window(QStringLiteral("Count"), controller.get());
+    controller->StartSession();
+    ASSERT_EQ(controller->State(), 3);
+    int duringTheCall = -1;
+    fake::D().duringGo = [&] {
+        controller->SetState(3);  // as a halted session's window asks while a call of its own waits
+        window.RequestRefresh();
+        QCoreApplication::processEvents();
+        duringTheCall = window.refreshes;
+        controller->SetState(4);
+    };
+    controller->Run();
+    EXPECT_EQ(duringTheCall, 0);
+    ASSERT_EQ(controller->State(), 3);
+    QTest::qWait(3 * TDebugDockForm::kRefreshRetryMs);
+    EXPECT_EQ(window.refreshes, 1) << "refreshed after the call";
 }
 
 TEST_F(DebuggerWindowsTest, MonitorGivesItsLinesToTheSnapshot) {

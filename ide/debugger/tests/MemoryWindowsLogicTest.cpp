@@ -307,16 +307,20 @@ TEST(DataEeLogic, ReadsOncePerSessionEditsAndSnapshot) {
     ee.Refresh();
     EXPECT_EQ(target.calls, std::vector<std::string>{"ee read"}) << "read once per session, even after a run";
     EXPECT_EQ(ee.Value(0x11), 0x42);
-    EXPECT_TRUE(ee.CellChanged(0x11));
+    for (int a = 0; a < ee.Size(); ++a) EXPECT_FALSE(ee.CellChanged(a)) << "the first read changes nothing: " << a;
     EXPECT_EQ(ee.Value(300), 0) << "beyond the size: a zero byte";
     EXPECT_TRUE(ee.EditByte(ee.AddressOf(2, 2), 0x33));
     EXPECT_EQ(target.eeprom[0x12], 0x33);
     target.state = 4;
     EXPECT_FALSE(ee.EditByte(3, 1));
     target.state = 3;
+    EXPECT_TRUE(ee.CellChanged(0x12)) << "edited, until the next read";
+    target.eeprom[0x11] = 0x43;  // the program wrote a byte
     EXPECT_TRUE(ee.ReadEeprom(true));
     EXPECT_EQ(target.calls.size(), 3u);
-    EXPECT_FALSE(ee.CellChanged(0x11));
+    EXPECT_TRUE(ee.CellChanged(0x11));
+    EXPECT_FALSE(ee.CellChanged(0x12));
+    EXPECT_FALSE(ee.CellChanged(0x10));
     target.failReads = true;
     EXPECT_FALSE(ee.ReadEeprom(true));
     EXPECT_EQ(target.errors, std::vector<std::string>{"driver says no"});
@@ -324,7 +328,7 @@ TEST(DataEeLogic, ReadsOncePerSessionEditsAndSnapshot) {
     const std::vector<std::string> lines = ee.SnapshotLines();
     ASSERT_EQ(lines.size(), 2u + 16u + 1u);
     EXPECT_EQ(lines[1], "   Eeprom Data:");
-    EXPECT_EQ(lines[3], "   Data EEPROM  10: FF 42 33 FF FF FF FF FF FF FF FF FF FF FF FF FF ");
+    EXPECT_EQ(lines[3], "   Data EEPROM  10: FF 43 33 FF FF FF FF FF FF FF FF FF FF FF FF FF ");
     EXPECT_EQ(lines.back(), "");
 
     IniFile ini("unused.pjt");

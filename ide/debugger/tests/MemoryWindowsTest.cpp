@@ -158,7 +158,19 @@ TEST(MemoryWindowsTest, DataEeShowsTheGridOrTheMessage) {
     EXPECT_EQ(window.table()->rowCount(), 32);
     EXPECT_EQ(window.table()->item(0, 4)->text(), QStringLiteral("12"));
     EXPECT_EQ(window.table()->item(1, 0)->text(), QStringLiteral("08"));
+    // At its first display nothing has changed: every byte blue. A byte the program changed turns red
+    // at the next read.
+    auto cellColour = [&](int address) {
+        return window.table()->item(address / 8, 1 + address % 8)->foreground().color();
+    };
+    for (int a = 0; a < 256; ++a) EXPECT_EQ(cellColour(a), QColor(Qt::blue)) << a;
     GrabMemoryWindow(window, QStringLiteral("debug-dataee"));
+    target.eeprom[9] = 0x34;
+    QTest::mouseClick(window.refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(window.table()->item(1, 2)->text(), QStringLiteral("34"));
+    EXPECT_EQ(cellColour(9), QColor(Qt::red));
+    EXPECT_EQ(cellColour(3), QColor(Qt::blue));
+    GrabMemoryWindow(window, QStringLiteral("debug-dataee-changed"));
 
     MemoryTarget none;
     DataEeLogic empty(none);

@@ -79,14 +79,14 @@ void Session(int debugChoice, const char* debugOption) {
     c.ToggleBreakAt(source, 23);
     EXPECT_EQ(editors.breaks[source], std::set<int>{23});
     // The unit stops one instruction past a breakpoint: line 23's first instruction is at 0x46, and
-    // 0x48 (outer's argument for line 23) is the line table's line 22.
+    // 0x48 (the store of outer's argument for line 23) is line 23's too.
     // gpsim runs the same HEX to the same place twice: `total` must read the same through the unit.
     const std::vector<int> gpsimTotals = zul::testing::GpsimReadingsAt(folder, base + ".hex", 0x48, {5}, 2);
     ASSERT_EQ(gpsimTotals.size(), 2u);
     std::string value;
     c.Run();
     EXPECT_EQ(c.PC(), 0x48) << (host.errors.empty() ? "" : host.errors.back());
-    EXPECT_EQ(c.CurrentLine(), 22);
+    EXPECT_EQ(c.CurrentLine(), 23);
     ASSERT_TRUE(c.EvaluateForHint("total", value));
     EXPECT_EQ(std::stoi(value, nullptr, 0), gpsimTotals[0]);
     c.Run();

@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace zul;
@@ -84,8 +86,7 @@ protected:
 
     // A double click in the editor's margin beside line `line`.
     void doubleClickMargin(int line) {
-        QTextCursor at(editor->document()->findBlockByNumber(line - 1));
-        const QPoint inText = editor->cursorRect(at).center();
+        const QPoint inText = editor->cursorRect(editor->cursorAt({line, 1})).center();
         const QPoint inEditor(2, editor->viewport()->mapTo(editor, inText).y());
         QWidget* gutter = editor->childAt(inEditor);
         ASSERT_NE(gutter, nullptr);
@@ -121,6 +122,19 @@ TEST_F(ShellWiringTest, MarkersReachTheEditorAndTheMarginDoubleClickTogglesABrea
     EXPECT_EQ(fake::D().armed, (std::set<int32_t>{0x10}));
     QCoreApplication::processEvents();
     SaveGrab(w, QStringLiteral("qev-debug-markers"));
+    // The Debug window's run bar shows every button at the window's usual width, none behind "»".
+    auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    EXPECT_FALSE(more && more->isVisible()) << "the run bar is cut at a width of " << form->width();
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible()) continue;
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        EXPECT_EQ(a->toolTip(), a->text());
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
+    }
     // Only the Debug window's current page shows: the Monitor page does not lie under Configure.
     QTabWidget* pages = form->pages();
     for (int i = 0; i < pages->count(); ++i)

@@ -80,8 +80,25 @@ struct EditModel {
 
 }  // namespace
 
+namespace {
+
+// The regions a full scan gives line by line, compared on the lines the list knows.
+void expectKnownLinesMatchAFullScan(const CommentRegions& regions, const StringLines& text, const std::string& where) {
+    CommentRegions full;
+    full.rescanAll(text);
+    const int known = std::min(regions.scannedLines(), text.lineCount());
+    for (int line = 1; line <= known; ++line) {
+        const int length = int(text.line(line).size());
+        ASSERT_EQ(regions.regionsOnLine(line, length), full.regionsOnLine(line, length)) << where << " line " << line;
+        ASSERT_EQ(regions.inCommentAtLineEnd(line), full.inCommentAtLineEnd(line)) << where << " line " << line;
+    }
+}
+
+}  // namespace
+
 TEST(CommentRegions, RandomEditsLeaveTheListEqualToAFullRescan) {
-    // C text rich in the characters that open and close comments and strings.
+    // C text rich in the characters that open and close comments and strings. Between edits the
+    // list is scanned completely, part of the way (as far as a screen reaches) or not at all.
     const QString alphabet = QStringLiteral("//**\"\"\n\n\n'\\ a;(){}");
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
@@ -100,12 +117,59 @@ TEST(CommentRegions, RandomEditsLeaveTheListEqualToAFullRescan) {
             const int removed = pick(4) == 0 ? pick(std::min(12, size - position) + 1) : 0;
             const QString added = pick(3) == 0 ? QString() : randomText(1 + pick(6));
             model.edit(position, removed, added);
-            const auto expected = ScanCommentRegions(model.lines());
-            ASSERT_EQ(RegionsText(model.regions.regions()), RegionsText(expected))
-                << "seed " << seed << " step " << step << " text:\n"
-                << model.text.toStdString();
+            const StringLines now = model.lines();
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " text:\n" +
+                                      model.text.toStdString();
+            switch (pick(3)) {
+            case 0:
+                model.regions.completeScan(now);
+                ASSERT_TRUE(model.regions.complete());
+                ASSERT_EQ(RegionsText(model.regions.regions()), RegionsText(ScanCommentRegions(now))) << where;
+                break;
+            case 1:
+                model.regions.scanTo(now, 1 + pick(now.lineCount()));
+                ASSERT_NO_FATAL_FAILURE(expectKnownLinesMatchAFullScan(model.regions, now, where));
+                break;
+            default:
+                model.regions.scanSome(now, pick(3));
+                ASSERT_NO_FATAL_FAILURE(expectKnownLinesMatchAFullScan(model.regions, now, where));
+                break;
+            }
         }
+        model.regions.completeScan(model.lines());
+        ASSERT_EQ(RegionsText(model.regions.regions()), RegionsText(ScanCommentRegions(model.lines())));
     }
+}
+
+TEST(CommentRegions, AnEditScansOnlyUntilTheCommentStateMeetsTheOldList) {
+    // 20,000 lines with comments: typing on line 5000 rescans that line and takes the old list
+    // for the rest; a "/*" on line 1 of a text without comments is known on the screen at once and
+    // the rest only as far as it is scanned.
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("/* block %1").arg(i) << QStringLiteral(" */ int a%1;").arg(i)
+              << QStringLiteral("x = 1; // c") << QStringLiteral("char *s = \"/*\";") << QString()
+              << QStringLiteral("{") << QStringLiteral("  y = 2; /* z */") << QStringLiteral("}")
+              << QStringLiteral("int b;") << QString();
+    EditModel model;
+    model.text = lines.join(u'\n');
+    model.regions.rescanAll(model.lines());
+    const int line5000 = int(model.text.indexOf(QStringLiteral("  y = 2; /* z */\n}\nint b;\n\n/* block 500")));
+    model.edit(line5000, 0, QStringLiteral("q"));
+    model.regions.scanTo(model.lines(), 4998);
+    EXPECT_TRUE(model.regions.complete());
+    EXPECT_EQ(RegionsText(model.regions.regions()), RegionsText(ScanCommentRegions(model.lines())));
+
+    model.text = QString(QStringLiteral("int x;\n")).repeated(20000);
+    model.regions.rescanAll(model.lines());
+    model.edit(0, 0, QStringLiteral("/*"));
+    model.regions.scanTo(model.lines(), 40);
+    EXPECT_FALSE(model.regions.complete());
+    EXPECT_LT(model.regions.scannedLines(), 100);
+    EXPECT_EQ(model.regions.regionsOnLine(40, 6), (std::vector<ColumnRange>{{1, 6}}));
+    EXPECT_TRUE(model.regions.inCommentAtLineEnd(40));
+    model.regions.completeScan(model.lines());
+    EXPECT_EQ(RegionsText(model.regions.regions()), RegionsText({{1, 1, 20001, 2}}));
 }
 
 TEST(CommentRegions, TypingACommentStartMakesARegionToTheEndAndDeletingItRemovesIt) {
@@ -113,12 +177,15 @@ TEST(CommentRegions, TypingACommentStartMakesARegionToTheEndAndDeletingItRemoves
     model.text = QStringLiteral("int a;\nint b = 1 / 2;\nint c;\nint d;");
     model.regions.rescanAll(model.lines());
     model.edit(18, 0, QStringLiteral("*"));  // "1 /* 2;"
+    model.regions.completeScan(model.lines());
     EXPECT_EQ(RegionsText(model.regions.regions()), RegionsText({{2, 11, 4, 8}}));
     model.edit(18, 1, QString());
+    model.regions.completeScan(model.lines());
     EXPECT_TRUE(model.regions.regions().empty());
     // Enter inside a block comment moves the later regions down and extends this one.
     model.text = QStringLiteral("/* a\nb */\n/* c */");
     model.regions.rescanAll(model.lines());
     model.edit(3, 0, QStringLiteral("\n"));
+    model.regions.completeScan(model.lines());
     EXPECT_EQ(RegionsText(model.regions.regions()), RegionsText({{1, 1, 3, 4}, {4, 1, 4, 7}}));
 }

@@ -1,8 +1,11 @@
 #include "SourceFile.h"
 #include "TempFolder.h"
 
+#include <QStringDecoder>
+
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <sys/stat.h>
 
 using namespace zul;
@@ -64,6 +67,37 @@ TEST(SourceFile, ACharacterLatin1CannotStoreIsReportedNotReplaced) {
                                         {LineEnd::Lf, LineEnd::None}, TextEncoding::Latin1, false, &error);
     EXPECT_FALSE(bytes);
     EXPECT_NE(error.indexOf("Line 2"), -1) << error.toStdString();
+}
+
+// The call tree's code page, checked byte for byte against the C library's own table of it.
+TEST(SourceFile, CodePage437IsReadAsTheCLibraryReadsItAndWrittenBackByteForByte) {
+    iconv_t convert = iconv_open("UTF-16LE", "CP437");
+    ASSERT_NE(convert, iconv_t(-1)) << "the C library has no CP437";
+    QByteArray every;
+    for (int b = 0; b < 256; ++b) every += char(b);
+    QByteArray wide(512, '\0');
+    char* in = every.data();
+    char* out = wide.data();
+    size_t inLeft = size_t(every.size()), outLeft = size_t(wide.size());
+    ASSERT_NE(iconv(convert, &in, &inLeft, &out, &outLeft), size_t(-1));
+    iconv_close(convert);
+    const QString expected = QStringDecoder(QStringDecoder::Utf16LE).decode(wide);
+    EXPECT_EQ(CodePage437Text(every), expected);
+    EXPECT_EQ(CodePage437Bytes(expected).value_or("<failed>"), every);
+
+    // A call tree as the compiler writes it: box lines C0 C4, C3 C4 and B3, LF line ends.
+    const QByteArray tree = "\xC0\xC4p452\n   \xC0\xC4main  0/22\n   \xB3  \xC3\xC4led\n";
+    const DecodedText text = DecodeCodePage437(tree);
+    EXPECT_EQ(text.encoding, TextEncoding::CodePage437);
+    EXPECT_EQ(text.lines,
+              (QStringList{QString::fromUtf16(u"\u2514\u2500p452"), QString::fromUtf16(u"   \u2514\u2500main  0/22"),
+                           QString::fromUtf16(u"   \u2502  \u251C\u2500led"), QString()}));
+    EXPECT_EQ(EncodeSourceText(text.lines, text.lineEnds, text.encoding, text.byteOrderMark).value_or("<failed>"),
+              tree);
+    QString error;
+    EXPECT_FALSE(EncodeSourceText({QString::fromUtf8("\xE2\x82\xAC")}, {LineEnd::None}, TextEncoding::CodePage437,
+                                  false, &error));
+    EXPECT_NE(error.indexOf("Line 1"), -1) << error.toStdString();
 }
 
 TEST(SourceFile, SavingKeepsThePreviousContentsAsBak) {

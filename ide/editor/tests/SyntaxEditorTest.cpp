@@ -178,19 +178,19 @@ TEST(SyntaxEditor, RegionsEqualAFullRescanAfterEveryKindOfEdit) {
     std::mt19937 random(7);
     const QString alphabet = QStringLiteral("/*\"\n a'\\");
     for (int step = 0; step < 300; ++step) {
-        QTextCursor cursor(w.editor.document());
-        const int size = w.editor.document()->characterCount() - 1;
+        TextCursor cursor(w.editor.document());
+        const int size = w.editor.document()->length();
         cursor.setPosition(int(random() % unsigned(size + 1)));
         switch (random() % 4) {
         case 0:
             cursor.insertText(QString(alphabet[int(random() % unsigned(alphabet.size()))]));
             break;
         case 1:
-            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), TextCursor::KeepAnchor);
             cursor.removeSelectedText();
             break;
         case 2:
-            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), QTextCursor::KeepAnchor);
+            cursor.setPosition(std::min(size, cursor.position() + int(random() % 9)), TextCursor::KeepAnchor);
             w.editor.setTextCursor(cursor);
             w.editor.cut();
             break;
@@ -326,6 +326,57 @@ TEST(SyntaxEditor, TypesMarginsAndDebuggerMarkers) {
     const int frame = w.editor.contentsRect().left();
     EXPECT_TRUE(Near(QColor(image.pixel(frame + marginX, 5)), ButtonFaceColor(), 10));
     EXPECT_TRUE(Near(QColor(image.pixel(frame + marginX + 1, 5)), QColor(255, 255, 255), 10));
+}
+
+// Halted at a breakpoint: the margin shows the red disc with the arrow inside it, and the current line
+// lies on a yellowish band that keeps the text's colours; other lines and the end of debugging show
+// no band.
+TEST(SyntaxEditor, TheCurrentLineAtABreakpointShowsDiscArrowAndBand) {
+    EditorWindow w(QStringLiteral("int a;\nb = 1;\nc = 2;\nfunc(b);\ne = 3;"));
+    w.editor.SetDebug(true);
+    w.editor.SetLineFlag(4, true);
+    w.editor.SetLineFlag(2, true);
+    w.editor.SetCurrentLine(4);
+    QTest::qWait(20);
+    const QImage image = SaveGrab(w.editor, QStringLiteral("editor-current-at-breakpoint"));
+    // The glyph's left edge in the grab (past the editor's frame) and the current line's centre.
+    const int glyphX = w.editor.contentsRect().left() + w.editor.leftMargin() - w.editor.LineNumberWidth() - 20;
+    auto row = [&](int line) { return CharacterRect(w.editor, line, 1, 1); };
+    const int cy = row(4).center().y();
+    const QColor red(255, 0, 0), yellow(255, 255, 0);
+    EXPECT_GT(Share(image, QRect(glyphX + 2, cy - 1, 1, 3), red), 0.6) << "the disc's left rim";
+    EXPECT_GT(Share(image, QRect(glyphX + 6, cy - 5, 3, 1), red), 0.6) << "the disc's top rim";
+    EXPECT_GT(Share(image, QRect(glyphX + 6, cy, 3, 1), yellow), 0.6) << "the arrow inside";
+    EXPECT_GT(Share(image, QRect(glyphX + 4, row(2).center().y() - 3, 7, 7), red), 0.8) << "a breakpoint alone";
+
+    const int right = w.editor.viewport()->mapTo(&w.editor, QPoint(w.editor.viewport()->width() - 3, 0)).x();
+    auto rowEnd = [&](const QImage& grab, int line, const QColor& colour) {
+        const QRect r = row(line);
+        return Share(grab, QRect(right - 20, r.top() + 2, 20, r.height() - 4), colour);
+    };
+    const QColor white(255, 255, 255), band = CurrentLineBackground(white);
+    EXPECT_TRUE(Near(band, QColor(255, 255, 153), 3)) << Describe(band);
+    EXPECT_GT(rowEnd(image, 4, band), 0.9) << "the current line's band";
+    EXPECT_GT(rowEnd(image, 2, white), 0.9) << "a breakpoint's line keeps the background";
+    EXPECT_GT(rowEnd(image, 5, white), 0.9);
+    EXPECT_TRUE(Near(Ink(image, CharacterRect(w.editor, 4, 1, 4), band), QColor(0, 0, 0)))
+        << "the text keeps its colour";
+
+    w.editor.SetCurrentLine(0);
+    QTest::qWait(20);
+    EXPECT_GT(rowEnd(SaveGrab(w.editor, QStringLiteral("editor-no-current-line")), 4, white), 0.9);
+    w.editor.SetCurrentLine(4);
+    w.editor.SetDebug(false);
+    QTest::qWait(20);
+    EXPECT_GT(rowEnd(w.editor.grab().toImage(), 4, white), 0.9) << "no band once debugging ends";
+
+    // Dark text backgrounds get a dark band.
+    EXPECT_TRUE(Near(CurrentLineBackground(QColor(0, 0, 0)), QColor(102, 102, 0), 3));
+    // Text colours that would not read are darkened on light backgrounds and lightened on dark ones.
+    const QColor tip(255, 255, 220);
+    EXPECT_GE(ContrastRatio(ReadableTextColor(QColor(48, 140, 198), tip), tip), 4.5);
+    EXPECT_EQ(ReadableTextColor(QColor(0, 0, 128), tip), QColor(0, 0, 128)) << "readable already";
+    EXPECT_GE(ContrastRatio(ReadableTextColor(QColor(0, 0, 128), QColor(0, 0, 0)), QColor(0, 0, 0)), 4.5);
 }
 
 TEST(SyntaxEditor, AFileCompareViewerFillsDeletedAndInsertedLines) {
@@ -639,6 +690,26 @@ TEST(SyntaxEditor, BackspaceAndShiftBackspaceDeleteBeforeTheCaretAndASelection) 
     SaveGrab(w.editor, QStringLiteral("editor-after-backspace"));
 }
 
+// Typed characters are one undo step until the caret moves elsewhere; Backspaces are one more.
+TEST(SyntaxEditor, TypedCharactersAndBackspacesAreOneUndoStepEach) {
+    EditorWindow w(QStringLiteral("int a;\n"));
+    w.editor.setCaretPosition({2, 1});
+    QTest::keyClicks(&w.editor, QStringLiteral("int bc"));
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    QTest::keyClick(&w.editor, Qt::Key_Backspace);
+    w.editor.setCaretPosition({1, 1});
+    QTest::keyClicks(&w.editor, QStringLiteral("//"));
+    EXPECT_EQ(w.text(), QStringLiteral("//int a;\nint "));
+    const QString steps[] = {QStringLiteral("int a;\nint "), QStringLiteral("int a;\nint bc"),
+                             QStringLiteral("int a;\n")};
+    for (const QString& text : steps) {
+        QTest::keyClick(&w.editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.text(), text);
+    }
+    EXPECT_FALSE(w.editor.document()->isUndoAvailable());
+    EXPECT_FALSE(w.editor.document()->isModified());
+}
+
 // Up and Down keep the column the caret came from across a shorter line; the page keys move the
 // caret by the rows on screen and scroll with it.
 TEST(SyntaxEditor, UpDownKeepTheColumnAndPageKeysScrollWithTheCaret) {
@@ -656,4 +727,114 @@ TEST(SyntaxEditor, UpDownKeepTheColumnAndPageKeysScrollWithTheCaret) {
     QTest::keyClick(&w.editor, Qt::Key_PageUp, Qt::ShiftModifier);
     EXPECT_EQ(w.editor.caretPosition().line, 3);
     EXPECT_EQ(w.editor.textCursor().selectedText().count(QChar::ParagraphSeparator), rows - 1);
+}
+
+// A "/*" far above the screen colours the lines on the screen as comment at once, and a "*/" typed
+// on the screen, undo and redo colour them back; the view stays where it is.
+TEST(SyntaxEditor, ACommentStartFarAboveColoursTheScreenAtOnce) {
+    QString text;
+    for (int i = 1; i <= 30000; ++i) text += QStringLiteral("int v%1 = %1;\n").arg(i);
+    EditorWindow w(text);
+    w.editor.setTopLine(20000);
+    QTest::qWait(20);
+    const QColor white(255, 255, 255), keyword(0, 0, 255), comment(128, 128, 128);
+    auto inkOf = [&](const QImage& image, int line) {
+        return Ink(image, CharacterRect(w.editor, line, 1, 3), white);  // "int"
+    };
+    auto expectInk = [&](const char* grab, std::initializer_list<std::pair<int, QColor>> lines) {
+        QTest::qWait(20);
+        const QImage image = SaveGrab(w.editor, QString::fromLatin1(grab));
+        for (const auto& [line, color] : lines)
+            EXPECT_TRUE(Near(inkOf(image, line), color))
+                << grab << " line " << line << ": " << Describe(inkOf(image, line)) << " wanted " << Describe(color);
+    };
+    expectInk("editor-far-code", {{20000, keyword}, {20010, keyword}});
+
+    TextCursor(w.editor.document(), 0).insertText(u"/*");  // not through the caret: the view stays
+    EXPECT_EQ(w.editor.topLine(), 20000);
+    expectInk("editor-far-comment", {{20000, comment}, {20005, comment}, {20010, comment}});
+
+    w.editor.setCaretPosition({20005, 1});
+    QTest::keyClicks(&w.editor, QStringLiteral("*/"));
+    expectInk("editor-far-comment-closed", {{20004, comment}, {20006, keyword}, {20010, keyword}});
+    w.editor.undo();
+    expectInk("editor-far-close-undone", {{20004, comment}, {20006, comment}});
+    w.editor.redo();
+    expectInk("editor-far-close-redone", {{20004, comment}, {20006, keyword}});
+    EXPECT_EQ(RegionsText(w.editor.commentRegions().regions()), RegionsText({{1, 1, 20005, 2}}));
+}
+
+// A block comment over several lines is coloured on each of them and follows Enter inside it, the
+// removal of its "/*" and undo; the region list equals a full scan after each step.
+TEST(SyntaxEditor, ABlockCommentOverSeveralLinesFollowsEditsAndUndo) {
+    EditorWindow w(QStringLiteral("int a;\n/* one\nint b;\n two */ int c;\nint d;"));
+    const QColor white(255, 255, 255), keyword(0, 0, 255), comment(128, 128, 128);
+    auto check = [&](const char* grab, std::initializer_list<std::tuple<int, int, QColor>> words) {
+        QTest::qWait(20);
+        const QImage image = SaveGrab(w.editor, QString::fromLatin1(grab));
+        for (const auto& [line, column, color] : words) {
+            const QColor ink = Ink(image, CharacterRect(w.editor, line, column, column + 2), white);
+            EXPECT_TRUE(Near(ink, color)) << grab << " line " << line << ": " << Describe(ink);
+        }
+        EXPECT_EQ(RegionsText(w.editor.commentRegions().regions()), RegionsText(ScanCommentRegions(w.editor.lines())))
+            << grab;
+    };
+    check("editor-block-comment", {{1, 1, keyword}, {3, 1, comment}, {4, 9, keyword}, {5, 1, keyword}});
+    w.editor.setCaretPosition({3, 1});
+    QTest::keyClick(&w.editor, Qt::Key_Return);
+    check("editor-block-comment-enter", {{4, 1, comment}, {5, 9, keyword}, {6, 1, keyword}});
+    w.editor.setSelection({2, 1}, {2, 3});
+    QTest::keyClick(&w.editor, Qt::Key_Delete);
+    check("editor-block-comment-opened", {{4, 1, keyword}, {6, 1, keyword}});
+    w.editor.undo();
+    check("editor-block-comment-undone", {{4, 1, comment}, {5, 9, keyword}});
+}
+
+// A file of megabytes (many chunks of the line store, CR LF and LF line ends, UTF-8 characters)
+// keeps its text through edits across chunks, and undoing them all gives back every byte.
+TEST(SyntaxEditor, ABigFileEditedAndUndoneKeepsEveryByte) {
+    TempFolder folder;
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3'000'000; ++i)
+        bytes += QByteArray("/* line ") + QByteArray::number(i) + " */ int caf\xC3\xA9" + QByteArray::number(i) +
+                 (i % 100 == 0 ? ";\n" : ";\r\n");
+    const QString path = QString::fromStdString(folder.writeFile("big.c", bytes.toStdString()));
+    EditorWindow w{QString()};
+    QString error;
+    ASSERT_TRUE(w.editor.LoadFile(path, &error)) << error.toStdString();
+    QString model = QString::fromUtf8(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    ASSERT_EQ(w.editor.toPlainText(), model);
+
+    // Typing at the start, a paste of many lines in the middle, a selection across many chunks
+    // deleted, a line break at the end.
+    QTest::keyClicks(&w.editor, QStringLiteral("x/*"));
+    model.insert(0, QStringLiteral("x/*"));
+    const int middle = int(model.size() / 2);
+    QString pasted;
+    for (int i = 0; i < 3000; ++i) pasted += QStringLiteral("pasted %1\n").arg(i);
+    w.editor.setTextCursor(TextCursor(w.editor.document(), middle));
+    QApplication::clipboard()->setText(pasted);
+    w.editor.paste();
+    model.insert(middle, pasted);
+    w.editor.setTextCursor(TextCursor(w.editor.document(), 1000, 400000));
+    QTest::keyClick(&w.editor, Qt::Key_Delete);
+    model.remove(1000, 399000);
+    w.editor.moveCursor(TextCursor::End);
+    QTest::keyClick(&w.editor, Qt::Key_Return);
+    model += u'\n';
+    EXPECT_EQ(w.editor.toPlainText(), model);
+    EXPECT_EQ(w.editor.lineCount(), model.count(u'\n') + 1);
+    const QByteArray edited = w.editor.FileBytes().value_or("<failed>");
+    EXPECT_EQ(RegionsText(w.editor.commentRegions().regions()), RegionsText(ScanCommentRegions(w.editor.lines())));
+
+    while (w.editor.document()->isUndoAvailable()) w.editor.undo();
+    EXPECT_TRUE(w.editor.FileBytes() == bytes);
+    EXPECT_FALSE(w.editor.document()->isModified());
+    while (w.editor.document()->isRedoAvailable()) w.editor.redo();
+    EXPECT_TRUE(w.editor.FileBytes() == edited);
+    ASSERT_TRUE(w.editor.SaveFile(&error)) << error.toStdString();
+    EXPECT_TRUE(QByteArray::fromStdString(readFile(path.toStdString())) == edited);
+    SyntaxEditor reloaded;
+    ASSERT_TRUE(reloaded.LoadFile(path));
+    EXPECT_EQ(reloaded.toPlainText(), model);
 }

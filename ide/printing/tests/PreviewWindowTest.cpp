@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
@@ -62,6 +63,9 @@ TEST(PreviewWindow, OnePageDisablesNavigation) {
     PreviewPrinter printer;
     Record(printer, 1);
     PreviewWindow window(printer);
+    // It opens maximized, and where nobody maximizes it, it still takes the screen's available area.
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window.geometry(), window.screen()->availableGeometry());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_FALSE(window.nextPageBut()->isEnabled());

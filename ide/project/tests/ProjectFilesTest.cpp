@@ -37,6 +37,36 @@ TEST(ProjectFileList, MainFileOfTheFileList) {
     for (const auto& c : cases) EXPECT_EQ(ProjectMainFile(folder.writeFile("p.pjt", c.project)), c.main) << c.project;
 }
 
+TEST(ProjectFileList, AProjectIsCheckedWholeBeforeItIsOpened) {
+    TempFolder folder;
+    folder.writeFile("main.c", "void main() {}\n");
+    folder.writeFile("noname.c", "");
+    const char bytes[] = "\x7F"
+                         "ELF\x02\x01\x01\0\0\0=x\n\xFF\xFE[";
+    const std::string garbage(bytes, sizeof bytes - 1);
+    const struct {
+        std::string bytes;
+        std::string problem;  // after the project's path
+    } cases[] = {
+        {"[Target Data]\nFileList=main.c\n", ""},
+        {"[PROJECT]\nProcessor=0x452F\n", ""},  // no FileList: noname.c of the folder
+        {"[Directories]\nInclude=\n", ""},
+        {garbage, " is not a project file: it has none of the sections [PROJECT], [Target Data] and [Directories]"},
+        {"", " is not a project file: it has none of the sections [PROJECT], [Target Data] and [Directories]"},
+        {"[Target Data]\nFileList=gone.c\n", ": its main file " + folder / "gone.c" + " does not exist"},
+    };
+    for (const auto& c : cases) {
+        const std::string project = folder.writeFile("p.pjt", c.bytes);
+        const std::string problem = ProjectOpenProblem(project);
+        if (c.problem.empty())
+            EXPECT_EQ(problem, "") << c.bytes;
+        else
+            EXPECT_EQ(problem.substr(problem.find(project) + project.size()), c.problem) << c.bytes;
+    }
+    EXPECT_EQ(ProjectOpenProblem(folder / "missing.pjt"),
+              "Cannot open the project " + folder / "missing.pjt" + ": the file does not exist");
+}
+
 TEST(ProjectFileList, CompilerChosenByTheLetterAfterPlusF) {
     const struct {
         const char* options;

@@ -194,6 +194,29 @@ TEST_F(CompileTest, ACompileThatCouldNotRunIsAFailureAndRecordsNothing) {
     EXPECT_TRUE(w.compileCommand().action()->isEnabled());
 }
 
+// In a folder the user cannot write, the compiler writes no error file; what it said is shown.
+TEST_F(CompileTest, AnErrorFileTheCompilerCouldNotWriteIsStoodForByItsFirstError) {
+    const std::string said = "File can not be opened for write   " + folder / "proj/main.err";
+    QevWindows& w =
+        openFake(kNoHold,
+                 "[result]\nwriteErrorFile=0\nstatus=14\nline=1\ncolumn=0\nlastColumn=1\nerrorText=" + said +
+                     "\nerrorFile=" + folder / "proj/main.c" + "\n",
+                 {"qoi"});
+    compile(w);
+    MainWindow& main = w.main();
+    EXPECT_TRUE(main.state().lastCompileFailed);
+    EXPECT_TRUE(presenter.messages.empty()) << presenter.messages.front();
+    ErrorList& list = *main.outputForm()->errorList();
+    EXPECT_EQ(ListLines(list),
+              std::vector<std::string>{"*** Error 14 \"" + folder / "proj/main.c" + "\" Line 1(0,1): " + said});
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_TRUE(main.outputWindow()->isVisible());
+    EXPECT_TRUE(main.mainStatusBar()->errorShown());
+    EXPECT_EQ(main.mainStatusBar()->panelText(2), Q(said));
+    EXPECT_EQ(main.notebook()->ActiveFileName(), Q(mainFile));
+    EXPECT_EQ(main.recentProjects().count(), 0);
+}
+
 TEST_F(CompileTest, EachErrorFormatReachesTheCompiler) {
     QevWindows& w = openFake(kNoHold, "", {"qoi"});
     FileFormatsDialog& formats = w.fileFormats();

@@ -1,4 +1,5 @@
 #include "CompileSteps.h"
+#include "OutputLines.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,18 @@ TEST(CompileSteps, TheErrorFileCanAskForAnotherCompiler) {
 TEST(CompileSteps, AFirstErrorStartingWithABlankShowsTheRestOfTheErrorFile) {
     EXPECT_EQ(FirstErrorBoxText(" Out of ROM", {"*** Error 71 ...", "  Seg 00000-00003, 0002 left", "1 Errors"}),
               " Out of ROM\n\n  Seg 00000-00003, 0002 left\n1 Errors\n");
+}
+
+// An error file the compiler could not write: its first error stands for it, as a line the Output
+// window follows to the source and offers help on.
+TEST(CompileSteps, AnUnwrittenErrorFileIsStoodForByTheCompilersFirstError) {
+    const std::string line =
+        FirstErrorAsLine("File can not be opened for write   /ro/p452.err", "/ro/p452.c", 1, 0, 1, 14);
+    EXPECT_EQ(line, "*** Error 14 \"/ro/p452.c\" Line 1(0,1): File can not be opened for write   /ro/p452.err");
+    EXPECT_EQ(FirstErrorLine({line}), 0u);
+    const auto position = ErrorLinePosition(QString::fromStdString(line));
+    ASSERT_TRUE(position);
+    EXPECT_EQ(position->file, QStringLiteral("/ro/p452.c"));
+    EXPECT_EQ(position->line, 1);
+    EXPECT_EQ(MessageHelpNumber(QString::fromStdString(line)), 1014);
 }

@@ -105,13 +105,19 @@ TEST_F(CustomizeTest, ResetThenOkRestoresTheDefaultsAndWritesTheKeys) {
 
 TEST_F(CustomizeTest, TogglingInTheWindowAppliesOnlyWithOk) {
     startWithToolbars();
-    customize->FormShow();
+    customize->show();  // FormShow
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(customize.get()));
     customize->toolbarList()->setCurrentRow(0);  // General
     QListWidget* commands = customize->toolbarCommands();
     ASSERT_GT(commands->count(), 0);
     EXPECT_EQ(commands->item(0)->text(), QStringLiteral("New"));
     commands->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(toolbars->IsToolbarVisible(QStringLiteral("General New")));
+    // Every toolbar is in view, and nine commands of the toolbar.
+    QListWidget* list = customize->toolbarList();
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1))));
+    ASSERT_GE(commands->count(), 9);
+    EXPECT_TRUE(commands->viewport()->rect().contains(commands->visualItemRect(commands->item(8))));
     SaveGrab(*customize, QStringLiteral("customize-toolbars"));
     customize->BitBtn1Click();
     EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("General New")));

@@ -181,3 +181,49 @@ TEST_F(FindTest, SingleFileFindAndTheHistoryOfTen) {
     });
     w.main().action(QStringLiteral("Findtextinproject1"))->trigger();
 }
+
+// Enter in the text box searches: Find All in Find in files (where the Find button is hidden), Find in
+// the single-file Find, also after the other one was used.
+TEST_F(FindTest, EnterInTheTextBoxSearches) {
+    QevWindows& w = openStaged(kNoHold, "main.c", "int a;\nint counter;\n");
+    const std::string tree = folder.makeFolder("tree");
+    file("tree/a.c", "int counter;\n");
+    FindInFilesDialog& find = w.findInFiles();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w.main().outputForm()->findList()->ClearResults();
+        OnNextModal([&](QWidget* modal) {
+            ASSERT_EQ(modal, &find);
+            find.searchIn()->button(FindInFilesDialog::kGivenDirectory)->click();
+            find.theDirectory()->setText(Q(tree));
+            find.key()->setFocus();
+            QTest::keyClicks(find.key()->lineEdit(), "counter");
+            QTest::keyClick(find.key()->lineEdit(), Qt::Key_Return);
+            if (find.isVisible()) find.reject();
+        });
+        w.main().action(QStringLiteral("Findtextinproject1"))->trigger();
+        EXPECT_EQ(find.result(), QDialog::Accepted);
+        EXPECT_EQ(Items(*w.main().outputForm()->findList()),
+                  std::vector<std::string>{"... \"" + tree + "a.c\" Line 1(5,12): int counter;"});
+
+        // The hit opened tree/a.c; the single-file Find searches main.c again.
+        w.main().notebook()->setCurrentIndex(w.main().FindPageByFile(Q(mainFile)));
+        SyntaxEditor* editor = w.main().notebook()->ActiveEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setCaretPosition({1, 1});
+        OnNextModal([&](QWidget* modal) {
+            ASSERT_EQ(modal, &find);
+            find.key()->lineEdit()->selectAll();
+            QTest::keyClicks(find.key()->lineEdit(), "int c");
+            QTest::keyClick(find.key()->lineEdit(), Qt::Key_Enter);
+            if (find.isVisible()) find.reject();
+        });
+        find.ShowFindInFile(QString());
+        EXPECT_EQ(find.result(), QDialog::Accepted);
+        editor = w.main().notebook()->ActiveEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("int c"));
+        EXPECT_EQ(editor->fileName(), Q(mainFile));
+        EXPECT_EQ(editor->caretPosition().line, 2);
+    }
+}

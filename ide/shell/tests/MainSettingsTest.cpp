@@ -84,3 +84,25 @@ TEST(MainSettings, AWindowFlaggedMaximizedThatDoesNotFillTheScreenIsKeptAsSized)
         EXPECT_EQ(s.left, c.kept.left) << c.flagged << c.fills;
     }
 }
+
+// Without a stored rectangle (a first start, or a window last closed maximized) the window's normal
+// rectangle is 85% of the screen's available area, centred; a stored one is kept as it is.
+TEST(MainSettings, TheNormalRectangleFitsTheScreenWhenNoneIsStored) {
+    IniFile ini;
+    MainSettings s;
+    s.Load(ini, "/opt/zul/");
+    EXPECT_FALSE(s.placementStored);
+    const MainSettings::Rect r = s.NormalRect({0, 24, 1366, 744});
+    EXPECT_EQ(r.width, 1161);
+    EXPECT_EQ(r.height, 632);
+    EXPECT_EQ(r.left, 102);
+    EXPECT_EQ(r.top, 24 + 56);
+    ini.parse("[qevform]\nsize=0\ntop=5\nleft=6\nheight=300\nwidth=400\n");
+    s.Load(ini, "/opt/zul/");
+    EXPECT_TRUE(s.placementStored);
+    const MainSettings::Rect kept = s.NormalRect({0, 24, 1366, 744});
+    EXPECT_EQ(kept.left, 6);
+    EXPECT_EQ(kept.top, 5);
+    EXPECT_EQ(kept.width, 400);
+    EXPECT_EQ(kept.height, 300);
+}

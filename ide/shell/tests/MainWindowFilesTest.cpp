@@ -259,6 +259,33 @@ TEST_F(ShellTest, OutputFilesOfTheMainFileAndTheCoffDump) {
     EXPECT_EQ(presenter.messages.back(), ": Cannot start the coff viewer tool: " + install + "zulcoff");
 }
 
+// The call tree is drawn with the box characters of code page 437; its page shows them as lines, in
+// a fixed-pitch font, and the file keeps the bytes the compiler wrote.
+TEST_F(ShellTest, TheCallTreeShowsTheBoxLinesOfItsCodePage) {
+    MainWindow& w = start();
+    w.OpenFileByType(Q(file("p452.c", "void main(void) {}\n")), false);
+    const std::string treeBytes = "\xC0\xC4p452\n   \xC0\xC4main  0/22  Ram=0\n      \xC3\xC4led  0/10  Ram=1\n"
+                                  "      \xB3  \xC0\xC4@delay_ms1  0/44  Ram=1\n      \xC0\xC4"
+                                  "blink  0/48  Ram=0\n";
+    const std::string tree = file("p452.tre", treeBytes);
+    w.action(QStringLiteral("ActionViewCallTree"))->trigger();
+    QevNotebook& book = *w.notebook();
+    ASSERT_EQ(book.ActiveFileName(), Q(tree));
+    SyntaxEditor& page = *book.EditorAt(book.currentIndex());
+    EXPECT_EQ(page.lineText(2), QString::fromUtf16(u"   \u2514\u2500main  0/22  Ram=0"));
+    EXPECT_EQ(page.lineText(4), QString::fromUtf16(u"      \u2502  \u2514\u2500@delay_ms1  0/44  Ram=1"));
+    SaveGrab(page, QStringLiteral("call-tree"));
+    // Saved back (Save on the page) and read again after a compile, it is the same file.
+    EXPECT_TRUE(w.SavePage(book.currentIndex()));
+    EXPECT_EQ(readFile(tree), treeBytes);
+    ASSERT_TRUE(page.LoadFile(Q(tree)));
+    EXPECT_EQ(page.lineText(3), QString::fromUtf16(u"      \u251C\u2500led  0/10  Ram=1"));
+    // Opened as a read-only output file from the open dialog it shows the same lines.
+    book.DeletePage(book.currentIndex());
+    EXPECT_GE(w.OpenFileAs(Q(tree), kOpenReadOnly), 0);
+    EXPECT_EQ(book.EditorAt(book.currentIndex())->lineText(1), QString::fromUtf16(u"\u2514\u2500p452"));
+}
+
 TEST_F(ShellTest, TheCoffDumpProgramGetsThePathAsOneArgumentAndItsOutputIsShown) {
     const std::string program = file("install/zulcoff", "#!/bin/sh\necho \"args=$#\"\necho \"file=$1\"\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);

@@ -7,6 +7,8 @@
 #include "QevWindows.h"
 #include "ToolbarManager.h"
 #include "TraceLog.h"
+#include "ErrorList.h"
+#include "OutputWindow.h"
 #include "ShellTestSupport.h"
 
 #include <QAction>
@@ -47,12 +49,25 @@ TEST_F(ShellTest, AFirstStartWithAnEmptySettingsFileUsesTheDefaultsAndWritesTheK
     MainWindow& w = start();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("QEV C Compiler IDE"));
     EXPECT_TRUE(w.isMaximized());
+    // Below the maximized state (and where no window manager maximizes it) the window takes most of
+    // the screen, centred.
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_EQ(w.normalGeometry().size(), QSize(screen.width() * 85 / 100, screen.height() * 85 / 100));
+    EXPECT_LE((w.normalGeometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_EQ(w.compilerBox()->currentText(), QStringLiteral("Microchip 14 bit"));
     EXPECT_EQ(w.compilerBox()->count(), 6);
     EXPECT_EQ(w.state().includeList, install + "devices/;" + install + "drivers/");
     EXPECT_EQ(w.notebook()->count(), 0);
     EXPECT_TRUE(w.outputWindow()->isVisible());
     EXPECT_TRUE(w.debugWindow()->isVisible());
+    // The editor keeps most of the window: the Output list shows several lines, the Debug window
+    // less than half of the width.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.outputForm()->errorList()->height() > 0; }));
+    QTest::qWait(50);
+    EXPECT_GE(w.outputForm()->errorList()->viewport()->height(),
+              5 * w.outputForm()->errorList()->fontMetrics().lineSpacing());
+    EXPECT_LT(w.debugWindow()->width(), w.width() / 2);
+    SaveGrab(w, QStringLiteral("main-window-first-start"));
     // Panel 2 takes three quarters of what panels 0 and 1 leave.
     const MainStatusBar* bar = w.mainStatusBar();
     EXPECT_EQ(bar->panelWidth(2), MainStatusBar::Panel2Width(bar->width(), 75, 75));
@@ -181,7 +196,7 @@ TEST_F(ShellTest, ActivationAsksOncePerChangedPageNoKeepsTheTextYesReloads) {
     MainWindow& w = start();
     for (const std::string& f : {a, b, c}) w.OpenFileByType(Q(f), false);
     SyntaxEditor* editA = w.notebook()->EditorAt(0);
-    editA->moveCursor(QTextCursor::End);
+    editA->moveCursor(TextCursor::End);
     editA->insertPlainText(QStringLiteral("// edited\n"));
     // Another program saves a.c and b.c while the IDE is in the background.
     for (const std::string& f : {a, b}) {
@@ -300,8 +315,8 @@ TEST_F(ShellTest, TheStartUpCreatesItsWindowsInOrderAndTracesItsCheckpoints) {
             if (auto* dialog = qobject_cast<QDialog*>(child); dialog && dialog->isWindow())
                 names.append(dialog->objectName());
         EXPECT_EQ(names,
-                  (QStringList{"ReplaceDialog", "FormEditHint", "preferences", "fqevcomp", "fqevabout", "fqevwizard",
-                               "fqevsxwiz", "fqevfif", "fqevdef", "fqevprgm", "fqevtools", "FrmEditorProperties"}));
+                  (QStringList{"ReplaceDialog", "preferences", "fqevcomp", "fqevabout", "fqevwizard", "fqevsxwiz",
+                               "fqevfif", "fqevdef", "fqevprgm", "fqevtools", "FrmEditorProperties"}));
         windows.main().FormShow();
         EXPECT_EQ(windows.main().notebook()->ActiveFileName(), Q(folder / "blink.c"));
         // The Compile menu's command has its toolbar.

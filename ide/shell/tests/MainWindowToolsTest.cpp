@@ -169,7 +169,7 @@ TEST_F(ShellTest, ExternalToolActionsFollowTheProgrammerOptions) {
     // The changed page is saved before the tool starts, and stays open.
     SyntaxEditor* editor = w.notebook()->ActiveEditor();
     ASSERT_NE(editor, nullptr);
-    editor->moveCursor(QTextCursor::End);
+    editor->moveCursor(TextCursor::End);
     QTest::keyClicks(editor, "// x");
     scope->trigger();
     ASSERT_EQ(launcher.started.size(), 2u);

@@ -46,11 +46,7 @@ TEST_F(MenuTest, F1OnUseDelayOpensItsTopicAndOnAnEmptyLineTheIndex) {
     QevWindows& w = openStaged(kNoHold, "main.c", "#use delay(clock=20000000)\n   #use  delay(clock=1)\n\nprintf\n");
     SyntaxEditor* editor = w.main().notebook()->ActiveEditor();
     ASSERT_NE(editor, nullptr);
-    const auto caretAt = [&](int block, int column) {
-        QTextCursor cursor(editor->document()->findBlockByNumber(block));
-        cursor.setPosition(cursor.position() + column);
-        editor->setTextCursor(cursor);
-    };
+    const auto caretAt = [&](int block, int column) { editor->setCaretPosition({block + 1, column + 1}); };
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &w.main(); }));
     const std::pair<std::pair<int, int>, const char*> cases[] = {
         {{0, 7}, "_USE_delay.htm"},                            // in "delay"

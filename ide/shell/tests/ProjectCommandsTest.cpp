@@ -101,12 +101,32 @@ TEST_F(ProjectTest, ProjectCommandsNeedACompiledProject) {
     EXPECT_EQ(w.main().notebook()->count(), 1);
 }
 
-TEST_F(ProjectTest, ProjectWhoseMainFileIsMissingClosesEverythingAndOpensNothing) {
+// A project that cannot be opened (its main file is missing, or it is no project file at all) is
+// refused with a message before anything changes: the pages, the compiler and the recent projects stay.
+TEST_F(ProjectTest, AProjectThatCannotBeOpenedIsRefusedAndThePagesStay) {
     QevWindows& w = openStaged(kNoHold, "open.c", "void main() {}\n");
-    const std::string project = file("proj/gone.pjt", "[Target Data]\nFileList=gone.c\nOptionString=-p +FM\n");
-    EXPECT_EQ(w.projects().OpenProject(Q(project)), -1);
-    EXPECT_EQ(w.main().notebook()->count(), 0);
-    EXPECT_EQ(w.main().compilerBox()->currentText(), QStringLiteral("Microchip 14 bit"));
+    MainWindow& main = w.main();
+    ASSERT_GE(main.OpenFileByType(Q(file("proj/other.h", "#define X 1\n")), false), 0);
+    main.compilerBox()->setCurrentIndex(2);
+    const char bytes[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF=\xFE";
+    const struct {
+        std::string name, bytes, message;
+    } cases[] = {
+        {"gone.pjt", "[Target Data]\nFileList=gone.c\nOptionString=-p +FM\n",
+         "Error: Cannot open the project " + proj("gone.pjt") + ": its main file " + proj("gone.c") +
+             " does not exist"},
+        {"garbage.pjt", std::string(bytes, sizeof bytes - 1),
+         "Error: " + proj("garbage.pjt") +
+             " is not a project file: it has none of the sections [PROJECT], [Target Data] and [Directories]"},
+    };
+    for (const auto& c : cases) {
+        presenter.messages.clear();
+        EXPECT_EQ(w.projects().OpenProject(Q(file("proj/" + c.name, c.bytes))), -1);
+        EXPECT_EQ(presenter.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(PageFiles(main), (std::vector<std::string>{mainFile, proj("other.h")}));
+        EXPECT_EQ(main.compilerBox()->currentText(), QStringLiteral("Microchip PIC18"));
+        EXPECT_EQ(main.recentProjects().count(), 0);
+    }
 }
 
 TEST_F(ProjectTest, IncludeDirsOfTheOptionsMenuSaveIntoTheProjectOnlyOnSave) {

@@ -76,17 +76,37 @@ TEST(HexDump, SixteenBytesALine) {
 }
 
 TEST(TextSearch, FlagsChooseDirectionCaseAndStart) {
-    QPlainTextEdit box(QStringLiteral("aXa\nxax\n"));
-    QTextCursor caret(box.document());
+    // The viewer and the editor search alike.
+    QPlainTextEdit viewer(QStringLiteral("aXa\nxax\n"));
+    SyntaxEditor box;
+    box.setPlainText(viewer.toPlainText());
+    QTextCursor caret(viewer.document());
     caret.setPosition(4);
-    box.setTextCursor(caret);
-    EXPECT_TRUE(SearchText(box, QStringLiteral("x"), kSearchFind));
-    EXPECT_EQ(box.textCursor().selectionStart(), 4);
-    EXPECT_TRUE(SearchText(box, QStringLiteral("X"), kSearchFind | kSearchMatchCase | kSearchWholeFile));
-    EXPECT_EQ(box.textCursor().selectionStart(), 1);
-    EXPECT_FALSE(SearchText(box, QStringLiteral("X"), kSearchFind | kSearchMatchCase));
-    EXPECT_TRUE(SearchText(box, QStringLiteral("a"), kSearchFind | kSearchBackwards | kSearchWholeFile));
-    EXPECT_EQ(box.textCursor().selectionStart(), 5);
+    viewer.setTextCursor(caret);
+    box.setTextCursor(TextCursor(box.document(), 4));
+    const struct {
+        const char* text;
+        uint8_t flags;
+        std::optional<int> start;  // of the selected match
+    } searches[] = {
+        {"x", kSearchFind, 4},
+        {"X", kSearchFind | kSearchMatchCase | kSearchWholeFile, 1},
+        {"X", kSearchFind | kSearchMatchCase, std::nullopt},
+        {"a", kSearchFind | kSearchBackwards | kSearchWholeFile, 5},
+        {"a", kSearchFind | kSearchBackwards, 2},
+        {"ax", kSearchFind, 5},
+        {"xa", kSearchFind | kSearchBackwards, 4},
+        {"q", kSearchFind, std::nullopt},
+    };
+    for (const auto& s : searches) {
+        const QString text = QString::fromLatin1(s.text);
+        EXPECT_EQ(SearchText(viewer, text, s.flags), s.start.has_value()) << s.text;
+        EXPECT_EQ(SearchText(box, text, s.flags), s.start.has_value()) << s.text;
+        if (!s.start) continue;
+        EXPECT_EQ(viewer.textCursor().selectionStart(), *s.start) << s.text;
+        EXPECT_EQ(box.textCursor().selectionStart(), *s.start) << s.text;
+        EXPECT_EQ(box.textCursor().selectedText(), viewer.textCursor().selectedText()) << s.text;
+    }
     EXPECT_EQ(ReplaceText(box, QStringLiteral("a"), QStringLiteral("aa"), kSearchReplaceAll | kSearchWholeFile), 3);
     EXPECT_EQ(box.toPlainText(), QStringLiteral("aaXaa\nxaax\n"));
     EXPECT_EQ(ReplaceText(box, QStringLiteral("aa"), QStringLiteral("b"),

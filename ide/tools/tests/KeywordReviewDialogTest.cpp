@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ TEST(KeywordReviewDialogs, ShowTheProjectsPartAndFollowTheChoice) {
     EXPECT_EQ(fuses.memo()->toPlainText(), memoOf(FuseReviewLines(pic18, database, descriptionsOf("fuses.txt"))));
     EXPECT_TRUE(fuses.memo()->toPlainText().contains("PROTECT\tCode protected from reads"));
     EXPECT_TRUE(fuses.memo()->isReadOnly());
+    // The longest line shows whole: no scrolling sideways.
+    EXPECT_FALSE(fuses.memo()->horizontalScrollBar()->isVisible());
     testing::SaveGrab(fuses, "fuse-review-18F452");
     // The fuse list keeps file order; a 12-bit part lists its keywords too.
     fuses.target()->setCurrentIndex(fuses.target()->findText("PIC12F509"));

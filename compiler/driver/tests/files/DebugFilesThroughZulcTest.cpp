@@ -159,5 +159,115 @@ TEST_F(DebugFilesThroughZulc, MapFileCarriesTheListingsLineAddressTable) {
     EXPECT_EQ(readFile(file("prog.map")).substr(0, 12), map.substr(0, 12));
 }
 
+// --- the debugger's build -------------------------------------------------------------------------
+
+// Under #device ICD=TRUE the DEBUG fuse is on whatever the #fuses line says (a wizard's project
+// names NODEBUG there), in the listing and in the image, as the forced NOLVP is; without the debugger
+// the line's NODEBUG holds.
+TEST_F(DebugFilesThroughZulc, UnderTheDebuggerTheDebugFuseIsOnWhateverTheFusesLineSays) {
+    struct Case {
+        const char* part;
+        const char* family;
+        uint32_t byteAddress;  // of the configuration byte that holds the DEBUG bit
+        uint8_t debugOff;      // its bit: set = NODEBUG
+    };
+    for (const Case& c : {Case{"PIC18F452", "+FH", 0x300006, 0x80}, Case{"PIC16F877A", "+FM", 0x400F, 0x08}})
+        for (const bool icd : {true, false}) {
+            SCOPED_TRACE(std::string(c.part) + (icd ? " ICD=TRUE" : ""));
+            compile(std::string("#device ") + c.part + (icd ? " ICD=TRUE" : "") +
+                        "\n#fuses HS,NOWDT,NOPROTECT,LVP,NODEBUG\nvoid main() {\n   while (1) ;\n}\n",
+                    {}, c.family);
+            std::string fuses;
+            for (const std::string& line : readLines(file("prog.lst")))
+                if (line.find(" Word ") != std::string::npos && line.find("DEBUG") != std::string::npos) fuses = line;
+            const bool listedOn = std::regex_search(fuses, std::regex(" DEBUG( |$)"));
+            EXPECT_EQ(listedOn, icd) << fuses;
+            EXPECT_EQ(fuses.find("NODEBUG") == std::string::npos, icd) << fuses;
+            if (icd) {
+                EXPECT_NE(fuses.find("NOLVP"), std::string::npos) << fuses;
+            }
+            const test::DecodedHex hex = test::decodeHex(readFile(file("prog.hex")), HexForm::Inhx32);
+            ASSERT_TRUE(hex.bytes.count(c.byteAddress)) << std::hex << c.byteAddress;
+            EXPECT_EQ((hex.bytes.at(c.byteAddress) & c.debugOff) == 0, icd)
+                << std::hex << int(hex.bytes.at(c.byteAddress));
+        }
+}
+
+// A function's return instruction belongs to the function's own closing brace, not to the header of
+// the function that follows it: in the listing, in the .cod (as gpvc reads it) and in the .cof (as
+// gpvo reads it), on both cores, for a function that returns (called twice) and one that goes back by
+// a jump (called once).
+TEST_F(DebugFilesThroughZulc, AReturnInstructionStandsOnItsFunctionsClosingBrace) {
+    const std::string source = "#device PART\n"          // 1
+                               "int8 g;\n"               // 2
+                               "\n"                      // 3
+                               "int8 inner(int8 x) {\n"  // 4
+                               "   int8 local;\n"        // 5
+                               "   local = x + 1;\n"     // 6
+                               "   return local;\n"      // 7
+                               "}\n"                     // 8
+                               "\n"                      // 9
+                               "int8 outer(int8 a) {\n"  // 10
+                               "   int8 r;\n"            // 11
+                               "   r = inner(a);\n"      // 12
+                               "   r = inner(r);\n"      // 13
+                               "   return r;\n"          // 14
+                               "}\n"                     // 15
+                               "\n"                      // 16
+                               "void main() {\n"         // 17
+                               "   while (1) {\n"        // 18
+                               "      g = outer(g);\n"   // 19
+                               "   }\n"                  // 20
+                               "}\n";                    // 21
+    const std::map<std::string, std::string> families = {{"PIC18F452", "+FH"}, {"PIC16F877A", "+FM"}};
+    for (const auto& [part, family] : families) {
+        SCOPED_TRACE(part);
+        std::string program = source;
+        program.replace(program.find("PART"), 4, part);
+        compile(program, {}, family);
+        // The returns: the last instruction listed before outer's header and before main's, each
+        // listed under the closing brace (the last source line with text above it).
+        std::vector<uint32_t> returns;  // as the listing, gpvc and gpvo count them
+        std::string lastCode, lastSource, sourceOfLastCode;
+        uint32_t lastAddress = 0;
+        static const std::regex codeLine("^([0-9A-F]{3,5}):  (.*)$");
+        for (const std::string& text : readLines(file("prog.lst"))) {
+            std::smatch m;
+            if (std::regex_match(text, m, codeLine)) {
+                lastAddress = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+                lastCode = m[2].str();
+                sourceOfLastCode = lastSource;
+            } else if (text.rfind("....", 0) == 0) {
+                if (text.find("int8 outer(") != std::string::npos || text.find("void main(") != std::string::npos) {
+                    returns.push_back(lastAddress);
+                    EXPECT_TRUE(lastCode.rfind("RET", 0) == 0 || lastCode.find("(RETURN)") != std::string::npos)
+                        << lastCode;
+                    EXPECT_NE(sourceOfLastCode.find("} "), std::string::npos)
+                        << lastCode << " under " << sourceOfLastCode;
+                }
+                if (text.find_first_not_of(". ") != std::string::npos) lastSource = text;
+            }
+        }
+        ASSERT_EQ(returns.size(), 2u);
+        const zul::testing::GpvcDump cod = zul::testing::readCodWithGpvc(file("prog.cod"));
+        std::map<uint32_t, unsigned> codLines;
+        for (const zul::testing::GpvcLine& l : cod.lines)
+            if (!(l.flags & 0x02)) codLines.emplace(l.address, l.sourceLine);
+        compile(program, {"+DF"}, family);
+        const zul::testing::GpvoDump coff = zul::testing::readCoffWithGpvo(file("prog.cof"));
+        std::map<uint32_t, unsigned> coffLines;
+        for (const zul::testing::GpvoSection& s : coff.sections)
+            for (const auto& [line, address] : s.lines) coffLines.emplace(address, line);
+        const unsigned closing[] = {8, 15};
+        for (size_t k = 0; k < returns.size(); ++k) {
+            const uint32_t address = returns[k];
+            ASSERT_TRUE(codLines.count(address)) << std::hex << address;
+            EXPECT_EQ(codLines.at(address), closing[k]) << "gpvc at " << std::hex << address;
+            ASSERT_TRUE(coffLines.count(address)) << std::hex << address;
+            EXPECT_EQ(coffLines.at(address), closing[k]) << "gpvo at " << std::hex << address;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zul::compiler

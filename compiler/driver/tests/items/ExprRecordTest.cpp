@@ -63,11 +63,13 @@ TEST_F(ExprRecordTest, AllocScratchTakesTheFirstRunThatHoldsTheValue) {
         {{}, Byte, 1, code::NoErrors},
         {{1, 3}, Word, 4, code::NoErrors},  // position 2 alone is too short
         {{2}, DWord, 3, code::NoErrors},
+        // Past position 32 while the record is built: FitScratchPositions lays the temporaries out
+        // within 32 when it is stored.
         {{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
          DWord,
-         0,
-         code::ExpressionTooComplex},
+         31,
+         code::NoErrors},
         {{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
          Word,
@@ -84,6 +86,122 @@ TEST_F(ExprRecordTest, AllocScratchTakesTheFirstRunThatHoldsTheValue) {
         EXPECT_EQ(AllocScratch(record, types, c.type, status), c.position) << c.type;
         EXPECT_EQ(status, c.status) << c.type;
     }
+    // Every position a record may hand out while it is built is in use.
+    InitExprRecord(record);
+    for (unsigned p = 1; p <= kScratchPositionsWhileBuilding; ++p) record.scratch.set(p);
+    status = code::NoErrors;
+    EXPECT_EQ(AllocScratch(record, types, Byte, status), 0);
+    EXPECT_EQ(status, code::ExpressionTooComplex);
+}
+
+// Temporaries handed out past position 32 are laid out again by where in the items each is used:
+// those used in items apart share positions, those used over overlapping items do not; a jump back
+// makes a temporary used within the loop live over all of it; a call keeps what is live over it
+// below the callee's frame. A record within 32 is left as it is.
+class FitScratchPositionsTest : public ExprRecordTest {
+protected:
+    // A value of the type made in a temporary at p (MOVE Dyn(p) := 1).
+    void make(uint8_t p, uint16_t type = DWord) {
+        PushAssign(record, NewScratchOperandTyped(p, type), NewConstOperandTyped(1, type));
+        raise(p, type);
+    }
+    // The temporary at p read (MOVE Var(0x20) := Dyn(p)).
+    void use(uint8_t p, uint16_t type = DWord) {
+        PushAssign(record, NewVarOperandTyped(0x20, type), NewScratchOperandTyped(p, type));
+    }
+    void raise(uint8_t p, uint16_t type) {
+        record.max = static_cast<uint8_t>(std::max<unsigned>(record.max, p + types.TypeByteSize(type) - 1));
+    }
+    // The positions the temporaries of items first..last name, in order.
+    std::vector<int32_t> positions() {
+        std::vector<int32_t> out;
+        for (uint16_t i = 1; i <= record.top; ++i)
+            for (const OPERAND_RECORD* o : {&record.item(i).a, &record.item(i).b, &record.item(i).c})
+                if (o->kind == ok::Dyn) out.push_back(o->value);
+        return out;
+    }
+};
+
+TEST_F(FitScratchPositionsTest, TemporariesUsedApartShareTheirPositions) {
+    for (uint8_t p = 1; p <= 37; p += 4) {  // ten 4-byte values, each read right after it is made
+        make(p);
+        use(p);
+    }
+    ASSERT_EQ(record.max, 40);
+    FitScratchPositions(record, types, status);
+    EXPECT_EQ(status, code::NoErrors);
+    EXPECT_EQ(positions(), std::vector<int32_t>(20, 1));
+    EXPECT_EQ(record.max, 4);
+}
+
+TEST_F(FitScratchPositionsTest, TemporariesLiveTogetherNeedTheirOwnPositions) {
+    make(33, Byte);  // a byte made and read before eight values live at once (32 bytes)
+    use(33, Byte);
+    for (uint8_t p = 1; p <= 29; p += 4) make(p);
+    for (uint8_t p = 1; p <= 29; p += 4) use(p);
+    FitScratchPositions(record, types, status);
+    EXPECT_EQ(status, code::NoErrors);
+    const std::vector<int32_t> laidOut = positions();
+    EXPECT_EQ(laidOut[0], 1);
+    EXPECT_EQ(laidOut[2], 1);
+    EXPECT_EQ(laidOut[9], 29);
+    EXPECT_EQ(record.max, 32);
+
+    InitExprRecord(record);
+    status = code::NoErrors;
+    for (uint8_t p = 1; p <= 33; p += 4) make(p);  // nine: 36 bytes
+    for (uint8_t p = 1; p <= 33; p += 4) use(p);
+    FitScratchPositions(record, types, status);
+    EXPECT_EQ(status, code::ExpressionTooComplex);
+}
+
+TEST_F(FitScratchPositionsTest, AJumpBackKeepsATemporaryLiveOverTheLoop) {
+    make(33, Byte);  // the first value: read in the loop, so live all through it
+    PushExprItem(record);
+    record.topItem().label = 5;  // the loop's head
+    use(33, Byte);
+    make(40, Byte);
+    use(40, Byte);
+    PushJumpToLabel(record, 102, 5);
+    FitScratchPositions(record, types, status);
+    EXPECT_EQ(status, code::NoErrors);
+    EXPECT_EQ(positions(), (std::vector<int32_t>{1, 1, 2, 2}));
+
+    // Without the jump the second value takes the first's position.
+    InitExprRecord(record);
+    make(33, Byte);
+    use(33, Byte);
+    make(40, Byte);
+    use(40, Byte);
+    FitScratchPositions(record, types, status);
+    EXPECT_EQ(positions(), (std::vector<int32_t>{1, 1, 1, 1}));
+}
+
+TEST_F(FitScratchPositionsTest, ACallKeepsTheTemporariesLiveOverItBelowTheCalleesFrame) {
+    make(1, Word);
+    use(1, Word);    // dead before the call
+    make(40, Word);  // live over the call: read after it
+    make(50, Byte);  // the argument
+    PushCallStart(record, 100, 50, 200);
+    record.item(PushExprItem(record)).a = NewScratchOperandTyped(50, Byte);
+    PushCallEnd(record);
+    use(40, Word);
+    FitScratchPositions(record, types, status);
+    EXPECT_EQ(status, code::NoErrors);
+    EXPECT_EQ(positions(), (std::vector<int32_t>{1, 1, 1, 3, 3, 1}));
+    EXPECT_EQ(record.item(5).kind, pr_kind::Function);
+    EXPECT_EQ(record.item(5).b.value, 3);  // the frame above the word and the argument
+}
+
+TEST_F(FitScratchPositionsTest, ARecordWithinTheLimitIsLeftAsItIs) {
+    make(1);
+    use(1);
+    make(29);
+    use(29);
+    FitScratchPositions(record, types, status);
+    EXPECT_EQ(status, code::NoErrors);
+    EXPECT_EQ(positions(), (std::vector<int32_t>{1, 1, 29, 29}));
+    EXPECT_EQ(record.max, 32);
 }
 
 TEST_F(ExprRecordTest, AllocScratchMarksTheRunAndRaisesMax) {

@@ -160,7 +160,11 @@ TEST(ExpressionItems, PointersAreScaledByWhatTheyPointTo) {
         {"3 + pw", "ADD W:ptr Var(pw):ptr Const(6):Byte | NOP W:ptr"},
         {"pw - 1", "SUB W:ptr Var(pw):ptr Const(2):Byte | NOP W:ptr"},
         {"pb + 1", "ADD W:ptr Var(pb):ptr Const(1):Byte | NOP W:ptr"},
-        {"pw - qw", "SUB Dyn(1):ptr Var(pw):ptr Var(qw):ptr | >> W:ptr Dyn(1):ptr Const(1):Byte | NOP W:Word"},
+        // The byte difference is divided exactly, as a signed value: its sign bit flipped, shifted,
+        // the flipped bit taken off again.
+        {"pw - qw", "SUB Dyn(1):ptr Var(pw):ptr Var(qw):ptr | XOR Dyn(1):Word Dyn(1):Word Const(32768):Word | "
+                    ">> Dyn(1):Word Dyn(1):Word Const(1):Byte | SUB W:SWord Dyn(1):Word Const(16384):Word | "
+                    "NOP W:SWord"},
         {"pw < qw", "< W:ptr Var(pw):ptr Var(qw):ptr | BIT TEST Lab(L1): Lab(L2):"},
         {"pw == 0", "== W:ptr Var(pw):ptr Const(0):ptr | BIT TEST Lab(L1): Lab(L2):"},
         {"*pb", "MOVE W:ptr Var(pb):ptr | NOP *W:Byte"},

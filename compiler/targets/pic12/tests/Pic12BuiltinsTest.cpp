@@ -106,9 +106,9 @@ TEST(Pic12Builtins, DelayRoutineTakesItsCallOverheadOffTheCountInW) {
 // Names of the 12-bit table compile; names of the other builds' tables are not built-ins here.
 TEST(Pic12Builtins, RegistersOnlyItsTable) {
     const char* registered[] = {
-        "output_toggle(48)", "x = input_b()",        "restart_wdt()",       "x = abs(x)",
-        "sleep()",           "x = swap(x)",          "bit_set(x, 3)",       "x = make8(x, 0)",
-        "x = toupper(x)",    "shift_left(&x, 1, 0)", "rotate_right(&x, 1)",
+        "output_toggle(48)",   "x = input_b()",      "restart_wdt()",   "x = abs(x)",     "sleep()",
+        "x = swap(x)",         "bit_set(x, 3)",      "x = make8(x, 0)", "x = toupper(x)", "shift_left(&x, 1, 0)",
+        "rotate_right(&x, 1)", "goto_address(0x20)", "goto_address(x)",
     };
     const char* absent[] = {
         "enable_interrupts(0)", "disable_interrupts(0)", "clear_interrupt(0)",  "port_b_pullups(0)",
@@ -145,9 +145,11 @@ TEST(Pic12Builtins, RefusedCalls) {
          "FLOAT_HIGH"},
         {"#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=48, rcv=49, mbus5)\nvoid main() {}", 87, "MBUS5"},
         {"void main() { delay_us(5); }", 9, ""},  // no #use delay
-        // Without PCLATH the jump would land in the first 256 words of the current page.
-        {"long a;\nvoid main() { a = 0x120; goto_address(a); }", 36, "GOTO_ADDRESS is not available"},
-        {"void main() { goto_address(0x20); }", 36, "GOTO_ADDRESS is not available"},
+        // Without PCLATH a computed jump reaches only the first 256 words of a page: a constant
+        // address elsewhere is refused (an address known at run time is the program's to keep there).
+        {"void main() { goto_address(0x120); }", 90, "first 256 words"},
+        {"void main() { goto_address(0x3FF); }", 90, "first 256 words"},
+        {"void main() { goto_address(0x400); }", 90, "first 256 words"},  // past the 12F509's 1024 words
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
