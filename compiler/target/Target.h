@@ -77,7 +77,7 @@ struct TargetConstants {
     bool pointerLoadKeepsW = false;          // loading the pointer register from a variable leaves W and
                                              // the scratch bytes alone (MOVFF), so a value held there need
                                              // not be kept aside for a store through a pointer
-    std::optional<uint16_t> fuseWordsStart{};  // every configuration word before #fuses; else the part's default
+    std::optional<uint16_t> fuseWordsStart;  // every configuration word before #fuses; else the part's default
     // A free block of dynamic memory starts with its length less the header, in this many bytes,
     // then the address of the next free block in `heapLinkBytes` bytes (low byte first); the head
     // of the free list is as wide as a link.
