@@ -14,4 +14,4 @@ scripts/sanitize-build.sh compile_fuzzer
 corpus=build-sanitize/fuzz-corpus
 mkdir -p "$corpus"
 cp -n compiler/tests/programs/*.c examples/*.c "$corpus"/ 2>/dev/null || true
-scripts/fuzz-run.sh build-sanitize/compiler/testing/compile_fuzzer "$corpus" "$seconds" -max_len=8192 "$@"
+scripts/fuzz-run.sh build-sanitize/compiler/compile_fuzzer "$corpus" "$seconds" -max_len=8192 "$@"

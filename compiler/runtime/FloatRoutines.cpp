@@ -16,7 +16,7 @@
 // Float format: byte 0 the exponent (bias 127; 0 means zero whatever the other bytes hold), byte 1
 // the sign (bit 7) and mantissa bits 22..16, bytes 2 and 3 the lower mantissa bits. Overflow,
 // underflow and a division by 0 give 0; every zero a routine makes is four zero bytes, and FLT reads
-// any two zeros as equal. The conversions to integers truncate toward zero. compiler/testing's
+// any two zeros as equal. The conversions to integers truncate toward zero. The test harness's
 // PicFloatModel.h computes every routine the same way on the host.
 #include "FloatRoutines.h"
 

@@ -1,5 +1,5 @@
 // Float arithmetic of compiled C, on the chip, against the host model of the float routines
-// (compiler/testing/PicFloatModel.h), byte for byte.
+// (testsupport/oracles/PicFloatModel.h), byte for byte.
 //
 // Routine programs: one per run-time routine (and batch), a loop over ROM tables of operands (raw
 // target floats or integers) that copies each result into one variable and then writes the entry's

@@ -143,7 +143,7 @@ bool RandomProgramCheck::agrees() const {
 
 std::string RandomProgramCheck::report() const {
     std::ostringstream out;
-    out << "// Random program of seed " << seed << " (compiler/testing/RandomProgram.cpp).\n";
+    out << "// Random program of seed " << seed << " (testsupport/oracles/RandomProgram.cpp).\n";
     for (unsigned line : overTemporaryLimit)
         out << "// line " << line << " left out: its expression needs more than 32 bytes of temporaries\n";
     std::string levels;

@@ -1,4 +1,4 @@
-// Differential testing with random programs: the program of a seed (compiler/testing's generator)
+// Differential testing with random programs: the program of a seed (the test harness's generator)
 // is built for the host with `cc -fwrapv` (and the undefined-behaviour sanitizer, so a program with
 // undefined behaviour is caught as the generator's fault), run there for its expectations, then
 // compiled by the staged `zulc` at each optimization level and run in gpsim until it writes `done`;

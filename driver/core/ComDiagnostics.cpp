@@ -1,6 +1,5 @@
 #include "ComDiagnostics.h"
 
-#include "ComPort.h"
 #include "IcdExceptions.h"
 #include "Session.h"
 
@@ -26,23 +25,23 @@ void TComDiagnostics::Park() {
     if (s_.build->TestsOnOwnPorts()) {
         parked_ = s_.build->Park(s_);
         parkedAny_ = true;
-        s_.link.WaitMs(100);
-    } else if (s_.Transport) {
-        s_.link.WaitMs(100);
+        s_.link.layer.WaitMs(100);
+    } else if (s_.link.Transport()) {
+        s_.link.layer.WaitMs(100);
     }
 }
 
 std::string TComDiagnostics::prepare(int n) {
     try {
         if (s_.build->TestsOnOwnPorts()) {
-            s_.UseTransport(nullptr);
+            s_.link.UseTransport(nullptr);
             s_.build->OpenPort(s_, n, 19200);
-            s_.link.WaitMs(100);
-            s_.Transport->PurgeInput();
+            s_.link.layer.WaitMs(100);
+            s_.link.Transport()->PurgeInput();
         } else {
-            s_.link.WaitMs(100);
-            if (!s_.Transport) throw EICDException("No communication has been established");
-            s_.Transport->PurgeInput();
+            s_.link.layer.WaitMs(100);
+            if (!s_.link.Transport()) throw EICDException("No communication has been established");
+            s_.link.Transport()->PurgeInput();
         }
         return {};
     } catch (const std::exception& e) {
@@ -51,12 +50,12 @@ std::string TComDiagnostics::prepare(int n) {
 }
 
 void TComDiagnostics::CleanUp() {
-    if (s_.build->TestsOnOwnPorts()) s_.UseTransport(nullptr);
-    s_.link.WaitMs(100);
+    if (s_.build->TestsOnOwnPorts()) s_.link.UseTransport(nullptr);
+    s_.link.layer.WaitMs(100);
 }
 
 std::string TComDiagnostics::PortTest(int n) {
-    if (!IsComPortAvailable(n)) return "Port number: " + std::to_string(n) + " is not avalible";
+    if (!s_.comPorts.Available(n)) return "Port number: " + std::to_string(n) + " is not avalible";
     std::string failure = prepare(n);
     if (!failure.empty()) return "Could not open com port: " + std::to_string(n) + " " + failure;
     return {};
@@ -66,8 +65,8 @@ std::string TComDiagnostics::ResetTest(int n) {
     std::string failure = prepare(n);
     if (!failure.empty()) return failure;
     try {
-        s_.link.ResetIcdLink();
-        s_.link.ReadStartupPacket();
+        s_.link.layer.ResetIcdLink();
+        s_.link.layer.ReadStartupPacket();
     } catch (const EICDException& e) {
         return e.Message();
     }
@@ -79,29 +78,31 @@ std::string TComDiagnostics::PacketTest(int n) {
     if (!result.empty()) return result;
     auto resetQuietly = [this] {
         try {
-            s_.link.ResetIcdLink();
-            s_.link.ReadStartupPacket();
+            s_.link.layer.ResetIcdLink();
+            s_.link.layer.ReadStartupPacket();
         } catch (const EICDException&) {}
     };
     try {
         resetQuietly();
-        s_.link.WaitMs(1000);
-        s_.Transport->PurgeInput();
+        s_.link.layer.WaitMs(1000);
+        s_.link.Transport()->PurgeInput();
         ZULPacket version;
-        BuildPacket(version, 0x10, {});
-        s_.link.SendPacket(version);
-        s_.link.WaitMs(1000);
+        BuildPacket(version, protocol::kGetFirmwareVersion, {});
+        s_.link.layer.SendPacket(version);
+        s_.link.layer.WaitMs(1000);
         Bytes arrived;
-        while (s_.Transport->DataAvailable()) arrived += s_.Transport->ReadBytes(s_.Transport->BytesAvailable(1));
+        while (s_.link.Transport()->DataAvailable())
+            arrived += s_.link.Transport()->ReadBytes(s_.link.Transport()->BytesAvailable(1));
         ZULPacket reply;
         reply.Data = arrived.size() > 1 ? arrived.substr(1) : Bytes();
         uint8_t cmd;
         Bytes payload;
         ParsePacket(reply, cmd, payload);
-        if (cmd != 0x90) result += "Response code was invalid. ";
+        const uint8_t versionReply = protocol::CommandOf(protocol::kGetFirmwareVersion).reply;
+        if (cmd != versionReply) result += "Response code was invalid. ";
         resetQuietly();
-        s_.link.SendPacket(version);
-        s_.link.ReceiveExpected(0x90, 200, reply);
+        s_.link.layer.SendPacket(version);
+        s_.link.layer.ReceiveExpected(versionReply, 200, reply);
     } catch (const EICDZULNoAck&) {
         result += "No Acknowledgment";
     } catch (const EICDException& e) {
@@ -114,16 +115,16 @@ std::string TComDiagnostics::BaudTest(int n, std::vector<int>& failed) {
     std::string failure = prepare(n);
     if (!failure.empty()) return failure;
     try {
-        s_.RecoverIcdLink();
+        s_.establishment.RecoverIcdLink();
     } catch (const EICDException& e) {
         return "COMM test failed: " + e.Message();
     }
     for (int rate : {9600, 19200, 38400, 57600, 115200}) {
         try {
-            s_.zul.ChangeBaudRate(rate, 500);
-            s_.zul.TestRs232Link(500);
+            s_.link.zul.ChangeBaudRate(rate, 500);
+            s_.link.zul.TestRs232Link(500);
         } catch (const EICDException&) {
-            s_.ProbeIcdFirmware();
+            s_.establishment.ProbeIcdFirmware();
             failed.push_back(rate);
         }
     }
@@ -133,14 +134,15 @@ std::string TComDiagnostics::BaudTest(int n, std::vector<int>& failed) {
 void TComDiagnostics::Restore() {
     try {
         if (s_.build->TestsOnOwnPorts()) {
-            s_.UseTransport(nullptr);
+            s_.link.UseTransport(nullptr);
             if (parkedAny_) s_.build->Restore(s_, std::move(parked_));
             parkedAny_ = false;
         }
-        if (s_.Transport) {
-            s_.RecoverIcdLink();
+        if (s_.link.Transport()) {
+            s_.establishment.RecoverIcdLink();
             // The baud test leaves a working link at its last rate: back to the session's.
-            if (s_.Transport->BaudRate() != s_.PcBaudRate) s_.zul.ChangeBaudRate(s_.PcBaudRate, 1000);
+            if (s_.link.Transport()->BaudRate() != s_.state.PcBaudRate)
+                s_.link.zul.ChangeBaudRate(s_.state.PcBaudRate, 1000);
         }
     } catch (const std::exception& e) {
         s_.log.LogText("ERROR: the link was not restored after the link test: " + std::string(e.what()));

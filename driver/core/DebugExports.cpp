@@ -25,7 +25,7 @@ constexpr int kStackEntries = 32;
 // The link check before an operation: the unit answers its version within 200 ms.
 void ping(Session& s) {
     try {
-        s.zul.GetFirmwareVersion(200);
+        s.link.zul.GetFirmwareVersion(200);
     } catch (const EICDException& e) {
         throw EICDException("Communication failed " + e.Message());
     }
@@ -304,14 +304,14 @@ uint8_t DBG_STOP(uint8_t* errMsg, int32_t maxLen) {
 uint8_t DBG_RESET(uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_RESET", kMemory, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
-            s.RecoverIcdLink();
+            s.establishment.RecoverIcdLink();
         } catch (const EICDException& e) {
             text = "Could not enter debug mode: " + e.Message();
             return false;
         }
         try {
             std::string detection;
-            auto chip = s.DetectTargetChip(true, detection);
+            auto chip = s.establishment.DetectTargetChip(true, detection);
             if (!chip) {
                 text = kNoTarget;
                 return false;
@@ -326,8 +326,8 @@ uint8_t DBG_RESET(uint8_t* errMsg, int32_t maxLen) {
         } catch (const EICDException& e) {
             text = "Could not start target: " + e.Message();
             // Written without the debug executive: the target cannot halt, whatever its clock does.
-            auto chip = s.CurrentChip();
-            if (!s.WrittenWithDebugOff.empty() && chip && chip->PartName() == s.WrittenWithDebugOff)
+            auto chip = s.chips.CurrentChip();
+            if (!s.state.WrittenWithDebugOff.empty() && chip && chip->PartName() == s.state.WrittenWithDebugOff)
                 text += ". The program's configuration has the debug fuse off (NODEBUG), so it was written "
                         "without the debugger: compile it with #device ICD=TRUE (or #fuses DEBUG) and load it again.";
             else
@@ -340,10 +340,10 @@ uint8_t DBG_RESET(uint8_t* errMsg, int32_t maxLen) {
 uint8_t DBG_RUN(uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_RUN", kMemory, errMsg, maxLen, [&](Session& s, std::string& text) {
         return trapped("Could not release reset: ", text, [&] {
-            s.RecoverIcdLink();
+            s.establishment.RecoverIcdLink();
             std::string ignored;
-            if (!s.DetectTargetChip(false, ignored)) throw EICDException(kNoTarget);
-            s.zul.ReleaseReset();
+            if (!s.establishment.DetectTargetChip(false, ignored)) throw EICDException(kNoTarget);
+            s.link.zul.ReleaseReset();
             return true;
         });
     });
@@ -352,8 +352,8 @@ uint8_t DBG_RUN(uint8_t* errMsg, int32_t maxLen) {
 uint8_t DBG_HALT(uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_HALT", kMemory, errMsg, maxLen, [&](Session& s, std::string& text) {
         return trapped("Could not hold reset: ", text, [&] {
-            s.RecoverIcdLink();
-            s.zul.HoldReset();
+            s.establishment.RecoverIcdLink();
+            s.link.zul.HoldReset();
             return true;
         });
     });
@@ -372,17 +372,17 @@ uint8_t DBG_SET_BREAK_MODE(uint8_t mode, uint8_t* errMsg, int32_t maxLen) {
 
 uint8_t DBG_GET_CLOCK_SPEED(uint8_t mode, double* mhz, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_GET_CLOCK_SPEED", kBusy, errMsg, maxLen, [&](Session& s, std::string& text) {
-        if (!s.Transport) {
+        if (!s.link.Transport()) {
             text = kNotConnected;
             return false;
         }
         return trapped("", text, [&] {
             const char* cannot = "Cannot calculate the clock speed for a target that does not support debugging";
-            s.RecoverIcdLink();
+            s.establishment.RecoverIcdLink();
             std::shared_ptr<TDebugCapable> debug;
             if (mode != 0) {
                 std::string detection;
-                auto chip = s.DetectTargetChip(true, detection);
+                auto chip = s.establishment.DetectTargetChip(true, detection);
                 if (!chip) {
                     text = "Could not detect target";
                     return false;
@@ -392,8 +392,7 @@ uint8_t DBG_GET_CLOCK_SPEED(uint8_t mode, double* mhz, uint8_t* errMsg, int32_t 
                     text = cannot;
                     return false;
                 }
-                debug->DownloadDebugExecutive(Progress{}, false, debug->Record().get(zul::device_field::family) == 3,
-                                              100, 0, 100, 0, false);
+                debug->DownloadDebugExecutive(Progress{}, false, 100, 0, 100, 0, false);
                 debug->ResetTarget();
             } else {
                 debug = std::dynamic_pointer_cast<TDebugCapable>(s.chips.CurrentChip());
@@ -436,7 +435,7 @@ uint8_t DBG_SEND_TARGET_INPUT(uint8_t value, uint8_t* errMsg, int32_t maxLen) {
 
 uint8_t DBG_SET_TARGET_OUTPUT(TDbgTargetOutputProc callback) {
     return guarded("DBG_SET_TARGET_OUTPUT", kType1, nullptr, 0, [&](Session& s, std::string&) {
-        s.TargetOutputCallback = callback;
+        s.host.targetOutput = callback;
         auto chip = s.chips.CurrentChip();
         if (!chip) return false;
         if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip)) debug->SetOutputCallback(callback);

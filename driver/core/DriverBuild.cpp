@@ -2,7 +2,7 @@
 // serial build's (a COM port from the settings file, reset by reopening it).
 #include "DriverBuild.h"
 
-#include "ComPort.h"
+#include "ComPorts.h"
 #include "IcdExceptions.h"
 #include "IniFile.h"
 #include "InstallDirs.h"
@@ -30,24 +30,24 @@ namespace {
 class UsbBuild final : public DriverBuild {
 public:
     bool Establish(Session& s, const std::string& settings, std::string& text) override {
-        return s.EstablishCommunication(settings, text);
+        return s.establishment.EstablishCommunication(settings, text);
     }
 
     bool Options(Session& s, std::vector<std::string>& lines) override {
-        if (!s.Transport) return false;
+        if (!s.link.Transport()) return false;
         // While a guarded entry runs, the link belongs to it: answer from what the session knows.
-        const bool busy = s.BusyFlag != 0;
-        if (!busy) s.RecoverIcdLink();
-        lines.push_back("ICD F/W;SR;;" + s.FirmwareText + ";The version of the firmware in the ICD unit");
-        lines.push_back("Processor;SR;;" + s.ProcessorText + ";The target microcontroller part number");
+        const bool busy = s.state.BusyFlag != 0;
+        if (!busy) s.establishment.RecoverIcdLink();
+        lines.push_back("ICD F/W;SR;;" + s.state.FirmwareText + ";The version of the firmware in the ICD unit");
+        lines.push_back("Processor;SR;;" + s.state.ProcessorText + ";The target microcontroller part number");
         if (!busy) {
-            if (s.Transport->IsOpen()) s.Transport->Close();
-            s.OpenFirstDevice();
-            s.Transport->SetBaudRate(s.PcBaudRate);
+            if (s.link.Transport()->IsOpen()) s.link.Transport()->Close();
+            s.establishment.OpenFirstDevice();
+            s.link.Transport()->SetBaudRate(s.state.PcBaudRate);
         }
-        if (!s.PortText.empty())
-            lines.push_back("Port;SR;;" + s.PortText + ";PC USB communications device to be used for the ICD");
-        lines.push_back("Baud Rate;IR;;" + std::to_string(s.PcBaudRate) +
+        if (!s.state.PortText.empty())
+            lines.push_back("Port;SR;;" + s.state.PortText + ";PC USB communications device to be used for the ICD");
+        lines.push_back("Baud Rate;IR;;" + std::to_string(s.state.PcBaudRate) +
                         ";Speed for the serial communications from the PC to the ICD");
         for (const std::string& line : FixedOptionLines()) lines.push_back(line);
         return true;
@@ -56,8 +56,8 @@ public:
     bool Disconnect(Session&, std::string&) override { return true; }
 
     bool ListUnits(Session& s, std::vector<TransportDevice>& units) override {
-        if (s.Transport) {
-            units = s.Transport->ListDevices();
+        if (s.link.Transport()) {
+            units = s.link.Transport()->ListDevices();
             return true;
         }
         if (!s.transportFactory) return false;
@@ -68,13 +68,9 @@ public:
 
     bool TestsOnOwnPorts() const override { return false; }
 
-    std::unique_ptr<ByteTransport> Park(Session& s) override {
-        std::unique_ptr<ByteTransport> parked = std::move(s.Transport);
-        s.UseTransport(nullptr);
-        return parked;
-    }
+    std::unique_ptr<ByteTransport> Park(Session& s) override { return s.link.TakeTransport(); }
 
-    void Restore(Session& s, std::unique_ptr<ByteTransport> parked) override { s.UseTransport(std::move(parked)); }
+    void Restore(Session& s, std::unique_ptr<ByteTransport> parked) override { s.link.UseTransport(std::move(parked)); }
 
     void OpenPort(Session&, int, int) override {}
 };
@@ -86,37 +82,38 @@ public:
     explicit SerialBuild(std::function<bool(int)> portAvailable) : portAvailable_(std::move(portAvailable)) {}
 
     bool Establish(Session& s, const std::string& settings, std::string& text) override {
-        if (!s.Transport) {
+        if (!s.link.Transport()) {
             try {
                 if (!s.transportFactory) throw EICDException("No transport back end is available");
-                s.UseTransport(s.transportFactory());
+                s.link.UseTransport(s.transportFactory());
             } catch (const std::exception& e) {
                 text = e.what();
                 return false;
             }
-            s.Transport->settingsText = settings;
+            s.link.Transport()->settingsText = settings;
         }
         readSettings(s, settings);
-        s.Transport->Close();
-        const int port = s.ConnectionSettings.Port;
+        s.link.Transport()->Close();
+        const int port = s.state.ConnectionSettings.Port;
         if (port < 1 || !portAvailable_(port)) {
             text = "COMM port does not exist";
             return false;
         }
-        s.Transport->Close();
-        s.link.WaitMs(100);
-        s.Transport->SetBaudRate(19200);
-        if (!s.Transport->OpenByIndex(port)) {
-            text = s.Transport->LastErrorText().empty() ? "Could not open COM port" : s.Transport->LastErrorText();
+        s.link.Transport()->Close();
+        s.link.layer.WaitMs(100);
+        s.link.Transport()->SetBaudRate(19200);
+        if (!s.link.Transport()->OpenByIndex(port)) {
+            text = s.link.Transport()->LastErrorText().empty() ? "Could not open COM port"
+                                                               : s.link.Transport()->LastErrorText();
             return false;
         }
-        s.FirmwareType = s.ProbeIcdFirmware();
-        s.link.WaitMs(1);
-        switch (s.FirmwareType) {
+        s.link.FirmwareType = s.establishment.ProbeIcdFirmware();
+        s.link.layer.WaitMs(1);
+        switch (s.link.FirmwareType) {
         case 1:
-            return s.EstablishZulSession(text);
+            return s.establishment.EstablishZulSession(text);
         case 2:
-            s.FirmwareText = "Unknown";
+            s.state.FirmwareText = "Unknown";
             text = "The ZUL firmware needs to be reloaded";
             return true;
         case 3:
@@ -133,12 +130,12 @@ public:
     // A unit that does not answer the ZUL probe may run the MC (ICD-1) firmware: the MC rate handshake,
     // its initialisation and its version word. The firmware type stays 0.
     bool ProbeMcFirmware(Session& s, std::string& text) {
-        s.FirmwareText.clear();
+        s.state.FirmwareText.clear();
         try {
-            s.mc.ChangeBaud(19200);
-            s.mc.InitIcd(500);
-            s.FirmwareText = "MC " + GetMcFirmwareVersion(s, 500);
-            s.ProcessorText.clear();
+            s.link.mc.ChangeBaud(19200);
+            s.link.mc.InitIcd(500);
+            s.state.FirmwareText = "MC " + GetMcFirmwareVersion(s, 500);
+            s.state.ProcessorText.clear();
             return true;
         } catch (const EICDCannotChangeBaudRate&) {
             text = "Cannot detect ICD type";
@@ -154,7 +151,7 @@ public:
     // as two hexadecimal digits.
     static std::string GetMcFirmwareVersion(Session& s, uint32_t timeoutMs) {
         try {
-            const uint16_t word = s.mc.FirmwareVersion(timeoutMs);
+            const uint16_t word = s.link.mc.FirmwareVersion(timeoutMs);
             char b[16];
             std::snprintf(b, sizeof b, "%x.%.2x", word >> 8, word & 0x7F);
             return b;
@@ -165,26 +162,27 @@ public:
     }
 
     bool Options(Session& s, std::vector<std::string>& lines) override {
-        if ((s.FirmwareType == 1 || s.FirmwareType == 2) && s.Transport && s.BusyFlag == 0) s.RecoverIcdLink();
-        lines.push_back("ICD F/W;SR;;" + s.FirmwareText + ";The version of the firmware in the ICD unit");
-        lines.push_back("Processor;SR;;" + s.ProcessorText + ";The target microcontroller part number");
+        if ((s.link.FirmwareType == 1 || s.link.FirmwareType == 2) && s.link.Transport() && s.state.BusyFlag == 0)
+            s.establishment.RecoverIcdLink();
+        lines.push_back("ICD F/W;SR;;" + s.state.FirmwareText + ";The version of the firmware in the ICD unit");
+        lines.push_back("Processor;SR;;" + s.state.ProcessorText + ";The target microcontroller part number");
         std::string list;
         for (int n = 1; n <= 9; ++n)
             if (portAvailable_(n)) list += ",Com" + std::to_string(n);
         if (!list.empty()) list.erase(0, 1);
-        lines.push_back("Port;L;" + list + ";Com" + std::to_string(s.ConnectionSettings.Port) +
+        lines.push_back("Port;L;" + list + ";Com" + std::to_string(s.state.ConnectionSettings.Port) +
                         ";PC Serial communications port to be used for the ICD");
-        lines.push_back("Baud Rate;I;;" + std::to_string(s.PcBaudRate) +
+        lines.push_back("Baud Rate;I;;" + std::to_string(s.state.PcBaudRate) +
                         ";Speed for the serial communications from the PC to the ICD");
         for (const std::string& line : FixedOptionLines()) lines.push_back(line);
         return true;
     }
 
     bool Disconnect(Session& s, std::string&) override {
-        s.Transport->Close();
-        while (s.Transport->IsOpen()) s.link.WaitMs(100);
-        s.link.WaitMs(100);
-        s.UseTransport(nullptr);
+        s.link.Transport()->Close();
+        while (s.link.Transport()->IsOpen()) s.link.layer.WaitMs(100);
+        s.link.layer.WaitMs(100);
+        s.link.UseTransport(nullptr);
         return true;
     }
 
@@ -193,26 +191,26 @@ public:
     bool TestsOnOwnPorts() const override { return true; }
 
     std::unique_ptr<ByteTransport> Park(Session& s) override {
-        std::unique_ptr<ByteTransport> parked = std::move(s.Transport);
+        std::unique_ptr<ByteTransport> parked = s.link.TakeTransport();
         if (parked) parked->Close();
-        s.UseTransport(nullptr);
         return parked;
     }
 
     void Restore(Session& s, std::unique_ptr<ByteTransport> parked) override {
-        s.UseTransport(std::move(parked));
-        if (s.Transport && !s.Transport->Reopen()) throw EICDException(s.Transport->LastErrorText());
+        s.link.UseTransport(std::move(parked));
+        if (s.link.Transport() && !s.link.Transport()->Reopen())
+            throw EICDException(s.link.Transport()->LastErrorText());
     }
 
     void OpenPort(Session& s, int port, int baud) override {
-        if (!s.Transport) {
+        if (!s.link.Transport()) {
             if (!s.transportFactory) throw EICDException("No transport back end is available");
-            s.UseTransport(s.transportFactory());
+            s.link.UseTransport(s.transportFactory());
         }
-        s.Transport->SetBaudRate(baud);
-        if (s.Transport->IsOpen() && s.Transport->ListDevices().front().index == port) return;
-        s.Transport->Close();
-        if (!s.Transport->OpenByIndex(port)) throw EICDException(s.Transport->LastErrorText());
+        s.link.Transport()->SetBaudRate(baud);
+        if (s.link.Transport()->IsOpen() && s.link.Transport()->ListDevices().front().index == port) return;
+        s.link.Transport()->Close();
+        if (!s.link.Transport()->OpenByIndex(port)) throw EICDException(s.link.Transport()->LastErrorText());
     }
 
     // The reset of the unit: the rate back to 19200, both directions emptied, the port closed and opened
@@ -224,9 +222,9 @@ public:
         t->PurgeOutput();
         t->PurgeInput();
         if (!t->Reopen()) throw EICDException(t->LastErrorText());
-        s.link.WaitMs(100);
+        s.link.layer.WaitMs(100);
         t->SetDTR(false);
-        s.link.WaitMs(100);
+        s.link.layer.WaitMs(100);
         t->PurgeInput();
         t->SetDTR(true);
     }
@@ -239,10 +237,10 @@ private:
             section += c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         IniFile ini = SettingsIniFile(settings);
         if (!settings.empty()) ini.load();
-        s.ConnectionSettings.Port = ParseComPortName(ini.readString(section, "PORT", "Com1"));
-        s.PcBaudRate = static_cast<int32_t>(ini.readInteger(section, "BAUD_RATE", 115200));
-        s.ConnectionSettings.Baud = s.PcBaudRate;
-        s.ConnectionSettings.Flag = 0;
+        s.state.ConnectionSettings.Port = ParseComPortName(ini.readString(section, "PORT", "Com1"));
+        s.state.PcBaudRate = static_cast<int32_t>(ini.readInteger(section, "BAUD_RATE", 115200));
+        s.state.ConnectionSettings.Baud = s.state.PcBaudRate;
+        s.state.ConnectionSettings.Flag = 0;
     }
 
     std::function<bool(int)> portAvailable_;
@@ -260,8 +258,8 @@ void InstallSerialBuild(Session& s, std::function<bool(int)> portAvailable) {
     s.build = MakeSerialBuild(std::move(portAvailable));
     s.flavour.name = "TVK-Serial";
     s.flavour.logFileName = "tvkslog.txt";
-    s.ConnectionSettings.Port = 1;
-    s.link.resetProcedure = [&s] { SerialBuild::ResetLink(s); };
+    s.state.ConnectionSettings.Port = 1;
+    s.link.layer.resetProcedure = [&s] { SerialBuild::ResetLink(s); };
 }
 
 }  // namespace zul::drv

@@ -1,6 +1,8 @@
-// Opening a session with the unit, the firmware probe, link recovery and target detection.
+#include "Establishment.h"
+
+#include "CommandUtil.h"
 #include "IcdExceptions.h"
-#include "Session.h"
+#include "ZulCommandTable.h"
 
 #include <cstdio>
 
@@ -14,49 +16,52 @@ std::string hex4(unsigned v) {
 }
 }  // namespace
 
-bool Session::OpenFirstDevice() {
-    std::vector<TransportDevice> devices = Transport->ListDevices();
+bool Establishment::OpenFirstDevice() {
+    ByteTransport* transport = link_.Transport();
+    std::vector<TransportDevice> devices = transport->ListDevices();
     if (devices.empty()) {
-        PortText = "No USB Devices found";
-        return Transport->OpenByIndex(0);
+        state_.PortText = "No USB Devices found";
+        return transport->OpenByIndex(0);
     }
     std::string d = devices.front().description;
     d = d.size() > 4 ? d.substr(4) : std::string();
     const size_t first = d.find_first_not_of(' ');
     const size_t last = d.find_last_not_of(' ');
-    PortText = first == std::string::npos ? std::string() : d.substr(first, last - first + 1);
-    return Transport->OpenByIndex(devices.front().index);
+    state_.PortText = first == std::string::npos ? std::string() : d.substr(first, last - first + 1);
+    return transport->OpenByIndex(devices.front().index);
 }
 
-bool Session::EstablishCommunication(const std::string& settings, std::string& text) {
-    if (!Transport) {
+bool Establishment::EstablishCommunication(const std::string& settings, std::string& text) {
+    if (!link_.Transport()) {
+        std::unique_ptr<ByteTransport> made;
         try {
-            if (!transportFactory) throw EICDException("No transport back end is available");
-            Transport = transportFactory();
+            if (!transportFactory_) throw EICDException("No transport back end is available");
+            made = transportFactory_();
         } catch (const std::exception& e) {
             text = e.what();
             return false;
         }
-        Transport->settingsText = settings;
-        Transport->reconnectCallback = [this](bool) {
+        made->settingsText = settings;
+        made->reconnectCallback = [this](bool) {
             try {
                 RecoverIcdLink();
             } catch (const EICDException&) {
                 // the operation that made the check fails through its own time-out
             }
         };
-        link.SetTransport(Transport.get());
+        link_.UseTransport(std::move(made));
     }
-    Transport->Close();
-    PcBaudRate = 250000;
-    Transport->SetBaudRate(250000);
-    ConnectionSettings = {0, 250000, 0};
+    ByteTransport* transport = link_.Transport();
+    transport->Close();
+    state_.PcBaudRate = 250000;
+    transport->SetBaudRate(250000);
+    state_.ConnectionSettings = {0, 250000, 0};
     if (!OpenFirstDevice()) {
-        text = "Could not open the USB port. " + Transport->LastErrorText();
+        text = "Could not open the USB port. " + transport->LastErrorText();
         return false;
     }
-    FirmwareType = ProbeIcdFirmware();
-    switch (FirmwareType) {
+    link_.FirmwareType = ProbeIcdFirmware();
+    switch (link_.FirmwareType) {
     case 1:
         return EstablishZulSession(text);
     case 2:
@@ -71,11 +76,11 @@ bool Session::EstablishCommunication(const std::string& settings, std::string& t
     }
 }
 
-uint8_t Session::ProbeIcdFirmware() {
+uint8_t Establishment::ProbeIcdFirmware() {
     try {
-        link.ResetIcdLink();
-        link.WaitMs(500);
-        link.ReadStartupPacket();
+        link_.layer.ResetIcdLink();
+        link_.layer.WaitMs(500);
+        link_.layer.ReadStartupPacket();
         return 1;
     } catch (const EICDZULNoRsp&) {
         return 0;
@@ -86,33 +91,32 @@ uint8_t Session::ProbeIcdFirmware() {
     }
 }
 
-bool Session::EstablishZulSession(std::string& text) {
+bool Establishment::EstablishZulSession(std::string& text) {
     try {
-        Transport->PurgeInput();
-        FirmwareText = ("ZUL " + zul.GetFirmwareVersion(500)).substr(0, 255);
-        zul.ChangeBaudRate(ConnectionSettings.Baud, 1000);
+        link_.Transport()->PurgeInput();
+        state_.FirmwareText = ("ZUL " + link_.zul.GetFirmwareVersion(500)).substr(0, 255);
+        link_.zul.ChangeBaudRate(state_.ConnectionSettings.Baud, 1000);
         std::shared_ptr<TVirtualChip> chip = DetectTargetChip(false, text);
-        ProcessorText = chip ? chip->PartName() : std::string();
+        state_.ProcessorText = chip ? chip->PartName() : std::string();
         return true;
     } catch (const EICDException& e) {
-        link.SetTransport(nullptr);
-        Transport->Close();
-        Transport.reset();
+        std::unique_ptr<ByteTransport> released = link_.TakeTransport();
+        released->Close();
         text = e.Message();
         return false;
     }
 }
 
-void Session::RecoverIcdLink() {
-    if (!Transport) throw EICDException("No communication has been established");
+void Establishment::RecoverIcdLink() {
+    if (!link_.Transport()) throw EICDException("No communication has been established");
     // Every recovery brings the link back to the session's rate, also after an earlier one failed half-way.
-    const int32_t baud = PcBaudRate;
+    const int32_t baud = state_.PcBaudRate;
     auto ping = [this] {
         ZULPacket packet;
-        BuildPacket(packet, 0x10, {});
-        link.SendPacketWait(packet, 200);
+        BuildPacket(packet, protocol::kGetFirmwareVersion, {});
+        link_.layer.SendPacketWait(packet, 200);
         ZULPacket reply;
-        link.ReceiveExpected(0x90, 200, reply);
+        link_.layer.ReceiveExpected(protocol::CommandOf(protocol::kGetFirmwareVersion).reply, 200, reply);
     };
     try {
         try {
@@ -120,7 +124,7 @@ void Session::RecoverIcdLink() {
             return;
         } catch (const EICDZULDifferentCommand&) {
             // a stray reply of an earlier command: clear it and ask once more
-            Transport->PurgeInput();
+            link_.Transport()->PurgeInput();
         }
         ping();
         return;
@@ -129,29 +133,23 @@ void Session::RecoverIcdLink() {
     } catch (const EICDException&) {
         // the unit was reset or lost its rate: restart it and bring it back to the session's rate
     }
-    link.ResetIcdLink();
+    link_.layer.ResetIcdLink();
     try {
-        link.ReadStartupPacket();
+        link_.layer.ReadStartupPacket();
     } catch (const EICDZULFirmwareNeedsReloading&) {
-        FirmwareText = "Unknown";
+        state_.FirmwareText = "Unknown";
         return;
     }
-    zul.ChangeBaudRate(baud, 1000);
+    link_.zul.ChangeBaudRate(baud, 1000);
 }
 
-double Session::ReadTargetVdd() {
-    Bytes states = zul.ReportSignalStates();
-    return static_cast<uint8_t>(states[3]) * 0.026195;
-}
-
-void Session::PowerTarget(bool flag) { zul.ProgVoltageOn(!flag || ReadTargetVdd() < 4.0 ? 1 : 0); }
-
-std::shared_ptr<TVirtualChip> Session::DetectTargetChip(bool keepVoltage, std::string& text) {
+std::shared_ptr<TVirtualChip> Establishment::DetectTargetChip(bool keepVoltage, std::string& text) {
+    ZulCommands& zul = link_.zul;
     unsigned pic16 = 0, pic18 = 0;
     try {
         RecoverIcdLink();
-        if (!ForcedPartName.empty()) {
-            std::shared_ptr<TVirtualChip> chip = chips.GetChipByName(ForcedPartName);
+        if (!state_.ForcedPartName.empty()) {
+            std::shared_ptr<TVirtualChip> chip = chips_.GetChipByName(state_.ForcedPartName);
             if (chip && keepVoltage) chip->BeginDataRead(0);
             return chip;
         }
@@ -161,8 +159,8 @@ std::shared_ptr<TVirtualChip> Session::DetectTargetChip(bool keepVoltage, std::s
         } catch (const EICDException&) {
             families = 3;
         }
-        PowerTarget(true);
-        link.WaitMs(kProgrammingVoltageSettleMs);
+        PowerTarget(zul, true);
+        link_.layer.WaitMs(kProgrammingVoltageSettleMs);
         std::shared_ptr<TVirtualChip> chip;
         if (families & 1) {
             memdata m;
@@ -170,8 +168,8 @@ std::shared_ptr<TVirtualChip> Session::DetectTargetChip(bool keepVoltage, std::s
             zul.ReadTargetRom(0x2006, 2, m);
             const unsigned id = static_cast<uint8_t>(m.Data[0]) + 256u * static_cast<uint8_t>(m.Data[1]);
             pic16 = pic18 = id;
-            chip = chips.GetChip(static_cast<uint16_t>(id), familyBit(Family14Bit));
-            if (!chip) chip = chips.GetChip(static_cast<uint16_t>(id), familyBit(FamilyMemory));
+            chip = chips_.GetChip(static_cast<uint16_t>(id), familyBit(Family14Bit));
+            if (!chip) chip = chips_.GetChip(static_cast<uint16_t>(id), familyBit(FamilyMemory));
             if (chip) {
                 if (!keepVoltage) zul.ProgVoltageOff();
                 return chip;
@@ -183,7 +181,7 @@ std::shared_ptr<TVirtualChip> Session::DetectTargetChip(bool keepVoltage, std::s
             zul.ReadTargetRom(0x3FFFFE, 2, m);
             if (!keepVoltage) zul.ProgVoltageOff();
             pic18 = static_cast<uint8_t>(m.Data[0]) + 256u * static_cast<uint8_t>(m.Data[1]);
-            chip = chips.GetChip(static_cast<uint16_t>(pic18), familyBit(FamilyPic18));
+            chip = chips_.GetChip(static_cast<uint16_t>(pic18), familyBit(FamilyPic18));
         }
         if (!(families & 3)) pic16 = pic18 = 0;
         if (chip) {

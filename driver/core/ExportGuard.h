@@ -3,7 +3,7 @@
 // text the body leaves, a refused guard or an exception becomes the error text. No exception leaves.
 #pragma once
 
-#include "Session.h"
+#include "LibrarySession.h"
 
 #include <cstdint>
 #include <exception>
@@ -33,9 +33,9 @@ uint8_t guarded(const char* name, unsigned guards, uint8_t* errMsg, int32_t maxL
             }
             ownsBusy = true;
         }
-        if ((guards & kConnected) && !s.Transport)
+        if ((guards & kConnected) && !s.link.Transport())
             text = kNotConnected;
-        else if ((guards & kType1) && s.FirmwareType != 1)
+        else if ((guards & kType1) && s.link.FirmwareType != 1)
             text = kWrongType;
         else
             result = body(s, text) ? 1 : 0;

@@ -3,9 +3,10 @@
 //
 // The entries whose work belongs to the chip model, the programming operations, the firmware update
 // and the transports are defined with that work; the header declares all 61.
+#include "CommandUtil.h"
 #include "IcdExceptions.h"
 #include "ExportGuard.h"
-#include "Session.h"
+#include "LibrarySession.h"
 
 #include <zul/debugger_api.h>
 
@@ -36,7 +37,7 @@ void DBG_DLL_VERSION(uint8_t* version) { WriteShortString(version, "0.01", 255);
 
 uint8_t DBG_LOCK(void) {
     try {
-        return CurrentSession().BusyFlag;
+        return CurrentSession().state.BusyFlag;
     } catch (...) {
         return 0;
     }
@@ -51,7 +52,7 @@ uint8_t DBG_SET_DIRECTORY(const uint8_t* deviceFile) {
 
 uint8_t DBG_SET_WARNING_CALLBACK(TDbgWarningProc callback, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_SET_WARNING_CALLBACK", kBusy, errMsg, maxLen, [&](Session& s, std::string&) {
-        s.WarningCallback = callback;
+        s.host.warning = callback;
         return true;
     });
 }
@@ -68,25 +69,25 @@ uint8_t DBG_FINISHLOG(uint8_t* errMsg, int32_t maxLen) {
 
 uint8_t DBG_ICD_RESET(uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_ICD_RESET", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string&) {
-        s.link.ResetIcdLink();
+        s.link.layer.ResetIcdLink();
         return true;
     });
 }
 
 uint8_t DBG_DISCONNECT(uint8_t* errMsg, int32_t maxLen) {
     try {
-        if (!CurrentSession().Transport) return 1;
+        if (!CurrentSession().link.Transport()) return 1;
     } catch (...) {
         return 0;
     }
     return guarded("DBG_DISCONNECT", kBusy, errMsg, maxLen,
-                   [&](Session& s, std::string& text) { return !s.Transport || s.build->Disconnect(s, text); });
+                   [&](Session& s, std::string& text) { return !s.link.Transport() || s.build->Disconnect(s, text); });
 }
 
 uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* settings, uint8_t* errMsg, int32_t maxLen) {
     std::string saved = ReadShortString(settings);
     try {
-        CurrentSession().SavedSettings = saved;
+        CurrentSession().state.SavedSettings = saved;
     } catch (...) {}
     return guarded("DBG_ESTABLISH_COMMUNICATION", kBusy, errMsg, maxLen,
                    [&](Session& s, std::string& text) { return s.build->Establish(s, saved, text); });
@@ -116,22 +117,22 @@ uint8_t DBG_GET_DEVICE_ID(uint8_t families, uint8_t* idText, int32_t idMax, uint
     return guarded("DBG_GET_DEVICE_ID", kBusy | kConnected | kType1, errMsg, maxLen,
                    [&](Session& s, std::string& text) {
                        try {
-                           s.RecoverIcdLink();
-                           s.PowerTarget(true);
-                           s.link.WaitMs(Session::kProgrammingVoltageSettleMs);
+                           s.establishment.RecoverIcdLink();
+                           PowerTarget(s.link.zul, true);
+                           s.link.layer.WaitMs(kProgrammingVoltageSettleMs);
                            unsigned pic16 = 0, pic18 = 0;
                            memdata m;
                            if (families & 2) {
-                               s.zul.SetTargetRomAccess(0);
-                               s.zul.ReadTargetRom(0x2006, 2, m);
+                               s.link.zul.SetTargetRomAccess(0);
+                               s.link.zul.ReadTargetRom(0x2006, 2, m);
                                pic16 = static_cast<uint8_t>(m.Data[0]) | static_cast<uint8_t>(m.Data[1]) << 8;
                            }
                            if (families & 4) {
-                               s.zul.SetTargetRomAccess(7);
-                               s.zul.ReadTargetRom(0x3FFFFE, 2, m);
+                               s.link.zul.SetTargetRomAccess(7);
+                               s.link.zul.ReadTargetRom(0x3FFFFE, 2, m);
                                pic18 = static_cast<uint8_t>(m.Data[0]) | static_cast<uint8_t>(m.Data[1]) << 8;
                            }
-                           s.zul.ProgVoltageOff();
+                           s.link.zul.ProgVoltageOff();
                            std::string lines;
                            if (families & 2) lines += "PIC16=" + hex(pic16, 4) + "\r\n";
                            if (families & 4) lines += "PIC18=" + hex(pic18, 8) + "\r\n";
@@ -146,18 +147,18 @@ uint8_t DBG_GET_DEVICE_ID(uint8_t families, uint8_t* idText, int32_t idMax, uint
 
 uint8_t DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameMax, uint8_t keepVoltage, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_GET_TARGET_NAME", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
-        if (s.FirmwareType == 0) {
+        if (s.link.FirmwareType == 0) {
             WriteShortString(name, "", nameMax);
             return true;
         }
-        if (s.FirmwareType != 1) {
+        if (s.link.FirmwareType != 1) {
             text = kWrongType;
             return false;
         }
         try {
-            s.RecoverIcdLink();
+            s.establishment.RecoverIcdLink();
             std::string detection;
-            std::shared_ptr<TVirtualChip> chip = s.DetectTargetChip(keepVoltage != 0, detection);
+            std::shared_ptr<TVirtualChip> chip = s.establishment.DetectTargetChip(keepVoltage != 0, detection);
             if (chip) {
                 WriteShortString(name, chip->PartName(), nameMax);
                 return true;
@@ -175,18 +176,18 @@ uint8_t DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameMax, uint8_t keepVoltage,
 uint8_t DBG_TEST_TARGET(uint8_t* partName, int32_t nameMax, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_TEST_TARGET", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
-            s.RecoverIcdLink();
-            std::shared_ptr<TVirtualChip> chip = s.DetectTargetChip(false, text);
+            s.establishment.RecoverIcdLink();
+            std::shared_ptr<TVirtualChip> chip = s.establishment.DetectTargetChip(false, text);
             if (chip) {
                 WriteShortString(partName, chip->PartName(), nameMax);
-                if (!s.ForcedPartName.empty() && s.ForcedPartName != chip->Record().name()) {
+                if (!s.state.ForcedPartName.empty() && s.state.ForcedPartName != chip->Record().name()) {
                     text = "The ICD's advanced options has selected a different chip thanthe one detected. A " +
                            chip->PartName() + " was detected";
                     return false;
                 }
                 return true;
             }
-            if (!s.ForcedPartName.empty())
+            if (!s.state.ForcedPartName.empty())
                 text = "The currently selected chip does not support ICD debugging. Edit the device database to "
                        "provide this support.";
             return false;
@@ -201,12 +202,12 @@ uint8_t DBG_FORCE_CHIP(const uint8_t* partName, uint8_t* errMsg, int32_t maxLen)
     const std::string wanted = ReadShortString(partName);
     return guarded("DBG_FORCE_CHIP_ID", kBusy | kConnected | kType1, errMsg, maxLen,
                    [&](Session& s, std::string& text) {
-                       const std::string old = s.ForcedPartName;
-                       s.ForcedPartName = wanted;
+                       const std::string old = s.state.ForcedPartName;
+                       s.state.ForcedPartName = wanted;
                        if (wanted.empty()) return true;
                        std::string detection;
-                       if (!s.DetectTargetChip(false, detection)) {
-                           s.ForcedPartName = old;
+                       if (!s.establishment.DetectTargetChip(false, detection)) {
+                           s.state.ForcedPartName = old;
                            text = "The currently selected chip does not support ICD debugging. Edit the device "
                                   "database to provide this support.";
                            return false;

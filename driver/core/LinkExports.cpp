@@ -1,11 +1,10 @@
 // The DBG_* entries of the link: low-level commands, the link test, COM-port availability, the unit
 // list and the unit's revision byte. Each is its guard sequence and one call, as in Exports.cpp.
 #include "ComDiagnostics.h"
-#include "ComPort.h"
 #include "IcdExceptions.h"
 #include "LowLevel.h"
 #include "ExportGuard.h"
-#include "Session.h"
+#include "LibrarySession.h"
 
 #include <zul/debugger_api.h>
 
@@ -40,11 +39,11 @@ uint8_t DBG_SEND_LL_COMMAND(int32_t opcode, const uint8_t* arguments, uint8_t* r
 uint8_t DBG_TEST_COMM(int32_t port, uint8_t* report, int32_t maxLen) {
     // The guards' texts and the test's lines all go to the report.
     return guarded("DBG_TEST_COMM", kBusy, report, maxLen, [&](Session& s, std::string& text) {
-        if (!s.Transport) {
+        if (!s.link.Transport()) {
             text = "No communication has been established";
             return false;
         }
-        const int n = port == -1 ? s.ConnectionSettings.Port : port;
+        const int n = port == -1 ? s.state.ConnectionSettings.Port : port;
         bool allOk = false;
         text = joinLines(TComDiagnostics::Run(s, n, allOk));
         return allOk;
@@ -53,7 +52,7 @@ uint8_t DBG_TEST_COMM(int32_t port, uint8_t* report, int32_t maxLen) {
 
 uint8_t DBG_IS_PORT_AVALIBLE(int32_t port) {
     try {
-        return IsComPortAvailable(port) ? 1 : 0;
+        return CurrentSession().comPorts.Available(port) ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -84,24 +83,24 @@ uint8_t DBG_Get_Device_info(int32_t* count, TDbgUsbDeviceInfo* devices) {
 
 uint8_t DBG_READ_REVISION(uint8_t* revision, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_READ_REVISION", kBusy, errMsg, maxLen, [&](Session& s, std::string& text) {
-        if (!s.Transport) {
+        if (!s.link.Transport()) {
             text = "No communication has been established";
             return false;
         }
-        if (s.FirmwareType != 1 && s.FirmwareType != 2) {
+        if (s.link.FirmwareType != 1 && s.link.FirmwareType != 2) {
             text = "Current ICD type does not support this operation";
             return false;
         }
         memdata m;
         bool recovered = true;
         try {
-            s.RecoverIcdLink();
+            s.establishment.RecoverIcdLink();
         } catch (const EICDException&) {
             recovered = false;
         }
         if (recovered) {
             try {
-                s.zul.ReadIcdEeprom(0, 1, m);
+                s.link.zul.ReadIcdEeprom(0, 1, m);
             } catch (const EICDException& e) {
                 // A byte that was never read is no revision: 255 would pass for a unit kind.
                 text = "Could not read the revision number: " + e.Message();
@@ -109,11 +108,11 @@ uint8_t DBG_READ_REVISION(uint8_t* revision, uint8_t* errMsg, int32_t maxLen) {
             }
         } else {
             try {
-                s.link.ResetIcdLink();
-                s.link.ReadStartupPacket();
-                s.zul.ReadIcdEeprom(0, 1, m);
+                s.link.layer.ResetIcdLink();
+                s.link.layer.ReadStartupPacket();
+                s.link.zul.ReadIcdEeprom(0, 1, m);
                 // Every reset-based recovery brings the link back to the session's rate.
-                s.zul.ChangeBaudRate(s.PcBaudRate, 500);
+                s.link.zul.ChangeBaudRate(s.state.PcBaudRate, 500);
             } catch (const EICDException& e) {
                 text = "Could not read the revision number: " + e.Message();
                 return false;

@@ -21,8 +21,8 @@ int toInt(const std::string& value, int fallbackWhenEmpty, bool emptyAllowed) {
 }
 
 ByteTransport& needTransport(Session& s) {
-    if (!s.Transport) throw EICDException("No communication has been established");
-    return *s.Transport;
+    if (!s.link.Transport()) throw EICDException("No communication has been established");
+    return *s.link.Transport();
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ bool TLLProcessor::Execute(int32_t opcode, const std::string& arguments, std::st
             return true;
         case 1:
             if (!s.ParkedTransport) return true;  // nothing parked: the current transport stays
-            s.UseTransport(nullptr);
+            s.link.UseTransport(nullptr);
             s.build->Restore(s, std::move(s.ParkedTransport));
             return true;
         case 2: {
@@ -62,16 +62,16 @@ bool TLLProcessor::Execute(int32_t opcode, const std::string& arguments, std::st
             return true;
         }
         case 3:
-            if (s.Transport) s.Transport->Close();
-            s.UseTransport(nullptr);
+            if (s.link.Transport()) s.link.Transport()->Close();
+            s.link.UseTransport(nullptr);
             return true;
         case 4:
-            if (!s.Transport) {
+            if (!s.link.Transport()) {
                 text = "Cannot reset: the port was not opened";
                 return false;
             }
-            s.link.ResetIcdLink();
-            s.link.ReadStartupPacket();
+            s.link.layer.ResetIcdLink();
+            s.link.layer.ReadStartupPacket();
             return true;
         case 5:
         case 6: {
@@ -79,14 +79,12 @@ bool TLLProcessor::Execute(int32_t opcode, const std::string& arguments, std::st
                 text = "Internal error";
                 return false;
             }
-            ZULPacket packet;
-            BuildPacket(packet, static_cast<uint8_t>(arguments[0]), arguments.substr(1));
-            const Bytes frame = Bytes(1, 0x04) + packet.Data + static_cast<char>(packet.Checksum);
+            const Bytes frame = protocol::CommandFrame(static_cast<uint8_t>(arguments[0]), arguments.substr(1));
             ByteTransport& t = needTransport(s);
             s.log.LogSent(frame);
             t.WriteBytes(frame);
             if (op == 5) {
-                reply = s.link.ReadBytesTimeout(1, 1000);
+                reply = s.link.layer.ReadBytesTimeout(1, 1000);
                 if (!reply.empty()) s.log.LogReceived(reply);
             }
             return true;
@@ -98,23 +96,23 @@ bool TLLProcessor::Execute(int32_t opcode, const std::string& arguments, std::st
             needTransport(s);
             Bytes got;
             for (;;) {
-                Bytes b = s.link.ReadBytesTimeout(1, static_cast<uint32_t>(std::max(timeout, 0)));
+                Bytes b = s.link.layer.ReadBytesTimeout(1, static_cast<uint32_t>(std::max(timeout, 0)));
                 if (b.empty()) break;
                 got += b;
-                if (op == 7) s.link.WaitMs(100);
+                if (op == 7) s.link.layer.WaitMs(100);
                 if (maxChars != 0 && got.size() == static_cast<size_t>(maxChars)) break;
             }
             if (!got.empty()) s.log.LogReceived(got);
             if (op == 7) {
-                s.log.LogSent(Bytes(1, 0x06));
-                s.Transport->WriteBytes(Bytes(1, 0x06));
+                s.log.LogSent(Bytes(1, protocol::kAck));
+                s.link.Transport()->WriteBytes(Bytes(1, protocol::kAck));
             }
             reply = got.substr(0, 255);
             return true;
         }
         case 9:
-            s.log.LogSent(Bytes(1, 0x06));
-            needTransport(s).WriteBytes(Bytes(1, 0x06));
+            s.log.LogSent(Bytes(1, protocol::kAck));
+            needTransport(s).WriteBytes(Bytes(1, protocol::kAck));
             return true;
         case 10:
             needTransport(s).PurgeInput();

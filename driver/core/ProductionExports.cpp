@@ -1,7 +1,6 @@
 // DBG_TEST_PRODUCTION: the factory tests of a freshly built unit, one per call. Tests 5 and 8 talk to
 // the test fixture on a second serial port ("TVKS.INI" beside the host program, [Production Tests]
 // Port, default COM2, 9600 baud).
-#include "ComPort.h"
 #include "ExportGuard.h"
 #include "IcdExceptions.h"
 #include "IniFile.h"
@@ -47,25 +46,20 @@ std::string cut(const std::string& t, int32_t max) {
 }
 
 // The fixture's port, open at 9600; null with text set when it cannot be opened.
-std::unique_ptr<TComPort> openFixture(Session& s, std::string& text) {
+std::unique_ptr<ByteTransport> openFixture(Session& s, std::string& text) {
     zul::IniFile ini(s.app.ExeFolder() + "TVKS.INI");
     ini.load();
     const int port = static_cast<int>(ini.readInteger("Production Tests", "Port", 2));
-    auto com = std::make_unique<TComPort>();
     try {
-        com->SetPortNumber(port);
-        com->SetBaudRate(9600);
-        com->SetActive(true);
-        if (!com->Active()) throw TComException(com->LastErrorText());
+        return s.comPorts.Open(port, 9600);
     } catch (const std::exception& e) {
         text = std::string("Could not set up COMM port: ") + e.what() + ". Try modifying TVKS.INI.";
         return nullptr;
     }
-    return com;
 }
 
 // count bytes from the fixture, or nothing when they do not come within timeoutMs.
-Bytes ReadFixtureBytes(Session& s, TComPort& port, size_t count, uint32_t timeoutMs) {
+Bytes ReadFixtureBytes(Session& s, ByteTransport& port, size_t count, uint32_t timeoutMs) {
     const uint64_t start = s.clock().nowMs();
     for (;;) {
         s.app.Idle();
@@ -88,9 +82,9 @@ bool fixturePins(Session& s, uint8_t hardwareType, int32_t maxLen, std::string& 
         return false;
     }
     try {
-        s.zul.ProgVoltageOn(0);
-        s.zul.SetTargetRomAccess(0);
-        s.link.WaitMs(1000);
+        s.link.zul.ProgVoltageOn(0);
+        s.link.zul.SetTargetRomAccess(0);
+        s.link.layer.WaitMs(1000);
     } catch (const EICDException& e) {
         text = "Could not set the programming voltage: " + e.Message();
         return false;
@@ -103,10 +97,10 @@ bool fixturePins(Session& s, uint8_t hardwareType, int32_t maxLen, std::string& 
                 ok = true;
                 const auto& vectors = table[static_cast<size_t>(g)];
                 for (size_t l = 0; l < vectors.size() && ok; ++l) {
-                    s.zul.SetSignalStates(vectors[l].Command);
-                    s.link.WaitMs(500);
+                    s.link.zul.SetSignalStates(vectors[l].Command);
+                    s.link.layer.WaitMs(500);
                     port->WriteBytes(Bytes(1, static_cast<char>('0' + g)));
-                    s.link.WaitMs(500);
+                    s.link.layer.WaitMs(500);
                     const Bytes r = ReadFixtureBytes(s, *port, 5, 10000);
                     port->PurgeInput();
                     if (r != vectors[l].Response) {
@@ -124,7 +118,7 @@ bool fixturePins(Session& s, uint8_t hardwareType, int32_t maxLen, std::string& 
             }
     }
     try {
-        s.zul.ProgVoltageOff();
+        s.link.zul.ProgVoltageOff();
     } catch (const EICDException& e) {
         if (ok) text = "Could not turn off the programming voltage: " + e.Message();
         return false;
@@ -136,7 +130,7 @@ bool supplyCurrent(Session& s, uint8_t* current, std::string& text) {
     auto port = openFixture(s, text);
     if (!port) return false;
     port->WriteBytes("C");
-    s.link.WaitMs(500);
+    s.link.layer.WaitMs(500);
     Bytes r = ReadFixtureBytes(s, *port, 1, 1000);
     if (r.empty()) {
         text = "The test fixture did not respond to command \"C\"";
@@ -177,39 +171,39 @@ uint8_t DBG_TEST_PRODUCTION(uint8_t testNumber, uint8_t hardwareType, uint8_t* v
                 switch (testNumber) {
                 case 1:
                     try {
-                        s.link.ResetIcdLink();
-                        s.link.ReadStartupPacket();
-                        s.RecoverIcdLink();
+                        s.link.layer.ResetIcdLink();
+                        s.link.layer.ReadStartupPacket();
+                        s.establishment.RecoverIcdLink();
                     } catch (const EICDException&) {
                         text = "The device did not reset correctly";
                         return false;
                     }
                     return true;
                 case 2:
-                    WriteShortString(versionText, cut(s.zul.GetFirmwareVersion(500), versionMax), versionMax);
+                    WriteShortString(versionText, cut(s.link.zul.GetFirmwareVersion(500), versionMax), versionMax);
                     return true;
                 case 3: {
-                    s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
-                    s.Transport->SetRTS(false);
-                    if (!(portB(s.zul.ReportSignalStates()) & 0x10)) {
+                    s.link.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
+                    s.link.Transport()->SetRTS(false);
+                    if (!(portB(s.link.zul.ReportSignalStates()) & 0x10)) {
                         text = "B4 did not reflect RTS when set high";
                         return false;
                     }
-                    s.Transport->SetRTS(true);
-                    if (portB(s.zul.ReportSignalStates()) & 0x10) {
+                    s.link.Transport()->SetRTS(true);
+                    if (portB(s.link.zul.ReportSignalStates()) & 0x10) {
                         text = "B4 did not reflect RTS when set low";
                         return false;
                     }
                     return true;
                 }
                 case 4:
-                    s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0x00, 0x40}));
-                    if (!s.Transport->GetCTS()) {
+                    s.link.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0x00, 0x40}));
+                    if (!s.link.Transport()->GetCTS()) {
                         text = "CTS did not reflect B5 when set to high";
                         return false;
                     }
-                    s.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
-                    if (s.Transport->GetCTS()) {
+                    s.link.zul.SetSignalStates(hexBytes({0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40}));
+                    if (s.link.Transport()->GetCTS()) {
                         text = "CTS did not reflect B5 when set to low";
                         return false;
                     }
@@ -217,7 +211,7 @@ uint8_t DBG_TEST_PRODUCTION(uint8_t testNumber, uint8_t hardwareType, uint8_t* v
                 case 5:
                     return fixturePins(s, hardwareType, maxLen, text);
                 case 6: {
-                    const uint8_t v = analogIn(s.zul.ReportSignalStates(), 0);
+                    const uint8_t v = analogIn(s.link.zul.ReportSignalStates(), 0);
                     if (analogIn0) *analogIn0 = v;
                     if (v < 164) {
                         text = "Analog input 0 (" + std::to_string(v) + ") was not in range";
@@ -228,18 +222,18 @@ uint8_t DBG_TEST_PRODUCTION(uint8_t testNumber, uint8_t hardwareType, uint8_t* v
                 case 7: {
                     Bytes states;
                     try {
-                        s.zul.ProgVoltageOn(0);
-                        s.zul.SetTargetRomAccess(0);
-                        s.link.WaitMs(500);
-                        states = s.zul.ReportSignalStates();
+                        s.link.zul.ProgVoltageOn(0);
+                        s.link.zul.SetTargetRomAccess(0);
+                        s.link.layer.WaitMs(500);
+                        states = s.link.zul.ReportSignalStates();
                     } catch (const EICDException&) {
                         // the programming voltage goes off on this way out too
                         try {
-                            s.zul.ProgVoltageOff();
+                            s.link.zul.ProgVoltageOff();
                         } catch (const EICDException&) {}
                         throw;
                     }
-                    s.zul.ProgVoltageOff();
+                    s.link.zul.ProgVoltageOff();
                     const uint8_t v = analogIn(states, 1);
                     if (analogIn1) *analogIn1 = v;
                     if (v < 90) {

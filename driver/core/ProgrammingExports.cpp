@@ -2,8 +2,10 @@
 // copy of the verification report. Each passes its guards, detects the target and drives the chip
 // model; no exception leaves an entry.
 #include "Chip.h"
+#include "FuseInfo.h"
 #include "FileLoaders.h"
 #include "HexFile.h"
+#include "CommandUtil.h"
 #include "IcdExceptions.h"
 #include "ExportGuard.h"
 #include "Session.h"
@@ -25,8 +27,8 @@ const char kCanceled[] = "Canceled by the user";
 
 // Recovers the link and detects the target; the chip as a PIC, or none with text set.
 std::shared_ptr<TFPIC> detect(Session& s, bool keepVoltage, std::string& text) {
-    s.RecoverIcdLink();
-    std::shared_ptr<TVirtualChip> chip = s.DetectTargetChip(keepVoltage, text);
+    s.establishment.RecoverIcdLink();
+    std::shared_ptr<TVirtualChip> chip = s.establishment.DetectTargetChip(keepVoltage, text);
     auto pic = std::dynamic_pointer_cast<TFPIC>(chip);
     if (!pic && text.empty()) text = kNoChip;
     return pic;
@@ -59,7 +61,7 @@ std::string whyNoChip(Session& s, const std::string& fileName, bool& loadFailed)
     if (!processor.empty()) {
         uint8_t families = 3;
         try {
-            families = s.zul.GetSupportedFamily();
+            families = s.link.zul.GetSupportedFamily();
         } catch (const EICDException&) {}
         const std::string name = upper(processor);
         const bool lacks = (name.find("PIC16") != std::string::npos && !(families & 1)) ||
@@ -98,12 +100,12 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
                                uint8_t* errMsg, int32_t maxLen) {
     const std::string file = ReadShortString(fileName);
     return guarded("DBG_DOWNLOAD_TO_TARGET", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
-        if (s.FirmwareType == 0) {
+        if (s.link.FirmwareType == 0) {
             // A unit with MC firmware programs the target over its own protocol, without debugging.
             try {
-                s.mc.ResetIcd();
+                s.link.mc.ResetIcd();
                 auto chip = std::make_shared<TFMCTARGET>();
-                chip->Attach(&s);
+                chip->Attach(&s.chipContext);
                 std::string information;
                 if (!chip->LoadHexFile(file, information, text) || !text.empty()) {
                     if (text.empty()) text = "Could not open file: " + file;
@@ -127,7 +129,7 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
             }
             text.clear();
             s.verification.Clear();
-            s.WrittenWithDebugOff.clear();
+            s.state.WrittenWithDebugOff.clear();
             if (!loadFile(s, *chip, file, text)) return false;
             uint8_t mode = debugMode ? *debugMode : 0;
             chip->MaskConfigWord();
@@ -135,23 +137,19 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
             if (mode == 1 && !isOneOf(chip->PartName(), {"PIC12F675", "PIC12F629", "PIC16F648A", "PIC16F627A",
                                                          "PIC16F628A", "PIC16F676", "PIC16F630"})) {
                 mode = chip->IsDebugEnabled() ? 1 : 0;
-                if (mode == 0) s.WrittenWithDebugOff = chip->PartName();
+                if (mode == 0) s.state.WrittenWithDebugOff = chip->PartName();
             }
             chip->KeepFactoryConfigBits();
             chip->SaveCalibrationWord();
             chip->ProgramAll(progress, true, true);
             // A debug download adds the debug executive and the jump to it at the debug vector.
             if (mode == 1) {
-                if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip)) {
-                    const uint8_t family = chip->Record().get(device_field::family);
-                    if (family == 3 || family == 1)
-                        debug->DownloadDebugExecutive(progress, true, family == 3, 100, 99, 100, 99, true);
-                }
+                if (chip->TakesDebugExecutive()) chip->DownloadDebugExecutive(progress, true, 100, 99, 100, 99, true);
             }
             if (debugMode) *debugMode = mode;
             chip->WriteConfig();
             chip->RestoreCalibrationWord();
-            s.zul.ProgVoltageOff();
+            s.link.zul.ProgVoltageOff();
             return true;
         } catch (const EICDException& e) {
             text = e.Message();
@@ -221,15 +219,15 @@ uint8_t DBG_ERASE_CHIP(uint8_t mode, uint8_t* errMsg, int32_t maxLen) {
             if (factoryConfig) chip->ReadConfigBits();
             chip->BeginProgramRead(0);
             if (mode == 2) {
-                s.zul.EraseTarget(2);
-                s.zul.EraseTarget(0);
-                s.zul.EraseTarget(1);
+                s.link.zul.EraseTarget(2);
+                s.link.zul.EraseTarget(0);
+                s.link.zul.EraseTarget(1);
             } else {
-                s.zul.EraseTarget(mode);
+                s.link.zul.EraseTarget(mode);
             }
             chip->RestoreCalibrationWord();
             if (factoryConfig) chip->WriteConfig();
-            s.zul.ProgVoltageOff();
+            s.link.zul.ProgVoltageOff();
             return true;
         } catch (const EICDException& e) {
             text = e.Message();
@@ -353,13 +351,13 @@ uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t mode, uint8_t* errMsg, int32_t maxLe
     return guarded("DBG_SET_PROGRAMMING_VOLTAGE", kBusy | kConnected | kType1, errMsg, maxLen,
                    [&](Session& s, std::string& text) {
                        try {
-                           s.RecoverIcdLink();
+                           s.establishment.RecoverIcdLink();
                            if (mode != 0) {
-                               s.PowerTarget(true);
-                               s.link.WaitMs(500);
-                               s.zul.SetTargetRomAccess(0);
+                               PowerTarget(s.link.zul, true);
+                               s.link.layer.WaitMs(500);
+                               s.link.zul.SetTargetRomAccess(0);
                            } else {
-                               s.zul.ProgVoltageOff();
+                               s.link.zul.ProgVoltageOff();
                            }
                            return true;
                        } catch (const EICDException& e) {

@@ -1,7 +1,7 @@
 #include "Session.h"
 
-#include "InstallDirs.h"
 #include "IcdExceptions.h"
+#include "InstallDirs.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,53 +9,36 @@
 
 namespace zul::drv {
 
-namespace {
-std::unique_ptr<Session>& slot() {
-    static std::unique_ptr<Session> session;
-    return session;
-}
-}  // namespace
-
 Session::Session(std::unique_ptr<Clock> clock, TransportFactory factory, DriverFlavour flavourIn)
-    : log(*clock),
-      link(*clock, app, log),
-      zul(link, FirmwareType),
+    : clock_(std::move(clock)),
+      log(*clock_),
+      link(*clock_, app, log),
       flavour(std::move(flavourIn)),
-      transportFactory(std::move(factory)),
-      build(MakeUsbBuild()),
-      clock_(std::move(clock)) {
-    chips.session = this;
+      transportFactory(std::move(factory)) {
+    chips.context = &chipContext;
 }
 
 Session::~Session() {
     ParkedTransport.reset();
-    if (Transport) {
-        Transport->Close();
-        Transport.reset();
+    if (std::unique_ptr<ByteTransport> transport = link.TakeTransport()) {
+        transport->Close();
+        transport.reset();
         clock_->sleepMs(100);
     }
-    link.SetTransport(nullptr);
-    link.ClearRxHistory();
+    link.layer.ClearRxHistory();
     std::string ignored;
     log.Finish(ignored);
 }
 
-Session& CurrentSession() {
-    if (!slot()) slot() = std::make_unique<Session>(std::make_unique<SteadyClock>());
-    return *slot();
-}
-
-void InstallSession(std::unique_ptr<Session> session) { slot() = std::move(session); }
-
 bool Session::SetBusy(const std::string& name) {
-    const bool free = BusyFlag == 0;
-    if (free) BusyCommand = name;
-    BusyFlag = 1;
+    const bool free = state.BusyFlag == 0;
+    if (free) state.BusyCommand = name;
+    state.BusyFlag = 1;
     return free;
 }
 
 std::string Session::BusyText() const {
-    return "Cannot perform command, the ICD is still executing the last command: " + BusyCommand;
+    return "Cannot perform command, the ICD is still executing the last command: " + state.BusyCommand;
 }
 
 std::string Session::LogPath() const {
@@ -69,19 +52,6 @@ std::string Session::LogPath() const {
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     return folder + flavour.logFileName;
-}
-
-void WriteShortString(uint8_t* buffer, const std::string& text, int32_t maxLen) {
-    if (!buffer) return;
-    const size_t room = maxLen <= 0 ? 0 : static_cast<size_t>(std::min<int32_t>(maxLen, 255));
-    const size_t n = std::min(text.size(), room);
-    buffer[0] = static_cast<uint8_t>(n);
-    std::memcpy(buffer + 1, text.data(), n);
-}
-
-std::string ReadShortString(const uint8_t* buffer) {
-    if (!buffer) return {};
-    return std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
 }
 
 }  // namespace zul::drv

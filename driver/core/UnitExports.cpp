@@ -99,9 +99,9 @@ extern "C" {
 uint8_t DBG_TEST_ICD(uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_TEST_ICD", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
-            s.RecoverIcdLink();
-            s.zul.GetFirmwareVersion(1000);
-            s.zul.TestRs232Link(3000);
+            s.establishment.RecoverIcdLink();
+            s.link.zul.GetFirmwareVersion(1000);
+            s.link.zul.TestRs232Link(3000);
         } catch (const EICDException& e) {
             text = "ICD test failed: " + e.Message();
             return false;
@@ -113,8 +113,8 @@ uint8_t DBG_TEST_ICD(uint8_t* errMsg, int32_t maxLen) {
 uint8_t DBG_READ_VDD(double* volts, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_READ_VDD", kBusy | kConnected | kType1, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
-            s.RecoverIcdLink();
-            const Bytes states = s.zul.ReportSignalStates();
+            s.establishment.RecoverIcdLink();
+            const Bytes states = s.link.zul.ReportSignalStates();
             if (volts) *volts = static_cast<uint8_t>(states.at(3)) * 0.026195;
         } catch (const EICDException& e) {
             text = e.Message();
@@ -127,8 +127,8 @@ uint8_t DBG_READ_VDD(double* volts, uint8_t* errMsg, int32_t maxLen) {
 uint8_t DBG_GET_SUPPORTED_TARGETS(uint8_t* families, uint8_t* raw, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_GET_SUPPORTED_TARGETS", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
-            s.RecoverIcdLink();
-            const uint8_t r = s.zul.GetSupportedFamily();
+            s.establishment.RecoverIcdLink();
+            const uint8_t r = s.link.zul.GetSupportedFamily();
             uint8_t f = 0;
             if (r & 1) f |= 0x02;
             if (r & 2) f |= 0x04;
@@ -146,9 +146,9 @@ uint8_t DBG_GET_SUPPORTED_TARGETS(uint8_t* families, uint8_t* raw, uint8_t* errM
 uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, int32_t maxLen, uint8_t mode) {
     return guarded("DBG_CALIBRATE_TARGET", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
-            s.RecoverIcdLink();
+            s.establishment.RecoverIcdLink();
             std::string detectText;
-            auto chip = std::dynamic_pointer_cast<TFPIC>(s.DetectTargetChip(true, detectText));
+            auto chip = std::dynamic_pointer_cast<TFPIC>(s.establishment.DetectTargetChip(true, detectText));
             if (!chip) {
                 text = "Could not detect target";
                 return false;
@@ -195,15 +195,14 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
                     return false;
                 }
                 chip->EnterProgramMode();
-                s.zul.ProgVoltageOff();
-                s.zul.ReleaseReset();
+                s.link.zul.ProgVoltageOff();
+                s.link.zul.ReleaseReset();
             } else {
                 debug->SetCalibrationConfig();
                 chip->KeepFactoryConfigBits();
                 debug->PrepareCalibrationProgram();
                 keepFactoryBits();
-                debug->DownloadDebugExecutive(Progress{}, false, chip->PartName().find("PIC18") != std::string::npos,
-                                              100, 0, 100, 0, false);
+                debug->DownloadDebugExecutive(Progress{}, false, 100, 0, 100, 0, false);
                 chip->WriteConfig();
                 debug->ResetTarget();
             }
@@ -240,15 +239,15 @@ uint8_t DBG_WRITE_REVISION(uint8_t revision, uint8_t* errMsg, int32_t maxLen) {
                    [&](Session& s, std::string& text) {
                        const memdata m{0, Bytes(1, static_cast<char>(revision)), 0};
                        try {
-                           s.zul.WriteIcdEeprom(m);
+                           s.link.zul.WriteIcdEeprom(m);
                            return true;
                        } catch (const EICDException&) {}
                        try {
-                           s.link.ResetIcdLink();
-                           s.link.ReadStartupPacket();
-                           s.zul.WriteIcdEeprom(m);
+                           s.link.layer.ResetIcdLink();
+                           s.link.layer.ReadStartupPacket();
+                           s.link.zul.WriteIcdEeprom(m);
                            // Every reset-based recovery brings the link back to the session's rate.
-                           s.zul.ChangeBaudRate(s.PcBaudRate, 500);
+                           s.link.zul.ChangeBaudRate(s.state.PcBaudRate, 500);
                        } catch (const EICDException& e) {
                            text = "Could not write the revision number: " + e.Message();
                            return false;
@@ -261,8 +260,8 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TDbgProgressProc progressPr
     const std::string file = ReadShortString(fileName);
     return guarded("DBG_UPDATE_FIRMWARE", kBusy | kConnected, errMsg, maxLen, [&](Session& s, std::string& text) {
         try {
-            if (s.FirmwareType == 0) {
-                s.mc.ResetIcd();
+            if (s.link.FirmwareType == 0) {
+                s.link.mc.ResetIcd();
                 if (THEXLoader::HasTrailingComment(file) && lower(fileNamePart(file)) != "booload.hex") {
                     // A maker's firmware file: the boot loader first, over the MC protocol; the unit then
                     // runs it and takes the file over the ZUL road.
@@ -275,7 +274,7 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TDbgProgressProc progressPr
                         text = ReadShortString(err);
                         return false;
                     }
-                    WriteShortString(settings, s.SavedSettings, 255);
+                    WriteShortString(settings, s.state.SavedSettings, 255);
                     s.ClearBusy();
                     const bool established = DBG_ESTABLISH_COMMUNICATION(settings, err, 255) != 0;
                     s.SetBusy("DBG_UPDATE_FIRMWARE");
@@ -290,9 +289,9 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TDbgProgressProc progressPr
                     return updated;
                 }
             } else {
-                s.RecoverIcdLink();
+                s.establishment.RecoverIcdLink();
             }
-            auto chip = s.chips.GetIcdChip(s.FirmwareType);
+            auto chip = s.chips.GetIcdChip(s.link.FirmwareType);
             auto zulIcd = std::dynamic_pointer_cast<TFZULICD>(chip);
             if (zulIcd) {
                 std::ifstream in(file, std::ios::binary);
@@ -329,16 +328,16 @@ uint8_t DBG_LAUNCH_CONFIGURATION(const uint8_t* directory, TDbgLaunchResult* set
                                  int32_t maxLen) {
     const std::string folder = ReadShortString(directory);
     return guarded("DBG_LAUNCH_CONFIGURATION", 0, errMsg, maxLen, [&](Session& s, std::string& text) {
-        const bool hadTransport = static_cast<bool>(s.Transport);
-        if (hadTransport) s.Transport->Close();
+        const bool hadTransport = static_cast<bool>(s.link.Transport());
+        if (hadTransport) s.link.Transport()->Close();
         const std::string program = folder + "/icd";
         std::string why;
         if (!runAndWait(s, program, why)) {
             text = "Could not run " + program + ": " + why;
             return false;
         }
-        if (hadTransport && !s.Transport->Reopen()) {
-            text = "Error reopening the port: " + s.Transport->LastErrorText();
+        if (hadTransport && !s.link.Transport()->Reopen()) {
+            text = "Error reopening the port: " + s.link.Transport()->LastErrorText();
             return false;
         }
         zul::IniFile ini(folder + "/tvks.ini");

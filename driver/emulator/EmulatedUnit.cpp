@@ -1,5 +1,7 @@
 #include "EmulatedUnit.h"
 
+#include "ZulCommandTable.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,33 +9,14 @@
 namespace zul::emu {
 
 namespace {
-constexpr uint8_t kReplyStart = 0x03, kAck = 0x06, kNak = 0x05, kDone = 0x07, kStream = 0x08;
-
-int rateOfCode(uint8_t code) {
-    switch (code) {
-    case 0:
-        return 9600;
-    case 1:
-        return 19200;
-    case 2:
-        return 38400;
-    case 3:
-        return 57600;
-    case 6:
-        return 115200;
-    case 7:
-        return 250000;
-    default:
-        return 0;
-    }
-}
+using protocol::kAck;
+using protocol::kNak;
+using protocol::kStream;
 
 // What a byte sent at one rate looks like to a UART at another.
 uint8_t garble(uint8_t b) { return static_cast<uint8_t>(~b ^ 0x21); }
 
 uint8_t b(const Bytes& p, size_t i) { return i < p.size() ? static_cast<uint8_t>(p[i]) : 0; }
-
-bool isDebuggerCommand(uint8_t cmd) { return (cmd >= 0x53 && cmd <= 0x56) || (cmd >= 0x60 && cmd <= 0x66); }
 }  // namespace
 
 EmulatedUnit::EmulatedUnit(drv::Clock& clock) : clock_(clock) {
@@ -100,7 +83,7 @@ void EmulatedUnit::restart() {
     }
     if (mcFirmware) return;  // the MC firmware sends no start-up packet
     send(faults.garbageAfterReset);
-    sendReply(needsReload ? 0xB1 : 0x90,
+    sendReply(needsReload ? protocol::kReplyReloadFirmware : protocol::CommandOf(protocol::kGetFirmwareVersion).reply,
               Bytes{static_cast<char>(major), static_cast<char>(minor), static_cast<char>(hardwareType)});
 }
 
@@ -116,13 +99,7 @@ void EmulatedUnit::sendReply(uint8_t cmd, const Bytes& payloadIn) {
             payload.resize(payload.size() - std::min(payload.size(), static_cast<size_t>(faults.shortBy)));
         }
     }
-    Bytes frame(1, static_cast<char>(kReplyStart));
-    frame += static_cast<char>(payload.size() + 1);
-    frame += static_cast<char>(cmd);
-    frame += payload;
-    uint8_t x = 0;
-    for (size_t i = 1; i < frame.size(); ++i) x ^= static_cast<uint8_t>(frame[i]);
-    frame += static_cast<char>(x);
+    const Bytes frame = protocol::ReplyFrame(cmd, payload);
     lastReply_ = frame;
     transmitLastReply();
 }
@@ -132,7 +109,7 @@ void EmulatedUnit::transmitLastReply() {
     if (faultApplies()) {
         if (faults.lenZeroReplies > 0) {
             --faults.lenZeroReplies;
-            frame = Bytes{static_cast<char>(kReplyStart), 0, 0};
+            frame = Bytes{static_cast<char>(protocol::kReplyStart), 0, 0};
         } else if (faults.badXorReplies > 0) {
             --faults.badXorReplies;
             frame.back() = static_cast<char>(frame.back() ^ 0x5A);
@@ -156,7 +133,7 @@ void EmulatedUnit::FromPc(const Bytes& bytes, int pcBaud) {
         if (pcBaud != baud) v = garble(v);
         switch (rx_) {
         case Rx::Idle:
-            if (v == 0x04) {
+            if (v == protocol::kCommandStart) {
                 frame_.clear();
                 rx_ = Rx::Len;
             } else if (v == kNak) {
@@ -165,7 +142,7 @@ void EmulatedUnit::FromPc(const Bytes& bytes, int pcBaud) {
                 lastReply_.clear();
             } else if (v == kStream) {
                 rx_ = Rx::Stream;
-            } else if (v == 0x02) {
+            } else if (v == protocol::kInterrupt) {
                 if (!sim_) {
                     running = false;  // interrupt a running target
                 } else if (streamMode_) {
@@ -252,266 +229,418 @@ void EmulatedUnit::targetStatus(uint8_t status) {
                           static_cast<char>((pc >> 16) & 0xFF)});
 }
 
-void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
-    auto done = [this] { send(Bytes(1, static_cast<char>(kDone))); };
-    auto refuse = [this] { sendReply(0xFF, {}); };
-    auto addrMaybeWrong = [this](uint32_t a) {
-        if (faultApplies() && faults.wrongAddressReplies > 0) {
-            --faults.wrongAddressReplies;
-            return a + 1;
-        }
-        return a;
+// --- the commands: one handler each, looked up by the command's code ---
+
+namespace {
+uint32_t addr2(const Bytes& p) { return b(p, 0) | b(p, 1) << 8; }
+uint32_t addr3(const Bytes& p) { return addr2(p) | static_cast<uint32_t>(b(p, 2)) << 16; }
+}  // namespace
+
+// clang-format off
+const std::map<uint8_t, EmulatedUnit::Handler>& EmulatedUnit::handlers() {
+    using namespace protocol;
+    static const std::map<uint8_t, Handler> table = {
+        {kGetFirmwareVersion, &EmulatedUnit::onVersion},       {kChangeBaudRate, &EmulatedUnit::onChangeBaudRate},
+        {kTestRs232Link, &EmulatedUnit::onLinkTest},           {kSetSignalStates, &EmulatedUnit::onSetSignalStates},
+        {kReportSignalStates, &EmulatedUnit::onReportSignalStates},
+        {kWriteIcdEeprom, &EmulatedUnit::onWriteIcdEeprom},    {kReadIcdEeprom, &EmulatedUnit::onReadIcdEeprom},
+        {kGetHardwareRevision, &EmulatedUnit::onHardwareRevision},
+        {kGetSupportedFamily, &EmulatedUnit::onSupportedFamily}, {kGetMaxPacketSize, &EmulatedUnit::onMaxPacketSize},
+        {kStartFirmwareReload, &EmulatedUnit::onStartFirmwareReload}, {kWriteIcdRom, &EmulatedUnit::onWriteIcdRom},
+        {kFinishFirmwareReload, &EmulatedUnit::onFinishFirmwareReload},
+        {kProgVoltageOn, &EmulatedUnit::onProgVoltageOn},      {kProgVoltageOff, &EmulatedUnit::onProgVoltageOff},
+        {kSetTargetRomAccess, &EmulatedUnit::onSetTargetRomAccess},
+        {kWriteTargetRom, &EmulatedUnit::onWriteTargetRom},    {kDebuggerWriteRom, &EmulatedUnit::onDebuggerWriteRom},
+        {kEraseTarget, &EmulatedUnit::onEraseTarget},
+        {kReadTargetRom, &EmulatedUnit::onReadTargetRom},      {kDebuggerReadRom, &EmulatedUnit::onDebuggerReadRom},
+        {kWriteTargetEeprom, &EmulatedUnit::onWriteTargetEeprom}, {kDebuggerWriteEeprom, &EmulatedUnit::onDebuggerWriteEeprom},
+        {kReadTargetEeprom, &EmulatedUnit::onReadTargetEeprom}, {kDebuggerReadEeprom, &EmulatedUnit::onDebuggerReadEeprom},
+        {kHoldReset, &EmulatedUnit::onHoldReset},              {kReleaseReset, &EmulatedUnit::onReleaseReset},
+        {kResetIntoDebugger, &EmulatedUnit::onResetIntoDebugger}, {kHaltTarget, &EmulatedUnit::onHaltTarget},
+        {kContinueTarget, &EmulatedUnit::onContinueTarget},    {kStepTarget, &EmulatedUnit::onStepTarget},
+        {kCheckDebugger, &EmulatedUnit::onCheckDebugger},
+        {kDebuggerReadRam, &EmulatedUnit::onDebuggerReadRam},  {kDebuggerWriteRam, &EmulatedUnit::onDebuggerWriteRam},
+        {kGetTargetSpeed, &EmulatedUnit::onGetTargetSpeed},
     };
-    if (bootMode && cmd != 0x32 && cmd != 0x33) return refuse();
-    if (isDebuggerCommand(cmd) && !debugMode && !(calibrating_ && (cmd == 0x60 || cmd == 0x61 || cmd == 0x66)))
-        return refuse();
-    const uint32_t a2 = b(p, 0) | b(p, 1) << 8;
-    const uint32_t a3 = a2 | static_cast<uint32_t>(b(p, 2)) << 16;
-    switch (cmd) {
-    case 0x10:
-        return sendReply(0x90,
-                         Bytes{static_cast<char>(major), static_cast<char>(minor), static_cast<char>(hardwareType)});
-    case 0x11: {
-        if (p.size() != 1 || rateOfCode(b(p, 0)) == 0) return refuse();
-        if (faults.refuseRate != 0 && faults.refuseRate == rateOfCode(b(p, 0))) return refuse();
-        sendReply(0x91, p);
-        baud = rateOfCode(b(p, 0));  // the reply went out at the old rate
-        return;
+    return table;
+}
+// clang-format on
+
+bool EmulatedUnit::RunsCommand(uint8_t cmd) { return handlers().count(cmd) != 0; }
+
+void EmulatedUnit::run(uint8_t cmd, const Bytes& p) {
+    const protocol::CommandRow* row = protocol::FindCommand(cmd);
+    // The boot loader runs only its own commands; the debugger commands need debugger mode, except the
+    // ones a running calibration program answers.
+    if (bootMode && !(row && row->bootLoader)) return refuse();
+    const bool calibration =
+        cmd == protocol::kDebuggerReadRam || cmd == protocol::kDebuggerWriteRam || cmd == protocol::kGetTargetSpeed;
+    if (row && row->needsDebugger && !debugMode && !(calibrating_ && calibration)) return refuse();
+    auto it = handlers().find(cmd);
+    if (it == handlers().end()) return refuse();
+    (this->*(it->second))(p);
+}
+
+void EmulatedUnit::reply(uint8_t cmd, const Bytes& payload) { sendReply(protocol::CommandOf(cmd).reply, payload); }
+
+void EmulatedUnit::done() { send(Bytes(1, static_cast<char>(protocol::kDone))); }
+
+void EmulatedUnit::refuse() { sendReply(protocol::kReplyWrongMode, {}); }
+
+uint32_t EmulatedUnit::addressMaybeWrong(uint32_t a) {
+    if (faultApplies() && faults.wrongAddressReplies > 0) {
+        --faults.wrongAddressReplies;
+        return a + 1;
     }
-    case 0x12:
-        return sendReply(0x92, Bytes(1, 0) + p);
-    case 0x14:
-    case 0x15: {
-        auto& block = signalBlock_;
-        if (cmd == 0x14) {
-            if (p.size() != 6) return refuse();
-            for (size_t i = 0; i < 6; ++i) block[i] = b(p, i);
-        }
-        Bytes r;
-        for (size_t i = 0; i < 3; ++i) r += static_cast<char>(portLevel(i));
-        r += static_cast<char>(analog[0]);
-        r += static_cast<char>(analog[1]);
-        return sendReply(0x95, r);
+    return a;
+}
+
+// --- the unit itself ---
+
+void EmulatedUnit::onVersion(const Bytes&) {
+    reply(protocol::kGetFirmwareVersion,
+          Bytes{static_cast<char>(major), static_cast<char>(minor), static_cast<char>(hardwareType)});
+}
+
+void EmulatedUnit::onChangeBaudRate(const Bytes& p) {
+    const int rate = protocol::BaudFromCode(b(p, 0));
+    if (p.size() != 1 || rate == 0) return refuse();
+    if (faults.refuseRate != 0 && faults.refuseRate == rate) return refuse();
+    reply(protocol::kChangeBaudRate, p);
+    baud = rate;  // the reply went out at the old rate
+}
+
+void EmulatedUnit::onLinkTest(const Bytes& p) { reply(protocol::kTestRs232Link, Bytes(1, 0) + p); }
+
+void EmulatedUnit::onSetSignalStates(const Bytes& p) {
+    if (p.size() != 6) return refuse();
+    for (size_t i = 0; i < 6; ++i) signalBlock_[i] = b(p, i);
+    onReportSignalStates(p);
+}
+
+void EmulatedUnit::onReportSignalStates(const Bytes&) {
+    Bytes r;
+    for (size_t i = 0; i < 3; ++i) r += static_cast<char>(portLevel(i));
+    r += static_cast<char>(analog[0]);
+    r += static_cast<char>(analog[1]);
+    reply(protocol::kReportSignalStates, r);
+}
+
+void EmulatedUnit::onWriteIcdEeprom(const Bytes& p) {
+    if (p.empty()) return refuse();
+    for (size_t i = 1; i < p.size(); ++i) eeprom[(b(p, 0) + i - 1) & 0xFF] = b(p, i);
+    done();
+}
+
+void EmulatedUnit::onReadIcdEeprom(const Bytes& p) {
+    if (p.size() != 2) return refuse();
+    Bytes r(1, p[0]);
+    for (unsigned i = 0; i < b(p, 1); ++i) r += static_cast<char>(eeprom[(b(p, 0) + i) & 0xFF]);
+    reply(protocol::kReadIcdEeprom, r);
+}
+
+void EmulatedUnit::onHardwareRevision(const Bytes&) {
+    reply(protocol::kGetHardwareRevision, Bytes(1, static_cast<char>(hardwareType)));
+}
+
+void EmulatedUnit::onSupportedFamily(const Bytes&) {
+    reply(protocol::kGetSupportedFamily, Bytes(1, static_cast<char>(families)));
+}
+
+void EmulatedUnit::onMaxPacketSize(const Bytes&) {
+    reply(protocol::kGetMaxPacketSize, Bytes(1, static_cast<char>(maxPacketSize)));
+}
+
+// --- the unit's firmware reload ---
+
+void EmulatedUnit::onStartFirmwareReload(const Bytes&) {
+    // The boot loader takes over: the old firmware is gone until a reload completes.
+    bootMode = true;
+    needsReload = true;
+    firmwareBlocks.clear();
+    reply(protocol::kStartFirmwareReload, {});
+}
+
+void EmulatedUnit::onWriteIcdRom(const Bytes& p) {
+    if (!bootMode || p.size() < 2) return refuse();
+    firmwareBlocks.push_back({addr2(p), p.substr(2)});
+    done();
+}
+
+void EmulatedUnit::onFinishFirmwareReload(const Bytes&) {
+    if (!bootMode) return refuse();
+    done();
+    bootMode = false;
+    needsReload = false;
+    restart();
+}
+
+// --- programming the target ---
+
+void EmulatedUnit::onProgVoltageOn(const Bytes& p) {
+    calibrating_ = false;
+    vppOn = true;
+    vppMode = b(p, 0);
+    done();
+}
+
+void EmulatedUnit::onProgVoltageOff(const Bytes&) {
+    vppOn = false;
+    done();
+}
+
+void EmulatedUnit::onSetTargetRomAccess(const Bytes& p) {
+    if (p.size() != 1) return refuse();
+    romAccess = b(p, 0);
+    if (socket) socket->SetAccess(romAccess);
+    done();
+}
+
+void EmulatedUnit::onWriteTargetRom(const Bytes& p) {
+    const uint32_t a3 = addr3(p);
+    if (socket) {
+        replaced_.clear();
+        socket->WriteProgram(a3, p.size() > 3 ? p.substr(3) : Bytes());
+        return done();
     }
-    case 0x17:
-        if (p.empty()) return refuse();
-        for (size_t i = 1; i < p.size(); ++i) eeprom[(b(p, 0) + i - 1) & 0xFF] = b(p, i);
+    for (size_t i = 3; i < p.size(); ++i) rom[a3 + static_cast<uint32_t>(i - 3)] = b(p, i);
+    done();
+}
+
+void EmulatedUnit::onEraseTarget(const Bytes& p) {
+    if (socket) {
+        if (!p.empty()) socket->Erase(b(p, 0));
+        if (!p.empty() && b(p, 0) != 1) replaced_.clear();
         return done();
-    case 0x18: {
-        if (p.size() != 2) return refuse();
-        Bytes r(1, p[0]);
-        for (unsigned i = 0; i < b(p, 1); ++i) r += static_cast<char>(eeprom[(b(p, 0) + i) & 0xFF]);
-        return sendReply(0xE3, r);
     }
-    case 0x19:
-        return sendReply(0xE4, Bytes(1, static_cast<char>(hardwareType)));
-    case 0x1A:
-        return sendReply(0xE5, Bytes(1, static_cast<char>(families)));
-    case 0x1B:
-        return sendReply(0xE7, Bytes(1, static_cast<char>(maxPacketSize)));
-    case 0x31:
-        // The boot loader takes over: the old firmware is gone until a reload completes.
-        bootMode = true;
-        needsReload = true;
-        firmwareBlocks.clear();
-        return sendReply(0xB1, {});
-    case 0x32:
-        if (!bootMode || p.size() < 2) return refuse();
-        firmwareBlocks.push_back({a2, p.substr(2)});
-        return done();
-    case 0x33:
-        if (!bootMode) return refuse();
-        done();
-        bootMode = false;
-        needsReload = false;
-        return restart();
-    case 0x40:
-        calibrating_ = false;
-        vppOn = true;
-        vppMode = b(p, 0);
-        return done();
-    case 0x47:
-        vppOn = false;
-        return done();
-    case 0x41:
-        if (p.size() != 1) return refuse();
-        romAccess = b(p, 0);
-        if (socket) socket->SetAccess(romAccess);
-        return done();
-    case 0x64:
-        if (socket && sim_) {
-            writeDebugRom(a3, p.size() > 3 ? p.substr(3) : Bytes());
-            return done();
-        }
-        [[fallthrough]];
-    case 0x42:
-        if (socket && cmd == 0x42) {
-            replaced_.clear();
-            socket->WriteProgram(a3, p.size() > 3 ? p.substr(3) : Bytes());
-            return done();
-        }
-        for (size_t i = 3; i < p.size(); ++i) rom[a3 + static_cast<uint32_t>(i - 3)] = b(p, i);
-        return done();
-    case 0x43:
-        if (socket) {
-            if (!p.empty()) socket->Erase(b(p, 0));
-            if (!p.empty() && b(p, 0) != 1) replaced_.clear();
-            return done();
-        }
-        if (p.empty() || b(p, 0) == 0 || b(p, 0) == 2) rom.clear();
-        if (p.empty() || b(p, 0) >= 1) dataEeprom.clear();
-        return done();
-    case 0x44:
-    case 0x65: {
-        if (p.size() != 4 || b(p, 3) > 250) return refuse();
-        uint32_t at = addrMaybeWrong(a3);
-        Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF), static_cast<char>(at >> 16)};
-        if (socket && cmd == 0x65 && sim_) return sendReply(0xC4, r + socket->ReadProgramOfPart(a3, b(p, 3)));
-        return sendReply(0xC4,
-                         r + (socket && cmd == 0x44 ? socket->ReadProgram(a3, b(p, 3)) : readTargetRom(a3, b(p, 3))));
+    if (p.empty() || b(p, 0) == 0 || b(p, 0) == 2) rom.clear();
+    if (p.empty() || b(p, 0) >= 1) dataEeprom.clear();
+    done();
+}
+
+// The 0xC4 reply of a ROM read: the address (three bytes; the next one under a wrong-address fault).
+bool EmulatedUnit::romReadHead(const Bytes& p, Bytes& head) {
+    if (p.size() != 4 || b(p, 3) > 250) {
+        refuse();
+        return false;
     }
-    case 0x63:
-        if (sim_) {
-            for (size_t i = 2; i < p.size(); ++i) sim_->SetEepromByte(a2 + static_cast<uint32_t>(i - 2), b(p, i));
-            if (socket) socket->WriteEeprom(a2, p.size() > 2 ? p.substr(2) : Bytes());
-            return done();
-        }
-        [[fallthrough]];
-    case 0x45:
-        if (socket && cmd == 0x45) {
-            socket->WriteEeprom(a2, p.size() > 2 ? p.substr(2) : Bytes());
-            return done();
-        }
-        for (size_t i = 2; i < p.size(); ++i) dataEeprom[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+    const uint32_t at = addressMaybeWrong(addr3(p));
+    head = Bytes{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF), static_cast<char>(at >> 16)};
+    return true;
+}
+
+void EmulatedUnit::onReadTargetRom(const Bytes& p) {
+    Bytes r;
+    if (!romReadHead(p, r)) return;
+    reply(protocol::kReadTargetRom,
+          r + (socket ? socket->ReadProgram(addr3(p), b(p, 3)) : readTargetRom(addr3(p), b(p, 3))));
+}
+
+void EmulatedUnit::onWriteTargetEeprom(const Bytes& p) {
+    const uint32_t a2 = addr2(p);
+    if (socket) {
+        socket->WriteEeprom(a2, p.size() > 2 ? p.substr(2) : Bytes());
         return done();
-    case 0x46:
-    case 0x62: {
-        if (p.size() != 3 || b(p, 2) > 250) return refuse();
-        uint32_t at = addrMaybeWrong(a2);
-        Bytes r{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF)};
-        if (sim_ && cmd == 0x62) {
-            for (unsigned i = 0; i < b(p, 2); ++i) r += static_cast<char>(sim_->EepromByte(a2 + i));
-            return sendReply(0xE2, r);
-        }
-        if (socket && cmd == 0x46) return sendReply(0xE2, r + socket->ReadEeprom(a2, b(p, 2)));
-        for (unsigned i = 0; i < b(p, 2); ++i) {
-            auto it = dataEeprom.find(a2 + i);
-            r += static_cast<char>(it == dataEeprom.end() ? 0xFF : it->second);
-        }
-        return sendReply(0xE2, r);
     }
-    case 0x50:
-        running = false;
-        streamMode_ = false;
-        return targetStatus(0);
-    case 0x51:
-        if (!debugMode && calibrationProgramWritten()) {
-            // A calibration program starts: the unit counts its clock and sets its OSCCAL.
+    for (size_t i = 2; i < p.size(); ++i) dataEeprom[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+    done();
+}
+
+// The 0xE2 reply of a data-EEPROM read: the address (two bytes; the next one under a wrong-address
+// fault).
+bool EmulatedUnit::eepromReadHead(const Bytes& p, Bytes& head) {
+    if (p.size() != 3 || b(p, 2) > 250) {
+        refuse();
+        return false;
+    }
+    const uint32_t at = addressMaybeWrong(addr2(p));
+    head = Bytes{static_cast<char>(at & 0xFF), static_cast<char>((at >> 8) & 0xFF)};
+    return true;
+}
+
+void EmulatedUnit::onReadTargetEeprom(const Bytes& p) {
+    Bytes r;
+    if (!eepromReadHead(p, r)) return;
+    if (socket) return reply(protocol::kReadTargetEeprom, r + socket->ReadEeprom(addr2(p), b(p, 2)));
+    reply(protocol::kReadTargetEeprom, r + plainEeprom(addr2(p), b(p, 2)));
+}
+
+Bytes EmulatedUnit::plainEeprom(uint32_t address, uint8_t count) const {
+    Bytes r;
+    for (unsigned i = 0; i < count; ++i) {
+        auto it = dataEeprom.find(address + i);
+        r += static_cast<char>(it == dataEeprom.end() ? 0xFF : it->second);
+    }
+    return r;
+}
+
+// --- the target's run control ---
+
+void EmulatedUnit::onHoldReset(const Bytes&) {
+    running = false;
+    streamMode_ = false;
+    targetStatus(0);
+}
+
+void EmulatedUnit::onReleaseReset(const Bytes&) {
+    if (!debugMode && calibrationProgramWritten()) {
+        // A calibration program starts: the unit counts its clock and sets its OSCCAL.
+        loadSimulation();
+        calibrating_ = sim_ != nullptr;
+    }
+    running = true;
+    streamMode_ = false;
+    hardwareBreak_ = 0xFFFFFFFF;  // released: the program runs on its own
+    firstStep_ = true;
+    lastAdvanceMs_ = clock_.nowMs();
+    targetStatus(1);
+}
+
+void EmulatedUnit::onResetIntoDebugger(const Bytes&) {
+    calibrating_ = false;
+    running = false;
+    streamMode_ = false;
+    if (socket) {
+        // A debug executive must have been written; gpsim must model the part.
+        if (socket->DebugVectorWritten())
             loadSimulation();
-            calibrating_ = sim_ != nullptr;
-        }
-        running = true;
-        streamMode_ = false;
-        hardwareBreak_ = 0xFFFFFFFF;  // released: the program runs on its own
-        firstStep_ = true;
-        lastAdvanceMs_ = clock_.nowMs();
-        return targetStatus(1);
-    case 0x52:
-        calibrating_ = false;
-        running = false;
-        streamMode_ = false;
-        if (socket) {
-            // A debug executive must have been written; gpsim must model the part.
-            if (socket->DebugVectorWritten())
-                loadSimulation();
-            else
-                sim_.reset();
-            if (!sim_) {
-                debugMode = false;  // gpsim does not model the part: the target never halts
-                pc = 0;
-                return targetStatus(1);
-            }
-        }
-        debugMode = true;
-        pc = 0;
-        return targetStatus(0);
-    case 0x53:
-        if (sim_) haltSimulation();
-        running = false;
-        streamMode_ = false;
-        return targetStatus(0);
-    case 0x54:
+        else
+            sim_.reset();
         if (!sim_) {
-            pc = a3;
-            running = true;
-            return;  // no reply
+            debugMode = false;  // gpsim does not model the part: the target never halts
+            pc = 0;
+            return targetStatus(1);
         }
-        hardwareBreak_ = a3;
-        streamMode_ = b(p, 3) == 1;
+    }
+    debugMode = true;
+    pc = 0;
+    targetStatus(0);
+}
+
+void EmulatedUnit::onHaltTarget(const Bytes&) {
+    if (sim_) haltSimulation();
+    running = false;
+    streamMode_ = false;
+    targetStatus(0);
+}
+
+void EmulatedUnit::onContinueTarget(const Bytes& p) {
+    const uint32_t a3 = addr3(p);
+    if (!sim_) {
+        pc = a3;
         running = true;
-        firstStep_ = true;
-        lastAdvanceMs_ = clock_.nowMs();
-        if (!streamMode_) {
-            pc = 0xFFFFFF;
-            targetStatus(1);  // running; the PC asks with 0x56 from now on
-        }
         return;  // no reply
-    case 0x55:
-        if (sim_) {
-            running = false;
-            streamMode_ = false;
-            sim_->Step();
-            pc = sim_->Pc();
-            return targetStatus(0);
-        }
-        pc += 1;
+    }
+    hardwareBreak_ = a3;
+    streamMode_ = b(p, 3) == 1;
+    running = true;
+    firstStep_ = true;
+    lastAdvanceMs_ = clock_.nowMs();
+    if (!streamMode_) {
+        pc = 0xFFFFFF;
+        targetStatus(1);  // running; the PC asks with 0x56 from now on
+    }
+    // no reply
+}
+
+void EmulatedUnit::onStepTarget(const Bytes&) {
+    if (sim_) {
+        running = false;
+        streamMode_ = false;
+        sim_->Step();
+        pc = sim_->Pc();
         return targetStatus(0);
-    case 0x56:
-        if (sim_) {
-            if (running) pc = 0xFFFFFF;
-            return targetStatus(running ? 1 : 0);
-        }
-        return targetStatus(running ? 1 : 0);
-    case 0x60: {
-        if (p.size() != 3 || b(p, 2) > 250) return refuse();
-        Bytes r{p[0], p[1]};
-        for (unsigned i = 0; i < b(p, 2); ++i) {
-            if (sim_) {
-                const bool w = socket && a2 + i == socket->part.wSaveAddress && !running;
-                r += static_cast<char>(w ? sim_->W() : sim_->ReadRam(a2 + i));
-                continue;
-            }
-            auto it = ram.find(a2 + i);
-            r += static_cast<char>(it == ram.end() ? 0 : it->second);
-        }
-        return sendReply(0xE0, r);
     }
-    case 0x61:
-        for (size_t i = 2; i < p.size(); ++i) {
-            if (sim_)
-                sim_->WriteRam(a2 + static_cast<uint32_t>(i - 2), b(p, i));
-            else
-                ram[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
-        }
+    pc += 1;
+    targetStatus(0);
+}
+
+void EmulatedUnit::onCheckDebugger(const Bytes&) {
+    if (sim_ && running) pc = 0xFFFFFF;
+    targetStatus(running ? 1 : 0);
+}
+
+// --- the debug executive's memory access ---
+
+void EmulatedUnit::onDebuggerWriteRom(const Bytes& p) {
+    if (socket && sim_) {
+        writeDebugRom(addr3(p), p.size() > 3 ? p.substr(3) : Bytes());
         return done();
-    case 0x66: {
-        if (!sim_) return sendReply(0x97, Bytes{0x10, 0x00});
-        // The count that 32 / count x base gives the target's clock for this unit's hardware type.
-        const uint8_t type = hardwareType & 0xE0;
-        const double base = (type == 0x20 || type == 0x40) ? 20 : (type == 0x60 || type == 0xA0) ? 40 : 3.68;
-        // A part running on its internal oscillator: the clock gpsim gives its calibration register.
-        double mhz = targetMhz;
-        if (socket && socket->part.osccalAddress != 0) {
-            const double internal = sim_->InternalClockMhz(socket->part.osccalAddress);
-            if (internal > 0) mhz = internal;
+    }
+    const uint32_t a3 = addr3(p);
+    for (size_t i = 3; i < p.size(); ++i) rom[a3 + static_cast<uint32_t>(i - 3)] = b(p, i);
+    done();
+}
+
+void EmulatedUnit::onDebuggerReadRom(const Bytes& p) {
+    Bytes r;
+    if (!romReadHead(p, r)) return;
+    if (socket && sim_) return reply(protocol::kDebuggerReadRom, r + socket->ReadProgramOfPart(addr3(p), b(p, 3)));
+    reply(protocol::kDebuggerReadRom, r + readTargetRom(addr3(p), b(p, 3)));
+}
+
+void EmulatedUnit::onDebuggerWriteEeprom(const Bytes& p) {
+    const uint32_t a2 = addr2(p);
+    if (sim_) {
+        for (size_t i = 2; i < p.size(); ++i) sim_->SetEepromByte(a2 + static_cast<uint32_t>(i - 2), b(p, i));
+        if (socket) socket->WriteEeprom(a2, p.size() > 2 ? p.substr(2) : Bytes());
+        return done();
+    }
+    for (size_t i = 2; i < p.size(); ++i) dataEeprom[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
+    done();
+}
+
+void EmulatedUnit::onDebuggerReadEeprom(const Bytes& p) {
+    Bytes r;
+    if (!eepromReadHead(p, r)) return;
+    if (sim_) {
+        for (unsigned i = 0; i < b(p, 2); ++i) r += static_cast<char>(sim_->EepromByte(addr2(p) + i));
+        return reply(protocol::kDebuggerReadEeprom, r);
+    }
+    reply(protocol::kDebuggerReadEeprom, r + plainEeprom(addr2(p), b(p, 2)));
+}
+
+void EmulatedUnit::onDebuggerReadRam(const Bytes& p) {
+    if (p.size() != 3 || b(p, 2) > 250) return refuse();
+    const uint32_t a2 = addr2(p);
+    Bytes r{p[0], p[1]};
+    for (unsigned i = 0; i < b(p, 2); ++i) {
+        if (sim_) {
+            const bool w = socket && a2 + i == socket->part.wSaveAddress && !running;
+            r += static_cast<char>(w ? sim_->W() : sim_->ReadRam(a2 + i));
+            continue;
         }
-        const long count = std::lround(32.0 * base / mhz);
-        const uint16_t c = static_cast<uint16_t>(std::clamp<long>(count, 1, 0xFFFF));
-        return sendReply(0x97, Bytes{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+        auto it = ram.find(a2 + i);
+        r += static_cast<char>(it == ram.end() ? 0 : it->second);
     }
-    default:
-        return refuse();
+    reply(protocol::kDebuggerReadRam, r);
+}
+
+void EmulatedUnit::onDebuggerWriteRam(const Bytes& p) {
+    const uint32_t a2 = addr2(p);
+    for (size_t i = 2; i < p.size(); ++i) {
+        if (sim_)
+            sim_->WriteRam(a2 + static_cast<uint32_t>(i - 2), b(p, i));
+        else
+            ram[a2 + static_cast<uint32_t>(i - 2)] = b(p, i);
     }
+    done();
+}
+
+void EmulatedUnit::onGetTargetSpeed(const Bytes&) {
+    if (!sim_) return reply(protocol::kGetTargetSpeed, Bytes{0x10, 0x00});
+    // The count that 32 / count x base gives the target's clock for this unit's hardware type.
+    const uint8_t type = hardwareType & 0xE0;
+    const double base = (type == 0x20 || type == 0x40) ? 20 : (type == 0x60 || type == 0xA0) ? 40 : 3.68;
+    // A part running on its internal oscillator: the clock gpsim gives its calibration register.
+    double mhz = targetMhz;
+    if (socket && socket->part.osccalAddress != 0) {
+        const double internal = sim_->InternalClockMhz(socket->part.osccalAddress);
+        if (internal > 0) mhz = internal;
+    }
+    const long count = std::lround(32.0 * base / mhz);
+    const uint16_t c = static_cast<uint16_t>(std::clamp<long>(count, 1, 0xFFFF));
+    reply(protocol::kGetTargetSpeed, Bytes{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
 }
 
 // The calibration programs run the internal oscillator with its clock on the CLKOUT pin (oscillator
@@ -645,12 +774,13 @@ void EmulatedUnit::haltSimulation() {
     pc = sim_->Pc();
     if (!streamMode_) return;
     streamMode_ = false;
-    for (size_t i = 0; i < stackBytesReported_; ++i) sendStream(Bytes{static_cast<char>(kStream), 0x03});
+    for (size_t i = 0; i < stackBytesReported_; ++i)
+        sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(protocol::kStreamPop)});
     stackBytesReported_ = 0;
     for (uint32_t r : sim_->ReturnStack()) {
         for (int k = 0; k < 3; ++k)
-            sendStream(Bytes{static_cast<char>(kStream), 0x02, static_cast<char>(kStream),
-                             static_cast<char>((r >> (8 * k)) & 0xFF)});
+            sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(protocol::kStreamPush),
+                             static_cast<char>(kStream), static_cast<char>((r >> (8 * k)) & 0xFF)});
         stackBytesReported_ += 3;
     }
     targetStatus(0);
@@ -702,7 +832,7 @@ void EmulatedUnit::serviceUserStream() {
                 u.receiving = false;  // the stop bit
                 if (streamMode_) {
                     if (u.value == 0x01) {
-                        sendStream(Bytes{static_cast<char>(kStream), 0x01});
+                        sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(protocol::kStreamInputRequest)});
                         sim_->DrivePortBit(port, 3, true);  // the unit takes the line, idle high
                     } else
                         sendStream(Bytes{static_cast<char>(kStream), static_cast<char>(u.value)});

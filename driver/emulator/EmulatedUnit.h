@@ -1,5 +1,7 @@
 // The emulated debugger unit: the ZUL firmware of a TVK unit as a byte-stream state machine, so every
-// path of the driver runs without hardware. README.md in this folder is the protocol reference.
+// path of the driver runs without hardware. README.md in this folder is the protocol reference; the
+// unit reads the protocol's command table (reply codes, the commands of each mode) and runs each
+// command through a handler of its own, keyed by the command's code.
 //
 // In: bytes from the PC (with the rate the PC side sends at), the DTR line, the clock. Out: the bytes
 // the unit sends, each stamped with the time it may be read and the rate it was sent at; a reader at
@@ -105,6 +107,8 @@ public:
     const std::array<uint8_t, 6>& SignalStates() const { return signalBlock_; }
     // Runs a running target for the time passed since the last call (TakeDue calls it).
     void Advance();
+    // Whether the unit has a handler for a command code (others are answered with CMD 0xFF).
+    static bool RunsCommand(uint8_t cmd);
 
     // --- what the unit holds and saw ---
     std::array<uint8_t, 256> eeprom{};
@@ -151,7 +155,55 @@ private:
     void sendReply(uint8_t cmd, const Bytes& payload);
     void transmitLastReply();
     void frameComplete();
+    // Runs an accepted frame through the handler of its command (the unit's mode permitting).
     void run(uint8_t cmd, const Bytes& p);
+    // Replies with the command's reply code (the protocol's table), with "done", with CMD 0xFF.
+    void reply(uint8_t cmd, const Bytes& payload);
+    void done();
+    void refuse();
+    uint32_t addressMaybeWrong(uint32_t address);
+    bool romReadHead(const Bytes& p, Bytes& head);
+    bool eepromReadHead(const Bytes& p, Bytes& head);
+    Bytes plainEeprom(uint32_t address, uint8_t count) const;
+
+    // --- the handlers of the commands, by code (handlers()) ---
+    using Handler = void (EmulatedUnit::*)(const Bytes& payload);
+    static const std::map<uint8_t, Handler>& handlers();
+    void onVersion(const Bytes& p);
+    void onChangeBaudRate(const Bytes& p);
+    void onLinkTest(const Bytes& p);
+    void onSetSignalStates(const Bytes& p);
+    void onReportSignalStates(const Bytes& p);
+    void onWriteIcdEeprom(const Bytes& p);
+    void onReadIcdEeprom(const Bytes& p);
+    void onHardwareRevision(const Bytes& p);
+    void onSupportedFamily(const Bytes& p);
+    void onMaxPacketSize(const Bytes& p);
+    void onStartFirmwareReload(const Bytes& p);
+    void onWriteIcdRom(const Bytes& p);
+    void onFinishFirmwareReload(const Bytes& p);
+    void onProgVoltageOn(const Bytes& p);
+    void onProgVoltageOff(const Bytes& p);
+    void onSetTargetRomAccess(const Bytes& p);
+    void onWriteTargetRom(const Bytes& p);
+    void onEraseTarget(const Bytes& p);
+    void onReadTargetRom(const Bytes& p);
+    void onWriteTargetEeprom(const Bytes& p);
+    void onReadTargetEeprom(const Bytes& p);
+    void onHoldReset(const Bytes& p);
+    void onReleaseReset(const Bytes& p);
+    void onResetIntoDebugger(const Bytes& p);
+    void onHaltTarget(const Bytes& p);
+    void onContinueTarget(const Bytes& p);
+    void onStepTarget(const Bytes& p);
+    void onCheckDebugger(const Bytes& p);
+    void onDebuggerReadRam(const Bytes& p);
+    void onDebuggerWriteRam(const Bytes& p);
+    void onDebuggerReadEeprom(const Bytes& p);
+    void onDebuggerWriteEeprom(const Bytes& p);
+    void onDebuggerWriteRom(const Bytes& p);
+    void onDebuggerReadRom(const Bytes& p);
+    void onGetTargetSpeed(const Bytes& p);
     void mcFromPc(uint8_t byte, int pcBaud);
     void mcCommand(uint16_t word);
     std::string mcLine_;

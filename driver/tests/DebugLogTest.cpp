@@ -119,13 +119,13 @@ TEST(DebugLog, SessionLogInTheSettingsFolder) {
     std::string msg;
     ASSERT_TRUE(rig.establish(msg));
     Session& s = rig.session();
-    s.zul.ResetIntoDebugger();
+    s.link.zul.ResetIntoDebugger();
     rig.unit->ram[0x120] = 0xAB;
     rig.unit->ram[0x121] = 0xCD;
     memdata m;
-    s.zul.DebuggerReadRam(0x120, 2, m);
+    s.link.zul.DebuggerReadRam(0x120, 2, m);
     rig.unit->faults.badXorReplies = 1;
-    s.zul.GetFirmwareVersion(1000);
+    s.link.zul.GetFirmwareVersion(1000);
     ASSERT_TRUE(DBG_FINISHLOG(err, 255)) << ReadShortString(err);
 
     const std::string path = rig.folder / "config/tvkUlog.txt";

@@ -49,10 +49,10 @@ TEST(Exports, EstablishmentWithAZulUnit) {
     EXPECT_TRUE(rig.establish(msg));
     EXPECT_EQ(msg, "");
     Session& s = rig.session();
-    EXPECT_EQ(s.FirmwareType, 1);
-    EXPECT_EQ(s.FirmwareText, "ZUL 1.25");
-    EXPECT_EQ(s.ProcessorText, "PIC16F877A");
-    EXPECT_EQ(s.PcBaudRate, 250000);
+    EXPECT_EQ(s.link.FirmwareType, 1);
+    EXPECT_EQ(s.state.FirmwareText, "ZUL 1.25");
+    EXPECT_EQ(s.state.ProcessorText, "PIC16F877A");
+    EXPECT_EQ(s.state.PcBaudRate, 250000);
     EXPECT_EQ(rig.unit->baud, 250000) << "both sides moved to the session's rate";
     bool ok = false;
     std::vector<std::string> lines = rig.options(ok);
@@ -107,7 +107,7 @@ TEST(Exports, EstablishmentOutcomes) {
         std::string msg;
         EXPECT_EQ(rig.establish(msg), c.result) << c.what;
         EXPECT_EQ(msg, c.text) << c.what;
-        EXPECT_EQ(rig.session().FirmwareType, c.firmwareType) << c.what;
+        EXPECT_EQ(rig.session().link.FirmwareType, c.firmwareType) << c.what;
         EXPECT_EQ(DBG_LOCK(), 0) << c.what;
     }
 }
@@ -261,11 +261,11 @@ TEST(Exports, ForcedParts) {
     WriteShortString(name, "PIC16F999", 255);
     EXPECT_FALSE(DBG_FORCE_CHIP(name, err, 255));
     EXPECT_EQ(text(err), unsupported);
-    EXPECT_EQ(rig.session().ForcedPartName, "PIC18F452") << "the previous forced part stays";
+    EXPECT_EQ(rig.session().state.ForcedPartName, "PIC18F452") << "the previous forced part stays";
 
     WriteShortString(name, "", 255);
     EXPECT_TRUE(DBG_FORCE_CHIP(name, err, 255));
-    EXPECT_EQ(rig.session().ForcedPartName, "");
+    EXPECT_EQ(rig.session().state.ForcedPartName, "");
 }
 
 TEST(Exports, TestTargetWithAForcedPartAndNoChipModelFails) {
@@ -290,7 +290,7 @@ TEST(Exports, TestTargetReportsADifferentForcedPart) {
     Session& s = rig.session();
     // A forced name that finds its record by name but whose record carries another name cannot happen
     // with exact look-ups; a chip model that reports another part can.
-    s.ForcedPartName = "PIC16F84A";
+    s.state.ForcedPartName = "PIC16F84A";
     s.chips.makeChip = [](const DEVICE_RECORD&) {
         DEVICE_RECORD other;
         other.setName("PIC16F877A");
@@ -336,11 +336,11 @@ TEST(Exports, RecoveryAsksOnceMoreAfterAStrayReplyAndRaisesOnTheSecond) {
     Session& s = rig.session();
     rig.unit->faults.onlyCommand = 0x10;
     rig.unit->faults.wrongCodeReplies = 1;
-    EXPECT_NO_THROW(s.RecoverIcdLink());
-    EXPECT_EQ(s.FirmwareText, "ZUL 1.25");
+    EXPECT_NO_THROW(s.establishment.RecoverIcdLink());
+    EXPECT_EQ(s.state.FirmwareText, "ZUL 1.25");
     rig.unit->faults.wrongCodeReplies = 2;
     try {
-        s.RecoverIcdLink();
+        s.establishment.RecoverIcdLink();
         ADD_FAILURE() << "no exception";
     } catch (const EICDZULDifferentCommand& e) {
         EXPECT_EQ(e.Message(), "An unexpected response 99, Need 90");
@@ -354,8 +354,8 @@ TEST(Exports, RecoveryOfAUnitThatNowNeedsReloading) {
     rig.unit->needsReload = true;
     rig.unit->SetDtr(false);
     rig.unit->SetDtr(true);
-    EXPECT_NO_THROW(rig.session().RecoverIcdLink());
-    EXPECT_EQ(rig.session().FirmwareText, "Unknown");
+    EXPECT_NO_THROW(rig.session().establishment.RecoverIcdLink());
+    EXPECT_EQ(rig.session().state.FirmwareText, "Unknown");
 }
 
 TEST(Exports, ALibraryWithoutATransportBackEndRefusesToEstablish) {

@@ -50,7 +50,7 @@ TEST(LowLevelCommands, PacketsReadsParkingAndErrors) {
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.reply, "\x06");
     ll(9, "");  // nothing to acknowledge yet: the reply is still coming
-    s.Transport->PurgeInput();
+    s.link.Transport()->PurgeInput();
 
     rig.pipe->written.clear();
     r = ll(6, "\x10");
@@ -99,21 +99,21 @@ TEST(LowLevelCommands, PacketsReadsParkingAndErrors) {
 
     // Park and restore.
     EXPECT_TRUE(ll(0, "").ok);
-    EXPECT_FALSE(s.Transport);
+    EXPECT_FALSE(s.link.Transport());
     r = ll(0, "");
     EXPECT_FALSE(r.ok) << "a second park would lose the first parked transport";
     EXPECT_EQ(r.error, "A port is already parked");
     r = ll(4, "");
     EXPECT_EQ(r.error, "Cannot reset: the port was not opened");
     EXPECT_TRUE(ll(1, "").ok);
-    ASSERT_TRUE(s.Transport);
+    ASSERT_TRUE(s.link.Transport());
     EXPECT_TRUE(ll(1, "").ok) << "nothing parked: the current transport stays";
-    ASSERT_TRUE(s.Transport);
+    ASSERT_TRUE(s.link.Transport());
     const int resets = rig.unit->resets;
     EXPECT_TRUE(ll(4, "").ok);
     EXPECT_EQ(rig.unit->resets, resets + 1);
     EXPECT_TRUE(ll(3, "").ok);
-    EXPECT_FALSE(s.Transport);
+    EXPECT_FALSE(s.link.Transport());
 }
 
 TEST(LinkTest, UsbBuildReportsEveryLine) {
@@ -178,9 +178,9 @@ TEST(SerialBuild, SettingsPortsOptionsAndDisconnect) {
     EXPECT_EQ(message, "COMM port does not exist");
 
     ASSERT_TRUE(establish("[TVK-SERIAL]\nPORT=com12\nBAUD_RATE=57600\n", message)) << message;
-    EXPECT_EQ(s.FirmwareText, "ZUL 1.25");
+    EXPECT_EQ(s.state.FirmwareText, "ZUL 1.25");
     EXPECT_EQ(rig.unit->baud, 57600);
-    EXPECT_EQ(s.Transport->BaudRate(), 57600);
+    EXPECT_EQ(s.link.Transport()->BaudRate(), 57600);
     lines = rig.options(ok);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Port;L;Com2;Com12;PC Serial communications port to be used for the ICD");
@@ -198,7 +198,7 @@ TEST(SerialBuild, SettingsPortsOptionsAndDisconnect) {
     EXPECT_EQ(rig.unit->baud, 57600);
 
     EXPECT_TRUE(DBG_DISCONNECT(err, 255));
-    EXPECT_FALSE(s.Transport);
+    EXPECT_FALSE(s.link.Transport());
     EXPECT_TRUE(DBG_DISCONNECT(err, 255)) << "the second call returns at once";
 }
 

@@ -22,9 +22,9 @@ struct McRig {
     Session& s = rig.session();
     McRig() {
         rig.unit->mcFirmware = true;
-        s.UseTransport(s.transportFactory());
-        s.Transport->SetBaudRate(19200);
-        EXPECT_TRUE(s.Transport->OpenByIndex(0));
+        s.link.UseTransport(s.transportFactory());
+        s.link.Transport()->SetBaudRate(19200);
+        EXPECT_TRUE(s.link.Transport()->OpenByIndex(0));
     }
     emu::EmulatedUnit& unit() { return *rig.unit; }
     std::string message(const std::function<void()>& f) {
@@ -39,25 +39,25 @@ struct McRig {
 
 TEST(McProtocol, RateHandshakeAndWords) {
     McRig r;
-    r.s.mc.ChangeBaud(57600);
+    r.s.link.mc.ChangeBaud(57600);
     EXPECT_EQ(r.unit().baud, 57600);
-    EXPECT_EQ(r.s.Transport->BaudRate(), 57600);
-    EXPECT_EQ(r.s.mc.FirmwareVersion(), 0x0205);
+    EXPECT_EQ(r.s.link.Transport()->BaudRate(), 57600);
+    EXPECT_EQ(r.s.link.mc.FirmwareVersion(), 0x0205);
     // No answer at 38400: five tries of 50 ms, then the old rate again.
     const uint64_t before = r.rig.clock->nowMs();
-    EXPECT_EQ(r.message([&] { r.s.mc.ChangeBaud(38400); }), "No response");
+    EXPECT_EQ(r.message([&] { r.s.link.mc.ChangeBaud(38400); }), "No response");
     EXPECT_GE(r.rig.clock->nowMs() - before, 250u);
-    EXPECT_EQ(r.s.Transport->BaudRate(), 57600);
+    EXPECT_EQ(r.s.link.Transport()->BaudRate(), 57600);
 
-    r.s.mc.InitIcd(500);
-    EXPECT_EQ(r.message([&] { r.s.mc.ExpectEcho(0x1234); }), "The response ffff did not match 1234");
+    r.s.link.mc.InitIcd(500);
+    EXPECT_EQ(r.message([&] { r.s.link.mc.ExpectEcho(0x1234); }), "The response ffff did not match 1234");
     r.unit().faults.silent = true;
-    EXPECT_EQ(r.message([&] { r.s.mc.InitIcd(500); }),
+    EXPECT_EQ(r.message([&] { r.s.link.mc.InitIcd(500); }),
               "Could not initialize ICD: The ICD did not respond to a MC command 6300");
     // the wire form of one command
     r.unit().faults.silent = false;
     r.rig.pipe->written.clear();
-    r.s.mc.ExpectEcho(0x6300);
+    r.s.link.mc.ExpectEcho(0x6300);
     EXPECT_EQ(r.rig.pipe->written, "$6300\r$");
 }
 
@@ -96,15 +96,15 @@ TEST(McProtocol, TheUnitSendsEachByteOnlyOnTheRtsHandshake) {
     // The driver side: its reads get the whole reply only because they toggle RTS; a reader that keeps
     // RTS high times out with the reply still held in the unit.
     McRig r;
-    EXPECT_EQ(r.s.mc.Command(0x7F00), 0x0205);
-    r.s.Transport->SetRTS(true);
-    r.s.Transport->WriteBytes("$7f00\r");
+    EXPECT_EQ(r.s.link.mc.Command(0x7F00), 0x0205);
+    r.s.link.Transport()->SetRTS(true);
+    r.s.link.Transport()->WriteBytes("$7f00\r");
     const uint64_t before = r.rig.clock->nowMs();
     while (r.rig.clock->nowMs() - before < 200) {
-        EXPECT_EQ(r.s.Transport->BytesAvailable(1), 0u);
+        EXPECT_EQ(r.s.link.Transport()->BytesAvailable(1), 0u);
         r.rig.clock->sleepMs(10);
     }
-    EXPECT_EQ(r.s.mc.ReadWord(100), 0x0205) << "the held reply, fetched with the handshake";
+    EXPECT_EQ(r.s.link.mc.ReadWord(100), 0x0205) << "the held reply, fetched with the handshake";
 }
 
 TEST(McProtocol, TargetProgrammedThroughTheMcWrites) {
@@ -116,7 +116,7 @@ TEST(McProtocol, TargetProgrammedThroughTheMcWrites) {
                  " movlw 9\n movlw 0x10\n org 0x100\n goto 0x100\n org 0x2100\n de 0x5A, 0x11\n end\n");
     ASSERT_FALSE(hex.empty());
     auto chip = std::make_shared<TFMCTARGET>();
-    chip->Attach(&r.s);
+    chip->Attach(&r.s.chipContext);
     std::string information, message;
     ASSERT_TRUE(chip->LoadHexFile(hex, information, message)) << message;
     chip->ProgramAll(Progress{}, false, false);
@@ -149,7 +149,7 @@ TEST(McProtocol, FirmwareReloadWritesTheSwitchCodeLast) {
     };
     {
         auto chip = std::make_shared<TFMCICD>();
-        chip->Attach(&r.s);
+        chip->Attach(&r.s.chipContext);
         std::string information, message;
         ASSERT_TRUE(chip->LoadHexFile(firmware("fw.hex", true), information, message)) << message;
         EXPECT_EQ(chip->SwitchCodeStart, 0x10);
@@ -166,7 +166,7 @@ TEST(McProtocol, FirmwareReloadWritesTheSwitchCodeLast) {
     }
     r.unit().mcUnitMemory.clear();
     auto chip = std::make_shared<TFMCICD>();
-    chip->Attach(&r.s);
+    chip->Attach(&r.s.chipContext);
     std::string information, message;
     ASSERT_TRUE(chip->LoadHexFile(firmware("plain.hex", false), information, message)) << message;
     EXPECT_EQ(r.message([&] { chip->ProgramAll(Progress{}, true, true); }),
@@ -214,9 +214,9 @@ TEST(McProtocol, SerialBuildEstablishesDownloadsAndReloadsAnMcUnit) {
     McSerialRig r;
     std::string message;
     ASSERT_TRUE(r.establish(message)) << message;
-    EXPECT_EQ(r.s.FirmwareType, 0);
-    EXPECT_EQ(r.s.FirmwareText, "MC 2.05");
-    EXPECT_EQ(r.s.ProcessorText, "");
+    EXPECT_EQ(r.s.link.FirmwareType, 0);
+    EXPECT_EQ(r.s.state.FirmwareText, "MC 2.05");
+    EXPECT_EQ(r.s.state.ProcessorText, "");
 
     const std::string hex =
         gpasmHex(r.rig.folder.path(), "d", " list p=16f84a\n org 0\n movlw 0x42\n goto 0\n org 0x2100\n de 7\n end\n");
@@ -240,12 +240,12 @@ TEST(McProtocol, SerialBuildEstablishesDownloadsAndReloadsAnMcUnit) {
         "; SWITCH_CODE_START = 0x0F00\n; SWITCH_CODE_LENGTH = 0x0010\n:0400000001200230A9\n:00000001FF\n");
     ASSERT_TRUE(r.update(maker, message)) << message;
     EXPECT_EQ(r.rig.unit->mcUnitMemory, (std::map<uint32_t, uint16_t>{{0, 0x2001}, {1, 0x3002}})) << "the boot loader";
-    EXPECT_EQ(r.s.FirmwareType, 2) << "the establishment in between found the boot loader";
+    EXPECT_EQ(r.s.link.FirmwareType, 2) << "the establishment in between found the boot loader";
     ASSERT_EQ(r.rig.unit->firmwareBlocks.size(), 1u);
     EXPECT_EQ(r.rig.unit->firmwareBlocks[0], (std::pair<uint32_t, Bytes>{0, Bytes("\x11\x22\x33\x44", 4)}));
     ASSERT_TRUE(r.establish(message)) << message;
-    EXPECT_EQ(r.s.FirmwareType, 1);
-    EXPECT_EQ(r.s.FirmwareText, "ZUL 1.25");
+    EXPECT_EQ(r.s.link.FirmwareType, 1);
+    EXPECT_EQ(r.s.state.FirmwareText, "ZUL 1.25");
 }
 
 // The USB build reports a unit with MC firmware as not answering, keeps the link, and still programs
@@ -256,7 +256,7 @@ TEST(McProtocol, UsbBuildDownloadsOverMcAfterTheProbe) {
     std::string message;
     EXPECT_FALSE(rig.establish(message));
     EXPECT_EQ(message, "No response from icd");
-    EXPECT_EQ(rig.session().FirmwareType, 0);
+    EXPECT_EQ(rig.session().link.FirmwareType, 0);
     const std::string hex = gpasmHex(rig.folder.path(), "u", " list p=16f84a\n org 0\n movlw 0x42\n end\n");
     TDbgShortString file{}, err{};
     WriteShortString(file, hex, 255);

@@ -169,9 +169,10 @@ TEST(ChipFactory, EveryServedPartIsDetectedAsItsClassWhateverItsRevision) {
             TDbgShortString name{}, e{};
             ASSERT_TRUE(DBG_GET_TARGET_NAME(name, 255, 0, e, 255)) << text(e);
             EXPECT_EQ(text(name), part);
-            auto chip = r.session().chips.CurrentChip();
-            EXPECT_EQ(dynamic_cast<TFPIC18*>(chip.get()) != nullptr, pic18);
-            EXPECT_EQ(dynamic_cast<TFPIC16*>(chip.get()) != nullptr, !pic18);
+            auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().chips.CurrentChip());
+            ASSERT_TRUE(chip);
+            EXPECT_EQ(&chip->Family() == &ChipFamilyPic18(), pic18);
+            EXPECT_EQ(&chip->Family() == &ChipFamily14Bit(), !pic18);
         }
 }
 
@@ -179,13 +180,13 @@ TEST(ChipFactory, KeepsTheChipOfTheSamePartAndCopiesTheModesIntoIt) {
     ProgramRig r("PIC16F877A");
     Session& s = r.session();
     std::string text;
-    auto first = s.DetectTargetChip(false, text);
+    auto first = s.establishment.DetectTargetChip(false, text);
     auto pic = std::dynamic_pointer_cast<TFPIC>(first);
     ASSERT_TRUE(pic);
     pic->ProgramImage.push_back({0, "ab"});
     s.chips.SetEraseMode(1);
     s.chips.SetProgramMode(0);
-    auto second = std::dynamic_pointer_cast<TFPIC>(s.DetectTargetChip(false, text));
+    auto second = std::dynamic_pointer_cast<TFPIC>(s.establishment.DetectTargetChip(false, text));
     EXPECT_EQ(second, pic);
     EXPECT_EQ(second->ProgramImage.size(), 1u);
     EXPECT_EQ(second->EraseMode, 1);
@@ -378,7 +379,7 @@ TEST(Programming, ConfigurationMismatchAddsPairsWithKeywordNames) {
     ProgramRig r("PIC16F877A");
     Session& s = r.session();
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(s.DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(s.establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     r.target().SetConfigWord(0x3F3A);
     chip->ReadConfigBits();
@@ -483,7 +484,7 @@ TEST(Programming, ACodeProtectedPartIsBulkErasedInEraseModeOne) {
     // reads of the protected program memory give 0
     Bytes read;
     ASSERT_TRUE(DBG_SET_ERASE_MODE(1, 1, e, 255));  // no chip yet: nothing stored, True
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, err));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, err));
     ASSERT_TRUE(chip);
     chip->ReadProgramBytes(0x10, 2, read);
     EXPECT_EQ(read, Bytes(2, '\0'));
@@ -559,7 +560,7 @@ TEST(Programming, APacketSizeTooSmallStopsTheWrite) {
     ProgramRig r("PIC16F877A");
     r.rig.unit->maxPacketSize = 63;
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     EXPECT_EQ(chip->WriteBlockSize(), 56);
     r.rig.unit->maxPacketSize = 0;
     EXPECT_EQ(chip->WriteBlockSize(), 64);
@@ -568,7 +569,7 @@ TEST(Programming, APacketSizeTooSmallStopsTheWrite) {
 TEST(Programming, AProgramPatchOutsideTheImageReachesThePart) {
     ProgramRig r("PIC16F877A");
     std::string err, msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     chip->SetProgramPatch(0x2000, std::string("\x12\x00\x34\x00", 4));  // ID locations, not in the file
     chip->SetDataPatch(0x20, "\x77");
@@ -734,7 +735,7 @@ TEST(FileLoaders, CoffLoadsCodeSectionsAtHexAddresses) {
         " list p=16f877a\nMAIN code 0x100\n movlw 1\n movlw 2\nVARS udata 0x20\nv res 2\nEE code 0x2100\n de 5\n end\n",
         true);
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     TCoffFileLoader loader(&r.session().devices);
     loader.SetFileName(file);
@@ -875,7 +876,7 @@ TEST(FileLoaders, CoffDumpShowsEachInstructionOfAPic18Part) {
 TEST(Images, StoreBlockSortsByAddress) {
     ProgramRig r("PIC16F877A");
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     chip->ClearImage();
     EXPECT_TRUE(chip->StoreBlock(memdata{0x4210, std::string("\x12\x00\x34\x00", 4), 0}, nullptr));
@@ -896,7 +897,7 @@ TEST(Images, StoreBlockSortsByAddress) {
 TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
     ProgramRig r("PIC16F877A");
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     // bytes past the part's one configuration word make the file one for another part
     std::string info;
@@ -914,7 +915,7 @@ TEST(Images, ConfigurationOutsideTheImageIsABadFile) {
 }
 
 TEST(Images, PrepareBlocksJoinsAndSplitsOnce) {
-    TFPIC16 chip;
+    TFPIC chip(ChipFamily14Bit());
     chip.ProgramImage = {{0, Bytes(10, 'a')}, {10, Bytes(100, 'b')}, {200, Bytes(4, 'c')}};
     chip.DataImage = {{0, Bytes(4, 'd')}, {4, Bytes(4, 'e')}, {16, Bytes(256, 'f')}};
     chip.PrepareBlocks(56);
@@ -936,7 +937,7 @@ TEST(Images, PrepareBlocksJoinsAndSplitsOnce) {
 TEST(Images, PartialReadsGoInChunksOfSixteenBytes) {
     ProgramRig r("PIC16F877A");
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     r.rig.unit->framesRun.clear();
     Bytes out;
@@ -951,7 +952,7 @@ TEST(Images, PartialReadsGoInChunksOfSixteenBytes) {
 TEST(Images, AnEmptyImageWritesAndVerifiesNothing) {
     ProgramRig r("PIC16F877A");
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     chip->ClearImage();
     chip->EraseMode = 3;
@@ -966,7 +967,7 @@ TEST(Images, AnEmptyImageWritesAndVerifiesNothing) {
 TEST(Images, ACalibrationWordThatIsNotErasedIsLeftAlone) {
     ProgramRig r("PIC12F675");
     std::string msg;
-    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().DetectTargetChip(true, msg));
+    auto chip = std::dynamic_pointer_cast<TFPIC>(r.session().establishment.DetectTargetChip(true, msg));
     ASSERT_TRUE(chip);
     chip->SaveCalibrationWord();
     EXPECT_EQ(chip->CalibrationWord, 0x3480);

@@ -2,9 +2,11 @@
 // its transport back end, a small devices.dat and chip models made from the matched records.
 #pragma once
 
+#include "ComPort.h"
+#include "DriverBuild.h"
 #include "EmulatedUnit.h"
 #include "PipeTransport.h"
-#include "Session.h"
+#include "LibrarySession.h"
 #include "TempFolder.h"
 
 #include <zul/debugger_api.h>
@@ -51,6 +53,8 @@ struct SessionRig {
         image.writeRecord(3, partRecord("PIC18F452", FamilyPic18, 0x0420, 0xFFE0));
         image.writeRecord(4, partRecord("PIC16F84A", Family14Bit, 0x0560, 0x3FE0));
         image.save(folder / "devices.dat");
+        session->comPorts = SerialComPorts();
+        session->build = MakeUsbBuild();
         if (chipModels)
             session->chips.makeChip = [](const DEVICE_RECORD& r) { return std::make_shared<TVirtualChip>(r); };
         InstallSession(std::move(session));

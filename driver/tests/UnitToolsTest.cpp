@@ -69,7 +69,7 @@ TEST(UnitTools, SelfTestSupplyAndFamilies) {
     rig.unit->faults = {};
 
     // A unit that needs a firmware reload is no type-1 unit.
-    rig.session().FirmwareType = 2;
+    rig.session().link.FirmwareType = 2;
     EXPECT_FALSE(DBG_TEST_ICD(e, 255));
     EXPECT_EQ(text(e), "Current ICD type does not support this operation");
     EXPECT_FALSE(DBG_READ_VDD(&volts, e, 255));
@@ -116,7 +116,7 @@ TEST(UnitTools, RevisionByteIsWrittenAndReadBack) {
     EXPECT_TRUE(startsWith(text(e), "Could not write the revision number: ")) << text(e);
     rig.unit->faults = {};
 
-    rig.session().FirmwareType = 2;
+    rig.session().link.FirmwareType = 2;
     EXPECT_FALSE(DBG_WRITE_REVISION(0x22, e, 255));
     EXPECT_EQ(text(e), "Current ICD type does not support this operation");
 }
@@ -135,7 +135,7 @@ TEST(UnitTools, LaunchConfigurationRunsTheProgramAndReadsItsSettings) {
     EXPECT_FALSE(DBG_LAUNCH_CONFIGURATION(folder, &settings, e, 255));
     EXPECT_EQ(text(e), "Could not run " + dir + "/icd: Could not start the program");
     EXPECT_EQ(settings.Port, -1);
-    EXPECT_FALSE(rig.session().Transport->IsOpen());
+    EXPECT_FALSE(rig.session().link.Transport()->IsOpen());
 
     // A stand-in for the program that leaves its settings behind.
     const std::string program = rig.folder.writeFile(
@@ -146,7 +146,7 @@ TEST(UnitTools, LaunchConfigurationRunsTheProgramAndReadsItsSettings) {
     EXPECT_EQ(settings.Port, 4);
     EXPECT_EQ(settings.Baud, 57600);
     EXPECT_GT(rig.pipe->opens, opens);
-    EXPECT_TRUE(rig.session().Transport->IsOpen());
+    EXPECT_TRUE(rig.session().link.Transport()->IsOpen());
 
     // A settings file without the section gives the defaults.
     rig.folder.writeFile("icd", "#!/bin/sh\nprintf '[OTHER]\\nPort=9\\n' > \"$(dirname \"$0\")/tvks.ini\"\n");
@@ -167,7 +167,7 @@ TEST(UnitTools, LaunchConfigurationBeforeAnyEstablishmentOnlyRunsTheProgram) {
     ASSERT_TRUE(DBG_LAUNCH_CONFIGURATION(folder, &settings, e, 255)) << text(e);
     EXPECT_EQ(settings.Port, 1);
     EXPECT_EQ(settings.Baud, 19200);
-    EXPECT_FALSE(rig.session().Transport);
+    EXPECT_FALSE(rig.session().link.Transport());
 }
 
 namespace {
@@ -237,7 +237,7 @@ TEST(UnitFirmware, AFileGoesIntoTheUnitFromTheZulAndFromTheBootLoader) {
         rig.unit->needsReload = c.fromBootLoader;
         std::string msg;
         ASSERT_TRUE(rig.establish(msg)) << msg;
-        EXPECT_EQ(rig.session().FirmwareType, c.fromBootLoader ? 2 : 1);
+        EXPECT_EQ(rig.session().link.FirmwareType, c.fromBootLoader ? 2 : 1);
         const auto image = writeFirmware(rig.folder / "fw.hex", 200, c.lastLine);
         ASSERT_TRUE(update(rig.folder / "fw.hex", nullptr, msg)) << msg;
         EXPECT_FALSE(rig.unit->needsReload);
@@ -257,7 +257,7 @@ TEST(UnitFirmware, AFileGoesIntoTheUnitFromTheZulAndFromTheBootLoader) {
         EXPECT_EQ(rig.unit->firmwareBlocks.size(), 4u);  // 200 bytes: 64 + 64 + 64 + 8
         // The restarted unit runs its firmware again.
         ASSERT_TRUE(rig.establish(msg)) << msg;
-        EXPECT_EQ(rig.session().FirmwareType, 1);
+        EXPECT_EQ(rig.session().link.FirmwareType, 1);
     }
 }
 
@@ -286,13 +286,13 @@ TEST(UnitFirmware, CancelledBeforeTheFirstBlockOrBrokenOff) {
     cancelAtCall = -1;
     EXPECT_TRUE(rig.establish(msg));
     EXPECT_EQ(msg, "The ZUL firmware needs to be reloaded");
-    EXPECT_EQ(rig.session().FirmwareType, 2);
+    EXPECT_EQ(rig.session().link.FirmwareType, 2);
 
     // The update can be repeated from there.
     ASSERT_TRUE(update(rig.folder / "fw.hex", nullptr, msg)) << msg;
     EXPECT_EQ(rig.unit->firmwareBlocks.size(), 4u);
     ASSERT_TRUE(rig.establish(msg)) << msg;
-    EXPECT_EQ(rig.session().FirmwareType, 1);
+    EXPECT_EQ(rig.session().link.FirmwareType, 1);
 }
 
 TEST(UnitFirmware, UpdateErrors) {
@@ -453,7 +453,7 @@ TEST(ProductionTests, TheUnitsOwnTests) {
         EXPECT_FALSE(rig.unit->vppOn);
     }
 
-    rig.session().FirmwareType = 2;
+    rig.session().link.FirmwareType = 2;
     p = production(1, 0x40);
     EXPECT_EQ(p.error, "Current ICD type does not support this operation");
 }

@@ -1,5 +1,7 @@
 #include "CommDiag.h"
 
+#include "ZulCommandTable.h"
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -20,24 +22,7 @@ std::string HexBytes(const std::string& bytes) {
 
 }  // namespace
 
-uint8_t BaudCode(int rate) {
-    switch (rate) {
-    case 9600:
-        return 0;
-    case 19200:
-        return 1;
-    case 38400:
-        return 2;
-    case 57600:
-        return 3;
-    case 115200:
-        return 6;
-    case 250000:
-        return 7;
-    default:
-        return 255;
-    }
-}
+uint8_t BaudCode(int rate) { return static_cast<uint8_t>(protocol::BaudToCode(rate)); }
 
 std::string Tcommdiagwnd::OpenArguments(int rate) const {
     return "Port=" + std::to_string(view_.PortNumber()) + "\n\rBaud=" + std::to_string(rate);
@@ -108,13 +93,14 @@ void Tcommdiagwnd::BaudRateTest() {
 
 void Tcommdiagwnd::TestBaudRate(int rate) {
     const std::string prefix = "Baud " + std::to_string(rate) + ": ";
-    const std::string args{'\x11', static_cast<char>(BaudCode(rate))};
+    const std::string args{static_cast<char>(protocol::kChangeBaudRate), static_cast<char>(BaudCode(rate))};
     std::string reply;
     if (!Call(5, args, reply, prefix)) return;
-    if (reply.empty() || static_cast<unsigned char>(reply[0]) != 0x06)
+    if (reply.empty() || static_cast<unsigned char>(reply[0]) != protocol::kAck)
         view_.AddResult(prefix + "No ack for baud rate command: " + HexBytes(reply));
     Call(7, args, reply, prefix);
-    if (reply.size() < 5 || static_cast<unsigned char>(reply[2]) != 0x91)
+    if (reply.size() < 5 ||
+        static_cast<unsigned char>(reply[2]) != protocol::CommandOf(protocol::kChangeBaudRate).reply)
         view_.AddResult(prefix + "Bad rsp for baud rate command: " + HexBytes(reply));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Call(2, OpenArguments(rate), reply, prefix);

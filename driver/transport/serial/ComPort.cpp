@@ -62,24 +62,6 @@ std::string ComPortDevicePath(int n) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-int ParseComPortName(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (text.size() < i + 4) return 0;
-    for (size_t k = 0; k < 3; ++k)
-        if (std::toupper(static_cast<unsigned char>(text[i + k])) != "COM"[k]) return 0;
-    i += 3;
-    int n = 0;
-    size_t digits = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits) {
-        n = n * 10 + (text[i] - '0');
-        if (n > 99) return 0;
-    }
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (digits == 0 || i != text.size() || n < 1) return 0;
-    return n;
-}
-
 TPortTracker& TPortTracker::Instance() {
     static TPortTracker tracker;
     return tracker;
@@ -318,6 +300,20 @@ bool TComPort::GetCTS() {
     int bits = 0;
     if (::ioctl(fd_, TIOCMGET, &bits) != 0) throw TComException("Could not get COM port state");
     return (bits & TIOCM_CTS) != 0;
+}
+
+ComPorts SerialComPorts() {
+    ComPorts ports;
+    ports.available = IsComPortAvailable;
+    ports.open = [](int n, int baud) -> std::unique_ptr<ByteTransport> {
+        auto com = std::make_unique<TComPort>();
+        com->SetPortNumber(n);
+        com->SetBaudRate(baud);
+        com->SetActive(true);
+        if (!com->Active()) throw TComException(com->LastErrorText());
+        return com;
+    };
+    return ports;
 }
 
 }  // namespace zul::drv

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "ByteTransport.h"
+#include "ComPorts.h"
 #include "IcdExceptions.h"
 
 #include <array>
@@ -53,8 +54,9 @@ private:
 // True when this process holds port n, or when its device opens exclusively right now.
 bool IsComPortAvailable(int n);
 
-// The number of a PORT setting: the digits after "COM" (any case), 1..99; 0 when there is none.
-int ParseComPortName(const std::string& text);
+// The COM ports of the driver over this transport: IsComPortAvailable, and a TComPort with the port's
+// number and rate, opened (a TComException with its text when it does not open).
+ComPorts SerialComPorts();
 
 class TComPort final : public ByteTransport {
 public:

@@ -5,8 +5,8 @@
 // 6 invalid parameter) and, for a failure, the back end's own text.
 //
 // Two back ends: libftdi1 (units with vendor 0x0403 and product 0xF9D0 or 0xF9D1; no other device is
-// ever opened) and the emulator socket to `zulunit --usb PATH`, chosen when ZULICD_USB_EMULATOR=PATH
-// is set.
+// ever opened, FtdiD2xx.cpp) and the emulator socket to `zulunit --usb PATH` (transport/socket/), which
+// the USB build chooses when ZULICD_USB_EMULATOR=PATH is set.
 #pragma once
 
 #include "ByteTransport.h"
@@ -53,8 +53,5 @@ public:
 std::string D2xxStatusText(int status);
 
 std::unique_ptr<D2xx> MakeFtdiD2xx();
-std::unique_ptr<D2xx> MakeSocketD2xx(const std::string& socketPath);
-// The emulator socket when ZULICD_USB_EMULATOR is set, else libftdi1.
-std::unique_ptr<D2xx> MakeD2xxFromEnvironment();
 
 }  // namespace zul::drv

@@ -4,7 +4,8 @@
 // In: the device database, a device ID with a set of families, or a part name. Out: the chip model,
 // or none. A record matches an ID when (its ID word AND its ID mask) is not zero and equals (ID AND
 // its ID mask); the first match in file order wins. The class follows the record's programming
-// algorithm (MakeChipForRecord); a record with an algorithm no class serves gives none.
+// algorithm (MakeChipForRecord: the family whose algorithms include it); a record with an algorithm no
+// family has gives none.
 //
 // A lookup that finds the part of the current chip returns that chip with its images; erase mode,
 // program mode and break style live here and are copied into every chip handed out.
@@ -36,7 +37,7 @@ public:
         present_ = false;
     }
     // The unit itself as a programming target: TFZULICD for firmware types 1 and 2, TFMCICD for 0.
-    std::shared_ptr<TFPIC> GetIcdChip(int firmwareType);
+    std::shared_ptr<TVirtualChip> GetIcdChip(int firmwareType);
 
     void SetEraseMode(uint8_t mode);
     void SetProgramMode(uint8_t mode);
@@ -46,8 +47,8 @@ public:
 
     // Tests replace the chip classes with their own.
     std::function<std::shared_ptr<TVirtualChip>(const DEVICE_RECORD&)> makeChip;
-    // The session the chips work through.
-    Session* session = nullptr;
+    // What the chips work through (the session's).
+    ChipContext* context = nullptr;
 
 private:
     std::shared_ptr<TVirtualChip> chipFor(const DEVICE_RECORD& record);
@@ -55,7 +56,7 @@ private:
 
     DeviceDatabase& devices_;
     std::shared_ptr<TVirtualChip> current_;
-    std::shared_ptr<TFPIC> icdChip_;
+    std::shared_ptr<TVirtualChip> icdChip_;
     bool present_ = false;
     uint8_t programMode_ = 1, eraseMode_ = 0, breakStyle_ = 0;
 };

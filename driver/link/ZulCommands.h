@@ -6,12 +6,14 @@
 // Common shape: build the packet, SendPacketWait with the acknowledge time-out, ReceiveExpected with
 // the reply code and time-out, then check that the reply payload holds everything the operation reads
 // ("The ICD returned too little data" otherwise) and return it. Addresses go least significant byte
-// first. The codes, payloads and time-outs are listed in driver/emulator/README.md.
+// first. Each operation's code, reply code, time-outs and failure prefix are its row of the command
+// table (ZulCommandTable.h); driver/emulator/README.md is the reference of payloads and replies.
 #pragma once
 
 #include "LinkLayer.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -23,12 +25,11 @@ struct memdata {
     int32_t Kind = 0;
 };
 
-// Reply time-outs of the commands that have their own.
+// The reply time-out of ordinary commands, and of the target-ROM writes (the command table's rows).
 constexpr uint32_t kReplyTimeoutMs = 1000;
 constexpr uint32_t kTargetRomWriteTimeoutMs = 5000;
-constexpr uint32_t kDebuggerRamReadTimeoutMs = 8000;
 
-// The code command 0x41 sends for each ROM-access index 0..23.
+// The code command 0x41 sends for each ROM-access index 0..23 (the protocol's table of them).
 extern const std::array<uint8_t, 24> kRomAccessCodes;
 
 class ZulCommands {
@@ -70,12 +71,17 @@ public:
     void DebuggerReadRom(int32_t address, uint8_t count, memdata& m);                      // 0x65
     uint16_t GetTargetSpeed();                                                             // 0x66
 
+    // Any command of the table by its row: the frame sent and acknowledged, the reply awaited with
+    // the row's time-out; its payload, at least minLength bytes long. A failure's text gets the row's
+    // prefix.
+    Bytes Exchange(uint8_t cmd, const Bytes& payload, size_t minLength = 0);
+
 private:
-    // Sends cmd with payload, waits ackMs for its acknowledge and replyMs for reply code `reply`;
-    // the reply's payload, at least minLength bytes long.
-    Bytes exchange(uint8_t cmd, const Bytes& payload, uint32_t ackMs, uint8_t reply, uint32_t replyMs,
-                   size_t minLength = 0);
-    Bytes targetStatus(uint8_t cmd, uint32_t replyMs = kReplyTimeoutMs, uint32_t waitBeforeReply = 0);
+    // Sends cmd with payload, waits the row's acknowledge time and replyMs (none: the row's) for the
+    // row's reply code; the reply's payload, at least minLength bytes long. No prefix.
+    Bytes exchange(uint8_t cmd, const Bytes& payload, size_t minLength = 0,
+                   std::optional<uint32_t> replyMs = std::nullopt);
+    Bytes targetStatus(uint8_t cmd, uint32_t waitBeforeReply = 0);
     void readRomLike(uint8_t cmd, int32_t address, uint8_t count, memdata& m);
 
     ZulLink& link_;

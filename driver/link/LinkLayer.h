@@ -16,6 +16,8 @@
 #include "Clock.h"
 #include "DebugLog.h"
 #include "IcdExceptions.h"
+#include "ZulCommandTable.h"
+#include "ZulFrames.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,20 +25,13 @@
 
 namespace zul::drv {
 
-struct ZULPacket {
-    Bytes Data;  // LEN, CMD, payload
-    uint8_t Checksum = 0;
-};
-
-void BuildPacket(ZULPacket& packet, uint8_t cmd, const Bytes& payload);
-uint8_t PacketChecksum(const ZULPacket& packet);
-// CMD := second byte of Data; payload := the bytes after CMD, LEN-1 of them, never past Data.
-void ParsePacket(const ZULPacket& packet, uint8_t& cmd, Bytes& payload);
-
-// 9600 -> 0, 19200 -> 1, 38400 -> 2, 57600 -> 3, 115200 -> 6, 250000 -> 7; other rates 255.
-int BaudToCode(int baud);
-// The reverse; other codes 0.
-int BaudFromCode(int code);
+// The frame codec and the rates are the protocol's (ZulFrames.h).
+using protocol::BaudFromCode;
+using protocol::BaudToCode;
+using protocol::BuildPacket;
+using protocol::PacketChecksum;
+using protocol::ParsePacket;
+using protocol::ZULPacket;
 
 class ZulLink {
 public:
@@ -45,6 +40,7 @@ public:
     void SetTransport(ByteTransport* transport) { transport_ = transport; }
     ByteTransport* Transport() const { return transport_; }
     Clock& clock() { return clock_; }
+    TApplicationInfo& app() { return app_; }
     TDebugLog& log() { return log_; }
 
     // --- waiting and reading ---

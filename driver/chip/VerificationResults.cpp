@@ -1,6 +1,6 @@
 #include "VerificationResults.h"
 
-#include "Chip.h"
+#include "FuseInfo.h"
 
 #include <cstdio>
 

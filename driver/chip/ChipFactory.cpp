@@ -1,5 +1,5 @@
 #include "ChipFactory.h"
-#include "Session.h"
+#include "ChipContext.h"
 
 namespace zul::drv {
 
@@ -26,7 +26,7 @@ void TGetPic::copySettings(TVirtualChip& chip) {
     }
     if (auto* debug = dynamic_cast<TDebugCapable*>(&chip)) {
         debug->InitBreakStyle(breakStyle_);
-        if (session) debug->SetOutputCallback(session->TargetOutputCallback);
+        if (context) debug->SetOutputCallback(context->host.targetOutput);
     }
 }
 
@@ -43,7 +43,7 @@ std::shared_ptr<TVirtualChip> TGetPic::chipFor(const DEVICE_RECORD& record) {
     current_ = chip;
     present_ = true;
     if (!chip->HasPartRecord()) chip->SetDeviceRecord(record);
-    chip->Attach(session);
+    chip->Attach(context);
     if (auto* pic = dynamic_cast<TFPIC*>(chip.get())) {
         DEBUGGER_RECORD icd;
         if (record.get(device_field::icd_type) != 0 &&
@@ -66,7 +66,7 @@ std::shared_ptr<TVirtualChip> TGetPic::GetChipByName(const std::string& name) {
     return chipFor(record);
 }
 
-std::shared_ptr<TFPIC> TGetPic::GetIcdChip(int firmwareType) {
+std::shared_ptr<TVirtualChip> TGetPic::GetIcdChip(int firmwareType) {
     if (firmwareType == 1 || firmwareType == 2) {
         if (!std::dynamic_pointer_cast<TFZULICD>(icdChip_)) icdChip_ = std::make_shared<TFZULICD>();
     } else if (firmwareType == 0) {
@@ -74,7 +74,7 @@ std::shared_ptr<TFPIC> TGetPic::GetIcdChip(int firmwareType) {
     } else {
         icdChip_.reset();
     }
-    if (icdChip_) icdChip_->Attach(session);
+    if (icdChip_) icdChip_->Attach(context);
     return icdChip_;
 }
 

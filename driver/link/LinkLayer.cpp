@@ -7,7 +7,12 @@
 namespace zul::drv {
 
 namespace {
-constexpr uint8_t kAck = 0x06, kNak = 0x05, kDone = 0x07, kStream = 0x08;
+using protocol::kAck;
+using protocol::kCommandStart;
+using protocol::kDone;
+using protocol::kNak;
+using protocol::kReplyStart;
+using protocol::kStream;
 
 std::string hexList(const Bytes& bytes) {
     std::string s;
@@ -15,68 +20,6 @@ std::string hexList(const Bytes& bytes) {
     return s;
 }
 }  // namespace
-
-void BuildPacket(ZULPacket& packet, uint8_t cmd, const Bytes& payload) {
-    packet.Data.clear();
-    packet.Data += static_cast<char>(payload.size() + 1);
-    packet.Data += static_cast<char>(cmd);
-    packet.Data += payload;
-    packet.Checksum = PacketChecksum(packet);
-}
-
-uint8_t PacketChecksum(const ZULPacket& packet) {
-    uint8_t x = 0;
-    for (char c : packet.Data) x ^= static_cast<uint8_t>(c);
-    return x;
-}
-
-void ParsePacket(const ZULPacket& packet, uint8_t& cmd, Bytes& payload) {
-    const Bytes& d = packet.Data;
-    cmd = d.size() >= 2 ? static_cast<uint8_t>(d[1]) : 0;
-    payload.clear();
-    if (d.size() < 3) return;
-    size_t len = static_cast<uint8_t>(d[0]);
-    size_t count = len > 0 ? len - 1 : 0;
-    payload = d.substr(2, std::min(count, d.size() - 2));
-}
-
-int BaudToCode(int baud) {
-    switch (baud) {
-    case 9600:
-        return 0;
-    case 19200:
-        return 1;
-    case 38400:
-        return 2;
-    case 57600:
-        return 3;
-    case 115200:
-        return 6;
-    case 250000:
-        return 7;
-    default:
-        return 255;
-    }
-}
-
-int BaudFromCode(int code) {
-    switch (code) {
-    case 0:
-        return 9600;
-    case 1:
-        return 19200;
-    case 2:
-        return 38400;
-    case 3:
-        return 57600;
-    case 6:
-        return 115200;
-    case 7:
-        return 250000;
-    default:
-        return 0;
-    }
-}
 
 ByteTransport& ZulLink::transport() {
     if (!transport_) throw EICDException("No communication has been established");
@@ -128,7 +71,7 @@ Bytes ZulLink::ReadBytesTimeout(size_t count, uint32_t timeoutMs) {
 void ZulLink::SendPacketWait(const ZULPacket& packet, uint32_t timeoutMs) {
     ClearRxHistory();
     const uint64_t start = clock_.nowMs();
-    const Bytes frame = Bytes(1, 0x04) + packet.Data + static_cast<char>(packet.Checksum);
+    const Bytes frame = protocol::FrameOf(kCommandStart, packet);
     log_.LogSent(frame);
     write(frame);
     do {
@@ -146,7 +89,7 @@ void ZulLink::SendPacketWait(const ZULPacket& packet, uint32_t timeoutMs) {
     } while (clock_.nowMs() - start < timeoutMs);
     log_.LogText("ERROR: No ACK ");
     const uint8_t cmd = packet.Data.size() >= 2 ? static_cast<uint8_t>(packet.Data[1]) : 0;
-    if (cmd == 0x10) throw EICDZULNoAck("Check ICD power");
+    if (cmd == protocol::kGetFirmwareVersion) throw EICDZULNoAck("Check ICD power");
     throw EICDZULNoAck("Did not ack message " + Hex2(cmd));
 }
 
@@ -161,7 +104,7 @@ bool ZulLink::ReceivePacket(ZULPacket& packet, uint32_t timeoutMs) {
         taken += first;
         logText += first;
         const uint8_t start = static_cast<uint8_t>(first[0]);
-        if (start == 0x03 || start == 0x04) {
+        if (start == kReplyStart || start == kCommandStart) {
             bool complete = false;
             Bytes len = ReadBytesTimeout(1, timeoutMs);
             logText += len;
@@ -203,8 +146,7 @@ bool ZulLink::ReceivePacket(ZULPacket& packet, uint32_t timeoutMs) {
         }
         if (start == kDone) {
             log_.LogReceived(first);
-            packet.Data = Bytes{0x01, 0x07};
-            packet.Checksum = 0x06;
+            BuildPacket(packet, kDone, {});  // LEN 1, CMD 07
             return true;
         }
         ByteTransport& t = transport();
@@ -239,14 +181,14 @@ bool ZulLink::ReceivePacketOrStream(ZULPacket& packet, uint8_t& firstByte, uint3
             streamBytes += code;
             if (code.empty()) break;
             const uint8_t c = static_cast<uint8_t>(code[0]);
-            if (c == 2) {
+            if (c == protocol::kStreamPush) {
                 Bytes mark = ReadBytesTimeout(1, timeoutMs);
                 streamBytes += mark;
                 if (mark.empty() || static_cast<uint8_t>(mark[0]) != kStream) break;
                 Bytes value = ReadBytesTimeout(1, timeoutMs);
                 streamBytes += value;
                 if (value.empty()) break;
-                packet.Data = Bytes{0x02, 0x08} + value;
+                packet.Data = Bytes{static_cast<char>(protocol::kStreamPush), static_cast<char>(kStream)} + value;
             } else {
                 packet.Data = code;
             }
@@ -281,12 +223,12 @@ ZulLink::Poll ZulLink::PollFrame(ZULPacket& packet, uint32_t byteTimeoutMs) {
     if (start == kStream) {
         Bytes code = more(1);
         if (code.empty()) return bad();
-        if (static_cast<uint8_t>(code[0]) == 2) {
+        if (static_cast<uint8_t>(code[0]) == protocol::kStreamPush) {
             Bytes mark = more(1);
             if (mark.empty() || static_cast<uint8_t>(mark[0]) != kStream) return bad();
             Bytes value = more(1);
             if (value.empty()) return bad();
-            packet.Data = Bytes{0x02, 0x08} + value;
+            packet.Data = Bytes{static_cast<char>(protocol::kStreamPush), static_cast<char>(kStream)} + value;
         } else {
             packet.Data = code;
         }
@@ -295,11 +237,10 @@ ZulLink::Poll ZulLink::PollFrame(ZULPacket& packet, uint32_t byteTimeoutMs) {
     }
     if (start == kDone) {
         log_.LogReceived(taken);
-        packet.Data = Bytes{0x01, 0x07};
-        packet.Checksum = 0x06;
+        BuildPacket(packet, kDone, {});
         return Poll::Packet;
     }
-    if (start != 0x03 && start != 0x04) {
+    if (start != kReplyStart && start != kCommandStart) {
         log_.LogReceived(taken);
         return Poll::Bad;  // a stray byte: dropped alone
     }
@@ -325,7 +266,7 @@ void ZulLink::ReceiveExpected(uint8_t expected, uint32_t timeoutMs, ZULPacket& p
     uint8_t cmd;
     Bytes payload;
     ParsePacket(packet, cmd, payload);
-    if (cmd == 0xFF) throw EICDZULBadCommand("Unit in wrong mode or command not supported");
+    if (cmd == protocol::kReplyWrongMode) throw EICDZULBadCommand("Unit in wrong mode or command not supported");
     if (cmd != expected) {
         log_.LogText("ERROR: Expect " + Hex2(expected, true) + "  Got " + Hex2(cmd, true));
         throw EICDZULDifferentCommand("An unexpected response " + Hex2(cmd) + ", Need " + Hex2(expected));
@@ -341,7 +282,7 @@ void ZulLink::ReadStartupPacket() {
     uint8_t cmd;
     Bytes payload;
     ParsePacket(packet, cmd, payload);
-    if (cmd == 0xB1) throw EICDZULFirmwareNeedsReloading("The ZUL firmware needs reloading");
+    if (cmd == protocol::kReplyReloadFirmware) throw EICDZULFirmwareNeedsReloading("The ZUL firmware needs reloading");
 }
 
 void ZulLink::SendUserStreamByte(uint8_t b) {

@@ -1,10 +1,11 @@
-// The debugging operations of the chip model: the debug executive's download, run control, single
-// steps, breakpoints in hardware or as break words in program memory, data memory through the
-// debugger record's read-algorithm table, data EEPROM through the running executive, the mirrored
-// call stack, the user stream, the target clock and the oscillator calibration of 14-bit parts.
-#include "Chip.h"
+// A PIC part's debugging: the debug executive's download, run control, single steps, breakpoints in
+// hardware or as break words in program memory, data memory through the debugger record's
+// read-algorithm table, data EEPROM through the running executive, the mirrored call stack, the user
+// stream, the target clock and the oscillator calibration. What differs by family is its row of facts.
+#include "Pic.h"
 #include "IcdExceptions.h"
-#include "Session.h"
+#include "ChipContext.h"
+#include "CommandUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,53 +14,46 @@
 namespace zul::drv {
 
 namespace {
-uint8_t at(const Bytes& b, size_t i) { return i < b.size() ? static_cast<uint8_t>(b[i]) : 0; }
+uint8_t byteAt(const Bytes& b, size_t i) { return i < b.size() ? static_cast<uint8_t>(b[i]) : 0; }
 
 Bytes word(uint16_t w) { return Bytes{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)}; }
 
-int percentOf(int low, int high, size_t done, size_t total) {
+// The percent of a step (the executive download): low + (high - low) x done / total, high when empty.
+int stepPercent(int low, int high, size_t done, size_t total) {
     if (total == 0) return high;
     return low + static_cast<int>((static_cast<int64_t>(high - low) * static_cast<int64_t>(done)) /
                                   static_cast<int64_t>(total));
 }
 
-uint32_t pcOf(const Bytes& p) { return at(p, 1) | at(p, 2) << 8 | static_cast<uint32_t>(at(p, 3)) << 16; }
+uint32_t pcOf(const Bytes& p) { return byteAt(p, 1) | byteAt(p, 2) << 8 | static_cast<uint32_t>(byteAt(p, 3)) << 16; }
 }  // namespace
 
-double ClockFromCount(uint8_t hardwareType, uint16_t count) {
-    if (count == 0) throw EICDException("Invalid clock value from the debugger. Debugging may not have been enabled.");
-    const uint8_t type = hardwareType & 0xE0;
-    const double base = (type == 0x20 || type == 0x40) ? 20 : (type == 0x60 || type == 0xA0) ? 40 : 3.68;
-    return 32.0 / count * base;
-}
-
-void TDebugCapable::SetIcdRecord(const DEBUGGER_RECORD& record) {
-    TFPIC::SetIcdRecord(record);
+void TFPIC::SetIcdRecord(const DEBUGGER_RECORD& record) {
+    TVirtualChip::SetIcdRecord(record);
     Aliases.Build(record);
 }
 
-uint32_t TDebugCapable::executiveStart() const {
-    const uint32_t start = IcdRecord.get(debugger_field::debug_start) & 0xFFFFFF;
-    return Pic18() ? start & 0xFFFF : start;
+uint32_t TFPIC::executiveStart() const {
+    return IcdRecord.get(debugger_field::debug_start) & 0xFFFFFF & family_->executiveStartMask;
+}
+
+bool TFPIC::TakesDebugExecutive() const { return record_.get(device_field::family) == family_->familyByte; }
+
+void TFPIC::CopyProgramImage() {
+    if (family_->breaksInProgramCopy) ProgramCopy = ProgramImage;
 }
 
 // --- the debug executive ---
 
-void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancelAllowed, bool pic18, int verifyHigh,
-                                           int verifyLow, int writeHigh, int writeLow, bool verifyCancelAllowed) {
+void TFPIC::DownloadDebugExecutive(const Progress& progress, bool cancelAllowed, int verifyHigh, int verifyLow,
+                                   int writeHigh, int writeLow, bool verifyCancelAllowed) {
     const uint32_t start = IcdRecord.get(debugger_field::debug_start) & 0xFFFFFF;
     const size_t size = std::min<size_t>(IcdRecord.get(debugger_field::debug_size), DEBUGGER_RECORD::kExecutiveSize);
     Bytes image;
     for (size_t i = 0; i < size; ++i) image += static_cast<char>(IcdRecord.executiveByte(i));
     TImage blocks;
-    if (!image.empty()) blocks.push_back({static_cast<int32_t>(pic18 ? start : 2 * start), image});
-    if (pic18) {
-        const uint32_t w = start / 2;
-        blocks.push_back({0x200028, word(static_cast<uint16_t>(0xEF00 | (w & 0xFF))) +
-                                        word(static_cast<uint16_t>(0xF000 | ((w >> 8) & 0xFFF)))});
-    } else {
-        blocks.push_back({0x4008, word(static_cast<uint16_t>(0x2800 | (start & 0xFFF)))});
-    }
+    if (!image.empty()) blocks.push_back({static_cast<int32_t>(start << family_->addressShift), image});
+    blocks.push_back({family_->debugVectorHex, family_->executiveJump(start)});
     DebugExecImage = blocks;
     // Regrouped for the unit's packets and translated to device addresses, as the program image is.
     const int blockSize = WriteBlockSize();
@@ -73,10 +67,10 @@ void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancel
     for (const StoredMem& b : device) total += b.Data.size();
     if (!device.empty()) BeginProgramWrite(device.front().Address);
     for (const StoredMem& b : device) {
-        if (!progress.Report(percentOf(writeLow, writeHigh, done, total), cancelAllowed, "Downloading Debugger") &&
+        if (!progress.Report(stepPercent(writeLow, writeHigh, done, total), cancelAllowed, "Downloading Debugger") &&
             cancelAllowed) {
             EndProgramming();
-            throw EICDMemoryWriteFailed("Canceled by the user");
+            throw EICDMemoryWriteFailed(kCanceledByUser);
         }
         WriteProgramBlock(b);
         done += b.Data.size();
@@ -91,31 +85,31 @@ void TDebugCapable::DownloadDebugExecutive(const Progress& progress, bool cancel
             RecordMismatches(b, read, 1);
         }
         done += b.Data.size();
-        if (!progress.Report(percentOf(verifyLow, verifyHigh, done, total), verifyCancelAllowed, text) &&
+        if (!progress.Report(stepPercent(verifyLow, verifyHigh, done, total), verifyCancelAllowed, text) &&
             verifyCancelAllowed)
-            throw EICDMemoryVerifyFailed("Canceled by the user");
+            throw EICDMemoryVerifyFailed(kCanceledByUser);
     }
 }
 
 // --- the target's state ---
 
-void TDebugCapable::ResetTarget() {
-    session().zul.ResetIntoDebugger();
+void TFPIC::ResetTarget() {
+    zul().ResetIntoDebugger();
     LastStopAddress = 1;
 }
 
-uint32_t TDebugCapable::Step() {
-    LastStopAddress = session().zul.StepTarget();
+uint32_t TFPIC::Step() {
+    LastStopAddress = zul().StepTarget();
     return LastStopAddress;
 }
 
-void TDebugCapable::ReadWRegister(Bytes& out) {
+void TFPIC::ReadWRegister(Bytes& out) {
     memdata m;
-    session().zul.DebuggerReadRam(IcdRecord.get(debugger_field::waddress), 1, m);
+    zul().DebuggerReadRam(IcdRecord.get(debugger_field::waddress), 1, m);
     out = m.Data;
 }
 
-std::vector<uint32_t> TDebugCapable::ReadStack() const {
+std::vector<uint32_t> TFPIC::ReadStack() const {
     std::vector<uint32_t> out;
     for (size_t i = 0; i + 2 < ByteStack.Count(); i += 3)
         out.push_back(ByteStack.Item(i) | ByteStack.Item(i + 1) << 8 |
@@ -125,7 +119,7 @@ std::vector<uint32_t> TDebugCapable::ReadStack() const {
 
 // --- data memory ---
 
-void TDebugCapable::ReadRam(int32_t address, int count, Bytes& out) {
+void TFPIC::ReadRam(int32_t address, int count, Bytes& out) {
     out.assign(static_cast<size_t>(std::max(count, 0)), '\0');
     std::vector<int32_t> targets;
     for (int i = 0; i < count; ++i)
@@ -134,8 +128,8 @@ void TDebugCapable::ReadRam(int32_t address, int count, Bytes& out) {
     std::map<int32_t, uint8_t> values;
     for (const TMemoryGroup& g : OptimizeAliases(targets)) {
         memdata m;
-        session().zul.DebuggerReadRam(g.Start, static_cast<uint8_t>(g.Length), m);
-        for (size_t k = 0; k < m.Data.size(); ++k) values[g.Start + static_cast<int32_t>(k)] = at(m.Data, k);
+        zul().DebuggerReadRam(g.Start, static_cast<uint8_t>(g.Length), m);
+        for (size_t k = 0; k < m.Data.size(); ++k) values[g.Start + static_cast<int32_t>(k)] = byteAt(m.Data, k);
     }
     for (int i = 0; i < count; ++i) {
         const int32_t a = address + i;
@@ -152,17 +146,16 @@ void TDebugCapable::ReadRam(int32_t address, int count, Bytes& out) {
     }
 }
 
-void TDebugCapable::WriteRam(const StoredMem& block) {
+void TFPIC::WriteRam(const StoredMem& block) {
     if (block.Data.size() <= 15) {
-        session().zul.DebuggerWriteRam(memdata{block.Address, block.Data, 0});
+        zul().DebuggerWriteRam(memdata{block.Address, block.Data, 0});
         return;
     }
     for (size_t off = 0; off < block.Data.size(); off += 16)
-        session().zul.DebuggerWriteRam(
-            memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
+        zul().DebuggerWriteRam(memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
 }
 
-void TDebugCapable::ValidRamMap(int32_t start, int count, uint8_t* flags) const {
+void TFPIC::ValidRamMap(int32_t start, int count, uint8_t* flags) const {
     for (int i = 0; i < count; ++i) {
         const int32_t a = start + i;
         const bool valid = !Aliases.IsBlackout(a) && (Aliases.IsPcl(a) || Aliases.AliasOf(a) != nullptr);
@@ -170,52 +163,51 @@ void TDebugCapable::ValidRamMap(int32_t start, int count, uint8_t* flags) const 
     }
 }
 
-void TDebugCapable::ReadDebugEeprom(int32_t address, int count, StoredMem& out) {
+void TFPIC::ReadDebugEeprom(int32_t address, int count, StoredMem& out) {
     out.Address = address;
     out.Data.clear();
     for (int done = 0; done < count; done += 16) {
         memdata m;
-        session().zul.DebuggerReadEeprom(address + done, static_cast<uint8_t>(std::min(16, count - done)), m);
+        zul().DebuggerReadEeprom(address + done, static_cast<uint8_t>(std::min(16, count - done)), m);
         out.Data += m.Data;
     }
 }
 
-void TDebugCapable::WriteDebugEeprom(const StoredMem& block) {
+void TFPIC::WriteDebugEeprom(const StoredMem& block) {
     if (block.Data.size() <= 15) {
-        session().zul.DebuggerWriteEeprom(memdata{block.Address, block.Data, 0});
+        zul().DebuggerWriteEeprom(memdata{block.Address, block.Data, 0});
         return;
     }
     for (size_t off = 0; off < block.Data.size(); off += 16)
-        session().zul.DebuggerWriteEeprom(
-            memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
+        zul().DebuggerWriteEeprom(memdata{block.Address + static_cast<int32_t>(off), block.Data.substr(off, 16), 0});
 }
 
-double TDebugCapable::MeasureClock() {
+double TFPIC::MeasureClock() {
     memdata m;
-    session().zul.ReadIcdEeprom(0, 1, m);
+    zul().ReadIcdEeprom(0, 1, m);
     if (m.Data.empty()) throw EICDException("Internal Error");
-    return ClockFromCount(at(m.Data, 0), session().zul.GetTargetSpeed());
+    return ClockFromCount(byteAt(m.Data, 0), zul().GetTargetSpeed());
 }
 
-void TDebugCapable::PrepareCalibrationProgram() {
+void TFPIC::PrepareCalibrationProgram() {
     BeginProgramming();
     EraseBeforeWrite();
     SetCalibrationConfig();
 }
 
-void TDebugCapable::SetCalibrationConfig() {
+void TFPIC::SetCalibrationConfig() {
     ConfigImage = {0x400E, Bytes{static_cast<char>(0x84), 0x31}};
     ConfigAddressTranslated = false;
 }
 
-void TDebugCapable::Calibrate(uint16_t& calibrationWord, double& mhz) {
-    const int32_t reg = HasPartRecord() && !Pic18() ? record_.get(device_field::osccal_location) : 0;
+void TFPIC::Calibrate(uint16_t& calibrationWord, double& mhz) {
+    const int32_t reg = HasPartRecord() && family_->calibrates ? record_.get(device_field::osccal_location) : 0;
     if (reg == 0) throw EICDException("Cannot calibrate target, the device does not support this functionality.");
     double f = MeasureClock();
     Bytes v;
     ReadRam(reg, 1, v);
-    int low = f >= 4.0 ? 0 : at(v, 0), high = f >= 4.0 ? at(v, 0) : 252;
-    int mid = at(v, 0);
+    int low = f >= 4.0 ? 0 : byteAt(v, 0), high = f >= 4.0 ? byteAt(v, 0) : 252;
+    int mid = byteAt(v, 0);
     while (low <= high) {
         mid = (low + high) / 2;
         WriteRam(StoredMem{reg, Bytes(1, static_cast<char>(mid))});
@@ -233,40 +225,40 @@ void TDebugCapable::Calibrate(uint16_t& calibrationWord, double& mhz) {
 
 // --- the user stream ---
 
-void TDebugCapable::handleStreamFrame(const ZULPacket& frame) {
-    const uint8_t code = at(frame.Data, 0);
-    Session& s = session();
-    if (code == 0x01) {
+void TFPIC::handleStreamFrame(const ZULPacket& frame) {
+    const uint8_t code = byteAt(frame.Data, 0);
+    ChipContext& s = context();
+    if (code == protocol::kStreamInputRequest) {
         // The target asks for input: wait for a byte from the host or for the end of the run.
         for (;;) {
             while (Running && UserStream.Count() == 0) {
-                s.app.Idle();
-                s.clock().sleepMs(1);
+                s.link.app.Idle();
+                s.link.clock.sleepMs(1);
             }
             if (UserStream.Count() > 0) {
-                s.link.SendUserStreamByte(UserStream.Pop());
+                s.link.layer.SendUserStreamByte(UserStream.Pop());
                 return;
             }
-            s.link.WaitMs(200);  // stopped with nothing to send
+            s.link.layer.WaitMs(200);  // stopped with nothing to send
             if (!Running) {
                 gotPacket_ = true;
                 return;
             }
         }
     }
-    if (code == 0x02) {
-        ByteStack.Push(at(frame.Data, 2));
-    } else if (code == 0x03) {
+    if (code == protocol::kStreamPush) {
+        ByteStack.Push(byteAt(frame.Data, 2));
+    } else if (code == protocol::kStreamPop) {
         if (ByteStack.Count() > 0) ByteStack.Pop();  // a pop the mirror never saw the push of is dropped
     } else {
         UserStream.Push(code);
     }
 }
 
-bool TDebugCapable::PollPacket(ZULPacket& packet) {
-    Session& s = session();
+bool TFPIC::PollPacket(ZULPacket& packet) {
+    ChipContext& s = context();
     gotPacket_ = false;
-    switch (s.link.PollFrame(packet, kReplyTimeoutMs)) {
+    switch (s.link.layer.PollFrame(packet, kReplyTimeoutMs)) {
     case ZulLink::Poll::Packet:
         return true;
     case ZulLink::Poll::Stream:
@@ -279,8 +271,8 @@ bool TDebugCapable::PollPacket(ZULPacket& packet) {
 
 // --- run control ---
 
-bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
-    Session& s = session();
+bool TFPIC::Go(uint32_t& stopAddress, bool userStream) {
+    ChipContext& s = context();
     try {
         const bool flash = BreakStyle == 1;
         const uint32_t breakAddress = (!Breakpoints.Items.empty() && !flash)
@@ -288,10 +280,10 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
                                           : executiveStart();
         Running = true;
         if (ResumeOverBreak && flash) Step();
-        s.zul.ContinueTarget(static_cast<int32_t>(breakAddress), userStream ? 1 : 0);
+        s.link.zul.ContinueTarget(static_cast<int32_t>(breakAddress), userStream ? 1 : 0);
         if (!userStream && breakAddress == executiveStart()) {
             ZULPacket discard;
-            s.link.ReceivePacket(discard, 1000);
+            s.link.layer.ReceivePacket(discard, 1000);
         }
         auto halted = [&](uint32_t pc) {
             stopAddress = LastStopAddress = pc;
@@ -302,9 +294,9 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
         bool statusSeen = false;
         while (Running) {
             if (!statusSeen) {
-                s.app.Idle();
+                s.link.app.Idle();
                 ZULPacket packet;
-                if (PollPacket(packet) && at(packet.Data, 1) == 0xD0) {
+                if (PollPacket(packet) && byteAt(packet.Data, 1) == protocol::kReplyTargetStatus) {
                     Bytes payload;
                     uint8_t cmd;
                     ParsePacket(packet, cmd, payload);
@@ -313,25 +305,25 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
                     statusSeen = true;
                     continue;
                 }
-                s.link.AwaitInput(ZulLink::kIdleSliceMs);
+                s.link.layer.AwaitInput(ZulLink::kIdleSliceMs);
                 continue;
             }
             // The unit reported a run without a halt report: ask it.
             ZULPacket packet;
             PollPacket(packet);
-            const uint32_t pc = s.zul.CheckDebugger();
+            const uint32_t pc = s.link.zul.CheckDebugger();
             if (pc != 0xFFFFFF) return halted(pc);
-            s.link.WaitMs(100);
+            s.link.layer.WaitMs(100);
         }
         // Stopped by the host: interrupt the run, let a stream run end, halt.
-        s.link.Transport()->PurgeInput();
-        s.link.SendRawByte(0x02);
-        s.link.WaitMs(100);
+        s.link.layer.Transport()->PurgeInput();
+        s.link.layer.SendRawByte(protocol::kInterrupt);
+        s.link.layer.WaitMs(100);
         if (userStream) {
             ZULPacket discard;
-            s.link.ReceivePacket(discard, 1000);
+            s.link.layer.ReceivePacket(discard, 1000);
         }
-        stopAddress = LastStopAddress = s.zul.HaltTarget();
+        stopAddress = LastStopAddress = s.link.zul.HaltTarget();
         return false;
     } catch (const EICDException&) {
         Running = false;
@@ -341,55 +333,55 @@ bool TDebugCapable::Go(uint32_t& stopAddress, bool userStream) {
 
 // --- breakpoints ---
 
-void TDebugCapable::writeFlashBreak(TBreakPoint& bp) {
-    Session& s = session();
+void TFPIC::writeFlashBreak(TBreakPoint& bp) {
+    ChipContext& s = context();
     bp.Style = 1;
-    if (Pic18()) {
+    if (family_->breaksInProgramCopy) {
         for (StoredMem& block : ProgramCopy) {
             const int32_t off = bp.Address - block.Address;
             if (off < 0 || off + 1 >= static_cast<int32_t>(block.Data.size())) continue;
             bp.SavedWord = block.Data.substr(static_cast<size_t>(off), 2);
-            block.Data.replace(static_cast<size_t>(off), 2, word(breakWord()));
-            s.zul.DebuggerWriteRom(memdata{block.Address, block.Data, 0});
+            block.Data.replace(static_cast<size_t>(off), 2, word(family_->breakWord));
+            s.link.zul.DebuggerWriteRom(memdata{block.Address, block.Data, 0});
             memdata back;
-            s.zul.DebuggerReadRom(block.Address, static_cast<uint8_t>(block.Data.size()), back);
+            s.link.zul.DebuggerReadRom(block.Address, static_cast<uint8_t>(block.Data.size()), back);
             return;
         }
         // Outside the copied image: the word itself.
         memdata m;
-        s.zul.DebuggerReadRom(bp.Address, 2, m);
+        s.link.zul.DebuggerReadRom(bp.Address, 2, m);
         bp.SavedWord = m.Data;
-        s.zul.DebuggerWriteRom(memdata{bp.Address, word(breakWord()), 0});
+        s.link.zul.DebuggerWriteRom(memdata{bp.Address, word(family_->breakWord), 0});
         return;
     }
-    const uint8_t algorithm = HasPartRecord() ? record_.get(device_field::programming_algorithm) : 0;
-    const int32_t group = (algorithm == 2 || algorithm == 11 || algorithm == 12) ? 4 : 1;
+    const AlgorithmFacts* a = HasPartRecord() ? algorithm() : nullptr;
+    const int32_t group = a ? a->breakGroup : 1;
     const int32_t first = bp.Address - bp.Address % group;
     memdata m;
-    s.zul.DebuggerReadRom(first, static_cast<uint8_t>(2 * group), m);
+    s.link.zul.DebuggerReadRom(first, static_cast<uint8_t>(2 * group), m);
     const size_t off = static_cast<size_t>(2 * (bp.Address - first));
     if (m.Data.size() < off + 2) throw EICDException("The ICD returned too little data");
     bp.SavedWord = m.Data.substr(off, 2);
-    m.Data.replace(off, 2, word(breakWord()));
-    s.zul.DebuggerWriteRom(memdata{first, m.Data, 0});
+    m.Data.replace(off, 2, word(family_->breakWord));
+    s.link.zul.DebuggerWriteRom(memdata{first, m.Data, 0});
 }
 
-void TDebugCapable::restoreFlashBreak(const TBreakPoint& bp) {
+void TFPIC::restoreFlashBreak(const TBreakPoint& bp) {
     if (bp.SavedWord.size() != 2) return;
-    Session& s = session();
-    if (Pic18()) {
+    ChipContext& s = context();
+    if (family_->breaksInProgramCopy) {
         for (StoredMem& block : ProgramCopy) {
             const int32_t off = bp.Address - block.Address;
             if (off < 0 || off + 1 >= static_cast<int32_t>(block.Data.size())) continue;
             block.Data.replace(static_cast<size_t>(off), 2, bp.SavedWord);
-            s.zul.DebuggerWriteRom(memdata{block.Address, block.Data, 0});
+            s.link.zul.DebuggerWriteRom(memdata{block.Address, block.Data, 0});
             return;
         }
     }
-    s.zul.DebuggerWriteRom(memdata{bp.Address, bp.SavedWord, 0});
+    s.link.zul.DebuggerWriteRom(memdata{bp.Address, bp.SavedWord, 0});
 }
 
-bool TDebugCapable::AddBreakpoint(uint32_t address) {
+bool TFPIC::AddBreakpoint(uint32_t address) {
     if (!Breakpoints.Add(static_cast<int32_t>(address))) return false;
     if (BreakStyle == 1) {
         try {
@@ -402,7 +394,7 @@ bool TDebugCapable::AddBreakpoint(uint32_t address) {
     return true;
 }
 
-bool TDebugCapable::RemoveBreakpoint(uint32_t address) {
+bool TFPIC::RemoveBreakpoint(uint32_t address) {
     TBreakPoint* bp = Breakpoints.Find(static_cast<int32_t>(address));
     if (!bp) return false;
     if (bp->Style == 1) restoreFlashBreak(*bp);
@@ -410,7 +402,7 @@ bool TDebugCapable::RemoveBreakpoint(uint32_t address) {
     return true;
 }
 
-void TDebugCapable::SetBreakStyle(uint8_t style) {
+void TFPIC::SetBreakStyle(uint8_t style) {
     if (style == BreakStyle) return;
     BreakStyle = Breakpoints.Style = style;
     for (TBreakPoint& bp : Breakpoints.Items) {

@@ -1,5 +1,5 @@
 // The emulator back end of the D2XX layer: a Unix socket to `zulunit --usb PATH` (UnitSocket.h).
-#include "D2xx.h"
+#include "SocketD2xx.h"
 #include "UnitSocket.h"
 
 #include <cstdlib>
@@ -158,11 +158,5 @@ private:
 }  // namespace
 
 std::unique_ptr<D2xx> MakeSocketD2xx(const std::string& socketPath) { return std::make_unique<SocketD2xx>(socketPath); }
-
-std::unique_ptr<D2xx> MakeD2xxFromEnvironment() {
-    const char* emulator = std::getenv("ZULICD_USB_EMULATOR");
-    if (emulator && *emulator) return MakeSocketD2xx(emulator);
-    return MakeFtdiD2xx();
-}
 
 }  // namespace zul::drv

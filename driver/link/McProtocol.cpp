@@ -1,7 +1,7 @@
 #include "McProtocol.h"
 
 #include "IcdExceptions.h"
-#include "Session.h"
+#include "LinkLayer.h"
 
 #include <cstdio>
 
@@ -24,17 +24,17 @@ uint16_t wordAt(const Bytes& data, size_t i) {
 // --- words on the wire ---
 
 void McProtocol::SendCommand(uint16_t word) {
-    ByteTransport* t = s_.link.Transport();
+    ByteTransport* t = link_.Transport();
     if (!t) throw EICDMCNoRsp("The ICD did not respond to a MC command " + hex4(word));
     t->SetRTS(true);
     t->WriteBytes("$" + hex4(word) + "\r");
 }
 
 Bytes McProtocol::ReadChars(size_t n, uint32_t timeoutMs) {
-    ByteTransport* t = s_.link.Transport();
+    ByteTransport* t = link_.Transport();
     Bytes text;
     if (!t) return text;
-    const uint64_t start = s_.clock().nowMs();
+    const uint64_t start = link_.clock().nowMs();
     while (text.size() < n) {
         t->SetRTS(false);
         if (t->BytesAvailable(1) >= 1) {
@@ -42,9 +42,9 @@ Bytes McProtocol::ReadChars(size_t n, uint32_t timeoutMs) {
             if (text.size() < n) t->SetRTS(true);
             continue;
         }
-        s_.app.Idle();
-        if (s_.clock().nowMs() - start >= timeoutMs) return {};
-        s_.clock().sleepMs(1);
+        link_.app().Idle();
+        if (link_.clock().nowMs() - start >= timeoutMs) return {};
+        link_.clock().sleepMs(1);
     }
     return text;
 }
@@ -52,7 +52,7 @@ Bytes McProtocol::ReadChars(size_t n, uint32_t timeoutMs) {
 uint16_t McProtocol::ReadWord(uint32_t timeoutMs) {
     const Bytes b = ReadChars(2, timeoutMs);
     if (b.size() < 2) throw EICDMCNoRsp("The ICD did not respond to a MC command");
-    s_.link.Transport()->WriteBytes("$");
+    link_.Transport()->WriteBytes("$");
     return static_cast<uint16_t>(static_cast<uint8_t>(b[0]) << 8 | static_cast<uint8_t>(b[1]));
 }
 
@@ -78,7 +78,7 @@ void McProtocol::InitIcd(uint32_t timeoutMs) {
 }
 
 void McProtocol::ChangeBaud(int32_t baud) {
-    ByteTransport* t = s_.link.Transport();
+    ByteTransport* t = link_.Transport();
     if (!t) throw EICDnoresponse("No response");
     const int32_t old = t->BaudRate();
     t->SetBaudRate(baud);
@@ -175,11 +175,11 @@ void McProtocol::FinishIcdWrite() {
 
 void McProtocol::WriteIcdBlock(int32_t address, const Bytes& data) {
     if (address != NextIcdAddress) {
-        s_.link.WaitMs(100);
+        link_.WaitMs(100);
         FinishIcdWrite();
-        s_.link.WaitMs(100);
+        link_.WaitMs(100);
         StartIcdWrite(address);
-        s_.link.WaitMs(100);
+        link_.WaitMs(100);
     }
     prefixed("Could not write to ICD memory: ", [&] {
         for (size_t i = 0; i + 1 < data.size() + 1; i += 2) {
@@ -199,10 +199,10 @@ void McProtocol::ResetIcd() {
         return;
     } catch (const EICDException&) {}
     try {
-        s_.link.ResetIcdLink();
-        ChangeBaud(s_.link.Transport() ? s_.link.Transport()->BaudRate() : 19200);
+        link_.ResetIcdLink();
+        ChangeBaud(link_.Transport() ? link_.Transport()->BaudRate() : 19200);
         InitIcd(500);
-        s_.link.WaitMs(500);
+        link_.WaitMs(500);
     } catch (const EICDException&) {
         // a unit that does not answer fails in the first command of the operation
     }

@@ -4,7 +4,8 @@
 //
 // On the wire a command word w is "$", four lower-case hexadecimal digits and CR; a reply word is two
 // bytes, high first, and the PC answers every reply word with one "$". "U" and its answer "u"
-// synchronise the rate.
+// synchronise the rate. The words travel on the link layer's transport and waits (it resets the unit
+// too); no ZUL frame is involved.
 #pragma once
 
 #include "ByteTransport.h"
@@ -14,11 +15,11 @@
 
 namespace zul::drv {
 
-class Session;
+class ZulLink;
 
 class McProtocol {
 public:
-    explicit McProtocol(Session& session) : s_(session) {}
+    explicit McProtocol(ZulLink& link) : link_(link) {}
 
     // --- words on the wire (mcll) ---
     void SendCommand(uint16_t word);
@@ -54,7 +55,7 @@ public:
     int32_t NextProgramAddress = 0, NextDataAddress = 0, NextIcdAddress = 0;
 
 private:
-    Session& s_;
+    ZulLink& link_;
 };
 
 }  // namespace zul::drv

@@ -13,6 +13,14 @@
 
 namespace zul::drv {
 
+void TVirtualChip::LoadFile(IFileLoader* loader, std::string& message) {
+    if (!loader) {
+        message = "Internal error in TVirtualChip.LoadFile";
+        return;
+    }
+    loader->Load(*this, message);
+}
+
 namespace {
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
