@@ -101,8 +101,13 @@ inline std::string downloadSource(const std::string& part, bool relocatable) {
     auto at = [&](const char* section, const char* address) {
         return relocatable ? std::string(section) + " CODE " + address + "\n" : std::string(" org ") + address + "\n";
     };
+    // gpasm's COFF writer stops on an assertion for a gap in the ID locations' section: in sections the
+    // six between the first and the last are written (as zero), in absolute form they stay a gap.
+    const std::string idGap = relocatable ? " __idlocs 0x200001, 0\n __idlocs 0x200002, 0\n __idlocs 0x200003, 0\n"
+                                            " __idlocs 0x200004, 0\n __idlocs 0x200005, 0\n __idlocs 0x200006, 0\n"
+                                          : "";
     if (processor.rfind("18", 0) == 0)
-        return " list p=" + processor + "\n config OSC=HS, WDT=OFF, LVP=OFF\n __idlocs 0x200000, 0x1\n" +
+        return " list p=" + processor + "\n config OSC=HS, WDT=OFF, LVP=OFF\n __idlocs 0x200000, 0x1\n" + idGap +
                " __idlocs 0x200007, 0xA\n" + at("RST", "0") + " goto start\n" + at("MAIN", "0x200") +
                "start movlw 0x55\n movwf 0x8A, a\n bra start\n" + at("EE", "0xF00000") + " de 5,6,7\n end\n";
     // A download keeps the 12F675's factory bandgap bits (13-12) in its configuration word: the input
