@@ -137,6 +137,9 @@ constexpr unsigned kMaxLoopDepth = 3;
 // expression ("Expression too complex").
 constexpr unsigned kMaxExprDepth = 3;
 
+// Two draws in one expression (two arguments of a call, two operands of a string's +) come in an
+// order each compiler chooses: they are made in statements of their own, the later operand's first,
+// which is the order the kept seeds' programs were generated in.
 class Generator {
 public:
     Generator(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes)
@@ -358,8 +361,10 @@ Expr Generator::operation(unsigned depth) {
         return e.constant ? castTo(e.type, result) : result;
     }
     case 2:
-    case 3:
-        return castTo(anyType(), expr(depth + 1));
+    case 3: {
+        const Expr e = expr(depth + 1);  // drawn before the type
+        return castTo(anyType(), e);
+    }
     case 4:
         return divide(depth);
     case 5:
@@ -435,7 +440,9 @@ Expr Generator::divisor(Ty t, unsigned depth) {
     }
     Expr e = expr(depth + 1);
     if (bytesOf(e.type) < bytesOf(t)) e = exact(e);  // the cast widens it
-    return {"(" + spell(t) + ")((" + spell(t) + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
+    const std::string inner = spell(t);              // drawn before the outer spelling
+    const std::string outer = spell(t);
+    return {"(" + outer + ")((" + inner + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
 }
 
 Expr Generator::divide(unsigned depth) {
@@ -549,8 +556,10 @@ Generator::Place Generator::place(bool writing, unsigned depth) {
     case Variable::StructArray:
     case Variable::StructPointer:
         return member(v, depth);
-    case Variable::Array2D:
-        return {v.name + "[" + index(v.rows, depth) + "][" + index(v.length, depth) + "]", v.type};
+    case Variable::Array2D: {
+        const std::string column = index(v.length, depth);  // drawn before the row
+        return {v.name + "[" + index(v.rows, depth) + "][" + column + "]", v.type};
+    }
     case Variable::ConstTable: {
         bool constant = false;
         const std::string i = index(v.length, depth, &constant);
@@ -642,8 +651,8 @@ void Generator::assignment(unsigned depth) {
             line(p.text + " = " + c.text + " ? " + a.text + " : " + conditional(p.type, 2).text + ";");
             return;
         }
-        line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + castTo(p.type, expr(2)).text +
-             ";");
+        const Expr no = castTo(p.type, expr(2));  // drawn before the other branch
+        line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + no.text + ";");
         return;
     }
     line(p.text + " = " + convertedTo(p.type, 0) + ";");
@@ -812,11 +821,13 @@ void Generator::walk(unsigned depth) {
         const unsigned r = rng_.below(10);
         if (r < 6)
             line(target + kOps[r] + convertedTo(t, 1) + ";");
-        else if (r < 7)
-            line(target + (rng_.percent(50) ? " /= " : " %= ") + divisor(t, 1).text + ";");
-        else if (r < 8 && !isSigned(t))
-            line(target + (rng_.percent(50) ? " <<= " : " >>= ") + shiftCount(t, 1).text + ";");
-        else
+        else if (r < 7) {
+            const std::string by = divisor(t, 1).text;  // drawn before the operator
+            line(target + (rng_.percent(50) ? " /= " : " %= ") + by + ";");
+        } else if (r < 8 && !isSigned(t)) {
+            const std::string by = shiftCount(t, 1).text;  // drawn before the operator
+            line(target + (rng_.percent(50) ? " <<= " : " >>= ") + by + ";");
+        } else
             line(rng_.percent(50) ? "(" + target + ")--;" : "(" + target + ")++;");
     };
     const unsigned steps = 1 + rng_.below(4);
@@ -952,9 +963,10 @@ void Generator::statement(unsigned depth) {
         loop(depth);
     else if (r < 90 && depth < 3)
         switchStatement(depth);
-    else if (r < 95 && current_ && current_->hasResult && depth > 0)
-        line("if (" + compare(1).text + ") return " + convertedTo(current_->result, 1) + ";");
-    else
+    else if (r < 95 && current_ && current_->hasResult && depth > 0) {
+        const std::string result = convertedTo(current_->result, 1);  // drawn before the condition
+        line("if (" + compare(1).text + ") return " + result + ";");
+    } else
         assignment(depth);
 }
 
@@ -1219,7 +1231,8 @@ std::string Generator::declareLocals(const std::string& prefix) {
         Variable v;
         v.type = anyType();
         v.name = prefix + std::to_string(i);
-        line(spell(v.type) + " " + v.name + " = " + initialValue(v.type) + ";");
+        const std::string value = initialValue(v.type);  // drawn before the spelling
+        line(spell(v.type) + " " + v.name + " = " + value + ";");
         locals_.push_back(v);
     }
     // A local 2-D array, a local structure.
