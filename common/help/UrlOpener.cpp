@@ -1,7 +1,10 @@
 #include "UrlOpener.h"
 
+#include "Messages.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -13,6 +16,33 @@ namespace {
 constexpr int kFailureWaitMs = 1000;
 
 }  // namespace
+
+std::string OpenFailureText(const QUrl& url) {
+    if (url.scheme() == QStringLiteral("mailto")) {
+        const std::string address = url.path().toStdString();
+        return "No e-mail program could be started for a message to " + address +
+               ". Install one (the desktop opens mailto: links with it), or write to " + address + " yourself.";
+    }
+    if (url.isLocalFile()) {
+        const QString file = url.toLocalFile();
+        const std::string kind = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                                     ? "a PDF viewer"
+                                     : "a program for this kind of file";
+        return "No program could be started to show " + file.toStdString() + ". Install " + kind +
+               " (the desktop opens the file with it).";
+    }
+    return "No web browser could be started for " + url.toString().toStdString() + ". Install one.";
+}
+
+bool OpenOrSay(const UrlOpener& opener, MessagePresenter& presenter, const QUrl& url) {
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        ShowErrorMessage(presenter, "Not Found: " + url.toLocalFile().toStdString());
+        return false;
+    }
+    if (opener && opener(url)) return true;
+    ShowErrorMessage(presenter, OpenFailureText(url));
+    return false;
+}
 
 bool OpenUrlWithDesktop(const QUrl& url) {
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

@@ -107,13 +107,16 @@ IniFile::IniFile(std::string path, std::string defaultsPath)
 bool IniFile::load() {
     lines_.clear();
     modified_ = false;
+    unread_ = false;
     const bool useDefaults = !defaultsPath_.empty() && access(path_.c_str(), F_OK) != 0;
     const std::string& from = useDefaults ? defaultsPath_ : path_;
+    if (access(from.c_str(), F_OK) != 0) return true;  // a missing file is an empty one
+    // One that exists but cannot be read is a failure, and the file read is never written over.
+    unread_ = !useDefaults;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(from, ec)) return false;
     std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        // A missing file is an empty one; one that exists but cannot be opened is a failure.
-        return access(from.c_str(), F_OK) != 0;
-    }
+    if (!in) return false;
     std::stringstream ss;
     ss << in.rdbuf();
     if (in.bad()) return false;
@@ -124,6 +127,7 @@ bool IniFile::load() {
 void IniFile::parse(const std::string& text) {
     lines_.clear();
     modified_ = false;
+    unread_ = false;
     for (const std::string& raw : splitLines(text)) {
         Line l;
         l.raw = raw;
@@ -156,6 +160,10 @@ std::string IniFile::text() const {
 }
 
 bool IniFile::save(std::string* errorText) const {
+    if (unread_) {
+        if (errorText) *errorText = "cannot read " + path_ + ": not written, so that the settings in it are kept";
+        return false;
+    }
     if (!defaultsPath_.empty()) {
         // the per-user folder may not exist yet on a first run
         const size_t slash = path_.rfind('/');
@@ -215,7 +223,13 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
     return readInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+void IniFile::writeString(const std::string& givenSection, const std::string& givenKey, const std::string& givenValue) {
+    const auto oneLine = [](std::string t) {
+        for (char& c : t)
+            if (c == '\r' || c == '\n') c = ' ';
+        return t;
+    };
+    const std::string section = oneLine(givenSection), key = oneLine(givenKey), value = oneLine(givenValue);
     Line entry;
     entry.kind = Line::Entry;
     entry.key = key;

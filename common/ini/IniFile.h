@@ -22,11 +22,13 @@ public:
     IniFile(std::string path, std::string defaultsPath);
 
     // Reads the file named at construction; a missing file is an empty settings file.
-    // Returns false only when the file exists but cannot be read.
+    // Returns false only when the file exists but cannot be read (or is no regular file); such a
+    // settings object is never saved over the file, which would lose every setting it could not read.
     bool load();
     // Takes the settings from a text instead of a file.
     void parse(const std::string& text);
-    // Writes the settings back to the path given at construction. False with errorText set on failure.
+    // Writes the settings back to the path given at construction. False with errorText set on failure,
+    // and after a load() that could not read the file.
     bool save(std::string* errorText = nullptr) const;
     std::string text() const;
 
@@ -38,6 +40,7 @@ public:
     long readInteger(const std::string& section, const std::string& key, long fallback) const;
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
+    // A line break in the section, key or value becomes a blank: one entry stays one line.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, long value);
     void writeBool(const std::string& section, const std::string& key, bool value);
@@ -68,6 +71,7 @@ private:
     std::string defaultsPath_;
     std::vector<Line> lines_;
     bool modified_ = false;
+    bool unread_ = false;  // the last load() found the file but could not read it
 };
 
 // Case-insensitive equality of two ASCII texts.

@@ -1,5 +1,7 @@
 #include "SupportDialog.h"
 
+#include "QtMessagePresenter.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -34,8 +36,8 @@ QUrl SupportMailUrl(const QString& product, bool respond) {
     return url;
 }
 
-SupportDialog::SupportDialog(const QString& product, UrlOpener opener, QWidget* parent)
-    : QDialog(parent), product_(product), opener_(std::move(opener)) {
+SupportDialog::SupportDialog(const QString& product, UrlOpener opener, QWidget* parent, MessagePresenter* presenter)
+    : QDialog(parent), product_(product), opener_(std::move(opener)), presenter_(presenter) {
     setWindowTitle(QStringLiteral("Technical Support Information"));
     setObjectName(QStringLiteral("fqevsupport"));
     auto* hints = new QPlainTextEdit(QString::fromLatin1(kSupportHints), this);
@@ -52,14 +54,14 @@ SupportDialog::SupportDialog(const QString& product, UrlOpener opener, QWidget* 
 }
 
 void SupportDialog::startMail() {
-    opener_(SupportMailUrl(product_, respond_->isChecked()));
-    accept();
+    QtMessagePresenter boxes(this);
+    if (OpenOrSay(opener_, presenter_ ? *presenter_ : boxes, SupportMailUrl(product_, respond_->isChecked()))) accept();
 }
 
-void ShowSupportDialog(QWidget* parent, UrlOpener opener) {
+void ShowSupportDialog(QWidget* parent, UrlOpener opener, MessagePresenter* presenter) {
     const QString product =
         (QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()).trimmed();
-    SupportDialog dialog(product, std::move(opener), parent);
+    SupportDialog dialog(product, std::move(opener), parent, presenter);
     dialog.exec();
 }
 

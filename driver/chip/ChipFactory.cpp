@@ -24,7 +24,7 @@ void TGetPic::copySettings(TVirtualChip& chip) {
         pic->EraseMode = eraseMode_;
         pic->ProgramMode = programMode_;
     }
-    if (auto* debug = dynamic_cast<TDebugCapable*>(&chip)) {
+    if (auto* debug = dynamic_cast<TDebugCapable*>(&chip); debug && IsDebugCapable(chip)) {
         debug->InitBreakStyle(breakStyle_);
         if (context) debug->SetOutputCallback(context->host.targetOutput);
     }
@@ -90,7 +90,7 @@ void TGetPic::SetProgramMode(uint8_t mode) {
 
 void TGetPic::SetBreakStyle(uint8_t style) {
     breakStyle_ = style;
-    if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(CurrentChip())) debug->SetBreakStyle(style);
+    if (auto debug = AsDebugCapable(CurrentChip())) debug->SetBreakStyle(style);
 }
 
 }  // namespace zul::drv

@@ -56,6 +56,14 @@ std::shared_ptr<TFPIC> MakeChipForRecord(const DEVICE_RECORD& record) {
     return family ? std::make_shared<TFPIC>(*family, record) : nullptr;
 }
 
+bool IsDebugCapable(const TVirtualChip& chip) {
+    return dynamic_cast<const TFPIC*>(&chip) != nullptr && chip.Record().get(device_field::icd_type) != 0;
+}
+
+std::shared_ptr<TDebugCapable> AsDebugCapable(const std::shared_ptr<TVirtualChip>& chip) {
+    return chip && IsDebugCapable(*chip) ? std::static_pointer_cast<TDebugCapable>(chip) : nullptr;
+}
+
 const AlgorithmFacts* TFPIC::algorithm() const {
     return family_->Algorithm(record_.get(device_field::programming_algorithm));
 }
@@ -82,6 +90,10 @@ void TFPIC::BeginConfigWrite() {
 }
 
 // --- the debug fuse ---
+
+bool TFPIC::HasDebugFuse() const {
+    return family_->debugKeywordMask == 0 || hasKeywordWithMask(record_, family_->debugKeywordMask);
+}
 
 bool TFPIC::IsDebugEnabled() {
     const size_t n = ConfigImage.Data.size();

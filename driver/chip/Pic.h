@@ -28,6 +28,8 @@ public:
 
     // --- programming (Pic.cpp) ---
     bool IsDebugEnabled() override;
+    // Whether the part has a debug fuse at all (the family's place in its configuration holds one).
+    bool HasDebugFuse() const;
     void DisableDebug() override;
     void IgnoreDebugBit() override;
     bool VerifyAfterWrite() override { return true; }
@@ -135,8 +137,14 @@ private:
     bool gotPacket_ = false;
 };
 
-// Every PIC part the driver programs is debug-capable: the name the debug entries use for it.
+// A PIC part the driver can debug: one whose part record names a debugger style (icd_type not 0). A
+// part without one is programmed, never debugged: it has no debug executive and no read-algorithm table
+// through which its data memory is reached.
 using TDebugCapable = TFPIC;
+
+// The chip as a debug-capable PIC, or none (not a PIC, or a part without a debugger style).
+std::shared_ptr<TDebugCapable> AsDebugCapable(const std::shared_ptr<TVirtualChip>& chip);
+bool IsDebugCapable(const TVirtualChip& chip);
 
 // The chip model of a part record by its programming-algorithm byte; none for an algorithm no family
 // has.

@@ -41,7 +41,7 @@ std::shared_ptr<TFPIC> currentPic(Session& s, std::string& text) {
 std::shared_ptr<TDebugCapable> currentDebug(Session& s, std::string& text, const char* noDebug = kNoDebug) {
     auto pic = currentPic(s, text);
     if (!pic) return nullptr;
-    auto debug = std::dynamic_pointer_cast<TDebugCapable>(pic);
+    auto debug = AsDebugCapable(pic);
     if (!debug) text = noDebug;
     return debug;
 }
@@ -316,7 +316,7 @@ uint8_t DBG_RESET(uint8_t* errMsg, int32_t maxLen) {
                 text = kNoTarget;
                 return false;
             }
-            auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip);
+            auto debug = AsDebugCapable(chip);
             if (!debug) {
                 text = kNoDebug;
                 return false;
@@ -363,8 +363,7 @@ uint8_t DBG_SET_BREAK_MODE(uint8_t mode, uint8_t* errMsg, int32_t maxLen) {
     return guarded("DBG_SET_BREAK_MODE", kMemory, errMsg, maxLen, [&](Session& s, std::string& text) {
         return trapped("", text, [&] {
             s.chips.SetBreakStyle(mode);  // the current chip's too, with its list
-            if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(s.chips.CurrentChip()); debug && mode == 1)
-                debug->CopyProgramImage();
+            if (auto debug = AsDebugCapable(s.chips.CurrentChip()); debug && mode == 1) debug->CopyProgramImage();
             return true;
         });
     });
@@ -387,7 +386,7 @@ uint8_t DBG_GET_CLOCK_SPEED(uint8_t mode, double* mhz, uint8_t* errMsg, int32_t 
                     text = "Could not detect target";
                     return false;
                 }
-                debug = std::dynamic_pointer_cast<TDebugCapable>(chip);
+                debug = AsDebugCapable(chip);
                 if (!debug) {
                     text = cannot;
                     return false;
@@ -395,7 +394,7 @@ uint8_t DBG_GET_CLOCK_SPEED(uint8_t mode, double* mhz, uint8_t* errMsg, int32_t 
                 debug->DownloadDebugExecutive(Progress{}, false, 100, 0, 100, 0, false);
                 debug->ResetTarget();
             } else {
-                debug = std::dynamic_pointer_cast<TDebugCapable>(s.chips.CurrentChip());
+                debug = AsDebugCapable(s.chips.CurrentChip());
                 if (!debug) {
                     text = cannot;
                     return false;
@@ -438,7 +437,7 @@ uint8_t DBG_SET_TARGET_OUTPUT(TDbgTargetOutputProc callback) {
         s.host.targetOutput = callback;
         auto chip = s.chips.CurrentChip();
         if (!chip) return false;
-        if (auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip)) debug->SetOutputCallback(callback);
+        if (auto debug = AsDebugCapable(chip)) debug->SetOutputCallback(callback);
         return true;
     });
 }

@@ -15,6 +15,8 @@ enum ExportGuard : unsigned { kBusy = 1, kConnected = 2, kType1 = 4 };
 
 inline constexpr char kNotConnected[] = "No communication has been established";
 inline constexpr char kWrongType[] = "Current ICD type does not support this operation";
+inline constexpr char kNoDebugSupport[] =
+    "The currently selected chip does not support ICD debugging. Edit the device database to provide this support.";
 
 // Busy, then connected, then firmware type 1, each when asked for; then the body.
 template <typename Body>

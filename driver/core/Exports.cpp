@@ -187,9 +187,7 @@ uint8_t DBG_TEST_TARGET(uint8_t* partName, int32_t nameMax, uint8_t* errMsg, int
                 }
                 return true;
             }
-            if (!s.state.ForcedPartName.empty())
-                text = "The currently selected chip does not support ICD debugging. Edit the device database to "
-                       "provide this support.";
+            if (!s.state.ForcedPartName.empty()) text = kNoDebugSupport;
             return false;
         } catch (const EICDException& e) {
             text = "Could not test target: " + e.Message();
@@ -208,8 +206,7 @@ uint8_t DBG_FORCE_CHIP(const uint8_t* partName, uint8_t* errMsg, int32_t maxLen)
                        std::string detection;
                        if (!s.establishment.DetectTargetChip(false, detection)) {
                            s.state.ForcedPartName = old;
-                           text = "The currently selected chip does not support ICD debugging. Edit the device "
-                                  "database to provide this support.";
+                           text = kNoDebugSupport;
                            return false;
                        }
                        return true;

@@ -130,12 +130,21 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debugMode, TDbg
             text.clear();
             s.verification.Clear();
             s.state.WrittenWithDebugOff.clear();
-            if (!loadFile(s, *chip, file, text)) return false;
             uint8_t mode = debugMode ? *debugMode : 0;
+            // A part without a debugger style is programmed, never debugged: a debug download is
+            // refused before the part is touched.
+            if (mode == 1 && !IsDebugCapable(*chip)) {
+                s.link.zul.ProgVoltageOff();
+                text = kNoDebugSupport;
+                return false;
+            }
+            if (!loadFile(s, *chip, file, text)) return false;
             chip->MaskConfigWord();
             if (chip->Record().get(device_field::icd_type) != 0 && mode != 1) chip->DisableDebug();
-            if (mode == 1 && !isOneOf(chip->PartName(), {"PIC12F675", "PIC12F629", "PIC16F648A", "PIC16F627A",
-                                                         "PIC16F628A", "PIC16F676", "PIC16F630"})) {
+            // A part without a debug fuse runs the executive whatever its configuration says.
+            if (mode == 1 && chip->HasDebugFuse() &&
+                !isOneOf(chip->PartName(), {"PIC12F675", "PIC12F629", "PIC16F648A", "PIC16F627A", "PIC16F628A",
+                                            "PIC16F676", "PIC16F630"})) {
                 mode = chip->IsDebugEnabled() ? 1 : 0;
                 if (mode == 0) s.state.WrittenWithDebugOff = chip->PartName();
             }

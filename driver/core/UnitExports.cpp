@@ -158,7 +158,7 @@ uint8_t DBG_CALIBRATE_TARGET(uint16_t* calWord, double* mhz, uint8_t* errMsg, in
                 const std::string name = calibrationProgram(chip->PartName());
                 if (!name.empty()) program = calibrationProgramPath(s, name);
             }
-            auto debug = std::dynamic_pointer_cast<TDebugCapable>(chip);
+            auto debug = AsDebugCapable(chip);
             if (!debug) throw EICDException("Cannot calibrate target that does not support debugging");
             // The erases on the way clear the part's factory band-gap bits (12-13 of the configuration
             // word) with the rest; they are read first and carried into each calibration configuration.

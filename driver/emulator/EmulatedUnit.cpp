@@ -493,7 +493,12 @@ void EmulatedUnit::onReleaseReset(const Bytes&) {
     hardwareBreak_ = 0xFFFFFFFF;  // released: the program runs on its own
     firstStep_ = true;
     lastAdvanceMs_ = clock_.nowMs();
+    // Before the PC can send anything more, the acknowledge and its next command cross the wire: the
+    // released target runs that long first (a program's opening instructions, such as a calibration
+    // program setting its OSCCAL, come before any read or write of its registers), whatever the
+    // host's clock says.
     targetStatus(1);
+    if (sim_) runCycles(static_cast<uint64_t>(kReleaseWireBytes * 10.0 / baud * targetMhz * 1e6 / 4.0));
 }
 
 void EmulatedUnit::onResetIntoDebugger(const Bytes&) {
@@ -794,7 +799,10 @@ void EmulatedUnit::Advance() {
     }
     const uint64_t elapsed = std::min<uint64_t>(now - lastAdvanceMs_, 50);
     lastAdvanceMs_ = now;
-    const uint64_t budget = static_cast<uint64_t>(elapsed * targetMhz * 1000.0 / 4.0);
+    runCycles(static_cast<uint64_t>(elapsed * targetMhz * 1000.0 / 4.0));
+}
+
+void EmulatedUnit::runCycles(uint64_t budget) {
     const uint64_t start = sim_->Cycles();
     while (running && sim_->Cycles() - start < budget) {
         const uint32_t at = sim_->Pc();

@@ -107,6 +107,9 @@ public:
     const std::array<uint8_t, 6>& SignalStates() const { return signalBlock_; }
     // Runs a running target for the time passed since the last call (TakeDue calls it).
     void Advance();
+    // The bytes on the wire after a release before the PC's next command reaches the unit (the
+    // acknowledge and a short command frame).
+    static constexpr int kReleaseWireBytes = 8;
     // Whether the unit has a handler for a command code (others are answered with CMD 0xFF).
     static bool RunsCommand(uint8_t cmd);
 
@@ -215,6 +218,8 @@ private:
     void targetStatus(uint8_t status);
     void loadSimulation();
     void haltSimulation();
+    // Runs a running target for budget instruction cycles, or until it halts.
+    void runCycles(uint64_t budget);
     void writeDebugRom(uint32_t address, const Bytes& data);
     uint16_t breakWord() const;
     bool calibrationProgramWritten() const;

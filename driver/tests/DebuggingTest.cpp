@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -534,6 +536,66 @@ TEST(Debugging, AResetAfterAFileWithTheDebugFuseOffSaysSo) {
     ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &mode, nullptr, e, 255)) << text(e);
     EXPECT_EQ(mode, 1);
     EXPECT_TRUE(DBG_RESET(e, 255)) << text(e);
+}
+
+// A part without a debugger style in devices.dat (no debug executive, no table through which its data
+// memory is read) is programmed, never debugged: a debug download is refused before the part is
+// touched, and every debug entry says that the part cannot be debugged instead of answering invented
+// bytes or blaming the program's fuses.
+TEST(Debugging, APartWithoutADebuggerStyleIsProgrammedButNeverDebugged) {
+    const char* const noDebug = "There is no support for debugging the current target chip";
+    for (const char* part : {"PIC16F628A", "PIC16F84A"}) {
+        SCOPED_TRACE(part);
+        DebugRig r(part);
+        std::string processor = std::string(part).substr(3);
+        for (char& c : processor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto program = [&](const char* value) {
+            return r.assemble(" list p=" + processor + "\n org 0\n goto start\n org 0x10\nstart: movlw " + value +
+                              "\n goto start\n end\n");
+        };
+        TDbgShortString name{}, e{};
+        WriteShortString(name, program("0x12"), 255);
+        uint8_t mode = 0;
+        ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &mode, nullptr, e, 255)) << text(e);
+        ASSERT_EQ(r.unit().socket->Word(0x10), 0x3012);
+
+        WriteShortString(name, program("0x34"), 255);
+        mode = 1;
+        EXPECT_FALSE(DBG_DOWNLOAD_TO_TARGET(name, &mode, nullptr, e, 255));
+        EXPECT_EQ(text(e), "The currently selected chip does not support ICD debugging. Edit the device database "
+                           "to provide this support.");
+        EXPECT_EQ(r.unit().socket->Word(0x10), 0x3012) << "the part keeps its program";
+        EXPECT_FALSE(r.unit().vppOn);
+
+        uint8_t buffer[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+        int32_t pc = 0;
+        uint8_t w = 0, reason = 0;
+        int16_t entries = 0;
+        double mhz = 0;
+        const std::pair<std::function<uint8_t()>, std::string> refusals[] = {
+            {[&] { return DBG_RESET(e, 255); }, noDebug},
+            {[&] { return DBG_READ_RAM(0x20, 4, buffer, e, 255); }, noDebug},
+            {[&] { return DBG_WRITE_RAM(0x20, 1, buffer, e, 255); }, noDebug},
+            {[&] { return DBG_VALID_RAM(0x20, 4, buffer, e, 255); }, noDebug},
+            {[&] { return DBG_READ_EEPROM(1, 0, 4, buffer, e, 255); }, noDebug},
+            {[&] { return DBG_STEP(&pc, &w, 0, e, 255); }, noDebug},
+            {[&] { return DBG_GO1(&pc, &w, &reason, e, 255, 0); }, noDebug},
+            {[&] { return DBG_SET_BREAK(0x10, e, 255); }, noDebug},
+            {[&] { return DBG_READ_STACK(&entries, buffer, e, 255); }, "The target chip does not support debugging"},
+            {[&] { return DBG_GET_CLOCK_SPEED(1, &mhz, e, 255); },
+             "Cannot calculate the clock speed for a target that does not support debugging"},
+        };
+        for (const auto& [call, expected] : refusals) {
+            e[0] = 0;
+            EXPECT_FALSE(call());
+            EXPECT_EQ(text(e), expected);
+        }
+        EXPECT_EQ(buffer[0], 0xAA) << "nothing was answered as read";
+        EXPECT_EQ(r.unit().Simulated(), nullptr);
+        // Programming goes on: the part reads back through the programming road.
+        EXPECT_TRUE(DBG_READ_ROM(0, 0x10, 1, buffer, e, 255)) << text(e);
+        EXPECT_EQ(buffer[0] | buffer[1] << 8, 0x3012);
+    }
 }
 
 TEST(Debugging, HoldReleaseModesAndPatches) {

@@ -985,13 +985,14 @@ namespace zul::drv::testing {
 namespace {
 
 TEST(Programming, DebugModeOfADownload) {
-    // 16F628A: the debug request stands whatever the file says; 16F877A: a file with DEBUG off gives 0
-    const std::pair<const char*, uint8_t> cases[] = {{"PIC16F628A", 1}, {"PIC16F877A", 0}};
+    // 12F675 (a part without a debug fuse): the debug request stands whatever the file says; 16F877A: a
+    // file with DEBUG off gives 0
+    const std::pair<const char*, uint8_t> cases[] = {{"PIC12F675", 1}, {"PIC16F877A", 0}};
     for (const auto& [part, expected] : cases) {
         SCOPED_TRACE(part);
         ProgramRig r(part);
         const std::string file =
-            std::string(part) == "PIC16F628A" ? r.assemble("in", kParts[1].source) : r.assemble("in", k877A);
+            std::string(part) == "PIC12F675" ? r.assemble("in", kParts[2].source) : r.assemble("in", k877A);
         TDbgShortString name{}, e{};
         WriteShortString(name, file, 255);
         uint8_t debugMode = 1;

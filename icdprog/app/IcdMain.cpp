@@ -331,6 +331,7 @@ int main(int argc, char** argv) {
         record = control.Record();
         partName = record.processor;
         road.PartName = partName;
+        road.FirmwareType = record.firmwareType;
     };
 
     zul::IcdStartup startup({binding, presenter, unattended ? static_cast<zul::IStartupViews&>(unattendedViews) : views,

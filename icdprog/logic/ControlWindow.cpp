@@ -143,6 +143,7 @@ bool TControlWindow::Connect(bool automatic) {
 bool TControlWindow::DownloadFile(const std::string& file) {
     DisableControls();
     p_.road.PartName = partName_;
+    p_.road.FirmwareType = record_.firmwareType;
     const bool ok = p_.road.DownloadFile(file);
     EnableControls(true);
     return ok;

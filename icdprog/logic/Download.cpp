@@ -266,7 +266,7 @@ void DownloadRoad::ShowDownloadComplete() {
 bool DownloadRoad::DownloadFile(const std::string& file) {
     std::string detected;
     if (!CheckTargetForFile(file, true, detected)) return false;
-    ApplyModeRule(PartName, dbg_, views_.presenter, state_);
+    if (FirmwareType == 1) ApplyModeRule(PartName, dbg_, views_.presenter, state_);
     recent_.Add(file);
     std::optional<PendingId> pending;
     if (!PrepareBurnTimeId(file, pending)) return false;
@@ -289,7 +289,7 @@ bool DownloadRoad::DownloadFile(const std::string& file) {
         Error(FromShortString(error));
         return false;
     }
-    if (length == 0) ApplyModeRule(PartName, dbg_, views_.presenter, state_);
+    if (length == 0 && FirmwareType == 1) ApplyModeRule(PartName, dbg_, views_.presenter, state_);
     std::string report(length, '\0');
     if (!dbg_.DBG_GET_VERIFICATION_RESULTS(report.data(), length, &length, error)) {
         // what was verified is not known: not a success

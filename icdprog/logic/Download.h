@@ -108,6 +108,9 @@ public:
     // The code bytes of a COFF file; HEX files are counted by HexDataBytes.
     std::function<size_t(const std::string&)> CoffBytes;
     std::string PartName;  // the main window's current part
+    // The unit's firmware kind (Tconnectioninfo::firmwareType): the erase and program modes, and with
+    // them the mode rule, are the ZUL firmware's (1) only.
+    uint8_t FirmwareType = 1;
     DownloadResult Last;   // filled by each successful download
 
     bool DownloadFile(const std::string& file);

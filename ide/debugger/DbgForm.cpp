@@ -454,9 +454,11 @@ void TDbgForm::CloseController() {
         hide();
 }
 
+// The Configure window is shown without a session (the debugger and its port are chosen there before
+// the first connection): it alone does not make the session windows shown.
 bool TDbgForm::AnySessionWindowVisible() {
     for (int i = 0; i < DebugController::WindowCount; ++i)
-        if (IsDebugWindowVisible(i)) return true;
+        if (i != DebugController::Configure && IsDebugWindowVisible(i)) return true;
     return false;
 }
 
@@ -466,7 +468,10 @@ void TDbgForm::LoadVisibility() {
     if (!iniPath_.empty() && ini.load()) saved = ReadDebugVisibility(ini);
     // A page's tab shows or hides and the page follows its tab (only the current one shows); the
     // current page stays current. A window out of the pages shows or hides itself.
-    for (int i = 0; i < DebugController::WindowCount; ++i) SetDebugWindowVisible(i, !saved || (*saved)[size_t(i)]);
+    // An open Configure window stays open.
+    const bool configureOpen = IsDebugWindowVisible(DebugController::Configure);
+    for (int i = 0; i < DebugController::WindowCount; ++i)
+        SetDebugWindowVisible(i, !saved || (*saved)[size_t(i)] || (i == DebugController::Configure && configureOpen));
 }
 
 void TDbgForm::HideSessionWindows() {

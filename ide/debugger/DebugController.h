@@ -57,7 +57,8 @@ public:
     virtual void ShowController() = 0;  // through the docking library
     virtual void CloseController() = 0;
     virtual void LoadVisibility() = 0;
-    // False when the Debug window shows none of its windows (its layout was loaded with them hidden).
+    // False when the Debug window shows none of its session windows (its layout was loaded with them
+    // hidden); the Configure window, which is used without a session, does not count.
     virtual bool AnySessionWindowVisible() { return true; }
     virtual void HideSessionWindows() = 0;  // save visibility, window actions off, close the debug windows
     virtual void SetWindowActionsEnabled(bool on) = 0;

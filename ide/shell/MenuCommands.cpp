@@ -142,9 +142,9 @@ void MenuCommands::createMenus() {
                                     "Compiler news", "PIC web resources", "Data sheets for device drivers"};
     for (size_t i = 0; i < std::size(kPages); ++i) {
         const QUrl url = InternetPage(kPages[i].command);
-        internet->addAction(make(kPages[i].command, QLatin1String(captions[i]), [this, url] { services_.openUrl(url); }));
+        internet->addAction(make(kPages[i].command, QLatin1String(captions[i]), [this, url] { OpenOrSay(services_.openUrl, services_.presenter, url); }));
     }
-    const auto support = [this] { ShowSupportDialog(&main_, services_.openUrl); };
+    const auto support = [this] { ShowSupportDialog(&main_, services_.openUrl, &services_.presenter); };
     internet->addAction(make("emailTechSupport1", QStringLiteral("e-mail tech support"), support));
 
     // Help.

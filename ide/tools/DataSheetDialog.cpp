@@ -95,7 +95,11 @@ void DataSheetDialog::ViewPartClick() {
         ShowErrorMessage(*env_.presenter, error.what());
         return;
     }
-    if (file.empty()) return;
+    if (file.empty()) {
+        ShowErrorMessage(*env_.presenter,
+                         "The device database names no data sheet for " + target_->currentText().toStdString());
+        return;
+    }
     while (!QFileInfo(QString::fromStdString(file)).isFile())
         if (env_.presenter->show("Not Found: " + file, "", MessageKind::Warning, ButtonSet::RetryCancel) !=
             MessageAnswer::Retry)
@@ -108,10 +112,13 @@ void DataSheetDialog::ViewOtherClick() {
     done(6);
     if (QListWidgetItem* item = otherList_->currentItem())
         open(OtherPdfPath(path_->text().toStdString(), item->text().toStdString()));
+    else
+        ShowErrorMessage(*env_.presenter, "There is no other PDF file in " + path_->text().toStdString());
 }
 
+// A file gone since the list was made, or no program to show it, is said in an error box.
 void DataSheetDialog::open(const std::string& path) {
-    env_.openDocument(QUrl::fromLocalFile(QString::fromStdString(path)));
+    OpenOrSay(env_.openDocument, *env_.presenter, QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 void ShowDataSheetDialog(QWidget* parent, const DataSheetEnvironment& environment, const std::string& projectFile) {

@@ -5,7 +5,9 @@
 // whether SX parts are offered, the user's choice. Out: the chosen PDF's file URL handed to the URL
 // opener (the desktop's program for PDF files unless replaced); a
 // changed folder stored in qev.ini when a View button is pressed. A part's missing data sheet is
-// reported as "Not Found: " + its path, with Retry (the user may put it in place) and Cancel.
+// reported as "Not Found: " + its path, with Retry (the user may put it in place) and Cancel; an
+// other PDF gone since the list was made, an empty list, or no program to show the file, in an error
+// box with the reason.
 #pragma once
 
 #include "UrlOpener.h"

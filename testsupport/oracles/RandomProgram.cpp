@@ -5,6 +5,10 @@
 // two only agree in the low bits of the dialect type's width, which is all a store into a variable of
 // that width or an operation of that width needs. Where a whole value counts, an expression that is
 // not exact is cast to its dialect type first.
+//
+// Every draw from the random numbers is sequenced in a statement (or a named local) of its own: C++
+// leaves open the order of the operands of `+` and of a call's arguments, and two host compilers
+// would draw in two orders and give two programs for one seed.
 #include "RandomProgram.h"
 
 #include <algorithm>
@@ -137,9 +141,6 @@ constexpr unsigned kMaxLoopDepth = 3;
 // expression ("Expression too complex").
 constexpr unsigned kMaxExprDepth = 3;
 
-// Two draws in one expression (two arguments of a call, two operands of a string's +) come in an
-// order each compiler chooses: they are made in statements of their own, the later operand's first,
-// which is the order the kept seeds' programs were generated in.
 class Generator {
 public:
     Generator(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes)
@@ -362,7 +363,7 @@ Expr Generator::operation(unsigned depth) {
     }
     case 2:
     case 3: {
-        const Expr e = expr(depth + 1);  // drawn before the type
+        const Expr e = expr(depth + 1);
         return castTo(anyType(), e);
     }
     case 4:
@@ -440,7 +441,7 @@ Expr Generator::divisor(Ty t, unsigned depth) {
     }
     Expr e = expr(depth + 1);
     if (bytesOf(e.type) < bytesOf(t)) e = exact(e);  // the cast widens it
-    const std::string inner = spell(t);              // drawn before the outer spelling
+    const std::string inner = spell(t);
     const std::string outer = spell(t);
     return {"(" + outer + ")((" + inner + ")(" + e.text + " | 3) ^ 1)", t, true, false, e.constant};
 }
@@ -557,8 +558,9 @@ Generator::Place Generator::place(bool writing, unsigned depth) {
     case Variable::StructPointer:
         return member(v, depth);
     case Variable::Array2D: {
-        const std::string column = index(v.length, depth);  // drawn before the row
-        return {v.name + "[" + index(v.rows, depth) + "][" + column + "]", v.type};
+        const std::string column = index(v.length, depth);
+        const std::string row = index(v.rows, depth);
+        return {v.name + "[" + row + "][" + column + "]", v.type};
     }
     case Variable::ConstTable: {
         bool constant = false;
@@ -651,8 +653,9 @@ void Generator::assignment(unsigned depth) {
             line(p.text + " = " + c.text + " ? " + a.text + " : " + conditional(p.type, 2).text + ";");
             return;
         }
-        const Expr no = castTo(p.type, expr(2));  // drawn before the other branch
-        line(p.text + " = " + c.text + " ? " + castTo(p.type, expr(2)).text + " : " + no.text + ";");
+        const Expr b = castTo(p.type, expr(2));
+        const Expr a = castTo(p.type, expr(2));
+        line(p.text + " = " + c.text + " ? " + a.text + " : " + b.text + ";");
         return;
     }
     line(p.text + " = " + convertedTo(p.type, 0) + ";");
@@ -822,11 +825,11 @@ void Generator::walk(unsigned depth) {
         if (r < 6)
             line(target + kOps[r] + convertedTo(t, 1) + ";");
         else if (r < 7) {
-            const std::string by = divisor(t, 1).text;  // drawn before the operator
-            line(target + (rng_.percent(50) ? " /= " : " %= ") + by + ";");
+            const Expr d = divisor(t, 1);
+            line(target + (rng_.percent(50) ? " /= " : " %= ") + d.text + ";");
         } else if (r < 8 && !isSigned(t)) {
-            const std::string by = shiftCount(t, 1).text;  // drawn before the operator
-            line(target + (rng_.percent(50) ? " <<= " : " >>= ") + by + ";");
+            const Expr count = shiftCount(t, 1);
+            line(target + (rng_.percent(50) ? " <<= " : " >>= ") + count.text + ";");
         } else
             line(rng_.percent(50) ? "(" + target + ")--;" : "(" + target + ")++;");
     };
@@ -964,8 +967,8 @@ void Generator::statement(unsigned depth) {
     else if (r < 90 && depth < 3)
         switchStatement(depth);
     else if (r < 95 && current_ && current_->hasResult && depth > 0) {
-        const std::string result = convertedTo(current_->result, 1);  // drawn before the condition
-        line("if (" + compare(1).text + ") return " + result + ";");
+        const std::string value = convertedTo(current_->result, 1);
+        line("if (" + compare(1).text + ") return " + value + ";");
     } else
         assignment(depth);
 }
@@ -1231,7 +1234,7 @@ std::string Generator::declareLocals(const std::string& prefix) {
         Variable v;
         v.type = anyType();
         v.name = prefix + std::to_string(i);
-        const std::string value = initialValue(v.type);  // drawn before the spelling
+        const std::string value = initialValue(v.type);
         line(spell(v.type) + " " + v.name + " = " + value + ";");
         locals_.push_back(v);
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using zul::IniFile;
@@ -103,4 +104,68 @@ TEST(IniFile, AUsersFileReadsTheDefaultsUntilItExists) {
     EXPECT_EQ(again.readString("TVK-USB", "PORT"), "TVK-U") << "the user's file, once there, is what is read";
     EXPECT_EQ(again.readString("ICDMRU", "Count"), "0");
     fs::remove_all(folder);
+}
+
+// Writing one key of qev.ini keeps every other section and key as it was, byte for byte; a value with
+// a line break stays one entry (it cannot start a section that would hide the real one).
+TEST(IniFile, WritingOneKeyKeepsEveryOtherSectionAndKey) {
+    const fs::path d = freshDir("one-key");
+    const std::string before = "; qev settings\n[qevform]\ntop=10\nleft=20\n\n[MRU]\ncount=2\nf1=/p/a.c\nf2=/p/b.c\n\n"
+                               "[TVK-USB]\nPORT=TVK-U\nTarget Message Text=Targets Supported: %t\n\n[DebugVisibility]\n"
+                               "TDebugFormRAM=1\n";
+    std::ofstream((d / "qev.ini").string(), std::ios::binary) << before;
+    IniFile ini((d / "qev.ini").string());
+    ASSERT_TRUE(ini.load());
+    ini.writeInteger("qevform", "top", 11);
+    ini.writeString("TVK-USB", "Target Message Text", "two\nlines\r\n[qevform]\ntop=99");
+    std::string error;
+    ASSERT_TRUE(ini.save(&error)) << error;
+    std::string expected = before;
+    expected.replace(expected.find("top=10"), 6, "top=11");
+    const std::string message = "Targets Supported: %t";
+    expected.replace(expected.find(message), message.size(), "two lines  [qevform] top=99");
+    EXPECT_EQ(readAll(d / "qev.ini"), expected);
+    IniFile again((d / "qev.ini").string());
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.readInteger("qevform", "top", 0), 11);
+    EXPECT_EQ(again.sections(), (std::vector<std::string>{"qevform", "MRU", "TVK-USB", "DebugVisibility"}));
+    fs::remove_all(d);
+}
+
+// A settings file that is there but cannot be read is never written over with the few keys a writer
+// set: the save fails and says why, and the file keeps its settings.
+TEST(IniFile, AFileThatCouldNotBeReadIsNotWrittenOver) {
+    const fs::path d = freshDir("unread");
+    const std::string settings = "[qevform]\ntop=10\n[MRU]\ncount=0\n";
+    const fs::path file = d / "qev.ini";
+    std::ofstream(file.string()) << settings;
+    fs::permissions(file, fs::perms::none);
+    IniFile ini(file.string());
+    bool loaded = true;
+    if (geteuid() != 0) {
+        loaded = ini.load();
+    } else if (seteuid(65534) == 0) {
+        // root reads any file: read it as another user, as the owner of the settings would
+        loaded = ini.load();
+        ASSERT_EQ(seteuid(0), 0);
+    } else {
+        GTEST_SKIP() << "root may not act as another user here";
+    }
+    EXPECT_FALSE(loaded);
+    ini.writeInteger("qevform", "top", 11);
+    std::string error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_EQ(error, "cannot read " + file.string() + ": not written, so that the settings in it are kept");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readAll(file), settings);
+
+    // a folder where the file should be is no settings file either
+    fs::remove(file);
+    fs::create_directory(file);
+    IniFile folder(file.string());
+    EXPECT_FALSE(folder.load());
+    folder.writeInteger("qevform", "top", 11);
+    EXPECT_FALSE(folder.save(&error));
+    EXPECT_TRUE(fs::is_directory(file));
+    fs::remove_all(d);
 }

@@ -1,5 +1,6 @@
 #include "CodeWindow.h"
 #include "EnterNumber.h"
+#include "FakePresenter.h"
 #include "FileDialogs.h"
 #include "ModalWindows.h"
 #include "NumericEdit.h"
@@ -145,6 +146,28 @@ TEST(SupportDialog, StartsAMailToSupportAndClosesWithOk) {
               QStringLiteral("ZUL C 3.190 {?}"));
     EXPECT_EQ(QUrlQuery(SupportMailUrl(QStringLiteral("ZUL C"), false)).queryItemValue(QStringLiteral("subject")),
               QStringLiteral("ZUL C"));
+}
+
+// Without a mail program the button says so, with the address to write to, and the dialog stays open.
+TEST(SupportDialog, NoMailProgramIsSaidInABox) {
+    zul::testing::FakePresenter presenter;
+    int tries = 0;
+    SupportDialog dialog(
+        QStringLiteral("ZUL C 3.190"),
+        [&](const QUrl&) {
+            ++tries;
+            return false;
+        },
+        nullptr, &presenter);
+    dialog.show();
+    dialog.startMail();
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0],
+              "Error: No e-mail program could be started for a message to support@example.com. Install one (the "
+              "desktop opens mailto: links with it), or write to support@example.com yourself.");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 // A name typed without an extension in the save dialog gets the extension of the filter entry.

@@ -235,6 +235,24 @@ TEST(UnattendedRoad, DownloadsThroughEitherBuildToTheEmulatedPart) {
     }
 }
 
+// A unit running MC firmware (serial build): its driver refuses the ZUL firmware's operations, the
+// road ends with exit code 1 and says why once (the erase and program modes are not offered to it).
+TEST(UnattendedRoad, AUnitOfTheOtherKindSaysWhyOnce) {
+    zul::testing::TempFolder home;
+    chmod(home.path().c_str(), 0700);
+    const std::string hex = zul::drv::testing::gpasmHex(home.path(), "p", kProgram);
+    ASSERT_FALSE(hex.empty());
+    UnitProcess unit({"--pty", "--mc", "--part", "PIC16F877A"});
+    std::ofstream(home / "qev.ini") << "[Serial Ports]\nCOM1=" << unit.path() << "\n";
+    const IcdRun run = RunIcd({"+S", "-T" + hex}, home.path(), "", 60000);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string reason = "Current ICD type does not support this operation";
+    const size_t first = run.output.find(reason);
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(reason, first + 1), std::string::npos) << "said twice: " << run.output;
+    ExpectNoQtNotices(run.output);
+}
+
 namespace {
 
 // A bad file of one kind for `part`; its name, the file's text, and the place and text the message

@@ -8,6 +8,7 @@
 #include "DebugController.h"
 #include "DebugFormLog.h"
 #include "DebugFormPeripherals.h"
+#include "DebugLayout.h"
 #include "FakeLibraries.h"
 #include "IniFile.h"
 #include "PrintFileDialog.h"
@@ -165,6 +166,30 @@ TEST_F(ShellWiringTest, MarkersReachTheEditorAndTheMarginDoubleClickTogglesABrea
     doubleClickMargin(4);
     EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("   x = 2;\u2029"));
     EXPECT_FALSE(editor->codeFlags().IsFlagged(4));
+}
+
+// The Configure window opened before the first session (to choose the debugger and its port) does not
+// stand for the session windows: the session shows them as the settings say (every one without a
+// "DebugVisibility" section), and Configure stays open.
+TEST_F(ShellWiringTest, ConfigureBeforeTheFirstSessionLeavesTheSessionWindowsToComeBack) {
+    MainWindow& w = openSource();
+    ASSERT_NE(form, nullptr);
+    // The Debug window's own Windows menu (the main menu's entry makes the same call).
+    auto* configure = form->windowsMenu()->findChild<QAction*>(QStringLiteral("ActionDebugConfigure"));
+    ASSERT_NE(configure, nullptr);
+    ASSERT_TRUE(configure->isEnabled());
+    configure->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->IsDebugWindowVisible(DebugController::Configure));
+    EXPECT_FALSE(form->IsDebugWindowVisible(DebugController::Ram));
+
+    debugger.StartSession();
+    ASSERT_EQ(debugger.controller()->State(), 3)
+        << (debugger.controller()->ErrorList().empty() ? "" : debugger.controller()->ErrorList().back());
+    QCoreApplication::processEvents();
+    for (int i = 0; i < DebugController::WindowCount; ++i)
+        EXPECT_TRUE(form->IsDebugWindowVisible(i)) << DebugWindowClassName(i);
+    SaveGrab(w, QStringLiteral("qev-debug-after-configure"));
 }
 
 TEST_F(ShellWiringTest, ADownloadWithVerificationErrorsShowsTheVerificationWindow) {

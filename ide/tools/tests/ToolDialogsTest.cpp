@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace zul {
 namespace {
@@ -300,6 +302,45 @@ TEST_F(DataSheetDialogTest, AnotherFolderIsStoredWhenViewing) {
     IniFile written(folder / "config/qev.ini");
     ASSERT_TRUE(written.load());
     EXPECT_EQ(written.readString("datasheets", "directory"), other.substr(0, other.size() - 1));
+}
+
+// Each way a View button cannot show a file ends in a box with the reason: no program for PDF files,
+// an other PDF gone since the list was made, no other PDF at all.
+TEST_F(DataSheetDialogTest, AFileThatCannotBeShownIsSaidInABox) {
+    bool viewer = false;
+    environment.openDocument = [&](const QUrl& url) {
+        opened.push_back(url.toLocalFile().toStdString());
+        return viewer;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(DataSheetDialog&)> prepare;
+        std::string message;
+        size_t opens;
+    };
+    const Case cases[] = {
+        {"no PDF viewer", [](DataSheetDialog&) {},
+         "Error: No program could be started to show " + sheets +
+             "pic-app.pdf. Install a PDF viewer (the desktop opens the file with it).",
+         1},
+        {"the file is gone", [&](DataSheetDialog&) { std::filesystem::remove(sheets + "pic-app.pdf"); },
+         "Error: Not Found: " + sheets + "pic-app.pdf", 0},
+        {"no other PDF", [&](DataSheetDialog& d) { d.path()->setText(Q(folder.makeFolder("empty"))); },
+         "Error: There is no other PDF file in " + folder / "empty/", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.writeFile("install/Data Sheets/pic-app.pdf", "");
+        presenter.messages.clear();
+        opened.clear();
+        DataSheetDialog dialog(environment, "");
+        show(dialog);
+        c.prepare(dialog);
+        QTest::mouseClick(dialog.viewOtherButton(), Qt::LeftButton);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0], c.message);
+        EXPECT_EQ(opened.size(), c.opens);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The random-program generator gives a seed the same program whatever compiler built it: the seeds
-// the tests keep were chosen for their programs, and the sanitizer build (clang) runs the same seeds
-// as the GCC build. Each case's program is known by its FNV-1a hash, taken when its seed was chosen.
+// The random program of a seed is the same on every host: the programs of two seeds, for each part
+// the tests generate for and each set of shapes, pinned by their FNV-1a hashes. The seeds of the
+// compiler's tests and the corpus were chosen with these programs; a host compiler that drew the
+// random numbers in another order (an unsequenced draw) would give other programs.
 #include "RandomProgram.h"
 
 #include <gtest/gtest.h>
@@ -12,63 +13,60 @@ namespace zul::testing {
 namespace {
 
 uint64_t fnv1a(const std::string& text) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (const unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
-    return hash;
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001B3ull;
+    return h;
 }
 
-RandomProgramTarget midrange() {
-    RandomProgramTarget target;
-    target.device = "PIC16F877A";
-    target.compilerMacro = "__QOE__";
-    target.compilerFamily = "+FM";
-    target.gpsimPart = "p16f877a";
-    target.largeArrays = false;
-    return target;
+RandomProgramTarget targetOf(int part) {
+    RandomProgramTarget t;  // 0: the PIC18F452
+    if (part == 1) {
+        t.device = "PIC16F877A";
+        t.compilerMacro = "__QOE__";
+        t.compilerFamily = "+FM";
+        t.gpsimPart = "p16f877a";
+        t.largeArrays = false;
+    } else if (part == 2) {
+        t.device = "PIC16F505 *=8";
+        t.fuses = "INTRC_IO,NOWDT,NOMCLR";
+        t.compilerMacro = "__QOA__";
+        t.compilerFamily = "+FB";
+        t.gpsimPart = "p16f505";
+        t.smallRam = true;
+        t.largeArrays = false;
+    }
+    return t;
 }
 
-RandomProgramTarget baseline() {
-    RandomProgramTarget target;
-    target.device = "PIC16F505 *=8";
-    target.fuses = "INTRC_IO,NOWDT,NOMCLR";
-    target.compilerMacro = "__QOA__";
-    target.compilerFamily = "+FB";
-    target.gpsimPart = "p16f505";
-    target.smallRam = true;
-    target.largeArrays = false;
-    return target;
-}
-
-RandomProgramShapes shapes(bool optimizer, bool wide, bool rich) {
-    RandomProgramShapes s;
-    s.optimizer = optimizer;
-    s.wide = wide;
-    s.rich = rich;
+RandomProgramShapes shapesOf(int set) {
+    RandomProgramShapes s;  // 0: rich and wide
+    if (set == 1) s.rich = false;
+    if (set == 2) s.rich = s.wide = false;
+    if (set == 3) s.optimizer = true;
     return s;
 }
 
-TEST(RandomProgram, ASeedGivesTheSameProgramWhateverCompilerBuiltTheGenerator) {
+TEST(RandomProgramTest, SameProgramForASeedOnEveryHost) {
     struct Case {
-        const char* name;
-        uint64_t seed;
-        RandomProgramTarget target;
-        RandomProgramShapes shapes;
-        uint64_t hash;
+        int part;               // 0 PIC18F452, 1 PIC16F877A, 2 PIC16F505
+        int shapes;             // 0 rich, 1 wide only, 2 plain, 3 optimizer
+        uint64_t seed1, seed2;  // the hashes of the programs of seeds 1 and 2
     };
     const Case cases[] = {
-        {"PIC18F452 rich", 3, {}, shapes(false, true, true), 0xca0cfe74bd6f2f0aull},
-        {"PIC18F452 wide", 2, {}, shapes(false, true, false), 0x163e52d36affa558ull},
-        {"PIC18F452 plain", 45, {}, shapes(false, false, false), 0xfe9aefe684053667ull},
-        {"PIC18F452 optimizer", 1, {}, shapes(true, true, true), 0x6b58ace68f3240bbull},
-        {"PIC16F877A rich", 1, midrange(), shapes(false, true, true), 0xe29b4e4d104582fcull},
-        {"PIC16F877A wide", 7, midrange(), shapes(false, true, false), 0x83e07caab731fe0aull},
-        {"PIC16F505 rich", 1, baseline(), shapes(false, true, true), 0x3b24c679da5514a1ull},
-        {"PIC16F505 rich", 9, baseline(), shapes(false, true, true), 0xc4cb166999067258ull},
+        {0, 0, 0x507C544202089684ull, 0xD6E3BEF4033335F9ull}, {0, 1, 0x77F00834C023AED9ull, 0x163E52D36AFFA558ull},
+        {0, 2, 0xB8001C046BA637FFull, 0x3FA4611CA5E4C635ull}, {0, 3, 0x6B58ACE68F3240BBull, 0xD5448010B802FCB4ull},
+        {1, 0, 0xE29B4E4D104582FCull, 0x19A66B39E9D11E95ull}, {1, 1, 0x390BB1E08C34A3B9ull, 0x31129E48803FAD64ull},
+        {1, 2, 0x59500D3479EBA8F9ull, 0x169D59BD128A0EEFull}, {1, 3, 0x8AA090473EB84C02ull, 0x850D874D50CD295Eull},
+        {2, 0, 0x3B24C679DA5514A1ull, 0xEB90E7F2C0D48B0Bull}, {2, 1, 0xD43F48F6274E9332ull, 0x3AE839720C45EBDAull},
+        {2, 2, 0x46519C8DD012A89Aull, 0x8C0BB6B6F2DB4864ull}, {2, 3, 0x294A90C97AF43499ull, 0x8F61C45EEB4FF070ull},
     };
     for (const Case& c : cases) {
-        const std::string program = generateRandomProgram(c.seed, c.target, c.shapes);
-        EXPECT_EQ(fnv1a(program), c.hash) << c.name << " seed " << c.seed;
-        EXPECT_EQ(generateRandomProgram(c.seed, c.target, c.shapes), program) << c.name << " seed " << c.seed;
+        const RandomProgramTarget target = targetOf(c.part);
+        const RandomProgramShapes shapes = shapesOf(c.shapes);
+        EXPECT_EQ(fnv1a(generateRandomProgram(1, target, shapes)), c.seed1)
+            << target.device << ", shapes " << c.shapes << ", seed 1";
+        EXPECT_EQ(fnv1a(generateRandomProgram(2, target, shapes)), c.seed2)
+            << target.device << ", shapes " << c.shapes << ", seed 2";
     }
 }
 
