@@ -274,8 +274,16 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
     uint16_t back = 0;
     const uint32_t next = index + 1;
     const PR_ITEM* following = next < translator.items().items.size() ? &translator.items().at(next) : nullptr;
+    // The jump back comes with bank 0: it goes straight on only to a label entered with bank 0 (or
+    // with the bank not known), which a label not met yet becomes.
+    auto entersWithBankZero = [&](uint16_t label) {
+        const uint8_t recorded = sink.list().GetLabelBank(label);
+        if (recorded == kNoLabelBank) sink.list().SetLabelBank(label, 0);
+        return recorded == kNoLabelBank || recorded == 0 || recorded == kUnknownBank;
+    };
     if (sink.settings().optimization > 7 && following != nullptr && next <= translator.lastIndex() &&
-        following->kind == pk::Goto && following->label == 0 && following->a.kind == ok::Lab) {
+        following->kind == pk::Goto && following->label == 0 && following->a.kind == ok::Lab &&
+        entersWithBankZero(static_cast<uint16_t>(following->a.value))) {
         back = static_cast<uint16_t>(following->a.value);
         index = next;
     } else {

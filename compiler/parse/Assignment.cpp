@@ -87,18 +87,22 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         pointerLoad = record.top;
         record.fsrItem = static_cast<uint8_t>(pointerLoad);
         const OPERAND_RECORD value = pointedValue(indirect, location);
+        // A bit field is read as the byte of its value, as a field of a variable is: a temporary
+        // typed as the field would be a field itself, read again through W by the operation, where
+        // W may hold the right side.
+        const uint16_t readType = location.operand.type < Byte ? Byte : location.operand.type;
         if (locationBank_ != 0) {
             // The value is read at once, while the bank bit is raised for it: the operation may
             // call a routine or loop, which lowers it.
-            const uint8_t position = AllocScratch(record, tables_.types, location.operand.type, status);
+            const uint8_t position = AllocScratch(record, tables_.types, readType, status);
             if (status != code::NoErrors) return;
-            const OPERAND_RECORD temporary = NewScratchOperandTyped(position, location.operand.type);
+            const OPERAND_RECORD temporary = NewScratchOperandTyped(position, readType);
             PushAssign(record, temporary, value);
             valueRead = record.top;
             record.item(PushExprItem(record)).a = temporary;
             readIntoTemporary = true;
         } else {
-            PushAssign(record, NewWOperandTyped(location.operand.type), value);
+            PushAssign(record, NewWOperandTyped(readType), value);
             valueRead = record.top;
         }
     } else if (location.form == result_form::Typemod) {
@@ -119,7 +123,8 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
     pointerLoadItem_ = 0;
     const bool indirectRight = IsAnyOf(record.topItem().a.kind, {ok::IndirectW, ok::IndirectW2});
     if (pointerLoad != 0 && record.fsrItem == static_cast<uint8_t>(pointerLoad) && !indirectRight &&
-        !pr_kind::IsConditionTest(record.topItem().kind) && keepsRaisedBank(record, operatorToken)) {
+        !pr_kind::IsConditionTest(record.topItem().kind) && keepsRaisedBank(record, operatorToken) &&
+        fieldReadBesideRight(record, location.operand.type)) {
         // Nothing after the pointer's load used FSR0: the operation reads INDF0 where it is.
         if (left.form == result_form::Temporary)
             FreeScratch(record, tables_.types, static_cast<uint8_t>(left.operand.value), left.operand.type);
@@ -138,6 +143,18 @@ void ExpressionParser::ParseCompoundAssignment(EXPR_RECORD& record, const EXPR_R
         operators_.AddOrSubtract(record, operatorToken == token::PlusAssign, left, status);
     else
         operators_.BinaryOp(record, left, CompoundAssignKind(operatorToken), status);
+}
+
+// A bit field is read through W and scratch byte 0, where its bits are moved down and masked: in
+// place it may meet only a right side that is no value in W or the scratch bytes and no field.
+bool ExpressionParser::fieldReadBesideRight(const EXPR_RECORD& record, uint16_t locationType) const {
+    if (!type_code::IsFieldType(locationType)) return true;
+    if (!IsTopPlain(record)) return false;
+    const OPERAND_RECORD& right = record.topItem().a;
+    const bool scratch = right.kind == ok::Addr && right.value >= pseudo_register::ScratchByte0 &&
+                         right.value <= pseudo_register::ScratchByte3;
+    return right.kind == ok::Const ||
+           (IsAnyOf(right.kind, {ok::Var, ok::Addr}) && !scratch && !type_code::IsFieldType(right.type));
 }
 
 // A location whose pointer raises the bank bit (locationBank_) keeps it raised only while every item

@@ -137,6 +137,7 @@ private:
     // FSR0L := the pointer of a location reached through one.
     void pushPointerLoad(EXPR_RECORD& record, const EXPR_RESULT& location);
     uint16_t keepSumBankApart(EXPR_RECORD& record, const EXPR_RESULT& location);
+    bool fieldReadBesideRight(const EXPR_RECORD& record, uint16_t locationType) const;
     bool keepsRaisedBank(const EXPR_RECORD& record, uint8_t operatorToken) const;
 
     enum class Level { BitOr, BitXor, BitAnd, Equality, Relational, Shift, Additive, Multiplicative };

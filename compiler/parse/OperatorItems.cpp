@@ -78,6 +78,15 @@ uint16_t OperatorItems::arrayElementType(uint16_t arrayType) const {
     return types.BaseTypeOf(element);
 }
 
+// The pointer an array's name stands for in + and -: to its elements, a structure or union
+// included (its base type is none, and a pointer to none would step by bytes).
+uint16_t OperatorItems::elementPointerType(uint16_t arrayType) const {
+    const uint16_t element = arrayElementType(arrayType);
+    const uint16_t declared = tables_.types.ReferencedType(arrayType);
+    if (element == type_code::None && declared != 0) return PointerTypeTo(declared);
+    return PointerTypeTo(element);
+}
+
 // The higher of two types by their codes, a pointer counting as the integer of its size; on equal
 // codes the second. A pointer type wins over any other.
 uint16_t OperatorItems::higherType(uint16_t first, uint16_t second) const {
@@ -455,11 +464,11 @@ uint16_t OperatorItems::elementSize(OPERAND_RECORD& operand) const {
         const bool furtherDimension = ids.IsDeclaredId(next) && ids.entry(next).kind == id_kind::Subs;
         uint16_t declared = array;
         while (ids.IsDeclaredId(declared) && ids.entry(declared).kind == id_kind::Subs) --declared;
-        operand.type = furtherDimension ? next : PointerTypeTo(arrayElementType(declared));
+        operand.type = furtherDimension ? next : elementPointerType(declared);
         return static_cast<uint16_t>(std::max<uint32_t>(types.ElementBitSize(array) / 8, 1));
     }
     if (arrayAddress && types.IsArrayType(array)) {
-        operand.type = PointerTypeTo(arrayElementType(array));
+        operand.type = elementPointerType(array);
         return static_cast<uint16_t>(std::max<uint32_t>(types.ElementBitSize(array) / 8, 1));
     }
     // A constant address cast to a pointer steps by its elements too: (int16*)0x30 + i is 0x30 + 2i;

@@ -51,6 +51,7 @@ private:
     void ExpandFloatCompare(EXPR_RECORD& record, uint8_t& status);
     uint8_t BuildBitEquality(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind);
     uint16_t arrayElementType(uint16_t arrayType) const;
+    uint16_t elementPointerType(uint16_t arrayType) const;
     uint16_t higherType(uint16_t a, uint16_t b) const;
     uint16_t elementSize(OPERAND_RECORD& operand) const;
     void dividePointerDifference(EXPR_RECORD& record, uint16_t size, uint8_t& status);
