@@ -15,6 +15,7 @@
 #include "IdentifierTable.h"
 #include "InstructionSink.h"
 #include "InterruptSources.h"
+#include "LayoutPassContext.h"
 #include "LineTable.h"
 #include "ProcedureStore.h"
 #include "SelectedPart.h"
@@ -439,65 +440,6 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n) {
     p.imageIndex = static_cast<uint8_t>(currentImage_);
     p.codeWords = static_cast<uint16_t>(list.count());
 }
-
-namespace {
-
-// What the passes ask of the program around the procedure being generated.
-class LayoutPassContext final : public ProcedurePassContext {
-public:
-    LayoutPassContext(const CodeTables& tables, InstructionSink& sink, const PROC_RECORD& procedure,
-                      bool secondPointerFree)
-        : tables_(tables), sink_(sink), procedure_(procedure), secondPointerFree_(secondPointerFree) {}
-
-    InstructionSink& sink() override { return sink_; }
-    bool SecondPointerFree() const override { return secondPointerFree_; }
-    bool AnyInterruptHandler() const override { return tables_.interrupts.AnyInterruptHandler(true, true, true); }
-
-    CounterQuestion Counters() override {
-        FindFunction();
-        return [this](uint16_t id, uint16_t file) {
-            IdentifierTable& ids = tables_.identifiers;
-            CounterFacts facts;
-            if (!ids.IsDeclaredId(id)) return facts;
-            const ID_ENTRY& e = ids.entry(id);
-            facts.plain = (e.kind == id_kind::Var || e.kind == id_kind::Para) && !ids.IsVolatileId(id) &&
-                          !ids.IdHasAttribute(id_attr::Array, id) && ids.GetIdBitSize(id) == 8 &&
-                          ids.IdByteAddress(id) == file;
-            facts.privateToProcedure =
-                facts.plain && found_ == code::NoErrors && tables_.dataMemory.PrivateLocal(id, function_);
-            return facts;
-        };
-    }
-
-    LocalQuestion Locals() override {
-        FindFunction();
-        return [this](uint16_t id, uint16_t file) {
-            IdentifierTable& ids = tables_.identifiers;
-            if (found_ != code::NoErrors || !ids.IsDeclaredId(id) || ids.entry(id).kind != id_kind::Var) return false;
-            const uint32_t first = ids.IdByteAddress(id);
-            const uint32_t bytes = (ids.GetIdBitSize(id) + 7) / 8;
-            return file >= first && file < first + bytes && tables_.dataMemory.PrivateLocal(id, function_);
-        };
-    }
-
-private:
-    // The procedure's function identifier, looked up once.
-    void FindFunction() {
-        if (looked_) return;
-        looked_ = true;
-        function_ = tables_.identifiers.FindFunctionOrError(procedure_.identifier, found_);
-    }
-
-    const CodeTables& tables_;
-    InstructionSink& sink_;
-    const PROC_RECORD& procedure_;
-    bool secondPointerFree_;
-    bool looked_ = false;
-    uint8_t found_ = code::NoErrors;
-    uint16_t function_ = 0;
-};
-
-}  // namespace
 
 void ProgramLayout::RunProcedurePasses(const PROC_RECORD& p) {
     LayoutPassContext context(tables_, sink_, p, SecondPointerFree());
