@@ -1,4 +1,4 @@
-// The core-neutral half of the instruction sink: emitters, W tracking, storing entries with their
+// The instruction sink: emitters, W tracking, storing entries with their
 // second words and fillers, the decrement-test fusion, labels and the code-generation settings.
 #include "InstructionSink.h"
 
@@ -7,8 +7,6 @@
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "OpClasses.h"
-
-#include <map>
 
 namespace zul::compiler {
 
