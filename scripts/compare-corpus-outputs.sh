@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compiles every program of compiler/tests/programs/*.c with the staged zulc at optimization levels
-# 0, 9 and 10, or at the levels LEVELS names (LEVELS="0 1 7 9 10 15 16"), (as the program corpus test does: +FH for a PIC18 part or none, +FB for a 12-bit part
-# (10F2xx, 12C5xx, 12F5xx, 16C5x, 16F5xx), +FM for the others; -D, plus the program's own
+# 0, 9 and 10, or at those the environment's LEVELS names (LEVELS="0 1 7 8 9 10 15 16"), as the
+# program corpus test does (+FH for a PIC18 part or none, +FB for a 12-bit part (10F2xx, 12C5xx,
+# 12F5xx, 16C5x, 16F5xx), +FM for the others; -D, plus the program's own
 # "// options" words) and keeps the HEX, listing and symbol files of each compile in one folder, to
 # compare the output of two builds byte for byte (the temporary folder's name, which the files
 # carry, reads WORK). A program with a "// parts PART..." line is compiled for each part it names,
@@ -10,7 +11,8 @@
 #   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER]          write the files
 #   scripts/compare-corpus-outputs.sh OUT-FOLDER [BUILD-FOLDER] REFERENCE  write them and diff
 #
-# LEVELS lets the comparison cover every level where a pass or rule is switched on or off.
+# LEVELS lets a comparison cover every level where a pass or rule it concerns is switched on or off
+# (the whole-procedure passes switch at 1, 7 and 10).
 # BUILD-FOLDER defaults to build/ (its stage/zulc/zulc is run). With REFERENCE, the exit status is
 # 0 only when every file is byte-identical to the one kept there.
 set -euo pipefail
