@@ -78,14 +78,16 @@ uint8_t mirrored(uint8_t kind) {
 
 bool isCompareKind(uint8_t kind) { return isMirrorable(kind) || kind == pr_kind::Equal || kind == pr_kind::NotEqual; }
 
-// The type an operation on integers of these types has in the code (the higher type code, a bit
-// field counting as a byte); 0 where either is no plain integer (a pointer, a float).
+// The type an operation on integers of these types has in the code: the wider size, signed when
+// either operand is (a narrower signed operand is sign-extended to it), a bit field counting as an
+// unsigned byte; 0 where either is no plain integer (a pointer, a float).
 uint16_t integerOperationType(uint16_t left, uint16_t right) {
-    auto rank = [](uint16_t t) -> uint16_t { return t >= Bit && t < Byte ? Byte : t; };
-    const uint16_t l = rank(left);
-    const uint16_t r = rank(right);
+    auto plain = [](uint16_t t) -> uint16_t { return t >= Bit && t < Byte ? Byte : t; };
+    const uint16_t l = plain(left);
+    const uint16_t r = plain(right);
     if (l < Byte || l > SDWord || r < Byte || r > SDWord) return 0;
-    return std::max(l, r);
+    const uint16_t unsignedOfWider = static_cast<uint16_t>(std::max(l, r) & ~uint16_t{1});
+    return static_cast<uint16_t>(unsignedOfWider | ((l | r) & 1));
 }
 
 // A value read in an integer type: its low bytes, sign-extended for a signed type.
@@ -169,14 +171,18 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
     const uint8_t leftSize = types.TypeByteSize(left.operand.type);
     const uint8_t rightSize = types.TypeByteSize(right.type);
     const uint16_t candidate = leftSize > rightSize ? left.operand.type : right.type;
-    // With a typed constant in it, the operation is the one the code does on variables of these
-    // types: both operands read in the higher type, the result in that type.
-    const bool typed = left.operand.typed || right.typed || left.operand.foldedFromVariable || right.foldedFromVariable;
+    // Between typed constants (a shift: of a typed constant), the operation is the one the code
+    // does on variables of these types: both operands read in the operation's type, the result in
+    // that type. A plain number keeps its whole value, as in C, and so does an operation on it.
+    const bool typedLeft = left.operand.typed || left.operand.foldedFromVariable;
+    const bool typedRight = right.typed || right.foldedFromVariable;
+    const bool shift = kind == pr_kind::ShiftLeft || kind == pr_kind::ShiftRight;
     const uint16_t operationType = integerOperationType(left.operand.type, right.type);
-    const bool inOperationType = typed && operationType != 0 && !isCompareKind(kind);
+    const bool inOperationType =
+        operationType != 0 && !isCompareKind(kind) && typedLeft && (shift || typedRight);
     if (inOperationType) {
         a = fitted(a, operationType);
-        if (kind != pr_kind::ShiftLeft && kind != pr_kind::ShiftRight) b = fitted(b, operationType);
+        if (!shift) b = fitted(b, operationType);
     }
     const auto ua = static_cast<uint64_t>(a);
     const auto ub = static_cast<uint64_t>(b);
@@ -217,8 +223,10 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
         return;
     }
     right.value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
-    right.foldedFromVariable = right.foldedFromVariable || left.operand.foldedFromVariable;
-    right.typed = typed;
+    // An operation on a typed constant converts to a narrower type as its type says, as the code
+    // for variables does: only a number written whole must fit where it goes.
+    right.foldedFromVariable = typedLeft || typedRight;
+    right.typed = typedLeft || typedRight;
     if (inOperationType) {
         right.type = operationType;
         right.value = static_cast<int32_t>(fitted(r, operationType));

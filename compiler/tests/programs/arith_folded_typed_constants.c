@@ -1,7 +1,9 @@
 // An operation folded from typed constants (casts, constant table elements read at a constant
 // index) has the value it has in its own type, as the code for variables of those types gives:
 // (unsigned int16)13673 << 9 is 0xD200, not 7000576, so it is passed to a 16-bit parameter or
-// stored into a 16-bit variable as that, never refused as out of range.
+// stored into a 16-bit variable as that, never refused as out of range. An operation of a typed
+// constant with a plain number keeps its whole value and converts to a narrower type as a value of
+// its type does.
 // expect w+0 0xD200
 // expect w+2 0x8000
 // expect w+4 37856
@@ -12,6 +14,8 @@
 // expect r+2 255
 // expect r+3 0xB8
 // expect r+4 0xA0
+// expect r+5 44
+// expect r+6 0x2C
 // levels 0 9 16
 // parts PIC18F452 PIC16F877A PIC16F505
 #device PIC18F452
@@ -25,7 +29,7 @@ typedef unsigned int16 u16;
 const u8 ct[4] = {1, 2, 9, 15};
 const u16 cw[2] = {7, 1000};
 u16 w[5];
-u8 r[5];
+u8 r[7];
 u8 i;
 void put16(u16 x) { w[i] = x; i++; }
 void put8(u8 x) { r[i] = x; i++; }
@@ -43,5 +47,8 @@ void main() {
    put8((u8)1 - (u8)2);
    put8(ct[3] * (u8)200);
    r[4] = (u8)ct[2] << (u8)ct[3] | (u8)160;
+   i = 5;
+   put8((u8)200 + 100);
+   r[6] = ct[1] * 150;
    while (1) ;
 }
