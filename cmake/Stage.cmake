@@ -142,6 +142,14 @@ function(zul_add_test name)
     ZUL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   # -fPIC as the Qt tests need it, so that every test program can use the one precompiled header.
   target_compile_options(${name} PRIVATE ${ZUL_TEST_COMPILE_OPTIONS} -fPIC)
+  # GCC 12 optimizing (-O2) takes the std::string object or its 16-byte local buffer for the memory
+  # it copies when a test joins a temporary string and a literal (std::string(n, 'x') + ".c",
+  # std::string(DIR) + "/file"), and reports an access out of bounds that is not there (-Warray-bounds,
+  # or with that off -Wstringop-overflow and -Wstringop-overread). The test programs use that form all
+  # over; the library code is still checked, and the CI builds compile tests without optimization.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   target_precompile_headers(${name} REUSE_FROM ${pch})
   if(ZUL_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZUL_UNITY_BATCH})

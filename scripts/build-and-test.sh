@@ -6,14 +6,16 @@
 # and run once: the host tests of the compiler's and the driver's folders in the sanitizer build, the
 # programs with runs in gpsim in the first build (ZUL_HOST_TESTS_SANITIZED). A failing test, a
 # sanitizer report or a fuzzer finding fails the run. Each stage's time goes to build/ci-stages.txt;
-# scripts/ci-time.sh prints them with the slowest tests.
+# scripts/ci-time.sh prints them with the slowest tests. Both builds treat a warning in the project's
+# sources as an error (ZUL_WARNINGS_AS_ERRORS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/stages.sh
 stages_begin build/ci-stages.txt
 stage "set-up" scripts/setup-debian.sh
 stage "configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUL_RELEASE_OPTIMIZATION=-O1 \
-  -DZUL_TEST_COMPILE_OPTIONS=-O0 -DZUL_UNITY_TESTS=ON -DZUL_UNITY_LIBRARIES=ON -DZUL_HOST_TESTS_SANITIZED=ON >/dev/null
+  -DZUL_TEST_COMPILE_OPTIONS=-O0 -DZUL_UNITY_TESTS=ON -DZUL_UNITY_LIBRARIES=ON -DZUL_HOST_TESTS_SANITIZED=ON \
+  -DZUL_WARNINGS_AS_ERRORS=ON >/dev/null
 stage "build" cmake --build build
 stage "tests" scripts/run-tests.sh build
 # What scripts/sanitize-and-fuzz.sh does, a stage each.

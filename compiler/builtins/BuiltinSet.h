@@ -28,7 +28,7 @@ struct BuiltinVariant {
 struct BuiltinSet {
     std::span<const std::string_view> omitted;
     std::span<const BuiltinVariant> variants;
-    std::span<const std::string_view> only;  // not empty: no other name is registered
+    std::span<const std::string_view> only{};  // not empty: no other name is registered
 };
 
 }  // namespace zul::compiler

@@ -113,7 +113,7 @@ void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword
     }
     ScanWordUntil(text, ")", word);
     if (keyword == "FAST_IO") {
-        if (word.empty()) word = " ";
+        if (word.empty()) word.push_back(' ');
         if (word.size() > 2) text = word.substr(1) + text;
     }
     const char letter = word.empty() ? ' ' : word[0];

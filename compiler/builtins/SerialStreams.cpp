@@ -37,7 +37,7 @@ constexpr uint8_t kTxstaHighSpeed = 0x04;  // BRGH
 constexpr uint8_t kNineBits = 0x40;        // TX9 / RX9
 constexpr uint8_t kRcstaReceive = 0x90;    // SPEN and CREN
 constexpr uint8_t kRcstaErrorBits = 0x07;  // RX9D, OERR, FERR
-constexpr uint8_t kSpenBit = 7, kCrenBit = 4, kTrmtBit = 1, kNinthBit = 0, kOverrunBit = 1;
+constexpr uint8_t kCrenBit = 4, kTrmtBit = 1, kNinthBit = 0, kOverrunBit = 1;
 constexpr uint8_t kGlobalEnableBit = 7;
 constexpr int32_t kMaxErrorPerMille = 30;
 constexpr size_t kSuffixLength = 30;

@@ -20,7 +20,7 @@ void Directives::HandleIncludeDirective() {
     scanner.BeginTokenPosition();
     const bool quoted = reader.PeekChar() == '<' || reader.PeekChar() == '"';
     std::string text = TrimBlanks(ReadDirectiveText(!quoted));
-    if (text.empty()) text = " ";
+    if (text.empty()) text.push_back(' ');
     if (!reader.CanOpenAnotherFile()) return reportDirective(code::TooManyNestedIncludes);
     if (text[0] != '<' && text[0] != '"') return reportDirective(code::FilenameMustStart);
     const char delimiter = text[0];

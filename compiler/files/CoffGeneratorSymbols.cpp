@@ -77,7 +77,10 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap() {
     std::vector<uint8_t> files{0};
     unsigned sameFileIncludes = 0;
     bool waitingForFirstInclude = true;
-    std::optional<uint8_t> endedFile;
+    // The file of an include's end not yet marked (a plain flag and number: GCC 12 takes an
+    // std::optional's value here for one read before it is set).
+    bool endPending = false;
+    uint8_t endedFile = 0;
     LINE_MAP_RECORD record;
     while (linked_.lineMap.NextLineMapRecord(record)) {
         bool keep = true;
@@ -97,7 +100,8 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap() {
                 --sameFileIncludes;
                 break;
             }
-            if (endedFile && !list.empty()) list.back().annotationMark = 'E';
+            if (endPending && !list.empty()) list.back().annotationMark = 'E';
+            endPending = true;
             endedFile = record.sourceFile;
             record.annotationMark = ' ';
             break;
@@ -125,12 +129,12 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap() {
         list.push_back(record);
         // An include's end waits for the first record of another file: the code records of the
         // ended file's last line still belong to it.
-        if (endedFile && files.empty()) {
+        if (endPending && files.empty()) {
             list.back().annotationMark = 'E';
-            endedFile.reset();
-        } else if (endedFile && record.sourceFile != *endedFile && list.size() > 1) {
+            endPending = false;
+        } else if (endPending && record.sourceFile != endedFile && list.size() > 1) {
             list[list.size() - 2].annotationMark = 'E';
-            endedFile.reset();
+            endPending = false;
         }
         if (files.empty()) break;
     }

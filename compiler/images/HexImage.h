@@ -39,12 +39,12 @@ struct ProgramImage {
 
 struct HexFileContents {
     const ProgramImage& program;
-    std::optional<uint16_t> fill;
+    std::optional<uint16_t> fill{};
     uint32_t memoryStart = 0;  // added to every byte address (#build)
     const std::vector<ROM_DATA_RECORD>& romData;
-    std::vector<std::string> leadingComments;   // written as "; " + text before the data
-    std::vector<std::string> trailingComments;  // written as ";" + text after the end record
-    std::string partName;
+    std::vector<std::string> leadingComments{};   // written as "; " + text before the data
+    std::vector<std::string> trailingComments{};  // written as ";" + text after the end record
+    std::string partName{};
     // Extended linear address records for data above 64 KB; without them (the 14-bit and 12-bit
     // cores, whose byte addresses stay below 64 KB) the byte-addressed form is INHX8.
     bool extendedAddresses = true;

@@ -28,7 +28,7 @@ class Target;
 
 struct ROM_DATA_RECORD {
     uint32_t address = 0;  // byte address of the first byte
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes{};
     uint16_t order = 0;  // record number (from 1) that is this one's rank in address order
 };
 

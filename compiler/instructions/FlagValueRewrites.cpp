@@ -18,7 +18,7 @@ using rewrite::kAccessBelow;
 using rewrite::kAllFlags;
 using rewrite::kSpecialFrom;
 using rewrite::kW;
-constexpr unsigned kStatusZ = 2, kStatusN = 4;
+constexpr unsigned kStatusN = 4;
 
 // Instructions that leave their result in W and set Z from it.
 bool SetsZeroFromW(OpForm f) {

@@ -32,11 +32,18 @@ namespace ok = operand_kind;
 using namespace type_code;
 using isa::Op;
 
-namespace {
-
+// What a chain reaches and how; not file-local, as the chain, a member type of the parser, holds them.
+namespace postfix_chain {
 enum class Storage { Ram, ConstTable, NamedConstant, UserMemory };
 enum class BaseMode { Direct, Indexed, ThroughPointer };
 enum class Shape { Scalar, Array, Structure };
+}  // namespace postfix_chain
+
+using postfix_chain::BaseMode;
+using postfix_chain::Shape;
+using postfix_chain::Storage;
+
+namespace {
 
 // An object larger than this counts its offsets in words.
 constexpr uint32_t kLargeObjectBits = 2048;
@@ -382,11 +389,12 @@ void ExpressionParser::finishRam(EXPR_RECORD& record, PostfixChain& chain, uint8
     // An array placed beyond the reach of one-byte pointers (the 14-bit core's banks 2 and 3): an
     // element at a run-time index is reached as through the constant address of the array, its
     // bank raised for that access; the array's address as a value would lose its bank.
-    std::optional<uint32_t> placedBeyondReach;
-    if (chain.mode != BaseMode::ThroughPointer && chain.baseId != 0) {
-        placedBeyondReach = placedAddress(chain.base);
-        if (placedBeyondReach && !tables_.part.BeyondBytePointerReach(*placedBeyondReach)) placedBeyondReach.reset();
-    }
+    const std::optional<uint32_t> placedBeyondReach = [&]() -> std::optional<uint32_t> {
+        if (chain.mode == BaseMode::ThroughPointer || chain.baseId == 0) return std::nullopt;
+        const std::optional<uint32_t> placed = placedAddress(chain.base);
+        if (placed && !tables_.part.BeyondBytePointerReach(*placed)) return std::nullopt;
+        return placed;
+    }();
     if (placedBeyondReach && partly && !sizeofOperand_) {
         folding_.AddressFitsBytePointer(*placedBeyondReach, status);
         return;

@@ -41,12 +41,12 @@ struct BuiltinRegisters {
     uint16_t pcl, pclath;          // a write of PCL jumps to PCLATH:W (and the PIC18's PCLATU)
     uint16_t sfrBase;              // an interrupt constant's register byte names an address from here
     uint16_t sfrBaseOfZeroByte;    // where an interrupt constant whose register byte is 0 points
-    // The peripheral built-ins' registers.
-    uint16_t adcon2;
-    uint16_t tmr1l, tmr1h;
-    uint16_t eecon1, eecon2, eedata, eeadr;  // EEADRH follows EEADR
-    uint16_t sspcon1, sspstat, sspbuf;
-    uint16_t osccon;
+    // The peripheral built-ins' registers (0: the core's built-ins do not use it).
+    uint16_t adcon2 = 0;
+    uint16_t tmr1l = 0, tmr1h = 0;
+    uint16_t eecon1 = 0, eecon2 = 0, eedata = 0, eeadr = 0;  // EEADRH follows EEADR
+    uint16_t sspcon1 = 0, sspstat = 0, sspbuf = 0;
+    uint16_t osccon = 0;
     uint16_t wpu = 0;                   // weak pull-ups and interrupt-on-change enables of parts that have them
     uint16_t ioc = 0;                   // (0: the core has no such registers)
     bool edgeSourceSelectsBit = true;   // EXT_INT_EDGE's source picks the edge bit; else only checked

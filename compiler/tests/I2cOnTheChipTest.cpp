@@ -183,8 +183,9 @@ TEST(I2cOnTheChip, EepromRoundTripThroughARepeatedStart) {
                 // SCL is driven both ways: once an output, RC3 never becomes an input again.
                 bool driven = false;
                 for (const auto& w : run->sim.writes())
-                    if (w.name == "trisc" && (driven |= (w.value & 0x08) == 0))
+                    if (w.name == "trisc" && (driven |= (w.value & 0x08) == 0)) {
                         EXPECT_EQ(w.value & 0x08, 0) << "SCL let go at cycle " << w.cycle;
+                    }
                 EXPECT_TRUE(driven);
             }
             for (unsigned k = 0; k < 6; ++k) EXPECT_EQ(run->at("acks", k), 0) << "write " << k << " not acknowledged";
@@ -345,7 +346,9 @@ TEST(I2cOnTheChip, SoftwareMultiMasterSeesLostArbitration) {
         options.stimuli = {{"portc4", {{1, false}}}};
         TempFolder folder;
         const std::optional<ChipRun> run = compileAndRun(folder, p.str(), 200000, options, "+Y9", *chip);
-        if (run) EXPECT_EQ(run->at("lost"), 2);
+        if (run) {
+            EXPECT_EQ(run->at("lost"), 2);
+        }
     }
 }
 

@@ -445,7 +445,9 @@ TEST_F(Pic14Output, DebuggerBuildLeavesTheDebuggerItsWordsRamAndFuse) {
     EXPECT_EQ(config & 0x0080, 0) << std::hex << config;
     for (uint32_t a = 0; a < 0x2000; ++a) {
         EXPECT_NE(wordAt(hex, a), 0x0063) << "SLEEP at " << a;
-        if (a >= 0x1F00) EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+        if (a >= 0x1F00) {
+            EXPECT_EQ(wordAt(hex, a), 0xFFFF) << a;
+        }
     }
     const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
     for (const auto& [name, address] : at) EXPECT_NE(address, 0x70) << name;

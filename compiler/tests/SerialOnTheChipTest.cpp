@@ -126,12 +126,6 @@ std::vector<PrintfCase> printfCases() {
     return cases;
 }
 
-std::string cString(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out;
-}
-
 struct ChipRun {
     std::map<std::string, uint16_t> addresses;
     zul::testing::SimResult sim;
@@ -463,7 +457,7 @@ std::string modelFloat(const std::string& format, uint32_t f) {
         exponent = -static_cast<int>(first + 1);
     }
     digits.resize(static_cast<size_t>(precision) + 1, '0');
-    char tail[8];
+    char tail[16];  // "E", the sign and any int's digits
     std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return out + digits.substr(0, 1) + "." + digits.substr(1) + tail;
 }
@@ -733,7 +727,9 @@ TEST(SoftwareUartOnTheChip, FloatHighOnAPartWhoseBanksShareNoRam) {
             ASSERT_TRUE(run.stoppedOnWrite());
             const std::vector<uint32_t> frames = decodeFrames(run, "trisb", 0, false, 8, false, 521);
             EXPECT_EQ(frames, (std::vector<uint32_t>{'F', 0x81, '7', 'a', 'b'}));
-            if (mbus5) EXPECT_EQ(run.ram(addresses.at("errs")), 0);
+            if (mbus5) {
+                EXPECT_EQ(run.ram(addresses.at("errs")), 0);
+            }
         }
 }
 

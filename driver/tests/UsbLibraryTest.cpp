@@ -320,7 +320,9 @@ TEST(UsbLibrary, ProductionTestsAgainstTheUnitAndItsFixture) {
         EXPECT_TRUE(lib.entry<decltype(DBG_TEST_PRODUCTION)>("DBG_TEST_PRODUCTION")(test, 0x40, version, 255, &current,
                                                                                     &analog0, &analog1, err, 255))
             << int(test) << ": " << text(err);
-        if (test == 8) EXPECT_EQ(current, 58);
+        if (test == 8) {
+            EXPECT_EQ(current, 58);
+        }
     }
     TDbgShortString err{};
     lib.entry<decltype(DBG_DISCONNECT)>("DBG_DISCONNECT")(err, 255);

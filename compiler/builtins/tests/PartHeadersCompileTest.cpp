@@ -69,7 +69,9 @@ void compileHeadersWithTheirConstants(const std::string& compiler, bool pic18) {
         EXPECT_EQ(reply.status, 147) << entry.path().filename() << ": " << reply.firstErrorText;
     }
     EXPECT_GT(headers, 100);
-    if (pic18) EXPECT_GT(peripheralCalls, 10 * headers);  // the sections were found
+    if (pic18) {
+        EXPECT_GT(peripheralCalls, 10 * headers);  // the sections were found
+    }
 }
 
 TEST(PartHeaders, EveryPic18HeaderCompilesWithItsInterruptConstants) { compileHeadersWithTheirConstants("qoi", true); }

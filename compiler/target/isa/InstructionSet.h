@@ -120,7 +120,7 @@ struct ListingContext {
     const DataMemoryMap* dataMemory = nullptr;
     // The part compiled for ("PIC16F628A"), whose register names the 14-bit and 12-bit listings show;
     // empty: only the registers every part of the core has are named.
-    std::string partName;
+    std::string partName{};
 };
 
 // One program word with the image entry it was encoded from.

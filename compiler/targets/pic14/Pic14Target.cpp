@@ -46,6 +46,7 @@ const TargetConstants kPic14Constants = {
     .peripheralSequences = true,
     .kernelSequences = true,
     .timer0Bits = 8,
+    .fuseWordsStart = std::nullopt,  // the part's defaults
     .heapSizeBytes = 1,
 };
 

@@ -29,7 +29,7 @@ namespace {
 constexpr uint16_t kStatus = 3;
 constexpr uint16_t kTmr0 = 1;
 constexpr uint16_t kOptionReg = 0x81;
-constexpr uint16_t kCcp1con = 0x17, kCcp2con = 0x1D, kCcp3con = 0x97;
+constexpr uint16_t kCcp2con = 0x1D, kCcp3con = 0x97;
 constexpr uint8_t kOptionKeptBits = 0xC0;  // RBPU and INTEDG
 constexpr uint8_t kPrescalerBits = 0x0F;   // PSA and PS2:PS0
 constexpr uint8_t kPsaBit = 3;             // the prescaler belongs to the watchdog

@@ -50,6 +50,7 @@ const TargetConstants kPic18Constants = {
     .peripheralSequences = true,
     .kernelSequences = true,
     .pointerLoadKeepsW = true,
+    .fuseWordsStart = std::nullopt,  // the part's defaults
 };
 }  // namespace
 

@@ -47,10 +47,10 @@ public:
         uint32_t pageWords;
         uint32_t callReach;  // words from a page's start that a CALL reaches
         // Words that may still come in front of code placed in a page (the 12-bit call vectors).
-        std::function<uint32_t()> reachMargin;
+        std::function<uint32_t()> reachMargin{};
         bool returnKeepsW = true;  // RETURN; false: RETLW only
         uint16_t ramFrom = 0x20;   // general RAM starts at this offset within a bank
-        std::function<bool()> interrupts;  // the program has an interrupt handler (none: no)
+        std::function<bool()> interrupts{};  // the program has an interrupt handler (none: no)
     };
 
     PagedSizeOptimizer(InstructionSink& sink, CodeLabels& labels, LabelAddress address, StackRoom stackRoom, Core core);

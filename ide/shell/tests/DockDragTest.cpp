@@ -76,7 +76,9 @@ TEST(DockDrops, TheWindowPanelOrFloatUnderTheMouse) {
         const std::string at = std::to_string(c.point.x()) + "," + std::to_string(c.point.y());
         EXPECT_EQ(drop.kind, c.kind) << at;
         EXPECT_EQ(c.kind == Kind::Panel ? drop.panel : drop.window, c.target) << at;
-        if (c.kind == Kind::Window) EXPECT_EQ(drop.zone.centre, c.centre) << at;
+        if (c.kind == Kind::Window) {
+            EXPECT_EQ(drop.zone.centre, c.centre) << at;
+        }
         EXPECT_EQ(drop.preview, c.preview) << at;
     }
 }

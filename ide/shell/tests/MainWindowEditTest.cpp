@@ -14,12 +14,6 @@
 using namespace zul;
 using namespace zul::testing;
 
-namespace {
-
-QString Selected(SyntaxEditor& editor) { return editor.textCursor().selectedText(); }
-
-}  // namespace
-
 TEST_F(ShellTest, FindNextAndReplaceRepeatWhatWasDoneLast) {
     MainWindow& w = start();
     w.OpenFileByType(Q(file("a.c", "int count;\nCOUNT = 1;\ncount = 2;\n")), false);

@@ -36,7 +36,9 @@ void expectOneLinePerKeyword(const KeywordDescriptions& file, const std::vector<
     const std::set<std::string> wanted(keywords.begin(), keywords.end());
     for (const std::string& keyword : wanted) {
         EXPECT_TRUE(lines.count(keyword)) << keyword << " has no description";
-        if (lines.count(keyword)) EXPECT_FALSE(file.describe(keyword).empty()) << keyword;
+        if (lines.count(keyword)) {
+            EXPECT_FALSE(file.describe(keyword).empty()) << keyword;
+        }
     }
     for (const auto& [keyword, count] : lines) EXPECT_TRUE(wanted.count(keyword)) << keyword << " is no keyword";
 }
@@ -121,7 +123,9 @@ TEST(KeywordReviews, InterruptLinesNameThePartsOwnSources) {
     for (const std::string& line : lines) {
         const std::string name = line.substr(0, line.find('\t'));
         const size_t end = line.find_first_not_of('\t', name.size());
-        if (tabs.count(name)) EXPECT_EQ(line.substr(name.size(), end - name.size()), tabs.at(name)) << line;
+        if (tabs.count(name)) {
+            EXPECT_EQ(line.substr(name.size(), end - name.size()), tabs.at(name)) << line;
+        }
         EXPECT_EQ(line.substr(end), ints.describe(name)) << line;
     }
     // A 12-bit part has no list: nothing, also after a PIC18 part was reviewed.

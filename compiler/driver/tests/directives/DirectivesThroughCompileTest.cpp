@@ -72,7 +72,9 @@ TEST_F(DirectivesThroughCompile, PointerSizesOfEachBuild) {
     for (const Case& c : cases) {
         const CompileReply reply = compile(c.library, std::string("#device ") + c.device + "\n" + kEmptyMain);
         EXPECT_EQ(reply.status, c.accepted ? 147 : 91) << c.library << " " << c.device << ": " << reply.firstErrorText;
-        if (!c.accepted) EXPECT_EQ(reply.line, 1) << c.library << " " << c.device;
+        if (!c.accepted) {
+            EXPECT_EQ(reply.line, 1) << c.library << " " << c.device;
+        }
     }
 }
 

@@ -192,8 +192,9 @@ TEST(HexImage, BothFormsHoldTheMemoryGpasmWritesForTheSameWordsAndConfiguration)
         const test::DecodedHex ours = decodeHex(hexText(program, form, c), form);
         for (const auto& [address, byte] : expected) EXPECT_EQ(ours.bytes.at(address), byte) << std::hex << address;
         for (const auto& [address, byte] : ours.bytes)
-            if (!expected.count(address))
+            if (!expected.count(address)) {
                 EXPECT_EQ(byte, 0xFF) << "an extra byte that is not erased memory at " << std::hex << address;
+            }
     }
     // INHX32 is the form gpasm itself reads back: our text must parse as gpasm's does.
     const std::string ours = folder.write("ours.hex", hexText(program, HexForm::Inhx32, c));

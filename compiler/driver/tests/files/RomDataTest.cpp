@@ -154,7 +154,7 @@ TEST_F(RomDataTest, ProgramMemoryAsTheImageHoldsIt) {
 
 TEST_F(RomDataTest, ChecksumSumsProgramMemoryAndForChecksumTheConfigurationWordsAsWritten) {
     const std::vector<uint16_t> memory = {0x0001, 0xFFFF, 0x1000};
-    const uint16_t programSum = 0x0001 + 0xFFFF + 0x1000;
+    const uint16_t programSum = (0x0001 + 0xFFFF + 0x1000) & 0xFFFF;  // the sum wraps at 16 bits
 
     id("CHECKSUM_PROGRAM");
     rom.AddFuseAndIdData();

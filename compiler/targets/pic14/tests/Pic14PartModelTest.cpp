@@ -209,10 +209,12 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes) {
                 EXPECT_EQ(known->sspcon, 0x14);
                 EXPECT_EQ(known->sspstat, 0x94);
             }
-            if (record.get(device_field::has_cmcon) != 0)
+            if (record.get(device_field::has_cmcon) != 0) {
                 EXPECT_EQ(rules.RegisterAddress(PartRegister::Cmcon, record), known->cmcon);
-            if (record.get(device_field::has_vref) != 0)
+            }
+            if (record.get(device_field::has_vref) != 0) {
                 EXPECT_EQ(rules.RegisterAddress(PartRegister::Cvrcon, record), known->cvrcon);
+            }
             if (header.count("ADCON") != 0) {
                 EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon0, record), header.at("ADCON"));
                 EXPECT_EQ(rules.RegisterAddress(PartRegister::Adresh, record), header.at("ADRES"));
@@ -220,12 +222,18 @@ TEST(Pic14PartRules, RegistersOfEveryPartAreTheHeadersOnes) {
             // The A/D built-ins of the PIC14000 (converter type 5) and of the 8-pin parts (type 11)
             // merge into the register at ADCON1's address: their ADCON1, and the 8-pin parts' ANSEL.
             const uint8_t adc = record.get(device_field::ad_kind) & 0x7F;
-            if (adc == 5) EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon1, record), named({"ADCON1"}));
-            if (adc == 11) EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon1, record), named({"ANSEL"}));
+            if (adc == 5) {
+                EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon1, record), named({"ADCON1"}));
+            }
+            if (adc == 11) {
+                EXPECT_EQ(rules.RegisterAddress(PartRegister::Adcon1, record), named({"ANSEL"}));
+            }
             // A part whose I2C pins move (I2CSEL, bit 4) names the register that moves them.
             EXPECT_EQ(rules.RegisterAddress(PartRegister::I2cPinSelect, record),
                       header.count("I2CSEL") != 0 ? named({"MISC"}) : 0);
-            if (header.count("I2CSEL") != 0) EXPECT_EQ(header.at("I2CSEL"), 4);
+            if (header.count("I2CSEL") != 0) {
+                EXPECT_EQ(header.at("I2CSEL"), 4);
+            }
         });
     EXPECT_GT(parts, 150);
 }
@@ -260,7 +268,9 @@ TEST(Pic14PartRules, RegisterNamesOfEveryPartAreTheHeadersOnes) {
                 }
                 const std::string headerName = name == "OPTION" ? "OPTION_REG" : name;
                 EXPECT_TRUE(header.count(headerName)) << name;
-                if (header.count(headerName)) EXPECT_EQ(header.at(headerName), address) << name;
+                if (header.count(headerName)) {
+                    EXPECT_EQ(header.at(headerName), address) << name;
+                }
             }
         });
     EXPECT_GT(parts, 150);

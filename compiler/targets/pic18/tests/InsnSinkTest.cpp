@@ -647,8 +647,9 @@ TEST_F(FlagValues, ALiteralGuardedByASkipOverAJumpIsLoadedAheadOfTheTest) {
         sink().StartInsnBlock(over);
         End(readsW ? Tail::ReadsW : Tail::WritesWAndFlags);
         EXPECT_EQ(sink().LiteralsAheadOfSkips(), readsW ? 0u : 2u);
-        if (!readsW)
+        if (!readsW) {
             EXPECT_EQ(Head(5), (Lines{"RLCF 0x20,F", "MOVLW 0x07", "BTFSC STATUS,C", "XORWF 0x20,F", "L1:"}));
+        }
     }
     // Two instructions after the literal, a test of W, a label inside.
     for (int shape = 0; shape < 3; ++shape) {
@@ -706,7 +707,9 @@ TEST_F(FlagValues, AStoreThroughAScratchSlotNothingReadsGoesStraightToItsCopy) {
         if (readAfter) sink().Emit(Op::MovF, Dest::W, slot);
         End(Tail::Nothing);
         EXPECT_EQ(sink().StoresPastScratchSlots(), saved) << to << readAfter;
-        if (saved != 0) EXPECT_EQ(Head(2), (Lines{"MOVWF 0x30", "L1:"}));
+        if (saved != 0) {
+            EXPECT_EQ(Head(2), (Lines{"MOVWF 0x30", "L1:"}));
+        }
     }
 }
 
@@ -794,7 +797,9 @@ TEST_F(FlagValues, ATwoByteValueBehindFsr0IsReadLowByteFirst) {
         End(Tail::ReadsW);
         if (shape == Shape::Label) sink().EmitJump(inside);
         EXPECT_EQ(sink().WordReadsStepBack(), shape == Shape::Plain ? 1u : 0u) << static_cast<int>(shape);
-        if (shape == Shape::Plain) EXPECT_EQ(Head(3), (Lines{"MOVF POSTINC0,W", "MOVFF POSTDEC0,0x40", "MOVWF 0x2F"}));
+        if (shape == Shape::Plain) {
+            EXPECT_EQ(Head(3), (Lines{"MOVF POSTINC0,W", "MOVFF POSTDEC0,0x40", "MOVWF 0x2F"}));
+        }
     }
 }
 
@@ -813,8 +818,9 @@ TEST_F(FlagValues, ATwoByteValueCopiedThroughWAndAScratchSlotIsCopiedStraight) {
         if (shape == Shape::SlotReadAfter) sink().Emit(Op::MovF, Dest::W, slot);
         End(shape == Shape::ReadsW ? Tail::ReadsW : Tail::WritesWAndFlags);
         EXPECT_EQ(sink().WordCopiesPastW(), shape == Shape::Plain ? 2u : 0u) << static_cast<int>(shape);
-        if (shape == Shape::Plain)
+        if (shape == Shape::Plain) {
             EXPECT_EQ(Head(3), (Lines{"MOVFF POSTINC0,0x30", "MOVFF POSTDEC0,0x31", "MOVF 0x2E,W"}));
+        }
     }
 }
 

@@ -27,8 +27,9 @@ TEST(Pic18TimerRegisters, EveryPartHasTheHeadersOnes) {
             EXPECT_EQ(r.pr4, named("PR4")) << part;
             EXPECT_EQ(r.tmr4, named("TMR4")) << part;
             EXPECT_EQ(r.wdtcon, named("WDTCON")) << part;
-            if (r.wdtcon != 0)
+            if (r.wdtcon != 0) {
                 EXPECT_EQ(header.count("SWDTEN") ? header.at("SWDTEN") : 0xFFFF, 0) << part << ": SWDTEN is bit 0";
+            }
             if (r.t2con != 0) {
                 EXPECT_EQ(named("PR2"), r.t2con + 1) << part;
                 EXPECT_EQ(named("TMR2"), r.t2con + 2) << part;

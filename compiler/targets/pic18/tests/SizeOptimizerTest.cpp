@@ -331,9 +331,11 @@ TEST_F(SizeOptimizer, ASequenceNeverStartsOnTheSecondWordAfterASkip) {
     const Lines lines = optimize(15);
     EXPECT_EQ(countOf(lines, "MOVFF 0x40,0x41"), 3u) << ::testing::PrintToString(lines);
     EXPECT_EQ(countOf(lines, "COMF 0x23,F"), 1u) << ::testing::PrintToString(lines);
-    for (uint32_t i = 1; i <= list().count(); ++i)
-        if (sink().FormOf(list().entry(i).code)->op == Op::SecondWord)
+    for (uint32_t i = 1; i <= list().count(); ++i) {
+        if (sink().FormOf(list().entry(i).code)->op == Op::SecondWord) {
             EXPECT_TRUE(i > 1 && sink().isa().isTwoWord(list().entry(i - 1).code)) << i;
+        }
+    }
 }
 
 TEST_F(SizeOptimizer, ALaterProcedureCallsASequenceRecordedAboveLevelFifteen) {

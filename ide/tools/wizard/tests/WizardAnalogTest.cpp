@@ -222,7 +222,9 @@ TEST(WizardAnalogTest, TheShippedDescriptionsUseThePartHeadersConstants) {
         DEVICE_RECORD record;
         ASSERT_TRUE(database.FindDeviceRecord(c.part, record)) << c.part;
         ASSERT_EQ(record.get(device_field::ad_kind) & 0x7F, c.kind) << c.part;
-        if (c.channels != 0) EXPECT_EQ(record.get(device_field::ADC_CHANNELS), c.channels) << c.part;
+        if (c.channels != 0) {
+            EXPECT_EQ(record.get(device_field::ADC_CHANNELS), c.channels) << c.part;
+        }
         ASSERT_EQ(AdcSectionName(record.get(device_field::ad_kind), record.get(device_field::ADC_CHANNELS)), c.section)
             << c.part;
         AnalogChoices choices;

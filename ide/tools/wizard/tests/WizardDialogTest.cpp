@@ -689,8 +689,11 @@ TEST_F(WizardDialogTest, ARunWritesTheFilesOfTheChosenName) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("fuses.txt\n"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("ints.txt"), std::string::npos) << errors[0];
-    for (const FuseControl& control : model.fuses.controls)
-        if (!control.list) EXPECT_EQ(control.captions.front(), control.entries.front());
+    for (const FuseControl& control : model.fuses.controls) {
+        if (!control.list) {
+            EXPECT_EQ(control.captions.front(), control.entries.front());
+        }
+    }
 }
 
 // A project name typed with its extension in the real name dialog is the project's base name: the C
