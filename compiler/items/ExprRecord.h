@@ -141,6 +141,11 @@ struct OPERAND_RECORD {
     // type says, where a constant written in the source must lie in the range of its target type.
     // It is no part of the operand's identity.
     bool foldedFromVariable = false;
+    // A constant with a type of its own: a cast, an element of a constant table, or a fold that
+    // took such a constant in. An operation folded from it has the value the operation has at run
+    // time, in the operation's type ((unsigned int16)13673 << 9 is 0xD200), where a fold of plain
+    // numbers keeps the whole value. It is no part of the operand's identity.
+    bool typed = false;
     // An address taken with & of an element of an array (or of a member of one, or of a value
     // reached through a pointer): the type of what it addresses. Its own type, a pointer to Byte,
     // would step by bytes; + and - step it by that type's size. 0 for every other operand. It is no

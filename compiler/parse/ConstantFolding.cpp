@@ -78,6 +78,36 @@ uint8_t mirrored(uint8_t kind) {
 
 bool isCompareKind(uint8_t kind) { return isMirrorable(kind) || kind == pr_kind::Equal || kind == pr_kind::NotEqual; }
 
+// The type an operation on integers of these types has in the code: the wider size, signed when
+// either operand is (a narrower signed operand is sign-extended to it), a bit field counting as an
+// unsigned byte; 0 where either is no plain integer (a pointer, a float).
+uint16_t integerOperationType(uint16_t left, uint16_t right) {
+    auto plain = [](uint16_t t) -> uint16_t { return t >= Bit && t < Byte ? Byte : t; };
+    const uint16_t l = plain(left);
+    const uint16_t r = plain(right);
+    if (l < Byte || l > SDWord || r < Byte || r > SDWord) return 0;
+    const uint16_t unsignedOfWider = static_cast<uint16_t>(std::max(l, r) & ~uint16_t{1});
+    return static_cast<uint16_t>(unsignedOfWider | ((l | r) & 1));
+}
+
+// A value read in an integer type: its low bytes, sign-extended for a signed type.
+int64_t fitted(int64_t value, uint16_t type) {
+    switch (type) {
+    case Byte:
+        return static_cast<uint8_t>(value);
+    case SByte:
+        return static_cast<int8_t>(value);
+    case Word:
+        return static_cast<uint16_t>(value);
+    case SWord:
+        return static_cast<int16_t>(value);
+    case DWord:
+        return static_cast<uint32_t>(value);
+    default:
+        return static_cast<int32_t>(value);
+    }
+}
+
 // A compare against a constant k at or beyond an end of the other operand's range, in the order the
 // rules are tried: it becomes an equality test against that end, or it is decided.
 enum class Test { Equal, Below, AtMost, Above, AtLeast };
@@ -136,11 +166,24 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
         status = code::FloatNotSupported;
         return;
     }
-    const int64_t a = ConstantValueInItsType(left.operand);
-    const int64_t b = ConstantValueInItsType(right);
+    int64_t a = ConstantValueInItsType(left.operand);
+    int64_t b = ConstantValueInItsType(right);
     const uint8_t leftSize = types.TypeByteSize(left.operand.type);
     const uint8_t rightSize = types.TypeByteSize(right.type);
     const uint16_t candidate = leftSize > rightSize ? left.operand.type : right.type;
+    // Between typed constants (a shift: of a typed constant), the operation is the one the code
+    // does on variables of these types: both operands read in the operation's type, the result in
+    // that type. A plain number keeps its whole value, as in C, and so does an operation on it.
+    const bool typedLeft = left.operand.typed || left.operand.foldedFromVariable;
+    const bool typedRight = right.typed || right.foldedFromVariable;
+    const bool shift = kind == pr_kind::ShiftLeft || kind == pr_kind::ShiftRight;
+    const uint16_t operationType = integerOperationType(left.operand.type, right.type);
+    const bool inOperationType =
+        operationType != 0 && !isCompareKind(kind) && typedLeft && (shift || typedRight);
+    if (inOperationType) {
+        a = fitted(a, operationType);
+        if (!shift) b = fitted(b, operationType);
+    }
     const auto ua = static_cast<uint64_t>(a);
     const auto ub = static_cast<uint64_t>(b);
     // A count is the whole value, as a constant count of a compiled shift is.
@@ -180,7 +223,15 @@ void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& 
         return;
     }
     right.value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
-    right.foldedFromVariable = right.foldedFromVariable || left.operand.foldedFromVariable;
+    // An operation on a typed constant converts to a narrower type as its type says, as the code
+    // for variables does: only a number written whole must fit where it goes.
+    right.foldedFromVariable = typedLeft || typedRight;
+    right.typed = typedLeft || typedRight;
+    if (inOperationType) {
+        right.type = operationType;
+        right.value = static_cast<int32_t>(fitted(r, operationType));
+        return;
+    }
     // A constant pointer plus or minus a number is still that pointer: *((int16*)0x300 + 1) names
     // the two bytes at 0x302.
     const bool leftPointer = IsPointerType(left.operand.type);
@@ -453,6 +504,7 @@ void ConstantFolding::FoldCast(EXPR_RECORD& record, uint16_t type, uint16_t reso
             a.value = static_cast<int32_t>(lowBits(a.value, ownSize));
     }
     OperandForms(tables_).ConvertToType(record, resolved, type, status);
+    record.topItem().a.typed = resolved != Float;
     if (status != code::ConstantOutOfRange) return;
     status = code::NoErrors;
     tables_.diagnostics.SetErrorContext("");

@@ -528,6 +528,7 @@ void ExpressionParser::readConstTableAtCompileTime(EXPR_RECORD& record, PostfixC
     // An element at an index folded from a variable (c[300 == b] for a byte b) is such a fold too:
     // it converts to its target type as its type says, as the read at run time would.
     element.foldedFromVariable = element.kind == ok::Const && record.topItem().a.foldedFromVariable;
+    element.typed = element.kind == ok::Const;
     record.topItem().a = element;
 }
 

@@ -140,12 +140,21 @@ constexpr unsigned kMaxLoopDepth = 3;
 // Deeper expressions would need more than the 32 bytes of temporaries the dialect gives one
 // expression ("Expression too complex").
 constexpr unsigned kMaxExprDepth = 3;
+// Blocks (if, loops, switch, goto) nest this deep.
+constexpr unsigned kMaxBlockDepth = 3;
 
 class Generator {
 public:
     Generator(uint64_t seed, const RandomProgramTarget& target, const RandomProgramShapes& shapes)
         : rng_(seed), target_(target), shapes_(shapes) {}
     std::string program();
+
+private:
+    // A rich program on the 12-bit core keeps to expressions one level shallower: deeper ones
+    // (with its walks, tables and bit fields) outgrow the 1K words of the part.
+    unsigned maxExprDepth() const { return rich() && target_.smallRam ? kMaxExprDepth - 1 : kMaxExprDepth; }
+    // The same for statements: blocks nested two deep, not three.
+    unsigned maxBlockDepth() const { return rich() && target_.smallRam ? kMaxBlockDepth - 1 : kMaxBlockDepth; }
 
 private:
     // --- types and constants
@@ -316,7 +325,7 @@ Expr Generator::exact(Expr e) {
 // A part of a conditional assignment into type t: the value cast to t, or (nested) another
 // conditional whose parts are.
 Expr Generator::conditional(Ty t, unsigned depth) {
-    if (depth < kMaxExprDepth && rng_.percent(30)) {
+    if (depth < maxExprDepth() && rng_.percent(30)) {
         const Expr c = compare(depth + 1);
         const Expr a = conditional(t, depth + 1);
         const Expr b = conditional(t, depth + 1);
@@ -342,7 +351,7 @@ std::string Generator::convertedTo(Ty t, unsigned depth) {
 }
 
 Expr Generator::expr(unsigned depth) {
-    if (depth >= kMaxExprDepth || rng_.percent(25 + 10 * depth)) return leaf(depth);
+    if (depth >= maxExprDepth() || rng_.percent(25 + 10 * depth)) return leaf(depth);
     Expr e = operation(depth);
     // A cast of any width around the operator's result (a one-bit result is left as it is).
     if (shapes_.wide && !e.oneBit && rng_.percent(15)) e = castTo(anyType(), e);
@@ -401,7 +410,7 @@ Expr Generator::operation(unsigned depth) {
 Expr Generator::leaf(unsigned depth) {
     const unsigned r = rng_.below(100);
     if (r < 25) return constant(anyType());
-    if (r < 35 && depth < kMaxExprDepth) {
+    if (r < 35 && depth < maxExprDepth()) {
         const std::vector<const Function*> functions = callable(true);
         if (!functions.empty()) {
             const Function& f = chooseCall(functions);
@@ -524,7 +533,7 @@ std::string Generator::index(unsigned length, unsigned depth, bool* constant) {
     // Any value: its low bits agree in both builds. Past the deepest expression an index is a
     // constant, so indices do not nest without end through the elements they read.
     folded = true;
-    if (depth >= kMaxExprDepth) return std::to_string(rng_.below(length));
+    if (depth >= maxExprDepth()) return std::to_string(rng_.below(length));
     const Expr e = expr(depth + 1);
     folded = e.constant;
     const std::string masked = e.text + " & " + std::to_string(length - 1);
@@ -884,7 +893,7 @@ void Generator::walk(unsigned depth) {
 // and a conditional goto.
 void Generator::gotoStatement(unsigned depth) {
     const std::string label = "lab" + std::to_string(labelCount_++);
-    if (rng_.percent(50) || depth >= 3 || loopDepth_ + 1 > kMaxLoopDepth) {
+    if (rng_.percent(50) || depth >= maxBlockDepth() || loopDepth_ + 1 > kMaxLoopDepth) {
         line("if (" + compare(1).text + ") goto " + label + ";");
         block(depth + 1, 1 + rng_.below(2));
         line(label + ": ;");
@@ -960,11 +969,11 @@ void Generator::statement(unsigned depth) {
         compoundAssignment(depth);
     else if (r < 62)
         callStatement(depth);
-    else if (r < 74 && depth < 3)
+    else if (r < 74 && depth < maxBlockDepth())
         ifStatement(depth);
-    else if (r < 84 && depth < 3 && loopDepth_ + 1 <= kMaxLoopDepth)
+    else if (r < 84 && depth < maxBlockDepth() && loopDepth_ + 1 <= kMaxLoopDepth)
         loop(depth);
-    else if (r < 90 && depth < 3)
+    else if (r < 90 && depth < maxBlockDepth())
         switchStatement(depth);
     else if (r < 95 && current_ && current_->hasResult && depth > 0) {
         const std::string value = convertedTo(current_->result, 1);
@@ -1140,7 +1149,10 @@ void Generator::declareRichGlobals() {
 }
 
 void Generator::declareGlobals() {
-    const unsigned count = target_.smallRam ? 1 + rng_.below(3) : 4 + rng_.below(8);
+    // A rich program on the 14-bit core keeps to fewer globals: its locals take RAM of those banks.
+    const unsigned count = target_.smallRam                       ? 1 + rng_.below(3)
+                           : rich() && !target_.largeArrays ? 4 + rng_.below(6)
+                                                            : 4 + rng_.below(8);
     for (unsigned i = 0; i < count; ++i) {
         Variable v;
         v.type = anyType();
@@ -1297,7 +1309,10 @@ void Generator::defineFunction(size_t index) {
     indent_ = 1;
     const std::string declarations = declareLocals("l" + std::to_string(index) + "_");
     // A small part's rich programs keep to fewer statements: their walks and tables take room.
-    block(0, rich() && target_.smallRam ? 1 + rng_.below(3) : 2 + rng_.below(target_.smallRam ? 3 : 5));
+    const unsigned statements = rich() && target_.smallRam       ? 1 + rng_.below(3)
+                                : rich() && !target_.largeArrays ? 2 + rng_.below(4)
+                                                                 : 2 + rng_.below(target_.smallRam ? 3 : 5);
+    block(0, statements);
     if (f.hasResult) line("return " + convertedTo(f.result, 0) + ";");
     const std::string body = out_.str();
     out_.swap(saved);
@@ -1389,8 +1404,8 @@ void Generator::defineMain() {
     initializeUnions();
     // A rich program's main on a word core (with its 32-bit operations) keeps within a page.
     const unsigned statements = !rich()                ? (target_.smallRam ? 3 + rng_.below(5) : 6 + rng_.below(8))
-                                : target_.smallRam     ? 2 + rng_.below(4)
-                                : !target_.largeArrays ? 4 + rng_.below(5)
+                                : target_.smallRam     ? 1 + rng_.below(3)
+                                : !target_.largeArrays ? 3 + rng_.below(4)
                                                        : 6 + rng_.below(8);
     block(0, statements);
     const std::vector<Checked> values = checkedValues();
