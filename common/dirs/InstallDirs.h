@@ -38,8 +38,8 @@ public:
     // qev.ini as the debugger programs write it: the per-user file (present or not); the compiler
     // folder's only when no per-user folder is known.
     const std::string& userIniFilePath();
-    const std::string& userSettingsDir();      // $XDG_CONFIG_HOME/ or ~/.config/; empty when neither is known
-    const std::string& userDataDir();          // $XDG_DATA_HOME/ or ~/.local/share/; empty when neither is known
+    const std::string& userSettingsDir();  // $XDG_CONFIG_HOME/ or ~/.config/; empty when neither is known
+    const std::string& userDataDir();      // $XDG_DATA_HOME/ or ~/.local/share/; empty when neither is known
 
     // qev.ini as a program reads and writes it: the per-user file, which the first write creates (until
     // then the settings are read from iniFilePath()); the compiler folder's file only when no per-user

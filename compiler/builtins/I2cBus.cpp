@@ -37,9 +37,9 @@ constexpr uint32_t kFastHighNs = 600, kFastLowNs = 1300;
 constexpr int32_t kLoopFromCount = 7;  // fewer cycles than this are single instructions
 
 using namespace mssp_bit;
-constexpr int32_t kMasterMode = 0x28;       // I2C master, the clock from SSPADD, MSSP on
-constexpr int32_t kSlaveMode = 0x36;        // I2C slave, 7-bit address, clock released
-constexpr uint8_t kPinSelectBit = 4;        // I2CSEL
+constexpr int32_t kMasterMode = 0x28;  // I2C master, the clock from SSPADD, MSSP on
+constexpr int32_t kSlaveMode = 0x36;   // I2C slave, 7-bit address, clock released
+constexpr uint8_t kPinSelectBit = 4;   // I2CSEL
 constexpr uint16_t kDevice14000 = 14000;
 
 // The MSSP's SDA/SCL pins by port letter and bit.

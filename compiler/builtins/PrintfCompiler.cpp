@@ -582,8 +582,7 @@ public:
         return productRegister_ != 0 ? reg(productRegister_) : productTemporary(product_[0]);
     }
     OPERAND_RECORD productHigh() {
-        return productRegister_ != 0 ? reg(static_cast<uint16_t>(productRegister_ + 1))
-                                      : productTemporary(product_[1]);
+        return productRegister_ != 0 ? reg(static_cast<uint16_t>(productRegister_ + 1)) : productTemporary(product_[1]);
     }
     void timesTen(const OPERAND_RECORD& low, const OPERAND_RECORD& high) {
         c_.op(Op::MovF, reg(pointed()));

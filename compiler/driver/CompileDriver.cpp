@@ -450,7 +450,7 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
     const std::string counts = diagnostics_.CloseDiagnostics(deleteIntermediate);
     if (symbolFileWritten_) ground_.outputFiles.AppendOutputFileList(outputBasePath_ + ".sym");
     progress_.sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",
-                                   progress::End);
+                         progress::End);
     results.deviceId = session_.part().ProcessorId();
     if (clean()) {
         results.firstErrorText = session_.buildControl().exportMode == 0 ? summary_ : "";
@@ -483,8 +483,8 @@ CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImp
         stages.link = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session), tree, imports);
     else
         stages.link = std::make_unique<UnavailableLinkPhases>(session.target().constants().coreName);
-    stages.writers = std::make_unique<OutputFileWriters>(FileOutputOf(session), session.arguments(), session.paths(),
-                                                         tree, imports);
+    stages.writers =
+        std::make_unique<OutputFileWriters>(FileOutputOf(session), session.arguments(), session.paths(), tree, imports);
     return stages;
 }
 

@@ -68,8 +68,7 @@ std::vector<uint16_t> RomData::ImageFuseWords() const {
 }
 
 void RomData::AddFuseAndIdData() {
-    if (!target_.constants().writesConfigurationData &&
-        (fuses_.fusesGiven() || fuses_.idMode() != IdMode::None)) {
+    if (!target_.constants().writesConfigurationData && (fuses_.fusesGiven() || fuses_.idMode() != IdMode::None)) {
         // The configuration and ID addresses here are the PIC18 ones; the other cores keep theirs
         // elsewhere, and writing them here would put them at the wrong addresses.
         Diagnostics& diagnostics = diagnostics_;
@@ -80,8 +79,7 @@ void RomData::AddFuseAndIdData() {
     if (fuses_.fusesGiven()) {
         const std::vector<uint16_t> words = ImageFuseWords();
         for (size_t k = 0; k < words.size(); ++k)
-            addWordBytes(target_.constants().configurationByteAddress + 2 * static_cast<uint32_t>(k),
-                         words[k]);
+            addWordBytes(target_.constants().configurationByteAddress + 2 * static_cast<uint32_t>(k), words[k]);
         if (fuses_.parWord()) addWordBytes(kParAddress, part_.FusesParWord());
     }
     if (fuses_.idMode() != IdMode::None) addIdWords();
@@ -95,8 +93,7 @@ void RomData::addIdWords() {
     // A core whose ID words have no fixed place keeps them at the part's ID locations (after PAR,
     // at the PAR programmer's fixed address).
     uint32_t idAddress = target_.constants().idByteAddress;
-    if (idAddress == 0)
-        idAddress = fuses_.parWord() ? kParIdAddress : 2u * part_.record().get(device_field::ID_ADDR);
+    if (idAddress == 0) idAddress = fuses_.parWord() ? kParIdAddress : 2u * part_.record().get(device_field::ID_ADDR);
     for (size_t k = 1; k <= 4; ++k) {
         const uint32_t address = idAddress + 2 * static_cast<uint32_t>(k - 1);
         addWordBytes(address, checksum ? 0 : fuses_.idValue(k));

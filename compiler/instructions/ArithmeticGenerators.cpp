@@ -117,7 +117,7 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
         // Such an address kept as a one-byte value anywhere else would lose its bank.
         if (RaisesPointerBank(*operand) && SizeOf(*operand) <= 1) {
             diagnostics_.SetErrorContext(ToHex3(static_cast<uint32_t>(operand->value)) +
-                                                   " is out of the RAM range of 8-bit pointers");
+                                         " is out of the RAM range of 8-bit pointers");
             throw Ecerror(code::ConstantOutOfRange, "constant address beyond the pointer's reach");
         }
     }
@@ -148,7 +148,8 @@ void Translator::GenAdd(OPERAND_RECORD a, OPERAND_RECORD b, OPERAND_RECORD c) {
     // the size optimizer drops the RLCF where the sequence stays in place.
     const bool inPage = n == 2 && (IndexStaysInPage(b, c) || IndexStaysInPage(c, b));
     const OPERAND_RECORD& base = b.kind == ok::Const ? b : c;
-    const bool marked = inPage && sink_.settings().optimization >= 15 && (static_cast<uint32_t>(base.value) >> 8 & 0xFF) == 0;
+    const bool marked =
+        inPage && sink_.settings().optimization >= 15 && (static_cast<uint32_t>(base.value) >> 8 & 0xFF) == 0;
     const bool dropCarry = inPage && !marked;
     for (unsigned i = 0; i < n; ++i) {
         if (previousInW) EmitMovwfCached(w, parking);

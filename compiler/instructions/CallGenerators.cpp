@@ -385,7 +385,7 @@ void CallGenerators::ExpandInline(Translator& translator, uint16_t caller, const
     const uint16_t callerFunction = ids.FindFunctionOrError(store.procedure(caller).identifier, lookup);
     const uint16_t calleeFunction = ids.FindFunctionOrError(body.identifier, lookup);
     tables_.programMemory.AddLineRecord(calleeFunction, static_cast<uint16_t>(kLabelRangeReference | callerFunction),
-                                           start, end);
+                                        start, end);
 }
 
 void CallGenerators::SubstituteInlineOperand(OPERAND_RECORD& operand, const Callee& callee,
@@ -461,7 +461,8 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item) {
     // more, the byte above into PCLATU), then the write of the low byte into PCL jumps.
     const CoreRegisters& registers = translator.registers();
     if (registers.pclath == kNoRegister && target_.GenComputedJump(translator, item)) return;
-    if (registers.pclath == kNoRegister) Fail(tables_.diagnostics, code::InternalError, "computed jump on a core without PCLATH");
+    if (registers.pclath == kNoRegister)
+        Fail(tables_.diagnostics, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;
     if (const uint16_t upper = target_.UpperProgramCounter(tables_); upper != 0) {
         if (translator.SizeOf(item.a) >= 3)

@@ -429,4 +429,3 @@ void InstructionSink::ClearInsnList() {
 }
 
 }  // namespace zul::compiler
-

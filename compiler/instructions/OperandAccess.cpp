@@ -34,9 +34,7 @@ constexpr uint8_t kHighByteOfAddress = 129;
 
 }  // namespace
 
-FileRef Translator::ScratchByte(unsigned n) const {
-    return {static_cast<uint16_t>(part_.ScratchCodeAddress() + n), 0};
-}
+FileRef Translator::ScratchByte(unsigned n) const { return {static_cast<uint16_t>(part_.ScratchCodeAddress() + n), 0}; }
 
 ResolvedItem Translator::ResolveItemOperands(uint16_t procedure, uint32_t index) {
     const PR_ITEM& item = items_->at(index);
@@ -161,8 +159,7 @@ OPERAND_RECORD Translator::ResolveOperand(uint16_t procedure, OPERAND_RECORD ope
         }
         // The allocator keeps every variable whose address is taken where the pointers reach.
         if (regs_.pointerHigh == kNoRegister && part_.BeyondBytePointerReach(address) &&
-            !identifiers_.IdHasAttribute(id_attr::All, id) &&
-            !identifiers_.IdHasAttribute(id_attr::Al, id))
+            !identifiers_.IdHasAttribute(id_attr::All, id) && !identifiers_.IdHasAttribute(id_attr::Al, id))
             InternalError("ADDRESS SCR=" + std::to_string(line), "variable beyond the pointer's reach");
         const bool wide = part_.PointerSize() > 1 || value > 255;
         operand.value = static_cast<int32_t>(operand.bit == kHighByteOfAddress ? value / 256 : value);
@@ -246,8 +243,7 @@ void Translator::StoreW(ByteRef destination) {
 }
 
 void Translator::GenJumpByteClearingPointerBank(ByteRef destination, ByteRef source) {
-    if (!part_.PlacedArraysWithinBytePointerReach() || regs_.pointerHigh != kNoRegister ||
-        !IsIndirectByte(source)) {
+    if (!part_.PlacedArraysWithinBytePointerReach() || regs_.pointerHigh != kNoRegister || !IsIndirectByte(source)) {
         GenMoveByteViaW(destination, source);
         return;
     }

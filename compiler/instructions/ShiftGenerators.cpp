@@ -398,8 +398,7 @@ bool Translator::BitOfCountAtOnce(const ResolvedItem& item, uint32_t index) {
     // The bit is made in its variable when that is ordinary RAM (no port sees the steps), else in
     // scratch byte 0 and then loaded into W.
     const bool intoW = isW(s.a);
-    if (!intoW && !(s.a.kind == ok::Addr && !IsIndirect(s.a) &&
-                    (shift.a.kind == ok::Dyn || PlainVariable(shift.a))))
+    if (!intoW && !(s.a.kind == ok::Addr && !IsIndirect(s.a) && (shift.a.kind == ok::Dyn || PlainVariable(shift.a))))
         return false;
     WRecord w;
     const FileRef scratch = ScratchByte(0);

@@ -129,8 +129,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
             status = error.code();
             break;
         } catch (const std::exception&) {
-            diagnostics_.SetErrorContext("PR-CODE at " + std::to_string(procedure) + ":" +
-                                                   std::to_string(index));
+            diagnostics_.SetErrorContext("PR-CODE at " + std::to_string(procedure) + ":" + std::to_string(index));
             status = code::InternalError;
             break;
         }
@@ -525,8 +524,7 @@ bool Translator::LocalDeadAfter(uint32_t from, const OPERAND_RECORD& variable) c
                           id_attr::Const, id_attr::TypeM})
         if (ids.IdHasAttribute(attribute, id)) return false;
     uint8_t lookup = code::NoErrors;
-    const uint16_t function =
-        identifiers_.FindFunctionOrError(procedures_.procedure(procedure_).identifier, lookup);
+    const uint16_t function = identifiers_.FindFunctionOrError(procedures_.procedure(procedure_).identifier, lookup);
     if (lookup != code::NoErrors || !ids.IsDeclaredId(function)) return false;
     if ((entry.scope & ~(kInnerBlockScope | kClosedBlockScope)) != ids.entry(function).entries || entry.scope == 0)
         return false;
@@ -592,12 +590,15 @@ bool Translator::ScratchSlotDeadAfter(uint32_t from, const OPERAND_RECORD& slot)
         const bool plain = o.kind == ok::Dyn && o.bit == 0;
         // A bit: its byte (the bit's number in the offset, or in the bit itself); an address: the
         // position's bytes as its type gives them.
-        const int32_t first = procedure.scratchSlots[static_cast<size_t>(o.value)] +
-                              (plain ? o.offset : o.bit == kBitInOffset ? o.offset / 8 : 0);
+        const int32_t first =
+            procedure.scratchSlots[static_cast<size_t>(o.value)] + (plain                   ? o.offset
+                                                                    : o.bit == kBitInOffset ? o.offset / 8
+                                                                                            : 0);
         uint8_t bytes = 0;
         const unsigned width = o.kind == ok::Dyn && o.bit != 0 ? 1 : std::max<unsigned>(SizeOf(o), 1);
         for (unsigned k = 0; k < size; ++k)
-            if (base + static_cast<int32_t>(k) >= first && base + static_cast<int32_t>(k) < first + static_cast<int32_t>(width))
+            if (base + static_cast<int32_t>(k) >= first &&
+                base + static_cast<int32_t>(k) < first + static_cast<int32_t>(width))
                 bytes = static_cast<uint8_t>(bytes | (1u << k));
         return bytes != 0 && !plain ? whole : bytes;
     };

@@ -127,7 +127,8 @@ public:
     // The scanner gives the line of a procedure opened as the source is read, the segment map the
     // #org segment it is bound to, the interrupt sources the handlers it records.
     ProcedureStore(const Target& target, Diagnostics& diagnostics, Scanner& scanner, UserNames& userNames,
-                   InterruptSources& interrupts, IdentifierTable& identifiers, CodeLabels& labels, SegmentMap& segments);
+                   InterruptSources& interrupts, IdentifierTable& identifiers, CodeLabels& labels,
+                   SegmentMap& segments);
 
     // Per compile: no procedures, no items, no interrupt handlers.
     void ResetPrState();

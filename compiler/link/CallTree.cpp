@@ -616,8 +616,7 @@ void CallTree::FitMainLineInStack(uint16_t limit, const std::vector<bool>& undec
         }
         if (candidate == 0) {
             const uint16_t named = deepestFixed != 0 ? deepestFixed : main;
-            tables_.diagnostics.SetErrorContext(
-                tables_.userNames.GetUserIdName(store.procedure(named).identifier));
+            tables_.diagnostics.SetErrorContext(tables_.userNames.GetUserIdName(store.procedure(named).identifier));
             status = code::InterruptStackTooDeep;
             return;
         }
@@ -691,7 +690,7 @@ void CallTree::AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& stat
     std::vector<uint16_t> scratch;
     uint16_t extra = 0;
     tables_.dataMemory.AllocateFunctionLocals(FunctionIdOfName(p.identifier), p.localsStart, status, extra, scratch,
-                                                 slots);
+                                              slots);
     for (uint8_t k = 0; k < slots && k < scratch.size(); ++k) p.scratchSlots[k + 1u] = scratch[k];
     if (extra == 0 || status != code::NoErrors) return;
     // Bytes passed over in the map: the frame and everything above it move up.

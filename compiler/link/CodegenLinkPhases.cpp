@@ -29,8 +29,7 @@ CodegenLinkPhases::~CodegenLinkPhases() = default;
 
 ProgramLayout& CodegenLinkPhases::layout() {
     if (!layout_) {
-        if (tables_.target.layout() == nullptr)
-            throw Ecerror(code::InternalError, "no program layout in this build");
+        if (tables_.target.layout() == nullptr) throw Ecerror(code::InternalError, "no program layout in this build");
         generator_ = tables_.target.MakeCodeGenerator(tables_);
         if (!generator_) throw Ecerror(code::InternalError, "no code generator in this build");
         CodeGenerator& generator = *generator_;

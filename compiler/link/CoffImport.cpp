@@ -169,7 +169,7 @@ bool CoffImport::CollectSections(uint32_t wanted, uint32_t required, uint32_t ex
                 for (const Item& other : group->chain)
                     if (other.header().s_flags != h.s_flags) {
                         tables_.diagnostics.ReportErrorFmt(code::SectionTypesDiffer,
-                                                              {item.name, other.object->fileName, object->fileName});
+                                                           {item.name, other.object->fileName, object->fileName});
                         return false;
                     }
                 const auto at = std::find_if(group->chain.begin(), group->chain.end(),

@@ -51,10 +51,7 @@ struct AsmInstruction {
 class AsmBlockReader {
 public:
     AsmBlockReader(const ParseTables& tables, StatementParser& statements, ExpressionParser& expressions)
-        : tables_(tables),
-          statements_(statements),
-          expressions_(expressions),
-          set_(*tables.target.instructionSet()) {}
+        : tables_(tables), statements_(statements), expressions_(expressions), set_(*tables.target.instructionSet()) {}
 
     void ParseInstruction(uint8_t& status);
     void ParseLabel(uint8_t& status);

@@ -19,7 +19,6 @@
 
 namespace zul::compiler {
 
-
 class ConstantFolding {
 public:
     explicit ConstantFolding(const ParseTables& tables);

@@ -907,8 +907,8 @@ void DeclarationParser::ParseOldStyleParameters(uint8_t& status, uint16_t functi
             p.type = type;
             if (pointer) p.attributes |= AttributeBit(id_attr::Ptr);
             if (isChar) p.attributes |= AttributeBit(id_attr::Char);
-            setBits(parameter, pointer ? tables_.part.PointerSize() * 8u
-                                       : std::max<uint32_t>(tables_.types.TypeBitSize(type), 8));
+            setBits(parameter,
+                    pointer ? tables_.part.PointerSize() * 8u : std::max<uint32_t>(tables_.types.TypeBitSize(type), 8));
             parseOldStyleDimensions(parameter, status);
             if (!nextInList(token::Semicolon, code::ExpectingSemicolonOrComma, status)) break;
         }

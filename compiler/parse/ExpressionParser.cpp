@@ -418,7 +418,7 @@ void ExpressionParser::ParseConditional(EXPR_RECORD& record, uint8_t& status) {
         if (type == Float && thenType != Float) {
             // Widening the then-branch below is a retyping move, which cannot make a float.
             tables_.diagnostics.SetErrorContext("an integer then-branch of ?: with a float else-branch (cast it "
-                                                   "to float)");
+                                                "to float)");
             status = code::FloatNotSupported;
             return;
         }
@@ -766,8 +766,7 @@ void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status) {
     take(status);
     const uint16_t type = ParseTypeName(status);
     IdentifierTable& ids = tables_.identifiers;
-    if (peek() == token::Identifier &&
-        ids.IsTypeOrTagName(static_cast<uint16_t>(tables_.scanner.PeekTokenValue()))) {
+    if (peek() == token::Identifier && ids.IsTypeOrTagName(static_cast<uint16_t>(tables_.scanner.PeekTokenValue()))) {
         uint32_t name = 0;
         take(name, status);
         size = (ids.BitSizeOfName(static_cast<uint16_t>(name)) + 7) / 8;

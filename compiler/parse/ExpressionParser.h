@@ -27,7 +27,6 @@
 
 namespace zul::compiler {
 
-
 // String-literal tables are numbered from here, above every identifier id, so that "@const<n>" of a
 // string never names the table of a constant array ("@const<id>").
 inline constexpr uint32_t kStringTableBase = kMaxId + 1;

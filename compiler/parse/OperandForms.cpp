@@ -839,7 +839,7 @@ void OperandForms::checkConstantRange(EXPR_RECORD& record, uint16_t type, int64_
         return;
     if (value >= min && value <= max) return;
     tables_.diagnostics.SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
-                                           std::to_string(max));
+                                        std::to_string(max));
     status = code::ConstantOutOfRange;
 }
 

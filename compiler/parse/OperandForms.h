@@ -18,7 +18,6 @@
 
 namespace zul::compiler {
 
-
 // The value of a constant operand read in its own type: signed types sign-extended, floats truncated
 // toward zero, every other type zero-extended.
 int64_t ConstantValueInItsType(const OPERAND_RECORD& constant);

@@ -18,7 +18,6 @@
 
 namespace zul::compiler {
 
-
 class OperatorItems {
 public:
     explicit OperatorItems(const ParseTables& tables);

@@ -537,8 +537,7 @@ void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& ch
     const Target& target = tables_.target;
     const TargetSequences* sequences = target.sequences();
     if (sequences == nullptr) {
-        tables_.diagnostics.SetErrorContext(std::string("a constant table read in ") +
-                                               target.constants().productName);
+        tables_.diagnostics.SetErrorContext(std::string("a constant table read in ") + target.constants().productName);
         status = code::InternalError;
         return;
     }

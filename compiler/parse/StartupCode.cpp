@@ -68,8 +68,8 @@ void StartupCode::InitGlobalAllocation() {
 const TargetSequences& StartupCode::targetSequences() const {
     const TargetSequences* sequences = tables_.target.sequences();
     if (sequences == nullptr)
-        throw Ecerror(code::InternalError, std::string("start-up code without an instruction in ") +
-                                               tables_.target.constants().productName);
+        throw Ecerror(code::InternalError,
+                      std::string("start-up code without an instruction in ") + tables_.target.constants().productName);
     return *sequences;
 }
 
@@ -77,8 +77,8 @@ uint8_t StartupCode::code(isa::Op op, isa::Dest dest) const {
     const isa::InstructionSet* set = tables_.target.instructionSet();
     const std::optional<uint8_t> found = set != nullptr ? set->code(op, dest) : std::nullopt;
     if (!found)
-        throw Ecerror(code::InternalError, std::string("start-up code without an instruction in ") +
-                                               tables_.target.constants().productName);
+        throw Ecerror(code::InternalError,
+                      std::string("start-up code without an instruction in ") + tables_.target.constants().productName);
     return *found;
 }
 

@@ -396,8 +396,7 @@ void StatementParser::ParseReturn(uint8_t& status) {
     InitExprRecord(record);
     if (peek() == token::Semicolon) {
         PushOp3(record, pr_kind::Return, NewNoneOperand(), NewLabelOperand(exitLabel_), NewNoneOperand());
-        if (!voidFunction_)
-            tables_.diagnostics.ReportError(code::FunctionDoesNotReturnValue, report::AtErrorPosition);
+        if (!voidFunction_) tables_.diagnostics.ReportError(code::FunctionDoesNotReturnValue, report::AtErrorPosition);
     } else if (voidFunction_) {
         tables_.diagnostics.SetError(status, code::ReturnValueInVoidFunction);
     } else {
@@ -452,7 +451,7 @@ void StatementParser::ParseBreakOrContinue(bool isBreak, uint8_t& status) {
     const uint16_t target = isBreak ? breakLabel_ : continueLabel_;
     if (target == 0) {
         tables_.diagnostics.SetErrorContext(isBreak ? "break is not inside a loop or switch"
-                                                       : "continue is not inside a loop");
+                                                    : "continue is not inside a loop");
         tables_.diagnostics.SetError(status, code::UndefinedGotoLabel);
         return;
     }

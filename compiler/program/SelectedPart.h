@@ -230,7 +230,7 @@ public:
     uint16_t AdreshAddress() const;
     uint16_t PspControlAddress() const;
     uint16_t AnalogSelectAddress() const;
-    uint16_t Timer1LowAddress() const;  // TMR1H follows it
+    uint16_t Timer1LowAddress() const;     // TMR1H follows it
     uint16_t I2cPinSelectAddress() const;  // 0: the MSSP has one pin pair
 
     // --- ports and pins (bit addresses are address * 8 + bit) ---

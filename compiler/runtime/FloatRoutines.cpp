@@ -761,8 +761,7 @@ void ExpandFloatToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_
     case pr_kind::Add:
     case pr_kind::Sub:
         PushPrBitInsn(record, InstructionCodeOf(tables.target, operation.kind == pr_kind::Add ? Op::BCF : Op::BSF),
-                      NewRegOperand(static_cast<uint16_t>(tables.target.constants().statusZeroBit / 8)),
-                      kDigitCarry);
+                      NewRegOperand(static_cast<uint16_t>(tables.target.constants().statusZeroBit / 8)), kDigitCarry);
         routine = floatRoutine(tables, "ADDFF", writeAddFloat, status);
         break;
     case pr_kind::Mul:

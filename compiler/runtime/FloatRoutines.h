@@ -14,7 +14,6 @@
 
 namespace zul::compiler {
 
-
 void ExpandFloatToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status);
 uint16_t FloatConversionToRoutine(const ParseTables& tables, FloatConversion conversion, uint8_t& status);
 

@@ -378,7 +378,7 @@ void checkConstantRange(const ParseTables& tables, const OPERAND_RECORD& operand
     const int64_t value = ConstantValueInItsType(operand);
     if (value < min || value > max) {
         tables.diagnostics.SetErrorContext(std::to_string(value) + " is not " + std::to_string(min) + ".." +
-                                              std::to_string(max));
+                                           std::to_string(max));
         status = code::ConstantOutOfRange;
     }
 }

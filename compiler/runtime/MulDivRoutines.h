@@ -42,7 +42,8 @@ struct MulDivForms {
 class RoutineWriter {
 public:
     // forms: what the multiply and divide routines need of the core (the other routines need none).
-    RoutineWriter(const ParseTables& tables, EXPR_RECORD& record, uint16_t routineId, const MulDivForms* forms = nullptr)
+    RoutineWriter(const ParseTables& tables, EXPR_RECORD& record, uint16_t routineId,
+                  const MulDivForms* forms = nullptr)
         : tables_(tables), record_(record), routineId_(routineId), forms_(forms) {}
 
     const MulDivForms& forms() const { return *forms_; }

@@ -38,9 +38,9 @@ struct BuiltinRegisters {
                        // (14-bit: OPTION_REG, bit 6 the one edge)
     uint16_t rcon;
     uint16_t fsr0l, indf0;
-    uint16_t pcl, pclath;          // a write of PCL jumps to PCLATH:W (and the PIC18's PCLATU)
-    uint16_t sfrBase;              // an interrupt constant's register byte names an address from here
-    uint16_t sfrBaseOfZeroByte;    // where an interrupt constant whose register byte is 0 points
+    uint16_t pcl, pclath;        // a write of PCL jumps to PCLATH:W (and the PIC18's PCLATU)
+    uint16_t sfrBase;            // an interrupt constant's register byte names an address from here
+    uint16_t sfrBaseOfZeroByte;  // where an interrupt constant whose register byte is 0 points
     // The peripheral built-ins' registers (0: the core's built-ins do not use it).
     uint16_t adcon2 = 0;
     uint16_t tmr1l = 0, tmr1h = 0;

@@ -259,7 +259,8 @@ SymbolBytes readSymbolBytes(const std::string& sym) {
 
 // The files the listing's instructions name (bank 0 addresses, as the scratch area lies there).
 std::set<uint32_t> filesNamed(const std::string& lst) {
-    const std::regex fileOperand("^[0-9A-F]{4}:  (?:[A-Z]+F|[A-Z]+FSZ|BCF|BSF|BTFSC|BTFSS|CLRF|MOVWF)\\s+([0-9A-F]{2})\\b.*$");
+    const std::regex fileOperand(
+        "^[0-9A-F]{4}:  (?:[A-Z]+F|[A-Z]+FSZ|BCF|BSF|BTFSC|BTFSS|CLRF|MOVWF)\\s+([0-9A-F]{2})\\b.*$");
     std::set<uint32_t> files;
     for (const std::string& line : readLines(lst)) {
         std::smatch m;
@@ -296,8 +297,7 @@ TEST_F(Pic12Output, ScratchBytesTheCodeNeverNamesHoldVariables) {
 // Where the program names the scratch area itself (getenv("SCRATCH")) the whole area stays the
 // compiler's: the program above, which fits only with its scratch bytes by use, then has no room.
 TEST_F(Pic12Output, ScratchAreaTheProgramNamesStaysReserved) {
-    std::string source =
-        readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_scratch_by_use_509.c");
+    std::string source = readFile(std::string(ZUL_SOURCE_DIR) + "/compiler/tests/programs/pic12_scratch_by_use_509.c");
     const std::string start = "   low = 0x5A;";
     ASSERT_NE(source.find(start), std::string::npos);
     source.replace(source.find(start), start.size(), "   low = getenv(\"SCRATCH\");");

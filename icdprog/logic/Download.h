@@ -111,7 +111,7 @@ public:
     // The unit's firmware kind (Tconnectioninfo::firmwareType): the erase and program modes, and with
     // them the mode rule, are the ZUL firmware's (1) only.
     uint8_t FirmwareType = 1;
-    DownloadResult Last;   // filled by each successful download
+    DownloadResult Last;  // filled by each successful download
 
     bool DownloadFile(const std::string& file);
     bool CheckTargetForFile(const std::string& file, bool checkTarget, std::string& detected);

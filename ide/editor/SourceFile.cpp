@@ -134,7 +134,8 @@ bool appendLine(QByteArray& bytes, QStringView line, TextEncoding encoding, int 
         const auto encoded = CodePage437Bytes(line.toString());
         if (!encoded) {
             if (errorText)
-                *errorText = QStringLiteral("Line %1 holds a character this code page 437 file cannot store.").arg(number);
+                *errorText =
+                    QStringLiteral("Line %1 holds a character this code page 437 file cannot store.").arg(number);
             return false;
         }
         bytes += *encoded;

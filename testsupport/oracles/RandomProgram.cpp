@@ -1150,7 +1150,7 @@ void Generator::declareRichGlobals() {
 
 void Generator::declareGlobals() {
     // A rich program on the 14-bit core keeps to fewer globals: its locals take RAM of those banks.
-    const unsigned count = target_.smallRam                       ? 1 + rng_.below(3)
+    const unsigned count = target_.smallRam                 ? 1 + rng_.below(3)
                            : rich() && !target_.largeArrays ? 4 + rng_.below(6)
                                                             : 4 + rng_.below(8);
     for (unsigned i = 0; i < count; ++i) {

@@ -92,7 +92,7 @@ namespace {
 struct ListedCase {
     const char* header;
     const char* call;
-    const char* listed;  // in the numeric listing, after the call's source line
+    const char* listed;       // in the numeric listing, after the call's source line
     const char* before = "";  // lines before main
 };
 

@@ -114,7 +114,7 @@ struct ListingContext {
     uint16_t accessBankSplit = 0x7F;
     uint16_t scratchAddress = 0;  // the compiler's scratch area
     uint16_t scratchSize = 0;
-    uint32_t scratchReserved = ~0u;  // the bytes of the area kept from variables (bit k for byte k)
+    uint32_t scratchReserved = ~0u;       // the bytes of the area kept from variables (bit k for byte k)
     const ListingNames* names = nullptr;  // may be null: numbers are shown then
     // 14-bit and 12-bit cores; may be null: every address is taken for general RAM then.
     const DataMemoryMap* dataMemory = nullptr;

@@ -242,8 +242,7 @@ void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
     if (compiler::IsConstTable(tables.procedures.procedure(procedure))) return;
     if (!wordcore::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
         layout.sink().Emit(Op::RetLW, 0);
-    const std::optional<uint16_t> copy =
-        tables.part.PointerBits() == 8 ? tables.part.FsrShadowAddress() : std::nullopt;
+    const std::optional<uint16_t> copy = tables.part.PointerBits() == 8 ? tables.part.FsrShadowAddress() : std::nullopt;
     if (copy && layout.sink().settings().optimization >= 1) compiler::DropUnreadPointerCopyStores(layout.sink(), *copy);
 }
 
@@ -329,7 +328,9 @@ bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code
 // A subroutine the size optimizer makes is called directly (not through a vector): it is kept only
 // where it stays below word 256 of its page once the vector block is in front, with a vector for
 // every procedure and for main, and the calibration store.
-std::span<const compiler::ProcedurePass> Pic12Layout::ProcedurePasses() const { return wordcore::WordProcedurePasses(); }
+std::span<const compiler::ProcedurePass> Pic12Layout::ProcedurePasses() const {
+    return wordcore::WordProcedurePasses();
+}
 
 std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramLayout& layout) const {
     const CodeTables& tables = layout.tables();

@@ -154,7 +154,8 @@ void Pic14Layout::ReserveProgramWords(const CodeTables& tables) const {
 // Where the calibration code puts main's page into PCLATH, counted from its label.
 static uint32_t calibrationMarkOffset(const CodeTables& tables) {
     // [MOVLW; MOVWF PCLATH]; CALL; [BSF RP0]; MOVWF OSCCAL; [BCF RP0]; then the MOVLW.
-    return (tables.part.RomSize() >= 2048 ? 2 : 0) + 1 + (InternalOscillatorCalibration(tables.part, tables.configurationWords) >= 0x80 ? 3 : 1);
+    return (tables.part.RomSize() >= 2048 ? 2 : 0) + 1 +
+           (InternalOscillatorCalibration(tables.part, tables.configurationWords) >= 0x80 ? 3 : 1);
 }
 
 // PCLATH gets main's page (the MOVLW is set once main is placed), then the jump to main, or first to
@@ -441,7 +442,9 @@ void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 
 uint16_t Pic14Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
 
-std::span<const compiler::ProcedurePass> Pic14Layout::ProcedurePasses() const { return wordcore::WordProcedurePasses(); }
+std::span<const compiler::ProcedurePass> Pic14Layout::ProcedurePasses() const {
+    return wordcore::WordProcedurePasses();
+}
 
 std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const {
     const CodeTables& tables = layout.tables();

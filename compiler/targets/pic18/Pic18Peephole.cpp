@@ -555,8 +555,8 @@ bool Pic18Peephole::DropOverwrittenLoad(Group& g) {
 bool Pic18Peephole::DropZeroTestOfW(Group& g) {
     for (uint32_t i = g.first + 1; i <= g.last;) {
         const std::optional<OpForm> before = form(i - 1);
-        if ((op(i) == Op::IorLW || op(i) == Op::XorLW) && (sink_.list().entry(i).operand & 0xFF) == 0 && before && setsFlagsFromW(*before) &&
-            InsnNotAfterSkip(i)) {
+        if ((op(i) == Op::IorLW || op(i) == Op::XorLW) && (sink_.list().entry(i).operand & 0xFF) == 0 && before &&
+            setsFlagsFromW(*before) && InsnNotAfterSkip(i)) {
             remove(g, i, i);
             continue;
         }

@@ -48,8 +48,8 @@ public:
         uint32_t callReach;  // words from a page's start that a CALL reaches
         // Words that may still come in front of code placed in a page (the 12-bit call vectors).
         std::function<uint32_t()> reachMargin{};
-        bool returnKeepsW = true;  // RETURN; false: RETLW only
-        uint16_t ramFrom = 0x20;   // general RAM starts at this offset within a bank
+        bool returnKeepsW = true;            // RETURN; false: RETLW only
+        uint16_t ramFrom = 0x20;             // general RAM starts at this offset within a bank
         std::function<bool()> interrupts{};  // the program has an interrupt handler (none: no)
     };
 

@@ -438,8 +438,9 @@ TEST_F(CompareJumps, LeftAloneWhereNoSkipFitsOrSomethingReadsWhatTheCompareLeft)
 TEST_F(InsnSink, ALiteralTakenThroughWGoesInPlaceWhereNothingReadsW) {
     level(9);
     const uint16_t end = harness.NewLabel();
-    for (const auto& [literal, inPlace] : {std::pair{Op::XorLW, "XORWF 0x20,F"}, std::pair{Op::AddLW, "ADDWF 0x20,F"},
-                                           std::pair{Op::AndLW, "ANDWF 0x20,F"}, std::pair{Op::IorLW, "IORWF 0x20,F"}}) {
+    for (const auto& [literal, inPlace] :
+         {std::pair{Op::XorLW, "XORWF 0x20,F"}, std::pair{Op::AddLW, "ADDWF 0x20,F"},
+          std::pair{Op::AndLW, "ANDWF 0x20,F"}, std::pair{Op::IorLW, "IORWF 0x20,F"}}) {
         sink().ClearInsnList();
         sink().Emit(Op::MovF, Dest::W, 0x20);
         sink().Emit(literal, 7);
@@ -501,29 +502,48 @@ TEST_F(FlagValues, AZeroOrOneMadeByATestIsStoredOrAddedInPlace) {
         Lines head;
     } cases[] = {
         {"the carry rotated into a cleared W, then stored",
-         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::RLCF, Dest::W, 0xFE8, 0},
+         {{Op::SubWF, Dest::W, 0x21, 0},
+          {Op::MovLW, Dest::W, 0, 0},
+          {Op::RLCF, Dest::W, 0xFE8, 0},
           {Op::MovWF, Dest::W, 0x22, 0}},
          {"SUBWF 0x21,W", "CLRF 0x22", "RLCF 0x22,F", "MOVF 0x2E,W"}},
         {"0 or 1 by a carry test, stored",
-         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSS, Dest::W, kCarry, 0},
-          {Op::MovLW, Dest::W, 1, 0}, {Op::MovWF, Dest::W, 0x22, 0}},
+         {{Op::SubWF, Dest::W, 0x21, 0},
+          {Op::MovLW, Dest::W, 0, 0},
+          {Op::BTFSS, Dest::W, kCarry, 0},
+          {Op::MovLW, Dest::W, 1, 0},
+          {Op::MovWF, Dest::W, 0x22, 0}},
          {"SUBWF 0x21,W", "CLRF 0x22", "BTFSS STATUS,C", "INCF 0x22,F", "MOVF 0x2E,W"}},
         {"1 or 0 by a bit test: the test inverted",
-         {{Op::MovLW, Dest::W, 1, 0}, {Op::BTFSS, Dest::W, 0x23 * 8 + 5, 0}, {Op::MovLW, Dest::W, 0, 0},
+         {{Op::MovLW, Dest::W, 1, 0},
+          {Op::BTFSS, Dest::W, 0x23 * 8 + 5, 0},
+          {Op::MovLW, Dest::W, 0, 0},
           {Op::MovWF, Dest::W, 0x22, 0}},
          {"CLRF 0x22", "BTFSC 0x23,5", "INCF 0x22,F", "MOVF 0x2E,W"}},
         {"0 or 1 by a carry test, added to a byte",
-         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSC, Dest::W, kCarry, 0},
-          {Op::MovLW, Dest::W, 1, 0}, {Op::AddWF, Dest::W, 0x23, 0}, {Op::MovWF, Dest::W, 0x24, 0}},
+         {{Op::SubWF, Dest::W, 0x21, 0},
+          {Op::MovLW, Dest::W, 0, 0},
+          {Op::BTFSC, Dest::W, kCarry, 0},
+          {Op::MovLW, Dest::W, 1, 0},
+          {Op::AddWF, Dest::W, 0x23, 0},
+          {Op::MovWF, Dest::W, 0x24, 0}},
          {"SUBWF 0x21,W", "MOVF 0x23,W", "BTFSC STATUS,C", "ADDLW 0x01", "MOVWF 0x24", "MOVF 0x2E,W"}},
         {"W is 0 already where Z is set",
-         {{Op::SubWF, Dest::W, 0x21, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSS, Dest::W, kZero, 0},
-          {Op::MovLW, Dest::W, 1, 0}, {Op::AddWF, Dest::W, 0x23, 0}, {Op::MovWF, Dest::W, 0x24, 0}},
+         {{Op::SubWF, Dest::W, 0x21, 0},
+          {Op::MovLW, Dest::W, 0, 0},
+          {Op::BTFSS, Dest::W, kZero, 0},
+          {Op::MovLW, Dest::W, 1, 0},
+          {Op::AddWF, Dest::W, 0x23, 0},
+          {Op::MovWF, Dest::W, 0x24, 0}},
          {"SUBWF 0x21,W", "BTFSS STATUS,Z", "MOVLW 0x01", "ADDWF 0x23,W", "MOVWF 0x24", "MOVF 0x2E,W"}},
         {"0 or 1 by a Z test, added to a scratch slot nothing reads after",
-         {{Op::MovWF, Dest::W, scratchSlot, isa::InsnFlag::ScratchOperand}, {Op::MovF, Dest::W, 0x21, 0},
-          {Op::XorWF, Dest::W, 0x20, 0}, {Op::MovLW, Dest::W, 0, 0}, {Op::BTFSC, Dest::W, kZero, 0},
-          {Op::MovLW, Dest::W, 1, 0}, {Op::AddWF, Dest::W, scratchSlot, isa::InsnFlag::ScratchOperand},
+         {{Op::MovWF, Dest::W, scratchSlot, isa::InsnFlag::ScratchOperand},
+          {Op::MovF, Dest::W, 0x21, 0},
+          {Op::XorWF, Dest::W, 0x20, 0},
+          {Op::MovLW, Dest::W, 0, 0},
+          {Op::BTFSC, Dest::W, kZero, 0},
+          {Op::MovLW, Dest::W, 1, 0},
+          {Op::AddWF, Dest::W, scratchSlot, isa::InsnFlag::ScratchOperand},
           {Op::MovWF, Dest::W, 0x24, 0}},
          {"MOVWF s1", "MOVF 0x21,W", "XORWF 0x20,W", "BTFSC STATUS,Z", "INCF s1,F", "MOVF s1,W", "MOVWF 0x24"}},
     };
@@ -559,7 +579,8 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     End(Tail::ReadsW);
     EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
     // A test of Z (the CLRF would set it), of the byte stored, of W.
-    for (const auto& [bit, file] : {std::pair<uint16_t, uint16_t>{kZero, 0x22}, {0x22 * 8 + 1, 0x22}, {0xFE8 * 8 + 0, 0x22}}) {
+    for (const auto& [bit, file] :
+         {std::pair<uint16_t, uint16_t>{kZero, 0x22}, {0x22 * 8 + 1, 0x22}, {0xFE8 * 8 + 0, 0x22}}) {
         sink().ClearInsnList();
         emitStored(bit, file);
         End(Tail::WritesWAndFlags);
@@ -701,8 +722,8 @@ TEST_F(FlagValues, TheZeroTestRightAfterACounterStepGoes) {
 
 TEST_F(FlagValues, AStoreThroughAScratchSlotNothingReadsGoesStraightToItsCopy) {
     constexpr uint16_t slot = 0x01;
-    for (const auto& [to, readAfter, saved] : {std::tuple<uint16_t, bool, uint32_t>{0x30, false, 2u},
-                                              {0x30, true, 0u}, {0x130, false, 0u}}) {
+    for (const auto& [to, readAfter, saved] :
+         {std::tuple<uint16_t, bool, uint32_t>{0x30, false, 2u}, {0x30, true, 0u}, {0x130, false, 0u}}) {
         sink().ClearInsnList();
         sink().Emit(Op::MovWF, Dest::W, slot, isa::InsnFlag::ScratchOperand);
         sink().EmitFilePair(Op::MovFF, FileRef{slot}, FileRef{to});
@@ -770,8 +791,8 @@ TEST_F(FlagValues, AZeroOrOneAddedToOrTakenFromAByteBecomesAStep) {
     // Left alone: W or the carry read after, a test of W, a special register or W as the result, a
     // label something jumps to at the test, the load itself skipped.
     enum class Shape { ReadsW, ReadsCarry, TestOfW, Special, IntoW, Label, Skipped };
-    for (const Shape shape :
-         {Shape::ReadsW, Shape::ReadsCarry, Shape::TestOfW, Shape::Special, Shape::IntoW, Shape::Label, Shape::Skipped}) {
+    for (const Shape shape : {Shape::ReadsW, Shape::ReadsCarry, Shape::TestOfW, Shape::Special, Shape::IntoW,
+                              Shape::Label, Shape::Skipped}) {
         sink().ClearInsnList();
         const uint16_t inside = harness.NewLabel();
         if (shape == Shape::Skipped) sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
@@ -780,7 +801,9 @@ TEST_F(FlagValues, AZeroOrOneAddedToOrTakenFromAByteBecomesAStep) {
         sink().Emit(Op::BTFSS, shape == Shape::TestOfW ? 0xFE8 * 8 : kCarry);
         sink().Emit(Op::MovLW, 1);
         sink().Emit(Op::AddWF, shape == Shape::IntoW ? Dest::W : Dest::F, shape == Shape::Special ? 0xF8A : 0x22);
-        End(shape == Shape::ReadsW ? Tail::ReadsW : shape == Shape::ReadsCarry ? Tail::ReadsCarry : Tail::WritesWAndFlags);
+        End(shape == Shape::ReadsW       ? Tail::ReadsW
+            : shape == Shape::ReadsCarry ? Tail::ReadsCarry
+                                         : Tail::WritesWAndFlags);
         if (shape == Shape::Label) sink().EmitJump(inside);
         EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesAddedToFiles(), 0u) << static_cast<int>(shape);
     }
@@ -792,13 +815,15 @@ TEST_F(FlagValues, ATwoByteValueBehindFsr0IsReadLowByteFirst) {
     for (const Shape shape : {Shape::Plain, Shape::SpecialHigh, Shape::Label, Shape::StepThroughIndf}) {
         sink().ClearInsnList();
         const uint16_t inside = harness.NewLabel();
-        sink().EmitFilePair(Op::MovFF, {preinc0, 0}, {shape == Shape::SpecialHigh ? uint16_t{0xF8A} : uint16_t{0x40}, 0});
+        sink().EmitFilePair(Op::MovFF, {preinc0, 0},
+                            {shape == Shape::SpecialHigh ? uint16_t{0xF8A} : uint16_t{0x40}, 0});
         sink().Emit(Op::MovF, Dest::F, shape == Shape::StepThroughIndf ? indf0 : postdec0);
         if (shape == Shape::Label) sink().StartInsnBlock(inside);
         sink().Emit(Op::MovF, Dest::W, indf0);
         End(Tail::ReadsW);
         if (shape == Shape::Label) sink().EmitJump(inside);
-        EXPECT_EQ(Pic18Rewrites(sink()).WordReadsStepBack(), shape == Shape::Plain ? 1u : 0u) << static_cast<int>(shape);
+        EXPECT_EQ(Pic18Rewrites(sink()).WordReadsStepBack(), shape == Shape::Plain ? 1u : 0u)
+            << static_cast<int>(shape);
         if (shape == Shape::Plain) {
             EXPECT_EQ(Head(3), (Lines{"MOVF POSTINC0,W", "MOVFF POSTDEC0,0x40", "MOVWF 0x2F"}));
         }
@@ -816,7 +841,8 @@ TEST_F(FlagValues, ATwoByteValueCopiedThroughWAndAScratchSlotIsCopiedStraight) {
         sink().EmitFilePair(Op::MovFF, {plainBytes ? uint16_t{0x21} : postdec0, 0}, {slot, 0});
         if (shape != Shape::NoSlot) sink().list().entry(3).flags |= isa::InsnFlag::ScratchOperand;
         sink().Emit(Op::MovWF, plainBytes ? 0x21 : 0x30);
-        sink().EmitFilePair(Op::MovFF, {slot, 0}, {shape == Shape::SpecialTarget ? uint16_t{0xF8A} : uint16_t{0x31}, 0});
+        sink().EmitFilePair(Op::MovFF, {slot, 0},
+                            {shape == Shape::SpecialTarget ? uint16_t{0xF8A} : uint16_t{0x31}, 0});
         if (shape == Shape::SlotReadAfter) sink().Emit(Op::MovF, Dest::W, slot);
         End(shape == Shape::ReadsW ? Tail::ReadsW : Tail::WritesWAndFlags);
         EXPECT_EQ(Pic18Rewrites(sink()).WordCopiesPastW(), shape == Shape::Plain ? 2u : 0u) << static_cast<int>(shape);

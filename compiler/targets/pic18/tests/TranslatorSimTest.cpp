@@ -428,8 +428,8 @@ TEST_P(SimulatedShifts, CombinedIntoAVariable) {
                     const uint64_t shifted = left ? (from << n) & mask : from >> n;
                     const uint64_t bits = bitsOf(value, bytes);
                     p.Expect(x, bytes, static_cast<int64_t>(exclusive ? bits ^ shifted : bits | shifted),
-                             std::string(type.name) + (exclusive ? " ^= " : " |= ") + (inPlace ? "itself " : "another ") +
-                                 (left ? "<< " : ">> ") + std::to_string(n));
+                             std::string(type.name) + (exclusive ? " ^= " : " |= ") +
+                                 (inPlace ? "itself " : "another ") + (left ? "<< " : ">> ") + std::to_string(n));
                 }
             }
         }

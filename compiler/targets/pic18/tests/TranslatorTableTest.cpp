@@ -245,8 +245,8 @@ TEST_F(Translate, ConstantShiftsInPlace) {
     h.Add(pk::ShiftLeft, w, w, K(1));
     h.NextStatement();
     h.Add(pk::ShiftRight, w, w, K(8));
-    EXPECT_EQ(run(), (Lines{"SWAPF 0x20,W", "RLNCF WREG,W", "ANDLW 0x1F", "MOVWF 0x20", "BCF STATUS,C",
-                            "RLCF 0x22,F", "RLCF 0x23,F", "MOVFF 0x23,0x22", "CLRF 0x23"}));
+    EXPECT_EQ(run(), (Lines{"SWAPF 0x20,W", "RLNCF WREG,W", "ANDLW 0x1F", "MOVWF 0x20", "BCF STATUS,C", "RLCF 0x22,F",
+                            "RLCF 0x23,F", "MOVFF 0x23,0x22", "CLRF 0x23"}));
 }
 
 TEST_F(Translate, ConstantShiftsIntoAnotherVariable) {
@@ -359,8 +359,8 @@ TEST(TranslateBitOfCount, StraightLineFromTheCountsBits) {
         h.Add(pk::BitAnd, W(), K(5), n);
         h.Add(pk::ShiftLeft, m, K(1), W());
         EXPECT_EQ(h.Translate(), code::NoErrors);
-        EXPECT_EQ(h.Listing(), (Lines{"MOVLW 0x01", "MOVWF 0x21", "BTFSC 0x22,0", "ADDWF 0x21,F", "BTFSC 0x22,2",
-                                      "SWAPF 0x21,F"}));
+        EXPECT_EQ(h.Listing(),
+                  (Lines{"MOVLW 0x01", "MOVWF 0x21", "BTFSC 0x22,0", "ADDWF 0x21,F", "BTFSC 0x22,2", "SWAPF 0x21,F"}));
     }
     {
         // The count made in W.
@@ -370,8 +370,8 @@ TEST(TranslateBitOfCount, StraightLineFromTheCountsBits) {
         h.Add(pk::BitAnd, W(), W(), K(6));
         h.Add(pk::ShiftLeft, m, K(1), W());
         EXPECT_EQ(h.Translate(), code::NoErrors);
-        EXPECT_EQ(h.Listing(), (Lines{"INCF 0x22,W", "MOVWF s1", "MOVLW 0x01", "BTFSC s1,1", "MOVLW 0x04",
-                                      "MOVWF 0x21", "BTFSC s1,2", "SWAPF 0x21,F"}));
+        EXPECT_EQ(h.Listing(), (Lines{"INCF 0x22,W", "MOVWF s1", "MOVLW 0x01", "BTFSC s1,1", "MOVLW 0x04", "MOVWF 0x21",
+                                      "BTFSC s1,2", "SWAPF 0x21,F"}));
     }
     {
         // A count above 7 or a volatile count keeps the loop.
