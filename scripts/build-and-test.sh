@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything without debug information, at -O1 and with the sources in batches, and runs its
+# Checks that every C++ file is laid out as .clang-format says (scripts/check-format.sh), then
+# builds everything without debug information, at -O1 and with the sources in batches, and runs its
 # tests, then builds the compiler, the driver, their tests and the fuzz target of COMPILE once more
 # with AddressSanitizer and UndefinedBehaviorSanitizer, runs those tests and fuzzes COMPILE on the
 # three cores for FUZZ_SECONDS (default 60; scripts/sanitize-and-fuzz.sh). Each test program is built
@@ -13,6 +14,7 @@ cd "$(dirname "$0")/.."
 . scripts/stages.sh
 stages_begin build/ci-stages.txt
 stage "set-up" scripts/setup-debian.sh
+stage "format" scripts/check-format.sh
 stage "configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUL_RELEASE_OPTIMIZATION=-O1 \
   -DZUL_TEST_COMPILE_OPTIONS=-O0 -DZUL_UNITY_TESTS=ON -DZUL_UNITY_LIBRARIES=ON -DZUL_HOST_TESTS_SANITIZED=ON \
   -DZUL_WARNINGS_AS_ERRORS=ON >/dev/null
