@@ -42,4 +42,16 @@ bool SettingsFile::update(const std::function<void(IniFile&)>& change, std::stri
     return true;
 }
 
+std::string SettingsNotSavedText(const std::string& path, const std::string& reason) {
+    return "Your change was not saved: the settings file " + path + " could not be written.\n\n" +
+           (reason.empty() ? "cannot write " + path : reason);
+}
+
+bool SaveSettingsOrTell(const IniFile& ini, const std::function<void(const std::string&)>& tell) {
+    std::string error;
+    if (ini.save(&error)) return true;
+    if (tell) tell(SettingsNotSavedText(ini.path(), error));
+    return false;
+}
+
 }  // namespace zul

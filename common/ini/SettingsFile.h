@@ -43,4 +43,9 @@ private:
     bool writeUserFile_ = false;
 };
 
+// What the user is told when a change to a settings file could not be written: the file and the reason.
+std::string SettingsNotSavedText(const std::string& path, const std::string& reason);
+// Writes `ini` back to its file. On failure `tell` (when set) is given SettingsNotSavedText; false then.
+bool SaveSettingsOrTell(const IniFile& ini, const std::function<void(const std::string&)>& tell);
+
 }  // namespace zul

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "InstallDirs.h"
 #include "Messages.h"
+#include "SettingsFile.h"
 #include "SettingsListeners.h"
 #include "TargetState.h"
 
@@ -119,7 +120,7 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
             ini.writeString(section, "PORT", serialSwitch_ ? "COM1" : "TVK-U");
             ini.writeInteger(section, "BAUD_RATE", serialSwitch_ ? 115200 : 250000);
             ini.writeInteger("TVK-S-DEBUGGER", "ICD-KIND", binding_.GetActiveDriverIndex());
-            ini.save();
+            SaveSettingsOrTell(ini, [this](const std::string& text) { ShowErrorMessage(presenter_, text); });
         }
         const std::string database = GetDeviceDatabaseFile(paths_.utilsDir, true);
         std::error_code ec;

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "InstallDirs.h"
 #include "Messages.h"
+#include "SettingsFile.h"
 #include "SettingsListeners.h"
 #include "VersionCompare.h"
 
@@ -135,7 +136,7 @@ bool TControlWindow::Connect(bool automatic) {
         IniFile ini = SettingsIniFile(p_.iniFile);
         ini.load();
         p_.recent.Save(ini, "ICDMRU");
-        ini.save();
+        SaveSettingsOrTell(ini, [this](const std::string& text) { ShowErrorMessage(p_.presenter, text); });
     }
     return record_.connected != 0;
 }
@@ -153,7 +154,7 @@ void TControlWindow::SaveTargetSettings() {
     IniFile ini = SettingsIniFile(p_.iniFile);
     ini.load();
     p_.state.SaveSettings(ini, DriverSettingsSection(record_.port));
-    ini.save();
+    SaveSettingsOrTell(ini, [this](const std::string& text) { ShowErrorMessage(p_.presenter, text); });
 }
 
 void TControlWindow::DownloadCommand() {
@@ -300,7 +301,7 @@ void TControlWindow::Close() {
     p_.recent.Save(ini, "ICDMRU");
     ini.writeString("ICD Paths", "Last Path", lastFolder_);
     if (record_.firmwareType == 1) p_.state.SaveSettings(ini, DriverSettingsSection(record_.port));
-    ini.save();
+    SaveSettingsOrTell(ini, [this](const std::string& text) { ShowErrorMessage(p_.presenter, text); });
     uint8_t error[256] = {0};
     if (p_.dbg.DBG_DISCONNECT) p_.dbg.DBG_DISCONNECT(error, 255);
 }

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "InstallDirs.h"
 #include "Messages.h"
+#include "SettingsFile.h"
 #include "TargetState.h"
 
 #include <filesystem>
@@ -231,7 +232,7 @@ void TSplitFirmwareNotice::ShowIfNeeded(const DbgEntries& dbg, const std::string
     IniFile after = SettingsIniFile(iniFile);
     after.load();
     after.writeString("Global Warnings", "SplitFW", again ? "True" : "False");
-    after.save();
+    SaveSettingsOrTell(after, [this](const std::string& text) { ShowErrorMessage(presenter_, text); });
 }
 
 }  // namespace zul

@@ -7,6 +7,7 @@
 #include "DockingLib.h"
 #include "IniFile.h"
 #include "InstallDirs.h"
+#include "SettingsFile.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -364,7 +365,7 @@ void TDbgForm::SaveVisibility() {
     IniFile ini = SettingsIniFile(iniPath_);
     if (!ini.load()) return;
     WriteDebugVisibility(ini, visible);
-    ini.save();
+    SaveSettingsOrTell(ini, [this](const std::string& text) { ShowErrorBox(text); });
 }
 
 void TDbgForm::SetWindowActionsEnabled(bool on) {

@@ -2,6 +2,7 @@
 
 #include "DebuggerPlugins.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "InstallDirs.h"
 
 #include <QComboBox>
@@ -86,7 +87,8 @@ TDebugFormConfigure::TDebugFormConfigure(DebugController* controller, ConfigureL
         IniFile ini = SettingsIniFile(iniPath_);
         ini.load();
         logic_.SaveDebuggerChoice(ini);
-        ini.save();
+        // Not saved: the user is told; the list keeps the choice for this session.
+        SaveSettingsOrTell(ini, OnMessage);
         if (OnDebuggerChanged) OnDebuggerChanged();
     });
     connect(cfparams_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
@@ -219,8 +221,9 @@ void TDebugFormConfigure::Apply() {
     IniFile ini = SettingsIniFile(iniPath_);
     ini.load();
     const std::string message = logic_.Apply(ShownValues(), ini);
-    ini.save();
     ReportApply(message);
+    // Not saved: the user is told; the grid keeps the values applied for this session.
+    SaveSettingsOrTell(ini, OnMessage);
     ShowRows();
     cfapply_->setEnabled(false);
     cfabort_->setEnabled(false);

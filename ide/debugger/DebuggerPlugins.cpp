@@ -3,6 +3,7 @@
 #include "DbgProxy.h"
 #include "IniFile.h"
 #include "InstallDirs.h"
+#include "SettingsFile.h"
 
 #include <dlfcn.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 std::string g_iniPath;
 WarningAsk g_ask;
+std::function<void(const std::string&)> g_tell;
 
 std::string ProbeName(const std::string& file) {
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -47,9 +49,10 @@ void ProbeDebuggerLibraries(std::vector<std::string>& candidates, std::vector<st
     candidates = std::move(kept);
 }
 
-void SetWarningHost(std::string iniPath, WarningAsk ask) {
+void SetWarningHost(std::string iniPath, WarningAsk ask, std::function<void(const std::string&)> tell) {
     g_iniPath = std::move(iniPath);
     g_ask = std::move(ask);
+    g_tell = std::move(tell);
 }
 
 uint8_t DebuggerWarningCallback(const uint8_t* text, const uint8_t* caption) {
@@ -62,7 +65,7 @@ uint8_t DebuggerWarningCallback(const uint8_t* text, const uint8_t* caption) {
     bool show = true;
     const uint8_t answer = g_ask(message, title, show) ? 0 : 1;
     ini.writeString("ICD-WARNINGS", "warnings", show ? "on" : "off");
-    ini.save();
+    SaveSettingsOrTell(ini, g_tell);
     return answer;
 }
 

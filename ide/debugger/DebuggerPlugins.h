@@ -21,8 +21,9 @@ void ProbeDebuggerLibraries(std::vector<std::string>& candidates, std::vector<st
 // "Continue" and leaves the box's state in `showWarnings`.
 using WarningAsk = std::function<bool(const std::string& text, const std::string& caption, bool& showWarnings)>;
 
-// Where the warning callback reads and writes "ICD-WARNINGS"/"warnings" and whom it asks.
-void SetWarningHost(std::string iniPath, WarningAsk ask);
+// Where the warning callback reads and writes "ICD-WARNINGS"/"warnings", whom it asks, and whom it
+// tells when the answer could not be saved.
+void SetWarningHost(std::string iniPath, WarningAsk ask, std::function<void(const std::string&)> tell = {});
 
 // The procedure handed to DBG_SET_WARNING_CALLBACK.
 uint8_t DebuggerWarningCallback(const uint8_t* text, const uint8_t* caption);

@@ -184,9 +184,14 @@ QWidget* QtDebugger::CreateDebugWindow(QWidget* parent) {
     s.snapshotAfterHalt = [this](bool step) {
         if (step ? snapshot_->options.whenstep : snapshot_->options.whenbreak) WriteSnapshot();
     };
-    SetWarningHost(GetUserIniFilePath(), [this](const std::string& text, const std::string& caption, bool& show) {
-        return AskDriverWarning(form_, text, caption, show);
-    });
+    SetWarningHost(
+        GetUserIniFilePath(),
+        [this](const std::string& text, const std::string& caption, bool& show) {
+            return AskDriverWarning(form_, text, caption, show);
+        },
+        [this](const std::string& text) {
+            if (controller_) controller_->ShowError(text);
+        });
     targetAccess_ = std::make_unique<ControllerTargetAccess>();
     ramLogic_ = std::make_unique<RamLogic>(*targetAccess_);
     dataEeLogic_ = std::make_unique<DataEeLogic>(*targetAccess_);

@@ -143,10 +143,14 @@ void PrintFileDialog::LoadSaveMargins(bool save) {
     if (save) {
         double values[4];
         for (int k = 0; k < 4; ++k) values[k] = margins_[k]->value();
-        env_.settings->update([&](IniFile& ini) {
-            for (int k = 0; k < 4; ++k)
-                ini.writeString("printer", kMarginKeys[k], QString::number(values[k]).toStdString());
-        });
+        std::string error;
+        if (!env_.settings->update(
+                [&](IniFile& ini) {
+                    for (int k = 0; k < 4; ++k)
+                        ini.writeString("printer", kMarginKeys[k], QString::number(values[k]).toStdString());
+                },
+                &error))
+            showMessage(QString::fromStdString(SettingsNotSavedText(env_.settings->path(), error)));
         return;
     }
     const IniFile ini = env_.settings->read();

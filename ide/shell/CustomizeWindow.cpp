@@ -212,10 +212,15 @@ void CustomizeWindow::BitBtn1Click() {
         toolbars_.setVisible(items[k], toolbarChecks_[size_t(k)]);
     toolbars_.TidyToolbars();
     toolbarChecks_.clear();
-    settings_.update([this](IniFile& ini) {
-        toolbars_.SaveKeyAssignments(ini);
-        toolbars_.SaveToolbars(ini);
-    });
+    std::string error;
+    const bool saved = settings_.update(
+        [this](IniFile& ini) {
+            toolbars_.SaveKeyAssignments(ini);
+            toolbars_.SaveToolbars(ini);
+        },
+        &error);
+    // Not saved: the toolbars stay as chosen for this session.
+    if (!saved && OnMessage) OnMessage(SettingsNotSavedText(settings_.path(), error));
     accept();
 }
 

@@ -8,6 +8,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 #include <vector>
 
 class QComboBox;
@@ -44,6 +47,9 @@ public:
     QKeySequenceEdit* hotKey() const { return hotKey_; }
     QPushButton* assignButton() const { return assignB_; }
     QPushButton* removeButton() const { return removeB_; }
+
+    // Told when OK could not write qev.ini (the file and the reason).
+    std::function<void(const std::string&)> OnMessage;
 
 protected:
     void showEvent(QShowEvent* event) override;

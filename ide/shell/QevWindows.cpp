@@ -10,6 +10,7 @@
 #include "FileFormatsDialog.h"
 #include "FindInFilesDialog.h"
 #include "GlobalDefinesDialog.h"
+#include "Messages.h"
 #include "HelpTopics.h"
 #include "InstallDirs.h"
 #include "MainWindow.h"
@@ -123,6 +124,9 @@ QevWindows::QevWindows(const ShellEnvironment& environment, const QevServices& s
     TraceLine("W");
     toolbars_ = std::make_unique<ToolbarManager>(*main_);
     customize_ = std::make_unique<CustomizeWindow>(*toolbars_, *environment.settings, owner);
+    customize_->OnMessage = [presenter = environment.presenter](const std::string& text) {
+        ShowErrorMessage(*presenter, text);
+    };
     ShellHooks& hooks = main_->hooks();
     SettingsFile* settings = environment.settings;
     hooks.buildToolbars = [this, settings] { toolbars_->BuildToolbars(settings->read()); };

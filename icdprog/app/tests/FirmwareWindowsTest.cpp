@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <filesystem>
+
 using namespace zul;
 using namespace zul::testing;
 
@@ -137,6 +139,27 @@ TEST_F(FirmwareFixture, SplitFirmwareNotice) {
     driver->revision = 0x65;
     notice.ShowIfNeeded(binding.Dbg(), ini, window);  // a TVKU-40
     EXPECT_EQ(shown, 1);
+}
+
+// The answer cannot be kept (a folder where qev.ini belongs): the user is told the file and the reason.
+TEST_F(FirmwareFixture, SplitFirmwareNoticeTellsWhenTheAnswerCannotBeSaved) {
+    TSplitFirmwareNotice notice(install.presenter);
+    SplitFirmwareWindow window(nullptr, notice);
+    std::filesystem::remove(ini);
+    std::filesystem::create_directory(ini);
+    WhenShown(window, [&] {
+        QTest::mouseClick(window.ContinueButton(), Qt::LeftButton);
+        Press(window.ShowAgain());
+        QTest::mouseClick(window.ContinueButton(), Qt::LeftButton);
+    });
+    driver->revision = 0x45;
+    notice.ShowIfNeeded(binding.Dbg(), ini, window);
+    ASSERT_FALSE(install.presenter.messages.empty());
+    EXPECT_NE(install.presenter.messages.back().find("Your change was not saved: the settings file " + ini +
+                                                     " could not be written."),
+              std::string::npos)
+        << install.presenter.messages.back();
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
 namespace {

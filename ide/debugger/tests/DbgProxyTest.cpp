@@ -4,6 +4,7 @@
 #include "DebuggerPlugins.h"
 #include "FakeLibraries.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "WatchProxy.h"
 
 #include "TempFolder.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace zul;
 
@@ -157,5 +159,29 @@ TEST(DbgProxyTest, WarningCallbackFollowsTheSettingAndStoresTheBox) {
         after.load();
         EXPECT_EQ(after.readString("ICD-WARNINGS", "warnings", "?"), c.stored);
     }
+    SetWarningHost("", nullptr);
+}
+
+// The answer cannot be kept (a folder where qev.ini belongs): the user is told the file and the reason.
+TEST(DbgProxyTest, WarningCallbackTellsWhenTheAnswerCannotBeSaved) {
+    zul::testing::TempFolder dir;
+    const std::string ini = dir / "qev.ini";
+    std::filesystem::create_directory(ini);
+    std::vector<std::string> told;
+    SetWarningHost(
+        ini,
+        [](const std::string&, const std::string&, bool& show) {
+            show = false;
+            return true;
+        },
+        [&](const std::string& text) { told.push_back(text); });
+    uint8_t text[256], caption[256];
+    StringToShort("Low voltage", text);
+    StringToShort("ICD Warning", caption);
+    EXPECT_EQ(DebuggerWarningCallback(text, caption), 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              SettingsNotSavedText(ini, "cannot read " + ini + ": not written, so that the settings in it are kept"));
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
     SetWarningHost("", nullptr);
 }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -21,6 +22,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,45 @@ TEST_F(DebuggerWindowsTest, ConfigureStoresAppliedRowsAndKeepsTheFontSizeThatIsN
     reload->setCurrentIndex(0);
     QTest::mouseClick(configureWindow->abortButton(), Qt::LeftButton);
     EXPECT_EQ(qobject_cast<QComboBox*>(grid->cellWidget(0, 1))->currentText(), QStringLiteral("False"));
+}
+
+// A qev.ini that cannot be written (a folder in its place): Apply and choosing the debugger tell the
+// user which file was not written and why; the window keeps the choice on screen.
+TEST_F(DebuggerWindowsTest, ConfigureTellsWhenTheSettingsFileCannotBeWritten) {
+    std::vector<std::string> messages;
+    configureWindow->OnMessage = [&](const std::string& m) { messages.push_back(m); };
+    controller->StartSession();
+    form.show();
+    std::filesystem::remove(iniPath);
+    std::filesystem::create_directory(iniPath);
+    QTableWidget* grid = configureWindow->grid();
+    auto* reload = qobject_cast<QComboBox*>(grid->cellWidget(0, 1));
+    ASSERT_TRUE(reload);
+    reload->setCurrentIndex(1);
+    QTest::mouseClick(configureWindow->applyButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Your change was not saved: the settings file " + iniPath + " could not be written."),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find("cannot read " + iniPath), std::string::npos) << messages[0];
+    reload = qobject_cast<QComboBox*>(grid->cellWidget(0, 1));
+    ASSERT_TRUE(reload);
+    EXPECT_EQ(reload->currentText(), QStringLiteral("False"));
+    EXPECT_FALSE(configure.Options().CompileReload);
+    Grab(*configureWindow, QStringLiteral("configure-not-saved"));
+
+    configureWindow->debuggerList()->setCurrentIndex(0);
+    emit configureWindow->debuggerList()->activated(0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], messages[0]);
+    EXPECT_EQ(configureWindow->debuggerList()->currentText(), QStringLiteral("TVK-USB"));
+    EXPECT_TRUE(std::filesystem::is_directory(iniPath));
+
+    // The box as the Debug window shows it.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(messages[0]),
+                    QMessageBox::Ok, &form);
+    box.show();
+    Grab(box, QStringLiteral("configure-not-saved-box"));
 }
 
 // Before the first connection the Configure window is at hand: it lists the debugger types and

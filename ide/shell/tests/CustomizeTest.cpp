@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QToolBar>
+#include <filesystem>
 
 namespace zul::testing {
 namespace {
@@ -122,6 +123,27 @@ TEST_F(CustomizeTest, TogglingInTheWindowAppliesOnlyWithOk) {
     customize->BitBtn1Click();
     EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("General New")));
     EXPECT_EQ(settings->read().readString("Toolbar", "File New"), "0");
+}
+
+// OK with a qev.ini that cannot be written (a folder in its place): the user is told the file and the
+// reason, and the toolbars stay as chosen.
+TEST_F(CustomizeTest, OkTellsWhenTheSettingsFileCannotBeWritten) {
+    startWithToolbars();
+    std::vector<std::string> told;
+    customize->OnMessage = [&](const std::string& text) { told.push_back(text); };
+    customize->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(customize.get()));
+    customize->toolbarList()->setCurrentRow(0);
+    customize->toolbarCommands()->item(0)->setCheckState(Qt::Unchecked);
+    const std::string path = settings->path();
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    customize->BitBtn1Click();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Your change was not saved: the settings file " + path + " could not be written.", 0), 0u)
+        << told[0];
+    EXPECT_FALSE(toolbars->IsToolbarVisible(QStringLiteral("General New")));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 TEST_F(CustomizeTest, KeysAreAssignedAndRemovedOnTheKeyboardPage) {
