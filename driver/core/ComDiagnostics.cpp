@@ -1,5 +1,6 @@
 #include "ComDiagnostics.h"
 
+#include "DriverBuild.h"
 #include "IcdExceptions.h"
 #include "Session.h"
 

@@ -4,6 +4,7 @@
 // The entries whose work belongs to the chip model, the programming operations, the firmware update
 // and the transports are defined with that work; the header declares all 61.
 #include "CommandUtil.h"
+#include "DriverBuild.h"
 #include "IcdExceptions.h"
 #include "ExportGuard.h"
 #include "LibrarySession.h"

@@ -1,6 +1,7 @@
 // The DBG_* entries of the link: low-level commands, the link test, COM-port availability, the unit
 // list and the unit's revision byte. Each is its guard sequence and one call, as in Exports.cpp.
 #include "ComDiagnostics.h"
+#include "DriverBuild.h"
 #include "IcdExceptions.h"
 #include "LowLevel.h"
 #include "ExportGuard.h"

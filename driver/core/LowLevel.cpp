@@ -1,5 +1,6 @@
 #include "LowLevel.h"
 
+#include "DriverBuild.h"
 #include "IcdExceptions.h"
 #include "IniFile.h"
 #include "Session.h"
