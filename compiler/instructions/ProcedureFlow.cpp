@@ -104,7 +104,10 @@ bool ProcedureFlow::KeptAsItIs() const {
     for (uint32_t k = 1; k <= list_.count(); ++k) {
         const isa::InsnEntry& e = list_.entry(k);
         if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return true;
-        if (e.fileAddress == registers_.pcl && !LabelledAt(k) && OpAt(k) != Op::SecondWord) return true;
+        // On the word cores (no W file) a literal or a jump's address may equal PCL's address.
+        const Op op = OpAt(k);
+        if (registers_.wreg == kNoRegister && (op_class::HasNoFileOperand(op) || op == Op::Goto)) continue;
+        if (e.fileAddress == registers_.pcl && !LabelledAt(k) && op != Op::SecondWord) return true;
     }
     return false;
 }
@@ -214,6 +217,8 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
     std::vector<std::pair<uint32_t, unsigned>> ways{{from, opened & (W | All)}};
     if ((opened & (W | All)) == 0) return true;
     std::vector<uint64_t> seen(list_.count() + 2, 0);  // per entry, the states met there
+    // The word cores' INCF and DECF (the cores without ADDWFC) set Z alone.
+    const bool incrementsSetZOnly = !isa_.code(Op::AddWFC).has_value();
     unsigned steps = 0;
     while (!ways.empty()) {
         auto [k, open] = ways.back();
@@ -252,6 +257,8 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         case Op::XorLW:
         case Op::MulLW:
         case Op::DAW:
+        case Op::Option:
+        case Op::Tris:
             readsW = true;
             break;
         default:
@@ -263,7 +270,8 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         if (op == Op::MovFF && WidthAt(k) == 2 && namesW(list_.entry(k + 1).fileAddress)) readsW = true;
         if (readsW && (open & W) != 0) return false;
         unsigned readsFlags = 0;
-        if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF)
+        if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF ||
+            op == Op::RLF || op == Op::RRF)
             readsFlags |= C;
         if (op == Op::DAW) readsFlags |= C | DC;
         if (op == Op::BC || op == Op::BNC) readsFlags |= C;
@@ -272,8 +280,9 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         if (op == Op::BOV || op == Op::BNOV) readsFlags |= OV;
         if ((namesFile && f == status) ||
             (op == Op::MovFF && WidthAt(k) == 2 && list_.entry(k + 1).fileAddress == status)) {
+            // Bits 5 to 7 (the word cores' bank bits) are no flags.
             if (op == Op::BTFSC || op == Op::BTFSS || op == Op::BTG)
-                readsFlags |= 1u << (e.operand % 8);
+                readsFlags |= (1u << (e.operand % 8)) & All;
             else if (op != Op::BCF && op != Op::BSF)
                 return false;
         }
@@ -293,16 +302,22 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         case Op::SubWF:
         case Op::SubWFB:
         case Op::SubFWB:
-        case Op::IncF:
-        case Op::DecF:
         case Op::NegF:
         case Op::AddLW:
         case Op::SubLW:
             open &= ~All;
             break;
+        case Op::IncF:
+        case Op::DecF:
+            open &= incrementsSetZOnly ? ~Z : ~All;
+            break;
         case Op::RLCF:
         case Op::RRCF:
             open &= ~(C | Z | N);
+            break;
+        case Op::RLF:  // the word cores' rotations through the carry leave Z as it was
+        case Op::RRF:
+            open &= ~C;
             break;
         case Op::MovF:
         case Op::AndWF:
@@ -321,7 +336,7 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
             break;
         case Op::BCF:
         case Op::BSF:
-            if (namesFile && f == status) open &= ~(1u << (e.operand % 8));
+            if (namesFile && f == status) open &= ~((1u << (e.operand % 8)) & All);
             break;
         default:
             break;

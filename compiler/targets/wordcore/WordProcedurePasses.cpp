@@ -1,7 +1,9 @@
-// From level 1 on a value chosen by a bit test takes the short form.
+// From level 1 on a value chosen by a bit test takes the short form; from level 7 on a 0 or 1 chosen
+// by a bit test is stored or added in its short form.
 #include "WordProcedurePasses.h"
 
 #include "TestedLoadFolding.h"
+#include "WordFlagValues.h"
 
 #include <array>
 
@@ -13,9 +15,13 @@ using compiler::TestedLoadFolding;
 
 namespace {
 
+constexpr uint16_t kWholeProcedureLevel = 7;
+
 constexpr std::array kPasses{
     ProcedurePass{"fold tested loads", 1, compiler::kNoLevelLimit, compiler::pass_guard::None,
                   [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
+    ProcedurePass{"flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordFlagValues(c.sink()).FlagValuesInPlace(); }},
 };
 
 }  // namespace

@@ -1,0 +1,117 @@
+// A 0 or 1 chosen by a bit test, stored or added in its short form on the word cores.
+#include "WordFlagValues.h"
+
+namespace zul::wordcore {
+
+using compiler::rewrite::kAllFlags;
+using compiler::rewrite::kW;
+using isa::Dest;
+using isa::Op;
+using isa::OpForm;
+namespace flag = isa::InsnFlag;
+
+namespace {
+constexpr unsigned kCarry = 1, kDigitCarry = 2;
+}  // namespace
+
+uint32_t WordFlagValues::FlagValuesInPlace() {
+    if (KeptAsItIs() || registers_.statusCarryBit == compiler::kNoRegister) return 0;
+    const uint16_t zero = registers_.statusZeroBit;
+    const uint16_t carry = registers_.statusCarryBit;
+    // General-purpose RAM in every bank: from 0x20 of each 128-byte bank on the 14-bit core, from
+    // 0x10 of each 32-byte bank on the 12-bit core (below lie the special registers of some part).
+    const bool midRange = isa_.code(Op::AddLW).has_value();
+    const auto generalRam = [&](uint16_t file) {
+        return midRange ? (file & 0x7F) >= 0x20 : (file & 0x1F) >= 0x10;
+    };
+    const auto literal = [&](uint32_t k, uint16_t value) {
+        const isa::InsnEntry& e = list_.entry(k);
+        return OpAt(k) == Op::MovLW && (e.operand & 0xFF) == value && e.referenceType == 0 &&
+               (e.flags & flag::LabelOperand) == 0;
+    };
+    // INDF in any bank.
+    const auto throughPointer = [&](uint16_t file) { return (file & (midRange ? 0x7F : 0x1F)) == registers_.indirect; };
+    // A byte of RAM the code names as a variable or a scratch slot, not through a pointer.
+    const auto ordinary = [&](const isa::InsnEntry& e) {
+        return (e.flags & flag::LabelOperand) == 0 && (e.flags & (flag::IdentifierOperand | flag::ScratchOperand)) != 0 &&
+               e.operand == e.fileAddress && e.fileAddress != registers_.indirect && generalRam(e.fileAddress);
+    };
+    // Entry k rewritten as `op` on the file (or bit) of `like`, keeping k's block start.
+    const auto rewrite = [&](uint32_t k, const isa::InsnEntry& like, Op op, Dest dest, uint16_t operand) {
+        isa::InsnEntry e = like;
+        e.code = CodeOf(op, dest);
+        e.operand = operand;
+        e.flags = static_cast<uint16_t>((like.flags & ~flag::BlockStart) | (list_.entry(k).flags & flag::BlockStart));
+        list_.entry(k) = e;
+    };
+    uint32_t saved = 0;
+    for (uint32_t i = 1; i + 3 <= list_.count(); ++i) {
+        if (!literal(i, 0) && !literal(i, 1)) continue;
+        const Op test = OpAt(i + 1);
+        const isa::InsnEntry skip = list_.entry(i + 1);
+        const uint16_t bit = skip.operand;
+        if ((test != Op::BTFSC && test != Op::BTFSS) || (skip.flags & flag::LabelOperand) != 0 ||
+            !literal(i + 2, 1 - (list_.entry(i).operand & 0xFF)) || !PlainEntries(i, i + 3))
+            continue;
+        // The test that skips the increment where the value is 0.
+        const bool zeroFirst = (list_.entry(i).operand & 0xFF) == 0;
+        const Op setTest = zeroFirst ? test : test == Op::BTFSC ? Op::BTFSS : Op::BTFSC;
+        const isa::InsnEntry use = list_.entry(i + 3);
+        const OpForm useForm = FormOf(use.code).value_or(OpForm{Op::EmptySlot});
+        const uint16_t file = use.fileAddress;
+        if (!ordinary(use) || file == bit / 8 || (skip.fileAddress != bit / 8)) continue;
+        if (useForm.op == Op::MovWF) {
+            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) continue;
+            if (bit == carry && setTest == Op::BTFSC) {
+                // The carry itself: CLRF f; RLF f,F.
+                rewrite(i, use, Op::ClrF, Dest::W, use.operand);
+                rewrite(i + 1, use, Op::RLF, Dest::F, use.operand);
+                list_.DeleteInsnRange(i + 2, i + 3);
+                saved += 2;
+                continue;
+            }
+            // CLRF writes Z before the test, and f may be the byte a test of INDF reads.
+            if (bit == zero || throughPointer(bit / 8)) continue;
+            // CLRF f; BTFSx b; INCF f,F.
+            rewrite(i, use, Op::ClrF, Dest::W, use.operand);
+            rewrite(i + 1, skip, setTest, Dest::W, bit);
+            rewrite(i + 2, use, Op::IncF, Dest::F, use.operand);
+            list_.DeleteInsnRange(i + 3, i + 3);
+            ++saved;
+            continue;
+        }
+        if (useForm == OpForm{Op::AddWF, Dest::W}) {
+            // MOVF t,W; BTFSx b; INCF t,W: Z is the sum's on both ways, C and DC are not set.
+            if (!WAndFlagsSetFirst(i + 4, kCarry | kDigitCarry)) continue;
+            if (bit == zero) {
+                // MOVF writes Z before the test: a scratch slot t that nothing reads after takes
+                // the sum in place, BTFSx b; INCF t,F; MOVF t,W.
+                if ((use.flags & flag::ScratchOperand) == 0 || ReadOnSomeWay(i + 4, file)) continue;
+                rewrite(i, skip, setTest, Dest::W, bit);
+                rewrite(i + 1, use, Op::IncF, Dest::F, use.operand);
+                rewrite(i + 2, use, Op::MovF, Dest::W, use.operand);
+                list_.DeleteInsnRange(i + 3, i + 3);
+                ++saved;
+                continue;
+            }
+            rewrite(i, use, Op::MovF, Dest::W, use.operand);
+            rewrite(i + 1, skip, setTest, Dest::W, bit);
+            rewrite(i + 2, use, Op::IncF, Dest::W, use.operand);
+            list_.DeleteInsnRange(i + 3, i + 3);
+            ++saved;
+            continue;
+        }
+        if (useForm == OpForm{Op::AddWF, Dest::F}) {
+            // BTFSx b; INCF f,F: W and the flags are not the sum's.
+            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) continue;
+            rewrite(i, skip, setTest, Dest::W, bit);
+            rewrite(i + 1, use, Op::IncF, Dest::F, use.operand);
+            list_.DeleteInsnRange(i + 2, i + 3);
+            saved += 2;
+            continue;
+        }
+    }
+    return saved;
+}
+
+}  // namespace zul::wordcore
