@@ -1,0 +1,69 @@
+// Stores into scratch slots that nothing reads, dropped on the word cores.
+#include "WordScratchStores.h"
+
+#include <vector>
+
+namespace zul::wordcore {
+
+using isa::Op;
+using isa::OpForm;
+namespace flag = isa::InsnFlag;
+
+namespace {
+constexpr unsigned kZero = 4;  // Z among the flags WAndFlagsSetFirst reads
+}  // namespace
+
+bool WordScratchStores::WrittenAgainFirst(uint32_t from, uint16_t file) const {
+    // The same byte under another bank's address (the RAM every bank shares) counts as named too.
+    const uint16_t bankMask = isa_.code(Op::AddLW).has_value() ? 0x7F : 0x1F;
+    std::vector<bool> seen(list_.count() + 2, false);
+    std::vector<std::pair<uint32_t, unsigned>> ways{{from, 0}};
+    unsigned steps = 0;
+    while (!ways.empty()) {
+        const uint32_t k = ways.back().first;
+        ways.pop_back();
+        if (k < 1 || k > list_.count() || ++steps > 4096) return false;
+        if (seen[k]) continue;
+        seen[k] = true;
+        const isa::InsnEntry& e = list_.entry(k);
+        const OpForm form = FormOf(e.code).value_or(OpForm{Op::EmptySlot});
+        const Op op = form.op;
+        if (op == Op::EmptySlot || op == Op::SecondWord ||
+            (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0)
+            return false;
+        const bool labelled = LabelledAt(k);
+        if (!labelled && !compiler::op_class::HasNoFileOperand(op) && op != Op::Goto) {
+            if ((op == Op::MovWF || op == Op::ClrF) && e.fileAddress == file && e.operand == file) continue;
+            if ((e.fileAddress & bankMask) == (file & bankMask) || (e.operand & bankMask) == (file & bankMask))
+                return false;
+        }
+        const bool labelJump = op == Op::GotoLabel || op == Op::JumpLabel;
+        if (compiler::rewrite::EndsWalkedWay(op) && !labelJump) return false;
+        if (labelJump && (ReturnJumpAt(k) || !labelled)) return false;
+        if (!PushWaysOn(k, labelled, 0, ways)) return false;
+    }
+    return true;
+}
+
+uint32_t WordScratchStores::DropScratchStoresNothingReads() {
+    if (KeptAsItIs()) return 0;
+    uint32_t saved = 0;
+    for (uint32_t k = list_.count(); k > 1; --k) {
+        const isa::InsnEntry& e = list_.entry(k);
+        const Op op = OpAt(k);
+        if ((op != Op::MovWF && op != Op::ClrF) || (e.flags & (flag::ScratchOperand | flag::ScratchArea)) == 0 ||
+            (e.flags & flag::LabelOperand) != 0 || e.operand != e.fileAddress)
+            continue;
+        if (compiler::op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
+        if (!WrittenAgainFirst(k + 1, e.fileAddress)) continue;
+        if (op == Op::ClrF && !WAndFlagsSetFirst(k + 1, kZero)) continue;
+        const bool start = (e.flags & flag::BlockStart) != 0;
+        list_.DeleteInsnRange(k, k);
+        if (start && k <= list_.count())
+            list_.entry(k).flags = static_cast<uint16_t>(list_.entry(k).flags | flag::BlockStart);
+        ++saved;
+    }
+    return saved;
+}
+
+}  // namespace zul::wordcore
