@@ -48,13 +48,14 @@ bool WordScratchStores::WrittenAgainFirst(uint32_t from, uint16_t file) const {
 uint32_t WordScratchStores::DropScratchStoresNothingReads() {
     if (KeptAsItIs()) return 0;
     uint32_t saved = 0;
-    for (uint32_t k = list_.count(); k > 1; --k) {
+    for (uint32_t k = list_.count(); k >= 1; --k) {
         const isa::InsnEntry& e = list_.entry(k);
         const Op op = OpAt(k);
         if ((op != Op::MovWF && op != Op::ClrF) || (e.flags & (flag::ScratchOperand | flag::ScratchArea)) == 0 ||
             (e.flags & flag::LabelOperand) != 0 || e.operand != e.fileAddress)
             continue;
-        if (compiler::op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
+        if (k > 1 && compiler::op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot})))
+            continue;
         if (!WrittenAgainFirst(k + 1, e.fileAddress)) continue;
         if (op == Op::ClrF && !WAndFlagsSetFirst(k + 1, kZero)) continue;
         const bool start = (e.flags & flag::BlockStart) != 0;
