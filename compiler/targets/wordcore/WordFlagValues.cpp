@@ -12,6 +12,30 @@ namespace flag = isa::InsnFlag;
 
 namespace {
 constexpr unsigned kCarry = 1, kDigitCarry = 2;
+
+// Instructions that leave their result in W and set Z from it.
+bool SetsZeroFromW(OpForm f) {
+    switch (f.op) {
+    case Op::AddWF:
+    case Op::AndWF:
+    case Op::ComF:
+    case Op::DecF:
+    case Op::IncF:
+    case Op::IorWF:
+    case Op::MovF:
+    case Op::SubWF:
+    case Op::XorWF:
+        return f.dest == Dest::W;
+    case Op::AddLW:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::SubLW:
+    case Op::XorLW:
+        return true;
+    default:
+        return false;
+    }
+}
 }  // namespace
 
 uint32_t WordFlagValues::FlagValuesInPlace() {
@@ -46,6 +70,17 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
     };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 3 <= list_.count(); ++i) {
+        // After an instruction that set Z from the value it left in W: MOVLW 0; BTFSS STATUS,Z;
+        // MOVLW k loads 0 only where W is 0 already.
+        if (i > 1 && literal(i, 0) && OpAt(i + 1) == Op::BTFSS && list_.entry(i + 1).operand == zero &&
+            OpAt(i + 2) == Op::MovLW && PlainEntries(i - 1, i + 2) &&
+            SetsZeroFromW(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) {
+            const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
+            list_.DeleteInsnRange(i, i);
+            if (start) list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+            ++saved;
+            continue;
+        }
         if (!literal(i, 0) && !literal(i, 1)) continue;
         const Op test = OpAt(i + 1);
         const isa::InsnEntry skip = list_.entry(i + 1);
@@ -61,7 +96,17 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
         const uint16_t file = use.fileAddress;
         if (!ordinary(use) || file == bit / 8 || (skip.fileAddress != bit / 8)) continue;
         if (useForm.op == Op::MovWF) {
-            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) continue;
+            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) {
+                // W read after: the carry itself as CLRF f; RLF f,W; MOVWF f.
+                if (bit != carry || setTest != Op::BTFSC || !WAndFlagsSetFirst(i + 4, kAllFlags)) continue;
+                const isa::InsnEntry store = use;
+                rewrite(i, use, Op::ClrF, Dest::W, use.operand);
+                rewrite(i + 1, use, Op::RLF, Dest::W, use.operand);
+                rewrite(i + 2, store, Op::MovWF, Dest::W, use.operand);
+                list_.DeleteInsnRange(i + 3, i + 3);
+                ++saved;
+                continue;
+            }
             if (bit == carry && setTest == Op::BTFSC) {
                 // The carry itself: CLRF f; RLF f,F.
                 rewrite(i, use, Op::ClrF, Dest::W, use.operand);

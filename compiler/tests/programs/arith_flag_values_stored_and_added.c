@@ -11,11 +11,13 @@
 // expect wide:2 0x0102
 // expect odd 1
 // expect hi 7
+// expect c1 1
+// expect c2 1
 // levels 0 7 9 16
 // parts PIC16F877A PIC16F505
 #device PIC16F877A
 unsigned int8 x = 3, y = 9, p = 0x41;
-unsigned int8 lt, ge, ne, sum, zsum, acc, cnt, odd, hi;
+unsigned int8 lt, ge, ne, sum, zsum, acc, cnt, odd, hi, c1, c2;
 unsigned int16 wide;
 unsigned int8 table[4] = {9, 2, 8, 3};
 
@@ -41,5 +43,6 @@ void main()
     odd = (p & 1) != 0;
     hi = 5;
     if ((hi += x < y) == 6) hi++;
+    c1 = c2 = y >= x;
     while (1) ;
 }
