@@ -45,9 +45,7 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
     // General-purpose RAM in every bank: from 0x20 of each 128-byte bank on the 14-bit core, from
     // 0x10 of each 32-byte bank on the 12-bit core (below lie the special registers of some part).
     const bool midRange = isa_.code(Op::AddLW).has_value();
-    const auto generalRam = [&](uint16_t file) {
-        return midRange ? (file & 0x7F) >= 0x20 : (file & 0x1F) >= 0x10;
-    };
+    const auto generalRam = [&](uint16_t file) { return midRange ? (file & 0x7F) >= 0x20 : (file & 0x1F) >= 0x10; };
     const auto literal = [&](uint32_t k, uint16_t value) {
         const isa::InsnEntry& e = list_.entry(k);
         return OpAt(k) == Op::MovLW && (e.operand & 0xFF) == value && e.referenceType == 0 &&
@@ -57,8 +55,9 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
     const auto throughPointer = [&](uint16_t file) { return (file & (midRange ? 0x7F : 0x1F)) == registers_.indirect; };
     // A byte of RAM the code names as a variable or a scratch slot, not through a pointer.
     const auto ordinary = [&](const isa::InsnEntry& e) {
-        return (e.flags & flag::LabelOperand) == 0 && (e.flags & (flag::IdentifierOperand | flag::ScratchOperand)) != 0 &&
-               e.operand == e.fileAddress && e.fileAddress != registers_.indirect && generalRam(e.fileAddress);
+        return (e.flags & flag::LabelOperand) == 0 &&
+               (e.flags & (flag::IdentifierOperand | flag::ScratchOperand)) != 0 && e.operand == e.fileAddress &&
+               e.fileAddress != registers_.indirect && generalRam(e.fileAddress);
     };
     // Entry k rewritten as `op` on the file (or bit) of `like`, keeping k's block start.
     const auto rewrite = [&](uint32_t k, const isa::InsnEntry& like, Op op, Dest dest, uint16_t operand) {
