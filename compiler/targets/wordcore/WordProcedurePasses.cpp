@@ -1,7 +1,9 @@
-// From level 1 on a value chosen by a bit test takes the short form.
+// From level 1 on a value chosen by a bit test takes the short form; from level 7 the tests after a
+// byte's step go, and loops that count a byte count it down or test it at their end.
 #include "WordProcedurePasses.h"
 
 #include "TestedLoadFolding.h"
+#include "WordCountingLoops.h"
 
 #include <array>
 
@@ -13,9 +15,19 @@ using compiler::TestedLoadFolding;
 
 namespace {
 
+// The level the whole-procedure rewrites start at, with the peephole group above 6.
+constexpr uint16_t kWholeProcedureLevel = 7;
+
 constexpr std::array kPasses{
     ProcedurePass{"fold tested loads", 1, compiler::kNoLevelLimit, compiler::pass_guard::None,
                   [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
+    ProcedurePass{"drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit,
+                  compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).DropTestsAfterCounters(c.Counters()); }},
+    ProcedurePass{"count loops down", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).CountLoopsDown(c.Counters()); }},
+    ProcedurePass{"loop tests at bottom", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).LoopTestsAtBottom(c.Counters()); }},
 };
 
 }  // namespace
