@@ -335,6 +335,22 @@ bool WordCountingLoops::NamedLabelAt(uint32_t k) const {
     return false;
 }
 
+bool WordCountingLoops::ReadAfterJumpOut(const CountingLoop& loop) const {
+    for (uint32_t k = loop.testEnd + 1; k < loop.back; ++k) {
+        if (!LabelledAt(k)) continue;
+        const Op op = OpAt(k);
+        if (op != Op::GotoLabel && op != Op::Goto && op != Op::PagedGotoLabel) continue;
+        // A procedure entered by a jump comes back to the entry after it, and names no local of this one.
+        if ((list_.entry(k).flags & flag::GotoCall) != 0) continue;
+        const int64_t target = list_.FindLabelInsn(list_.entry(k).operand);
+        if (target < 1) return true;
+        const auto at = static_cast<uint32_t>(target);
+        if (at > loop.test && at <= loop.exit) continue;
+        if (ReadOnSomeWay(at, loop.file)) return true;
+    }
+    return false;
+}
+
 bool WordCountingLoops::LoopEnclosed(const CountingLoop& loop) const {
     for (const InsnList::LabelPlace& place : list_.labels()) {
         if (place.index <= loop.test || place.index > loop.back) continue;
@@ -421,7 +437,7 @@ uint32_t WordCountingLoops::CountLoopsDown(const CounterQuestion& counter) {
                 if (!LabelledAt(k) && !op_class::HasNoFileOperand(OpAt(k)))
                     named = e.fileAddress == loop.file || e.operand == loop.file;
             }
-            if (named || ReadOnSomeWay(loop.exit, loop.file)) continue;
+            if (named || ReadOnSomeWay(loop.exit, loop.file) || ReadAfterJumpOut(loop)) continue;
         }
         // The jump back goes to the body, the step counts down and skips it at 0, the test goes.
         const uint16_t topLabel = list_.entry(loop.back).operand;

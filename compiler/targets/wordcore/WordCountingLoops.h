@@ -25,6 +25,9 @@ private:
     struct CountingLoop;
     bool CountingLoopAt(uint32_t t, CountingLoop& loop) const;
     bool LoopEnclosed(const CountingLoop& loop) const;
+    // Whether a jump of the body that leaves the loop (a goto out of it) leads where the counter is
+    // read before it is written.
+    bool ReadAfterJumpOut(const CountingLoop& loop) const;
     // Whether a jump of the procedure names a label placed at entry k.
     bool NamedLabelAt(uint32_t k) const;
     bool BankSelectionAt(uint32_t k) const;

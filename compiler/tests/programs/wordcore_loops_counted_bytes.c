@@ -1,12 +1,12 @@
 // Loops counting a byte on the 14-bit and 12-bit cores, from level 7 on counted down with DECFSZ
 // where the counter only counts the trips (up to a bound by SUBLW or SUBWF, up to a value by XORLW,
 // down to 0) and tested at the end where the first test passes; beside them the loops that must
-// keep their counter: read after the loop, read in the body, read through a pointer, a bound
+// keep their counter: read after the loop or after a goto out of it, read in the body, read through a pointer, a bound
 // changed in the body, break and continue, nested loops, a global, a static and a volatile counter,
 // a parameter counted down, a start past the bound (no trip), a wrap round, a body that reads the
 // carry an addition left and counters in the second bank of the 14-bit core.
 // expect trips:2 580
-// expect after 9
+// expect after 13
 // expect bounded 6
 // expect broken 102
 // expect continued 4
@@ -82,6 +82,17 @@ void main()
    for (i = 0; i < 9; i++) trips++;
    after = i;
    for (i = 0; i < 3; i++) trips += i;
+   // A goto out of the body to where the counter is read.
+   x = 0;
+   for (i = 0; i < 10; i++) {
+      x += 3;
+      if (x > 12) goto out;
+   }
+   after = 0;
+   goto done;
+out:
+   after += i;
+done:
    // A bound the body changes.
    x = 10;
    bounded = 0;
