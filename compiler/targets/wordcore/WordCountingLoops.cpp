@@ -164,6 +164,14 @@ bool WordCountingLoops::WordWAndFlagsSetFirst(uint32_t from, unsigned opened, bo
         case Op::RetLW:
             if (flagsEndAtReturn) continue;
             return false;
+        case Op::PagedGotoLabel: {
+            // The jump back to the one call site of a procedure entered by a jump (after the page
+            // bits of PCLATH are set), as a return leaves it.
+            const bool returns = labelled && (e.flags & flag::TargetReturns) != 0 &&
+                                 (e.flags & flag::GotoCall) == 0 && list_.FindLabelInsn(e.operand) < 1;
+            if (returns && flagsEndAtReturn && (open & W) == 0) continue;
+            return false;
+        }
         default:
             return false;
         }
@@ -178,6 +186,64 @@ bool WordCountingLoops::WordWAndFlagsSetFirst(uint32_t from, unsigned opened, bo
         if (!PushWaysOn(k, labelled, open, ways)) return false;
     }
     return true;
+}
+
+bool WordCountingLoops::WordReadOnSomeWay(uint32_t from, uint16_t file) const {
+    std::vector<bool> seen(list_.count() + 2, false);
+    std::vector<uint32_t> ways{from};
+    while (!ways.empty()) {
+        const uint32_t k = ways.back();
+        ways.pop_back();
+        if (k > list_.count()) continue;  // the end of the procedure
+        if (k < 1) return true;
+        if (seen[k]) continue;
+        seen[k] = true;
+        const isa::InsnEntry& e = list_.entry(k);
+        const OpForm form = FormAt(k);
+        const Op op = form.op;
+        if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return true;
+        const bool labelled = LabelledAt(k);
+        if (!labelled && !op_class::HasNoFileOperand(op) && (e.fileAddress == file || e.operand == file)) {
+            if ((op == Op::MovWF || op == Op::ClrF) && e.fileAddress == file) continue;  // written
+            return true;
+        }
+        switch (op) {
+        case Op::Return:
+        case Op::RetLW:
+        case Op::RetFIE:
+            continue;
+        case Op::Call:
+        case Op::CallLabel:
+            ways.push_back(k + 1);
+            continue;
+        case Op::Goto:
+        case Op::GotoLabel:
+        case Op::PagedGotoLabel: {
+            // A procedure entered by a jump comes back to the entry after it; a jump back to the
+            // call site of this one leaves it as a return does.
+            if ((e.flags & flag::GotoCall) != 0) {
+                ways.push_back(k + 1);
+                continue;
+            }
+            const int64_t target = labelled ? list_.FindLabelInsn(e.operand) : -1;
+            if (target < 1) {
+                if (labelled && (e.flags & flag::TargetReturns) != 0) continue;
+                return true;
+            }
+            ways.push_back(static_cast<uint32_t>(target));
+            continue;
+        }
+        default:
+            break;
+        }
+        if (op_class::IsSkip(form)) {
+            ways.push_back(k + 1);
+            ways.push_back(k + 2);
+            continue;
+        }
+        ways.push_back(k + 1);
+    }
+    return false;
 }
 
 bool WordCountingLoops::KeptAsWritten() const {
@@ -346,7 +412,7 @@ bool WordCountingLoops::ReadAfterJumpOut(const CountingLoop& loop) const {
         if (target < 1) return true;
         const auto at = static_cast<uint32_t>(target);
         if (at > loop.test && at <= loop.exit) continue;
-        if (ReadOnSomeWay(at, loop.file)) return true;
+        if (WordReadOnSomeWay(at, loop.file)) return true;
     }
     return false;
 }
@@ -437,7 +503,7 @@ uint32_t WordCountingLoops::CountLoopsDown(const CounterQuestion& counter) {
                 if (!LabelledAt(k) && !op_class::HasNoFileOperand(OpAt(k)))
                     named = e.fileAddress == loop.file || e.operand == loop.file;
             }
-            if (named || ReadOnSomeWay(loop.exit, loop.file) || ReadAfterJumpOut(loop)) continue;
+            if (named || WordReadOnSomeWay(loop.exit, loop.file) || ReadAfterJumpOut(loop)) continue;
         }
         // The jump back goes to the body, the step counts down and skips it at 0, the test goes.
         const uint16_t topLabel = list_.entry(loop.back).operand;

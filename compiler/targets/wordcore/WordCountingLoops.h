@@ -34,6 +34,10 @@ private:
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word
     // (timed code): left as it is.
     bool KeptAsWritten() const;
+    // Whether some way from entry `from` on reads the file before it writes it (true where a way
+    // cannot be followed): a return, and the jump back to the call site of a procedure entered by a
+    // jump, end a way.
+    bool WordReadOnSomeWay(uint32_t from, uint16_t file) const;
     // Whether every way from entry `from` on writes what `opened` names (STATUS C, DC, Z as bits
     // 0 to 2, bit 5 for W) before it reads it, as the word cores' operations read and write them
     // (INCF, DECF, MOVF write only Z; RLF and RRF read C); with `flagsEndAtReturn` a way may return
