@@ -167,8 +167,8 @@ bool WordCountingLoops::WordWAndFlagsSetFirst(uint32_t from, unsigned opened, bo
         case Op::PagedGotoLabel: {
             // The jump back to the one call site of a procedure entered by a jump (after the page
             // bits of PCLATH are set), as a return leaves it.
-            const bool returns = labelled && (e.flags & flag::TargetReturns) != 0 &&
-                                 (e.flags & flag::GotoCall) == 0 && list_.FindLabelInsn(e.operand) < 1;
+            const bool returns = labelled && (e.flags & flag::TargetReturns) != 0 && (e.flags & flag::GotoCall) == 0 &&
+                                 list_.FindLabelInsn(e.operand) < 1;
             if (returns && flagsEndAtReturn && (open & W) == 0) continue;
             return false;
         }
@@ -178,7 +178,7 @@ bool WordCountingLoops::WordWAndFlagsSetFirst(uint32_t from, unsigned opened, bo
         // STATUS named as a file by anything but a bit operation: read whole.
         if (namesStatus && op != Op::BTFSC && op != Op::BTFSS && op != Op::BCF && op != Op::BSF) return false;
         if (readsW && (open & W) != 0) return false;
-        if ((reads & open) != 0) return false;
+        if ((reads & Arithmetic & open) != 0) return false;
         if (op == Op::GotoLabel && flagsEndAtReturn && ReturnJumpAt(k) && (open & W) == 0) continue;
         if (writesW) open &= ~W;
         open &= ~(writes & Arithmetic);
@@ -280,8 +280,8 @@ bool WordCountingLoops::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     const uint16_t id = read.referenceType;
     const auto namesCounter = [&](uint32_t k) {
         const isa::InsnEntry& e = list_.entry(k);
-        return (e.flags & flag::IdentifierOperand) != 0 && (e.flags & flag::LabelOperand) == 0 &&
-               e.fileAddress == f && e.operand == fileOperand && e.referenceType == id;
+        return (e.flags & flag::IdentifierOperand) != 0 && (e.flags & flag::LabelOperand) == 0 && e.fileAddress == f &&
+               e.operand == fileOperand && e.referenceType == id;
     };
     // The special registers of every bank are no counters.
     if (f == registers_.status || f == registers_.indirect || f == registers_.pointerLow || f == registers_.pcl ||
@@ -323,8 +323,7 @@ bool WordCountingLoops::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     }
     const uint32_t jump = loop.skip + 1;
     const uint32_t jumpWidth = JumpWidthAt(jump);
-    if (jumpWidth == 0 || (list_.entry(jump).flags & (flag::GotoCall | flag::TargetReturns)) != 0 ||
-        !LabelledAt(jump))
+    if (jumpWidth == 0 || (list_.entry(jump).flags & (flag::GotoCall | flag::TargetReturns)) != 0 || !LabelledAt(jump))
         return false;
     loop.testEnd = jump + jumpWidth - 1;
     for (uint32_t k = t + 1; k <= loop.testEnd; ++k)
