@@ -1,9 +1,11 @@
-// From level 1 on a value chosen by a bit test takes the short form; from level 7 on a 0 or 1 chosen
-// by a bit test is stored or added in its short form, after the stores into scratch slots that
-// nothing reads (an element address's cleared high byte) go.
+// From level 1 on a value chosen by a bit test takes the short form. From level 7 the stores into
+// scratch slots that nothing reads go (an element address's cleared high byte), a 0 or 1 chosen by a
+// bit test is stored or added in its short form, the tests after a byte's step go, and loops that
+// count a byte count it down or test it at their end.
 #include "WordProcedurePasses.h"
 
 #include "TestedLoadFolding.h"
+#include "WordCountingLoops.h"
 #include "WordFlagValues.h"
 #include "WordScratchStores.h"
 
@@ -17,6 +19,7 @@ using compiler::TestedLoadFolding;
 
 namespace {
 
+// The level the whole-procedure rewrites start at, with the peephole group above 6.
 constexpr uint16_t kWholeProcedureLevel = 7;
 
 constexpr std::array kPasses{
@@ -27,6 +30,13 @@ constexpr std::array kPasses{
                   [](ProcedurePassContext& c) { return WordScratchStores(c.sink()).DropScratchStoresNothingReads(); }},
     ProcedurePass{"flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
                   [](ProcedurePassContext& c) { return WordFlagValues(c.sink()).FlagValuesInPlace(); }},
+    ProcedurePass{
+        "drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+        [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).DropTestsAfterCounters(c.Counters()); }},
+    ProcedurePass{"count loops down", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).CountLoopsDown(c.Counters()); }},
+    ProcedurePass{"loop tests at bottom", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).LoopTestsAtBottom(c.Counters()); }},
 };
 
 }  // namespace
