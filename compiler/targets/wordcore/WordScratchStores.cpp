@@ -11,6 +11,21 @@ namespace flag = isa::InsnFlag;
 
 namespace {
 constexpr unsigned kZero = 4;  // Z among the flags WAndFlagsSetFirst reads
+
+bool isLiteral(Op op) {
+    switch (op) {
+    case Op::AddLW:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::MovLW:
+    case Op::RetLW:
+    case Op::SubLW:
+    case Op::XorLW:
+        return true;
+    default:
+        return false;
+    }
+}
 }  // namespace
 
 bool WordScratchStores::WrittenAgainFirst(uint32_t from, uint16_t file) const {
@@ -32,6 +47,12 @@ bool WordScratchStores::WrittenAgainFirst(uint32_t from, uint16_t file) const {
             (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0)
             return false;
         const bool labelled = LabelledAt(k);
+        // A literal that may be the address of an object of up to 8 bytes holding the slot (FSR
+        // pointed at it) counts as naming it.
+        if (!labelled && (e.flags & flag::LabelOperand) == 0 && isLiteral(op)) {
+            const int below = (file & bankMask) - (e.operand & bankMask);
+            if (below >= 0 && below < 8) return false;
+        }
         if (!labelled && !compiler::op_class::HasNoFileOperand(op) && op != Op::Goto) {
             if ((op == Op::MovWF || op == Op::ClrF) && e.fileAddress == file && e.operand == file) continue;
             if ((e.fileAddress & bankMask) == (file & bankMask) || (e.operand & bankMask) == (file & bankMask))
@@ -51,8 +72,10 @@ uint32_t WordScratchStores::DropScratchStoresNothingReads() {
     for (uint32_t k = list_.count(); k >= 1; --k) {
         const isa::InsnEntry& e = list_.entry(k);
         const Op op = OpAt(k);
+        // A compiler temporary only: a variable of the program may be reached through a pointer too.
         if ((op != Op::MovWF && op != Op::ClrF) || (e.flags & (flag::ScratchOperand | flag::ScratchArea)) == 0 ||
-            (e.flags & flag::LabelOperand) != 0 || e.operand != e.fileAddress)
+            (e.flags & flag::IdentifierOperand) != 0 || (e.flags & flag::LabelOperand) != 0 ||
+            e.operand != e.fileAddress)
             continue;
         if (k > 1 && compiler::op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot})))
             continue;

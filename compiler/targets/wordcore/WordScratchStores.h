@@ -11,9 +11,11 @@ class WordScratchStores final : public compiler::ProcedureFlow {
 public:
     using ProcedureFlow::ProcedureFlow;
 
-    // CLRF s or MOVWF s of a scratch slot s goes where every way on writes s again (with CLRF or
-    // MOVWF) before anything names s (in any bank) and before the procedure ends, calls or jumps
-    // where the way cannot be followed; CLRF only where the ways on set Z before they read it.
+    // CLRF s or MOVWF s of a compiler scratch slot s (no variable of the program) goes where every
+    // way on writes s again (with CLRF or MOVWF) before anything names s (in any bank, or by a
+    // literal that may be the address of an object holding it) and before the procedure ends, calls
+    // or jumps where the way cannot be followed; CLRF only where the ways on set Z before they read
+    // it.
     // Answers the words saved.
     uint32_t DropScratchStoresNothingReads();
 
