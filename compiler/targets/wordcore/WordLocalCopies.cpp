@@ -1,0 +1,126 @@
+// A local variable kept in the byte its last value is copied into, on the 14-bit and 12-bit cores.
+#include "WordLocalCopies.h"
+
+#include "OpClasses.h"
+
+#include <vector>
+
+namespace zul::compiler {
+
+using isa::Dest;
+using isa::Op;
+using isa::OpForm;
+namespace flag = isa::InsnFlag;
+
+namespace {
+// The bits of an entry's flags that say what its operand refers to.
+constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
+}  // namespace
+
+bool WordLocalCopies::BankedRam(uint16_t file) const {
+    const uint16_t withinBank = file % bankSize_;
+    // 14-bit: special registers below 0x20, 0x70..0x7F shared by every bank on most parts; 12-bit:
+    // special registers and the RAM every bank shares below 0x10.
+    if (bankSize_ >= 0x80) return withinBank >= 0x20 && withinBank < 0x70;
+    return withinBank >= 0x10;
+}
+
+uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local) {
+    if (bankSize_ == 0 || settings_.absoluteAddresses || KeptAsItIs()) return 0;
+    // The procedure calls nothing, reaches nothing through a pointer (nor moves the 12-bit core's
+    // bank bits with a pointer) and jumps only to its labels: then only its own entries see the
+    // bytes it names.
+    for (uint32_t k = 1; k <= list_.count(); ++k) {
+        const isa::InsnEntry& e = list_.entry(k);
+        const Op op = OpAt(k);
+        if ((e.flags & (flag::GotoCall | flag::AsmProcedureCall)) != 0) return 0;
+        switch (op) {
+        case Op::Call:
+        case Op::CallFast:
+        case Op::CallLabel:
+        case Op::RCall:
+        case Op::Push:
+        case Op::Pop:
+        case Op::Trap:
+        case Op::TRet:
+        case Op::EmptySlot:
+        case Op::SecondWord:
+            return 0;
+        case Op::Goto:
+            if (!LabelledAt(k)) return 0;
+            break;
+        case Op::PagedGotoLabel:
+            if (!LeavesAt(k)) return 0;
+            break;
+        default:
+            break;
+        }
+        if (!NamesByte(k)) continue;
+        const uint16_t withinBank = e.fileAddress % bankSize_;
+        if (withinBank == registers_.indirect % bankSize_) return 0;
+        const bool bankBit = (op == Op::BSF || op == Op::BCF) && e.operand % 8 >= 5;
+        if (bankSize_ < 0x80 && withinBank == registers_.pointerLow % bankSize_ && !bankBit) return 0;
+    }
+    // Whether entry k names the file as a data byte.
+    const auto names = [&](uint32_t k, uint16_t file) { return NamesByte(k) && list_.entry(k).fileAddress == file; };
+    const auto skipAt = [&](uint32_t k) { return k >= 1 && op_class::IsSkip(FormAt(k)); };
+    uint32_t saved = 0;
+    for (uint32_t i = 1; i + 1 <= list_.count(); ++i) {
+        if (FormAt(i) != OpForm{Op::MovF, Dest::W} || OpAt(i + 1) != Op::MovWF) continue;
+        const isa::InsnEntry& copy = list_.entry(i);
+        const isa::InsnEntry& into = list_.entry(i + 1);
+        const uint16_t a = copy.fileAddress, g = into.fileAddress;
+        if (a == g || copy.operand != a || into.operand != g || !BankedRam(a) || !BankedRam(g)) continue;
+        const uint8_t bank = static_cast<uint8_t>(a / bankSize_);
+        if (g / bankSize_ != bank || copy.bank != bank || into.bank != bank) continue;
+        if ((copy.flags & flag::IdentifierOperand) == 0 || !local(copy.referenceType, a)) continue;
+        if ((copy.flags | into.flags) & (flag::ModeWord | flag::DataWord)) continue;
+        if (LabelsAt(i + 1) != 0 || skipAt(i - 1)) continue;
+        if (ByteReadOnSomeWay(i + 2, a, false)) continue;
+        // The copy left W holding a and Z telling whether it is zero: no way may read them.
+        if (!WordWAndFlagsSetFirst(i + 2, kZero | kW)) continue;
+        // g is read after the procedure unless it is a local of it too.
+        const bool gOutlives = (into.flags & flag::IdentifierOperand) == 0 || !local(into.referenceType, g);
+        // Each naming of a is a plain file or bit operand made with a's bank selected, that can take
+        // g's address in its place. The two bytes never hold values needed at once: no entry but the
+        // copy writes one of them where a way after it still reads the other.
+        bool fits = true;
+        std::vector<uint32_t> naming;
+        for (uint32_t k = 1; k <= list_.count() && fits; ++k) {
+            if (k == i || k == i + 1) continue;
+            const bool namesA = names(k, a);
+            if (!namesA && !names(k, g)) continue;
+            const isa::InsnEntry& e = list_.entry(k);
+            const Op op = OpAt(k);
+            if (namesA) {
+                if (op_class::IsBitOperation(op) ? e.operand / 8 != a : e.operand != a) fits = false;
+                if (e.bank != bank) fits = false;
+                naming.push_back(k);
+            }
+            if (!fits || !Writes(k)) continue;
+            std::vector<std::pair<uint32_t, unsigned>> next;
+            if (!PushWaysOn(k, false, 0, next)) fits = false;
+            for (const auto& way : next)
+                if (fits && (namesA ? ByteReadOnSomeWay(way.first, g, gOutlives) : ByteReadOnSomeWay(way.first, a, false)))
+                    fits = false;
+        }
+        if (!fits) continue;
+        const uint16_t referenceFlags = static_cast<uint16_t>(into.flags & kReferenceBits);
+        const uint16_t referenceType = into.referenceType;
+        for (const uint32_t k : naming) {
+            isa::InsnEntry& e = list_.entry(k);
+            e.operand = static_cast<uint16_t>(op_class::IsBitOperation(OpAt(k)) ? g * 8 + e.operand % 8 : g);
+            e.fileAddress = g;
+            e.flags = static_cast<uint16_t>((e.flags & ~kReferenceBits) | referenceFlags);
+            e.referenceType = referenceType;
+        }
+        const bool start = (copy.flags & flag::BlockStart) != 0;
+        list_.DeleteInsnRange(i, i + 1);
+        if (start && i <= list_.count()) list_.entry(i).flags |= flag::BlockStart;
+        saved += 2;
+        --i;
+    }
+    return saved;
+}
+
+}  // namespace zul::compiler

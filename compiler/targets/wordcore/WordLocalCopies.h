@@ -1,0 +1,28 @@
+// A whole-procedure rewrite of the 14-bit and 12-bit cores: a local variable whose last value is
+// copied into another byte (MOVF a,W; MOVWF g) is kept in that byte from the start, and the copy goes.
+#pragma once
+
+#include "ProcedurePass.h"
+#include "WordFlow.h"
+
+namespace zul::compiler {
+
+class WordLocalCopies final : public WordFlow {
+public:
+    using WordFlow::WordFlow;
+
+    // MOVF a,W; MOVWF g where a is a byte of a local of the procedure that no way reads after the copy,
+    // g a byte of general RAM in a's bank, the procedure calls nothing, reaches nothing through a
+    // pointer and jumps only to its own labels, every entry naming a does so with a's bank selected,
+    // no entry but the copy writes a or g where a way after it reads the other before writing it (g
+    // read on leaving the procedure unless it is a local of it too), and no way reads W or Z after the
+    // copy before setting them: every entry naming a names g instead and the copy goes. Answers the
+    // words saved.
+    uint32_t LocalsKeptInTheirFinalByte(const LocalQuestion& local);
+
+private:
+    // Whether the byte is general RAM of a bank's own (no special register, no RAM every bank shares).
+    bool BankedRam(uint16_t file) const;
+};
+
+}  // namespace zul::compiler
