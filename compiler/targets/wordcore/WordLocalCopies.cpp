@@ -27,9 +27,9 @@ bool WordLocalCopies::BankedRam(uint16_t file) const {
 
 uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local) {
     if (bankSize_ == 0 || settings_.absoluteAddresses || KeptAsItIs()) return 0;
-    // The procedure calls nothing, reaches nothing through a pointer (nor moves the 12-bit core's
-    // bank bits with a pointer) and jumps only to its labels: then only its own entries see the
-    // bytes it names.
+    // The procedure calls nothing, reaches nothing through a pointer and jumps only to its labels:
+    // then only its own entries see the bytes it names. (A pointer loaded into the 12-bit core's FSR
+    // leaves the bank unknown to the entries after it, which then name no byte of a known bank.)
     for (uint32_t k = 1; k <= list_.count(); ++k) {
         const isa::InsnEntry& e = list_.entry(k);
         const Op op = OpAt(k);
@@ -58,8 +58,6 @@ uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local)
         if (!NamesByte(k)) continue;
         const uint16_t withinBank = e.fileAddress % bankSize_;
         if (withinBank == registers_.indirect % bankSize_) return 0;
-        const bool bankBit = (op == Op::BSF || op == Op::BCF) && e.operand % 8 >= 5;
-        if (bankSize_ < 0x80 && withinBank == registers_.pointerLow % bankSize_ && !bankBit) return 0;
     }
     // Whether entry k names the file as a data byte.
     const auto names = [&](uint32_t k, uint16_t file) { return NamesByte(k) && list_.entry(k).fileAddress == file; };
