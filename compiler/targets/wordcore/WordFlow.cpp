@@ -34,7 +34,12 @@ bool WordFlow::Writes(uint32_t k) const {
     return true;  // MOVWF, CLRF, BSF, BCF
 }
 
-bool WordFlow::ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads) const {
+bool WordFlow::CallAt(uint32_t k) const {
+    const Op op = OpAt(k);
+    return op == Op::Call || op == Op::CallLabel || (list_.entry(k).flags & flag::GotoCall) != 0;
+}
+
+bool WordFlow::ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads, bool callsReach) const {
     std::vector<bool> seen(list_.count() + 2, false);
     std::vector<uint32_t> ways{from};
     while (!ways.empty()) {
@@ -53,14 +58,18 @@ bool WordFlow::ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads) c
             if ((op == Op::MovWF || op == Op::ClrF) && e.operand == file) continue;  // written
             return true;
         }
+        if (CallAt(k)) {
+            // The procedure called comes back to the entry after the call.
+            if (callsReach || (e.flags & flag::AsmProcedureCall) != 0) return true;
+            ways.push_back(k + 1);
+            continue;
+        }
         if (LeavesAt(k)) {
             if (exitReads) return true;
             continue;
         }
         if (op_class::EndsStraightCode(op) && !(op_class::IsBranchOrJump(op) && LabelledAt(k))) return true;
-        if (op == Op::PagedGotoLabel || op == Op::EmptySlot || op == Op::SecondWord ||
-            (e.flags & flag::GotoCall) != 0)
-            return true;
+        if (op == Op::PagedGotoLabel || op == Op::EmptySlot || op == Op::SecondWord) return true;
         std::vector<std::pair<uint32_t, unsigned>> next;
         if (!PushWaysOn(k, LabelledAt(k), 0, next)) return true;
         for (const auto& way : next) ways.push_back(way.first);

@@ -22,10 +22,14 @@ public:
     // Whether entry k leaves the procedure: a return, or the jump back from a procedure entered by
     // a jump.
     bool LeavesAt(uint32_t k) const;
+    // Whether entry k calls a procedure (CALL, or a jump into a procedure entered by a jump, which
+    // comes back to the entry after it).
+    bool CallAt(uint32_t k) const;
     // Whether some way from entry `from` on reads the byte before it writes it (true as well where a
-    // way cannot be followed); with `exitReads` leaving the procedure reads it, else frees it.
-    // Literal operands are no bytes.
-    bool ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads) const;
+    // way cannot be followed); with `exitReads` leaving the procedure reads it, else frees it; with
+    // `callsReach` a call reads it, else the way goes on after the call. Literal operands are no
+    // bytes.
+    bool ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads, bool callsReach) const;
     // Whether entry k names a data byte (a file or bit operation, no label).
     bool NamesByte(uint32_t k) const;
     // Whether entry k writes the byte it names (every operation on a byte but a read into W and a

@@ -27,17 +27,17 @@ bool WordLocalCopies::BankedRam(uint16_t file) const {
 
 uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local) {
     if (bankSize_ == 0 || settings_.absoluteAddresses || KeptAsItIs()) return 0;
-    // The procedure calls nothing, reaches nothing through a pointer and jumps only to its labels:
-    // then only its own entries see the bytes it names. (A pointer loaded into the 12-bit core's FSR
-    // leaves the bank unknown to the entries after it, which then name no byte of a known bank.)
+    // The procedure reaches nothing through a pointer and jumps only to its labels: then only its own
+    // entries and the procedures it calls see the bytes it names (never a local of its own). A
+    // pointer loaded into the 12-bit core's FSR leaves the bank unknown to the entries after it,
+    // which then name no byte of a known bank.
     for (uint32_t k = 1; k <= list_.count(); ++k) {
         const isa::InsnEntry& e = list_.entry(k);
         const Op op = OpAt(k);
-        if ((e.flags & (flag::GotoCall | flag::AsmProcedureCall)) != 0) return 0;
+        if ((e.flags & flag::AsmProcedureCall) != 0) return 0;
+        if (CallAt(k)) continue;
         switch (op) {
-        case Op::Call:
         case Op::CallFast:
-        case Op::CallLabel:
         case Op::RCall:
         case Op::Push:
         case Op::Pop:
@@ -74,7 +74,7 @@ uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local)
         if ((copy.flags & flag::IdentifierOperand) == 0 || !local(copy.referenceType, a)) continue;
         if ((copy.flags | into.flags) & (flag::ModeWord | flag::DataWord)) continue;
         if (LabelsAt(i + 1) != 0 || skipAt(i - 1)) continue;
-        if (ByteReadOnSomeWay(i + 2, a, false)) continue;
+        if (ByteReadOnSomeWay(i + 2, a, false, false)) continue;
         // The copy left W holding a and Z telling whether it is zero: no way may read them.
         if (!WordWAndFlagsSetFirst(i + 2, kZero | kW)) continue;
         // g is read after the procedure unless it is a local of it too.
@@ -86,6 +86,11 @@ uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local)
         std::vector<uint32_t> naming;
         for (uint32_t k = 1; k <= list_.count() && fits; ++k) {
             if (k == i || k == i + 1) continue;
+            // A procedure called may write g (never a local of this one) while a still holds a value.
+            if (CallAt(k)) {
+                if (gOutlives && ByteReadOnSomeWay(k + 1, a, false, false)) fits = false;
+                continue;
+            }
             const bool namesA = names(k, a);
             if (!namesA && !names(k, g)) continue;
             const isa::InsnEntry& e = list_.entry(k);
@@ -99,7 +104,8 @@ uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local)
             std::vector<std::pair<uint32_t, unsigned>> next;
             if (!PushWaysOn(k, false, 0, next)) fits = false;
             for (const auto& way : next)
-                if (fits && (namesA ? ByteReadOnSomeWay(way.first, g, gOutlives) : ByteReadOnSomeWay(way.first, a, false)))
+                if (fits && (namesA ? ByteReadOnSomeWay(way.first, g, gOutlives, gOutlives)
+                                    : ByteReadOnSomeWay(way.first, a, false, false)))
                     fits = false;
         }
         if (!fits) continue;

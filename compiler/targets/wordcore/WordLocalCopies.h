@@ -12,12 +12,12 @@ public:
     using WordFlow::WordFlow;
 
     // MOVF a,W; MOVWF g where a is a byte of a local of the procedure that no way reads after the copy,
-    // g a byte of general RAM in a's bank, the procedure calls nothing, reaches nothing through a
-    // pointer and jumps only to its own labels, every entry naming a does so with a's bank selected,
-    // no entry but the copy writes a or g where a way after it reads the other before writing it (g
-    // read on leaving the procedure unless it is a local of it too), and no way reads W or Z after the
-    // copy before setting them: every entry naming a names g instead and the copy goes. Answers the
-    // words saved.
+    // g a byte of general RAM in a's bank, the procedure reaches nothing through a pointer and jumps
+    // only to its own labels, every entry naming a does so with a's bank selected, no entry but the
+    // copy writes a or g where a way after it reads the other before writing it (unless g is a local
+    // of the procedure too, every call reads and writes g, and leaving the procedure reads it), and
+    // no way reads W or Z after the copy before setting them: every entry naming a names g instead
+    // and the copy goes. Answers the words saved.
     uint32_t LocalsKeptInTheirFinalByte(const LocalQuestion& local);
 
 private:
