@@ -21,6 +21,13 @@ bool WordFlow::LeavesAt(uint32_t k) const {
            (e.flags & flag::GotoCall) == 0 && list_.FindLabelInsn(e.operand) < 1;
 }
 
+bool WordFlow::SameByte(uint16_t one, uint16_t other) const {
+    if (one == other) return true;
+    const uint16_t a = one % bankSize_, b = other % bankSize_;
+    // RAM every bank may share: 0x70..0x7F of the 14-bit core's banks, below 0x10 on the 12-bit core.
+    return a == b && (bankSize_ >= 0x80 ? a >= 0x70 : a < 0x10);
+}
+
 bool WordFlow::NamesByte(uint32_t k) const {
     const Op op = OpAt(k);
     return !LabelledAt(k) && (op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF ||
@@ -54,8 +61,8 @@ bool WordFlow::ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads, b
         seen[k] = true;
         const isa::InsnEntry& e = list_.entry(k);
         const Op op = OpAt(k);
-        if (NamesByte(k) && e.fileAddress == file) {
-            if ((op == Op::MovWF || op == Op::ClrF) && e.operand == file) continue;  // written
+        if (NamesByte(k) && SameByte(e.fileAddress, file)) {
+            if ((op == Op::MovWF || op == Op::ClrF) && e.fileAddress == file && e.operand == file) continue;  // written
             return true;
         }
         if (CallAt(k)) {

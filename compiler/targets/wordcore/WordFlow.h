@@ -30,6 +30,9 @@ public:
     // `callsReach` a call reads it, else the way goes on after the call. Literal operands are no
     // bytes.
     bool ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads, bool callsReach) const;
+    // Whether two addresses may name the same byte (the same address, or the same place in RAM that
+    // every bank may share).
+    bool SameByte(uint16_t one, uint16_t other) const;
     // Whether entry k names a data byte (a file or bit operation, no label).
     bool NamesByte(uint32_t k) const;
     // Whether entry k writes the byte it names (every operation on a byte but a read into W and a

@@ -2,6 +2,7 @@
 #include "WordProcedurePasses.h"
 
 #include "TestedLoadFolding.h"
+#include "WordDeadStores.h"
 #include "WordInsnSink.h"
 #include "WordLocalCopies.h"
 #include "WordRepeatedSums.h"
@@ -38,6 +39,11 @@ constexpr std::array kPasses{
                   compiler::pass_guard::NoInterruptHandler,
                   [](ProcedurePassContext& c) {
                       return compiler::WordRepeatedSums(c.sink(), BankSizeOf(c.sink())).RepeatedSumsInSlots();
+                  }},
+    ProcedurePass{"drop stores nothing reads", kWholeProcedureLevel, compiler::kNoLevelLimit,
+                  compiler::pass_guard::NoInterruptHandler,
+                  [](ProcedurePassContext& c) {
+                      return compiler::WordDeadStores(c.sink(), BankSizeOf(c.sink())).DropStoresNothingReads(c.Locals());
                   }},
 };
 
