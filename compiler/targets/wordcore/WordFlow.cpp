@@ -30,8 +30,8 @@ bool WordFlow::SameByte(uint16_t one, uint16_t other) const {
 
 bool WordFlow::NamesByte(uint32_t k) const {
     const Op op = OpAt(k);
-    return !LabelledAt(k) && (op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF ||
-                              op_class::IsBitOperation(op));
+    return !LabelledAt(k) &&
+           (op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op));
 }
 
 bool WordFlow::Writes(uint32_t k) const {
@@ -171,7 +171,8 @@ bool WordFlow::WordWAndFlagsSetFirst(uint32_t from, unsigned opened) const {
             break;
         case Op::BCF:
         case Op::BSF:
-            if (namesByte && f % bankSize_ == registers_.status % bankSize_) open &= ~((1u << (e.operand % 8)) & kFlags);
+            if (namesByte && f % bankSize_ == registers_.status % bankSize_)
+                open &= ~((1u << (e.operand % 8)) & kFlags);
             break;
         default:
             break;

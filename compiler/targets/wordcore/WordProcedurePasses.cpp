@@ -29,22 +29,23 @@ uint16_t BankSizeOf(compiler::InstructionSink& sink) {
 constexpr std::array kPasses{
     ProcedurePass{"fold tested loads", 1, compiler::kNoLevelLimit, compiler::pass_guard::None,
                   [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
-    ProcedurePass{"locals kept in their final byte", kWholeProcedureLevel, compiler::kNoLevelLimit,
-                  compiler::pass_guard::NoInterruptHandler,
-                  [](ProcedurePassContext& c) {
-                      return compiler::WordLocalCopies(c.sink(), BankSizeOf(c.sink()))
-                          .LocalsKeptInTheirFinalByte(c.Locals());
-                  }},
+    ProcedurePass{
+        "locals kept in their final byte", kWholeProcedureLevel, compiler::kNoLevelLimit,
+        compiler::pass_guard::NoInterruptHandler,
+        [](ProcedurePassContext& c) {
+            return compiler::WordLocalCopies(c.sink(), BankSizeOf(c.sink())).LocalsKeptInTheirFinalByte(c.Locals());
+        }},
     ProcedurePass{"repeated sums in slots", kWholeProcedureLevel, compiler::kNoLevelLimit,
                   compiler::pass_guard::NoInterruptHandler,
                   [](ProcedurePassContext& c) {
                       return compiler::WordRepeatedSums(c.sink(), BankSizeOf(c.sink())).RepeatedSumsInSlots();
                   }},
-    ProcedurePass{"drop stores nothing reads", kWholeProcedureLevel, compiler::kNoLevelLimit,
-                  compiler::pass_guard::NoInterruptHandler,
-                  [](ProcedurePassContext& c) {
-                      return compiler::WordDeadStores(c.sink(), BankSizeOf(c.sink())).DropStoresNothingReads(c.Locals());
-                  }},
+    ProcedurePass{
+        "drop stores nothing reads", kWholeProcedureLevel, compiler::kNoLevelLimit,
+        compiler::pass_guard::NoInterruptHandler,
+        [](ProcedurePassContext& c) {
+            return compiler::WordDeadStores(c.sink(), BankSizeOf(c.sink())).DropStoresNothingReads(c.Locals());
+        }},
 };
 
 }  // namespace

@@ -61,10 +61,10 @@ uint32_t WordRepeatedSums::RepeatedSumsInSlots() {
                 m = k - i + 1;
                 continue;
             }
-            const bool readIntoW = form.dest == Dest::W &&
-                                   (op == Op::MovF || op == Op::AddWF || op == Op::SubWF || op == Op::IorWF ||
-                                    op == Op::AndWF || op == Op::XorWF || op == Op::IncF || op == Op::DecF ||
-                                    op == Op::IncFSZ || op == Op::DecFSZ);
+            const bool readIntoW =
+                form.dest == Dest::W &&
+                (op == Op::MovF || op == Op::AddWF || op == Op::SubWF || op == Op::IorWF || op == Op::AndWF ||
+                 op == Op::XorWF || op == Op::IncF || op == Op::DecF || op == Op::IncFSZ || op == Op::DecFSZ);
             if (!readIntoW || has(writes, Same(f))) break;
             if (op == Op::AddWF || op == Op::SubWF) carrySet = true;
             if (!has(reads, Same(f))) reads.push_back(Same(f));

@@ -35,46 +35,42 @@ struct ListedCase {
     const char* listed;  // "@" stands for any operand
 };
 
-constexpr const char* kCopiedLocal =
-    "unsigned int8 first, r;\n"
-    "void main() {\n"
-    "   unsigned int8 x;\n"
-    "   x = first + 3;\n"
-    "   r = x; // the copy\n"
-    "   while (1) ;\n"
-    "}";
+constexpr const char* kCopiedLocal = "unsigned int8 first, r;\n"
+                                     "void main() {\n"
+                                     "   unsigned int8 x;\n"
+                                     "   x = first + 3;\n"
+                                     "   r = x; // the copy\n"
+                                     "   while (1) ;\n"
+                                     "}";
 
 // On the 12-bit core past the RAM every bank shares (below 0x10), which the rewrite leaves alone.
-constexpr const char* kCopiedLocalBanked =
-    "unsigned int8 pad[8], first, r;\n"
-    "void main() {\n"
-    "   unsigned int8 x;\n"
-    "   pad[0] = 1;\n"
-    "   x = first + 3;\n"
-    "   r = x; // the copy\n"
-    "   while (1) ;\n"
-    "}";
+constexpr const char* kCopiedLocalBanked = "unsigned int8 pad[8], first, r;\n"
+                                           "void main() {\n"
+                                           "   unsigned int8 x;\n"
+                                           "   pad[0] = 1;\n"
+                                           "   x = first + 3;\n"
+                                           "   r = x; // the copy\n"
+                                           "   while (1) ;\n"
+                                           "}";
 
 // The global read while the local is worked out: the local keeps a byte of its own.
-constexpr const char* kTargetRead =
-    "unsigned int8 first, r, seen;\n"
-    "void main() {\n"
-    "   unsigned int8 x;\n"
-    "   x = first + 3;\n"
-    "   seen = r;\n"
-    "   r = x; // the copy\n"
-    "   while (1) ;\n"
-    "}";
+constexpr const char* kTargetRead = "unsigned int8 first, r, seen;\n"
+                                    "void main() {\n"
+                                    "   unsigned int8 x;\n"
+                                    "   x = first + 3;\n"
+                                    "   seen = r;\n"
+                                    "   r = x; // the copy\n"
+                                    "   while (1) ;\n"
+                                    "}";
 
-constexpr const char* kRepeatedSum =
-    "unsigned int16 a, b;\n"
-    "unsigned int8 r;\n"
-    "void main() {\n"
-    "   if (a + b > 900) {\n"
-    "      if (a + b > 998) r = 3; // the second sum\n"
-    "   }\n"
-    "   while (1) ;\n"
-    "}";
+constexpr const char* kRepeatedSum = "unsigned int16 a, b;\n"
+                                     "unsigned int8 r;\n"
+                                     "void main() {\n"
+                                     "   if (a + b > 900) {\n"
+                                     "      if (a + b > 998) r = 3; // the second sum\n"
+                                     "   }\n"
+                                     "   while (1) ;\n"
+                                     "}";
 
 TEST(WordProcedurePasses, CopiesAndSumsGoFromLevelSeven) {
     const ListedCase cases[] = {
