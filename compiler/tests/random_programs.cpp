@@ -43,33 +43,51 @@ int main(int argc, char** argv) {
     std::string checkFile;
     zul::testing::RandomProgramShapes shapes;
     std::string part;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i], value = argv[i + 1];
-        if (option == "--first")
-            first = std::stoull(value);
-        else if (option == "--count")
-            count = std::stoull(value);
-        else if (option == "--jobs")
-            jobs = static_cast<unsigned>(std::stoul(value));
-        else if (option == "--save")
-            save = value;
-        else if (option == "--check")
-            checkFile = value;
-        else if (option == "--part")
-            part = value;
-        else if (option == "--shapes" && value == "optimizer")
-            shapes.optimizer = true;
-        else if (option == "--shapes" && value == "plain")
-            shapes.wide = shapes.rich = false;
-        else if (option == "--shapes" && value == "wide")
-            shapes.rich = false;
-        else if (option == "--levels") {
-            levels.clear();
-            std::istringstream words(value);
-            for (std::string level; std::getline(words, level, ',');)
-                levels.push_back(static_cast<unsigned>(std::stoul(level)));
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", option.c_str());
+    constexpr const char* kUsage =
+        "usage: random_programs [--first N] [--count N] [--levels 0,9,10] [--jobs N] [--save DIR]\n"
+        "                       [--part 16F877A|16F877A*=16|16F628A|12F509|16F505] [--shapes optimizer|plain|wide]\n"
+        "       random_programs --check FILE [--levels 0,9,10] [--part PART]\n";
+    for (int i = 1; i < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "option %s needs a value\n%s", option.c_str(), kUsage);
+            return 2;
+        }
+        const std::string value = argv[i + 1];
+        try {
+            if (option == "--first")
+                first = std::stoull(value);
+            else if (option == "--count")
+                count = std::stoull(value);
+            else if (option == "--jobs")
+                jobs = static_cast<unsigned>(std::stoul(value));
+            else if (option == "--save")
+                save = value;
+            else if (option == "--check")
+                checkFile = value;
+            else if (option == "--part")
+                part = value;
+            else if (option == "--shapes" && value == "optimizer")
+                shapes.optimizer = true;
+            else if (option == "--shapes" && value == "plain")
+                shapes.wide = shapes.rich = false;
+            else if (option == "--shapes" && value == "wide")
+                shapes.rich = false;
+            else if (option == "--levels") {
+                levels.clear();
+                std::istringstream words(value);
+                for (std::string level; std::getline(words, level, ',');)
+                    levels.push_back(static_cast<unsigned>(std::stoul(level)));
+            } else {
+                std::fprintf(stderr, "unknown option %s %s\n%s", option.c_str(), value.c_str(), kUsage);
+                return 2;
+            }
+        } catch (const std::logic_error&) {  // std::stoul and friends: not a number, or out of range
+            std::fprintf(stderr, "option %s: not a number: %s\n", option.c_str(), value.c_str());
             return 2;
         }
     }
@@ -82,6 +100,10 @@ int main(int argc, char** argv) {
     }
     if (!checkFile.empty()) {
         std::ifstream in(checkFile);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", checkFile.c_str());
+            return 2;
+        }
         std::ostringstream text;
         text << in.rdbuf();
         const RandomProgramCheck check = checkProgramSource(text.str(), levels, target);
