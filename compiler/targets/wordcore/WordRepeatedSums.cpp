@@ -54,7 +54,9 @@ uint32_t WordRepeatedSums::RepeatedSumsInSlots() {
                 continue;
             }
             const uint16_t f = e.fileAddress;
-            if (op_class::HasNoFileOperand(op) || e.operand != f || !Ram(f)) break;
+            // A special register may change by itself; a scratch slot is RAM wherever it lies.
+            const bool slot = (e.flags & (flag::ScratchOperand | flag::ScratchArea)) != 0;
+            if (op_class::HasNoFileOperand(op) || e.operand != f || (!Ram(f) && !slot)) break;
             if (op == Op::MovWF) {
                 if ((e.flags & (flag::ScratchOperand | flag::ScratchArea)) == 0 || has(reads, Same(f))) break;
                 if (!has(writes, Same(f))) writes.push_back(Same(f));

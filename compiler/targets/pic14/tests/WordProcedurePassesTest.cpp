@@ -72,6 +72,18 @@ constexpr const char* kRepeatedSum = "unsigned int16 a, b;\n"
                                      "   while (1) ;\n"
                                      "}";
 
+// On the 12-bit core with the sum's bytes past the RAM every bank shares (the slots may lie in it).
+constexpr const char* kRepeatedSumBanked = "unsigned int8 pad[8];\n"
+                                           "unsigned int16 a, b;\n"
+                                           "unsigned int8 r;\n"
+                                           "void main() {\n"
+                                           "   pad[0] = 1;\n"
+                                           "   if (a + b > 900) {\n"
+                                           "      if (a + b > 998) r = 3; // the second sum\n"
+                                           "   }\n"
+                                           "   while (1) ;\n"
+                                           "}";
+
 TEST(WordProcedurePasses, CopiesAndSumsGoFromLevelSeven) {
     const ListedCase cases[] = {
         {"PIC16F877A", 6, kCopiedLocal, "// the copy", "MOVF @,W; MOVWF @"},
@@ -84,6 +96,8 @@ TEST(WordProcedurePasses, CopiesAndSumsGoFromLevelSeven) {
          "MOVF @,W; ADDWF @,W; MOVWF @; MOVF @,W; BTFSC 03.0; INCF @,W; ADDWF @,W; MOVWF @; MOVLW E7; "
          "SUBWF @,W; MOVLW 03; BTFSS 03.0; MOVLW 04; SUBWF @,W; BTFSS 03.0; GOTO @; MOVLW 03; MOVWF @"},
         {"PIC16F877A", 9, kRepeatedSum, "// the second sum",
+         "MOVLW E7; SUBWF @,W; MOVLW 03; BTFSS 03.0; MOVLW 04; SUBWF @,W; BTFSS 03.0; GOTO @; MOVLW 03; MOVWF @"},
+        {"PIC16F505", 9, kRepeatedSumBanked, "// the second sum",
          "MOVLW E7; SUBWF @,W; MOVLW 03; BTFSS 03.0; MOVLW 04; SUBWF @,W; BTFSS 03.0; GOTO @; MOVLW 03; MOVWF @"},
     };
     for (const ListedCase& c : cases) {
