@@ -396,6 +396,38 @@ TEST_F(Pic14Output, ConstantTableEntriesReadEveryElementWhereverTheyStart) {
     }
 }
 
+// From level 7 a loop whose byte counter only counts the trips counts them down with DECFSZ and its
+// test goes; a counter read after its loop
+// keeps counting up, tested at the loop's end. Each level's image gives the same results in gpsim.
+TEST_F(Pic14Output, ByteCountersCountDownFromLevelSeven) {
+    const std::string source = R"(#device PIC16F877A
+unsigned int8 sum, after;
+void main() {
+   unsigned int8 i;
+   for (i = 0; i < 24; i++) sum += 3;
+   for (i = 1; i != 10; i++) sum++;
+   after = i;
+   while (1) ;
+}
+)";
+    const struct Case {
+        const char* level;
+        size_t countedDown;
+    } cases[] = {{"+Y6", 0}, {"+Y7", 1}, {"+Y9", 1}, {"+Y=16", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string base = compile(source, {c.level});
+        const std::string listing = readFile(base + ".lst");
+        size_t decfsz = 0;
+        for (size_t at = listing.find("DECFSZ"); at != std::string::npos; at = listing.find("DECFSZ", at + 1)) ++decfsz;
+        EXPECT_EQ(decfsz, c.countedDown) << listing;
+        const std::map<std::string, uint16_t> at = readSymbolAddresses(base + ".sym");
+        const zul::testing::SimResult run = zul::testing::runCompiled(base + ".hex", "p16f877a", 5000);
+        EXPECT_EQ(run.ram(at.at("sum")), 81) << run.simulatorOutput();
+        EXPECT_EQ(run.ram(at.at("after")), 10);
+    }
+}
+
 // A switch's jump table holds GOTOs, which reach their own page only: it stands in the page of its
 // function (which #org binds to page 1 here, leaving 48 words of the page free), where it runs; with
 // 16 words left there the program is out of ROM rather than a table in page 0 jumping into it.

@@ -425,6 +425,15 @@ uint32_t Pic18Rewrites::CountLoopsDown(const CounterQuestion& counter) {
                 else if ((e.flags & flag::LabelOperand) == 0 && !op_class::HasNoFileOperand(op))
                     named = e.fileAddress == loop.file;
             }
+            // Nor where a jump of the body leaves the loop (a goto out of it).
+            for (uint32_t k = body; k < loop.back && !named; ++k) {
+                if (!LabelledAt(k) || !op_class::IsBranchOrJump(OpAt(k)) ||
+                    (list_.entry(k).flags & flag::GotoCall) != 0)
+                    continue;
+                const int64_t target = list_.FindLabelInsn(list_.entry(k).operand);
+                if (target > static_cast<int64_t>(loop.test) && target <= static_cast<int64_t>(loop.exit)) continue;
+                named = target < 1 || ReadOnSomeWay(static_cast<uint32_t>(target), loop.file);
+            }
             if (named || ReadOnSomeWay(loop.exit, loop.file)) continue;
         }
         // The jump back goes to the body, the step counts down and skips it at 0, the test goes.

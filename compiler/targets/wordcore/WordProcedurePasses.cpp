@@ -1,7 +1,11 @@
-// From level 1 on a value chosen by a bit test takes the short form.
+// From level 1 on a value chosen by a bit test takes the short form; from level 7 the tests after a
+// byte's step go, loops that count a byte count it down or test it at their end, a local whose last
+// value is copied into another byte is kept in it, a sum worked out again into slots that still hold
+// it goes, and stores that nothing reads go.
 #include "WordProcedurePasses.h"
 
 #include "TestedLoadFolding.h"
+#include "WordCountingLoops.h"
 #include "WordDeadStores.h"
 #include "WordInsnSink.h"
 #include "WordLocalCopies.h"
@@ -17,7 +21,7 @@ using compiler::TestedLoadFolding;
 
 namespace {
 
-// The whole-procedure rewrites run from this level on, as the PIC18's do.
+// The level the whole-procedure rewrites start at, with the peephole group above 6.
 constexpr uint16_t kWholeProcedureLevel = 7;
 
 // The bytes of a data bank of the core whose sink holds the procedure; 0 for any other sink.
@@ -29,6 +33,13 @@ uint16_t BankSizeOf(compiler::InstructionSink& sink) {
 constexpr std::array kPasses{
     ProcedurePass{"fold tested loads", 1, compiler::kNoLevelLimit, compiler::pass_guard::None,
                   [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
+    ProcedurePass{
+        "drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+        [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).DropTestsAfterCounters(c.Counters()); }},
+    ProcedurePass{"count loops down", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).CountLoopsDown(c.Counters()); }},
+    ProcedurePass{"loop tests at bottom", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).LoopTestsAtBottom(c.Counters()); }},
     ProcedurePass{
         "locals kept in their final byte", kWholeProcedureLevel, compiler::kNoLevelLimit,
         compiler::pass_guard::NoInterruptHandler,
