@@ -25,6 +25,79 @@ bool WordLocalCopies::BankedRam(uint16_t file) const {
     return withinBank >= 0x10;
 }
 
+bool WordLocalCopies::WaysEndAtCopy(uint32_t copy, uint16_t a, const std::vector<uint32_t>& naming) const {
+    const uint32_t n = list_.count();
+    // The entries after which the way goes on: false where it cannot be followed.
+    const auto after = [&](uint32_t k, std::vector<uint32_t>& next) {
+        if (k < 1 || k > n || LeavesAt(k)) return false;
+        if (CallAt(k)) {
+            next.push_back(k + 1);
+            return k + 1 <= n;
+        }
+        const Op op = OpAt(k);
+        const bool labelJump = op == Op::GotoLabel || op == Op::JumpLabel;
+        if (!labelJump && (op_class::EndsStraightCode(op) || op == Op::PagedGotoLabel || op == Op::Reset ||
+                           op == Op::EmptySlot || op == Op::SecondWord))
+            return false;
+        std::vector<std::pair<uint32_t, unsigned>> ways;
+        if (!PushWaysOn(k, LabelledAt(k), 0, ways)) return false;
+        for (const auto& way : ways) {
+            if (way.first < 1 || way.first > n) return false;
+            next.push_back(way.first);
+        }
+        return true;
+    };
+    // No entry writing a on a way from the copy.
+    {
+        std::vector<bool> seen(n + 2, false);
+        std::vector<uint32_t> ways{copy + 2};
+        while (!ways.empty()) {
+            const uint32_t k = ways.back();
+            ways.pop_back();
+            if (k < 1 || k > n || seen[k]) continue;
+            seen[k] = true;
+            if (NamesByte(k) && list_.entry(k).fileAddress == a && Writes(k)) return false;
+            std::vector<uint32_t> next;
+            after(k, next);  // a way that leaves writes nothing more
+            for (const uint32_t m : next) ways.push_back(m);
+        }
+    }
+    // The entries reached from those writing a before the copy, each with where it goes on.
+    std::vector<std::vector<uint32_t>> successors(n + 2);
+    std::vector<bool> reached(n + 2, false);
+    std::vector<uint32_t> ways;
+    for (const uint32_t k : naming)
+        if (Writes(k)) ways.push_back(k);
+    std::vector<uint32_t> region;
+    while (!ways.empty()) {
+        const uint32_t k = ways.back();
+        ways.pop_back();
+        if (k == copy || reached[k]) continue;
+        reached[k] = true;
+        region.push_back(k);
+        if (!after(k, successors[k])) return false;
+        for (const uint32_t m : successors[k]) ways.push_back(m);
+    }
+    // Each of them comes to the copy: marked from the copy backwards until nothing changes.
+    std::vector<bool> comes(n + 2, false);
+    comes[copy] = true;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const uint32_t k : region) {
+            if (comes[k]) continue;
+            for (const uint32_t m : successors[k])
+                if (comes[m]) {
+                    comes[k] = true;
+                    changed = true;
+                    break;
+                }
+        }
+    }
+    for (const uint32_t k : region)
+        if (!comes[k]) return false;
+    return true;
+}
+
 uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local) {
     if (bankSize_ == 0 || settings_.absoluteAddresses || KeptAsItIs()) return 0;
     // The procedure reaches nothing through a pointer and jumps only to its labels: then only its own
@@ -108,6 +181,10 @@ uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local)
                                     : ByteReadOnSomeWay(way.first, a, false, false)))
                     fits = false;
         }
+        // g outlives the procedure and may be looked at any time (a way that never leaves it
+        // included): a holds no value in it but on the way to the copy. No way from the copy writes
+        // a again, and every way from an entry writing a comes to the copy, from wherever it goes.
+        if (fits && gOutlives) fits = WaysEndAtCopy(i, a, naming);
         if (!fits) continue;
         const uint16_t referenceFlags = static_cast<uint16_t>(into.flags & kReferenceBits);
         const uint16_t referenceType = into.referenceType;

@@ -5,6 +5,8 @@
 #include "ProcedurePass.h"
 #include "WordFlow.h"
 
+#include <vector>
+
 namespace zul::compiler {
 
 class WordLocalCopies final : public WordFlow {
@@ -23,6 +25,9 @@ public:
 private:
     // Whether the byte is general RAM of a bank's own (no special register, no RAM every bank shares).
     bool BankedRam(uint16_t file) const;
+    // Whether no way from the copy (MOVF a,W at `copy`) writes a, and every way from an entry of
+    // `naming` that writes a comes to the copy, wherever it goes (a loop it never leaves fails).
+    bool WaysEndAtCopy(uint32_t copy, uint16_t a, const std::vector<uint32_t>& naming) const;
 };
 
 }  // namespace zul::compiler
