@@ -54,6 +54,8 @@ public:
     // The bank after the bank selections (BCF/BSF STATUS,RP0 or RP1) that stand at a list position,
     // starting from `bank`; at most two selections that change the bank are passed.
     BankAtPlace RecordInsnBank(uint8_t bank, uint32_t position) const;
+    // The bytes of a data bank.
+    uint16_t BankSize() const { return banks_.bankSize; }
 
 protected:
     void AppendInstruction(SinkInsn insn) override;
