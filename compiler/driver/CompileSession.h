@@ -27,28 +27,22 @@
 namespace zul::compiler {
 
 class BuiltinLibrary;
-class CodeLabels;
 struct CompileGround;
 class CompilerPaths;
 class ConfigurationWords;
-class DataMemory;
 class DebugLog;
 class Diagnostics;
 class Directives;
-class IdentifierTable;
 class InterruptSources;
 class OutputFiles;
 class Preprocessor;
-class ProcedureStore;
 class ProgramMemory;
 class RomData;
 class Scanner;
-class SegmentMap;
 class SelectedPart;
 class SourceReader;
 class StartupCode;
 class Target;
-class Types;
 class UserNames;
 
 class CompileSession {
@@ -80,15 +74,9 @@ public:
     ConfigurationWords& configurationWords() { return *configurationWords_; }
     BuiltinLibrary& builtins() { return *builtins_; }
     DebugLog& debugLog() { return *debugLog_; }
-    // The program the parse fills, and its tables.
+    // The program the parse fills (its tables are taken from it).
     ParsedProgram& program() { return program_; }
-    IdentifierTable& identifiers() { return program_.identifiers(); }
-    Types& types() { return program_.types(); }
-    DataMemory& dataMemory() { return program_.dataMemory(); }
     StartupCode& startup() { return *startup_; }
-    CodeLabels& labels() { return program_.labels(); }
-    ProcedureStore& procedures() { return program_.procedures(); }
-    SegmentMap& segmentMap() { return program_.segmentMap(); }
     ProgramMemory& programMemory() { return *programMemory_; }
     RomData& romData() { return *romData_; }
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }

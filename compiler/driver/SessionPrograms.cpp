@@ -10,6 +10,7 @@
 namespace zul::compiler {
 
 ParseTables ParseTablesOf(CompileSession& session) {
+    ParsedProgram& program = session.program();
     return ParseTables{
         .target = session.target(),
         .diagnostics = session.diagnostics(),
@@ -23,18 +24,19 @@ ParseTables ParseTablesOf(CompileSession& session) {
         .configurationWords = session.configurationWords(),
         .builtins = session.builtins(),
         .debugLog = session.debugLog(),
-        .identifiers = session.identifiers(),
-        .types = session.types(),
-        .dataMemory = session.dataMemory(),
-        .labels = session.labels(),
-        .procedures = session.procedures(),
-        .segmentMap = session.segmentMap(),
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
         .romData = session.romData(),
         .buildControl = session.buildControl(),
     };
 }
 
 CodeTables CodeTablesOf(CompileSession& session) {
+    ParsedProgram& program = session.program();
     return CodeTables{
         .target = session.target(),
         .arguments = session.arguments(),
@@ -48,13 +50,13 @@ CodeTables CodeTablesOf(CompileSession& session) {
         .configurationWords = session.configurationWords(),
         .builtins = session.builtins(),
         .debugLog = session.debugLog(),
-        .identifiers = session.identifiers(),
-        .types = session.types(),
-        .dataMemory = session.dataMemory(),
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
         .startup = session.startup(),
-        .labels = session.labels(),
-        .procedures = session.procedures(),
-        .segmentMap = session.segmentMap(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
         .programMemory = session.programMemory(),
         .romData = session.romData(),
         .buildControl = session.buildControl(),

@@ -37,7 +37,7 @@ int32_t SingleTokenConstants::ParseConstOrAddressExpr(bool& isAddress, int16_t& 
     isAddress = false;
     offset = 0;
     uint32_t value = 0;
-    IdentifierTable& ids = session_.identifiers();
+    IdentifierTable& ids = session_.program().identifiers();
     uint8_t kind = take(session_, value, status);
     const bool negative = kind == token::Minus;
     if (negative) kind = take(session_, value, status);
@@ -62,7 +62,7 @@ uint32_t SingleTokenConstants::ParseFloatConstExpr(uint8_t& status) {
 uint16_t DeclarationHarness::name(const std::string& text) { return session().userNames().InternUserId(text); }
 
 uint16_t DeclarationHarness::id(const std::string& text) {
-    return session().identifiers().FindIdentifierForward(name(text), true);
+    return program().identifiers().FindIdentifierForward(name(text), true);
 }
 
 uint8_t DeclarationHarness::parse(const std::string& source) {
@@ -150,7 +150,7 @@ void DeclarationHarness::parseDeclaration(uint8_t& status) {
             depth += kind == token::OpenBrace ? 1 : kind == token::CloseBrace ? -1 : 0;
         }
     }
-    session.identifiers().SetCurrentScope(0);
+    session.program().identifiers().SetCurrentScope(0);
 }
 
 // "#byte name = number" or "#bit name = number" (a bit address), or "= other" or "= other + number".
@@ -172,7 +172,7 @@ void DeclarationHarness::parseLocated(uint8_t& status) {
             take(session, place, status);
         }
     }
-    session.dataMemory().DeclareLocatedVariable(bit, static_cast<uint16_t>(name), target, status, place);
+    session.program().dataMemory().DeclareLocatedVariable(bit, static_cast<uint16_t>(name), target, status, place);
 }
 
 }  // namespace zul::compiler::test

@@ -34,6 +34,7 @@ public:
     // Parses the whole source; returns the first status that was not 147 (147 when none).
     uint8_t parse(const std::string& source);
     CompileSession& session() { return harness_.session(); }
+    ParsedProgram& program() { return harness_.program(); }
     LinkTables& tables() { return harness_.tables(); }
     uint16_t name(const std::string& text);
     // The id of the visible identifier of that name (file level), 0 when none.

@@ -16,7 +16,7 @@ namespace zul::compiler::test {
 ExpressionHarness::ExpressionHarness(uint16_t errorFormat) { scan_.setErrorFormat(errorFormat); }
 
 void ExpressionHarness::declareVariables() {
-    IdentifierTable& ids = session().identifiers();
+    IdentifierTable& ids = program().identifiers();
     UserNames& names = session().userNames();
     auto declare = [&](const std::string& name, uint8_t kind, uint16_t type, uint32_t bits, uint32_t attributes = 0) {
         const uint16_t id = ids.DeclareIdentifier(names.InternUserId(name), kind, type, 0, bits, attributes);

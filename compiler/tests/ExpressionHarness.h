@@ -45,6 +45,7 @@ public:
     void finish() { scan_.finish(); }
     const std::vector<std::string>& errors() const { return scan_.errors(); }
     CompileSession& session() { return scan_.session(); }
+    ParsedProgram& program() { return scan_.program(); }
     // The parser of the source opened last.
     ExpressionParser& expressions() { return parse_->expressions; }
     EXPR_RECORD& record() { return record_; }

@@ -50,7 +50,7 @@ public:
             zul::testing::writeInhx32(path, hex);
             result_ = zul::testing::runHex(path, "p18f452", 50000);
         }
-        return result_->ramValue(harness_.session().identifiers().entry(harness_.id(name)).location, bytes);
+        return result_->ramValue(harness_.program().identifiers().entry(harness_.id(name)).location, bytes);
     }
 
 private:

@@ -60,8 +60,8 @@ protected:
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
-    IdentifierTable& ids = session.identifiers();
-    DataMemory& memory = session.dataMemory();
+    IdentifierTable& ids = session.program().identifiers();
+    DataMemory& memory = session.program().dataMemory();
     uint8_t status = code::NoErrors;
 };
 

@@ -24,7 +24,7 @@ void ProgramHarness::parse(const std::string& body) {
     CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
     parse_ = std::make_unique<ParseStage>(ParseTablesOf(session), session.startup());
     session.startup().InitGlobalAllocation();
-    session.labels().ResetLabelCounter();
+    session.program().labels().ResetLabelCounter();
     // The tokens before the first declaration, #device among them, as the compile driver takes them.
     Scanner& scanner = session.scanner();
     while (scanner.PeekTokenKind() == token::Nothing) {
@@ -41,13 +41,13 @@ uint16_t ProgramHarness::name(const std::string& text) { return session().userNa
 
 uint16_t ProgramHarness::id(const std::string& text) {
     const uint16_t number = name(text);
-    return number == 0 ? 0 : session().identifiers().FindIdentifierForward(number, true);
+    return number == 0 ? 0 : program().identifiers().FindIdentifierForward(number, true);
 }
 
 const PROC_RECORD* ProgramHarness::procedure(const std::string& text) {
     const uint16_t number = name(text);
-    const uint16_t n = number == 0 ? 0 : session().procedures().FindProcedure(number);
-    return n == 0 ? nullptr : &session().procedures().procedure(n);
+    const uint16_t n = number == 0 ? 0 : program().procedures().FindProcedure(number);
+    return n == 0 ? nullptr : &program().procedures().procedure(n);
 }
 
 std::string ProgramHarness::items(const std::string& text) {
@@ -64,14 +64,14 @@ std::string ProgramHarness::bodyItems(const std::string& function) {
 
 // Items first .. last - 1 of the procedure (counted from 0).
 std::string ProgramHarness::compact(const PROC_RECORD& record, uint32_t first, uint32_t last) {
-    const ProcedureStore& store = session().procedures();
+    const ProcedureStore& store = program().procedures();
     EXPR_RECORD items;
     InitExprRecord(items);
     for (uint32_t k = first; k < last; ++k) items.item(PushExprItem(items)) = store.store().at(record.firstItem + k);
     CompileSession& s = session();
     ItemNames names;
     names.identifier = [&s](uint16_t id) {
-        const IdentifierTable& ids = s.identifiers();
+        const IdentifierTable& ids = s.program().identifiers();
         if (!ids.IsDeclaredId(id) || ids.entry(id).name == kNoName) return std::string();
         return s.userNames().GetUserIdName(ids.entry(id).name);
     };

@@ -38,6 +38,7 @@ public:
     // The first error's message, "" when there was none.
     std::string firstError();
     CompileSession& session() { return scan_.session(); }
+    ParsedProgram& program() { return scan_.program(); }
     // The top-level parser of the last parse.
     TopLevelParser& topLevel() { return parse_->topLevel; }
     LinkTables& tables() { return scan_.tables(); }

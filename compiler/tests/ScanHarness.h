@@ -12,6 +12,7 @@
 #include "CompileSession.h"
 #include "GetEnv.h"
 #include "LinkTables.h"
+#include "ParsedProgram.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,8 @@ public:
     // The messages only: the text after "): " of each error line.
     std::vector<std::string> messages() const;
     CompileSession& session() { return *session_; }
+    // The program the session's parse fills.
+    ParsedProgram& program() { return session_->program(); }
     LinkTables& tables() { return *tables_; }
     const TempFolder& folder() const { return folder_; }
     std::string sourcePath() const { return folder_.file("prog.c"); }

@@ -13,6 +13,7 @@
 #include "ExprRecord.h"
 #include "IdentifierTable.h"
 #include "LinkTables.h"
+#include "ParsedProgram.h"
 #include "InterruptSources.h"
 #include "Pic18Target.h"
 #include "ProcedureStore.h"
@@ -76,29 +77,29 @@ public:
     // Declares a function the way the declaration parser does; answers its user-name number.
     uint16_t declare(const std::string& function, uint32_t attributes = 0) {
         const uint16_t number = name(function);
-        IdentifierTable& ids = session.identifiers();
+        IdentifierTable& ids = parsed.identifiers();
         if (uint8_t status = code::NoErrors; ids.FindFunctionOrError(number, status) != 0) return number;
         ids.SetCurrentScope(0);
         const uint16_t id = ids.DeclareIdentifier(number, id_kind::Proc, type_code::Byte, 0, 8, attributes);
         ids.entry(id).entries = id;
-        ids.entry(id).location = session.labels().NewLabel();
+        ids.entry(id).location = parsed.labels().NewLabel();
         return number;
     }
     uint16_t functionId(const std::string& function) {
         uint8_t status = code::NoErrors;
-        return session.identifiers().FindFunctionOrError(name(function), status);
+        return parsed.identifiers().FindFunctionOrError(name(function), status);
     }
 
     // A local variable of the function (declare the function first); answers its id.
     uint16_t local(const std::string& function, const std::string& variable, uint32_t bits = 8) {
-        IdentifierTable& ids = session.identifiers();
+        IdentifierTable& ids = parsed.identifiers();
         ids.SetCurrentScope(functionId(function));
         const uint16_t type = bits == 32 ? type_code::DWord : bits == 16 ? type_code::Word : type_code::Byte;
         const uint16_t id = ids.DeclareIdentifier(name(variable), id_kind::Var, type, 0, bits, 0);
         ids.SetCurrentScope(0);
         return id;
     }
-    uint16_t location(uint16_t id) { return session.identifiers().entry(id).location; }
+    uint16_t location(uint16_t id) { return parsed.identifiers().entry(id).location; }
 
     // A FUNCTION item calling the function and its End Func.
     void pushCall(EXPR_RECORD& record, const Call& call) {
@@ -119,10 +120,10 @@ public:
         PushOp3(record, pr_kind::Return, NewNoneOperand(), NewNoneOperand(), NewNoneOperand());
         record.max = frame.scratchBytes;
         uint8_t status = code::NoErrors;
-        session.procedures().DefineProcedure(number, frame.localBytes, frame.parameterBytes, 1, record, status,
-                                             table_kind::Procedure, interruptSlotCode);
+        parsed.procedures().DefineProcedure(number, frame.localBytes, frame.parameterBytes, 1, record, status,
+                                            table_kind::Procedure, interruptSlotCode);
         EXPECT_EQ(status, code::NoErrors) << function;
-        return session.procedures().count();
+        return parsed.procedures().count();
     }
 
     // A constant table "@const<array>" of RETLW elements (an owned table when owned is set).
@@ -133,29 +134,28 @@ public:
         PushPrInsn(record, 2, operand_kind::Const, 0, 0xFF9);
         for (int32_t element : elements) PushPrInsnOp(record, kRetlw, NewConstOperand(element));
         uint8_t status = code::NoErrors;
-        session.procedures().DefineProcedure(number, 0, 0, 1, record, status,
-                                             owned ? table_kind::OwnedTable : table_kind::ConstTable, 0);
+        parsed.procedures().DefineProcedure(number, 0, 0, 1, record, status,
+                                            owned ? table_kind::OwnedTable : table_kind::ConstTable, 0);
         EXPECT_EQ(status, code::NoErrors);
-        return session.procedures().count();
+        return parsed.procedures().count();
     }
 
     // A variable at file level; answers its id.
     uint16_t global(const std::string& variable, uint16_t type = type_code::Byte) {
-        IdentifierTable& ids = session.identifiers();
+        IdentifierTable& ids = parsed.identifiers();
         ids.SetCurrentScope(0);
-        const uint32_t bits = type == type_code::Bit ? 1 : session.types().TypeByteSize(type) * 8u;
+        const uint32_t bits = type == type_code::Bit ? 1 : parsed.types().TypeByteSize(type) * 8u;
         return ids.DeclareIdentifier(name(variable), id_kind::Var, type, 0, bits, 0);
     }
     // A function with parameters of these types (named p1, p2 ... in its scope); its name number.
     uint16_t function(const std::string& function, const std::vector<uint16_t>& parameters = {},
                       uint32_t attributes = 0) {
         const uint16_t number = declare(function, attributes);
-        IdentifierTable& ids = session.identifiers();
+        IdentifierTable& ids = parsed.identifiers();
         const uint16_t f = functionId(function);
         ids.SetCurrentScope(f);
         for (size_t k = 0; k < parameters.size(); ++k) {
-            const uint32_t bits =
-                parameters[k] == type_code::Bit ? 1 : session.types().TypeByteSize(parameters[k]) * 8u;
+            const uint32_t bits = parameters[k] == type_code::Bit ? 1 : parsed.types().TypeByteSize(parameters[k]) * 8u;
             ids.DeclareIdentifier(name(function + ".p" + std::to_string(k + 1)), id_kind::Para, parameters[k], 0, bits,
                                   0);
         }
@@ -165,15 +165,15 @@ public:
     // Parameter k (from 1) of a function, as an operand.
     OPERAND_RECORD parameter(const std::string& function, uint16_t k) {
         const uint16_t id = static_cast<uint16_t>(functionId(function) + k);
-        return NewVarOperandTyped(id, session.identifiers().entry(id).type);
+        return NewVarOperandTyped(id, parsed.identifiers().entry(id).type);
     }
-    OPERAND_RECORD var(uint16_t id) { return NewVarOperandTyped(id, session.identifiers().entry(id).type); }
+    OPERAND_RECORD var(uint16_t id) { return NewVarOperandTyped(id, parsed.identifiers().entry(id).type); }
 
-    PROC_RECORD& proc(uint16_t n) { return session.procedures().procedure(n); }
+    PROC_RECORD& proc(uint16_t n) { return parsed.procedures().procedure(n); }
     PROC_RECORD& proc(const std::string& function) {
-        return session.procedures().procedure(session.procedures().FindProcedure(name(function)));
+        return parsed.procedures().procedure(parsed.procedures().FindProcedure(name(function)));
     }
-    uint16_t index(const std::string& function) { return session.procedures().FindProcedure(name(function)); }
+    uint16_t index(const std::string& function) { return parsed.procedures().FindProcedure(name(function)); }
     const FirstError& firstError() { return session.diagnostics().GetFirstError(); }
 
     static constexpr uint8_t kRetlw = 83;  // PIC18 RETLW
@@ -184,6 +184,7 @@ public:
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
+    ParsedProgram& parsed = session.program();
     LinkTables tables{session};
 };
 
@@ -195,13 +196,13 @@ public:
     ProcedureBuilder(TestProgram& program, const std::string& function, uint8_t interruptSlotCode = 0)
         : program_(program), function_(program.declare(function)) {
         uint8_t status = code::NoErrors;
-        IdentifierTable& ids = program.session.identifiers();
+        IdentifierTable& ids = program.parsed.identifiers();
         ids.SetCurrentScope(program.functionId(function));
         parameterBytes_ = static_cast<uint8_t>(ids.ParameterBytes());
         ids.SetCurrentScope(0);
-        program.session.procedures().BeginProcedure(function_, 0, parameterBytes_, status, false, interruptSlotCode);
+        program.parsed.procedures().BeginProcedure(function_, 0, parameterBytes_, status, false, interruptSlotCode);
         EXPECT_EQ(status, code::NoErrors) << function;
-        exit_ = program.session.labels().NewLabel();
+        exit_ = program.parsed.labels().NewLabel();
         functionName_ = function;
     }
 
@@ -210,7 +211,7 @@ public:
         EXPR_RECORD record;
         InitExprRecord(record);
         build(record);
-        program_.session.procedures().StoreProcedurePr(record, program_.nextLine++);
+        program_.parsed.procedures().StoreProcedurePr(record, program_.nextLine++);
         return *this;
     }
     ProcedureBuilder& Move(const OPERAND_RECORD& destination, const OPERAND_RECORD& source) {
@@ -231,7 +232,7 @@ public:
                 PushOp3(r, pr_kind::Nop, argument, NewNoneOperand(), NewNoneOperand());
             PushOp3(r, pr_kind::EndFunc, NewWOperand(), NewWOperand(), NewNoneOperand());
             if (result.kind != operand_kind::None) {
-                const uint16_t scratch = program_.session.types().TypeByteSize(result.type) == 4
+                const uint16_t scratch = program_.parsed.types().TypeByteSize(result.type) == 4
                                              ? pseudo_register::ScratchByte0
                                              : pseudo_register::ScratchByte1;
                 PushAssign(r, result, NewRegOperandTyped(scratch, result.type));
@@ -256,12 +257,12 @@ public:
     // Closes the procedure; answers its index.
     uint16_t Done() {
         Label(exit_);
-        IdentifierTable& ids = program_.session.identifiers();
+        IdentifierTable& ids = program_.parsed.identifiers();
         ids.SetCurrentScope(program_.functionId(functionName_));
         const uint16_t localBytes = static_cast<uint16_t>(ids.LocalVariableBytes());
         ids.SetCurrentScope(0);
         uint8_t status = code::NoErrors;
-        ProcedureStore& store = program_.session.procedures();
+        ProcedureStore& store = program_.parsed.procedures();
         const uint16_t index = store.currentProcedure();
         store.EndProcedure(localBytes, status);
         EXPECT_EQ(status, code::NoErrors);

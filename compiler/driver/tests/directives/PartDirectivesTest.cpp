@@ -164,14 +164,14 @@ TEST(SerialDirectives, RequestForAConstantTable) {
     uint16_t table = 0;
     harness.setBeforeScan([&table](CompileSession& session) {
         const uint16_t name = session.userNames().InternUserId("serials");
-        table = session.identifiers().DeclareIdentifier(name, id_kind::Var, type_code::Byte, 0, 8 * 4,
-                                                        AttributeBit(id_attr::Const));
+        table = session.program().identifiers().DeclareIdentifier(name, id_kind::Var, type_code::Byte, 0, 8 * 4,
+                                                                  AttributeBit(id_attr::Const));
     });
     harness.scan("#serialize(id=serials, next=\"1\", log=\"burn.log\")\n");
     EXPECT_TRUE(harness.errors().empty());
     EXPECT_EQ(harness.session().directives().hexComments(),
               std::vector<std::string>{"\x1e" + std::to_string(table) + " NEXT=\"1\" LOG=\"BURN.LOG\" "});
-    EXPECT_TRUE(harness.session().identifiers().IdHasAttribute(id_attr::Vol, table));
+    EXPECT_TRUE(harness.program().identifiers().IdHasAttribute(id_attr::Vol, table));
 }
 
 TEST(SerialDirectives, Errors) {

@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
+#include "ParsedProgram.h"
 #include "Pic18Target.h"
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
@@ -61,19 +62,20 @@ protected:
     }
     uint16_t procedure(const std::string& name) {
         const uint16_t number = session.userNames().InternUserId(name);
-        session.identifiers().DeclareGeneratedFunction(number, 1, 0, type_code::Byte);
+        parsed.identifiers().DeclareGeneratedFunction(number, 1, 0, type_code::Byte);
         EXPR_RECORD record;
         InitExprRecord(record);
         PushExprItem(record);
-        session.procedures().DefineProcedure(number, 0, 0, 1, record, status, table_kind::Procedure, 0);
-        return session.procedures().count();
+        parsed.procedures().DefineProcedure(number, 0, 0, 1, record, status, table_kind::Procedure, 0);
+        return parsed.procedures().count();
     }
 
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
+    ParsedProgram& parsed = session.program();
     ProgramMemory& memory = session.programMemory();
-    SegmentMap& map = session.segmentMap();
+    SegmentMap& map = parsed.segmentMap();
     uint8_t status = code::NoErrors;
 };
 
@@ -101,7 +103,7 @@ TEST_F(ProgramMemoryTest, EveryPageGetsOneFreeSegmentEndingAtTheLastWordOfMemory
 
 TEST_F(ProgramMemoryTest, SegmentIdsAreFreshLabels) {
     select("PIC18F8722");
-    const uint16_t next = session.labels().NewLabel();
+    const uint16_t next = parsed.labels().NewLabel();
     EXPECT_NE(map.Segment(1).id, map.Segment(2).id);
     EXPECT_LT(map.Segment(2).id, next);
     EXPECT_EQ(map.FindSegmentById(map.Segment(2).id), 2);
@@ -111,14 +113,14 @@ TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp) {
     test::ScanHarness harness;
     harness.scan("#device PIC18F452\n");
     ASSERT_TRUE(harness.errors().empty());
-    EXPECT_EQ(harness.session().segmentMap().SegmentCount(), 1);
-    EXPECT_EQ(harness.session().segmentMap().Segment(1).end, 0x3FFF);
+    EXPECT_EQ(harness.program().segmentMap().SegmentCount(), 1);
+    EXPECT_EQ(harness.program().segmentMap().Segment(1).end, 0x3FFF);
 
     // A part with external program memory: the range's pages above the internal ones (byte
     // addresses 0x20000 to 0x2FFFF are words 0x10000 to 0x17FFF, page 2).
     harness.scan("#device PIC18F8720\n#build(MEMORY=0x20000:0x2FFFF)\n");
     ASSERT_TRUE(harness.errors().empty());
-    SegmentMap& external = harness.session().segmentMap();
+    SegmentMap& external = harness.program().segmentMap();
     ASSERT_EQ(external.SegmentCount(), 3);
     EXPECT_EQ(external.Segment(3).page, 2);
     EXPECT_EQ(external.Segment(3).start, 0);
@@ -127,12 +129,12 @@ TEST_F(ProgramMemoryTest, DeviceAndBuildDirectivesSetTheSegmentsUp) {
 
     // A range ending inside a page ends its segment there; a part without external memory ignores it.
     harness.scan("#device PIC18F8720\n#build(MEMORY=0x21000:0x22FFF)\n");
-    SegmentMap& part = harness.session().segmentMap();
+    SegmentMap& part = harness.program().segmentMap();
     ASSERT_EQ(part.SegmentCount(), 3);
     EXPECT_EQ(part.Segment(3).start, 0x800);
     EXPECT_EQ(part.Segment(3).end, 0x17FF);
     harness.scan("#device PIC18F452\n#build(MEMORY=0x20000:0x2FFFF)\n");
-    EXPECT_EQ(harness.session().segmentMap().SegmentCount(), 1);
+    EXPECT_EQ(harness.program().segmentMap().SegmentCount(), 1);
 }
 
 // --- #org -----------------------------------------------------------------------------------------
@@ -216,10 +218,10 @@ TEST_F(ProgramMemoryTest, ProceduresBindToTheCurrentOrgSegment) {
     map.SetOrgLocalsBase(0x31);
     ASSERT_TRUE(map.FindOrgSegment(0x200, 0x2FF));
     map.SetOrgLocalsBase(0x31);
-    session.procedures().AttachProcedureToOrg(f);
+    parsed.procedures().AttachProcedureToOrg(f);
     EXPECT_EQ(map.Segment(2).owner, f);
-    EXPECT_EQ(session.procedures().procedure(f).orgSegment, map.Segment(2).id);
-    EXPECT_EQ(session.procedures().procedure(f).orgLocalsBase, 0x31);
+    EXPECT_EQ(parsed.procedures().procedure(f).orgSegment, map.Segment(2).id);
+    EXPECT_EQ(parsed.procedures().procedure(f).orgLocalsBase, 0x31);
     EXPECT_FALSE(map.InOrgSegment());
     EXPECT_EQ(map.PendingLocalsBase(), 0);
 
@@ -232,12 +234,12 @@ TEST_F(ProgramMemoryTest, ProceduresBindToTheCurrentOrgSegment) {
     map.CloseOrgSegment();
     EXPECT_TRUE(map.InOrgSegment());
     const uint16_t id = map.Segment(map.CurrentOrgSegment()).id;
-    EXPECT_EQ(session.procedures().procedure(g).orgSegment, id);
-    EXPECT_EQ(session.procedures().procedure(h).orgSegment, id);
+    EXPECT_EQ(parsed.procedures().procedure(g).orgSegment, id);
+    EXPECT_EQ(parsed.procedures().procedure(h).orgSegment, id);
     map.SetOrgDefault(false);
     EXPECT_FALSE(map.InOrgSegment());
     EXPECT_EQ(map.GetInternalLabelPrefix(), "@");
-    EXPECT_EQ(session.procedures().procedure(procedure("k")).orgSegment, 0);
+    EXPECT_EQ(parsed.procedures().procedure(procedure("k")).orgSegment, 0);
 }
 
 // --- free room ------------------------------------------------------------------------------------
@@ -341,8 +343,8 @@ TEST_F(ProgramMemoryTest, StoredListsBringTheirLabelsAndFillGapsWithEmptyWords) 
 TEST_F(ProgramMemoryTest, PlacedProceduresAreFoundByTheirEntryLabel) {
     select("PIC18F8722");
     const uint16_t f = procedure("f");
-    PROC_RECORD& record = session.procedures().procedure(f);
-    record.entryLabel = session.labels().NewLabel();
+    PROC_RECORD& record = parsed.procedures().procedure(f);
+    record.entryLabel = parsed.labels().NewLabel();
     EXPECT_EQ(memory.ProcedureImageAddress(f), kNoImageAddress);
     EXPECT_EQ(memory.GetProcedureAddress(record.identifier).address, -1);
     EXPECT_EQ(memory.GetProcedureAddressByName("f"), -1);

@@ -41,7 +41,7 @@ public:
         PushOp3(record, pr_kind::Function, NewConstOperand(0), NewConstOperand(frameOffset), routine);
         uint8_t status = code::NoErrors;
         declare("main");
-        session.procedures().DefineProcedure(name("main"), localBytes, 0, 1, record, status, table_kind::Procedure, 0);
+        parsed.procedures().DefineProcedure(name("main"), localBytes, 0, 1, record, status, table_kind::Procedure, 0);
     }
     // f1 calls f2 ... calls fn, which calls nothing.
     void defineChain(const std::string& prefix, int length) {
@@ -283,7 +283,7 @@ TEST(CallTree, EqualConstantTablesAreMergedAndCallsRedirected) {
     EXPECT_EQ(p.proc(second).callsFromMain, 0);
     EXPECT_EQ(p.calleeNames("main"), (std::vector<std::string>{"@const100", "@const100", "@const102"}));
     // The call item itself now names the first table.
-    const PR_ITEM& call = p.session.procedures().store().at(p.proc("main").firstItem + 2);
+    const PR_ITEM& call = p.parsed.procedures().store().at(p.proc("main").firstItem + 2);
     EXPECT_EQ(call.a.value, p.proc(first).identifier);
     EXPECT_EQ(call.c.value, p.functionId("@const100"));
 }
@@ -293,7 +293,7 @@ TEST(CallTree, TablesOfOtherElementKindsAreNotMerged) {
     const uint16_t numbers = p.table(100, {5, 6});
     const uint16_t labels = p.table(101, {5, 6});
     for (uint32_t k = 1; k <= 2; ++k)
-        p.session.procedures().store().at(p.proc(labels).firstItem + k).c.kind = operand_kind::Lab;
+        p.parsed.procedures().store().at(p.proc(labels).firstItem + k).c.kind = operand_kind::Lab;
     p.define("main", {{"@const100"}, {"@const101"}});
     ASSERT_EQ(p.build(), code::NoErrors);
     EXPECT_EQ(p.proc(labels).sharedTable, 0);
@@ -308,8 +308,8 @@ TEST(CallTree, ArraysOfCodeAddressesMakeConstBTTablesEvenAfterAJumpTable) {
     InitExprRecord(record);
     PushPrInsn(record, 2, operand_kind::Const, 0, 0xFF9);
     uint8_t status = code::NoErrors;
-    p.session.procedures().DefineProcedure(p.name("@goto10001"), 0, 0, 1, record, status, table_kind::ConstTable, 0);
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+    p.parsed.procedures().DefineProcedure(p.name("@goto10001"), 0, 0, 1, record, status, table_kind::ConstTable, 0);
+    const uint16_t array = p.parsed.identifiers().DeclareIdentifier(
         p.name("handlers"), id_kind::Var, type_code::Word, 0, 32, AttributeBit(19) | AttributeBit(id_attr::Const));
     const uint16_t table = p.table(array, {0, 0});
     p.define("main", {{"@const" + std::to_string(array)}});
@@ -324,7 +324,7 @@ TEST(CallTree, APointerCallReachesEveryFunctionOfItsSignature) {
     p.define("one", {}, {2, 0, 0});
     p.define("two", {}, {1, 0, 0});
     p.define("gotoptr", {});
-    IdentifierTable& ids = p.session.identifiers();
+    IdentifierTable& ids = p.parsed.identifiers();
     ids.SetIdAttribute(id_attr::UGate, p.functionId("one"));
     ids.SetIdAttribute(id_attr::UGate, p.functionId("two"));
     // The signature of a function returning Byte without parameters: "one" itself serves as one.

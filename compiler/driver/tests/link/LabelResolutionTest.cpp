@@ -33,7 +33,7 @@ public:
         put(address + 1, kSecond, 0);
     }
     uint16_t labelAt(uint32_t address) {
-        const uint16_t label = session.labels().NewLabel();
+        const uint16_t label = parsed.labels().NewLabel();
         session.programMemory().AddImageLabel(label, address);
         put(address, kNop, 0);
         return label;
@@ -96,7 +96,7 @@ TEST(LabelResolution, ACallOfABranchGoesToTheBranchTarget) {
     const uint16_t target = p.labelAt(0x30);
     // The BRA lies after the CALL: while the CALL is resolved, the BRA still holds its label number
     // (small enough to pass for an address); the call must still go to the BRA's real target.
-    const uint16_t stub = p.session.labels().NewLabel();
+    const uint16_t stub = p.parsed.labels().NewLabel();
     p.session.programMemory().AddImageLabel(stub, 0x60);
     p.put(0x60, kBra, target, kLabelFlag);
     p.putTwoWord(0x10, kCallLabel, stub);

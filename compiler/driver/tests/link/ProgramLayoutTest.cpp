@@ -173,8 +173,8 @@ TEST(ProgramLayout, InlineFunctionsAreExpandedWithTheirOwnLabelsEachTime) {
     const uint16_t r1 = p.global("r1"), r2 = p.global("r2"), v = p.global("v");
     p.function("twice", {Byte}, AttributeBit(id_attr::Inline));
     p.function("bump", {Byte}, AttributeBit(id_attr::Inline));
-    p.session.identifiers().SetIdAttribute(id_attr::Refi, static_cast<uint16_t>(p.functionId("bump") + 1));
-    const uint16_t skip = p.session.labels().NewLabel();
+    p.parsed.identifiers().SetIdAttribute(id_attr::Refi, static_cast<uint16_t>(p.functionId("bump") + 1));
+    const uint16_t skip = p.parsed.labels().NewLabel();
     ProcedureBuilder(p, "twice")
         .Statement([&](EXPR_RECORD& r) {
             PushOp3(r, pk::Add, InW(), p.parameter("twice", 1), p.parameter("twice", 1));
@@ -216,8 +216,8 @@ TEST(ProgramLayout, SwitchChainsReachTheirCases) {
          {std::tuple<const char*, std::vector<int32_t>, uint16_t>{"sw8", narrow, value8}, {"sw16", wide, value16}}) {
         p.function(name);
         std::vector<uint16_t> labels;
-        for (size_t k = 0; k <= cases.size(); ++k) labels.push_back(p.session.labels().NewLabel());
-        const uint16_t done = p.session.labels().NewLabel();
+        for (size_t k = 0; k <= cases.size(); ++k) labels.push_back(p.parsed.labels().NewLabel());
+        const uint16_t done = p.parsed.labels().NewLabel();
         ProcedureBuilder body(p, name);
         // Captured by name: clang before 16 cannot capture a structured binding.
         body.Statement([&, &cases = cases, variable = variable](EXPR_RECORD& r) {
@@ -252,9 +252,9 @@ TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase) {
     const uint16_t value = p.global("value"), out = p.global("out");
     constexpr int32_t kCases = 200;
     p.function("jt");
-    const uint16_t exit = p.session.labels().NewLabel();
+    const uint16_t exit = p.parsed.labels().NewLabel();
     std::vector<uint16_t> labels;
-    for (int32_t k = 0; k < kCases; ++k) labels.push_back(p.session.labels().NewLabel());
+    for (int32_t k = 0; k < kCases; ++k) labels.push_back(p.parsed.labels().NewLabel());
     ProcedureBuilder body(p, "jt");
     // The table routine, owned by the procedure being defined.
     const uint16_t table = p.declare("@goto10001");
@@ -263,7 +263,7 @@ TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase) {
     PushPrInsn(data, 2, ok::Const, 0, 0xFF9);
     for (uint16_t label : labels) PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
     uint8_t status = code::NoErrors;
-    p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, table_kind::OwnedTable, 0);
+    p.parsed.procedures().DefineProcedure(table, 0, 0, 0, data, status, table_kind::OwnedTable, 0);
     ASSERT_EQ(status, code::NoErrors);
     body.Statement([&](EXPR_RECORD& r) {
         PushAssign(r, InW(), p.var(value));
@@ -299,14 +299,14 @@ TEST(ProgramLayout, AJumpTableOf200CasesReachesEveryCase) {
 TEST(ProgramLayout, ConstantTablesAreReadWithTheirOwnReader) {
     LinkedProgram p;
     const uint16_t index = p.global("index");
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+    const uint16_t array = p.parsed.identifiers().DeclareIdentifier(
         p.name("tbl"), id_kind::Var, Byte, 0, 8 * 300, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     std::vector<int32_t> small, large;
     for (int32_t k = 0; k < 7; ++k) small.push_back(0x30 + k * 3);
     for (int32_t k = 0; k < 300; ++k) large.push_back((k * 7) & 0xFF);
     const std::string smallTable = "@const" + std::to_string(array);
     p.table(array, small);
-    const uint16_t big = p.session.identifiers().DeclareIdentifier(
+    const uint16_t big = p.parsed.identifiers().DeclareIdentifier(
         p.name("big"), id_kind::Var, Byte, 0, 8 * 300, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     p.table(big, large);
     const std::string largeTable = "@const" + std::to_string(big);
@@ -336,7 +336,7 @@ constexpr int32_t kTimer0InterruptOn = 0xA0;  // GIE, TMR0IE
 
 // main: Timer0 running with its interrupt enabled, then an endless loop.
 void DefineMainWaitingForTimer0(TestProgram& p) {
-    const uint16_t loop = p.session.labels().NewLabel();
+    const uint16_t loop = p.parsed.labels().NewLabel();
     ProcedureBuilder(p, "main")
         .Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
         .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
@@ -352,16 +352,16 @@ uint8_t Timer0Slot(TestProgram& p) {
 // A small jump table (owned by `function`, being defined) and its dispatch on `value`: out := k ^ 0x5A.
 void AddJumpTableSwitch(LinkedProgram& p, ProcedureBuilder& body, const std::string& tableName, uint16_t value,
                         uint16_t out, int32_t cases, uint8_t tableKind = table_kind::OwnedTable) {
-    const uint16_t exit = p.session.labels().NewLabel();
+    const uint16_t exit = p.parsed.labels().NewLabel();
     std::vector<uint16_t> labels;
-    for (int32_t k = 0; k < cases; ++k) labels.push_back(p.session.labels().NewLabel());
+    for (int32_t k = 0; k < cases; ++k) labels.push_back(p.parsed.labels().NewLabel());
     const uint16_t table = p.declare(tableName);
     EXPR_RECORD data;
     InitExprRecord(data);
     PushPrInsn(data, 2, ok::Const, 0, 0xFF9);
     for (uint16_t label : labels) PushPrInsn(data, kDataLabel, ok::Lab, 0, label);
     uint8_t status = code::NoErrors;
-    p.session.procedures().DefineProcedure(table, 0, 0, 0, data, status, tableKind, 0);
+    p.parsed.procedures().DefineProcedure(table, 0, 0, 0, data, status, tableKind, 0);
     body.Statement([&](EXPR_RECORD& r) {
         PushAssign(r, InW(), p.var(value));
         PushPrInsn(r, kAddlw, ok::Const, 0, 255 - (cases - 1));
@@ -385,7 +385,7 @@ TEST(ProgramLayout, ATimerInterruptHandlerRunsBesideMainWithoutDisturbingIt) {
     const uint16_t ticks = p.global("ticks", Word), laps = p.global("laps", Word), errors = p.global("errors");
     const uint16_t value = p.global("value"), out = p.global("out"), read = p.global("read"),
                    other = p.global("other", Word);
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+    const uint16_t array = p.parsed.identifiers().DeclareIdentifier(
         p.name("tbl"), id_kind::Var, Byte, 0, 16, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     p.table(array, {0x11, 0x11});
     const std::string table = "@const" + std::to_string(array);
@@ -397,7 +397,7 @@ TEST(ProgramLayout, ATimerInterruptHandlerRunsBesideMainWithoutDisturbingIt) {
         .Move(NewRegOperand(pseudo_register::ScratchByte0), Constant(0x99))
         .Move(NewRegOperand(pseudo_register::ScratchByte3), Constant(0x99))
         .Done();
-    const uint16_t loop = p.session.labels().NewLabel();
+    const uint16_t loop = p.parsed.labels().NewLabel();
     ProcedureBuilder main(p, "main");
     main.Move(NewRegOperand(kT0con), Constant(kTimer0On8Bit))
         .Move(NewRegOperand(kIntcon), Constant(kTimer0InterruptOn))
@@ -470,7 +470,7 @@ TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave) 
 TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept) {
     LinkedProgram p;
     ProgramMemory& memory = p.session.programMemory();
-    SegmentMap& segments = p.session.segmentMap();
+    SegmentMap& segments = p.parsed.segmentMap();
     const uint16_t r = p.global("r");
     p.function("placed");
     // #reserve of words 0x20..0x3F, #rom data at 0x40, and the function bound to an #org range at 0x300.
@@ -483,7 +483,7 @@ TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept) {
     segments.CloseOrgSegmentFull();
     ASSERT_TRUE(segments.FindOrgSegment(0x300, 0x37F));
     const uint16_t placed = ProcedureBuilder(p, "placed").Move(p.var(r), Constant(0x77)).Done();
-    p.session.procedures().AttachProcedureToOrg(placed);
+    p.parsed.procedures().AttachProcedureToOrg(placed);
     ProcedureBuilder(p, "main").Call("placed").Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
 
@@ -506,12 +506,12 @@ TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress) {
 TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried) {
     LinkedProgram p;
     p.openErrorFile();
-    SegmentMap& segments = p.session.segmentMap();
+    SegmentMap& segments = p.parsed.segmentMap();
     p.function("big");
     ASSERT_TRUE(segments.FindOrgSegment(0x200, 0x203));
     ProcedureBuilder big(p, "big");
     for (int k = 0; k < 8; ++k) big.Move(NewRegOperand(static_cast<uint16_t>(0x20 + k)), Constant(k + 1));
-    p.session.procedures().AttachProcedureToOrg(big.Done());
+    p.parsed.procedures().AttachProcedureToOrg(big.Done());
     ProcedureBuilder(p, "main").Call("big").Done();
     EXPECT_EQ(p.link(), code::OutOfRom);
     const std::string text = p.errorFileText();
@@ -522,7 +522,7 @@ TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried) {
 TEST(ProgramLayout, VectorsThatCannotBePlacedAreError111) {
     LinkedProgram p;
     p.openErrorFile();
-    SegmentMap& segments = p.session.segmentMap();
+    SegmentMap& segments = p.parsed.segmentMap();
     ASSERT_TRUE(segments.FindOrgSegment(0, 0x0F));
     segments.CloseOrgSegmentFull();
     ProcedureBuilder(p, "main").Done();
@@ -620,7 +620,7 @@ TEST(ProgramLayout, AProcedureCalledOnceReturnsByAPatchedJump) {
     for (uint16_t optimization : {5, 8}) {
         LinkedProgram p(optimization);
         const uint16_t r = p.global("r"), s = p.global("s");
-        const uint16_t skip = p.session.labels().NewLabel();
+        const uint16_t skip = p.parsed.labels().NewLabel();
         ProcedureBuilder(p, "once").Move(p.var(r), Constant(0x21)).Done();
         ProcedureBuilder(p, "main").Call("once").Jump(skip).Move(p.var(s), Constant(0xBB)).Label(skip).Done();
         ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
@@ -731,7 +731,7 @@ TEST(ProgramLayout, JumpTablesOfOrgDefaultBlocksGetTheJumpTableReader) {
     }
     main.Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    EXPECT_TRUE(IsJumpTable(p.session.procedures(), p.session.userNames(), p.index("@@goto10002")));
+    EXPECT_TRUE(IsJumpTable(p.parsed.procedures(), p.session.userNames(), p.index("@@goto10002")));
     const zul::testing::SimResult result = p.run();
     for (const auto& [variable, v] : probes)
         EXPECT_EQ(result.ram(p.at(variable)), v ^ 0x5A) << "value " << v << "\n" << p.disassembly();
@@ -743,15 +743,15 @@ TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction) {
     const uint16_t r = p.global("r"), pointer = p.global("fp", Word);
     p.function("target", {Byte});
     const uint16_t target = p.functionId("target");
-    p.session.identifiers().SetIdAttribute(id_attr::UGate, target);
+    p.parsed.identifiers().SetIdAttribute(id_attr::UGate, target);
     ProcedureBuilder(p, "target").Op(pk::Add, p.var(r), p.parameter("target", 1), Constant(1)).Done();
     uint8_t status = code::NoErrors;
     OperandForms forms(ParseTablesOf(p.session));
     const uint16_t jumper = forms.MakeGotoPtrRoutine(status);
     ASSERT_EQ(status, code::NoErrors);
     uint8_t lookup = code::NoErrors;
-    const uint16_t jumperId = p.session.identifiers().FindFunctionOrError(jumper, lookup);
-    const uint16_t entry = p.session.identifiers().entry(target).location;
+    const uint16_t jumperId = p.parsed.identifiers().FindFunctionOrError(jumper, lookup);
+    const uint16_t entry = p.parsed.identifiers().entry(target).location;
     ProcedureBuilder(p, "main")
         .Statement([&](EXPR_RECORD& r) {
             PushPrInsnOp(r, 98, NewLabelOperand(entry));  // MOVPHW
@@ -866,7 +866,7 @@ TEST(ProgramLayout, TheStartUpRoutineRunsFirstAndTablesSharedWithInterruptsStayR
     const uint16_t ticks = p.global("ticks", Word), errors = p.global("errors"), laps = p.global("laps"),
                    read = p.global("read");
     const uint16_t inIsr = p.global("in_isr"), index = p.global("index");
-    const uint16_t array = p.session.identifiers().DeclareIdentifier(
+    const uint16_t array = p.parsed.identifiers().DeclareIdentifier(
         p.name("tbl"), id_kind::Var, Byte, 0, 24, AttributeBit(id_attr::Const) | AttributeBit(id_attr::Array));
     p.table(array, {0x21, 0x21, 0x21});
     const std::string table = "@const" + std::to_string(array);
@@ -875,7 +875,7 @@ TEST(ProgramLayout, TheStartUpRoutineRunsFirstAndTablesSharedWithInterruptsStayR
         .Move(p.var(index), Constant(2))
         .Statement([&](EXPR_RECORD& r) { PushTableRead(p, r, table, p.var(index), p.var(inIsr)); })
         .Done();
-    const uint16_t loop = p.session.labels().NewLabel();
+    const uint16_t loop = p.parsed.labels().NewLabel();
     p.function("@cinit", {}, AttributeBit(id_attr::Inline));  // as the parser declares it with main
     ProcedureBuilder(p, "main")
         .Call("@cinit")

@@ -39,7 +39,7 @@ protected:
         return 0;
     }
     const ID_ENTRY& entry(const std::string& name) { return ids().entry(id(name)); }
-    IdentifierTable& ids() { return harness.session().identifiers(); }
+    IdentifierTable& ids() { return harness.program().identifiers(); }
     uint32_t bits(const std::string& name) { return ids().GetIdBitSize(id(name)); }
     bool has(const std::string& name, int bit) { return ids().IdHasAttribute(bit, id(name)); }
     // The moves of the global initialisation record after its opening item.
@@ -226,7 +226,7 @@ TEST_F(Declarations, BitFieldValuesAndStaticZeroes) {
 
 TEST_F(Declarations, ConstArraysBecomeTablesOfReturns) {
     ASSERT_EQ(parse("const int table[3] = {7, 8, 9}; const char text[] = \"hi\";"), code::NoErrors);
-    ProcedureStore& store = harness.session().procedures();
+    ProcedureStore& store = harness.program().procedures();
     const ItemCodes codes = ItemCodesOf(harness.session().target());
     const uint16_t routine = store.FindProcedure(harness.name("@const" + std::to_string(id("table"))));
     ASSERT_NE(routine, 0);

@@ -34,9 +34,9 @@ std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) 
 
 void place(CompileSession& session) {
     uint8_t status = code::NoErrors;
-    session.dataMemory().AllocateGlobalVariables(0, status);
+    session.program().dataMemory().AllocateGlobalVariables(0, status);
     ASSERT_EQ(status, code::NoErrors);
-    session.dataMemory().PlaceReturnAndAliases();
+    session.program().dataMemory().PlaceReturnAndAliases();
 }
 
 TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses) {
@@ -87,7 +87,7 @@ TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace) {
                             "long after;\n"),
               code::NoErrors);
     uint8_t status = code::NoErrors;
-    harness.session().dataMemory().AllocateGlobalVariables(0, status);
+    harness.program().dataMemory().AllocateGlobalVariables(0, status);
     EXPECT_EQ(status, code::NotEnoughRam);
     // 0x5FB bytes are free after the five scratch bytes: before and huge fit, more does not.
     const std::vector<std::string> expected = {

@@ -83,7 +83,7 @@ TEST(Calls, ThroughAFunctionPointer) {
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
     // FSR0L holds the pointer variable's address; FUNCTION names the signature, marked with bit 15,
     // and the jump routine in C's offset.
-    const ProcedureStore& store = harness.session().procedures();
+    const ProcedureStore& store = harness.program().procedures();
     const PROC_RECORD* main = harness.procedure("main");
     ASSERT_NE(main, nullptr);
     unsigned calls = 0;
@@ -95,7 +95,7 @@ TEST(Calls, ThroughAFunctionPointer) {
         ++calls;
         EXPECT_NE(item.c.value & 0x8000, 0);
         const uint16_t jump = static_cast<uint16_t>(item.c.offset);
-        EXPECT_EQ(harness.session().userNames().GetUserIdName(harness.session().identifiers().GetIdNameNumber(jump)),
+        EXPECT_EQ(harness.session().userNames().GetUserIdName(harness.program().identifiers().GetIdNameNumber(jump)),
                   "@GOTOPTR");
         const PR_ITEM& before = store.store().at(k - 1);
         EXPECT_EQ(before.kind, pr_kind::Move);
@@ -197,7 +197,7 @@ TEST(Calls, ConstantTablesKeptWholeForALabel) {
     harness.parse("const int t[2] = {1, 2};\nvoid main() { label_of(t); }\n");
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
     // The table's data label is passed, and the table is never folded away.
-    EXPECT_TRUE(harness.session().identifiers().IsVolatileId(harness.id("t")));
+    EXPECT_TRUE(harness.program().identifiers().IsVolatileId(harness.id("t")));
     const PROC_RECORD* table = harness.procedure("@const" + std::to_string(harness.id("t")));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(harness.bodyItems("main"), "Mach Code Const(32):Byte Const(1):Byte | Mach Code Const(32):Byte Lab(L1):");

@@ -17,7 +17,7 @@ TEST(PlacementDirectives, VariablesAtAddressesAndAliases) {
     harness.parse("#bit flag = 0x06.3\n#bit same = 6.3\n#byte PORTB = 0x0F81\nlong w;\n#locate w = 0x20\n"
                   "int v;\n#bit vb = v.2\n#bit vb2 = v + 1.5\n#byte vh = v + 1\nvoid main() { }\n");
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
-    const IdentifierTable& ids = harness.session().identifiers();
+    const IdentifierTable& ids = harness.program().identifiers();
     // A bit address is byte * 8 + bit, written either way.
     EXPECT_EQ(ids.entry(harness.id("flag")).location, 51);
     EXPECT_EQ(ids.entry(harness.id("same")).location, 51);
@@ -49,7 +49,7 @@ TEST(PlacementDirectives, OrgSegments) {
     harness.parse("#org 0x1000, 0x10FF {}\n#org 0x2000, 0x20FF\nvoid inorg(void) { }\n"
                   "#org 0x3000, 0x3FFF default\nvoid d1(void) { }\nvoid d2(void) { }\n#org default\nvoid main() { }\n");
     EXPECT_EQ(harness.diagnostics(), std::vector<std::string>{});
-    SegmentMap& segments = harness.session().segmentMap();
+    SegmentMap& segments = harness.program().segmentMap();
     auto segmentAt = [&](uint32_t word) -> const ORG_SEGMENT* {
         for (uint16_t n = 1; n <= segments.SegmentCount(); ++n)
             if (segments.SegmentStartAddress(n) == word) return &segments.Segment(n);
@@ -78,7 +78,7 @@ TEST(PlacementDirectives, OrgSegments) {
 TEST(PlacementDirectives, RomDataTakesItsWordsFromTheSegments) {
     ProgramHarness harness;
     harness.parse("#rom 0x2000 = {1, 2}\n");
-    SegmentMap& segments = harness.session().segmentMap();
+    SegmentMap& segments = harness.program().segmentMap();
     bool claimed = false;
     for (uint16_t n = 1; n <= segments.SegmentCount(); ++n)
         claimed = claimed || (segments.SegmentStartAddress(n) == 0x1000 && segments.SegmentEndAddress(n) == 0x1001 &&
@@ -96,7 +96,7 @@ TEST(PlacementDirectives, RomDataTakesItsWordsFromTheSegments) {
     // Data outside program memory (EEPROM data) takes no words.
     ProgramHarness eeprom;
     eeprom.parse("#rom 0xF00000 = {1, 2}\n");
-    EXPECT_EQ(eeprom.session().segmentMap().SegmentCount(), 1);
+    EXPECT_EQ(eeprom.program().segmentMap().SegmentCount(), 1);
 }
 
 struct AsmCase {

@@ -38,7 +38,7 @@ public:
     ItemMachine(CompileSession& session)
         : set_(*session.target().instructionSet()),
           jump_(ItemCodesOf(session.target()).jumpToLabel),
-          ids_(session.identifiers()) {
+          ids_(session.program().identifiers()) {
         ram.fill(kUntouched);
     }
 
@@ -126,9 +126,10 @@ class Startup : public ::testing::Test {
 protected:
     void parse(const std::string& text) { ASSERT_EQ(harness.parse("#device PIC18F452\n" + text), code::NoErrors); }
     CompileSession& session() { return harness.session(); }
+    ParsedProgram& program() { return harness.program(); }
     // The items of "@cinit" after it was built.
     std::vector<PR_ITEM> cinit() {
-        ProcedureStore& store = session().procedures();
+        ProcedureStore& store = program().procedures();
         const uint16_t n = store.FindProcedure(harness.name("@cinit"));
         if (n == 0) return {};
         const PROC_RECORD& record = store.procedure(n);
@@ -137,7 +138,7 @@ protected:
     }
     void build(uint16_t interruptArea = 0) {
         uint8_t status = code::NoErrors;
-        session().dataMemory().AllocateGlobalVariables(interruptArea, status);
+        program().dataMemory().AllocateGlobalVariables(interruptArea, status);
         ASSERT_EQ(status, code::NoErrors);
         session().startup().BuildCinitRoutine(7);
     }
@@ -193,8 +194,8 @@ TEST_F(Startup, ZeroRamClearsEveryFreeByteAndSetsTheSaveAreaFlagAfterwards) {
     build(14);
     ItemMachine machine(session());
     machine.run(cinit());
-    const uint16_t area = session().dataMemory().interruptAreaAddress();
-    const uint16_t x = session().identifiers().GetIdLocation(harness.id("x"));
+    const uint16_t area = program().dataMemory().interruptAreaAddress();
+    const uint16_t x = program().identifiers().GetIdLocation(harness.id("x"));
     for (uint32_t a = 0x002; a < 0x600; ++a) {
         uint8_t expected = 0;
         if (a == 0x40 || (a >= 0x300 && a <= 0x30F)) expected = kUntouched;  // reserved: not the program's RAM
@@ -262,15 +263,15 @@ TEST_F(Startup, ACompileStartsWithItsCollectingRecords) {
     EXPECT_TRUE(itemsOf(startup.localInitRecord()).empty());
     const uint16_t returnId = harness.id("_RETURN_");
     EXPECT_EQ(returnId, kFirstId);
-    EXPECT_TRUE(session().identifiers().IdHasAttribute(id_attr::Al, returnId));
+    EXPECT_TRUE(program().identifiers().IdHasAttribute(id_attr::Al, returnId));
 }
 
 // Each group of items goes in under the source line of its first move; a move without a line takes
 // the default line.
 TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines) {
     parse("");
-    session().identifiers().DeclareGeneratedFunction(harness.name("f"), 1, 0, type_code::Byte);
-    ProcedureStore& store = session().procedures();
+    program().identifiers().DeclareGeneratedFunction(harness.name("f"), 1, 0, type_code::Byte);
+    ProcedureStore& store = program().procedures();
     uint8_t status = code::NoErrors;
     store.BeginProcedure(harness.name("f"), 0, 0, status, false, 0);
     EXPR_RECORD record;
@@ -302,7 +303,7 @@ TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed) {
     for (uint16_t a = 0x002; a < 0x600; ++a)
         if (!(a >= 0x100 && a <= 0x10B) && !(a >= 0x200 && a <= 0x204)) session().part().ReserveRamByte(a);
     build();
-    const uint16_t head = session().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
+    const uint16_t head = program().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
     ASSERT_EQ(head, 0x100);  // the head itself takes the first two bytes of the longer run
     ItemMachine machine(session());
     machine.run(cinit());
@@ -321,7 +322,7 @@ TEST_F(Startup, WithoutAnyFreeBlockTheListIsEmpty) {
     build();
     ItemMachine machine(session());
     machine.run(cinit());
-    const uint16_t head = session().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
+    const uint16_t head = program().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
     EXPECT_EQ(machine.ram[head], 0);
     EXPECT_EQ(machine.ram[head + 1u], 0);
 }

@@ -157,7 +157,7 @@ TEST(Statements, SwitchAsACompareChain) {
 
 // The name of the switch's jump-table routine ("@goto<n>", or "@@goto<n>" in an #org DEFAULT block).
 std::string jumpTableName(ProgramHarness& harness) {
-    const ProcedureStore& store = harness.session().procedures();
+    const ProcedureStore& store = harness.program().procedures();
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const std::string name = harness.session().userNames().GetUserIdName(store.procedure(n).identifier);
         if (name.find("goto") != std::string::npos) return name;
@@ -193,7 +193,7 @@ TEST(Statements, SwitchAsAJumpTable) {
         harness.items(name),
         "Mach Code Const(0):Byte Const(4089):Byte | Mach Code Const(108):Byte Lab(L1): | "
         "Mach Code Const(108):Byte Lab(L2): | Mach Code Const(108):Byte Lab(L3): | Mach Code Const(108):Byte Lab(L4):");
-    EXPECT_EQ(table->owner, harness.session().procedures().FindProcedure(harness.name("main")));
+    EXPECT_EQ(table->owner, harness.program().procedures().FindProcedure(harness.name("main")));
     EXPECT_EQ(harness.procedure("main")->kind, proc_kind::Separate);
 }
 
@@ -205,7 +205,7 @@ TEST(Statements, JumpTableInAnOrgDefaultBlockBelongsToItsFunction) {
     EXPECT_EQ(name.rfind("@@goto", 0), 0u) << name;
     const PROC_RECORD* table = harness.procedure(name);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->owner, harness.session().procedures().FindProcedure(harness.name("main")));
+    EXPECT_EQ(table->owner, harness.program().procedures().FindProcedure(harness.name("main")));
     // A value from 0: the index is the value itself; the range's values without a case lead nowhere
     // but to nomatch.
     EXPECT_EQ(harness.bodyItems("main").substr(0, 24), "MOVE W:Byte Var(x):Byte ");

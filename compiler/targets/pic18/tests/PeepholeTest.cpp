@@ -294,7 +294,7 @@ TEST_F(Peephole, LiteralsAreStoredWithoutTheTemporaryFromLevelTen) {
 TEST_F(Peephole, WhatAGroupsEndLeavesOpenTheNextGroupDecides)
 {
     const uint16_t tmp = scratch();
-    const uint16_t after = harness.session().labels().NewLabel();
+    const uint16_t after = harness.program().labels().NewLabel();
     struct Case {
         const char* what;
         uint16_t level;

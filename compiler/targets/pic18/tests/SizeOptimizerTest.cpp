@@ -26,7 +26,7 @@ class SizeOptimizer : public ::testing::Test, protected HarnessHolder, protected
 protected:
     SizeOptimizer()
         : InsnListBuilder(harness),
-          optimizer(sink(), harness.session().labels(),
+          optimizer(sink(), harness.program().labels(),
                     [this](uint16_t label) -> int64_t {
                         if (auto it = placed.find(label); it != placed.end()) return it->second;
                         const uint32_t index = list().LabelInsnIndex(label);
@@ -45,7 +45,7 @@ protected:
     void nops(unsigned n) {
         for (unsigned k = 0; k < n; ++k) add(Op::Nop);
     }
-    uint16_t newLabel() { return harness.session().labels().NewLabel(); }
+    uint16_t newLabel() { return harness.program().labels().NewLabel(); }
     // The five-instruction sequence the factoring tests repeat.
     void sequence(uint16_t file) {
         add(Op::MovF, file, Dest::W);

@@ -9,6 +9,7 @@
 #include "CompileSession.h"
 #include "ExprRecord.h"
 #include "InsnList.h"
+#include "ParsedProgram.h"
 #include "Pic18Target.h"
 #include "ProcedureStore.h"
 
@@ -29,6 +30,7 @@ public:
     explicit TranslatorHarness(uint16_t optimization = 5, uint8_t pointerBytes = 1);
 
     CompileSession& session() { return session_; }
+    ParsedProgram& program() { return session_.program(); }
     // The core's instruction sink and translator, configured for the part.
     CodeGenerator& codeGenerator() { return *generator_; }
 
