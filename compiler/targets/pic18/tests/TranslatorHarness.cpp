@@ -84,21 +84,21 @@ TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes
     session_.part().ResetTargetOptions();
     if (!session_.part().SelectDevice("PIC18F452")) throw std::runtime_error("PIC18F452 is not in devices.dat");
     session_.part().ParseDeviceOptions(pointerBytes == 2 ? "*=16" : "*=8");
-    session_.program().labels().ResetLabelCounter();
+    program().labels().ResetLabelCounter();
     const uint16_t name = session_.userNames().InternUserId("test_procedure");
-    session_.program().identifiers().DeclareGeneratedFunction(name, 1, 0, type_code::Byte);
+    program().identifiers().DeclareGeneratedFunction(name, 1, 0, type_code::Byte);
     uint8_t status = code::NoErrors;
-    session_.program().procedures().BeginProcedure(name, 0, 0, status, false, 0);
-    procedure_ = session_.program().procedures().currentProcedure();
-    PROC_RECORD& record = session_.program().procedures().procedure(procedure_);
+    program().procedures().BeginProcedure(name, 0, 0, status, false, 0);
+    procedure_ = program().procedures().currentProcedure();
+    PROC_RECORD& record = program().procedures().procedure(procedure_);
     for (uint16_t slot = 1; slot <= 32; ++slot) record.scratchSlots[slot] = static_cast<uint16_t>(kSlotBase + slot - 1);
     generator_ = target_.MakeCodeGenerator(CodeTablesOf(session_));
     generator_->ConfigureForPart();
 }
 
 uint16_t TranslatorHarness::Variable(uint16_t address, uint16_t type, bool isVolatile) {
-    IdentifierTable& ids = session_.program().identifiers();
-    const uint32_t bits = type == type_code::Bit ? 1 : session_.program().types().TypeByteSize(type) * 8u;
+    IdentifierTable& ids = program().identifiers();
+    const uint32_t bits = type == type_code::Bit ? 1 : program().types().TypeByteSize(type) * 8u;
     const uint32_t attributes = isVolatile ? AttributeBit(id_attr::Vol) : 0;
     const uint16_t id = ids.DeclareIdentifier(kNoName, id_kind::Var, type, 0, bits, attributes);
     ids.entry(id).location = address;
@@ -106,7 +106,7 @@ uint16_t TranslatorHarness::Variable(uint16_t address, uint16_t type, bool isVol
 }
 
 OPERAND_RECORD TranslatorHarness::Var(uint16_t id, int16_t offset) {
-    return NewVarOperand(id, offset, session_.program().identifiers().entry(id).type);
+    return NewVarOperand(id, offset, program().identifiers().entry(id).type);
 }
 
 PR_ITEM& TranslatorHarness::Add(uint8_t kind, const OPERAND_RECORD& a, const OPERAND_RECORD& b, const OPERAND_RECORD& c,
@@ -126,7 +126,7 @@ void TranslatorHarness::Label(uint16_t label) {
     Add(pr_kind::Nop, NewNoneOperand(), NewNoneOperand(), NewNoneOperand(), label);
 }
 
-uint16_t TranslatorHarness::NewLabel() { return session_.program().labels().NewLabel(); }
+uint16_t TranslatorHarness::NewLabel() { return program().labels().NewLabel(); }
 
 uint8_t TranslatorHarness::Translate() {
     CodeGenerator& generator = codeGenerator();
