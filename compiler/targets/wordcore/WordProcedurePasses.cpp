@@ -41,7 +41,7 @@ constexpr std::array kPasses{
                   compiler::pass_guard::None,
                   [](ProcedurePassContext& c) { return WordScratchStores(c.sink()).DropScratchStoresNothingReads(); }},
     ProcedurePass{"flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordFlagValues(c.sink()).FlagValuesInPlace(); }},
+                  [](ProcedurePassContext& c) { return WordFlagValues(c.sink()).FlagValuesInPlace(c.Counters()); }},
     ProcedurePass{
         "drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
         [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).DropTestsAfterCounters(c.Counters()); }},
