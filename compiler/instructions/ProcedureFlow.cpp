@@ -8,6 +8,30 @@ using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
+uint32_t CountingLoop::Trips() const {
+    switch (kind) {
+    case Kind::UpToLimit:
+        return uint32_t{limit} - first + 1u;
+    case Kind::UpToValue:
+        return (uint32_t{limit} - first) & 0xFFu;
+    case Kind::DownToZero:
+        return first;
+    }
+    return 0;
+}
+
+bool CountingLoop::FirstTestPasses() const {
+    switch (kind) {
+    case Kind::UpToLimit:
+        return first <= limit && limit != 0xFF;
+    case Kind::UpToValue:
+        return first != limit;
+    case Kind::DownToZero:
+        return first != 0;
+    }
+    return false;
+}
+
 ProcedureFlow::ProcedureFlow(InstructionSink& sink)
     : sink_(sink),
       list_(sink.list()),
@@ -98,6 +122,82 @@ unsigned ProcedureFlow::JumpsTo(uint16_t label) const {
     for (uint32_t k = 1; k <= list_.count(); ++k)
         if (NamesLabel(k, label)) ++n;
     return n;
+}
+
+bool ProcedureFlow::NamedLabelAt(uint32_t k) const {
+    for (const InsnList::LabelPlace& place : list_.labels())
+        if (place.index == k && JumpsTo(place.label) != 0) return true;
+    return false;
+}
+
+uint32_t ProcedureFlow::OnlyJumpTo(uint32_t k) const {
+    uint32_t from = 0;
+    for (const InsnList::LabelPlace& place : list_.labels()) {
+        if (place.index != k) continue;
+        for (uint32_t j = 1; j <= list_.count(); ++j) {
+            if (!NamesLabel(j, place.label)) continue;
+            if (from != 0 && from != j) return 0;
+            from = j;
+        }
+    }
+    return from;
+}
+
+bool ProcedureFlow::LoopEnclosed(const CountingLoop& loop) const {
+    for (const InsnList::LabelPlace& place : list_.labels()) {
+        if (place.index <= loop.test || place.index > loop.back) continue;
+        for (uint32_t k = 1; k <= list_.count(); ++k)
+            if (NamesLabel(k, place.label) && (place.index == loop.back || k < loop.test || k >= loop.exit))
+                return false;
+    }
+    return true;
+}
+
+uint32_t ProcedureFlow::MoveTestToBottom(const CountingLoop& loop, uint16_t bodyLabel) {
+    std::vector<isa::InsnEntry> moved;
+    for (uint32_t k = loop.test; k <= loop.testEnd; ++k) moved.push_back(list_.entry(k));
+    moved[0].flags = static_cast<uint16_t>(moved[0].flags & ~flag::BlockStart);
+    isa::InsnEntry& skip = moved[loop.skip - loop.test];
+    skip.code = CodeOf(OpAt(loop.skip) == Op::BTFSS ? Op::BTFSC : Op::BTFSS);
+    isa::InsnEntry& jump = moved[loop.skip + 1 - loop.test];
+    jump.operand = jump.fileAddress = bodyLabel;
+    const uint32_t backWidth = loop.exit - loop.back;
+    const bool backStart = (list_.entry(loop.back).flags & flag::BlockStart) != 0;
+    for (uint32_t k = 0; k < moved.size(); ++k) {
+        if (k < backWidth)
+            list_.entry(loop.back + k) = moved[k];
+        else
+            list_.InsertInsn(loop.back + k, moved[k]);
+    }
+    if (backStart) list_.entry(loop.back).flags |= flag::BlockStart;
+    list_.DeleteInsnRange(loop.test, loop.testEnd);
+    return backWidth;
+}
+
+uint32_t ProcedureFlow::CountDown(const CountingLoop& loop, uint16_t bodyLabel) {
+    isa::InsnEntry& back = list_.entry(loop.back);
+    back.operand = back.fileAddress = bodyLabel;
+    list_.entry(loop.step).code = CodeOf(Op::DecFSZ, Dest::F);
+    uint32_t saved = loop.testEnd - loop.test + 1;
+    list_.DeleteInsnRange(loop.test, loop.testEnd);
+    if (loop.kind == CountingLoop::Kind::DownToZero) return saved;
+    // The counter starts at the number of trips.
+    isa::InsnEntry literal = list_.entry(loop.init);
+    literal.code = CodeOf(Op::MovLW);
+    literal.operand = literal.fileAddress = static_cast<uint16_t>(loop.Trips());
+    literal.referenceType = 0;
+    literal.flags = static_cast<uint16_t>(literal.flags & flag::BlockStart);
+    if (OpAt(loop.init) == Op::ClrF) {
+        isa::InsnEntry store = list_.entry(loop.init);
+        store.code = CodeOf(Op::MovWF);
+        store.flags = static_cast<uint16_t>(store.flags & ~flag::BlockStart);
+        list_.entry(loop.init) = literal;
+        list_.InsertInsn(loop.init + 1, store);
+        --saved;
+    } else {
+        list_.entry(loop.init) = literal;
+    }
+    return saved;
 }
 
 bool ProcedureFlow::KeptAsItIs() const {
@@ -356,8 +456,7 @@ bool ProcedureFlow::PlainEntries(uint32_t first, uint32_t last) const {
         if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return false;
         if (k == first) continue;
         // Labels left behind where no jump names them (a folded choice leaves its own) do not count.
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == k && JumpsTo(place.label) != 0) return false;
+        if (NamedLabelAt(k)) return false;
     }
     return true;
 }

@@ -33,6 +33,36 @@ constexpr bool EndsWalkedWay(isa::Op op) {
 }
 }  // namespace rewrite
 
+// A loop that counts a byte, as the translator leaves it for `for (i = c; i < n; i++)`,
+// `for (i = c; i != n; i++)`, `for (i = c; i != 0; i--)` and the like `while` loops:
+//   init: CLRF i | MOVLW c; MOVWF i
+//   test: the counter read, a skip on C or Z, a jump to the exit
+//   body: ...
+//   step: INCF i,F (DECF i,F down to 0)
+//   back: a jump to the test
+//   exit: ...
+// Each core's passes find its loops in their own instructions.
+struct CountingLoop {
+    enum class Kind : uint8_t { UpToLimit, UpToValue, DownToZero };
+    Kind kind = Kind::UpToLimit;
+    uint32_t init = 0;     // CLRF i, or the MOVLW of MOVLW c; MOVWF i
+    uint32_t test = 0;     // the loop's top
+    uint32_t skip = 0;     // the test's skip
+    uint32_t testEnd = 0;  // the last entry of the test's jump
+    uint32_t step = 0;
+    uint32_t back = 0;
+    uint32_t exit = 0;
+    uint16_t file = 0;
+    uint16_t id = 0;
+    uint8_t first = 0;  // c
+    uint8_t limit = 0;  // k
+    uint16_t bodyLabel = 0;
+    // The trips the loop makes: it runs at least once.
+    uint32_t Trips() const;
+    // Whether the first test passes, the counter starting at `first`.
+    bool FirstTestPasses() const;
+};
+
 class ProcedureFlow {
 public:
     explicit ProcedureFlow(InstructionSink& sink);
@@ -74,6 +104,12 @@ public:
     // Whether entry k's operand names a code label rather than a file register.
     bool LabelledAt(uint32_t k) const;
     unsigned JumpsTo(uint16_t label) const;
+    // Whether a jump of the procedure names a label placed at entry k.
+    bool NamedLabelAt(uint32_t k) const;
+    // The one entry that names a label placed at entry k (0 where none does, or more than one).
+    uint32_t OnlyJumpTo(uint32_t k) const;
+    // Whether only the jumps of the loop enter it, and none comes to its jump back.
+    bool LoopEnclosed(const CountingLoop& loop) const;
 
 protected:
     // The sink's edits and facts the passes use.
@@ -83,6 +119,14 @@ protected:
         sink_.RewriteEntry(index, op, dest, literal);
     }
     bool InScratchArea(uint16_t address) const { return sink_.InScratchArea(address); }
+    // The loop's test, its skip turned round and its jump leading to `bodyLabel` (at the body's
+    // first entry), takes the place of the jump back; the labels there come to its first entry, the
+    // exit's stay at the exit. Answers the words saved.
+    uint32_t MoveTestToBottom(const CountingLoop& loop, uint16_t bodyLabel);
+    // The jump back goes to `bodyLabel` (at the body's first entry), the step counts down and skips
+    // it at 0 (DECFSZ), the test goes, and a counter that counted up starts at the number of trips.
+    // Answers the words saved.
+    uint32_t CountDown(const CountingLoop& loop, uint16_t bodyLabel);
 
     InstructionSink& sink_;
     InsnList& list_;

@@ -42,13 +42,19 @@ constexpr std::array kPasses{
                   [](ProcedurePassContext& c) { return WordScratchStores(c.sink()).DropScratchStoresNothingReads(); }},
     ProcedurePass{"flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
                   [](ProcedurePassContext& c) { return WordFlagValues(c.sink()).FlagValuesInPlace(); }},
-    ProcedurePass{
-        "drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-        [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).DropTestsAfterCounters(c.Counters()); }},
+    ProcedurePass{"drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit,
+                  compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) {
+                      return WordCountingLoops(c.sink(), BankSizeOf(c.sink())).DropTestsAfterCounters(c.Counters());
+                  }},
     ProcedurePass{"count loops down", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).CountLoopsDown(c.Counters()); }},
+                  [](ProcedurePassContext& c) {
+                      return WordCountingLoops(c.sink(), BankSizeOf(c.sink())).CountLoopsDown(c.Counters());
+                  }},
     ProcedurePass{"loop tests at bottom", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).LoopTestsAtBottom(c.Counters()); }},
+                  [](ProcedurePassContext& c) {
+                      return WordCountingLoops(c.sink(), BankSizeOf(c.sink())).LoopTestsAtBottom(c.Counters());
+                  }},
     ProcedurePass{
         "locals kept in their final byte", kWholeProcedureLevel, compiler::kNoLevelLimit,
         compiler::pass_guard::NoInterruptHandler,
