@@ -143,6 +143,40 @@ uint32_t ProcedureFlow::OnlyJumpTo(uint32_t k) const {
     return from;
 }
 
+bool ProcedureFlow::RepeatsEntries(uint32_t first, uint32_t again, uint32_t n) const {
+    if (again + n - 1 > list_.count()) return false;
+    for (uint32_t d = 0; d < n; ++d) {
+        const isa::InsnEntry& a = list_.entry(first + d);
+        const isa::InsnEntry& b = list_.entry(again + d);
+        if (a.code != b.code || a.operand != b.operand || a.fileAddress != b.fileAddress || a.bank != b.bank ||
+            a.referenceType != b.referenceType || ((a.flags ^ b.flags) & ~flag::BlockStart) != 0 ||
+            (b.flags & (flag::ModeWord | flag::DataWord)) != 0 || (d != 0 && LabelsAt(again + d) != 0))
+            return false;
+    }
+    return true;
+}
+
+void ProcedureFlow::NameAs(const std::vector<uint32_t>& naming, uint32_t like) {
+    // How an entry names its byte: a scratch slot, a variable, the scratch area.
+    constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
+    const uint16_t g = list_.entry(like).fileAddress;
+    const uint16_t referenceFlags = static_cast<uint16_t>(list_.entry(like).flags & kReferenceBits);
+    const uint16_t referenceType = list_.entry(like).referenceType;
+    for (const uint32_t k : naming) {
+        isa::InsnEntry& e = list_.entry(k);
+        e.operand = static_cast<uint16_t>(op_class::IsBitOperation(OpAt(k)) ? g * 8 + e.operand % 8 : g);
+        e.fileAddress = g;
+        e.flags = static_cast<uint16_t>((e.flags & ~kReferenceBits) | referenceFlags);
+        e.referenceType = referenceType;
+    }
+}
+
+void ProcedureFlow::DropEntries(uint32_t first, uint32_t last) {
+    const bool start = (list_.entry(first).flags & flag::BlockStart) != 0;
+    list_.DeleteInsnRange(first, last);
+    if (start && first <= list_.count()) list_.entry(first).flags |= flag::BlockStart;
+}
+
 bool ProcedureFlow::LoopEnclosed(const CountingLoop& loop) const {
     for (const InsnList::LabelPlace& place : list_.labels()) {
         if (place.index <= loop.test || place.index > loop.back) continue;

@@ -108,6 +108,10 @@ public:
     bool NamedLabelAt(uint32_t k) const;
     // The one entry that names a label placed at entry k (0 where none does, or more than one).
     uint32_t OnlyJumpTo(uint32_t k) const;
+    // Whether the n entries from `again` on repeat those from `first` on (operation, operand,
+    // address, bank, reference, and flags but the block start), none stored as data or under the
+    // mode word, no label among them after the first.
+    bool RepeatsEntries(uint32_t first, uint32_t again, uint32_t n) const;
     // Whether only the jumps of the loop enter it, and none comes to its jump back.
     bool LoopEnclosed(const CountingLoop& loop) const;
 
@@ -119,6 +123,11 @@ protected:
         sink_.RewriteEntry(index, op, dest, literal);
     }
     bool InScratchArea(uint16_t address) const { return sink_.InScratchArea(address); }
+    // The entries `naming` (each naming one byte) name the byte entry `like` names instead: its
+    // address, reference and reference flags; a bit operation keeps its bit.
+    void NameAs(const std::vector<uint32_t>& naming, uint32_t like);
+    // Entries first..last go; a block start at the first passes to the entry after them.
+    void DropEntries(uint32_t first, uint32_t last);
     // The loop's test, its skip turned round and its jump leading to `bodyLabel` (at the body's
     // first entry), takes the place of the jump back; the labels there come to its first entry, the
     // exit's stay at the exit. Answers the words saved.

@@ -284,9 +284,7 @@ uint32_t Pic18Rewrites::WalkElementsByPointer(const CounterQuestion& counter) {
         isa::InsnEntry second = load;
         second.code = CodeOf(Op::SecondWord);
         second.operand = second.fileAddress = 0;
-        const bool start = (list_.entry(build).flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(build, build + entries - 1);
-        if (start) list_.entry(build).flags |= flag::BlockStart;
+        DropEntries(build, build + entries - 1);
         list_.InsertInsn(loop.test, load);
         list_.InsertInsn(loop.test + 1, second);
         saved += entries - 2;

@@ -241,9 +241,7 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
                 reader.flags = static_cast<uint16_t>(
                     (reader.flags & ~(flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea)) |
                     value->slotFlags);
-                const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
-                list_.DeleteInsnRange(i, i + n - 1);
-                if (start) list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+                DropEntries(i, i + n - 1);
                 saved += n;
                 --i;
                 continue;
@@ -257,10 +255,7 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
                 same = a.code == b.code && a.operand == b.operand && a.fileAddress == b.fileAddress && a.bank == b.bank;
             }
             if (same && WAndFlagsSetFirst(i + n, 63)) {
-                const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
-                list_.DeleteInsnRange(i, i + n - 1);
-                if (start && i <= list_.count())
-                    list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+                DropEntries(i, i + n - 1);
                 saved += n;
                 --i;
                 continue;
@@ -639,10 +634,7 @@ uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
                 retarget(j, fsr1h);
         }
         for (const uint32_t a : accesses) retarget(a, indf1);
-        const bool start = (list_.entry(s).flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(s, s + n - 1);
-        if (start && s <= list_.count())
-            list_.entry(s).flags = static_cast<uint16_t>(list_.entry(s).flags | flag::BlockStart);
+        DropEntries(s, s + n - 1);
         saved += n;
         --s;
     }

@@ -250,17 +250,13 @@ uint32_t Pic18Rewrites::DropTestsAfterCounters() {
             ((change.flags | test.flags) & flag::LabelOperand) != 0)
             continue;
         // The test may carry labels nothing jumps to.
-        bool named = false;
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i && JumpsTo(place.label) != 0) named = true;
-        if (named || (i > 2 && op_class::IsSkip(FormOf(list_.entry(i - 2).code).value_or(OpForm{Op::EmptySlot}))))
+        if (NamedLabelAt(i) ||
+            (i > 2 && op_class::IsSkip(FormOf(list_.entry(i - 2).code).value_or(OpForm{Op::EmptySlot}))))
             continue;
         if ((change.flags & (flag::ModeWord | flag::DataWord)) != 0 ||
             (test.flags & (flag::ModeWord | flag::DataWord)) != 0)
             continue;
-        const bool start = (test.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(i, i);
-        if (start && i <= list_.count()) list_.entry(i).flags |= flag::BlockStart;
+        DropEntries(i, i);
         ++saved;
         --i;
     }

@@ -308,9 +308,7 @@ uint32_t WordCountingLoops::DropTestsAfterCounters(const CounterQuestion& counte
         // The test may carry labels nothing jumps to.
         if (NamedLabelAt(i) || (i > 2 && op_class::IsSkip(FormAt(i - 2)))) continue;
         if (((change.flags | test.flags) & (flag::ModeWord | flag::DataWord)) != 0) continue;
-        const bool start = (test.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(i, i);
-        if (start && i <= list_.count()) list_.entry(i).flags |= flag::BlockStart;
+        DropEntries(i, i);
         ++saved;
         --i;
     }

@@ -74,9 +74,7 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
         if (i > 1 && literal(i, 0) && OpAt(i + 1) == Op::BTFSS && list_.entry(i + 1).operand == zero &&
             OpAt(i + 2) == Op::MovLW && PlainEntries(i - 1, i + 2) &&
             SetsZeroFromW(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) {
-            const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
-            list_.DeleteInsnRange(i, i);
-            if (start) list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+            DropEntries(i, i);
             ++saved;
             continue;
         }

@@ -81,10 +81,7 @@ uint32_t WordScratchStores::DropScratchStoresNothingReads() {
             continue;
         if (!WrittenAgainFirst(k + 1, e.fileAddress)) continue;
         if (op == Op::ClrF && !WAndFlagsSetFirst(k + 1, kZero)) continue;
-        const bool start = (e.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(k, k);
-        if (start && k <= list_.count())
-            list_.entry(k).flags = static_cast<uint16_t>(list_.entry(k).flags | flag::BlockStart);
+        DropEntries(k, k);
         ++saved;
     }
     return saved;
