@@ -1,6 +1,8 @@
 // A 0 or 1 chosen by a bit test, stored or added in its short form on the word cores.
 #include "WordFlagValues.h"
 
+#include "WordCoreOps.h"
+
 namespace zul::wordcore {
 
 using compiler::rewrite::kAllFlags;
@@ -12,30 +14,6 @@ namespace flag = isa::InsnFlag;
 
 namespace {
 constexpr unsigned kCarry = 1, kDigitCarry = 2;
-
-// Instructions that leave their result in W and set Z from it.
-bool SetsZeroFromW(OpForm f) {
-    switch (f.op) {
-    case Op::AddWF:
-    case Op::AndWF:
-    case Op::ComF:
-    case Op::DecF:
-    case Op::IncF:
-    case Op::IorWF:
-    case Op::MovF:
-    case Op::SubWF:
-    case Op::XorWF:
-        return f.dest == Dest::W;
-    case Op::AddLW:
-    case Op::AndLW:
-    case Op::IorLW:
-    case Op::SubLW:
-    case Op::XorLW:
-        return true;
-    default:
-        return false;
-    }
-}
 }  // namespace
 
 uint32_t WordFlagValues::FlagValuesInPlace() {
@@ -73,7 +51,7 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
         // MOVLW k loads 0 only where W is 0 already.
         if (i > 1 && literal(i, 0) && OpAt(i + 1) == Op::BTFSS && list_.entry(i + 1).operand == zero &&
             OpAt(i + 2) == Op::MovLW && PlainEntries(i - 1, i + 2) &&
-            SetsZeroFromW(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) {
+            compiler::word_core::SetsZeroFromW(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) {
             DropEntries(i, i);
             ++saved;
             continue;

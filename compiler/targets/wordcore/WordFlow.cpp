@@ -2,6 +2,7 @@
 #include "WordFlow.h"
 
 #include "OpClasses.h"
+#include "WordCoreOps.h"
 
 #include <vector>
 
@@ -28,11 +29,7 @@ bool WordFlow::SameByte(uint16_t one, uint16_t other) const {
     return a == b && (bankSize_ >= 0x80 ? a >= 0x70 : a < 0x10);
 }
 
-bool WordFlow::NamesByte(uint32_t k) const {
-    const Op op = OpAt(k);
-    return !LabelledAt(k) &&
-           (op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op));
-}
+bool WordFlow::NamesByte(uint32_t k) const { return !LabelledAt(k) && word_core::NamesFile(OpAt(k)); }
 
 bool WordFlow::Writes(uint32_t k) const {
     const OpForm form = FormAt(k);
