@@ -156,6 +156,20 @@ bool ProcedureFlow::RepeatsEntries(uint32_t first, uint32_t again, uint32_t n) c
     return true;
 }
 
+bool ProcedureFlow::LiteralAt(uint32_t k, uint16_t value) const {
+    const isa::InsnEntry& e = list_.entry(k);
+    return OpAt(k) == Op::MovLW && (e.operand & 0xFF) == value && e.referenceType == 0 &&
+           (e.flags & flag::LabelOperand) == 0;
+}
+
+void ProcedureFlow::RewriteLike(uint32_t k, const isa::InsnEntry& like, Op op, Dest dest, uint16_t operand) {
+    isa::InsnEntry e = like;
+    e.code = CodeOf(op, dest);
+    e.operand = operand;
+    e.flags = static_cast<uint16_t>((like.flags & ~flag::BlockStart) | (list_.entry(k).flags & flag::BlockStart));
+    list_.entry(k) = e;
+}
+
 void ProcedureFlow::NameAs(const std::vector<uint32_t>& naming, uint32_t like) {
     // How an entry names its byte: a scratch slot, a variable, the scratch area.
     constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;

@@ -123,6 +123,10 @@ protected:
         sink_.RewriteEntry(index, op, dest, literal);
     }
     bool InScratchArea(uint16_t address) const { return sink_.InScratchArea(address); }
+    // Whether entry k is MOVLW `value` (its low byte), a plain number (no reference, no label).
+    bool LiteralAt(uint32_t k, uint16_t value) const;
+    // Entry k rewritten as `op` on the file (or bit) of `like`, keeping k's block start.
+    void RewriteLike(uint32_t k, const isa::InsnEntry& like, isa::Op op, isa::Dest dest, uint16_t operand);
     // The entries `naming` (each naming one byte) name the byte entry `like` names instead: its
     // address, reference and reference flags; a bit operation keeps its bit.
     void NameAs(const std::vector<uint32_t>& naming, uint32_t like);
