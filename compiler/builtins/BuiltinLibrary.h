@@ -61,7 +61,11 @@ public:
     // The library over the compile's tables (their library left unset: the library's own copy
     // names the library).
     explicit BuiltinLibrary(const BuiltinTables& tables)
-        : tables_(tables), ports_(tables_), serial_(tables_), i2c_(tables_), rtos_(tables_) {
+        : tables_(tables),
+          ports_(tables_.target, tables_.part, tables_.identifiers),
+          serial_(tables_),
+          i2c_(tables_),
+          rtos_(tables_) {
         tables_.library = this;
     }
     BuiltinLibrary(const BuiltinLibrary&) = delete;

@@ -2,12 +2,12 @@
 #include "PortDirections.h"
 
 #include "BuiltinSupport.h"
-#include "BuiltinTables.h"
 #include "DirectiveArguments.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "ExprRecord.h"
 #include "IdentifierTable.h"
+#include "ItemCodes.h"
 #include "SelectedPart.h"
 #include "Target.h"
 
@@ -29,14 +29,12 @@ void PortDirections::Reset() {
     forceStandardIo_ = false;
 }
 
-bool PortDirections::WritesTrisWithMovwf(char letter) const {
-    return letter > 'C' || !tables_.part.HasTrisInstruction();
-}
+bool PortDirections::WritesTrisWithMovwf(char letter) const { return letter > 'C' || !part_.HasTrisInstruction(); }
 
 uint8_t PortDirections::standardMode(char letter) const {
-    const SelectedPart& part = tables_.part;
-    const bool shadow = !tables_.target.constants().trisReadable ||
-                        (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
+    const SelectedPart& part = part_;
+    const bool shadow =
+        !target_.constants().trisReadable || (letter == kErratumPort && part.HasErratum(erratum_bit::DontRmwTrisc));
     return shadow ? io_mode::StandardShadow : io_mode::StandardDirect;
 }
 
@@ -47,8 +45,7 @@ void PortDirections::enterMode(char letter, uint8_t mode) {
 
 OPERAND_RECORD PortDirections::Shadow(char letter) {
     PortState& port = ports_.at(index(letter));
-    if (port.shadow == 0)
-        port.shadow = tables_.identifiers.DeclareGeneratedByteArray(std::string("@TRIS_") + letter, 0);
+    if (port.shadow == 0) port.shadow = identifiers_.DeclareGeneratedByteArray(std::string("@TRIS_") + letter, 0);
     return NewVarOperandTyped(port.shadow, type_code::Byte);
 }
 
@@ -62,21 +59,20 @@ void PortDirections::emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tr
     if (tris == 0) {
         // A core without TRIS registers (12-bit): the TRIS instruction names the port itself, and a
         // port beyond C keeps its direction in the shadow only.
-        if (!WritesTrisWithMovwf(letter))
-            PushInstruction(tables_, record, Op::Tris, NewConstOperand(tables_.part.PortAddressOfLetter(letter)));
+        if (!WritesTrisWithMovwf(letter)) push(record, Op::Tris, NewConstOperand(part_.PortAddressOfLetter(letter)));
         return;
     }
     if (WritesTrisWithMovwf(letter))
-        PushInstruction(tables_, record, Op::MovWF, NewRegOperand(tris));
+        push(record, Op::MovWF, NewRegOperand(tris));
     else
-        PushInstruction(tables_, record, Op::Tris, NewConstOperand(tris));
+        push(record, Op::Tris, NewConstOperand(tris));
 }
 
 uint8_t PortDirections::effectiveMode(char letter) {
     PortState& port = ports_.at(index(letter));
     if (port.mode == io_mode::None) enterMode(letter, standardMode(letter));
     if (forceStandardIo_ && (port.mode == io_mode::Fast || port.mode == io_mode::Fixed))
-        return tables_.target.constants().trisReadable ? io_mode::StandardDirect : io_mode::StandardShadow;
+        return target_.constants().trisReadable ? io_mode::StandardDirect : io_mode::StandardShadow;
     return port.mode;
 }
 
@@ -89,7 +85,7 @@ bool PortDirections::TrisWriteGoesToShadow(char letter) {
 
 // FIXED_IO(x_OUTPUTS=pin,...), STANDARD_IO(x), FAST_IO(x).
 void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword) {
-    SelectedPart& part = tables_.part;
+    const SelectedPart& part = part_;
     auto portExists = [&](char letter) { return part.PinExists(part.PortAddressOfLetter(letter), 0); };
     std::string word;
     if (keyword == "FIXED_IO") {
@@ -124,12 +120,12 @@ void PortDirections::ParseUseIoMode(std::string text, const std::string& keyword
 }
 
 void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool input) {
-    const SelectedPart& part = tables_.part;
+    const SelectedPart& part = part_;
     const uint16_t address = static_cast<uint16_t>(pin / 8);
     const uint8_t bit = static_cast<uint8_t>(pin % 8);
     const Op setOrClear = input ? Op::BSF : Op::BCF;
     if (address == part.TrisAddressOfLetter('Z')) {  // port Z: its direction bits are the register itself
-        PushBitInstruction(tables_, record, setOrClear, address, bit);
+        pushBit(record, setOrClear, address, bit);
         return;
     }
     const char letter = part.PortLetterOfAddress(address);
@@ -138,13 +134,13 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
     switch (effectiveMode(letter)) {
     case io_mode::StandardShadow: {
         const OPERAND_RECORD shadow = Shadow(letter);
-        PushBitInstruction(tables_, record, setOrClear, shadow, bit);
-        PushInstruction(tables_, record, Op::MovF, shadow, isa::Dest::W);
+        pushBit(record, setOrClear, shadow, bit);
+        push(record, Op::MovF, shadow, isa::Dest::W);
         emitTrisFromW(record, letter, tris);
         break;
     }
     case io_mode::StandardDirect:
-        PushBitInstruction(tables_, record, setOrClear, tris, bit);
+        pushBit(record, setOrClear, tris, bit);
         break;
     case io_mode::Fixed:
         emitFixedMask(record, letter, tris);
@@ -155,24 +151,24 @@ void PortDirections::EmitPinDirection(EXPR_RECORD& record, uint32_t pin, bool in
 }
 
 void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress, uint8_t value) {
-    const char letter = tables_.part.PortLetterOfAddress(portAddress);
+    const char letter = part_.PortLetterOfAddress(portAddress);
     if (letter == '@') return;
-    const uint16_t tris = tables_.part.TrisAddressOfLetter(letter);
+    const uint16_t tris = part_.TrisAddressOfLetter(letter);
     switch (effectiveMode(letter)) {
     case io_mode::StandardShadow:
-        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(value));
-        PushInstruction(tables_, record, Op::MovWF, Shadow(letter));
-        if (letter == 'E' && tables_.part.PspCount() != 0 && WritesTrisWithMovwf(letter)) {
+        push(record, Op::MovLW, NewConstOperand(value));
+        push(record, Op::MovWF, Shadow(letter));
+        if (letter == 'E' && part_.PspCount() != 0 && WritesTrisWithMovwf(letter)) {
             // The upper TRISE bits control the parallel slave port: only the pins' bits change.
             for (uint8_t bit = 0; bit < kPspTriseBits; ++bit)
-                PushBitInstruction(tables_, record, (value >> bit & 1) != 0 ? Op::BSF : Op::BCF, tris, bit);
+                pushBit(record, (value >> bit & 1) != 0 ? Op::BSF : Op::BCF, tris, bit);
         } else {
             emitTrisFromW(record, letter, tris);
         }
         break;
     case io_mode::StandardDirect:
-        PushInstruction(tables_, record, Op::MovLW, NewConstOperand(value));
-        PushInstruction(tables_, record, Op::MovWF, NewRegOperand(tris));
+        push(record, Op::MovLW, NewConstOperand(value));
+        push(record, Op::MovWF, NewRegOperand(tris));
         break;
     case io_mode::Fixed:
         emitFixedMask(record, letter, tris);
@@ -183,15 +179,26 @@ void PortDirections::EmitPortDirection(EXPR_RECORD& record, uint16_t portAddress
 }
 
 void PortDirections::emitFixedMask(EXPR_RECORD& record, char letter, uint16_t tris) {
-    PushInstruction(tables_, record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
+    push(record, Op::MovLW, NewConstOperand(ports_.at(index(letter)).fixedMask));
     emitTrisFromW(record, letter, tris);
 }
 
 void PortDirections::emitPortBit(EXPR_RECORD& record, uint32_t pin, bool set) {
     if ((pin & kKeepDirectionBit) == 0) EmitPinDirection(record, pin, false);
-    const uint32_t lat = tables_.part.LatBitOfPortBit(pin & ~kKeepDirectionBit);
-    PushBitInstruction(tables_, record, set ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8),
-                       static_cast<uint8_t>(lat % 8));
+    const uint32_t lat = part_.LatBitOfPortBit(pin & ~kKeepDirectionBit);
+    pushBit(record, set ? Op::BSF : Op::BCF, static_cast<uint16_t>(lat / 8), static_cast<uint8_t>(lat % 8));
+}
+
+void PortDirections::push(EXPR_RECORD& record, Op op, const OPERAND_RECORD& operand, isa::Dest dest) const {
+    PushPrInsnOp(record, InstructionCodeOf(target_, op, dest), operand);
+}
+
+void PortDirections::pushBit(EXPR_RECORD& record, Op op, const OPERAND_RECORD& location, uint8_t bit) const {
+    PushPrBitInsn(record, InstructionCodeOf(target_, op), location, bit);
+}
+
+void PortDirections::pushBit(EXPR_RECORD& record, Op op, uint16_t address, uint8_t bit) const {
+    pushBit(record, op, NewRegOperand(address), bit);
 }
 
 }  // namespace zul::compiler

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ExprRecord.h"
+#include "isa/InstructionSet.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,9 @@
 
 namespace zul::compiler {
 
-struct BuiltinTables;
+class IdentifierTable;
+class SelectedPart;
+class Target;
 
 namespace io_mode {
 inline constexpr uint8_t None = 0;
@@ -29,7 +32,10 @@ inline constexpr uint32_t kKeepDirectionBit = 0x8000;
 
 class PortDirections {
 public:
-    explicit PortDirections(const BuiltinTables& tables) : tables_(tables) {}
+    // The core's instructions from the target, the ports and their registers from the part, the
+    // shadow bytes declared in the identifier table.
+    PortDirections(const Target& target, const SelectedPart& part, IdentifierTable& identifiers)
+        : target_(target), part_(part), identifiers_(identifiers) {}
 
     // Every port without a mode and the library-code flag cleared (each part selection).
     void Reset();
@@ -78,7 +84,14 @@ private:
     // W to TRISx: MOVWF, or the TRIS instruction of a part that has one for the port.
     void emitTrisFromW(EXPR_RECORD& record, char letter, uint16_t tris);
 
-    const BuiltinTables& tables_;
+    // One instruction on an operand, and one on a bit of a file register or location.
+    void push(EXPR_RECORD& record, isa::Op op, const OPERAND_RECORD& operand, isa::Dest dest = isa::Dest::W) const;
+    void pushBit(EXPR_RECORD& record, isa::Op op, const OPERAND_RECORD& location, uint8_t bit) const;
+    void pushBit(EXPR_RECORD& record, isa::Op op, uint16_t address, uint8_t bit) const;
+
+    const Target& target_;
+    const SelectedPart& part_;
+    IdentifierTable& identifiers_;
     std::array<PortState, 12> ports_{};  // '@', then 'A' to 'K'
     bool forceStandardIo_ = false;
 };

@@ -8,20 +8,19 @@
 
 namespace zul::compiler {
 
-bool LayoutPassContext::AnyInterruptHandler() const { return tables_.interrupts.AnyInterruptHandler(true, true, true); }
+bool LayoutPassContext::AnyInterruptHandler() const { return interrupts_.AnyInterruptHandler(true, true, true); }
 
 CounterQuestion LayoutPassContext::Counters() {
     FindFunction();
     return [this](uint16_t id, uint16_t file) {
-        IdentifierTable& ids = tables_.identifiers;
+        const IdentifierTable& ids = identifiers_;
         CounterFacts facts;
         if (!ids.IsDeclaredId(id)) return facts;
         const ID_ENTRY& e = ids.entry(id);
         facts.plain = (e.kind == id_kind::Var || e.kind == id_kind::Para) && !ids.IsVolatileId(id) &&
                       !ids.IdHasAttribute(id_attr::Array, id) && ids.GetIdBitSize(id) == 8 &&
                       ids.IdByteAddress(id) == file;
-        facts.privateToProcedure =
-            facts.plain && found_ == code::NoErrors && tables_.dataMemory.PrivateLocal(id, function_);
+        facts.privateToProcedure = facts.plain && found_ == code::NoErrors && dataMemory_.PrivateLocal(id, function_);
         return facts;
     };
 }
@@ -29,18 +28,18 @@ CounterQuestion LayoutPassContext::Counters() {
 LocalQuestion LayoutPassContext::Locals() {
     FindFunction();
     return [this](uint16_t id, uint16_t file) {
-        IdentifierTable& ids = tables_.identifiers;
+        const IdentifierTable& ids = identifiers_;
         if (found_ != code::NoErrors || !ids.IsDeclaredId(id) || ids.entry(id).kind != id_kind::Var) return false;
         const uint32_t first = ids.IdByteAddress(id);
         const uint32_t bytes = (ids.GetIdBitSize(id) + 7) / 8;
-        return file >= first && file < first + bytes && tables_.dataMemory.PrivateLocal(id, function_);
+        return file >= first && file < first + bytes && dataMemory_.PrivateLocal(id, function_);
     };
 }
 
 void LayoutPassContext::FindFunction() {
     if (looked_) return;
     looked_ = true;
-    function_ = tables_.identifiers.FindFunctionOrError(procedure_.identifier, found_);
+    function_ = identifiers_.FindFunctionOrError(procedure_.identifier, found_);
 }
 
 }  // namespace zul::compiler

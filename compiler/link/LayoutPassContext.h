@@ -1,10 +1,10 @@
 // What the whole-procedure passes ask of the program around the procedure the layout generates.
 //
-// In: the code tables (identifiers, data memory, interrupt handlers), the sink holding the
-// procedure's list and the procedure's record. Out: the answers of ProcedurePassContext.
+// In: the identifier table, data memory (which locals are the procedure's own) and the interrupt
+// sources (whether a handler is defined), the sink holding the procedure's list and the procedure's
+// record. Out: the answers of ProcedurePassContext.
 #pragma once
 
-#include "CodeTables.h"
 #include "ErrorTable.h"
 #include "ProcedurePass.h"
 
@@ -12,13 +12,21 @@
 
 namespace zul::compiler {
 
+class DataMemory;
+class IdentifierTable;
+class InterruptSources;
 struct PROC_RECORD;
 
 class LayoutPassContext final : public ProcedurePassContext {
 public:
-    LayoutPassContext(const CodeTables& tables, InstructionSink& sink, const PROC_RECORD& procedure,
-                      bool secondPointerFree)
-        : tables_(tables), sink_(sink), procedure_(procedure), secondPointerFree_(secondPointerFree) {}
+    LayoutPassContext(IdentifierTable& identifiers, const DataMemory& dataMemory, const InterruptSources& interrupts,
+                      InstructionSink& sink, const PROC_RECORD& procedure, bool secondPointerFree)
+        : identifiers_(identifiers),
+          dataMemory_(dataMemory),
+          interrupts_(interrupts),
+          sink_(sink),
+          procedure_(procedure),
+          secondPointerFree_(secondPointerFree) {}
 
     InstructionSink& sink() override { return sink_; }
     bool SecondPointerFree() const override { return secondPointerFree_; }
@@ -30,7 +38,9 @@ private:
     // The procedure's function identifier, looked up once.
     void FindFunction();
 
-    const CodeTables& tables_;
+    IdentifierTable& identifiers_;
+    const DataMemory& dataMemory_;
+    const InterruptSources& interrupts_;
     InstructionSink& sink_;
     const PROC_RECORD& procedure_;
     bool secondPointerFree_;

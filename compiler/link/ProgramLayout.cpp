@@ -442,7 +442,8 @@ void ProgramLayout::StoreProcedureInImage(uint16_t n) {
 }
 
 void ProgramLayout::RunProcedurePasses(const PROC_RECORD& p) {
-    LayoutPassContext context(tables_, sink_, p, SecondPointerFree());
+    LayoutPassContext context(tables_.identifiers, tables_.dataMemory, tables_.interrupts, sink_, p,
+                              SecondPointerFree());
     const uint16_t level = sink_.settings().optimization;
     for (const ProcedurePass& pass : target_.ProcedurePasses())
         if (pass.RunsAt(level) && pass.Allowed(context)) pass.run(context);

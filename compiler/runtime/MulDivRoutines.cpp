@@ -28,20 +28,20 @@ constexpr uint8_t kZero = 2;
 }  // namespace
 
 OPERAND_RECORD RoutineWriter::status() const {
-    return NewRegOperand(static_cast<uint16_t>(tables_.target.constants().statusZeroBit / 8));
+    return NewRegOperand(static_cast<uint16_t>(target_.constants().statusZeroBit / 8));
 }
 
 bool RoutineWriter::has(Op op) const {
-    const isa::InstructionSet* set = tables_.target.instructionSet();
+    const isa::InstructionSet* set = target_.instructionSet();
     return set != nullptr && set->code(op).has_value();
 }
 
 OPERAND_RECORD RoutineWriter::temporary(uint8_t& status) {
-    const uint8_t p = AllocScratch(record_, tables_.types, type_code::Byte, status);
+    const uint8_t p = AllocScratch(record_, types_, type_code::Byte, status);
     return NewScratchOperand(p);
 }
 
-uint16_t RoutineWriter::newLabel() { return tables_.labels.NewLabel(); }
+uint16_t RoutineWriter::newLabel() { return labels_.NewLabel(); }
 
 void RoutineWriter::mark(uint16_t label) {
     finish();
@@ -49,17 +49,17 @@ void RoutineWriter::mark(uint16_t label) {
 }
 
 void RoutineWriter::file(Op op, const OPERAND_RECORD& operand, Dest dest) {
-    PushPrInsnOp(record_, InstructionCodeOf(tables_.target, op, dest), operand);
+    PushPrInsnOp(record_, InstructionCodeOf(target_, op, dest), operand);
     placeLabel();
 }
 
 void RoutineWriter::bit(Op op, const OPERAND_RECORD& operand, uint8_t n) {
-    PushPrBitInsn(record_, InstructionCodeOf(tables_.target, op), operand, n);
+    PushPrBitInsn(record_, InstructionCodeOf(target_, op), operand, n);
     placeLabel();
 }
 
 void RoutineWriter::literal(Op op, int32_t value) {
-    PushPrInsnOp(record_, InstructionCodeOf(tables_.target, op), NewConstOperand(value & 0xFF));
+    PushPrInsnOp(record_, InstructionCodeOf(target_, op), NewConstOperand(value & 0xFF));
     placeLabel();
 }
 
@@ -74,7 +74,7 @@ void RoutineWriter::subtractFromLiteral(int32_t k) {
 }
 
 void RoutineWriter::jump(uint16_t label) {
-    PushJumpToLabel(record_, ItemCodesOf(tables_.target).jumpToLabel, label);
+    PushJumpToLabel(record_, ItemCodesOf(target_).jumpToLabel, label);
     placeLabel();
 }
 
@@ -113,7 +113,7 @@ uint16_t RoutineNumber(const ParseTables& tables, const std::string& name, uint1
         tables.identifiers.DeclareGeneratedFunction(number, generated_kind::ByteSeparate, parameters, parameterType);
     EXPR_RECORD record;
     InitExprRecord(record);
-    RoutineWriter writer(tables, record, id, forms);
+    RoutineWriter writer(tables.target, tables.types, tables.labels, record, id, forms);
     write(writer, status);
     writer.finish();
     if (status == code::NoErrors)

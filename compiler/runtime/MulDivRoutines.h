@@ -26,7 +26,10 @@
 
 namespace zul::compiler {
 
+class CodeLabels;
 class RoutineWriter;
+class Target;
+class Types;
 
 // What differs between the cores: the rotations through the carry, and the core's own 16- and
 // 32-bit products (empty: shift and add).
@@ -41,10 +44,12 @@ struct MulDivForms {
 // labels that mark the next instruction written.
 class RoutineWriter {
 public:
-    // forms: what the multiply and divide routines need of the core (the other routines need none).
-    RoutineWriter(const ParseTables& tables, EXPR_RECORD& record, uint16_t routineId,
+    // The core's instructions and registers come from the target, the scratch bytes' types from the
+    // types, new labels from the code labels. forms: what the multiply and divide routines need of the
+    // core (the other routines need none).
+    RoutineWriter(const Target& target, const Types& types, CodeLabels& labels, EXPR_RECORD& record, uint16_t routineId,
                   const MulDivForms* forms = nullptr)
-        : tables_(tables), record_(record), routineId_(routineId), forms_(forms) {}
+        : target_(target), types_(types), labels_(labels), record_(record), routineId_(routineId), forms_(forms) {}
 
     const MulDivForms& forms() const { return *forms_; }
     // Whether the core has the operation.
@@ -78,7 +83,9 @@ private:
     }
     void placeLabel();
 
-    const ParseTables tables_;
+    const Target& target_;
+    const Types& types_;
+    CodeLabels& labels_;
     EXPR_RECORD& record_;
     uint16_t routineId_;
     const MulDivForms* forms_;
