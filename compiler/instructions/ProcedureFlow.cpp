@@ -365,8 +365,6 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
     std::vector<std::pair<uint32_t, unsigned>> ways{{from, opened & (W | All)}};
     if ((opened & (W | All)) == 0) return true;
     std::vector<uint64_t> seen(list_.count() + 2, 0);  // per entry, the states met there
-    // The word cores' INCF and DECF (the cores without ADDWFC) set Z alone.
-    const bool incrementsSetZOnly = !isa_.code(Op::AddWFC).has_value();
     unsigned steps = 0;
     while (!ways.empty()) {
         auto [k, open] = ways.back();
@@ -405,8 +403,6 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         case Op::XorLW:
         case Op::MulLW:
         case Op::DAW:
-        case Op::Option:
-        case Op::Tris:
             readsW = true;
             break;
         default:
@@ -418,8 +414,7 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         if (op == Op::MovFF && WidthAt(k) == 2 && namesW(list_.entry(k + 1).fileAddress)) readsW = true;
         if (readsW && (open & W) != 0) return false;
         unsigned readsFlags = 0;
-        if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF ||
-            op == Op::RLF || op == Op::RRF)
+        if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF)
             readsFlags |= C;
         if (op == Op::DAW) readsFlags |= C | DC;
         if (op == Op::BC || op == Op::BNC) readsFlags |= C;
@@ -428,7 +423,7 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         if (op == Op::BOV || op == Op::BNOV) readsFlags |= OV;
         if ((namesFile && f == status) ||
             (op == Op::MovFF && WidthAt(k) == 2 && list_.entry(k + 1).fileAddress == status)) {
-            // Bits 5 to 7 (the word cores' bank bits) are no flags.
+            // Bits 5 to 7 are no flags.
             if (op == Op::BTFSC || op == Op::BTFSS || op == Op::BTG)
                 readsFlags |= (1u << (e.operand % 8)) & All;
             else if (op != Op::BCF && op != Op::BSF)
@@ -453,19 +448,13 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         case Op::NegF:
         case Op::AddLW:
         case Op::SubLW:
-            open &= ~All;
-            break;
         case Op::IncF:
         case Op::DecF:
-            open &= incrementsSetZOnly ? ~Z : ~All;
+            open &= ~All;
             break;
         case Op::RLCF:
         case Op::RRCF:
             open &= ~(C | Z | N);
-            break;
-        case Op::RLF:  // the word cores' rotations through the carry leave Z as it was
-        case Op::RRF:
-            open &= ~C;
             break;
         case Op::MovF:
         case Op::AndWF:

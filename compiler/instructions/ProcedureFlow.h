@@ -68,7 +68,8 @@ public:
     explicit ProcedureFlow(InstructionSink& sink);
 
     // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
-    // for W) before it reads it. With `flagsEndAtReturn` a way may reach the procedure's return
+    // for W) before it reads it, as the PIC18 instructions read and write them (the word cores'
+    // passes ask WordFlow::WordWAndFlagsSetFirst). With `flagsEndAtReturn` a way may reach the procedure's return
     // with flags open (no caller reads the flags a procedure leaves), W written (or given a
     // literal on the way out).
     bool WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn = false) const;

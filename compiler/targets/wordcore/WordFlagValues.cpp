@@ -5,16 +5,10 @@
 
 namespace zul::wordcore {
 
-using compiler::rewrite::kAllFlags;
-using compiler::rewrite::kW;
 using isa::Dest;
 using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
-
-namespace {
-constexpr unsigned kCarry = 1, kDigitCarry = 2;
-}  // namespace
 
 uint32_t WordFlagValues::FlagValuesInPlace() {
     if (KeptAsItIs() || registers_.statusCarryBit == compiler::kNoRegister) return 0;
@@ -58,9 +52,10 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
         const uint16_t file = use.fileAddress;
         if (!ordinary(use) || file == bit / 8 || (skip.fileAddress != bit / 8)) continue;
         if (useForm.op == Op::MovWF) {
-            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) {
+            if (!WordWAndFlagsSetFirst(i + 4, kW | kFlags, compiler::kNoWayOut)) {
                 // W read after: the carry itself as CLRF f; RLF f,W; MOVWF f.
-                if (bit != carry || setTest != Op::BTFSC || !WAndFlagsSetFirst(i + 4, kAllFlags)) continue;
+                if (bit != carry || setTest != Op::BTFSC || !WordWAndFlagsSetFirst(i + 4, kFlags, compiler::kNoWayOut))
+                    continue;
                 const isa::InsnEntry store = use;
                 RewriteLike(i, use, Op::ClrF, Dest::W, use.operand);
                 RewriteLike(i + 1, use, Op::RLF, Dest::W, use.operand);
@@ -89,7 +84,7 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
         }
         if (useForm == OpForm{Op::AddWF, Dest::W}) {
             // MOVF t,W; BTFSx b; INCF t,W: Z is the sum's on both ways, C and DC are not set.
-            if (!WAndFlagsSetFirst(i + 4, kCarry | kDigitCarry)) continue;
+            if (!WordWAndFlagsSetFirst(i + 4, kCarry | kDigitCarry, compiler::kNoWayOut)) continue;
             if (bit == zero) {
                 // MOVF writes Z before the test: a scratch slot t that nothing reads after takes
                 // the sum in place, BTFSx b; INCF t,F; MOVF t,W.
@@ -110,7 +105,7 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
         }
         if (useForm == OpForm{Op::AddWF, Dest::F}) {
             // BTFSx b; INCF f,F: W and the flags are not the sum's.
-            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) continue;
+            if (!WordWAndFlagsSetFirst(i + 4, kW | kFlags, compiler::kNoWayOut)) continue;
             RewriteLike(i, skip, setTest, Dest::W, bit);
             RewriteLike(i + 1, use, Op::IncF, Dest::F, use.operand);
             list_.DeleteInsnRange(i + 2, i + 3);

@@ -55,4 +55,7 @@ protected:
     uint16_t bankSize_;
 };
 
+// The ways of WordFlow::WordWAndFlagsSetFirst where leaving the procedure answers false.
+inline constexpr WordFlow::FlagWays kNoWayOut{.mayLeave = false, .listedOnly = false};
+
 }  // namespace zul::compiler

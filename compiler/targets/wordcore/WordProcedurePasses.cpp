@@ -39,9 +39,12 @@ constexpr std::array kPasses{
                   [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
     ProcedurePass{"drop scratch stores nothing reads", kWholeProcedureLevel, compiler::kNoLevelLimit,
                   compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordScratchStores(c.sink()).DropScratchStoresNothingReads(); }},
-    ProcedurePass{"flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordFlagValues(c.sink()).FlagValuesInPlace(); }},
+                  [](ProcedurePassContext& c) {
+                      return WordScratchStores(c.sink(), BankSizeOf(c.sink())).DropScratchStoresNothingReads();
+                  }},
+    ProcedurePass{
+        "flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+        [](ProcedurePassContext& c) { return WordFlagValues(c.sink(), BankSizeOf(c.sink())).FlagValuesInPlace(); }},
     ProcedurePass{"drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit,
                   compiler::pass_guard::None,
                   [](ProcedurePassContext& c) {
