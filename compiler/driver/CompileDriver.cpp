@@ -92,8 +92,9 @@ private:
     void ReportMemoryUsage();
     CompileOutcome ReturnCompileResults();
 
-    // The program the parse handed on, or as far as it got when it did not run.
-    const ParsedProgram& parsed();
+    // The program the parse filled, as far as it got, main's "{" taken from the parse when it ended
+    // or, when it did not end, when the program is first asked for.
+    ParsedProgram& parsed();
     bool clean() const { return diagnostics_.errorCount() == 0; }
     bool enterPhase(char letter, bool runs);
     void reportEcerror(const Ecerror& error);
@@ -129,7 +130,7 @@ private:
     unsigned startSeconds_ = 0;
     bool symbolFileWritten_ = false;
     char phase_ = ' ';
-    std::optional<ParsedProgram> parsed_;
+    bool mainLineTaken_ = false;
 };
 
 CompileOutcome CompileDriver::run() {
@@ -268,11 +269,18 @@ void CompileDriver::readProjectIncludes() {
     ground_.paths.PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
-void CompileDriver::CompileTopLevel() { parsed_.emplace(topLevel_.CompileTopLevel()); }
+void CompileDriver::CompileTopLevel() {
+    topLevel_.CompileTopLevel();
+    parsed();
+}
 
-const ParsedProgram& CompileDriver::parsed() {
-    if (!parsed_) parsed_.emplace(topLevel_.program());
-    return *parsed_;
+ParsedProgram& CompileDriver::parsed() {
+    ParsedProgram& program = session_.program();
+    if (!mainLineTaken_) {
+        program.setMainDefinitionLine(topLevel_.mainDefinitionLine());
+        mainLineTaken_ = true;
+    }
+    return program;
 }
 
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
@@ -326,11 +334,11 @@ void CompileDriver::writing(uint32_t code, const std::string& path) const {
 }
 
 bool CompileDriver::ProgramHasWideValues(const ParsedProgram& program) {
-    const Types& types = program.types;
+    const Types& types = program.types();
     auto wide = [&](const OPERAND_RECORD& operand) {
         return operand.kind != operand_kind::None && types.TypeByteSize(operand.type) >= 2;
     };
-    for (const PR_ITEM& item : program.procedures.store().items)
+    for (const PR_ITEM& item : program.procedures().store().items)
         if (item.kind != pr_kind::MachCode && (wide(item.a) || wide(item.b) || wide(item.c))) return true;
     return false;
 }
@@ -351,7 +359,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('C', clean())) link_.PlaceReturnAndAliases();
     if (enterPhase('D', clean())) link_.PlaceImportedRam();
     if (session_.part().RamCheckOnly()) return;
-    if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine + 1);
+    if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
     if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
     if (enterPhase('G', clean())) link_.LayoutProgram();
     if (enterPhase('H', clean())) session_.romData().AddFuseAndIdData();

@@ -2,27 +2,21 @@
 #include "CompileSession.h"
 
 #include "BuiltinLibrary.h"
-#include "CodeLabels.h"
 #include "CompileGround.h"
 #include "CompilerPaths.h"
 #include "ConfigurationWords.h"
-#include "DataMemory.h"
 #include "DebugLog.h"
 #include "Diagnostics.h"
 #include "Directives.h"
 #include "FrontEnd.h"
-#include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "OutputFiles.h"
-#include "ProcedureStore.h"
 #include "ProgramMemory.h"
 #include "RomData.h"
-#include "SegmentMap.h"
 #include "SelectedPart.h"
 #include "SessionPrograms.h"
 #include "StartupCode.h"
 #include "Target.h"
-#include "Types.h"
 
 namespace zul::compiler {
 
@@ -53,15 +47,9 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
       configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, reader_)),
       debugLog_(std::make_unique<DebugLog>()),
-      labels_(std::make_unique<CodeLabels>()),
-      identifiers_(std::make_unique<IdentifierTable>(diagnostics_, reader_, scanner_, userNames_, *labels_)),
-      types_(std::make_unique<Types>(*part_, diagnostics_, *identifiers_)),
-      dataMemory_(std::make_unique<DataMemory>(target, diagnostics_, *identifiers_, *part_, *types_, userNames_)),
-      segmentMap_(std::make_unique<SegmentMap>(target.constants().pageWords, *labels_, diagnostics_)),
-      procedures_(std::make_unique<ProcedureStore>(target, diagnostics_, scanner_, userNames_, *interrupts_,
-                                                   *identifiers_, *labels_, *segmentMap_)),
-      programMemory_(std::make_unique<ProgramMemory>(target, *part_, *segmentMap_, buildControl_, scanner_,
-                                                     *procedures_, userNames_)),
+      program_(target, diagnostics_, reader_, scanner_, userNames_, *part_, *interrupts_),
+      programMemory_(std::make_unique<ProgramMemory>(target, *part_, program_.segmentMap(), buildControl_, scanner_,
+                                                     program_.procedures(), userNames_)),
       romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)),
       builtins_(std::make_unique<BuiltinLibrary>(BuiltinTables{
           .target = target,
@@ -72,15 +60,14 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
           .part = *part_,
           .interrupts = *interrupts_,
           .configurationWords = *configurationWords_,
-          .identifiers = *identifiers_,
-          .types = *types_,
-          .labels = *labels_,
-          .procedures = *procedures_,
-          .segmentMap = *segmentMap_,
+          .identifiers = program_.identifiers(),
+          .types = program_.types(),
+          .labels = program_.labels(),
+          .procedures = program_.procedures(),
+          .segmentMap = program_.segmentMap(),
           .programMemory = *programMemory_,
           .buildControl = buildControl_,
       })) {
-    identifiers_->setTypes(*types_);
     // The directives read and change the later tables; the front end hands them every "#" line.
     directives_ = std::make_unique<Directives>(DirectiveTables{
         .target = target,
@@ -94,7 +81,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
         .configurationWords = *configurationWords_,
         .builtins = *builtins_,
         .programMemory = *programMemory_,
-        .identifiers = *identifiers_,
+        .identifiers = program_.identifiers(),
         .buildControl = buildControl_,
     });
     ground.frontEnd.setDirectiveHandler(*directives_);

@@ -6,7 +6,8 @@
 // callback to make a ground of its own from.
 // Out: one object that owns the other tables of the compile — the device database, the directives,
 // the selected part with its interrupt sources and configuration words, the built-in library, the
-// identifier table and types, the code labels, the procedures, the segment map and program memory.
+// parsed program (ParsedProgram.h: the identifier table and types, the data memory, the code labels,
+// the procedures and the segment map; made before the tables built from it) and program memory.
 // No stage takes the session: the driver hands each stage the value of what it reads and fills
 // (ParseTables, CodeTables, the built-in library's BuiltinTables, LinkedProgram, FileOutput; made in
 // SessionPrograms.cpp), and the parsers, what answers GETENV, the call tree and the COFF objects of
@@ -19,6 +20,7 @@
 #include "Progress.h"
 
 #include "DeviceDatabase.h"
+#include "ParsedProgram.h"
 
 #include <memory>
 
@@ -78,13 +80,15 @@ public:
     ConfigurationWords& configurationWords() { return *configurationWords_; }
     BuiltinLibrary& builtins() { return *builtins_; }
     DebugLog& debugLog() { return *debugLog_; }
-    IdentifierTable& identifiers() { return *identifiers_; }
-    Types& types() { return *types_; }
-    DataMemory& dataMemory() { return *dataMemory_; }
+    // The program the parse fills, and its tables.
+    ParsedProgram& program() { return program_; }
+    IdentifierTable& identifiers() { return program_.identifiers(); }
+    Types& types() { return program_.types(); }
+    DataMemory& dataMemory() { return program_.dataMemory(); }
     StartupCode& startup() { return *startup_; }
-    CodeLabels& labels() { return *labels_; }
-    ProcedureStore& procedures() { return *procedures_; }
-    SegmentMap& segmentMap() { return *segmentMap_; }
+    CodeLabels& labels() { return program_.labels(); }
+    ProcedureStore& procedures() { return program_.procedures(); }
+    SegmentMap& segmentMap() { return program_.segmentMap(); }
     ProgramMemory& programMemory() { return *programMemory_; }
     RomData& romData() { return *romData_; }
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
@@ -111,12 +115,7 @@ private:
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<ConfigurationWords> configurationWords_;
     std::unique_ptr<DebugLog> debugLog_;
-    std::unique_ptr<CodeLabels> labels_;
-    std::unique_ptr<IdentifierTable> identifiers_;
-    std::unique_ptr<Types> types_;
-    std::unique_ptr<DataMemory> dataMemory_;
-    std::unique_ptr<SegmentMap> segmentMap_;
-    std::unique_ptr<ProcedureStore> procedures_;
+    ParsedProgram program_;
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<RomData> romData_;
     std::unique_ptr<BuiltinLibrary> builtins_;

@@ -4,7 +4,6 @@
 #include "BuiltinLibrary.h"
 #include "CompileSession.h"
 #include "Directives.h"
-#include "TopLevelParser.h"
 
 #include <sstream>
 
@@ -62,22 +61,21 @@ CodeTables CodeTablesOf(CompileSession& session) {
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& parsed, PlacedCode& placed,
-                              LineMap& lineMap) {
+LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, PlacedCode& placed, LineMap& lineMap) {
     std::ostringstream schedule;
     session.builtins().WriteTaskSchedule(schedule);
     return LinkedProgram{
         .target = session.target(),
-        .part = parsed.part,
-        .configurationWords = parsed.configurationWords,
-        .identifiers = parsed.identifiers,
-        .types = parsed.types,
-        .userNames = parsed.userNames,
-        .preprocessor = parsed.preprocessor,
-        .reader = parsed.reader,
-        .dataMemory = parsed.dataMemory,
-        .segmentMap = parsed.segmentMap,
-        .procedures = parsed.procedures,
+        .part = session.part(),
+        .configurationWords = session.configurationWords(),
+        .identifiers = parsed.identifiers(),
+        .types = parsed.types(),
+        .userNames = session.userNames(),
+        .preprocessor = session.preprocessor(),
+        .reader = session.reader(),
+        .dataMemory = parsed.dataMemory(),
+        .segmentMap = parsed.segmentMap(),
+        .procedures = parsed.procedures(),
         .programMemory = session.programMemory(),
         .romData = session.romData(),
         .lineMap = lineMap,
@@ -92,7 +90,7 @@ LinkedProgram LinkedProgramOf(CompileSession& session, const ParsedProgram& pars
 }
 
 LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap) {
-    return LinkedProgramOf(session, ParsedProgramOf(ParseTablesOf(session), 0), placed, lineMap);
+    return LinkedProgramOf(session, session.program(), placed, lineMap);
 }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }

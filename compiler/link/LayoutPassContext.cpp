@@ -17,6 +17,7 @@ CounterQuestion LayoutPassContext::Counters() {
         CounterFacts facts;
         if (!ids.IsDeclaredId(id)) return facts;
         const ID_ENTRY& e = ids.entry(id);
+        facts.isVolatile = ids.IsVolatileId(id);
         facts.plain = (e.kind == id_kind::Var || e.kind == id_kind::Para) && !ids.IsVolatileId(id) &&
                       !ids.IdHasAttribute(id_attr::Array, id) && ids.GetIdBitSize(id) == 8 &&
                       ids.IdByteAddress(id) == file;

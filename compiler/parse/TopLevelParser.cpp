@@ -65,26 +65,7 @@ bool TopLevelParser::expectToken(uint8_t kind, uint8_t error, uint8_t& status) {
 
 // --- the top-level loop ---
 
-ParsedProgram ParsedProgramOf(const ParseTables& tables, unsigned mainDefinitionLine) {
-    return ParsedProgram{
-        .part = tables.part,
-        .configurationWords = tables.configurationWords,
-        .userNames = tables.userNames,
-        .preprocessor = tables.preprocessor,
-        .reader = tables.reader,
-        .identifiers = tables.identifiers,
-        .types = tables.types,
-        .dataMemory = tables.dataMemory,
-        .segmentMap = tables.segmentMap,
-        .labels = tables.labels,
-        .procedures = tables.procedures,
-        .mainDefinitionLine = mainDefinitionLine,
-    };
-}
-
-ParsedProgram TopLevelParser::program() { return ParsedProgramOf(tables_, mainLine_); }
-
-ParsedProgram TopLevelParser::CompileTopLevel() {
+void TopLevelParser::CompileTopLevel() {
     Diagnostics& diagnostics = tables_.diagnostics;
     uint8_t status = code::NoErrors;
     bool end = false;
@@ -101,7 +82,6 @@ ParsedProgram TopLevelParser::CompileTopLevel() {
             take(skipped);
         }
     }
-    return program();
 }
 
 void TopLevelParser::topLevelStep(uint8_t& status, bool& end) {

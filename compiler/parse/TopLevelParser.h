@@ -11,7 +11,6 @@
 #pragma once
 
 #include "ParseTables.h"
-#include "ParsedProgram.h"
 #include "StatementParser.h"
 
 #include <cstdint>
@@ -28,10 +27,8 @@ public:
                    ExpressionParser& expressions);
 
     // The top-level loop: every construct up to the end of input; each error is reported and one
-    // token skipped. Returns the parsed program.
-    ParsedProgram CompileTopLevel();
-    // The program as far as the parse has read it.
-    ParsedProgram program();
+    // token skipped. The program is left in the tables the parser was given.
+    void CompileTopLevel();
 
     // One declaration: variables, or a function (a prototype or a definition with its body).
     void ParseTopLevelDeclaration(uint8_t& status, bool typedefFlag = false);
@@ -86,8 +83,5 @@ private:
     // A function body is being compiled: a function defined inside it is refused.
     bool inBody_ = false;
 };
-
-// The program the parse's tables hold, main's "{" on the line given (0: not known).
-ParsedProgram ParsedProgramOf(const ParseTables& tables, unsigned mainDefinitionLine);
 
 }  // namespace zul::compiler

@@ -19,6 +19,7 @@ struct CounterFacts {
     bool plain = false;               // a RAM byte of its own that nothing changes behind the code's back
     bool privateToProcedure = false;  // and only this procedure's own instructions name it: a local
                                       // (not static) whose address nothing takes
+    bool isVolatile = false;          // a volatile variable: every store into it is seen as made
 };
 using CounterQuestion = std::function<CounterFacts(uint16_t id, uint16_t file)>;
 // Whether the byte at `file` belongs to identifier `id`, a local variable of the procedure (no

@@ -77,8 +77,13 @@ uint32_t Pic18Rewrites::StoresPastScratchSlots() {
     return saved;
 }
 
-uint32_t Pic18Rewrites::FlagValuesInPlace() {
+uint32_t Pic18Rewrites::FlagValuesInPlace(const CounterQuestion& counter) {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
+    // A volatile variable takes its value in one store: the forms that clear it first are not for it
+    // (an interrupt could read the 0 in between).
+    const auto volatileVariable = [&](const isa::InsnEntry& e) {
+        return (e.flags & flag::IdentifierOperand) != 0 && counter(e.referenceType, e.fileAddress).isVolatile;
+    };
     const uint16_t zero = registers_.statusZeroBit;
     const uint16_t negative = static_cast<uint16_t>(registers_.status * 8 + kStatusN);
     const auto ordinary = [&](uint32_t k) {
@@ -100,7 +105,7 @@ uint32_t Pic18Rewrites::FlagValuesInPlace() {
         // written before it is read.
         if (LiteralAt(i, 0) && FormOf(list_.entry(i + 1).code) == OpForm{Op::RLCF, Dest::W} &&
             list_.entry(i + 1).fileAddress == registers_.wreg && OpAt(i + 2) == Op::MovWF && ordinary(i + 2) &&
-            PlainEntries(i, i + 2) && WAndFlagsSetFirst(i + 3, kW)) {
+            !volatileVariable(list_.entry(i + 2)) && PlainEntries(i, i + 2) && WAndFlagsSetFirst(i + 3, kW)) {
             const isa::InsnEntry store = list_.entry(i + 2);
             RewriteLike(i, store, Op::ClrF, Dest::W, store.operand);
             RewriteLike(i + 1, store, Op::RLCF, Dest::F, store.operand);
@@ -121,7 +126,8 @@ uint32_t Pic18Rewrites::FlagValuesInPlace() {
         const OpForm useForm = FormOf(use.code).value_or(OpForm{Op::EmptySlot});
         const uint16_t file = use.fileAddress;
         if (!ordinary(i + 3) || file == bit / 8) continue;
-        if (useForm.op == Op::MovWF && bit != zero && WAndFlagsSetFirst(i + 4, kW | kAllFlags)) {
+        if (useForm.op == Op::MovWF && bit != zero && !volatileVariable(use) &&
+            WAndFlagsSetFirst(i + 4, kW | kAllFlags)) {
             // CLRF f; BTFSx b; INCF f,F.
             RewriteLike(i, use, Op::ClrF, Dest::W, use.operand);
             RewriteLike(i + 1, skip, setTest, Dest::W, bit);

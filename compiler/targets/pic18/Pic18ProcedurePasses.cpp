@@ -53,7 +53,7 @@ constexpr std::array kPasses{
     ProcedurePass{"stores past scratch slots", kWholeProcedureLevel, kNoLevelLimit, guard::None,
                   [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).StoresPastScratchSlots(); }},
     ProcedurePass{"flag values in place", kWholeProcedureLevel, kNoLevelLimit, guard::None,
-                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).FlagValuesInPlace(); }},
+                  [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).FlagValuesInPlace(c.Counters()); }},
     ProcedurePass{"bits merged by skips", kWholeProcedureLevel, kNoLevelLimit, guard::None,
                   [](ProcedurePassContext& c) { return Pic18Rewrites(c.sink()).BitsMergedBySkips(); }},
     ProcedurePass{"drop tests after counters", kWholeProcedureLevel, kNoLevelLimit, guard::None,

@@ -86,7 +86,7 @@ public:
     // before they read them, nothing jumps or skips into the sequence, b is no bit of f or t nor
     // read through W, the CLRF form tests no Z, the MOVF t,W form neither Z nor N, and the INCF t
     // form takes a scratch slot no way on reads. Answers the words saved.
-    uint32_t FlagValuesInPlace();
+    uint32_t FlagValuesInPlace(const CounterQuestion& counter);
     // MOVF f,W; ANDLW 1<<b; ADDWF/XORWF/IORWF g,F (ADDWF with b 0 only) becomes BTFSC f,b; INCF g,F /
     // BTG g,b / BSF g,b where the ways on write W and the flags before they read them.
     // Answers the words saved.

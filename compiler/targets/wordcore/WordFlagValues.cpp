@@ -10,8 +10,13 @@ using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
-uint32_t WordFlagValues::FlagValuesInPlace() {
+uint32_t WordFlagValues::FlagValuesInPlace(const compiler::CounterQuestion& counter) {
     if (KeptAsItIs() || registers_.statusCarryBit == compiler::kNoRegister) return 0;
+    // A volatile variable takes its value in one store: the forms that clear it first are not for it
+    // (an interrupt could read the 0 in between).
+    const auto volatileVariable = [&](const isa::InsnEntry& e) {
+        return (e.flags & flag::IdentifierOperand) != 0 && counter(e.referenceType, e.fileAddress).isVolatile;
+    };
     const uint16_t zero = registers_.statusZeroBit;
     const uint16_t carry = registers_.statusCarryBit;
     // General-purpose RAM in every bank: from 0x20 of each 128-byte bank on the 14-bit core, from
@@ -52,6 +57,7 @@ uint32_t WordFlagValues::FlagValuesInPlace() {
         const uint16_t file = use.fileAddress;
         if (!ordinary(use) || file == bit / 8 || (skip.fileAddress != bit / 8)) continue;
         if (useForm.op == Op::MovWF) {
+            if (volatileVariable(use)) continue;
             if (!WordWAndFlagsSetFirst(i + 4, kW | kFlags, compiler::kNoWayOut)) {
                 // W read after: the carry itself as CLRF f; RLF f,W; MOVWF f.
                 if (bit != carry || setTest != Op::BTFSC || !WordWAndFlagsSetFirst(i + 4, kFlags, compiler::kNoWayOut))

@@ -18,8 +18,9 @@ public:
     //   ADDWF t,W  becomes MOVF t,W; BTFSx b; INCF t,W (a scratch t: BTFSx b; INCF t,F; MOVF t,W),
     //   ADDWF f,F  becomes BTFSx b; INCF f,F,
     // where the ways on write W and the flags the new form leaves otherwise before they read them.
-    // Answers the words saved.
-    uint32_t FlagValuesInPlace();
+    // The stores that clear f first are left for a volatile variable (`counter` tells). Answers the
+    // words saved.
+    uint32_t FlagValuesInPlace(const compiler::CounterQuestion& counter);
 };
 
 }  // namespace zul::wordcore

@@ -42,9 +42,10 @@ constexpr std::array kPasses{
                   [](ProcedurePassContext& c) {
                       return WordScratchStores(c.sink(), BankSizeOf(c.sink())).DropScratchStoresNothingReads();
                   }},
-    ProcedurePass{
-        "flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-        [](ProcedurePassContext& c) { return WordFlagValues(c.sink(), BankSizeOf(c.sink())).FlagValuesInPlace(); }},
+    ProcedurePass{"flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) {
+                      return WordFlagValues(c.sink(), BankSizeOf(c.sink())).FlagValuesInPlace(c.Counters());
+                  }},
     ProcedurePass{"drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit,
                   compiler::pass_guard::None,
                   [](ProcedurePassContext& c) {

@@ -1,7 +1,8 @@
 // The word cores' whole-procedure rewrites as the listing shows them, through the staged qoe (14-bit)
 // and qoa (12-bit) libraries: a local's last value copied into another byte, kept in that byte from
-// level 7 on, and a sum worked out again into slots that still hold it. What the rewritten code
-// does is checked in gpsim by the opt_word_* programs of the corpus.
+// level 7 on, a sum worked out again into slots that still hold it, and a compare's 0 or 1 stored in
+// its short form where the byte is not volatile. What the rewritten code does is checked in gpsim by
+// the opt_word_* programs of the corpus.
 #include "CompileRunner.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,16 @@ constexpr const char* kRepeatedSumBanked = "unsigned int8 pad[8];\n"
                                            "   while (1) ;\n"
                                            "}";
 
+// A compare's 0 or 1 stored: a plain byte is cleared and counted up, a volatile one takes the value
+// in one store (an interrupt between a CLRF and the INCF would read a 0 never stored).
+constexpr const char* kFlagStores = "unsigned int8 a, b, plain;\n"
+                                    "volatile unsigned int8 ready;\n"
+                                    "void main() {\n"
+                                    "   ready = a > b; // the volatile store\n"
+                                    "   plain = a > b; // the plain store\n"
+                                    "   while (1) ;\n"
+                                    "}";
+
 TEST(WordProcedurePasses, CopiesAndSumsGoFromLevelSeven) {
     const ListedCase cases[] = {
         {"PIC16F877A", 6, kCopiedLocal, "// the copy", "MOVF @,W; MOVWF @"},
@@ -99,6 +110,10 @@ TEST(WordProcedurePasses, CopiesAndSumsGoFromLevelSeven) {
          "MOVLW E7; SUBWF @,W; MOVLW 03; BTFSS 03.0; MOVLW 04; SUBWF @,W; BTFSS 03.0; GOTO @; MOVLW 03; MOVWF @"},
         {"PIC16F505", 9, kRepeatedSumBanked, "// the second sum",
          "MOVLW E7; SUBWF @,W; MOVLW 03; BTFSS 03.0; MOVLW 04; SUBWF @,W; BTFSS 03.0; GOTO @; MOVLW 03; MOVWF @"},
+        {"PIC16F877A", 9, kFlagStores, "// the plain store", "MOVF @,W; SUBWF @,W; CLRF @; BTFSS 03.0; INCF @,F"},
+        {"PIC16F877A", 9, kFlagStores, "// the volatile store",
+         "MOVLW 1F; ANDWF 03,F; CLRF 04; MOVLW 06; BSF 03.5; MOVWF 1F; MOVLW 07; MOVWF 1C; BCF 03.5; "
+         "MOVF @,W; SUBWF @,W; MOVLW 00; BTFSS 03.0; MOVLW 01; MOVWF @"},
     };
     for (const ListedCase& c : cases) {
         const std::string listed = listedUnder(c.part, c.program, c.level, c.marker);

@@ -491,6 +491,9 @@ protected:
         const Lines all = listing();
         return Lines(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())));
     }
+    static CounterQuestion NoneVolatile() {
+        return [](uint16_t, uint16_t) { return CounterFacts{}; };
+    }
 };
 
 TEST_F(FlagValues, AZeroOrOneMadeByATestIsStoredOrAddedInPlace) {
@@ -551,7 +554,7 @@ TEST_F(FlagValues, AZeroOrOneMadeByATestIsStoredOrAddedInPlace) {
         sink().ClearInsnList();
         for (const auto& [op, dest, operand, flags] : c.code) sink().Emit(op, dest, operand, flags);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 1u) << c.what;
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(NoneVolatile()), 1u) << c.what;
         EXPECT_EQ(Head(c.head.size()), c.head) << c.what;
     }
 }
@@ -569,7 +572,7 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
         sink().ClearInsnList();
         emitStored(kCarry, 0x22);
         End(tail);
-        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(NoneVolatile()), 0u);
     }
     // The rotation keeps the flags it leaves, but not W.
     sink().ClearInsnList();
@@ -577,14 +580,14 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::RLCF, Dest::W, 0xFE8);
     sink().Emit(Op::MovWF, 0x22);
     End(Tail::ReadsW);
-    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(NoneVolatile()), 0u);
     // A test of Z (the CLRF would set it), of the byte stored, of W.
     for (const auto& [bit, file] :
          {std::pair<uint16_t, uint16_t>{kZero, 0x22}, {0x22 * 8 + 1, 0x22}, {0xFE8 * 8 + 0, 0x22}}) {
         sink().ClearInsnList();
         emitStored(bit, file);
         End(Tail::WritesWAndFlags);
-        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u) << bit;
+        EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(NoneVolatile()), 0u) << bit;
     }
     // A label between the load and the test, something jumped to.
     sink().ClearInsnList();
@@ -596,7 +599,7 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::MovWF, 0x22);
     sink().EmitJump(inside);
     End(Tail::WritesWAndFlags);
-    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(NoneVolatile()), 0u);
     // An addition on a Z test to a byte that is no scratch slot; W 0 where Z is set not known when
     // the instruction before is itself skipped.
     sink().ClearInsnList();
@@ -605,7 +608,7 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::MovLW, 1);
     sink().Emit(Op::AddWF, Dest::W, 0x23);
     End(Tail::WritesWAndFlags);
-    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(NoneVolatile()), 0u);
     sink().ClearInsnList();
     sink().Emit(Op::BTFSC, 0x30 * 8 + 1);
     sink().Emit(Op::SubWF, Dest::W, 0x21);
@@ -613,7 +616,34 @@ TEST_F(FlagValues, AZeroOrOneStaysWhereWOrTheFlagsAreReadOrTheTestWouldChange) {
     sink().Emit(Op::BTFSS, kZero);
     sink().Emit(Op::MovLW, 5);
     End(Tail::WritesWAndFlags);
-    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(), 0u);
+    EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(NoneVolatile()), 0u);
+}
+
+// A volatile variable is never cleared first: an interrupt between the CLRF and the INCF (or the
+// rotation) would read a 0 the program never stored.
+TEST_F(FlagValues, AVolatileVariableTakesItsZeroOrOneInOneStore) {
+    constexpr uint16_t kCarry = 0xFD8 * 8 + 0;
+    const CounterQuestion volatileAt22 = [](uint16_t, uint16_t file) {
+        CounterFacts facts;
+        facts.isVolatile = file == 0x22;
+        return facts;
+    };
+    for (const bool rotation : {false, true}) {
+        for (const uint16_t file : {uint16_t{0x22}, uint16_t{0x23}}) {
+            sink().ClearInsnList();
+            sink().Emit(Op::MovLW, 0);
+            if (rotation) {
+                sink().Emit(Op::RLCF, Dest::W, 0xFE8);
+            } else {
+                sink().Emit(Op::BTFSS, kCarry);
+                sink().Emit(Op::MovLW, 1);
+            }
+            sink().Emit(Op::MovWF, Dest::W, file, isa::InsnFlag::IdentifierOperand);
+            End(Tail::WritesWAndFlags);
+            EXPECT_EQ(Pic18Rewrites(sink()).FlagValuesInPlace(volatileAt22), file == 0x22 ? 0u : 1u)
+                << rotation << " " << file;
+        }
+    }
 }
 
 TEST_F(FlagValues, ABitAddedOrMergedIntoAByteTakesASkip) {
