@@ -8,6 +8,30 @@ using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
+uint32_t CountingLoop::Trips() const {
+    switch (kind) {
+    case Kind::UpToLimit:
+        return uint32_t{limit} - first + 1u;
+    case Kind::UpToValue:
+        return (uint32_t{limit} - first) & 0xFFu;
+    case Kind::DownToZero:
+        return first;
+    }
+    return 0;
+}
+
+bool CountingLoop::FirstTestPasses() const {
+    switch (kind) {
+    case Kind::UpToLimit:
+        return first <= limit && limit != 0xFF;
+    case Kind::UpToValue:
+        return first != limit;
+    case Kind::DownToZero:
+        return first != 0;
+    }
+    return false;
+}
+
 ProcedureFlow::ProcedureFlow(InstructionSink& sink)
     : sink_(sink),
       list_(sink.list()),
@@ -98,6 +122,130 @@ unsigned ProcedureFlow::JumpsTo(uint16_t label) const {
     for (uint32_t k = 1; k <= list_.count(); ++k)
         if (NamesLabel(k, label)) ++n;
     return n;
+}
+
+bool ProcedureFlow::NamedLabelAt(uint32_t k) const {
+    for (const InsnList::LabelPlace& place : list_.labels())
+        if (place.index == k && JumpsTo(place.label) != 0) return true;
+    return false;
+}
+
+uint32_t ProcedureFlow::OnlyJumpTo(uint32_t k) const {
+    uint32_t from = 0;
+    for (const InsnList::LabelPlace& place : list_.labels()) {
+        if (place.index != k) continue;
+        for (uint32_t j = 1; j <= list_.count(); ++j) {
+            if (!NamesLabel(j, place.label)) continue;
+            if (from != 0 && from != j) return 0;
+            from = j;
+        }
+    }
+    return from;
+}
+
+bool ProcedureFlow::RepeatsEntries(uint32_t first, uint32_t again, uint32_t n) const {
+    if (again + n - 1 > list_.count()) return false;
+    for (uint32_t d = 0; d < n; ++d) {
+        const isa::InsnEntry& a = list_.entry(first + d);
+        const isa::InsnEntry& b = list_.entry(again + d);
+        if (a.code != b.code || a.operand != b.operand || a.fileAddress != b.fileAddress || a.bank != b.bank ||
+            a.referenceType != b.referenceType || ((a.flags ^ b.flags) & ~flag::BlockStart) != 0 ||
+            (b.flags & (flag::ModeWord | flag::DataWord)) != 0 || (d != 0 && LabelsAt(again + d) != 0))
+            return false;
+    }
+    return true;
+}
+
+bool ProcedureFlow::LiteralAt(uint32_t k, uint16_t value) const {
+    const isa::InsnEntry& e = list_.entry(k);
+    return OpAt(k) == Op::MovLW && (e.operand & 0xFF) == value && e.referenceType == 0 &&
+           (e.flags & flag::LabelOperand) == 0;
+}
+
+void ProcedureFlow::RewriteLike(uint32_t k, const isa::InsnEntry& like, Op op, Dest dest, uint16_t operand) {
+    isa::InsnEntry e = like;
+    e.code = CodeOf(op, dest);
+    e.operand = operand;
+    e.flags = static_cast<uint16_t>((like.flags & ~flag::BlockStart) | (list_.entry(k).flags & flag::BlockStart));
+    list_.entry(k) = e;
+}
+
+void ProcedureFlow::NameAs(const std::vector<uint32_t>& naming, uint32_t like) {
+    // How an entry names its byte: a scratch slot, a variable, the scratch area.
+    constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
+    const uint16_t g = list_.entry(like).fileAddress;
+    const uint16_t referenceFlags = static_cast<uint16_t>(list_.entry(like).flags & kReferenceBits);
+    const uint16_t referenceType = list_.entry(like).referenceType;
+    for (const uint32_t k : naming) {
+        isa::InsnEntry& e = list_.entry(k);
+        e.operand = static_cast<uint16_t>(op_class::IsBitOperation(OpAt(k)) ? g * 8 + e.operand % 8 : g);
+        e.fileAddress = g;
+        e.flags = static_cast<uint16_t>((e.flags & ~kReferenceBits) | referenceFlags);
+        e.referenceType = referenceType;
+    }
+}
+
+void ProcedureFlow::DropEntries(uint32_t first, uint32_t last) {
+    const bool start = (list_.entry(first).flags & flag::BlockStart) != 0;
+    list_.DeleteInsnRange(first, last);
+    if (start && first <= list_.count()) list_.entry(first).flags |= flag::BlockStart;
+}
+
+bool ProcedureFlow::LoopEnclosed(const CountingLoop& loop) const {
+    for (const InsnList::LabelPlace& place : list_.labels()) {
+        if (place.index <= loop.test || place.index > loop.back) continue;
+        for (uint32_t k = 1; k <= list_.count(); ++k)
+            if (NamesLabel(k, place.label) && (place.index == loop.back || k < loop.test || k >= loop.exit))
+                return false;
+    }
+    return true;
+}
+
+uint32_t ProcedureFlow::MoveTestToBottom(const CountingLoop& loop, uint16_t bodyLabel) {
+    std::vector<isa::InsnEntry> moved;
+    for (uint32_t k = loop.test; k <= loop.testEnd; ++k) moved.push_back(list_.entry(k));
+    moved[0].flags = static_cast<uint16_t>(moved[0].flags & ~flag::BlockStart);
+    isa::InsnEntry& skip = moved[loop.skip - loop.test];
+    skip.code = CodeOf(OpAt(loop.skip) == Op::BTFSS ? Op::BTFSC : Op::BTFSS);
+    isa::InsnEntry& jump = moved[loop.skip + 1 - loop.test];
+    jump.operand = jump.fileAddress = bodyLabel;
+    const uint32_t backWidth = loop.exit - loop.back;
+    const bool backStart = (list_.entry(loop.back).flags & flag::BlockStart) != 0;
+    for (uint32_t k = 0; k < moved.size(); ++k) {
+        if (k < backWidth)
+            list_.entry(loop.back + k) = moved[k];
+        else
+            list_.InsertInsn(loop.back + k, moved[k]);
+    }
+    if (backStart) list_.entry(loop.back).flags |= flag::BlockStart;
+    list_.DeleteInsnRange(loop.test, loop.testEnd);
+    return backWidth;
+}
+
+uint32_t ProcedureFlow::CountDown(const CountingLoop& loop, uint16_t bodyLabel) {
+    isa::InsnEntry& back = list_.entry(loop.back);
+    back.operand = back.fileAddress = bodyLabel;
+    list_.entry(loop.step).code = CodeOf(Op::DecFSZ, Dest::F);
+    uint32_t saved = loop.testEnd - loop.test + 1;
+    list_.DeleteInsnRange(loop.test, loop.testEnd);
+    if (loop.kind == CountingLoop::Kind::DownToZero) return saved;
+    // The counter starts at the number of trips.
+    isa::InsnEntry literal = list_.entry(loop.init);
+    literal.code = CodeOf(Op::MovLW);
+    literal.operand = literal.fileAddress = static_cast<uint16_t>(loop.Trips());
+    literal.referenceType = 0;
+    literal.flags = static_cast<uint16_t>(literal.flags & flag::BlockStart);
+    if (OpAt(loop.init) == Op::ClrF) {
+        isa::InsnEntry store = list_.entry(loop.init);
+        store.code = CodeOf(Op::MovWF);
+        store.flags = static_cast<uint16_t>(store.flags & ~flag::BlockStart);
+        list_.entry(loop.init) = literal;
+        list_.InsertInsn(loop.init + 1, store);
+        --saved;
+    } else {
+        list_.entry(loop.init) = literal;
+    }
+    return saved;
 }
 
 bool ProcedureFlow::KeptAsItIs() const {
@@ -217,8 +365,6 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
     std::vector<std::pair<uint32_t, unsigned>> ways{{from, opened & (W | All)}};
     if ((opened & (W | All)) == 0) return true;
     std::vector<uint64_t> seen(list_.count() + 2, 0);  // per entry, the states met there
-    // The word cores' INCF and DECF (the cores without ADDWFC) set Z alone.
-    const bool incrementsSetZOnly = !isa_.code(Op::AddWFC).has_value();
     unsigned steps = 0;
     while (!ways.empty()) {
         auto [k, open] = ways.back();
@@ -257,8 +403,6 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         case Op::XorLW:
         case Op::MulLW:
         case Op::DAW:
-        case Op::Option:
-        case Op::Tris:
             readsW = true;
             break;
         default:
@@ -270,8 +414,7 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         if (op == Op::MovFF && WidthAt(k) == 2 && namesW(list_.entry(k + 1).fileAddress)) readsW = true;
         if (readsW && (open & W) != 0) return false;
         unsigned readsFlags = 0;
-        if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF ||
-            op == Op::RLF || op == Op::RRF)
+        if (op == Op::AddWFC || op == Op::SubWFB || op == Op::SubFWB || op == Op::RLCF || op == Op::RRCF)
             readsFlags |= C;
         if (op == Op::DAW) readsFlags |= C | DC;
         if (op == Op::BC || op == Op::BNC) readsFlags |= C;
@@ -280,7 +423,7 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         if (op == Op::BOV || op == Op::BNOV) readsFlags |= OV;
         if ((namesFile && f == status) ||
             (op == Op::MovFF && WidthAt(k) == 2 && list_.entry(k + 1).fileAddress == status)) {
-            // Bits 5 to 7 (the word cores' bank bits) are no flags.
+            // Bits 5 to 7 are no flags.
             if (op == Op::BTFSC || op == Op::BTFSS || op == Op::BTG)
                 readsFlags |= (1u << (e.operand % 8)) & All;
             else if (op != Op::BCF && op != Op::BSF)
@@ -305,19 +448,13 @@ bool ProcedureFlow::WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flags
         case Op::NegF:
         case Op::AddLW:
         case Op::SubLW:
-            open &= ~All;
-            break;
         case Op::IncF:
         case Op::DecF:
-            open &= incrementsSetZOnly ? ~Z : ~All;
+            open &= ~All;
             break;
         case Op::RLCF:
         case Op::RRCF:
             open &= ~(C | Z | N);
-            break;
-        case Op::RLF:  // the word cores' rotations through the carry leave Z as it was
-        case Op::RRF:
-            open &= ~C;
             break;
         case Op::MovF:
         case Op::AndWF:
@@ -356,8 +493,7 @@ bool ProcedureFlow::PlainEntries(uint32_t first, uint32_t last) const {
         if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return false;
         if (k == first) continue;
         // Labels left behind where no jump names them (a folded choice leaves its own) do not count.
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == k && JumpsTo(place.label) != 0) return false;
+        if (NamedLabelAt(k)) return false;
     }
     return true;
 }

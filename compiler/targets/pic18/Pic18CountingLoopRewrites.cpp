@@ -38,34 +38,6 @@ bool LeavesLoopWay(Op op) {
 //   exit: ...
 // where i is a byte of the access bank, the labels at the test name the loop's top only for the jump
 // back, and the test's jump leads to the entry after the jump back.
-struct Pic18Rewrites::CountingLoop {
-    enum class Kind : uint8_t { UpToLimit, UpToValue, DownToZero };
-    Kind kind = Kind::UpToLimit;
-    uint32_t init = 0;     // CLRF i, or the MOVLW of MOVLW c; MOVWF i
-    uint32_t test = 0;     // the loop's top
-    uint32_t testEnd = 0;  // the last entry of the test's jump
-    uint32_t step = 0;
-    uint32_t back = 0;
-    uint32_t exit = 0;
-    uint16_t file = 0;
-    uint16_t id = 0;
-    uint8_t first = 0;  // c
-    uint8_t limit = 0;  // k
-    uint16_t bodyLabel = 0;
-    // The trips the loop makes: it runs at least once.
-    uint32_t Trips() const {
-        switch (kind) {
-        case Kind::UpToLimit:
-            return uint32_t{limit} - first + 1u;
-        case Kind::UpToValue:
-            return (uint32_t{limit} - first) & 0xFFu;
-        case Kind::DownToZero:
-            return first;
-        }
-        return 0;
-    }
-};
-
 bool Pic18Rewrites::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     const auto form = [&](uint32_t k) { return FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot}); };
     const auto plainLiteral = [&](uint32_t k) {
@@ -96,9 +68,11 @@ bool Pic18Rewrites::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
             loop.kind = CountingLoop::Kind::UpToValue;
         else
             return false;
+        loop.skip = t + 2;
         jump = t + 3;
     } else if (form(t) == OpForm{Op::MovF, Dest::F} && OpAt(t + 1) == Op::BTFSC && list_.entry(t + 1).operand == zero) {
         loop.kind = CountingLoop::Kind::DownToZero;
+        loop.skip = t + 1;
         jump = t + 2;
     } else {
         return false;
@@ -123,30 +97,10 @@ bool Pic18Rewrites::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     } else {
         return false;
     }
-    if (!PlainEntries(loop.init, t - 1)) return false;
-    // The first test passes.
-    switch (loop.kind) {
-    case CountingLoop::Kind::UpToLimit:
-        if (loop.first > loop.limit || loop.limit == 0xFF) return false;
-        break;
-    case CountingLoop::Kind::UpToValue:
-        if (loop.first == loop.limit) return false;
-        break;
-    case CountingLoop::Kind::DownToZero:
-        if (loop.first == 0) return false;
-        break;
-    }
+    if (!PlainEntries(loop.init, t - 1) || !loop.FirstTestPasses()) return false;
 
     // The jump back: the only entry that names a label at the top.
-    uint32_t back = 0;
-    for (const InsnList::LabelPlace& place : list_.labels()) {
-        if (place.index != t) continue;
-        for (uint32_t k = 1; k <= list_.count(); ++k) {
-            if (!NamesLabel(k, place.label)) continue;
-            if (back != 0 && back != k) return false;
-            back = k;
-        }
-    }
+    const uint32_t back = OnlyJumpTo(t);
     if (back <= loop.testEnd + 1 || JumpWidthAt(back) == 0 || (list_.entry(back).flags & flag::GotoCall) != 0)
         return false;
     loop.back = back;
@@ -171,16 +125,6 @@ bool Pic18Rewrites::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
             break;
         }
     return loop.bodyLabel != 0;
-}
-
-bool Pic18Rewrites::LoopEnclosed(const CountingLoop& loop) const {
-    for (const InsnList::LabelPlace& place : list_.labels()) {
-        if (place.index <= loop.test || place.index > loop.back) continue;
-        for (uint32_t k = 1; k <= list_.count(); ++k)
-            if (NamesLabel(k, place.label) && (place.index == loop.back || k < loop.test || k >= loop.exit))
-                return false;
-    }
-    return true;
 }
 
 bool Pic18Rewrites::PointerSetBeforeUse(uint32_t from) const {
@@ -255,11 +199,6 @@ uint32_t Pic18Rewrites::WalkElementsByPointer(const CounterQuestion& counter) {
         if (op == Op::SecondWord) return OpAt(k - 1) == Op::MovFF && pointer(e.fileAddress);
         return (e.flags & flag::LabelOperand) == 0 && !op_class::HasNoFileOperand(op) && pointer(e.fileAddress);
     };
-    const auto namedLabelAt = [&](uint32_t k) {
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == k && JumpsTo(place.label) != 0) return true;
-        return false;
-    };
     uint32_t saved = 0;
     for (uint32_t t = 2; t <= list_.count(); ++t) {
         CountingLoop loop;
@@ -267,14 +206,14 @@ uint32_t Pic18Rewrites::WalkElementsByPointer(const CounterQuestion& counter) {
         // The counter runs from `first` up to `last` without wrapping round.
         if (loop.kind == CountingLoop::Kind::UpToValue && loop.first >= loop.limit) continue;
         const int last = loop.kind == CountingLoop::Kind::UpToLimit ? loop.limit : loop.limit - 1;
-        if (!counter(loop.id, loop.file).privateToProcedure || !LoopEnclosed(loop) || namedLabelAt(loop.back)) continue;
+        if (!counter(loop.id, loop.file).privateToProcedure || !LoopEnclosed(loop) || NamedLabelAt(loop.back)) continue;
         // The build on the straight way from the body's start, which nothing enters but the test.
         const uint32_t body = loop.testEnd + 1;
-        if (namedLabelAt(body)) continue;
+        if (NamedLabelAt(body)) continue;
         uint32_t build = 0, entries = 0;
         uint16_t file = 0, base = 0;
         for (uint32_t k = body; k < loop.step; ++k) {
-            if (k > body && namedLabelAt(k)) break;
+            if (k > body && NamedLabelAt(k)) break;
             const OpForm f = FormOf(list_.entry(k).code).value_or(OpForm{Op::EmptySlot});
             if (op_class::IsSkip(f) || op_class::EndsStraightCode(f.op) || usesPointer(k)) break;
             entries = ElementAddressBuildAt(k, file, base);
@@ -300,7 +239,7 @@ uint32_t Pic18Rewrites::WalkElementsByPointer(const CounterQuestion& counter) {
         if (firstIndex < 0 || lastIndex > 0xFF || (!carried && low + lastIndex > 0xFF)) continue;
         // The access right after it, through INDF0 once.
         const uint32_t access = build + entries;
-        if (access >= loop.step || namedLabelAt(access)) continue;
+        if (access >= loop.step || NamedLabelAt(access)) continue;
         const OpForm accessForm = FormOf(list_.entry(access).code).value_or(OpForm{Op::EmptySlot});
         bool single = false;
         if (accessForm.op == Op::MovFF && OpAt(access + 1) == Op::SecondWord)
@@ -345,9 +284,7 @@ uint32_t Pic18Rewrites::WalkElementsByPointer(const CounterQuestion& counter) {
         isa::InsnEntry second = load;
         second.code = CodeOf(Op::SecondWord);
         second.operand = second.fileAddress = 0;
-        const bool start = (list_.entry(build).flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(build, build + entries - 1);
-        if (start) list_.entry(build).flags |= flag::BlockStart;
+        DropEntries(build, build + entries - 1);
         list_.InsertInsn(loop.test, load);
         list_.InsertInsn(loop.test + 1, second);
         saved += entries - 2;
@@ -366,27 +303,7 @@ uint32_t Pic18Rewrites::LoopTestsAtBottom(const CounterQuestion& counter) {
         // The body reads neither W nor the flags the test leaves before it sets them.
         const uint32_t body = loop.testEnd + 1;
         if (!WAndFlagsSetFirst(body, kW | kAllFlags)) continue;
-        // The test, its skip turned round and its jump leading back to the body, takes the place of
-        // the jump back; the labels there come to its first entry, the exit's stay at the exit.
-        std::vector<isa::InsnEntry> moved;
-        for (uint32_t k = loop.test; k <= loop.testEnd; ++k) moved.push_back(list_.entry(k));
-        moved[0].flags = static_cast<uint16_t>(moved[0].flags & ~flag::BlockStart);
-        isa::InsnEntry& skip = moved[2];
-        skip.code = CodeOf(OpAt(loop.test + 2) == Op::BTFSS ? Op::BTFSC : Op::BTFSS);
-        isa::InsnEntry& jump = moved[3];
-        jump.operand = jump.fileAddress = loop.bodyLabel;
-        const uint32_t backWidth = loop.exit - loop.back;
-        const bool backStart = (list_.entry(loop.back).flags & flag::BlockStart) != 0;
-        for (uint32_t k = 0; k < moved.size(); ++k) {
-            if (k < backWidth) {
-                list_.entry(loop.back + k) = moved[k];
-            } else {
-                list_.InsertInsn(loop.back + k, moved[k]);
-            }
-        }
-        if (backStart) list_.entry(loop.back).flags |= flag::BlockStart;
-        list_.DeleteInsnRange(loop.test, loop.testEnd);
-        saved += backWidth;
+        saved += MoveTestToBottom(loop, loop.bodyLabel);
         t = 1;
     }
     return saved;
@@ -407,14 +324,7 @@ uint32_t Pic18Rewrites::CountLoopsDown(const CounterQuestion& counter) {
         const unsigned opened = down ? kAllFlags : kW | kAllFlags;
         if (!WAndFlagsSetFirst(body, opened) || !WAndFlagsSetFirst(loop.exit, opened, true)) continue;
         // Only the jumps of the loop enter it, and none comes to the jump back.
-        bool enclosed = true;
-        for (const InsnList::LabelPlace& place : list_.labels()) {
-            if (place.index <= loop.test || place.index > loop.back) continue;
-            for (uint32_t k = 1; k <= list_.count() && enclosed; ++k)
-                if (NamesLabel(k, place.label) && (place.index == loop.back || k < loop.test || k >= loop.exit))
-                    enclosed = false;
-        }
-        if (!enclosed) continue;
+        if (!LoopEnclosed(loop)) continue;
         if (!down) {
             bool named = false;
             for (uint32_t k = body; k < loop.step && !named; ++k) {
@@ -437,30 +347,7 @@ uint32_t Pic18Rewrites::CountLoopsDown(const CounterQuestion& counter) {
             if (named || ReadOnSomeWay(loop.exit, loop.file)) continue;
         }
         // The jump back goes to the body, the step counts down and skips it at 0, the test goes.
-        isa::InsnEntry& back = list_.entry(loop.back);
-        back.operand = back.fileAddress = loop.bodyLabel;
-        list_.entry(loop.step).code = CodeOf(Op::DecFSZ, Dest::F);
-        const uint32_t testWidth = loop.testEnd - loop.test + 1;
-        list_.DeleteInsnRange(loop.test, loop.testEnd);
-        saved += testWidth;
-        if (!down) {
-            // The counter starts at the number of trips.
-            isa::InsnEntry literal = list_.entry(loop.init);
-            literal.code = CodeOf(Op::MovLW);
-            literal.operand = literal.fileAddress = static_cast<uint16_t>(loop.Trips());
-            literal.referenceType = 0;
-            literal.flags = static_cast<uint16_t>(literal.flags & flag::BlockStart);
-            if (OpAt(loop.init) == Op::ClrF) {
-                isa::InsnEntry store = list_.entry(loop.init);
-                store.code = CodeOf(Op::MovWF);
-                store.flags = static_cast<uint16_t>(store.flags & ~flag::BlockStart);
-                list_.entry(loop.init) = literal;
-                list_.InsertInsn(loop.init + 1, store);
-                --saved;
-            } else {
-                list_.entry(loop.init) = literal;
-            }
-        }
+        saved += CountDown(loop, loop.bodyLabel);
         t = 1;
     }
     return saved;

@@ -163,17 +163,12 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
         return i >= 1 && i <= list_.count() &&
                op_class::IsSkip(FormOf(list_.entry(i).code).value_or(OpForm{Op::EmptySlot}));
     };
-    const auto namedLabelAt = [&](uint32_t i) {
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i && JumpsTo(place.label) != 0) return true;
-        return false;
-    };
     // Entry i as it bears on `second`: a build into FSR1 starts it; a label something jumps to, a
     // call or jump, another setting or step of FSR1 ends it; a write that may reach its file
     // leaves FSR1's address apart from the file's value.
     const auto trackSecond = [&](uint32_t i, bool skipped) {
         const uint16_t fsr1l = static_cast<uint16_t>(plusW1 - 2), indf1 = static_cast<uint16_t>(plusW1 + 4);
-        if (second && namedLabelAt(i)) second.reset();
+        if (second && NamedLabelAt(i)) second.reset();
         uint16_t file = 0, base = 0;
         const uint32_t n = skipped ? 0 : ElementAddressBuildAt(i, file, base, fsr1l);
         if (n != 0) {
@@ -218,7 +213,7 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
     uint32_t saved = 0;
     for (uint32_t i = 1; i <= list_.count(); ++i) {
         // A label something jumps to forgets what FSR0 and the slot hold.
-        if ((holding || value) && namedLabelAt(i)) {
+        if ((holding || value) && NamedLabelAt(i)) {
             holding = false;
             value.reset();
         }
@@ -230,7 +225,7 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
         // slot and the build goes, when nothing reads FSR0 before it is set again, nor the flags
         // (and, for MOVFF, W) the build left.
         if (n != 0 && value && value->build.size() == n && sameBuild(value->build, i) && i + n <= list_.count() &&
-            !namedLabelAt(i + n) && (list_.entry(i + n).flags & (flag::ModeWord | flag::DataWord)) == 0 &&
+            !NamedLabelAt(i + n) && (list_.entry(i + n).flags & (flag::ModeWord | flag::DataWord)) == 0 &&
             list_.entry(i + n).fileAddress == registers_.indirect) {
             constexpr unsigned C = 1, DC = 2, OV = 8, All = 31, W = 32;
             const OpForm read = FormOf(list_.entry(i + n).code).value_or(OpForm{Op::EmptySlot});
@@ -246,9 +241,7 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
                 reader.flags = static_cast<uint16_t>(
                     (reader.flags & ~(flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea)) |
                     value->slotFlags);
-                const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
-                list_.DeleteInsnRange(i, i + n - 1);
-                if (start) list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+                DropEntries(i, i + n - 1);
                 saved += n;
                 --i;
                 continue;
@@ -262,10 +255,7 @@ uint32_t Pic18Rewrites::ReuseElementAddress() {
                 same = a.code == b.code && a.operand == b.operand && a.fileAddress == b.fileAddress && a.bank == b.bank;
             }
             if (same && WAndFlagsSetFirst(i + n, 63)) {
-                const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
-                list_.DeleteInsnRange(i, i + n - 1);
-                if (start && i <= list_.count())
-                    list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+                DropEntries(i, i + n - 1);
                 saved += n;
                 --i;
                 continue;
@@ -494,11 +484,6 @@ uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
         const Op op = FormAt(k).op;
         return !op_class::HasNoFileOperand(op) && (list_.entry(k).flags & flag::LabelOperand) == 0;
     };
-    const auto namedLabelAt = [&](uint32_t k) {
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == k && JumpsTo(place.label) != 0) return true;
-        return false;
-    };
     const auto fsr1File = [&](uint16_t f) { return f >= fsr1l && f <= indf1; };
     const auto fsr0File = [&](uint16_t f) { return f >= fsr0l && f <= indf0; };
     // Every use of FSR1 in the procedure: builds of an element address into it, and accesses
@@ -506,7 +491,7 @@ uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
     {
         bool set = false;
         for (uint32_t k = 1; k <= list_.count(); ++k) {
-            if (namedLabelAt(k)) set = false;
+            if (NamedLabelAt(k)) set = false;
             const isa::InsnEntry& e = list_.entry(k);
             const Op op = FormAt(k).op;
             if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) {
@@ -533,7 +518,7 @@ uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
         uint16_t file = 0, base = 0;
         const uint32_t n = ElementAddressBuildAt(s, file, base, fsr1l);
         if (n == 0) continue;
-        if (namedLabelAt(s) || op_class::IsSkip(FormAt(s - 1)) || !WAndFlagsSetFirst(s + n, 63)) {
+        if (NamedLabelAt(s) || op_class::IsSkip(FormAt(s - 1)) || !WAndFlagsSetFirst(s + n, 63)) {
             s += n - 1;
             continue;
         }
@@ -564,7 +549,7 @@ uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
                     break;
                 }
             }
-            if (namedLabelAt(k + 1)) break;
+            if (NamedLabelAt(k + 1)) break;
             // A conditional branch (or a jump a skip steps over) goes on along the straight way.
             if (rewrite::EndsWalkedWay(op) || op == Op::Goto) {
                 if (!op_class::IsConditionalBranch(op) &&
@@ -595,7 +580,7 @@ uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
             const isa::InsnEntry& e = list_.entry(k);
             const OpForm form = FormAt(k);
             const Op op = form.op;
-            if ((k > p + n && namedLabelAt(k)) || (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0 ||
+            if ((k > p + n && NamedLabelAt(k)) || (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0 ||
                 op == Op::EmptySlot || rewrite::EndsWalkedWay(op) || op == Op::Goto || op_class::IsSkip(form) ||
                 op_class::IsBranchOrJump(op)) {
                 ok = false;
@@ -649,10 +634,7 @@ uint32_t Pic18Rewrites::EarlierBuildIntoSecondPointer() {
                 retarget(j, fsr1h);
         }
         for (const uint32_t a : accesses) retarget(a, indf1);
-        const bool start = (list_.entry(s).flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(s, s + n - 1);
-        if (start && s <= list_.count())
-            list_.entry(s).flags = static_cast<uint16_t>(list_.entry(s).flags | flag::BlockStart);
+        DropEntries(s, s + n - 1);
         saved += n;
         --s;
     }

@@ -86,27 +86,15 @@ uint32_t Pic18Rewrites::FlagValuesInPlace(const CounterQuestion& counter) {
     };
     const uint16_t zero = registers_.statusZeroBit;
     const uint16_t negative = static_cast<uint16_t>(registers_.status * 8 + kStatusN);
-    const auto literal = [&](uint32_t k, uint16_t value) {
-        return OpAt(k) == Op::MovLW && (list_.entry(k).operand & 0xFF) == value && list_.entry(k).referenceType == 0 &&
-               (list_.entry(k).flags & flag::LabelOperand) == 0;
-    };
     const auto ordinary = [&](uint32_t k) {
         const isa::InsnEntry& e = list_.entry(k);
         return e.fileAddress < kSpecialFrom && (e.flags & flag::LabelOperand) == 0;
-    };
-    // Entry k rewritten as `op` on the file (or bit) of `like`, keeping k's block start.
-    const auto rewrite = [&](uint32_t k, const isa::InsnEntry& like, Op op, Dest dest, uint16_t operand) {
-        isa::InsnEntry e = like;
-        e.code = CodeOf(op, dest);
-        e.operand = operand;
-        e.flags = static_cast<uint16_t>((like.flags & ~flag::BlockStart) | (list_.entry(k).flags & flag::BlockStart));
-        list_.entry(k) = e;
     };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 2 <= list_.count(); ++i) {
         // After an instruction that set Z from the value it left in W: MOVLW 0; BTFSS STATUS,Z;
         // MOVLW k loads 0 only where W is 0 already.
-        if (i > 1 && literal(i, 0) && OpAt(i + 1) == Op::BTFSS && list_.entry(i + 1).operand == zero &&
+        if (i > 1 && LiteralAt(i, 0) && OpAt(i + 1) == Op::BTFSS && list_.entry(i + 1).operand == zero &&
             OpAt(i + 2) == Op::MovLW && PlainEntries(i - 1, i + 2) &&
             SetsZeroFromW(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) {
             list_.DeleteInsnRange(i, i);
@@ -115,21 +103,21 @@ uint32_t Pic18Rewrites::FlagValuesInPlace(const CounterQuestion& counter) {
         }
         // MOVLW 0; RLCF WREG,W; MOVWF f becomes CLRF f; RLCF f,F (the same flags) where W is
         // written before it is read.
-        if (literal(i, 0) && FormOf(list_.entry(i + 1).code) == OpForm{Op::RLCF, Dest::W} &&
+        if (LiteralAt(i, 0) && FormOf(list_.entry(i + 1).code) == OpForm{Op::RLCF, Dest::W} &&
             list_.entry(i + 1).fileAddress == registers_.wreg && OpAt(i + 2) == Op::MovWF && ordinary(i + 2) &&
             !volatileVariable(list_.entry(i + 2)) && PlainEntries(i, i + 2) && WAndFlagsSetFirst(i + 3, kW)) {
             const isa::InsnEntry store = list_.entry(i + 2);
-            rewrite(i, store, Op::ClrF, Dest::W, store.operand);
-            rewrite(i + 1, store, Op::RLCF, Dest::F, store.operand);
+            RewriteLike(i, store, Op::ClrF, Dest::W, store.operand);
+            RewriteLike(i + 1, store, Op::RLCF, Dest::F, store.operand);
             list_.DeleteInsnRange(i + 2, i + 2);
             ++saved;
             continue;
         }
         // MOVLW 0; BTFSx b; MOVLW 1; then MOVWF f or ADDWF t,W (or 1 and 0, the test inverted).
-        if (i + 3 > list_.count() || (!literal(i, 0) && !literal(i, 1))) continue;
+        if (i + 3 > list_.count() || (!LiteralAt(i, 0) && !LiteralAt(i, 1))) continue;
         const Op test = OpAt(i + 1);
         const uint16_t bit = list_.entry(i + 1).operand;
-        if ((test != Op::BTFSC && test != Op::BTFSS) || !literal(i + 2, 1 - (list_.entry(i).operand & 0xFF)) ||
+        if ((test != Op::BTFSC && test != Op::BTFSS) || !LiteralAt(i + 2, 1 - (list_.entry(i).operand & 0xFF)) ||
             TestReadsW(bit) || !PlainEntries(i, i + 3))
             continue;
         const Op setTest = (list_.entry(i).operand & 0xFF) == 0 ? test : test == Op::BTFSC ? Op::BTFSS : Op::BTFSC;
@@ -141,9 +129,9 @@ uint32_t Pic18Rewrites::FlagValuesInPlace(const CounterQuestion& counter) {
         if (useForm.op == Op::MovWF && bit != zero && !volatileVariable(use) &&
             WAndFlagsSetFirst(i + 4, kW | kAllFlags)) {
             // CLRF f; BTFSx b; INCF f,F.
-            rewrite(i, use, Op::ClrF, Dest::W, use.operand);
-            rewrite(i + 1, skip, setTest, Dest::W, bit);
-            rewrite(i + 2, use, Op::IncF, Dest::F, use.operand);
+            RewriteLike(i, use, Op::ClrF, Dest::W, use.operand);
+            RewriteLike(i + 1, skip, setTest, Dest::W, bit);
+            RewriteLike(i + 2, use, Op::IncF, Dest::F, use.operand);
             list_.DeleteInsnRange(i + 3, i + 3);
             ++saved;
             continue;
@@ -152,9 +140,9 @@ uint32_t Pic18Rewrites::FlagValuesInPlace(const CounterQuestion& counter) {
         if (bit != zero && bit != negative) {
             // MOVF t,W; BTFSx b; ADDLW 1.
             isa::InsnEntry one = list_.entry(i + 2);
-            rewrite(i, use, Op::MovF, Dest::W, use.operand);
-            rewrite(i + 1, skip, setTest, Dest::W, bit);
-            rewrite(i + 2, one, Op::AddLW, Dest::W, 1);
+            RewriteLike(i, use, Op::MovF, Dest::W, use.operand);
+            RewriteLike(i + 1, skip, setTest, Dest::W, bit);
+            RewriteLike(i + 2, one, Op::AddLW, Dest::W, 1);
             list_.entry(i + 2).fileAddress = 1;
             list_.DeleteInsnRange(i + 3, i + 3);
             ++saved;
@@ -162,9 +150,9 @@ uint32_t Pic18Rewrites::FlagValuesInPlace(const CounterQuestion& counter) {
         }
         // A scratch slot t that nothing reads after: BTFSx b; INCF t,F; MOVF t,W.
         if ((use.flags & flag::ScratchOperand) == 0 || use.operand != file || ReadOnSomeWay(i + 4, file)) continue;
-        rewrite(i, skip, setTest, Dest::W, bit);
-        rewrite(i + 1, use, Op::IncF, Dest::F, use.operand);
-        rewrite(i + 2, use, Op::MovF, Dest::W, use.operand);
+        RewriteLike(i, skip, setTest, Dest::W, bit);
+        RewriteLike(i + 1, use, Op::IncF, Dest::F, use.operand);
+        RewriteLike(i + 2, use, Op::MovF, Dest::W, use.operand);
         list_.DeleteInsnRange(i + 3, i + 3);
         ++saved;
     }
@@ -256,17 +244,13 @@ uint32_t Pic18Rewrites::DropTestsAfterCounters() {
             ((change.flags | test.flags) & flag::LabelOperand) != 0)
             continue;
         // The test may carry labels nothing jumps to.
-        bool named = false;
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i && JumpsTo(place.label) != 0) named = true;
-        if (named || (i > 2 && op_class::IsSkip(FormOf(list_.entry(i - 2).code).value_or(OpForm{Op::EmptySlot}))))
+        if (NamedLabelAt(i) ||
+            (i > 2 && op_class::IsSkip(FormOf(list_.entry(i - 2).code).value_or(OpForm{Op::EmptySlot}))))
             continue;
         if ((change.flags & (flag::ModeWord | flag::DataWord)) != 0 ||
             (test.flags & (flag::ModeWord | flag::DataWord)) != 0)
             continue;
-        const bool start = (test.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(i, i);
-        if (start && i <= list_.count()) list_.entry(i).flags |= flag::BlockStart;
+        DropEntries(i, i);
         ++saved;
         --i;
     }
@@ -303,19 +287,14 @@ uint32_t Pic18Rewrites::OddDoublesByCarry() {
 
 uint32_t Pic18Rewrites::FlagValuesAddedToFiles() {
     if (!isa_.code(Op::MovFF) || KeptAsItIs()) return 0;
-    const auto literal = [&](uint32_t k, uint16_t value) {
-        const isa::InsnEntry& e = list_.entry(k);
-        return OpAt(k) == Op::MovLW && (e.operand & 0xFF) == value && e.referenceType == 0 &&
-               (e.flags & flag::LabelOperand) == 0;
-    };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 3 <= list_.count(); ++i) {
         // MOVLW 0; BTFSx b; MOVLW 1; ADDWF/SUBWF f,F (or 1 and 0, the test inverted).
-        if (!literal(i, 0) && !literal(i, 1)) continue;
+        if (!LiteralAt(i, 0) && !LiteralAt(i, 1)) continue;
         const Op test = OpAt(i + 1);
         const uint16_t bit = list_.entry(i + 1).operand;
         const uint16_t first = list_.entry(i).operand & 0xFF;
-        if ((test != Op::BTFSC && test != Op::BTFSS) || !literal(i + 2, static_cast<uint16_t>(1 - first))) continue;
+        if ((test != Op::BTFSC && test != Op::BTFSS) || !LiteralAt(i + 2, static_cast<uint16_t>(1 - first))) continue;
         const isa::InsnEntry use = list_.entry(i + 3);
         const OpForm useForm = FormOf(use.code).value_or(OpForm{Op::EmptySlot});
         if ((useForm != OpForm{Op::AddWF, Dest::F} && useForm != OpForm{Op::SubWF, Dest::F}) ||

@@ -16,7 +16,6 @@ namespace flag = isa::InsnFlag;
 namespace {
 using rewrite::kAccessBelow;
 // The bits of an entry's flags that say what its operand refers to.
-constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
 }  // namespace
 
 uint32_t Pic18Rewrites::LocalsKeptInTheirCopies(const LocalQuestion& local) {
@@ -112,18 +111,8 @@ uint32_t Pic18Rewrites::LocalsKeptInTheirCopies(const LocalQuestion& local) {
             for (const auto& way : next) ways.push_back(way.first);
         }
         if (!fits) continue;
-        const uint16_t referenceFlags = static_cast<uint16_t>(into.flags & kReferenceBits);
-        const uint16_t referenceType = into.referenceType;
-        for (const uint32_t k : naming) {
-            isa::InsnEntry& e = list_.entry(k);
-            e.operand = static_cast<uint16_t>(op_class::IsBitOperation(OpAt(k)) ? g * 8 + e.operand % 8 : g);
-            e.fileAddress = g;
-            e.flags = static_cast<uint16_t>((e.flags & ~kReferenceBits) | referenceFlags);
-            e.referenceType = referenceType;
-        }
-        const bool start = (copy.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(i, i + 1);
-        if (start && i <= list_.count()) list_.entry(i).flags |= flag::BlockStart;
+        NameAs(naming, i + 1);
+        DropEntries(i, i + 1);
         saved += 2;
         --i;
     }

@@ -186,11 +186,8 @@ public:
     uint32_t RepeatedSumsInSlots();
 
 private:
-    struct CountingLoop;
     // The counting loop whose test starts at entry t (its top), as CountLoopsDown describes it.
     bool CountingLoopAt(uint32_t t, CountingLoop& loop) const;
-    // Whether the loop's labels after its top are named only by its own entries, none the jump back.
-    bool LoopEnclosed(const CountingLoop& loop) const;
     // Whether every way from entry `from` sets FSR0 (both bytes, or LFSR) before anything names it
     // or its files; a call or an interrupt's return on the way answers false, the procedure's
     // return true.

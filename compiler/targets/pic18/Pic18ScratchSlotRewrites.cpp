@@ -26,10 +26,7 @@ uint32_t Pic18Rewrites::DropStoresNothingReads() {
             continue;
         if (op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot}))) continue;
         if (ReadOnSomeWay(k + 1, e.fileAddress)) continue;
-        const bool start = (e.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(k, k);
-        if (start && k <= list_.count())
-            list_.entry(k).flags = static_cast<uint16_t>(list_.entry(k).flags | flag::BlockStart);
+        DropEntries(k, k);
         ++saved;
     }
     return saved;

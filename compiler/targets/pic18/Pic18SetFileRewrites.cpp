@@ -36,9 +36,7 @@ uint32_t Pic18Rewrites::OnesSetInPlace() {
         }
         if (last == i || !PlainEntries(i, last) || !WAndFlagsSetFirst(last + 1, kW)) continue;
         for (uint32_t k = i + 1; k <= last; ++k) list_.entry(k).code = CodeOf(Op::SetF);
-        const bool start = (literal.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(i, i);
-        if (start) list_.entry(i).flags |= flag::BlockStart;
+        DropEntries(i, i);
         ++saved;
     }
     return saved;

@@ -1,5 +1,5 @@
-// What the 14-bit and 12-bit peephole rules ask of an operation: whether it names a file, reads W,
-// or sets Z.
+// What the 14-bit and 12-bit peephole rules and whole-procedure rewrites ask of an operation:
+// whether it names a file, reads W, or sets Z.
 #pragma once
 
 #include "OpClasses.h"
@@ -47,5 +47,29 @@ inline bool SetsZero(Op op)
     }
 }
 // clang-format on
+
+// Instructions that leave their result in W and set Z from it.
+inline bool SetsZeroFromW(isa::OpForm f) {
+    switch (f.op) {
+    case Op::AddWF:
+    case Op::AndWF:
+    case Op::ComF:
+    case Op::DecF:
+    case Op::IncF:
+    case Op::IorWF:
+    case Op::MovF:
+    case Op::SubWF:
+    case Op::XorWF:
+        return f.dest == isa::Dest::W;
+    case Op::AddLW:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::SubLW:
+    case Op::XorLW:
+        return true;
+    default:
+        return false;
+    }
+}
 
 }  // namespace zul::compiler::word_core

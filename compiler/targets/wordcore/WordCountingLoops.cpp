@@ -15,178 +15,10 @@ using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
 namespace op_class = compiler::op_class;
-using compiler::rewrite::kAllFlags;
-using compiler::rewrite::kW;
-// STATUS.Z as WAndFlagsSetFirst reads the flags.
-constexpr unsigned kZeroFlag = 1u << 2;
-
-// A loop as the translator leaves it for `for (i = c; i < n; i++)`, `for (i = c; i != n; i++)`,
-// `for (i = c; i != 0; i--)` and the like `while` loops:
-//   init: CLRF i | MOVLW c; MOVWF i
-//   test: MOVF i,W; SUBLW k; BTFSS STATUS,C; GOTO exit        (up to k: runs while i <= k)
-//       | MOVLW n; SUBWF i,W; BTFSC STATUS,C; GOTO exit       (up to n - 1: runs while i < n)
-//       | MOVF i,W; SUBLW k | XORLW k; BTFSC STATUS,Z; GOTO exit   (runs while i != k)
-//       | MOVF i,F; BTFSC STATUS,Z; GOTO exit                 (down to 0)
-//   body: ...
-//   step: INCF i,F (DECF i,F down to 0)
-//   back: GOTO test
-//   exit: ...
-// Nothing stands between the init, the test's entries, the step and the jump back: no bank selection
-// among them, so the counter is named in one bank all through, the bank the loop's top is entered
-// with on both ways (the jump back arrives with the bank its label recorded).
-struct WordCountingLoops::CountingLoop {
-    enum class Kind : uint8_t { UpToLimit, UpToValue, DownToZero };
-    Kind kind = Kind::UpToLimit;
-    uint32_t init = 0;     // CLRF i, or the MOVLW of MOVLW c; MOVWF i
-    uint32_t test = 0;     // the loop's top
-    uint32_t skip = 0;     // the test's skip
-    uint32_t testEnd = 0;  // the last entry of the test's jump
-    uint32_t step = 0;
-    uint32_t back = 0;
-    uint32_t exit = 0;
-    uint16_t file = 0;
-    uint16_t id = 0;
-    uint8_t first = 0;  // c
-    uint8_t limit = 0;  // k
-    uint16_t bodyLabel = 0;
-    // The trips the loop makes: it runs at least once.
-    uint32_t Trips() const {
-        switch (kind) {
-        case Kind::UpToLimit:
-            return uint32_t{limit} - first + 1u;
-        case Kind::UpToValue:
-            return (uint32_t{limit} - first) & 0xFFu;
-        case Kind::DownToZero:
-            return first;
-        }
-        return 0;
-    }
-};
-
-bool WordCountingLoops::WordWAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn) const {
-    constexpr unsigned C = 1, DC = 2, Z = 4, Arithmetic = C | DC | Z, W = 32;
-    const uint16_t status = registers_.status;
-    std::vector<std::pair<uint32_t, unsigned>> ways{{from, opened & (W | Arithmetic)}};
-    if ((opened & (W | Arithmetic)) == 0) return true;
-    std::vector<uint64_t> seen(list_.count() + 2, 0);
-    unsigned steps = 0;
-    while (!ways.empty()) {
-        auto [k, open] = ways.back();
-        ways.pop_back();
-        if (k < 1 || k > list_.count() || ++steps > 4096) return false;
-        if ((seen[k] >> open & 1u) != 0) continue;
-        seen[k] |= uint64_t{1} << open;
-        const isa::InsnEntry& e = list_.entry(k);
-        const OpForm form = FormAt(k);
-        const Op op = form.op;
-        if ((e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0) return false;
-        const bool labelled = LabelledAt(k);
-        const bool namesStatus = !labelled && !op_class::HasNoFileOperand(op) && e.fileAddress == status;
-        // What it reads, writes, and where the way goes; an operation not named here ends the answer.
-        bool readsW = false;
-        unsigned reads = 0, writes = 0;
-        bool writesW = false;
-        switch (op) {
-        case Op::AddWF:
-        case Op::SubWF:
-            readsW = true;
-            writes = Arithmetic;
-            writesW = form.dest == Dest::W;
-            break;
-        case Op::AndWF:
-        case Op::IorWF:
-        case Op::XorWF:
-            readsW = true;
-            writes = Z;
-            writesW = form.dest == Dest::W;
-            break;
-        case Op::AddLW:
-        case Op::SubLW:
-            readsW = writesW = true;
-            writes = Arithmetic;
-            break;
-        case Op::AndLW:
-        case Op::IorLW:
-        case Op::XorLW:
-            readsW = writesW = true;
-            writes = Z;
-            break;
-        case Op::MovWF:
-        case Op::Option:
-        case Op::Tris:
-            readsW = true;
-            break;
-        case Op::MovLW:
-        case Op::MovPHW:
-        case Op::MovPLW:
-            writesW = true;
-            break;
-        case Op::ClrW:
-            writesW = true;
-            writes = Z;
-            break;
-        case Op::ClrF:
-            writes = Z;
-            break;
-        case Op::IncF:
-        case Op::DecF:
-        case Op::MovF:
-        case Op::ComF:
-            writes = Z;
-            writesW = form.dest == Dest::W;
-            break;
-        case Op::RLF:
-        case Op::RRF:
-            reads = C;
-            writes = C;
-            writesW = form.dest == Dest::W;
-            break;
-        case Op::SwapF:
-        case Op::IncFSZ:
-        case Op::DecFSZ:
-            writesW = form.dest == Dest::W;
-            break;
-        case Op::BTFSC:
-        case Op::BTFSS:
-            if (namesStatus) reads = 1u << (e.operand % 8);
-            break;
-        case Op::BCF:
-        case Op::BSF:
-            if (namesStatus) writes = 1u << (e.operand % 8);
-            break;
-        case Op::Nop:
-        case Op::ClrWdt:
-        case Op::GotoLabel:
-            break;
-        case Op::Return:
-            if (flagsEndAtReturn && (open & W) == 0) continue;
-            return false;
-        case Op::RetLW:
-            if (flagsEndAtReturn) continue;
-            return false;
-        case Op::PagedGotoLabel: {
-            // The jump back to the one call site of a procedure entered by a jump (after the page
-            // bits of PCLATH are set), as a return leaves it.
-            const bool returns = labelled && (e.flags & flag::TargetReturns) != 0 && (e.flags & flag::GotoCall) == 0 &&
-                                 list_.FindLabelInsn(e.operand) < 1;
-            if (returns && flagsEndAtReturn && (open & W) == 0) continue;
-            return false;
-        }
-        default:
-            return false;
-        }
-        // STATUS named as a file by anything but a bit operation: read whole.
-        if (namesStatus && op != Op::BTFSC && op != Op::BTFSS && op != Op::BCF && op != Op::BSF) return false;
-        if (readsW && (open & W) != 0) return false;
-        if ((reads & Arithmetic & open) != 0) return false;
-        if (op == Op::GotoLabel && flagsEndAtReturn && ReturnJumpAt(k) && (open & W) == 0) continue;
-        if (writesW) open &= ~W;
-        open &= ~(writes & Arithmetic);
-        if (open == 0) continue;
-        if (!PushWaysOn(k, labelled, open, ways)) return false;
-    }
-    return true;
-}
+// The body of a loop is entered from the loop alone; the way out of it may leave the procedure. An
+// operation other than those a counting loop is built of ends either answer.
+constexpr compiler::WordFlow::FlagWays kInLoop{.mayLeave = false, .listedOnly = true};
+constexpr compiler::WordFlow::FlagWays kAfterLoop{.mayLeave = true, .listedOnly = true};
 
 bool WordCountingLoops::WordReadOnSomeWay(uint32_t from, uint16_t file) const {
     std::vector<bool> seen(list_.count() + 2, false);
@@ -246,24 +78,25 @@ bool WordCountingLoops::WordReadOnSomeWay(uint32_t from, uint16_t file) const {
     return false;
 }
 
-bool WordCountingLoops::KeptAsWritten() const {
-    // As the shared question asks, but a literal (MOVLW 2) is no write to PCL here.
-    for (uint32_t k = 1; k <= list_.count(); ++k) {
-        const isa::InsnEntry& e = list_.entry(k);
-        if ((e.flags & (flag::ModeWord | flag::DataWord)) != 0) return true;
-        const Op op = OpAt(k);
-        if (e.fileAddress == registers_.pcl && !LabelledAt(k) && !op_class::HasNoFileOperand(op) &&
-            op != Op::GotoLabel && op != Op::Goto && op != Op::PagedGotoLabel)
-            return true;
-    }
-    return false;
-}
-
 bool WordCountingLoops::BankSelectionAt(uint32_t k) const {
     const Op op = OpAt(k);
     return (op == Op::BCF || op == Op::BSF) && list_.entry(k).fileAddress == registers_.status;
 }
 
+// A loop as the translator leaves it for `for (i = c; i < n; i++)`, `for (i = c; i != n; i++)`,
+// `for (i = c; i != 0; i--)` and the like `while` loops:
+//   init: CLRF i | MOVLW c; MOVWF i
+//   test: MOVF i,W; SUBLW k; BTFSS STATUS,C; GOTO exit        (up to k: runs while i <= k)
+//       | MOVLW n; SUBWF i,W; BTFSC STATUS,C; GOTO exit       (up to n - 1: runs while i < n)
+//       | MOVF i,W; SUBLW k | XORLW k; BTFSC STATUS,Z; GOTO exit   (runs while i != k)
+//       | MOVF i,F; BTFSC STATUS,Z; GOTO exit                 (down to 0)
+//   body: ...
+//   step: INCF i,F (DECF i,F down to 0)
+//   back: GOTO test
+//   exit: ...
+// Nothing stands between the init, the test's entries, the step and the jump back: no bank selection
+// among them, so the counter is named in one bank all through, the bank the loop's top is entered
+// with on both ways (the jump back arrives with the bank its label recorded).
 bool WordCountingLoops::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     const auto form = [&](uint32_t k) { return FormAt(k); };
     const auto plainLiteral = [&](uint32_t k) {
@@ -341,30 +174,10 @@ bool WordCountingLoops::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     } else {
         return false;
     }
-    if (!PlainEntries(loop.init, t - 1)) return false;
-    // The first test passes.
-    switch (loop.kind) {
-    case CountingLoop::Kind::UpToLimit:
-        if (loop.first > loop.limit || loop.limit == 0xFF) return false;
-        break;
-    case CountingLoop::Kind::UpToValue:
-        if (loop.first == loop.limit) return false;
-        break;
-    case CountingLoop::Kind::DownToZero:
-        if (loop.first == 0) return false;
-        break;
-    }
+    if (!PlainEntries(loop.init, t - 1) || !loop.FirstTestPasses()) return false;
 
     // The jump back: the only entry that names a label at the top.
-    uint32_t back = 0;
-    for (const InsnList::LabelPlace& place : list_.labels()) {
-        if (place.index != t) continue;
-        for (uint32_t k = 1; k <= list_.count(); ++k) {
-            if (!NamesLabel(k, place.label)) continue;
-            if (back != 0 && back != k) return false;
-            back = k;
-        }
-    }
+    const uint32_t back = OnlyJumpTo(t);
     if (back <= loop.testEnd + 1 || JumpWidthAt(back) == 0 ||
         (list_.entry(back).flags & (flag::GotoCall | flag::TargetReturns)) != 0)
         return false;
@@ -394,12 +207,6 @@ bool WordCountingLoops::CountingLoopAt(uint32_t t, CountingLoop& loop) const {
     return true;
 }
 
-bool WordCountingLoops::NamedLabelAt(uint32_t k) const {
-    for (const InsnList::LabelPlace& place : list_.labels())
-        if (place.index == k && JumpsTo(place.label) != 0) return true;
-    return false;
-}
-
 bool WordCountingLoops::ReadAfterJumpOut(const CountingLoop& loop) const {
     for (uint32_t k = loop.testEnd + 1; k < loop.back; ++k) {
         if (!LabelledAt(k)) continue;
@@ -414,16 +221,6 @@ bool WordCountingLoops::ReadAfterJumpOut(const CountingLoop& loop) const {
         if (WordReadOnSomeWay(at, loop.file)) return true;
     }
     return false;
-}
-
-bool WordCountingLoops::LoopEnclosed(const CountingLoop& loop) const {
-    for (const InsnList::LabelPlace& place : list_.labels()) {
-        if (place.index <= loop.test || place.index > loop.back) continue;
-        for (uint32_t k = 1; k <= list_.count(); ++k)
-            if (NamesLabel(k, place.label) && (place.index == loop.back || k < loop.test || k >= loop.exit))
-                return false;
-    }
-    return true;
 }
 
 namespace {
@@ -441,7 +238,7 @@ uint16_t BodyLabel(compiler::InstructionSink& sink, uint16_t existing, uint32_t 
 }  // namespace
 
 uint32_t WordCountingLoops::LoopTestsAtBottom(const CounterQuestion& counter) {
-    if (KeptAsWritten()) return 0;
+    if (KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t t = 2; t <= list_.count(); ++t) {
         CountingLoop loop;
@@ -449,36 +246,17 @@ uint32_t WordCountingLoops::LoopTestsAtBottom(const CounterQuestion& counter) {
         if (!counter(loop.id, loop.file).privateToProcedure) continue;
         // The body reads neither W nor the flags the test leaves before it sets them.
         const uint32_t body = loop.testEnd + 1;
-        if (!WordWAndFlagsSetFirst(body, kW | kAllFlags)) continue;
+        if (!WordWAndFlagsSetFirst(body, kW | kFlags, kInLoop)) continue;
         const uint16_t topLabel = list_.entry(loop.back).operand;
         const uint16_t bodyLabel = BodyLabel(sink_, loop.bodyLabel, body, topLabel);
-        // The test, its skip turned round and its jump leading back to the body, takes the place of
-        // the jump back; the exit's labels stay at the exit.
-        std::vector<isa::InsnEntry> moved;
-        for (uint32_t k = loop.test; k <= loop.testEnd; ++k) moved.push_back(list_.entry(k));
-        moved[0].flags = static_cast<uint16_t>(moved[0].flags & ~flag::BlockStart);
-        isa::InsnEntry& skip = moved[loop.skip - loop.test];
-        skip.code = CodeOf(OpAt(loop.skip) == Op::BTFSS ? Op::BTFSC : Op::BTFSS);
-        isa::InsnEntry& jump = moved[loop.skip + 1 - loop.test];
-        jump.operand = jump.fileAddress = bodyLabel;
-        const uint32_t backWidth = loop.exit - loop.back;
-        const bool backStart = (list_.entry(loop.back).flags & flag::BlockStart) != 0;
-        for (uint32_t k = 0; k < moved.size(); ++k) {
-            if (k < backWidth)
-                list_.entry(loop.back + k) = moved[k];
-            else
-                list_.InsertInsn(loop.back + k, moved[k]);
-        }
-        if (backStart) list_.entry(loop.back).flags |= flag::BlockStart;
-        list_.DeleteInsnRange(loop.test, loop.testEnd);
-        saved += backWidth;
+        saved += MoveTestToBottom(loop, bodyLabel);
         t = 1;
     }
     return saved;
 }
 
 uint32_t WordCountingLoops::CountLoopsDown(const CounterQuestion& counter) {
-    if (!isa_.code(Op::DecFSZ, Dest::F) || KeptAsWritten()) return 0;
+    if (!isa_.code(Op::DecFSZ, Dest::F) || KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t t = 2; t <= list_.count(); ++t) {
         CountingLoop loop;
@@ -491,8 +269,9 @@ uint32_t WordCountingLoops::CountLoopsDown(const CounterQuestion& counter) {
         const uint32_t body = loop.testEnd + 1;
         // MOVF i,F of the test down to 0 leaves only Z (W and the other flags come through it, and
         // DECFSZ changes none of them).
-        const unsigned opened = down ? kZeroFlag : kW | kAllFlags;
-        if (!WordWAndFlagsSetFirst(body, opened) || !WordWAndFlagsSetFirst(loop.exit, opened, true)) continue;
+        const unsigned opened = down ? kZero : kW | kFlags;
+        if (!WordWAndFlagsSetFirst(body, opened, kInLoop) || !WordWAndFlagsSetFirst(loop.exit, opened, kAfterLoop))
+            continue;
         // Only the jumps of the loop enter it, and none comes to the jump back.
         if (!LoopEnclosed(loop)) continue;
         if (!down) {
@@ -506,38 +285,14 @@ uint32_t WordCountingLoops::CountLoopsDown(const CounterQuestion& counter) {
         }
         // The jump back goes to the body, the step counts down and skips it at 0, the test goes.
         const uint16_t topLabel = list_.entry(loop.back).operand;
-        const uint16_t bodyLabel = BodyLabel(sink_, loop.bodyLabel, body, topLabel);
-        isa::InsnEntry& back = list_.entry(loop.back);
-        back.operand = back.fileAddress = bodyLabel;
-        list_.entry(loop.step).code = CodeOf(Op::DecFSZ, Dest::F);
-        const uint32_t testWidth = loop.testEnd - loop.test + 1;
-        list_.DeleteInsnRange(loop.test, loop.testEnd);
-        saved += testWidth;
-        if (!down) {
-            // The counter starts at the number of trips.
-            isa::InsnEntry literal = list_.entry(loop.init);
-            literal.code = CodeOf(Op::MovLW);
-            literal.operand = literal.fileAddress = static_cast<uint16_t>(loop.Trips());
-            literal.referenceType = 0;
-            literal.flags = static_cast<uint16_t>(literal.flags & flag::BlockStart);
-            if (OpAt(loop.init) == Op::ClrF) {
-                isa::InsnEntry store = list_.entry(loop.init);
-                store.code = CodeOf(Op::MovWF);
-                store.flags = static_cast<uint16_t>(store.flags & ~flag::BlockStart);
-                list_.entry(loop.init) = literal;
-                list_.InsertInsn(loop.init + 1, store);
-                --saved;
-            } else {
-                list_.entry(loop.init) = literal;
-            }
-        }
+        saved += CountDown(loop, BodyLabel(sink_, loop.bodyLabel, body, topLabel));
         t = 1;
     }
     return saved;
 }
 
 uint32_t WordCountingLoops::DropTestsAfterCounters(const CounterQuestion& counter) {
-    if (KeptAsWritten()) return 0;
+    if (KeptAsItIs()) return 0;
     uint32_t saved = 0;
     for (uint32_t i = 2; i <= list_.count(); ++i) {
         const isa::InsnEntry& change = list_.entry(i - 1);
@@ -551,14 +306,9 @@ uint32_t WordCountingLoops::DropTestsAfterCounters(const CounterQuestion& counte
         // A byte of RAM nothing changes behind the code's back: read again it is what the step left.
         if (!counter(test.referenceType, test.fileAddress).plain) continue;
         // The test may carry labels nothing jumps to.
-        bool named = false;
-        for (const InsnList::LabelPlace& place : list_.labels())
-            if (place.index == i && JumpsTo(place.label) != 0) named = true;
-        if (named || (i > 2 && op_class::IsSkip(FormAt(i - 2)))) continue;
+        if (NamedLabelAt(i) || (i > 2 && op_class::IsSkip(FormAt(i - 2)))) continue;
         if (((change.flags | test.flags) & (flag::ModeWord | flag::DataWord)) != 0) continue;
-        const bool start = (test.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(i, i);
-        if (start && i <= list_.count()) list_.entry(i).flags |= flag::BlockStart;
+        DropEntries(i, i);
         ++saved;
         --i;
     }

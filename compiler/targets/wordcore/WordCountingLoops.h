@@ -8,41 +8,30 @@
 // - the test of a byte right after its increment or decrement goes (INCF/DECF leave Z as MOVF f,F).
 #pragma once
 
-#include "ProcedureFlow.h"
 #include "ProcedurePass.h"
+#include "WordFlow.h"
 
 namespace zul::wordcore {
 
-class WordCountingLoops final : public compiler::ProcedureFlow {
+class WordCountingLoops final : public compiler::WordFlow {
 public:
-    using ProcedureFlow::ProcedureFlow;
+    using WordFlow::WordFlow;
 
     uint32_t CountLoopsDown(const compiler::CounterQuestion& counter);
     uint32_t LoopTestsAtBottom(const compiler::CounterQuestion& counter);
     uint32_t DropTestsAfterCounters(const compiler::CounterQuestion& counter);
 
 private:
-    struct CountingLoop;
+    using CountingLoop = compiler::CountingLoop;
     bool CountingLoopAt(uint32_t t, CountingLoop& loop) const;
-    bool LoopEnclosed(const CountingLoop& loop) const;
     // Whether a jump of the body that leaves the loop (a goto out of it) leads where the counter is
     // read before it is written.
     bool ReadAfterJumpOut(const CountingLoop& loop) const;
-    // Whether a jump of the procedure names a label placed at entry k.
-    bool NamedLabelAt(uint32_t k) const;
     bool BankSelectionAt(uint32_t k) const;
-    // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word
-    // (timed code): left as it is.
-    bool KeptAsWritten() const;
     // Whether some way from entry `from` on reads the file before it writes it (true where a way
     // cannot be followed): a return, and the jump back to the call site of a procedure entered by a
     // jump, end a way.
     bool WordReadOnSomeWay(uint32_t from, uint16_t file) const;
-    // Whether every way from entry `from` on writes what `opened` names (STATUS C, DC, Z as bits
-    // 0 to 2, bit 5 for W) before it reads it, as the word cores' operations read and write them
-    // (INCF, DECF, MOVF write only Z; RLF and RRF read C); with `flagsEndAtReturn` a way may return
-    // with flags open, and with W open where it returns by RETLW.
-    bool WordWAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn = false) const;
 };
 
 }  // namespace zul::wordcore

@@ -33,9 +33,7 @@ uint32_t WordDeadStores::DropStoresNothingReads(const LocalQuestion& local) {
         if (!slot && !ownLocal) continue;
         if (ByteReadOnSomeWay(k + 1, f, slot, slot)) continue;
         if (op == Op::ClrF && !WordWAndFlagsSetFirst(k + 1, kZero)) continue;
-        const bool start = (e.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(k, k);
-        if (start && k <= list_.count()) list_.entry(k).flags |= flag::BlockStart;
+        DropEntries(k, k);
         ++saved;
     }
     return saved;

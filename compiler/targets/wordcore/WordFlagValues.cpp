@@ -1,42 +1,14 @@
 // A 0 or 1 chosen by a bit test, stored or added in its short form on the word cores.
 #include "WordFlagValues.h"
 
+#include "WordCoreOps.h"
+
 namespace zul::wordcore {
 
-using compiler::rewrite::kAllFlags;
-using compiler::rewrite::kW;
 using isa::Dest;
 using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
-
-namespace {
-constexpr unsigned kCarry = 1, kDigitCarry = 2;
-
-// Instructions that leave their result in W and set Z from it.
-bool SetsZeroFromW(OpForm f) {
-    switch (f.op) {
-    case Op::AddWF:
-    case Op::AndWF:
-    case Op::ComF:
-    case Op::DecF:
-    case Op::IncF:
-    case Op::IorWF:
-    case Op::MovF:
-    case Op::SubWF:
-    case Op::XorWF:
-        return f.dest == Dest::W;
-    case Op::AddLW:
-    case Op::AndLW:
-    case Op::IorLW:
-    case Op::SubLW:
-    case Op::XorLW:
-        return true;
-    default:
-        return false;
-    }
-}
-}  // namespace
 
 uint32_t WordFlagValues::FlagValuesInPlace(const compiler::CounterQuestion& counter) {
     if (KeptAsItIs() || registers_.statusCarryBit == compiler::kNoRegister) return 0;
@@ -51,11 +23,6 @@ uint32_t WordFlagValues::FlagValuesInPlace(const compiler::CounterQuestion& coun
     // 0x10 of each 32-byte bank on the 12-bit core (below lie the special registers of some part).
     const bool midRange = isa_.code(Op::AddLW).has_value();
     const auto generalRam = [&](uint16_t file) { return midRange ? (file & 0x7F) >= 0x20 : (file & 0x1F) >= 0x10; };
-    const auto literal = [&](uint32_t k, uint16_t value) {
-        const isa::InsnEntry& e = list_.entry(k);
-        return OpAt(k) == Op::MovLW && (e.operand & 0xFF) == value && e.referenceType == 0 &&
-               (e.flags & flag::LabelOperand) == 0;
-    };
     // INDF in any bank.
     const auto throughPointer = [&](uint16_t file) { return (file & (midRange ? 0x7F : 0x1F)) == registers_.indirect; };
     // A byte of RAM the code names as a variable or a scratch slot, not through a pointer.
@@ -64,33 +31,23 @@ uint32_t WordFlagValues::FlagValuesInPlace(const compiler::CounterQuestion& coun
                (e.flags & (flag::IdentifierOperand | flag::ScratchOperand)) != 0 && e.operand == e.fileAddress &&
                e.fileAddress != registers_.indirect && generalRam(e.fileAddress);
     };
-    // Entry k rewritten as `op` on the file (or bit) of `like`, keeping k's block start.
-    const auto rewrite = [&](uint32_t k, const isa::InsnEntry& like, Op op, Dest dest, uint16_t operand) {
-        isa::InsnEntry e = like;
-        e.code = CodeOf(op, dest);
-        e.operand = operand;
-        e.flags = static_cast<uint16_t>((like.flags & ~flag::BlockStart) | (list_.entry(k).flags & flag::BlockStart));
-        list_.entry(k) = e;
-    };
     uint32_t saved = 0;
     for (uint32_t i = 1; i + 3 <= list_.count(); ++i) {
         // After an instruction that set Z from the value it left in W: MOVLW 0; BTFSS STATUS,Z;
         // MOVLW k loads 0 only where W is 0 already.
-        if (i > 1 && literal(i, 0) && OpAt(i + 1) == Op::BTFSS && list_.entry(i + 1).operand == zero &&
+        if (i > 1 && LiteralAt(i, 0) && OpAt(i + 1) == Op::BTFSS && list_.entry(i + 1).operand == zero &&
             OpAt(i + 2) == Op::MovLW && PlainEntries(i - 1, i + 2) &&
-            SetsZeroFromW(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) {
-            const bool start = (list_.entry(i).flags & flag::BlockStart) != 0;
-            list_.DeleteInsnRange(i, i);
-            if (start) list_.entry(i).flags = static_cast<uint16_t>(list_.entry(i).flags | flag::BlockStart);
+            compiler::word_core::SetsZeroFromW(FormOf(list_.entry(i - 1).code).value_or(OpForm{Op::EmptySlot}))) {
+            DropEntries(i, i);
             ++saved;
             continue;
         }
-        if (!literal(i, 0) && !literal(i, 1)) continue;
+        if (!LiteralAt(i, 0) && !LiteralAt(i, 1)) continue;
         const Op test = OpAt(i + 1);
         const isa::InsnEntry skip = list_.entry(i + 1);
         const uint16_t bit = skip.operand;
         if ((test != Op::BTFSC && test != Op::BTFSS) || (skip.flags & flag::LabelOperand) != 0 ||
-            !literal(i + 2, 1 - (list_.entry(i).operand & 0xFF)) || !PlainEntries(i, i + 3))
+            !LiteralAt(i + 2, 1 - (list_.entry(i).operand & 0xFF)) || !PlainEntries(i, i + 3))
             continue;
         // The test that skips the increment where the value is 0.
         const bool zeroFirst = (list_.entry(i).operand & 0xFF) == 0;
@@ -101,21 +58,22 @@ uint32_t WordFlagValues::FlagValuesInPlace(const compiler::CounterQuestion& coun
         if (!ordinary(use) || file == bit / 8 || (skip.fileAddress != bit / 8)) continue;
         if (useForm.op == Op::MovWF) {
             if (volatileVariable(use)) continue;
-            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) {
+            if (!WordWAndFlagsSetFirst(i + 4, kW | kFlags, compiler::kNoWayOut)) {
                 // W read after: the carry itself as CLRF f; RLF f,W; MOVWF f.
-                if (bit != carry || setTest != Op::BTFSC || !WAndFlagsSetFirst(i + 4, kAllFlags)) continue;
+                if (bit != carry || setTest != Op::BTFSC || !WordWAndFlagsSetFirst(i + 4, kFlags, compiler::kNoWayOut))
+                    continue;
                 const isa::InsnEntry store = use;
-                rewrite(i, use, Op::ClrF, Dest::W, use.operand);
-                rewrite(i + 1, use, Op::RLF, Dest::W, use.operand);
-                rewrite(i + 2, store, Op::MovWF, Dest::W, use.operand);
+                RewriteLike(i, use, Op::ClrF, Dest::W, use.operand);
+                RewriteLike(i + 1, use, Op::RLF, Dest::W, use.operand);
+                RewriteLike(i + 2, store, Op::MovWF, Dest::W, use.operand);
                 list_.DeleteInsnRange(i + 3, i + 3);
                 ++saved;
                 continue;
             }
             if (bit == carry && setTest == Op::BTFSC) {
                 // The carry itself: CLRF f; RLF f,F.
-                rewrite(i, use, Op::ClrF, Dest::W, use.operand);
-                rewrite(i + 1, use, Op::RLF, Dest::F, use.operand);
+                RewriteLike(i, use, Op::ClrF, Dest::W, use.operand);
+                RewriteLike(i + 1, use, Op::RLF, Dest::F, use.operand);
                 list_.DeleteInsnRange(i + 2, i + 3);
                 saved += 2;
                 continue;
@@ -123,39 +81,39 @@ uint32_t WordFlagValues::FlagValuesInPlace(const compiler::CounterQuestion& coun
             // CLRF writes Z before the test, and f may be the byte a test of INDF reads.
             if (bit == zero || throughPointer(bit / 8)) continue;
             // CLRF f; BTFSx b; INCF f,F.
-            rewrite(i, use, Op::ClrF, Dest::W, use.operand);
-            rewrite(i + 1, skip, setTest, Dest::W, bit);
-            rewrite(i + 2, use, Op::IncF, Dest::F, use.operand);
+            RewriteLike(i, use, Op::ClrF, Dest::W, use.operand);
+            RewriteLike(i + 1, skip, setTest, Dest::W, bit);
+            RewriteLike(i + 2, use, Op::IncF, Dest::F, use.operand);
             list_.DeleteInsnRange(i + 3, i + 3);
             ++saved;
             continue;
         }
         if (useForm == OpForm{Op::AddWF, Dest::W}) {
             // MOVF t,W; BTFSx b; INCF t,W: Z is the sum's on both ways, C and DC are not set.
-            if (!WAndFlagsSetFirst(i + 4, kCarry | kDigitCarry)) continue;
+            if (!WordWAndFlagsSetFirst(i + 4, kCarry | kDigitCarry, compiler::kNoWayOut)) continue;
             if (bit == zero) {
                 // MOVF writes Z before the test: a scratch slot t that nothing reads after takes
                 // the sum in place, BTFSx b; INCF t,F; MOVF t,W.
                 if ((use.flags & flag::ScratchOperand) == 0 || ReadOnSomeWay(i + 4, file)) continue;
-                rewrite(i, skip, setTest, Dest::W, bit);
-                rewrite(i + 1, use, Op::IncF, Dest::F, use.operand);
-                rewrite(i + 2, use, Op::MovF, Dest::W, use.operand);
+                RewriteLike(i, skip, setTest, Dest::W, bit);
+                RewriteLike(i + 1, use, Op::IncF, Dest::F, use.operand);
+                RewriteLike(i + 2, use, Op::MovF, Dest::W, use.operand);
                 list_.DeleteInsnRange(i + 3, i + 3);
                 ++saved;
                 continue;
             }
-            rewrite(i, use, Op::MovF, Dest::W, use.operand);
-            rewrite(i + 1, skip, setTest, Dest::W, bit);
-            rewrite(i + 2, use, Op::IncF, Dest::W, use.operand);
+            RewriteLike(i, use, Op::MovF, Dest::W, use.operand);
+            RewriteLike(i + 1, skip, setTest, Dest::W, bit);
+            RewriteLike(i + 2, use, Op::IncF, Dest::W, use.operand);
             list_.DeleteInsnRange(i + 3, i + 3);
             ++saved;
             continue;
         }
         if (useForm == OpForm{Op::AddWF, Dest::F}) {
             // BTFSx b; INCF f,F: W and the flags are not the sum's.
-            if (!WAndFlagsSetFirst(i + 4, kW | kAllFlags)) continue;
-            rewrite(i, skip, setTest, Dest::W, bit);
-            rewrite(i + 1, use, Op::IncF, Dest::F, use.operand);
+            if (!WordWAndFlagsSetFirst(i + 4, kW | kFlags, compiler::kNoWayOut)) continue;
+            RewriteLike(i, skip, setTest, Dest::W, bit);
+            RewriteLike(i + 1, use, Op::IncF, Dest::F, use.operand);
             list_.DeleteInsnRange(i + 2, i + 3);
             saved += 2;
             continue;

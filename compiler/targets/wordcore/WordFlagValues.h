@@ -3,13 +3,13 @@
 // byte in W or added to a byte in place.
 #pragma once
 
-#include "ProcedureFlow.h"
+#include "WordFlow.h"
 
 namespace zul::wordcore {
 
-class WordFlagValues final : public compiler::ProcedureFlow {
+class WordFlagValues final : public compiler::WordFlow {
 public:
-    using ProcedureFlow::ProcedureFlow;
+    using WordFlow::WordFlow;
 
     // After an instruction that set Z from W, MOVLW 0; BTFSS Z; MOVLW k loses its MOVLW 0. Else
     // MOVLW 0; BTFSx b; MOVLW 1 (or 1 and 0, the test inverted) followed by

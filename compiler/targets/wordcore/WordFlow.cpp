@@ -2,6 +2,7 @@
 #include "WordFlow.h"
 
 #include "OpClasses.h"
+#include "WordCoreOps.h"
 
 #include <vector>
 
@@ -28,11 +29,7 @@ bool WordFlow::SameByte(uint16_t one, uint16_t other) const {
     return a == b && (bankSize_ >= 0x80 ? a >= 0x70 : a < 0x10);
 }
 
-bool WordFlow::NamesByte(uint32_t k) const {
-    const Op op = OpAt(k);
-    return !LabelledAt(k) &&
-           (op_class::HasDestination(op) || op == Op::ClrF || op == Op::MovWF || op_class::IsBitOperation(op));
-}
+bool WordFlow::NamesByte(uint32_t k) const { return !LabelledAt(k) && word_core::NamesFile(OpAt(k)); }
 
 bool WordFlow::Writes(uint32_t k) const {
     const OpForm form = FormAt(k);
@@ -84,7 +81,58 @@ bool WordFlow::ByteReadOnSomeWay(uint32_t from, uint16_t file, bool exitReads, b
     return false;
 }
 
-bool WordFlow::WordWAndFlagsSetFirst(uint32_t from, unsigned opened) const {
+bool WordFlow::NamesStatus(uint16_t file) const {
+    return bankSize_ != 0 ? file % bankSize_ == registers_.status % bankSize_ : file == registers_.status;
+}
+
+namespace {
+bool ListedForFlags(Op op) {
+    switch (op) {
+    case Op::AddWF:
+    case Op::SubWF:
+    case Op::AndWF:
+    case Op::IorWF:
+    case Op::XorWF:
+    case Op::AddLW:
+    case Op::SubLW:
+    case Op::AndLW:
+    case Op::IorLW:
+    case Op::XorLW:
+    case Op::MovWF:
+    case Op::Option:
+    case Op::Tris:
+    case Op::MovLW:
+    case Op::MovPHW:
+    case Op::MovPLW:
+    case Op::ClrW:
+    case Op::ClrF:
+    case Op::IncF:
+    case Op::DecF:
+    case Op::MovF:
+    case Op::ComF:
+    case Op::RLF:
+    case Op::RRF:
+    case Op::SwapF:
+    case Op::IncFSZ:
+    case Op::DecFSZ:
+    case Op::BTFSC:
+    case Op::BTFSS:
+    case Op::BCF:
+    case Op::BSF:
+    case Op::Nop:
+    case Op::ClrWdt:
+    case Op::GotoLabel:
+    case Op::Return:
+    case Op::RetLW:
+    case Op::PagedGotoLabel:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+bool WordFlow::WordWAndFlagsSetFirst(uint32_t from, unsigned opened, FlagWays rules) const {
     opened &= kFlags | kW;
     if (opened == 0) return true;
     std::vector<std::pair<uint32_t, unsigned>> ways{{from, opened}};
@@ -102,6 +150,7 @@ bool WordFlow::WordWAndFlagsSetFirst(uint32_t from, unsigned opened) const {
         if (op == Op::EmptySlot || op == Op::SecondWord ||
             (e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0)
             return false;
+        if (rules.listedOnly && !ListedForFlags(op)) return false;
         const bool namesByte = NamesByte(k);
         const uint16_t f = e.fileAddress;
         // What it reads.
@@ -128,16 +177,16 @@ bool WordFlow::WordWAndFlagsSetFirst(uint32_t from, unsigned opened) const {
         if (readsW && (open & kW) != 0) return false;
         unsigned readsFlags = 0;
         if (op == Op::RLF || op == Op::RRF) readsFlags |= kCarry;
-        if (namesByte && f % bankSize_ == registers_.status % bankSize_) {
+        if (namesByte && NamesStatus(f)) {
             if (op == Op::BTFSC || op == Op::BTFSS)
                 readsFlags |= (1u << (e.operand % 8)) & kFlags;
             else if (op != Op::BCF && op != Op::BSF)
                 return false;
         }
         if ((readsFlags & open) != 0) return false;
-        if (op == Op::RetLW) continue;  // W written, the flags free
-        if (LeavesAt(k)) {
-            if ((open & kW) != 0) return false;
+        if (op == Op::RetLW || LeavesAt(k)) {
+            // RETLW writes W; the flags are free.
+            if (!rules.mayLeave || (op != Op::RetLW && (open & kW) != 0)) return false;
             continue;
         }
         const bool labelJump = op == Op::GotoLabel || op == Op::JumpLabel;
@@ -171,8 +220,7 @@ bool WordFlow::WordWAndFlagsSetFirst(uint32_t from, unsigned opened) const {
             break;
         case Op::BCF:
         case Op::BSF:
-            if (namesByte && f % bankSize_ == registers_.status % bankSize_)
-                open &= ~((1u << (e.operand % 8)) & kFlags);
+            if (namesByte && NamesStatus(f)) open &= ~((1u << (e.operand % 8)) & kFlags);
             break;
         default:
             break;

@@ -15,10 +15,22 @@ public:
     // The STATUS bits C, DC and Z, and W, as WordWAndFlagsSetFirst reads them.
     static constexpr unsigned kCarry = 1, kDigitCarry = 2, kZero = 4, kFlags = 7, kW = 32;
 
-    // Whether every way from entry `from` on writes what `opened` names before it reads it. A way
-    // may leave the procedure with flags open, not with W open (but by RETLW); a call, a jump that
-    // cannot be followed, a name of STATUS other than a bit operation answer false.
-    bool WordWAndFlagsSetFirst(uint32_t from, unsigned opened) const;
+    // What the ways WordWAndFlagsSetFirst follows may do.
+    struct FlagWays {
+        // A way may leave the procedure (a return, the jump back from a procedure entered by a
+        // jump) with flags open, not with W open (but by RETLW); else leaving answers false.
+        bool mayLeave = true;
+        // Only the operations that count a loop's trips and test its counter (the byte and literal
+        // operations, the bit operations, MOVLW and the address loads, NOP, CLRWDT, GOTO to a label,
+        // RETURN, RETLW, the paged jump) are followed; any other (SLEEP, RETFIE, ...) answers false.
+        bool listedOnly = false;
+    };
+    // Whether every way from entry `from` on writes what `opened` names before it reads it. A call,
+    // a jump that cannot be followed, a name of STATUS other than a bit operation answer false.
+    bool WordWAndFlagsSetFirst(uint32_t from, unsigned opened) const { return WordWAndFlagsSetFirst(from, opened, {}); }
+    bool WordWAndFlagsSetFirst(uint32_t from, unsigned opened, FlagWays rules) const;
+    // Whether a byte operation's address names STATUS (in any bank).
+    bool NamesStatus(uint16_t file) const;
     // Whether entry k leaves the procedure: a return, or the jump back from a procedure entered by
     // a jump.
     bool LeavesAt(uint32_t k) const;
@@ -42,5 +54,8 @@ public:
 protected:
     uint16_t bankSize_;
 };
+
+// The ways of WordFlow::WordWAndFlagsSetFirst where leaving the procedure answers false.
+inline constexpr WordFlow::FlagWays kNoWayOut{.mayLeave = false, .listedOnly = false};
 
 }  // namespace zul::compiler

@@ -14,7 +14,6 @@ namespace flag = isa::InsnFlag;
 
 namespace {
 // The bits of an entry's flags that say what its operand refers to.
-constexpr uint16_t kReferenceBits = flag::ScratchOperand | flag::IdentifierOperand | flag::ScratchArea;
 }  // namespace
 
 bool WordLocalCopies::BankedRam(uint16_t file) const {
@@ -186,18 +185,8 @@ uint32_t WordLocalCopies::LocalsKeptInTheirFinalByte(const LocalQuestion& local)
         // a again, and every way from an entry writing a comes to the copy, from wherever it goes.
         if (fits && gOutlives) fits = WaysEndAtCopy(i, a, naming);
         if (!fits) continue;
-        const uint16_t referenceFlags = static_cast<uint16_t>(into.flags & kReferenceBits);
-        const uint16_t referenceType = into.referenceType;
-        for (const uint32_t k : naming) {
-            isa::InsnEntry& e = list_.entry(k);
-            e.operand = static_cast<uint16_t>(op_class::IsBitOperation(OpAt(k)) ? g * 8 + e.operand % 8 : g);
-            e.fileAddress = g;
-            e.flags = static_cast<uint16_t>((e.flags & ~kReferenceBits) | referenceFlags);
-            e.referenceType = referenceType;
-        }
-        const bool start = (copy.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(i, i + 1);
-        if (start && i <= list_.count()) list_.entry(i).flags |= flag::BlockStart;
+        NameAs(naming, i + 1);
+        DropEntries(i, i + 1);
         saved += 2;
         --i;
     }

@@ -38,29 +38,6 @@ bool transfersControl(Op op) {
     }
 }
 
-// Instructions after which Z tells whether W is zero.
-bool setsZeroFromW(OpForm f) {
-    switch (f.op) {
-    case Op::AddWF:
-    case Op::AndWF:
-    case Op::ComF:
-    case Op::DecF:
-    case Op::IncF:
-    case Op::IorWF:
-    case Op::MovF:
-    case Op::SubWF:
-    case Op::XorWF:
-        return f.dest == Dest::W;
-    case Op::AndLW:
-    case Op::IorLW:
-    case Op::XorLW:
-    case Op::AddLW:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Instructions after which Z tells whether their file is zero.
 bool setsZeroFromFile(OpForm f) {
     switch (f.op) {
@@ -217,8 +194,9 @@ bool WordPeephole::Simplify(uint32_t i, uint32_t first, uint32_t& last, uint16_t
         remove(i - 1, i - 1, last);
         return true;
     }
-    // IORLW 0 after an instruction that set Z from W.
-    if (f->op == Op::IorLW && (e.operand & 0xFF) == 0 && setsZeroFromW(*before) && InsnNotAfterSkip(i)) {
+    // IORLW 0 after an instruction that set Z from W (SUBLW not taken here).
+    if (f->op == Op::IorLW && (e.operand & 0xFF) == 0 && word_core::SetsZeroFromW(*before) && before->op != Op::SubLW &&
+        InsnNotAfterSkip(i)) {
         remove(i, i, last);
         return true;
     }

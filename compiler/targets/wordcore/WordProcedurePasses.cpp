@@ -39,16 +39,26 @@ constexpr std::array kPasses{
                   [](ProcedurePassContext& c) { return TestedLoadFolding(c.sink()).FoldTestedLoads(); }},
     ProcedurePass{"drop scratch stores nothing reads", kWholeProcedureLevel, compiler::kNoLevelLimit,
                   compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordScratchStores(c.sink()).DropScratchStoresNothingReads(); }},
+                  [](ProcedurePassContext& c) {
+                      return WordScratchStores(c.sink(), BankSizeOf(c.sink())).DropScratchStoresNothingReads();
+                  }},
     ProcedurePass{"flag values in place", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordFlagValues(c.sink()).FlagValuesInPlace(c.Counters()); }},
-    ProcedurePass{
-        "drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-        [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).DropTestsAfterCounters(c.Counters()); }},
+                  [](ProcedurePassContext& c) {
+                      return WordFlagValues(c.sink(), BankSizeOf(c.sink())).FlagValuesInPlace(c.Counters());
+                  }},
+    ProcedurePass{"drop tests after counters", kWholeProcedureLevel, compiler::kNoLevelLimit,
+                  compiler::pass_guard::None,
+                  [](ProcedurePassContext& c) {
+                      return WordCountingLoops(c.sink(), BankSizeOf(c.sink())).DropTestsAfterCounters(c.Counters());
+                  }},
     ProcedurePass{"count loops down", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).CountLoopsDown(c.Counters()); }},
+                  [](ProcedurePassContext& c) {
+                      return WordCountingLoops(c.sink(), BankSizeOf(c.sink())).CountLoopsDown(c.Counters());
+                  }},
     ProcedurePass{"loop tests at bottom", kWholeProcedureLevel, compiler::kNoLevelLimit, compiler::pass_guard::None,
-                  [](ProcedurePassContext& c) { return WordCountingLoops(c.sink()).LoopTestsAtBottom(c.Counters()); }},
+                  [](ProcedurePassContext& c) {
+                      return WordCountingLoops(c.sink(), BankSizeOf(c.sink())).LoopTestsAtBottom(c.Counters());
+                  }},
     ProcedurePass{
         "locals kept in their final byte", kWholeProcedureLevel, compiler::kNoLevelLimit,
         compiler::pass_guard::NoInterruptHandler,

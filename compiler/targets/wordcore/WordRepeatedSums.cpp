@@ -77,27 +77,13 @@ uint32_t WordRepeatedSums::RepeatedSumsInSlots() {
         for (uint32_t k = i + m, steps = 0; k <= list_.count() && steps < 512; ++k, ++steps) {
             const isa::InsnEntry& e = list_.entry(k);
             if ((e.flags & (flag::ModeWord | flag::DataWord | flag::GotoCall)) != 0) break;
-            bool namedHere = false;
-            for (const InsnList::LabelPlace& place : list_.labels())
-                if (place.index == k && JumpsTo(place.label) != 0) namedHere = true;
-            if (namedHere) break;
+            if (NamedLabelAt(k)) break;
             const OpForm form = FormAt(k);
             const Op op = form.op;
             const bool skipped = skipAt(k - 1);
-            bool same = !skipped && k + m - 1 <= list_.count();
-            for (uint32_t d = 0; same && d < m; ++d) {
-                const isa::InsnEntry& a = list_.entry(i + d);
-                const isa::InsnEntry& b = list_.entry(k + d);
-                same = a.code == b.code && a.operand == b.operand && a.fileAddress == b.fileAddress &&
-                       a.bank == b.bank && a.referenceType == b.referenceType &&
-                       ((a.flags ^ b.flags) & ~flag::BlockStart) == 0 &&
-                       (b.flags & (flag::ModeWord | flag::DataWord)) == 0 && (d == 0 || LabelsAt(k + d) == 0);
-            }
+            const bool same = !skipped && RepeatsEntries(i, k, m);
             if (same && WordWAndFlagsSetFirst(k + m, kFlags | kW)) {
-                const bool start = (e.flags & flag::BlockStart) != 0;
-                list_.DeleteInsnRange(k, k + m - 1);
-                if (start && k <= list_.count())
-                    list_.entry(k).flags = static_cast<uint16_t>(list_.entry(k).flags | flag::BlockStart);
+                DropEntries(k, k + m - 1);
                 saved += m;
                 break;
             }

@@ -10,8 +10,6 @@ using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
 namespace {
-constexpr unsigned kZero = 4;  // Z among the flags WAndFlagsSetFirst reads
-
 bool isLiteral(Op op) {
     switch (op) {
     case Op::AddLW:
@@ -80,11 +78,8 @@ uint32_t WordScratchStores::DropScratchStoresNothingReads() {
         if (k > 1 && compiler::op_class::IsSkip(FormOf(list_.entry(k - 1).code).value_or(OpForm{Op::EmptySlot})))
             continue;
         if (!WrittenAgainFirst(k + 1, e.fileAddress)) continue;
-        if (op == Op::ClrF && !WAndFlagsSetFirst(k + 1, kZero)) continue;
-        const bool start = (e.flags & flag::BlockStart) != 0;
-        list_.DeleteInsnRange(k, k);
-        if (start && k <= list_.count())
-            list_.entry(k).flags = static_cast<uint16_t>(list_.entry(k).flags | flag::BlockStart);
+        if (op == Op::ClrF && !WordWAndFlagsSetFirst(k + 1, kZero, compiler::kNoWayOut)) continue;
+        DropEntries(k, k);
         ++saved;
     }
     return saved;

@@ -3,13 +3,13 @@
 // beside FSR, a value saved where no way reads it again.
 #pragma once
 
-#include "ProcedureFlow.h"
+#include "WordFlow.h"
 
 namespace zul::wordcore {
 
-class WordScratchStores final : public compiler::ProcedureFlow {
+class WordScratchStores final : public compiler::WordFlow {
 public:
-    using ProcedureFlow::ProcedureFlow;
+    using WordFlow::WordFlow;
 
     // CLRF s or MOVWF s of a compiler scratch slot s (no variable of the program) goes where every
     // way on writes s again (with CLRF or MOVWF) before anything names s (in any bank, or by a
