@@ -69,9 +69,9 @@ public:
 
     // Whether every way from entry `from` on writes what `opened` names (STATUS bits 0 to 4, bit 5
     // for W) before it reads it, as the PIC18 instructions read and write them (the word cores'
-    // passes ask WordFlow::WordWAndFlagsSetFirst). With `flagsEndAtReturn` a way may reach the procedure's return
-    // with flags open (no caller reads the flags a procedure leaves), W written (or given a
-    // literal on the way out).
+    // passes ask WordFlow::WordWAndFlagsSetFirst). With `flagsEndAtReturn` a way may reach the
+    // procedure's return with flags open (no caller reads the flags a procedure leaves), W written
+    // (or given a literal on the way out).
     bool WAndFlagsSetFirst(uint32_t from, unsigned opened, bool flagsEndAtReturn = false) const;
     // A procedure with computed jumps (writes to PCL), data words or code stored under the mode word:
     // the whole-procedure passes leave it as it is.

@@ -12,10 +12,6 @@ using isa::Op;
 using isa::OpForm;
 namespace flag = isa::InsnFlag;
 
-namespace {
-// The bits of an entry's flags that say what its operand refers to.
-}  // namespace
-
 bool WordLocalCopies::BankedRam(uint16_t file) const {
     const uint16_t withinBank = file % bankSize_;
     // 14-bit: special registers below 0x20, 0x70..0x7F shared by every bank on most parts; 12-bit:
