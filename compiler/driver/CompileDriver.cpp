@@ -74,7 +74,7 @@ public:
           reader_(ground.frontEnd.reader),
           scanner_(ground.frontEnd.scanner),
           progress_(ground.progress),
-          lineMap_(session.target(), session.part(), session.programMemory(), reader_) {}
+          lineMap_(session.target(), session.part(), session.program().programMemory(), reader_) {}
 
     CompileOutcome run();
 
@@ -160,7 +160,7 @@ CompileOutcome CompileDriver::run() {
     WriteStatisticsFile();
     diagnostics_.SetErrorContext("");
     if (clean() && args_.errorFormat < 2) diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
-    if (clean() && session_.buildControl().exportMode == 0) ReportMemoryUsage();
+    if (clean() && session_.program().buildControl().exportMode == 0) ReportMemoryUsage();
     session_.debugLog().Close();
     return ReturnCompileResults();
 }
@@ -221,7 +221,7 @@ void CompileDriver::CompileSetup() {
     session_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
     ground_.outputFiles.RemoveOutputFile("");
-    session_.buildControl() = BUILD_CONTROL_RECORD{};
+    session_.program().buildControl() = BUILD_CONTROL_RECORD{};
 
     if (sourceBasePath_.empty()) {
         // No source named: there is nothing to read and no place for an error file.
@@ -287,8 +287,8 @@ ParsedProgram& CompileDriver::parsed() {
 // and the status agree.
 void CompileDriver::GuardedCompileAndWrite() {
     try {
-        if (session_.buildControl().exportMode == 0)
-            RunCompileAndWrite(session_.buildControl().file);
+        if (session_.program().buildControl().exportMode == 0)
+            RunCompileAndWrite(session_.program().buildControl().file);
         else
             throw Ecerror(code::LinkerFunctionNotAvailable);
     } catch (const Ecerror& error) {
@@ -362,13 +362,13 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
     if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
     if (enterPhase('G', clean())) link_.LayoutProgram();
-    if (enterPhase('H', clean())) session_.romData().AddFuseAndIdData();
+    if (enterPhase('H', clean())) session_.program().romData().AddFuseAndIdData();
     if (enterPhase('I', clean())) link_.PlaceImportedCode();
     if (enterPhase('J', clean())) link_.WriteImportedCode();
     if (enterPhase('K', clean())) link_.ResolveCodeLabels();
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
-    if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
+    if (enterPhase('H', clean())) session_.program().romData().CompleteIdChecksum();
     // A measuring compile ends with the code: its scratch use is known, it writes nothing.
     if (session_.part().MeasuringScratchUse()) return;
     const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_, lineMap_);
@@ -406,7 +406,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
 }
 
 void CompileDriver::WriteTreeFile() {
-    if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0) return;
+    if (!(args_.outputFlags & output_flag::CallTree) || session_.program().buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
     writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".tre",
@@ -414,7 +414,8 @@ void CompileDriver::WriteTreeFile() {
 }
 
 void CompileDriver::WriteStatisticsFile() {
-    if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
+    if (!clean() || session_.program().buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
+        return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
     writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".sta", true);
 }
@@ -461,7 +462,7 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
                          progress::End);
     results.deviceId = session_.part().ProcessorId();
     if (clean()) {
-        results.firstErrorText = session_.buildControl().exportMode == 0 ? summary_ : "";
+        results.firstErrorText = session_.program().buildControl().exportMode == 0 ? summary_ : "";
         results.firstErrorFile = "";
     } else {
         results.firstErrorText = first.message;

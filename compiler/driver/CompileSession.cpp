@@ -11,8 +11,6 @@
 #include "FrontEnd.h"
 #include "InterruptSources.h"
 #include "OutputFiles.h"
-#include "ProgramMemory.h"
-#include "RomData.h"
 #include "SelectedPart.h"
 #include "SessionPrograms.h"
 #include "StartupCode.h"
@@ -47,10 +45,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
       configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, reader_)),
       debugLog_(std::make_unique<DebugLog>()),
-      program_(target, diagnostics_, reader_, scanner_, userNames_, *part_, *interrupts_),
-      programMemory_(std::make_unique<ProgramMemory>(target, *part_, program_.segmentMap(), buildControl_, scanner_,
-                                                     program_.procedures(), userNames_)),
-      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)),
+      program_(target, diagnostics_, reader_, scanner_, userNames_, *part_, *interrupts_, *configurationWords_),
       builtins_(std::make_unique<BuiltinLibrary>(BuiltinTables{
           .target = target,
           .database = database_,
@@ -65,8 +60,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
           .labels = program_.labels(),
           .procedures = program_.procedures(),
           .segmentMap = program_.segmentMap(),
-          .programMemory = *programMemory_,
-          .buildControl = buildControl_,
+          .programMemory = program_.programMemory(),
+          .buildControl = program_.buildControl(),
       })) {
     // The directives read and change the later tables; the front end hands them every "#" line.
     directives_ = std::make_unique<Directives>(DirectiveTables{
@@ -80,9 +75,9 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
         .interrupts = *interrupts_,
         .configurationWords = *configurationWords_,
         .builtins = *builtins_,
-        .programMemory = *programMemory_,
+        .programMemory = program_.programMemory(),
         .identifiers = program_.identifiers(),
-        .buildControl = buildControl_,
+        .buildControl = program_.buildControl(),
     });
     ground.frontEnd.setDirectiveHandler(*directives_);
     // The start-up code reads every other table, the directives included.

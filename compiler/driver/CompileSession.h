@@ -7,7 +7,8 @@
 // Out: one object that owns the other tables of the compile — the device database, the directives,
 // the selected part with its interrupt sources and configuration words, the built-in library, the
 // parsed program (ParsedProgram.h: the identifier table and types, the data memory, the code labels,
-// the procedures and the segment map; made before the tables built from it) and program memory.
+// the procedures, the segment map, the #build record, program memory and the ROM data; made before
+// the tables built from it).
 // No stage takes the session: the driver hands each stage the value of what it reads and fills
 // (ParseTables, CodeTables, the built-in library's BuiltinTables, LinkedProgram, FileOutput; made in
 // SessionPrograms.cpp), and the parsers, what answers GETENV, the call tree and the COFF objects of
@@ -15,7 +16,6 @@
 // A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
-#include "BuildControl.h"
 #include "CompileArguments.h"
 #include "Progress.h"
 
@@ -36,8 +36,6 @@ class Directives;
 class InterruptSources;
 class OutputFiles;
 class Preprocessor;
-class ProgramMemory;
-class RomData;
 class Scanner;
 class SelectedPart;
 class SourceReader;
@@ -77,9 +75,6 @@ public:
     // The program the parse fills (its tables are taken from it).
     ParsedProgram& program() { return program_; }
     StartupCode& startup() { return *startup_; }
-    ProgramMemory& programMemory() { return *programMemory_; }
-    RomData& romData() { return *romData_; }
-    BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
 private:
     CompileSession(const Target& target, const CompileArguments& arguments, std::unique_ptr<CompileGround>&& own);
@@ -104,11 +99,8 @@ private:
     std::unique_ptr<ConfigurationWords> configurationWords_;
     std::unique_ptr<DebugLog> debugLog_;
     ParsedProgram program_;
-    std::unique_ptr<ProgramMemory> programMemory_;
-    std::unique_ptr<RomData> romData_;
     std::unique_ptr<BuiltinLibrary> builtins_;
     std::unique_ptr<StartupCode> startup_;
-    BUILD_CONTROL_RECORD buildControl_;
 };
 
 }  // namespace zul::compiler

@@ -30,8 +30,8 @@ ParseTables ParseTablesOf(CompileSession& session) {
         .labels = program.labels(),
         .procedures = program.procedures(),
         .segmentMap = program.segmentMap(),
-        .romData = session.romData(),
-        .buildControl = session.buildControl(),
+        .romData = program.romData(),
+        .buildControl = program.buildControl(),
     };
 }
 
@@ -57,9 +57,9 @@ CodeTables CodeTablesOf(CompileSession& session) {
         .labels = program.labels(),
         .procedures = program.procedures(),
         .segmentMap = program.segmentMap(),
-        .programMemory = session.programMemory(),
-        .romData = session.romData(),
-        .buildControl = session.buildControl(),
+        .programMemory = program.programMemory(),
+        .romData = program.romData(),
+        .buildControl = program.buildControl(),
     };
 }
 
@@ -78,11 +78,11 @@ LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, Pl
         .dataMemory = parsed.dataMemory(),
         .segmentMap = parsed.segmentMap(),
         .procedures = parsed.procedures(),
-        .programMemory = session.programMemory(),
-        .romData = session.romData(),
+        .programMemory = parsed.programMemory(),
+        .romData = parsed.romData(),
         .lineMap = lineMap,
         .placed = placed,
-        .memoryStart = session.buildControl().memoryStart,
+        .memoryStart = parsed.buildControl().memoryStart,
         .optimization = session.arguments().optimization,
         .typeSettings = session.directives().GetTypeSettingsCode(),
         .hexComments = session.directives().hexComments(),

@@ -21,7 +21,7 @@ class SessionLinked {
 public:
     SessionLinked(CompileSession& session, LinkTables& tables)
         : phases_(CodeTablesOf(session), tables.tree, tables.imports),
-          lineMap_(session.target(), session.part(), session.programMemory(), session.reader()),
+          lineMap_(session.target(), session.part(), session.program().programMemory(), session.reader()),
           program_(LinkedProgramOf(session, phases_, lineMap_)) {}
     operator const LinkedProgram&() const { return program_; }
     LineMap& lineMap() const { return program_.lineMap; }

@@ -37,7 +37,7 @@ public:
 class Symbols : public test::PlacedPart {
 protected:
     void SetUp() override { PlacedPart::SetUp(); }
-    LineMap lineMap{session.target(), session.part(), session.programMemory(), session.reader()};
+    LineMap lineMap{session.target(), session.part(), session.program().programMemory(), session.reader()};
     std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
         SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, old);

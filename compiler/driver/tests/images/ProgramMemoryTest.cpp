@@ -74,7 +74,7 @@ protected:
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
     ParsedProgram& parsed = session.program();
-    ProgramMemory& memory = session.programMemory();
+    ProgramMemory& memory = session.program().programMemory();
     SegmentMap& map = parsed.segmentMap();
     uint8_t status = code::NoErrors;
 };

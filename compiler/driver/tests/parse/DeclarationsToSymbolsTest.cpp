@@ -23,7 +23,7 @@ namespace {
 std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) {
     std::ostringstream out;
     CodegenLinkPhases placed(CodeTablesOf(session), tables.tree, tables.imports);
-    LineMap lineMap(session.target(), session.part(), session.programMemory(), session.reader());
+    LineMap lineMap(session.target(), session.part(), session.program().programMemory(), session.reader());
     SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;
     std::istringstream in(out.str());
