@@ -95,6 +95,8 @@ private:
     // The program the parse filled, as far as it got, main's "{" taken from the parse when it ended
     // or, when it did not end, when the program is first asked for.
     ParsedProgram& parsed();
+    // What the link placed, taken when it is first asked for: once the link has run as far as it got.
+    const PlacedAddresses& placed();
     bool clean() const { return diagnostics_.errorCount() == 0; }
     bool enterPhase(char letter, bool runs);
     void reportEcerror(const Ecerror& error);
@@ -115,6 +117,7 @@ private:
     const Progress& progress_;
     // The line/address table and line map of the program image, which the writers read.
     LineMap lineMap_;
+    std::optional<PlacedAddresses> placed_;
 
     // The frame of one call.
     std::string sourcePath_;
@@ -283,6 +286,11 @@ ParsedProgram& CompileDriver::parsed() {
     return program;
 }
 
+const PlacedAddresses& CompileDriver::placed() {
+    if (!placed_) placed_ = link_.Placed();
+    return *placed_;
+}
+
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
 // and the status agree.
 void CompileDriver::GuardedCompileAndWrite() {
@@ -371,7 +379,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('H', clean())) session_.program().romData().CompleteIdChecksum();
     // A measuring compile ends with the code: its scratch use is known, it writes nothing.
     if (session_.part().MeasuringScratchUse()) return;
-    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_, lineMap_);
+    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), placed(), lineMap_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
         writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
@@ -409,7 +417,7 @@ void CompileDriver::WriteTreeFile() {
     if (!(args_.outputFlags & output_flag::CallTree) || session_.program().buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".tre",
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), placed(), lineMap_), sourceBasePath_ + ".tre",
                                   false);
 }
 
@@ -417,7 +425,8 @@ void CompileDriver::WriteStatisticsFile() {
     if (!clean() || session_.program().buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
         return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".sta", true);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), placed(), lineMap_), sourceBasePath_ + ".sta",
+                                  true);
 }
 
 void CompileDriver::ReportMemoryUsage() {

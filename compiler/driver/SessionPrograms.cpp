@@ -63,7 +63,8 @@ CodeTables CodeTablesOf(CompileSession& session) {
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, PlacedCode& placed, LineMap& lineMap) {
+LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, const PlacedAddresses& placed,
+                              LineMap& lineMap) {
     std::ostringstream schedule;
     session.builtins().WriteTaskSchedule(schedule);
     return LinkedProgram{
@@ -91,7 +92,7 @@ LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, Pl
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap) {
+LinkedProgram LinkedProgramOf(CompileSession& session, const PlacedAddresses& placed, LineMap& lineMap) {
     return LinkedProgramOf(session, session.program(), placed, lineMap);
 }
 

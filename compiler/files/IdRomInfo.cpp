@@ -16,6 +16,11 @@ uint16_t ConstTableRoutineOf(const LinkedProgram& linked, uint16_t n) {
     return 0;
 }
 
+bool FindPlacedConstTable(const LinkedProgram& linked, uint16_t table, uint32_t& firstDataWord, uint8_t& lastByte) {
+    const IdentifierTable& ids = linked.identifiers;
+    return ids.IsDeclaredId(table) && linked.placed.FindConstTableData(ids.entry(table).name, firstDataWord, lastByte);
+}
+
 bool GetIdRomInfo(const LinkedProgram& linked, uint16_t id, ID_ENTRY& entry) {
     const IdentifierTable& ids = linked.identifiers;
     if (!ids.IsDeclaredId(id)) return false;
@@ -29,7 +34,7 @@ bool GetIdRomInfo(const LinkedProgram& linked, uint16_t id, ID_ENTRY& entry) {
         const uint16_t table = ConstTableRoutineOf(linked, id);
         uint32_t firstDataWord = 0;
         uint8_t lastByte = 0;
-        const bool placed = table != 0 && linked.placed.FindConstTableData(table, firstDataWord, lastByte);
+        const bool placed = table != 0 && FindPlacedConstTable(linked, table, firstDataWord, lastByte);
         entry.location = placed ? static_cast<uint16_t>(firstDataWord) : kNotPlaced;
     }
     return true;

@@ -284,7 +284,7 @@ std::string SymbolMap::ConstTableRomRangeText(uint16_t n) const {
     const uint16_t table = ConstTableRoutineOf(linked_, n);
     uint32_t firstDataWord = 0;
     uint8_t lastByte = 0;
-    if (table == 0 || !ids.IsDeclaredId(n) || !linked_.placed.FindConstTableData(table, firstDataWord, lastByte))
+    if (table == 0 || !ids.IsDeclaredId(n) || !FindPlacedConstTable(linked_, table, firstDataWord, lastByte))
         return "0,0 ";
     const uint32_t begin = firstDataWord * 2;
     const uint32_t end = begin + (ids.GetIdBitSize(n) + 7) / 8;

@@ -2,14 +2,16 @@
 //
 // In: the tables of the parsed and placed program (the part, the identifiers and types, the
 // procedures, program memory with its ROM data and line map, the source files and macros), what the
-// link placed (label and constant-table addresses, the procedure address list), and the few facts of
+// link placed (PlacedAddresses.h: label and constant-table addresses, the procedure address list), and
+// the few facts of
 // the stages above the image that the files show (the memory start of #build, the #type settings,
 // the #hexcomment lines, the debug stream addresses, the RTOS task schedule, the optimization
 // level). Out: one value handed from the link to the writers; it owns none of the tables.
 #pragma once
 
+#include "PlacedAddresses.h"
+
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,21 +32,6 @@ class Target;
 class Types;
 class UserNames;
 
-// What the link placed, as the symbol map and the debug files ask it: the code address of a label
-// (page * 0x8000 + word), the word address of the first data word of a placed constant table routine
-// and the table's last byte, and the procedure and constant-table addresses (old: the style of the
-// "List/Old" listing). Until a program is placed, nothing is found and the list is empty.
-class PlacedCode {
-public:
-    virtual ~PlacedCode() = default;
-
-    virtual bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const { return false; }
-    virtual bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const {
-        return false;
-    }
-    virtual void WriteProcedureAddressList(std::ostream& out, bool old) {}
-};
-
 struct LinkedProgram {
     const Target& target;
     SelectedPart& part;
@@ -60,7 +47,7 @@ struct LinkedProgram {
     ProgramMemory& programMemory;
     RomData& romData;
     LineMap& lineMap;
-    PlacedCode& placed;
+    const PlacedAddresses& placed;
 
     uint32_t memoryStart = 0;              // the program's first address (#build)
     uint16_t optimization = 0;             // the optimization level of the compile

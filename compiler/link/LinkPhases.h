@@ -8,11 +8,7 @@
 // Until code generation is built every phase does nothing and the figures are 0.
 #pragma once
 
-#include "LinkedProgram.h"
-
-#include <cstdint>
-#include <ostream>
-#include <string>
+#include "PlacedAddresses.h"
 
 namespace zul::compiler {
 
@@ -21,9 +17,7 @@ struct RamUsage {
     unsigned worstCase = 0;  // percent in the worst case
 };
 
-// What the symbol map and the debug files ask of the placed program (PlacedCode) is answered by the
-// link phases that placed it.
-class LinkPhases : public PlacedCode {
+class LinkPhases {
 public:
     virtual ~LinkPhases() = default;
 
@@ -40,6 +34,8 @@ public:
 
     virtual unsigned ComputeRomUsage() { return 0; }
     virtual RamUsage ComputeRamUsage() { return {}; }
+    // What the phases placed, as far as they ran, for the symbol map and the debug files.
+    virtual PlacedAddresses Placed() const { return {}; }
 };
 
 }  // namespace zul::compiler

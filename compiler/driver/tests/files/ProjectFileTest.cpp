@@ -67,8 +67,7 @@ protected:
         return std::string("Processor=0x") + digits;
     }
     void write() {
-        ProjectFile(SessionLinked(session, tables), FileOutputOf(session), session.paths())
-            .WriteProjectFile(base(), "c");
+        ProjectFile(SessionLinked(session), FileOutputOf(session), session.paths()).WriteProjectFile(base(), "c");
     }
 };
 

@@ -15,19 +15,19 @@ inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) 
     return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), tables.tree, tables.imports);
 }
 
-// The linked program of a test's session: the link phases answer what the writers ask of the placed
-// program from the session's tables; its line map reads the session's image.
+// The linked program of a test's session: what the session's image holds placed, taken when it is
+// made; its line map reads the session's image.
 class SessionLinked {
 public:
-    SessionLinked(CompileSession& session, LinkTables& tables)
-        : phases_(CodeTablesOf(session), tables.tree, tables.imports),
+    explicit SessionLinked(CompileSession& session)
+        : placed_(PlacedAddressesOf(CodeTablesOf(session))),
           lineMap_(session.target(), session.part(), session.program().programMemory(), session.reader()),
-          program_(LinkedProgramOf(session, phases_, lineMap_)) {}
+          program_(LinkedProgramOf(session, placed_, lineMap_)) {}
     operator const LinkedProgram&() const { return program_; }
     LineMap& lineMap() const { return program_.lineMap; }
 
 private:
-    CodegenLinkPhases phases_;
+    PlacedAddresses placed_;
     LineMap lineMap_;
     LinkedProgram program_;
 };

@@ -8,7 +8,6 @@
 
 #include "Diagnostics.h"
 #include "LineMap.h"
-#include "LinkPhases.h"
 #include "OutputFiles.h"
 #include "ProcedureStore.h"
 #include "SessionPrograms.h"
@@ -20,19 +19,12 @@
 namespace zul::compiler {
 namespace {
 
-// The placed program as the link phases would give it.
-class PlacedProgram : public LinkPhases {
-public:
-    std::vector<std::pair<uint16_t, uint32_t>> labels;
-    bool FindImageOfLabel(uint16_t label, uint32_t& address) const override {
-        for (const auto& [l, a] : labels)
-            if (l == label) address = a;
-        return true;
-    }
-    void WriteProcedureAddressList(std::ostream& out, bool old) override {
-        out << (old ? "[old procedures]\n" : "[procedures]\n");
-    }
-};
+// The placed program as the link would give it, its procedure list a mark of its place.
+PlacedAddresses PlacedProgram() {
+    PlacedAddresses placed;
+    placed.SetProcedureAddressLists("[procedures]\n", "[old procedures]\n");
+    return placed;
+}
 
 class Symbols : public test::PlacedPart {
 protected:
@@ -56,7 +48,7 @@ protected:
         memory.PlaceReturnAndAliases();
     }
 
-    PlacedProgram placed;
+    PlacedAddresses placed = PlacedProgram();
 };
 
 TEST_F(Symbols, EachAddressListsWhatLivesThere) {
@@ -159,7 +151,7 @@ TEST_F(Symbols, BlocksAfterTheDataAddresses) {
     for (const char* p : {"a", "b", "c"}) ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, main, 8, 0);
     uint16_t label = 0, other = 0;
     ids.FindOrDeclareLabel(true, name("again"), label, other, status);
-    placed.labels = {{label, 0x123}};
+    placed.AddLabel(label, 0x123);
     ids.SetCurrentScope(0);
     MemoryTypeRecord external;
     external.readFunction = name("main");

@@ -849,6 +849,21 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles) {
     EXPECT_EQ(normal.str(), "\n" + helper + "  helper\n" + main + "  main\n");
     EXPECT_EQ(old.str(), "helper" + std::string(54, ' ') + " ADDR   " + helper + "\nmain" + std::string(56, ' ') +
                              " ADDR   " + main + "\n");
+
+    // What the link hands the writers: the same lists, and each entry label where the image holds it.
+    const PlacedAddresses placed = p.phases->Placed();
+    std::ostringstream placedNormal, placedOld;
+    placed.WriteProcedureAddressList(placedNormal, false);
+    placed.WriteProcedureAddressList(placedOld, true);
+    EXPECT_EQ(placedNormal.str(), normal.str());
+    EXPECT_EQ(placedOld.str(), old.str());
+    for (const char* name : {"helper", "main"}) {
+        uint32_t address = 0;
+        ASSERT_TRUE(
+            placed.FindImageOfLabel(p.session.program().procedures().procedure(p.index(name)).entryLabel, address))
+            << name;
+        EXPECT_EQ(address, memory.ProcedureImageAddress(p.index(name))) << name;
+    }
 }
 
 // In-line CALL and GOTO of an address given as its upper part (0x10000 and more) take that part.

@@ -20,9 +20,9 @@
 namespace zul::compiler {
 namespace {
 
-std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) {
+std::vector<std::string> dataLines(CompileSession& session) {
     std::ostringstream out;
-    CodegenLinkPhases placed(CodeTablesOf(session), tables.tree, tables.imports);
+    const PlacedAddresses placed = PlacedAddressesOf(CodeTablesOf(session));
     LineMap lineMap(session.target(), session.part(), session.program().programMemory(), session.reader());
     SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;
@@ -75,7 +75,7 @@ TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses) {
         "01E-01F origin",   "020-021 u",        "022     mode",     "023-024 ptr",      "100     far",
         "200-201 there",    "F81     PORTB",    "F81.3   led",
     };
-    EXPECT_EQ(dataLines(harness.session(), harness.tables()), expected);
+    EXPECT_EQ(dataLines(harness.session()), expected);
 }
 
 TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace) {
@@ -97,7 +97,7 @@ TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace) {
         "005     before",   "006-3ED huge",
         "3EE-3EF after",    "*** na indicates variables that would not fit into memory",
     };
-    EXPECT_EQ(dataLines(harness.session(), harness.tables()), expected);
+    EXPECT_EQ(dataLines(harness.session()), expected);
 }
 
 }  // namespace
