@@ -73,8 +73,7 @@ public:
           diagnostics_(ground.diagnostics),
           reader_(ground.frontEnd.reader),
           scanner_(ground.frontEnd.scanner),
-          progress_(ground.progress),
-          lineMap_(session.target(), session.part(), session.program().programMemory(), reader_) {}
+          progress_(ground.progress) {}
 
     CompileOutcome run();
 
@@ -92,11 +91,14 @@ private:
     void ReportMemoryUsage();
     CompileOutcome ReturnCompileResults();
 
-    // The program the parse filled, as far as it got, main's "{" taken from the parse when it ended
-    // or, when it did not end, when the program is first asked for.
+    // The program the parse filled, in the session until the link takes it over.
+    ParsedProgram& program() { return linked_ ? linked_->program() : session_.program(); }
+    // The same as far as the parse got, main's "{" taken from the parse when it ended or, when it
+    // did not end, when the program is first asked for.
     ParsedProgram& parsed();
-    // What the link placed, taken when it is first asked for: once the link has run as far as it got.
-    const PlacedAddresses& placed();
+    // The program as the link left it, made when it is first asked for: once the link has run as far
+    // as it got. It takes the parsed program over.
+    LinkedProgram& linked();
     bool clean() const { return diagnostics_.errorCount() == 0; }
     bool enterPhase(char letter, bool runs);
     void reportEcerror(const Ecerror& error);
@@ -115,9 +117,8 @@ private:
     SourceReader& reader_;
     Scanner& scanner_;
     const Progress& progress_;
-    // The line/address table and line map of the program image, which the writers read.
-    LineMap lineMap_;
-    std::optional<PlacedAddresses> placed_;
+    // The linked program, which the writers and the tree and statistics files read.
+    std::optional<LinkedProgram> linked_;
 
     // The frame of one call.
     std::string sourcePath_;
@@ -163,7 +164,7 @@ CompileOutcome CompileDriver::run() {
     WriteStatisticsFile();
     diagnostics_.SetErrorContext("");
     if (clean() && args_.errorFormat < 2) diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
-    if (clean() && session_.program().buildControl().exportMode == 0) ReportMemoryUsage();
+    if (clean() && program().buildControl().exportMode == 0) ReportMemoryUsage();
     session_.debugLog().Close();
     return ReturnCompileResults();
 }
@@ -224,7 +225,7 @@ void CompileDriver::CompileSetup() {
     session_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
     ground_.outputFiles.RemoveOutputFile("");
-    session_.program().buildControl() = BUILD_CONTROL_RECORD{};
+    program().buildControl() = BUILD_CONTROL_RECORD{};
 
     if (sourceBasePath_.empty()) {
         // No source named: there is nothing to read and no place for an error file.
@@ -278,7 +279,7 @@ void CompileDriver::CompileTopLevel() {
 }
 
 ParsedProgram& CompileDriver::parsed() {
-    ParsedProgram& program = session_.program();
+    ParsedProgram& program = this->program();
     if (!mainLineTaken_) {
         program.setMainDefinitionLine(topLevel_.mainDefinitionLine());
         mainLineTaken_ = true;
@@ -286,17 +287,20 @@ ParsedProgram& CompileDriver::parsed() {
     return program;
 }
 
-const PlacedAddresses& CompileDriver::placed() {
-    if (!placed_) placed_ = link_.Placed();
-    return *placed_;
+LinkedProgram& CompileDriver::linked() {
+    if (!linked_) {
+        ParsedProgram& program = parsed();
+        linked_.emplace(link_.Linked(std::move(program), LinkedGroundOf(session_), LinkedFactsOf(session_)));
+    }
+    return *linked_;
 }
 
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
 // and the status agree.
 void CompileDriver::GuardedCompileAndWrite() {
     try {
-        if (session_.program().buildControl().exportMode == 0)
-            RunCompileAndWrite(session_.program().buildControl().file);
+        if (program().buildControl().exportMode == 0)
+            RunCompileAndWrite(program().buildControl().file);
         else
             throw Ecerror(code::LinkerFunctionNotAvailable);
     } catch (const Ecerror& error) {
@@ -370,16 +374,16 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
     if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
     if (enterPhase('G', clean())) link_.LayoutProgram();
-    if (enterPhase('H', clean())) session_.program().romData().AddFuseAndIdData();
+    if (enterPhase('H', clean())) program().romData().AddFuseAndIdData();
     if (enterPhase('I', clean())) link_.PlaceImportedCode();
     if (enterPhase('J', clean())) link_.WriteImportedCode();
     if (enterPhase('K', clean())) link_.ResolveCodeLabels();
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
-    if (enterPhase('H', clean())) session_.program().romData().CompleteIdChecksum();
+    if (enterPhase('H', clean())) program().romData().CompleteIdChecksum();
     // A measuring compile ends with the code: its scratch use is known, it writes nothing.
     if (session_.part().MeasuringScratchUse()) return;
-    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), placed(), lineMap_);
+    const LinkedProgram& linked = this->linked();
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
         writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
@@ -414,19 +418,16 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
 }
 
 void CompileDriver::WriteTreeFile() {
-    if (!(args_.outputFlags & output_flag::CallTree) || session_.program().buildControl().exportMode != 0) return;
+    if (!(args_.outputFlags & output_flag::CallTree) || program().buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), placed(), lineMap_), sourceBasePath_ + ".tre",
-                                  false);
+    writers_.WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile() {
-    if (!clean() || session_.program().buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics))
-        return;
+    if (!clean() || program().buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), placed(), lineMap_), sourceBasePath_ + ".sta",
-                                  true);
+    writers_.WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage() {
@@ -471,7 +472,7 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
                          progress::End);
     results.deviceId = session_.part().ProcessorId();
     if (clean()) {
-        results.firstErrorText = session_.program().buildControl().exportMode == 0 ? summary_ : "";
+        results.firstErrorText = program().buildControl().exportMode == 0 ? summary_ : "";
         results.firstErrorFile = "";
     } else {
         results.firstErrorText = first.message;

@@ -8,9 +8,10 @@
 // the selected part with its interrupt sources and configuration words, the built-in library, the
 // parsed program (ParsedProgram.h: the identifier table and types, the data memory, the code labels,
 // the procedures, the segment map, the #build record, program memory and the ROM data; made before
-// the tables built from it).
+// the tables built from it; the link takes it over into the linked program the writers read).
 // No stage takes the session: the driver hands each stage the value of what it reads and fills
-// (ParseTables, CodeTables, the built-in library's BuiltinTables, LinkedProgram, FileOutput; made in
+// (ParseTables, CodeTables, the built-in library's BuiltinTables, a LinkedProgram's ground and facts,
+// FileOutput; made in
 // SessionPrograms.cpp), and the parsers, what answers GETENV, the call tree and the COFF objects of
 // #import are the compile's own, made beside the session where their stages run (CompileDriver.cpp).
 // A session is made fresh for every COMPILE, so nothing of one compile can reach the next.

@@ -1,4 +1,4 @@
-// The linked program of a compile session.
+// The views of a compile session's tables.
 #include "SessionPrograms.h"
 
 #include "BuiltinLibrary.h"
@@ -63,37 +63,27 @@ CodeTables CodeTablesOf(CompileSession& session) {
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, const PlacedAddresses& placed,
-                              LineMap& lineMap) {
-    std::ostringstream schedule;
-    session.builtins().WriteTaskSchedule(schedule);
-    return LinkedProgram{
+LinkedProgram::Ground LinkedGroundOf(CompileSession& session) {
+    return LinkedProgram::Ground{
         .target = session.target(),
         .part = session.part(),
         .configurationWords = session.configurationWords(),
-        .identifiers = parsed.identifiers(),
-        .types = parsed.types(),
         .userNames = session.userNames(),
         .preprocessor = session.preprocessor(),
         .reader = session.reader(),
-        .dataMemory = parsed.dataMemory(),
-        .segmentMap = parsed.segmentMap(),
-        .procedures = parsed.procedures(),
-        .programMemory = parsed.programMemory(),
-        .romData = parsed.romData(),
-        .lineMap = lineMap,
-        .placed = placed,
-        .memoryStart = parsed.buildControl().memoryStart,
+    };
+}
+
+LinkedProgram::Facts LinkedFactsOf(CompileSession& session) {
+    std::ostringstream schedule;
+    session.builtins().WriteTaskSchedule(schedule);
+    return LinkedProgram::Facts{
         .optimization = session.arguments().optimization,
         .typeSettings = session.directives().GetTypeSettingsCode(),
         .hexComments = session.directives().hexComments(),
         .debugStreamAddresses = session.builtins().GetDebugStreamAddresses(),
         .taskSchedule = schedule.str(),
     };
-}
-
-LinkedProgram LinkedProgramOf(CompileSession& session, const PlacedAddresses& placed, LineMap& lineMap) {
-    return LinkedProgramOf(session, session.program(), placed, lineMap);
 }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }

@@ -1,9 +1,8 @@
-// The linked program of a compile session, and where its writers' files go.
+// The views of a compile session's tables the stages are made with, and where its writers' files go.
 //
-// In: a session whose program is linked (or as far as its link got), its parsed program, the addresses
-// the link placed and the line map of its image. Out: the LinkedProgram the output writers read: the parsed
-// program's tables and the session's by reference, and the facts of the directives, the built-ins and
-// #build the files show, taken as they stand now.
+// In: the session. Out: the tables the parsers and code generation read and fill, the ground a
+// linked program of the session reads and the facts of the directives and the built-ins the files
+// show (taken as they stand now), and the output-file list with the diagnostics.
 #pragma once
 
 #include "CodeTables.h"
@@ -16,10 +15,9 @@ namespace zul::compiler {
 
 class CompileSession;
 
-LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, const PlacedAddresses& placed,
-                              LineMap& lineMap);
-// The same, of the session's parsed program as far as its parse has read it.
-LinkedProgram LinkedProgramOf(CompileSession& session, const PlacedAddresses& placed, LineMap& lineMap);
+// What the linked program of the session reads beside its own tables.
+LinkedProgram::Ground LinkedGroundOf(CompileSession& session);
+LinkedProgram::Facts LinkedFactsOf(CompileSession& session);
 // The session's tables that the parsers read and fill.
 ParseTables ParseTablesOf(CompileSession& session);
 // The session's tables that code generation and the link read.

@@ -14,7 +14,7 @@
 
 namespace zul::compiler {
 
-struct LinkedProgram;
+class LinkedProgram;
 
 // False for an id past the table.
 bool GetIdRomInfo(const LinkedProgram& linked, uint16_t id, ID_ENTRY& entry);

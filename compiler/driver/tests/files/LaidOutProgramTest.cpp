@@ -161,7 +161,9 @@ TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram) {
     const isa::InstructionSet& isa = *p.session.target().instructionSet();
     const std::vector<LINE_ADDRESS_RECORD>& table = linked.lineMap().LineAddresses().records();
     for (size_t j = 0; j < table.size(); ++j, ++instructions)
-        if (isa.isTwoWord(p.session.program().programMemory().GetCodeImageEntry(table[j].codeAddress).code)) ++j;
+        if (isa.isTwoWord(
+                static_cast<const LinkedProgram&>(linked).programMemory().GetCodeImageEntry(table[j].codeAddress).code))
+            ++j;
     EXPECT_GT(instructions, 0u);
     EXPECT_EQ(code, instructions);
 }

@@ -9,26 +9,32 @@
 #include "OutputFileWriters.h"
 #include "SessionPrograms.h"
 
+#include <utility>
+
 namespace zul::compiler {
 
 inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) {
     return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), tables.tree, tables.imports);
 }
 
-// The linked program of a test's session: what the session's image holds placed, taken when it is
-// made; its line map reads the session's image.
+// The linked program of a test's session: the session's parsed program, lent to it for its life and
+// given back after, with what the session's image holds placed, taken when it is made (or the placed
+// addresses given).
 class SessionLinked {
 public:
     explicit SessionLinked(CompileSession& session)
-        : placed_(PlacedAddressesOf(CodeTablesOf(session))),
-          lineMap_(session.target(), session.part(), session.program().programMemory(), session.reader()),
-          program_(LinkedProgramOf(session, placed_, lineMap_)) {}
+        : SessionLinked(session, PlacedAddressesOf(CodeTablesOf(session))) {}
+    SessionLinked(CompileSession& session, PlacedAddresses placed)
+        : session_(session),
+          program_(std::move(session.program()), LinkedGroundOf(session), std::move(placed), LinkedFactsOf(session)) {}
+    ~SessionLinked() { session_.program() = std::move(program_.program()); }
+    SessionLinked(const SessionLinked&) = delete;
+    SessionLinked& operator=(const SessionLinked&) = delete;
     operator const LinkedProgram&() const { return program_; }
-    LineMap& lineMap() const { return program_.lineMap; }
+    LineMap& lineMap() const { return program_.lineMap(); }
 
 private:
-    PlacedAddresses placed_;
-    LineMap lineMap_;
+    CompileSession& session_;
     LinkedProgram program_;
 };
 

@@ -7,10 +7,10 @@
 #include "CompileRunner.h"
 
 #include "Diagnostics.h"
-#include "LineMap.h"
 #include "OutputFiles.h"
 #include "ProcedureStore.h"
 #include "SessionPrograms.h"
+#include "SessionWriters.h"
 #include "SourceReader.h"
 #include "SymbolMap.h"
 
@@ -29,10 +29,9 @@ PlacedAddresses PlacedProgram() {
 class Symbols : public test::PlacedPart {
 protected:
     void SetUp() override { PlacedPart::SetUp(); }
-    LineMap lineMap{session.target(), session.part(), session.program().programMemory(), session.reader()};
     std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
-        SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, old);
+        SymbolMap(SessionLinked(session, placed), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) result.push_back(line);
@@ -204,14 +203,14 @@ TEST_F(Symbols, TheFileIsCreatedAndListed) {
     var("x", 8);
     placeAll();
     const std::string path = folder.file("prog.sym");
-    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbolFile(path, false);
+    SymbolMap(SessionLinked(session, placed), FileOutputOf(session)).WriteSymbolFile(path, false);
     const std::vector<std::string> written = test::readLines(path);
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "002     x");
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_NE(session.outputFiles().list()[0].find("Symbols:"), std::string::npos);
 
-    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session))
+    SymbolMap(SessionLinked(session, placed), FileOutputOf(session))
         .WriteSymbolFile(folder.file("missing/prog.sym"), false);
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
@@ -223,7 +222,8 @@ TEST_F(Symbols, OperandTextsOfTheListing) {
     ids.entry(w).location = 0x020;
     ids.entry(flag).location = 0x025 * 8 + 3;
     ids.entry(b).location = 0x030;
-    const LinkedProgram linked = LinkedProgramOf(session, placed, lineMap);
+    const SessionLinked lent(session, placed);
+    const LinkedProgram& linked = lent;
     const FileOutput output = FileOutputOf(session);
     SymbolMap map(linked, output);
     EXPECT_EQ(map.FormatIdOperand(w, 0x020, 8), "w");

@@ -9,13 +9,13 @@
 #include "CodegenLinkPhases.h"
 #include "DataMemory.h"
 #include "ErrorTable.h"
-#include "LineMap.h"
 #include "SessionPrograms.h"
 #include "SymbolMap.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 namespace zul::compiler {
 namespace {
@@ -23,8 +23,13 @@ namespace {
 std::vector<std::string> dataLines(CompileSession& session) {
     std::ostringstream out;
     const PlacedAddresses placed = PlacedAddressesOf(CodeTablesOf(session));
-    LineMap lineMap(session.target(), session.part(), session.program().programMemory(), session.reader());
-    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
+    {
+        // The parsed program lent to the linked program the symbol map reads, and given back.
+        const LinkedProgram linked(std::move(session.program()), LinkedGroundOf(session), placed,
+                                   LinkedFactsOf(session));
+        SymbolMap(linked, FileOutputOf(session)).WriteSymbols(out, false);
+        session.program() = std::move(linked.program());
+    }
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line) && line != "Project Files:";)
