@@ -42,7 +42,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace zul::compiler {
 
@@ -62,13 +64,12 @@ namespace {
 
 class CompileDriver {
 public:
-    CompileDriver(CompileGround& ground, CompileSession& session, TopLevelParser& topLevel, LinkPhases& link,
-                  OutputWriters& writers)
+    CompileDriver(CompileGround& ground, CompileSession& session, TopLevelParser& topLevel,
+                  std::function<CompileStages()> makeStages)
         : ground_(ground),
           session_(session),
           topLevel_(topLevel),
-          link_(link),
-          writers_(writers),
+          makeStages_(std::move(makeStages)),
           args_(session.arguments()),
           diagnostics_(ground.diagnostics),
           reader_(ground.frontEnd.reader),
@@ -110,8 +111,9 @@ private:
     CompileGround& ground_;
     CompileSession& session_;
     TopLevelParser& topLevel_;
-    LinkPhases& link_;
-    OutputWriters& writers_;
+    // Makes the link and output stages once the parse has ended (run()).
+    std::function<CompileStages()> makeStages_;
+    CompileStages stages_;
     const CompileArguments& args_;
     Diagnostics& diagnostics_;
     SourceReader& reader_;
@@ -152,6 +154,7 @@ CompileOutcome CompileDriver::run() {
         reportUnexpected("unknown exception", "COMPILE SOURCE");
     }
     reader_.CloseSourceFiles();
+    stages_ = makeStages_();
     if (clean()) GuardedCompileAndWrite();
     if (session_.part().MeasuringScratchUse() || session_.part().RamCheckOnly()) {
         reader_.CloseIntermediateFile(true);
@@ -290,7 +293,7 @@ ParsedProgram& CompileDriver::parsed() {
 LinkedProgram& CompileDriver::linked() {
     if (!linked_) {
         ParsedProgram& program = parsed();
-        linked_.emplace(link_.Linked(std::move(program), LinkedGroundOf(session_), LinkedFactsOf(session_)));
+        linked_.emplace(stages_.link->Linked(std::move(program), LinkedGroundOf(session_), LinkedFactsOf(session_)));
     }
     return *linked_;
 }
@@ -366,18 +369,18 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // pointers and for any such value the program computes (a constant table's index, for one).
     if (session_.part().PointerSize() > 1 || ProgramHasWideValues(parsed())) session_.part().UseLargeScratch();
     progress_.send(kShowLine, "     Linking", progress::Linking);
-    if (enterPhase('A', true)) link_.BuildCallTree();
-    if (enterPhase('B', clean())) link_.AllocateProcedureRam();
-    if (enterPhase('C', clean())) link_.PlaceReturnAndAliases();
-    if (enterPhase('D', clean())) link_.PlaceImportedRam();
+    if (enterPhase('A', true)) stages_.link->BuildCallTree();
+    if (enterPhase('B', clean())) stages_.link->AllocateProcedureRam();
+    if (enterPhase('C', clean())) stages_.link->PlaceReturnAndAliases();
+    if (enterPhase('D', clean())) stages_.link->PlaceImportedRam();
     if (session_.part().RamCheckOnly()) return;
-    if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
-    if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
-    if (enterPhase('G', clean())) link_.LayoutProgram();
+    if (enterPhase('E', clean())) stages_.link->BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
+    if (enterPhase('F', session_.debugLog().isOpen())) stages_.link->DumpProcedureTable();
+    if (enterPhase('G', clean())) stages_.link->LayoutProgram();
     if (enterPhase('H', clean())) program().romData().AddFuseAndIdData();
-    if (enterPhase('I', clean())) link_.PlaceImportedCode();
-    if (enterPhase('J', clean())) link_.WriteImportedCode();
-    if (enterPhase('K', clean())) link_.ResolveCodeLabels();
+    if (enterPhase('I', clean())) stages_.link->PlaceImportedCode();
+    if (enterPhase('J', clean())) stages_.link->WriteImportedCode();
+    if (enterPhase('K', clean())) stages_.link->ResolveCodeLabels();
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
     if (enterPhase('H', clean())) program().romData().CompleteIdChecksum();
@@ -386,34 +389,34 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     const LinkedProgram& linked = this->linked();
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
-        writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
+        stages_.writers->WriteHexOutput(linked, hexPath, args_.hexKind);
     }
     const bool symbolsWanted = !(args_.outputFlags & output_flag::NoSymbolFile) || debugKind == 1 || debugKind == 3;
     if (enterPhase('M', (clean() || diagnostics_.GetDiagnosticCount(3) != 0) && symbolsWanted)) {
         writing(progress::WritingSymbols, sourceName_ + ".sym");
-        writers_.WriteSymbolFile(linked, outputBasePath_ + ".sym", debugKind == 2);
+        stages_.writers->WriteSymbolFile(linked, outputBasePath_ + ".sym", debugKind == 2);
         symbolFileWritten_ = true;
     }
     if (enterPhase('N', clean() && args_.listingFormat != 255)) {
         writing(progress::WritingListing, sourceName_ + "." + listingExtension_);
-        writers_.WriteListingFile(linked, outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
-                                  args_.listingFormat, target.productName, kCompilerVersion);
+        stages_.writers->WriteListingFile(linked, outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
+                                          args_.listingFormat, target.productName, kCompilerVersion);
     }
     if (enterPhase('O', clean() && (debugKind == 1 || debugKind == 3 || debugKind == 4))) {
         if (debugKind == 4)
             writing(progress::WritingCoff, outputBasePath_ + ".cof");
         else
             writing(progress::WritingCod, outputBasePath_ + ".cod");
-        writers_.WriteDebugFile(linked, outputBasePath_, sourceExtension_, debugKind);
+        stages_.writers->WriteDebugFile(linked, outputBasePath_, sourceExtension_, debugKind);
     }
     if (enterPhase('P', clean() && !(args_.outputFlags & output_flag::NoProjectFile))) {
         writing(progress::WritingProject, sourceBasePath_ + ".pjt");
-        writers_.WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind,
-                                  target.productName);
+        stages_.writers->WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind,
+                                          target.productName);
     }
     if (enterPhase('Q', clean() && debugKind == 2)) {
         writing(progress::WritingMap, outputBasePath_ + ".map");
-        writers_.WriteDebugFile(linked, outputBasePath_, sourceExtension_, 2);
+        stages_.writers->WriteDebugFile(linked, outputBasePath_, sourceExtension_, 2);
     }
 }
 
@@ -421,19 +424,19 @@ void CompileDriver::WriteTreeFile() {
     if (!(args_.outputFlags & output_flag::CallTree) || program().buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    writers_.WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".tre", false);
+    stages_.writers->WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile() {
     if (!clean() || program().buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    writers_.WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".sta", true);
+    stages_.writers->WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage() {
-    const unsigned romPercent = link_.ComputeRomUsage();
+    const unsigned romPercent = stages_.link->ComputeRomUsage();
     const std::string rom = std::to_string(romPercent);
-    const RamUsage ram = link_.ComputeRamUsage();
+    const RamUsage ram = stages_.link->ComputeRamUsage();
     const std::string ramText = std::to_string(ram.mainLevel) + "%" + " - " + std::to_string(ram.worstCase) + "%";
     summary_ = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + rom + "%\r\n      RAM=" + ramText;
 
@@ -496,14 +499,14 @@ private:
 
 }  // namespace
 
-CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImport& imports) {
+CompileStages MakeCompileStages(const CodeTables& tables, const FileOutput& output, const CompilerPaths& paths,
+                                CallTree& tree, CoffImport& imports) {
     CompileStages stages;
-    if (session.target().layout() != nullptr)
-        stages.link = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session), tree, imports);
+    if (tables.target.layout() != nullptr)
+        stages.link = std::make_unique<CodegenLinkPhases>(tables, tree, imports);
     else
-        stages.link = std::make_unique<UnavailableLinkPhases>(session.target().constants().coreName);
-    stages.writers =
-        std::make_unique<OutputFileWriters>(FileOutputOf(session), session.arguments(), session.paths(), tree, imports);
+        stages.link = std::make_unique<UnavailableLinkPhases>(tables.target.constants().coreName);
+    stages.writers = std::make_unique<OutputFileWriters>(output, tables.arguments, paths, tree, imports);
     return stages;
 }
 
@@ -524,9 +527,14 @@ CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const S
     CallTree tree(CodeTablesOf(session));
     // The parsers that read the source into the session's tables.
     ParseStage parse(ParseTablesOf(session), session.startup());
-    CompileStages stages = MakeCompileStages(session, tree, imports);
-    if (hook) hook(CodeTablesOf(session), stages);
-    CompileDriver driver(ground, session, parse.topLevel, *stages.link, *stages.writers);
+    // The link and output stages, made once the parse has ended.
+    auto makeStages = [&] {
+        const CodeTables tables = CodeTablesOf(session);
+        CompileStages stages = MakeCompileStages(tables, FileOutputOf(session), session.paths(), tree, imports);
+        if (hook) hook(tables, stages);
+        return stages;
+    };
+    CompileDriver driver(ground, session, parse.topLevel, makeStages);
     return driver.run();
 }
 
