@@ -62,11 +62,11 @@ namespace {
 
 class CompileDriver {
 public:
-    CompileDriver(CompileGround& ground, CompileSession& session, TopLevelParser& topLevel, LinkPhases& link,
+    CompileDriver(CompileGround& ground, CompileSession& session, ParseStage& parse, LinkPhases& link,
                   OutputWriters& writers)
         : ground_(ground),
           session_(session),
-          topLevel_(topLevel),
+          parse_(parse),
           link_(link),
           writers_(writers),
           args_(session.arguments()),
@@ -105,7 +105,7 @@ private:
 
     CompileGround& ground_;
     CompileSession& session_;
-    TopLevelParser& topLevel_;
+    ParseStage& parse_;
     LinkPhases& link_;
     OutputWriters& writers_;
     const CompileArguments& args_;
@@ -161,7 +161,7 @@ CompileOutcome CompileDriver::run() {
     diagnostics_.SetErrorContext("");
     if (clean() && args_.errorFormat < 2) diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
     if (clean() && session_.buildControl().exportMode == 0) ReportMemoryUsage();
-    session_.debugLog().Close();
+    parse_.debugLog().Close();
     return ReturnCompileResults();
 }
 
@@ -197,7 +197,7 @@ void CompileDriver::StartCompile() {
     status_ = code::NoErrors;
     CompileSetup();
     if (status_ == code::NoErrors) {
-        session_.startup().InitGlobalAllocation();
+        parse_.startup().InitGlobalAllocation();
         ground_.frontEnd.userNames.markSourceStart();
         uint8_t kind;
         uint32_t value;
@@ -216,9 +216,9 @@ void CompileDriver::CompileSetup() {
     reader_.Reset();
     scanner_.Reset();
     ground_.frontEnd.userNames.Reset();
-    session_.directives().Reset(debuggerSuffix_, args_.optimization);
+    parse_.directives().Reset(debuggerSuffix_, args_.optimization);
     session_.part().ResetTargetOptions();
-    session_.builtins().ParseUseRtos("");
+    parse_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
     ground_.outputFiles.RemoveOutputFile("");
     session_.buildControl() = BUILD_CONTROL_RECORD{};
@@ -270,14 +270,14 @@ void CompileDriver::readProjectIncludes() {
 }
 
 void CompileDriver::CompileTopLevel() {
-    topLevel_.CompileTopLevel();
+    parse_.topLevel.CompileTopLevel();
     parsed();
 }
 
 ParsedProgram& CompileDriver::parsed() {
     ParsedProgram& program = session_.program();
     if (!mainLineTaken_) {
-        program.setMainDefinitionLine(topLevel_.mainDefinitionLine());
+        program.setMainDefinitionLine(parse_.topLevel.mainDefinitionLine());
         mainLineTaken_ = true;
     }
     return program;
@@ -360,7 +360,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('D', clean())) link_.PlaceImportedRam();
     if (session_.part().RamCheckOnly()) return;
     if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
-    if (enterPhase('F', session_.debugLog().isOpen())) link_.DumpProcedureTable();
+    if (enterPhase('F', parse_.debugLog().isOpen())) link_.DumpProcedureTable();
     if (enterPhase('G', clean())) link_.LayoutProgram();
     if (enterPhase('H', clean())) session_.romData().AddFuseAndIdData();
     if (enterPhase('I', clean())) link_.PlaceImportedCode();
@@ -371,7 +371,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
     // A measuring compile ends with the code: its scratch use is known, it writes nothing.
     if (session_.part().MeasuringScratchUse()) return;
-    const LinkedProgram linked = LinkedProgramOf(session_, parsed(), link_, lineMap_);
+    const LinkedProgram linked = LinkedProgramOf(session_, parse_, parsed(), link_, lineMap_);
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
         writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
@@ -409,14 +409,15 @@ void CompileDriver::WriteTreeFile() {
     if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".tre",
-                                  false);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parse_, parsed(), link_, lineMap_),
+                                  sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile() {
     if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parsed(), link_, lineMap_), sourceBasePath_ + ".sta", true);
+    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parse_, parsed(), link_, lineMap_),
+                                  sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage() {
@@ -485,10 +486,10 @@ private:
 
 }  // namespace
 
-CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImport& imports) {
+CompileStages MakeCompileStages(CompileSession& session, ParseStage& parse, CallTree& tree, CoffImport& imports) {
     CompileStages stages;
     if (session.target().layout() != nullptr)
-        stages.link = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session), tree, imports);
+        stages.link = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session, parse), tree, imports);
     else
         stages.link = std::make_unique<UnavailableLinkPhases>(session.target().constants().coreName);
     stages.writers =
@@ -504,18 +505,19 @@ CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const S
     // What GETENV in the source asks: the selected part and the build.
     const GetEnv environment(session.target(), session.part(), session.configurationWords(), session.interrupts());
     ground.frontEnd.preprocessor.setEnvironment(environment);
+    // The directives, the built-in library, the start-up code and the debug log, and the parsers that
+    // read the source into the session's tables.
+    ParseStage parse(ParseInputsOf(session));
     // The COFF objects of #import: read while the directives run, placed and written by the link,
     // listed by the debug-file writer.
-    CoffImport imports(CodeTablesOf(session));
-    session.directives().setObjectImport(imports);
+    CoffImport imports(CodeTablesOf(session, parse));
+    parse.directives().setObjectImport(imports);
     // The call tree the link builds and lays the program out by, which the listing and the tree and
     // statistics files report.
-    CallTree tree(CodeTablesOf(session));
-    // The parsers that read the source into the session's tables.
-    ParseStage parse(ParseTablesOf(session), session.startup());
-    CompileStages stages = MakeCompileStages(session, tree, imports);
-    if (hook) hook(CodeTablesOf(session), stages);
-    CompileDriver driver(ground, session, parse.topLevel, *stages.link, *stages.writers);
+    CallTree tree(CodeTablesOf(session, parse));
+    CompileStages stages = MakeCompileStages(session, parse, tree, imports);
+    if (hook) hook(CodeTablesOf(session, parse), stages);
+    CompileDriver driver(ground, session, parse, *stages.link, *stages.writers);
     return driver.run();
 }
 

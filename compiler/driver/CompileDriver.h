@@ -19,6 +19,7 @@ namespace zul::compiler {
 class CallTree;
 class CoffImport;
 class CompileSession;
+class ParseStage;
 struct CodeTables;
 class Target;
 
@@ -34,10 +35,10 @@ struct CompileStages {
     std::unique_ptr<OutputWriters> writers;
 };
 
-// The stages as this compiler runs them on a session: the core's code generation links (a core
+// The stages as this compiler runs them on a session and its parse stage: the core's code generation links (a core
 // built without one says so at linking rather than writing an empty program as if the compile had
 // worked) and the file writers write; both reach the compile's call tree and COFF objects.
-CompileStages MakeCompileStages(CompileSession& session, CallTree& tree, CoffImport& imports);
+CompileStages MakeCompileStages(CompileSession& session, ParseStage& parse, CallTree& tree, CoffImport& imports);
 
 // Called with the fresh session's code tables and its stages before the compile runs; tests replace
 // stages through it.

@@ -1,21 +1,16 @@
 // The compile session: construction of every unit of one compile.
 #include "CompileSession.h"
 
-#include "BuiltinLibrary.h"
 #include "CompileGround.h"
 #include "CompilerPaths.h"
 #include "ConfigurationWords.h"
-#include "DebugLog.h"
 #include "Diagnostics.h"
-#include "Directives.h"
 #include "FrontEnd.h"
 #include "InterruptSources.h"
 #include "OutputFiles.h"
 #include "ProgramMemory.h"
 #include "RomData.h"
 #include "SelectedPart.h"
-#include "SessionPrograms.h"
-#include "StartupCode.h"
 #include "Target.h"
 
 namespace zul::compiler {
@@ -43,51 +38,14 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       scanner_(ground.frontEnd.scanner),
       userNames_(ground.frontEnd.userNames),
       preprocessor_(ground.frontEnd.preprocessor),
+      frontEnd_(ground.frontEnd),
       interrupts_(std::make_unique<InterruptSources>()),
       part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
       configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, reader_)),
-      debugLog_(std::make_unique<DebugLog>()),
       program_(target, diagnostics_, reader_, scanner_, userNames_, *part_, *interrupts_),
       programMemory_(std::make_unique<ProgramMemory>(target, *part_, program_.segmentMap(), buildControl_, scanner_,
                                                      program_.procedures(), userNames_)),
-      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)),
-      builtins_(std::make_unique<BuiltinLibrary>(BuiltinTables{
-          .target = target,
-          .database = database_,
-          .diagnostics = diagnostics_,
-          .scanner = scanner_,
-          .userNames = userNames_,
-          .part = *part_,
-          .interrupts = *interrupts_,
-          .configurationWords = *configurationWords_,
-          .identifiers = program_.identifiers(),
-          .types = program_.types(),
-          .labels = program_.labels(),
-          .procedures = program_.procedures(),
-          .segmentMap = program_.segmentMap(),
-          .programMemory = *programMemory_,
-          .buildControl = buildControl_,
-      })) {
-    // The directives read and change the later tables; the front end hands them every "#" line.
-    directives_ = std::make_unique<Directives>(DirectiveTables{
-        .target = target,
-        .diagnostics = diagnostics_,
-        .reader = reader_,
-        .scanner = scanner_,
-        .preprocessor = preprocessor_,
-        .userNames = userNames_,
-        .part = *part_,
-        .interrupts = *interrupts_,
-        .configurationWords = *configurationWords_,
-        .builtins = *builtins_,
-        .programMemory = *programMemory_,
-        .identifiers = program_.identifiers(),
-        .buildControl = buildControl_,
-    });
-    ground.frontEnd.setDirectiveHandler(*directives_);
-    // The start-up code reads every other table, the directives included.
-    startup_ = std::make_unique<StartupCode>(ParseTablesOf(*this));
-}
+      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)) {}
 
 CompileSession::~CompileSession() = default;
 

@@ -4,14 +4,15 @@
 // session (CompileGround.h: the paths, the output-file list, the diagnostics, the progress calls and
 // the front end with its source reader, scanner, user names and preprocessor), or the progress
 // callback to make a ground of its own from.
-// Out: one object that owns the other tables of the compile — the device database, the directives,
-// the selected part with its interrupt sources and configuration words, the built-in library, the
-// parsed program (ParsedProgram.h: the identifier table and types, the data memory, the code labels,
-// the procedures and the segment map; made before the tables built from it) and program memory.
+// Out: one object that owns the other tables of the compile — the device database, the selected
+// part with its interrupt sources and configuration words, the parsed program (ParsedProgram.h: the
+// identifier table and types, the data memory, the code labels, the procedures and the segment map;
+// made before the tables built from it), program memory, ROM data and the #build record.
 // No stage takes the session: the driver hands each stage the value of what it reads and fills
-// (ParseTables, CodeTables, the built-in library's BuiltinTables, LinkedProgram, FileOutput; made in
-// SessionPrograms.cpp), and the parsers, what answers GETENV, the call tree and the COFF objects of
-// #import are the compile's own, made beside the session where their stages run (CompileDriver.cpp).
+// (ParseInputs, CodeTables, LinkedProgram, FileOutput; made in SessionPrograms.cpp). The parse stage
+// (ParseStage.h: the directives, the built-in library, the start-up code, the debug log and the
+// parsers), what answers GETENV, the call tree and the COFF objects of #import are the compile's own,
+// made beside the session where their stages run (CompileDriver.cpp).
 // A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -26,13 +27,11 @@
 
 namespace zul::compiler {
 
-class BuiltinLibrary;
 struct CompileGround;
 class CompilerPaths;
 class ConfigurationWords;
-class DebugLog;
 class Diagnostics;
-class Directives;
+struct FrontEnd;
 class InterruptSources;
 class OutputFiles;
 class Preprocessor;
@@ -41,7 +40,6 @@ class RomData;
 class Scanner;
 class SelectedPart;
 class SourceReader;
-class StartupCode;
 class Target;
 class UserNames;
 
@@ -68,15 +66,12 @@ public:
     Scanner& scanner() { return scanner_; }
     UserNames& userNames() { return userNames_; }
     Preprocessor& preprocessor() { return preprocessor_; }
-    Directives& directives() { return *directives_; }
+    FrontEnd& frontEnd() { return frontEnd_; }
     SelectedPart& part() { return *part_; }
     InterruptSources& interrupts() { return *interrupts_; }
     ConfigurationWords& configurationWords() { return *configurationWords_; }
-    BuiltinLibrary& builtins() { return *builtins_; }
-    DebugLog& debugLog() { return *debugLog_; }
     // The program the parse fills (its tables are taken from it).
     ParsedProgram& program() { return program_; }
-    StartupCode& startup() { return *startup_; }
     ProgramMemory& programMemory() { return *programMemory_; }
     RomData& romData() { return *romData_; }
     BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
@@ -98,16 +93,13 @@ private:
     Scanner& scanner_;
     UserNames& userNames_;
     Preprocessor& preprocessor_;
-    std::unique_ptr<Directives> directives_;
+    FrontEnd& frontEnd_;
     std::unique_ptr<InterruptSources> interrupts_;
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<ConfigurationWords> configurationWords_;
-    std::unique_ptr<DebugLog> debugLog_;
     ParsedProgram program_;
     std::unique_ptr<ProgramMemory> programMemory_;
     std::unique_ptr<RomData> romData_;
-    std::unique_ptr<BuiltinLibrary> builtins_;
-    std::unique_ptr<StartupCode> startup_;
     BUILD_CONTROL_RECORD buildControl_;
 };
 

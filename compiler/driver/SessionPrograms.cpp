@@ -4,38 +4,29 @@
 #include "BuiltinLibrary.h"
 #include "CompileSession.h"
 #include "Directives.h"
+#include "ParseStage.h"
 
 #include <sstream>
 
 namespace zul::compiler {
 
-ParseTables ParseTablesOf(CompileSession& session) {
-    ParsedProgram& program = session.program();
-    return ParseTables{
+ParseInputs ParseInputsOf(CompileSession& session) {
+    return ParseInputs{
         .target = session.target(),
+        .database = session.database(),
         .diagnostics = session.diagnostics(),
-        .reader = session.reader(),
-        .scanner = session.scanner(),
-        .userNames = session.userNames(),
-        .preprocessor = session.preprocessor(),
-        .directives = session.directives(),
+        .frontEnd = session.frontEnd(),
         .part = session.part(),
         .interrupts = session.interrupts(),
         .configurationWords = session.configurationWords(),
-        .builtins = session.builtins(),
-        .debugLog = session.debugLog(),
-        .identifiers = program.identifiers(),
-        .types = program.types(),
-        .dataMemory = program.dataMemory(),
-        .labels = program.labels(),
-        .procedures = program.procedures(),
-        .segmentMap = program.segmentMap(),
+        .program = session.program(),
+        .programMemory = session.programMemory(),
         .romData = session.romData(),
         .buildControl = session.buildControl(),
     };
 }
 
-CodeTables CodeTablesOf(CompileSession& session) {
+CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
     ParsedProgram& program = session.program();
     return CodeTables{
         .target = session.target(),
@@ -44,16 +35,16 @@ CodeTables CodeTablesOf(CompileSession& session) {
         .diagnostics = session.diagnostics(),
         .reader = session.reader(),
         .userNames = session.userNames(),
-        .directives = session.directives(),
+        .directives = parse.directives(),
         .part = session.part(),
         .interrupts = session.interrupts(),
         .configurationWords = session.configurationWords(),
-        .builtins = session.builtins(),
-        .debugLog = session.debugLog(),
+        .builtins = parse.builtins(),
+        .debugLog = parse.debugLog(),
         .identifiers = program.identifiers(),
         .types = program.types(),
         .dataMemory = program.dataMemory(),
-        .startup = session.startup(),
+        .startup = parse.startup(),
         .labels = program.labels(),
         .procedures = program.procedures(),
         .segmentMap = program.segmentMap(),
@@ -63,9 +54,10 @@ CodeTables CodeTablesOf(CompileSession& session) {
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, PlacedCode& placed, LineMap& lineMap) {
+LinkedProgram LinkedProgramOf(CompileSession& session, ParseStage& parse, ParsedProgram& parsed, PlacedCode& placed,
+                              LineMap& lineMap) {
     std::ostringstream schedule;
-    session.builtins().WriteTaskSchedule(schedule);
+    parse.builtins().WriteTaskSchedule(schedule);
     return LinkedProgram{
         .target = session.target(),
         .part = session.part(),
@@ -84,15 +76,15 @@ LinkedProgram LinkedProgramOf(CompileSession& session, ParsedProgram& parsed, Pl
         .placed = placed,
         .memoryStart = session.buildControl().memoryStart,
         .optimization = session.arguments().optimization,
-        .typeSettings = session.directives().GetTypeSettingsCode(),
-        .hexComments = session.directives().hexComments(),
-        .debugStreamAddresses = session.builtins().GetDebugStreamAddresses(),
+        .typeSettings = parse.directives().GetTypeSettingsCode(),
+        .hexComments = parse.directives().hexComments(),
+        .debugStreamAddresses = parse.builtins().GetDebugStreamAddresses(),
         .taskSchedule = schedule.str(),
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, PlacedCode& placed, LineMap& lineMap) {
-    return LinkedProgramOf(session, session.program(), placed, lineMap);
+LinkedProgram LinkedProgramOf(CompileSession& session, ParseStage& parse, PlacedCode& placed, LineMap& lineMap) {
+    return LinkedProgramOf(session, parse, session.program(), placed, lineMap);
 }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }

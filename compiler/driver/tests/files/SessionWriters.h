@@ -20,9 +20,9 @@ inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) 
 class SessionLinked {
 public:
     SessionLinked(CompileSession& session, LinkTables& tables)
-        : phases_(CodeTablesOf(session), tables.tree, tables.imports),
+        : phases_(CodeTablesOf(session, tables.parse), tables.tree, tables.imports),
           lineMap_(session.target(), session.part(), session.programMemory(), session.reader()),
-          program_(LinkedProgramOf(session, phases_, lineMap_)) {}
+          program_(LinkedProgramOf(session, tables.parse, phases_, lineMap_)) {}
     operator const LinkedProgram&() const { return program_; }
     LineMap& lineMap() const { return program_.lineMap; }
 

@@ -40,7 +40,7 @@ protected:
     LineMap lineMap{session.target(), session.part(), session.programMemory(), session.reader()};
     std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
-        SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, old);
+        SymbolMap(LinkedProgramOf(session, parse, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) result.push_back(line);
@@ -212,14 +212,14 @@ TEST_F(Symbols, TheFileIsCreatedAndListed) {
     var("x", 8);
     placeAll();
     const std::string path = folder.file("prog.sym");
-    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbolFile(path, false);
+    SymbolMap(LinkedProgramOf(session, parse, placed, lineMap), FileOutputOf(session)).WriteSymbolFile(path, false);
     const std::vector<std::string> written = test::readLines(path);
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "002     x");
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_NE(session.outputFiles().list()[0].find("Symbols:"), std::string::npos);
 
-    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session))
+    SymbolMap(LinkedProgramOf(session, parse, placed, lineMap), FileOutputOf(session))
         .WriteSymbolFile(folder.file("missing/prog.sym"), false);
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
@@ -231,7 +231,7 @@ TEST_F(Symbols, OperandTextsOfTheListing) {
     ids.entry(w).location = 0x020;
     ids.entry(flag).location = 0x025 * 8 + 3;
     ids.entry(b).location = 0x030;
-    const LinkedProgram linked = LinkedProgramOf(session, placed, lineMap);
+    const LinkedProgram linked = LinkedProgramOf(session, parse, placed, lineMap);
     const FileOutput output = FileOutputOf(session);
     SymbolMap map(linked, output);
     EXPECT_EQ(map.FormatIdOperand(w, 0x020, 8), "w");

@@ -22,9 +22,9 @@ namespace {
 
 std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) {
     std::ostringstream out;
-    CodegenLinkPhases placed(CodeTablesOf(session), tables.tree, tables.imports);
+    CodegenLinkPhases placed(CodeTablesOf(session, tables.parse), tables.tree, tables.imports);
     LineMap lineMap(session.target(), session.part(), session.programMemory(), session.reader());
-    SymbolMap(LinkedProgramOf(session, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
+    SymbolMap(LinkedProgramOf(session, tables.parse, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line) && line != "Project Files:";)

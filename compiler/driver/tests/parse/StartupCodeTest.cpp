@@ -140,7 +140,7 @@ protected:
         uint8_t status = code::NoErrors;
         program().dataMemory().AllocateGlobalVariables(interruptArea, status);
         ASSERT_EQ(status, code::NoErrors);
-        session().startup().BuildCinitRoutine(7);
+        harness.parse().startup().BuildCinitRoutine(7);
     }
 
     test::DeclarationHarness harness;
@@ -161,8 +161,9 @@ TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace) {
         EXPR_RECORD record;
         InitExprRecord(record);
         // A run that ends above 0xFF leaves the pointer's high byte behind for the next one.
-        session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, 0x100, 0x100);
-        session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, run.first, run.last);
+        session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, 0x100, 0x100);
+        session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, run.first,
+                                                          run.last);
         ItemMachine machine(session());
         machine.run(itemsOf(record));
         for (uint32_t a = 0x002; a < 0xF80; ++a) {
@@ -178,7 +179,7 @@ TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog) 
     session().part().SetClock(32768);
     EXPR_RECORD record;
     InitExprRecord(record);
-    session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, 0x000, 0x00F);
+    session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, 0x000, 0x00F);
     ItemMachine machine(session());
     machine.run(itemsOf(record));
     for (uint32_t a = 0x002; a <= 0x00F; ++a) EXPECT_EQ(machine.ram[a], 0) << a;
@@ -251,7 +252,7 @@ TEST_F(Startup, OneBytePointersFindThePointerRegisterCleared) {
 
 TEST_F(Startup, ACompileStartsWithItsCollectingRecords) {
     parse("");
-    StartupCode& startup = session().startup();
+    StartupCode& startup = harness.parse().startup();
     const std::vector<PR_ITEM> collected = itemsOf(startup.collectedStartupCode());
     ASSERT_EQ(collected.size(), 1u);
     EXPECT_EQ(collected[0].kind, pr_kind::Move);
@@ -284,7 +285,7 @@ TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines) {
     PushCodeGenState(record, 3, 0);
     move(6);
     move(0);
-    session().startup().FlushGlobalExprRecord(record, 9, status);
+    harness.parse().startup().FlushGlobalExprRecord(record, 9, status);
     store.EndProcedure(0, status);
     ASSERT_EQ(status, code::NoErrors);
     const PROC_RECORD& f = store.procedure(store.FindProcedure(harness.name("f")));
@@ -299,7 +300,7 @@ TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines) {
 // its length less the header, 6, and the end of the list, 0.
 TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed) {
     parse("");
-    session().startup().DeclareDynamicHead();
+    harness.parse().startup().DeclareDynamicHead();
     for (uint16_t a = 0x002; a < 0x600; ++a)
         if (!(a >= 0x100 && a <= 0x10B) && !(a >= 0x200 && a <= 0x204)) session().part().ReserveRamByte(a);
     build();
@@ -316,7 +317,7 @@ TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed) {
 
 TEST_F(Startup, WithoutAnyFreeBlockTheListIsEmpty) {
     parse("");
-    session().startup().DeclareDynamicHead();
+    harness.parse().startup().DeclareDynamicHead();
     for (uint16_t a = 0x002; a < 0x600; ++a)
         if (a > 0x005) session().part().ReserveRamByte(a);
     build();
