@@ -8,7 +8,6 @@
 #include "CoffImport.h"
 #include "CompilerPaths.h"
 #include "CompilerVersion.h"
-#include "CompileGround.h"
 #include "CompileSession.h"
 #include "DebugLog.h"
 #include "DeviceRecord.h"
@@ -62,18 +61,16 @@ namespace {
 
 class CompileDriver {
 public:
-    CompileDriver(CompileGround& ground, CompileSession& session, ParseStage& parse, LinkPhases& link,
-                  OutputWriters& writers)
-        : ground_(ground),
-          session_(session),
+    CompileDriver(CompileSession& session, ParseStage& parse, LinkPhases& link, OutputWriters& writers)
+        : session_(session),
           parse_(parse),
           link_(link),
           writers_(writers),
           args_(session.arguments()),
-          diagnostics_(ground.diagnostics),
-          reader_(ground.frontEnd.reader),
-          scanner_(ground.frontEnd.scanner),
-          progress_(ground.progress),
+          diagnostics_(session.diagnostics()),
+          reader_(session.reader()),
+          scanner_(session.scanner()),
+          progress_(session.progress()),
           lineMap_(session.target(), session.part(), session.programMemory(), reader_) {}
 
     CompileOutcome run();
@@ -103,7 +100,6 @@ private:
     void writing(uint32_t code, const std::string& path) const;
     unsigned elapsedSeconds() const { return ElapsedCompileSeconds(startSeconds_, SecondsOfDay()); }
 
-    CompileGround& ground_;
     CompileSession& session_;
     ParseStage& parse_;
     LinkPhases& link_;
@@ -168,7 +164,7 @@ CompileOutcome CompileDriver::run() {
 void CompileDriver::PrepareCompile() {
     symbolFileWritten_ = false;
     startSeconds_ = SecondsOfDay();
-    CompilerPaths& paths = ground_.paths;
+    CompilerPaths& paths = session_.paths();
     paths.SetCompilerPaths(args_.compilerDirectory, args_.includeDirectories, args_.defaultIncludeDirectories);
     session_.database().SetDeviceFile(paths.deviceDatabasePath());
     sourcePath_ = ToInternalPath(args_.sourcePath);
@@ -198,7 +194,7 @@ void CompileDriver::StartCompile() {
     CompileSetup();
     if (status_ == code::NoErrors) {
         parse_.startup().InitGlobalAllocation();
-        ground_.frontEnd.userNames.markSourceStart();
+        session_.frontEnd().userNames.markSourceStart();
         uint8_t kind;
         uint32_t value;
         while (scanner_.PeekTokenKind() == token::Nothing && status_ == code::NoErrors)
@@ -215,12 +211,12 @@ void CompileDriver::CompileSetup() {
     diagnostics_.Reset(args_.errorFormat);
     reader_.Reset();
     scanner_.Reset();
-    ground_.frontEnd.userNames.Reset();
+    session_.frontEnd().userNames.Reset();
     parse_.directives().Reset(debuggerSuffix_, args_.optimization);
     session_.part().ResetTargetOptions();
     parse_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
-    ground_.outputFiles.RemoveOutputFile("");
+    session_.outputFiles().RemoveOutputFile("");
     session_.buildControl() = BUILD_CONTROL_RECORD{};
 
     if (sourceBasePath_.empty()) {
@@ -248,15 +244,15 @@ void CompileDriver::CompileSetup() {
         diagnostics_.SetRequestText("D" + mainSource);
         status_ = code::FileCannotBeOpened;
     } else {
-        ground_.frontEnd.preprocessor.Reset(args_.defines);
+        session_.frontEnd().preprocessor.Reset(args_.defines);
         std::string intermediate = sourceBasePath_ + ".$$$";
-        if (ground_.outputFiles.CreateOutputFile(intermediate, "Diagnostics") != 0 ||
+        if (session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics") != 0 ||
             !reader_.OpenIntermediateFile(intermediate)) {
             diagnostics_.SetErrorName(intermediate);
             status_ = code::CannotOpenForWrite;
         }
     }
-    ground_.outputFiles.AddListLine("Errors", errorFile);
+    session_.outputFiles().AddListLine("Errors", errorFile);
 }
 
 // The project file "<base>.pjt" is a settings file: its [Directories] Include list goes in front
@@ -266,7 +262,7 @@ void CompileDriver::readProjectIncludes() {
     if (!project) return;
     zul::IniFile settings(*project);
     if (!settings.load()) return;
-    ground_.paths.PrependProjectIncludes(settings.readString("Directories", "Include"));
+    session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
 void CompileDriver::CompileTopLevel() {
@@ -457,7 +453,7 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
     const bool deleteIntermediate = !(flags & output_flag::KeepIntermediate);
     reader_.CloseIntermediateFile(deleteIntermediate);
     const std::string counts = diagnostics_.CloseDiagnostics(deleteIntermediate);
-    if (symbolFileWritten_) ground_.outputFiles.AppendOutputFileList(outputBasePath_ + ".sym");
+    if (symbolFileWritten_) session_.outputFiles().AppendOutputFileList(outputBasePath_ + ".sym");
     progress_.sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",
                          progress::End);
     results.deviceId = session_.part().ProcessorId();
@@ -501,10 +497,10 @@ namespace {
 
 // One compile of the session through every stage, with the objects that live beside it for the
 // length of the compile.
-CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const StagesHook& hook) {
+CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     // What GETENV in the source asks: the selected part and the build.
     const GetEnv environment(session.target(), session.part(), session.configurationWords(), session.interrupts());
-    ground.frontEnd.preprocessor.setEnvironment(environment);
+    session.preprocessor().setEnvironment(environment);
     // The directives, the built-in library, the start-up code and the debug log, and the parsers that
     // read the source into the session's tables.
     ParseStage parse(ParseInputsOf(session));
@@ -517,7 +513,7 @@ CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const S
     CallTree tree(CodeTablesOf(session, parse));
     CompileStages stages = MakeCompileStages(session, parse, tree, imports);
     if (hook) hook(CodeTablesOf(session, parse), stages);
-    CompileDriver driver(ground, session, parse, *stages.link, *stages.writers);
+    CompileDriver driver(session, parse, *stages.link, *stages.writers);
     return driver.run();
 }
 
@@ -529,13 +525,12 @@ CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const S
 std::optional<uint32_t> ScratchBytesByUse(const Target& target, const CompileArguments& arguments,
                                           const StagesHook& hook) {
     auto silent = [&](bool measuring, uint32_t& used) {
-        CompileGround ground(target, arguments, nullptr);
-        CompileSession session(target, arguments, ground);
+        CompileSession session(target, arguments, nullptr);
         if (measuring)
             session.part().MeasureScratchUse();
         else
             session.part().CheckRamOnly();
-        const uint8_t status = RunStages(ground, session, hook).results.status;
+        const uint8_t status = RunStages(session, hook).results.status;
         used = session.part().ScratchBytesUsed();
         return status;
     };
@@ -551,11 +546,9 @@ CompileOutcome RunCompile(const Target& target, const CompileArguments& argument
                           const StagesHook& hook) {
     const std::optional<uint32_t> scratchUsed =
         target.constants().scratchByUse ? ScratchBytesByUse(target, arguments, hook) : std::nullopt;
-    // The ground first: the session's tables are built on its diagnostics and front end.
-    CompileGround ground(target, arguments, callback);
-    CompileSession session(target, arguments, ground);
+    CompileSession session(target, arguments, callback);
     if (scratchUsed) session.part().ReserveScratchBytes(*scratchUsed);
-    return RunStages(ground, session, hook);
+    return RunStages(session, hook);
 }
 
 }  // namespace zul::compiler
