@@ -76,6 +76,23 @@ ParseTables TablesOf(const ParseInputs& inputs, Directives& directives, BuiltinL
     };
 }
 
+StartupTables StartupTablesOf(const ParseTables& tables) {
+    return StartupTables{
+        .target = tables.target,
+        .diagnostics = tables.diagnostics,
+        .scanner = tables.scanner,
+        .userNames = tables.userNames,
+        .directives = tables.directives,
+        .part = tables.part,
+        .interrupts = tables.interrupts,
+        .builtins = tables.builtins,
+        .identifiers = tables.identifiers,
+        .types = tables.types,
+        .dataMemory = tables.dataMemory,
+        .procedures = tables.procedures,
+    };
+}
+
 // The front end hands the directives every "#" line once they are made.
 Directives& Handling(FrontEnd& frontEnd, Directives& directives) {
     frontEnd.setDirectiveHandler(directives);
@@ -88,7 +105,7 @@ ParseStage::ParseStage(const ParseInputs& inputs)
     : builtins_(BuiltinTablesOf(inputs)),
       directives_(DirectiveTablesOf(inputs, builtins_)),
       tables_(TablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_, debugLog_)),
-      startup_(tables_),
+      startup_(StartupTablesOf(tables_)),
       declarations(tables_, startup_),
       expressions(tables_, declarations),
       topLevel(tables_, startup_, declarations, expressions) {
