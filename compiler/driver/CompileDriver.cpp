@@ -194,7 +194,7 @@ void CompileDriver::StartCompile() {
     CompileSetup();
     if (status_ == code::NoErrors) {
         parse_.startup().InitGlobalAllocation();
-        session_.frontEnd().userNames.markSourceStart();
+        session_.userNames().markSourceStart();
         uint8_t kind;
         uint32_t value;
         while (scanner_.PeekTokenKind() == token::Nothing && status_ == code::NoErrors)
@@ -211,7 +211,7 @@ void CompileDriver::CompileSetup() {
     diagnostics_.Reset(args_.errorFormat);
     reader_.Reset();
     scanner_.Reset();
-    session_.frontEnd().userNames.Reset();
+    session_.userNames().Reset();
     parse_.directives().Reset(debuggerSuffix_, args_.optimization);
     session_.part().ResetTargetOptions();
     parse_.builtins().ParseUseRtos("");
@@ -244,7 +244,7 @@ void CompileDriver::CompileSetup() {
         diagnostics_.SetRequestText("D" + mainSource);
         status_ = code::FileCannotBeOpened;
     } else {
-        session_.frontEnd().preprocessor.Reset(args_.defines);
+        session_.preprocessor().Reset(args_.defines);
         std::string intermediate = sourceBasePath_ + ".$$$";
         if (session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics") != 0 ||
             !reader_.OpenIntermediateFile(intermediate)) {
