@@ -8,7 +8,6 @@
 #include "CoffImport.h"
 #include "CompilerPaths.h"
 #include "CompilerVersion.h"
-#include "CompileGround.h"
 #include "CompileSession.h"
 #include "DebugLog.h"
 #include "DeviceRecord.h"
@@ -64,17 +63,15 @@ namespace {
 
 class CompileDriver {
 public:
-    CompileDriver(CompileGround& ground, CompileSession& session, TopLevelParser& topLevel,
-                  std::function<CompileStages()> makeStages)
-        : ground_(ground),
-          session_(session),
-          topLevel_(topLevel),
+    CompileDriver(CompileSession& session, ParseStage& parse, std::function<CompileStages()> makeStages)
+        : session_(session),
+          parse_(parse),
           makeStages_(std::move(makeStages)),
           args_(session.arguments()),
-          diagnostics_(ground.diagnostics),
-          reader_(ground.frontEnd.reader),
-          scanner_(ground.frontEnd.scanner),
-          progress_(ground.progress) {}
+          diagnostics_(session.diagnostics()),
+          reader_(session.reader()),
+          scanner_(session.scanner()),
+          progress_(session.progress()) {}
 
     CompileOutcome run();
 
@@ -108,9 +105,8 @@ private:
     void writing(uint32_t code, const std::string& path) const;
     unsigned elapsedSeconds() const { return ElapsedCompileSeconds(startSeconds_, SecondsOfDay()); }
 
-    CompileGround& ground_;
     CompileSession& session_;
-    TopLevelParser& topLevel_;
+    ParseStage& parse_;
     // Makes the link and output stages once the parse has ended (run()).
     std::function<CompileStages()> makeStages_;
     CompileStages stages_;
@@ -168,14 +164,14 @@ CompileOutcome CompileDriver::run() {
     diagnostics_.SetErrorContext("");
     if (clean() && args_.errorFormat < 2) diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
     if (clean() && program().buildControl().exportMode == 0) ReportMemoryUsage();
-    session_.debugLog().Close();
+    parse_.debugLog().Close();
     return ReturnCompileResults();
 }
 
 void CompileDriver::PrepareCompile() {
     symbolFileWritten_ = false;
     startSeconds_ = SecondsOfDay();
-    CompilerPaths& paths = ground_.paths;
+    CompilerPaths& paths = session_.paths();
     paths.SetCompilerPaths(args_.compilerDirectory, args_.includeDirectories, args_.defaultIncludeDirectories);
     session_.database().SetDeviceFile(paths.deviceDatabasePath());
     sourcePath_ = ToInternalPath(args_.sourcePath);
@@ -204,8 +200,8 @@ void CompileDriver::StartCompile() {
     status_ = code::NoErrors;
     CompileSetup();
     if (status_ == code::NoErrors) {
-        session_.startup().InitGlobalAllocation();
-        ground_.frontEnd.userNames.markSourceStart();
+        parse_.startup().InitGlobalAllocation();
+        session_.userNames().markSourceStart();
         uint8_t kind;
         uint32_t value;
         while (scanner_.PeekTokenKind() == token::Nothing && status_ == code::NoErrors)
@@ -222,12 +218,12 @@ void CompileDriver::CompileSetup() {
     diagnostics_.Reset(args_.errorFormat);
     reader_.Reset();
     scanner_.Reset();
-    ground_.frontEnd.userNames.Reset();
-    session_.directives().Reset(debuggerSuffix_, args_.optimization);
+    session_.userNames().Reset();
+    parse_.directives().Reset(debuggerSuffix_, args_.optimization);
     session_.part().ResetTargetOptions();
-    session_.builtins().ParseUseRtos("");
+    parse_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
-    ground_.outputFiles.RemoveOutputFile("");
+    session_.outputFiles().RemoveOutputFile("");
     program().buildControl() = BUILD_CONTROL_RECORD{};
 
     if (sourceBasePath_.empty()) {
@@ -255,15 +251,15 @@ void CompileDriver::CompileSetup() {
         diagnostics_.SetRequestText("D" + mainSource);
         status_ = code::FileCannotBeOpened;
     } else {
-        ground_.frontEnd.preprocessor.Reset(args_.defines);
+        session_.preprocessor().Reset(args_.defines);
         std::string intermediate = sourceBasePath_ + ".$$$";
-        if (ground_.outputFiles.CreateOutputFile(intermediate, "Diagnostics") != 0 ||
+        if (session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics") != 0 ||
             !reader_.OpenIntermediateFile(intermediate)) {
             diagnostics_.SetErrorName(intermediate);
             status_ = code::CannotOpenForWrite;
         }
     }
-    ground_.outputFiles.AddListLine("Errors", errorFile);
+    session_.outputFiles().AddListLine("Errors", errorFile);
 }
 
 // The project file "<base>.pjt" is a settings file: its [Directories] Include list goes in front
@@ -273,18 +269,18 @@ void CompileDriver::readProjectIncludes() {
     if (!project) return;
     zul::IniFile settings(*project);
     if (!settings.load()) return;
-    ground_.paths.PrependProjectIncludes(settings.readString("Directories", "Include"));
+    session_.paths().PrependProjectIncludes(settings.readString("Directories", "Include"));
 }
 
 void CompileDriver::CompileTopLevel() {
-    topLevel_.CompileTopLevel();
+    parse_.topLevel.CompileTopLevel();
     parsed();
 }
 
 ParsedProgram& CompileDriver::parsed() {
     ParsedProgram& program = this->program();
     if (!mainLineTaken_) {
-        program.setMainDefinitionLine(topLevel_.mainDefinitionLine());
+        program.setMainDefinitionLine(parse_.topLevel.mainDefinitionLine());
         mainLineTaken_ = true;
     }
     return program;
@@ -293,7 +289,8 @@ ParsedProgram& CompileDriver::parsed() {
 LinkedProgram& CompileDriver::linked() {
     if (!linked_) {
         ParsedProgram& program = parsed();
-        linked_.emplace(stages_.link->Linked(std::move(program), LinkedGroundOf(session_), LinkedFactsOf(session_)));
+        linked_.emplace(
+            stages_.link->Linked(std::move(program), LinkedGroundOf(session_), LinkedFactsOf(session_, parse_)));
     }
     return *linked_;
 }
@@ -375,7 +372,7 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     if (enterPhase('D', clean())) stages_.link->PlaceImportedRam();
     if (session_.part().RamCheckOnly()) return;
     if (enterPhase('E', clean())) stages_.link->BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
-    if (enterPhase('F', session_.debugLog().isOpen())) stages_.link->DumpProcedureTable();
+    if (enterPhase('F', parse_.debugLog().isOpen())) stages_.link->DumpProcedureTable();
     if (enterPhase('G', clean())) stages_.link->LayoutProgram();
     if (enterPhase('H', clean())) program().romData().AddFuseAndIdData();
     if (enterPhase('I', clean())) stages_.link->PlaceImportedCode();
@@ -470,7 +467,7 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
     const bool deleteIntermediate = !(flags & output_flag::KeepIntermediate);
     reader_.CloseIntermediateFile(deleteIntermediate);
     const std::string counts = diagnostics_.CloseDiagnostics(deleteIntermediate);
-    if (symbolFileWritten_) ground_.outputFiles.AppendOutputFileList(outputBasePath_ + ".sym");
+    if (symbolFileWritten_) session_.outputFiles().AppendOutputFileList(outputBasePath_ + ".sym");
     progress_.sendWhenOn(kShowLine, counts + ",  Time: " + std::to_string(elapsedSeconds()) + " Seconds",
                          progress::End);
     results.deviceId = session_.part().ProcessorId();
@@ -514,27 +511,28 @@ namespace {
 
 // One compile of the session through every stage, with the objects that live beside it for the
 // length of the compile.
-CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const StagesHook& hook) {
+CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     // What GETENV in the source asks: the selected part and the build.
     const GetEnv environment(session.target(), session.part(), session.configurationWords(), session.interrupts());
-    ground.frontEnd.preprocessor.setEnvironment(environment);
+    session.preprocessor().setEnvironment(environment);
+    // The directives, the built-in library, the start-up code and the debug log, and the parsers that
+    // read the source into the session's tables.
+    ParseStage parse(ParseInputsOf(session));
     // The COFF objects of #import: read while the directives run, placed and written by the link,
     // listed by the debug-file writer.
-    CoffImport imports(CodeTablesOf(session));
-    session.directives().setObjectImport(imports);
+    CoffImport imports(CodeTablesOf(session, parse));
+    parse.directives().setObjectImport(imports);
     // The call tree the link builds and lays the program out by, which the listing and the tree and
     // statistics files report.
-    CallTree tree(CodeTablesOf(session));
-    // The parsers that read the source into the session's tables.
-    ParseStage parse(ParseTablesOf(session), session.startup());
+    CallTree tree(CodeTablesOf(session, parse));
     // The link and output stages, made once the parse has ended.
     auto makeStages = [&] {
-        const CodeTables tables = CodeTablesOf(session);
+        const CodeTables tables = CodeTablesOf(session, parse);
         CompileStages stages = MakeCompileStages(tables, FileOutputOf(session), session.paths(), tree, imports);
         if (hook) hook(tables, stages);
         return stages;
     };
-    CompileDriver driver(ground, session, parse.topLevel, makeStages);
+    CompileDriver driver(session, parse, makeStages);
     return driver.run();
 }
 
@@ -546,13 +544,12 @@ CompileOutcome RunStages(CompileGround& ground, CompileSession& session, const S
 std::optional<uint32_t> ScratchBytesByUse(const Target& target, const CompileArguments& arguments,
                                           const StagesHook& hook) {
     auto silent = [&](bool measuring, uint32_t& used) {
-        CompileGround ground(target, arguments, nullptr);
-        CompileSession session(target, arguments, ground);
+        CompileSession session(target, arguments, nullptr);
         if (measuring)
             session.part().MeasureScratchUse();
         else
             session.part().CheckRamOnly();
-        const uint8_t status = RunStages(ground, session, hook).results.status;
+        const uint8_t status = RunStages(session, hook).results.status;
         used = session.part().ScratchBytesUsed();
         return status;
     };
@@ -568,11 +565,9 @@ CompileOutcome RunCompile(const Target& target, const CompileArguments& argument
                           const StagesHook& hook) {
     const std::optional<uint32_t> scratchUsed =
         target.constants().scratchByUse ? ScratchBytesByUse(target, arguments, hook) : std::nullopt;
-    // The ground first: the session's tables are built on its diagnostics and front end.
-    CompileGround ground(target, arguments, callback);
-    CompileSession session(target, arguments, ground);
+    CompileSession session(target, arguments, callback);
     if (scratchUsed) session.part().ReserveScratchBytes(*scratchUsed);
-    return RunStages(ground, session, hook);
+    return RunStages(session, hook);
 }
 
 }  // namespace zul::compiler

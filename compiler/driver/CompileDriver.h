@@ -44,7 +44,7 @@ struct CompileStages {
 CompileStages MakeCompileStages(const CodeTables& tables, const FileOutput& output, const CompilerPaths& paths,
                                 CallTree& tree, CoffImport& imports);
 
-// Called with the session's code tables and its stages once the parse has ended, before the link
+// Called with the compile's code tables and its stages once the parse has ended, before the link
 // runs; tests replace stages through it.
 using StagesHook = std::function<void(const CodeTables&, CompileStages&)>;
 

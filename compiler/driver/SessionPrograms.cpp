@@ -4,38 +4,29 @@
 #include "BuiltinLibrary.h"
 #include "CompileSession.h"
 #include "Directives.h"
+#include "ParseStage.h"
 
 #include <sstream>
 
 namespace zul::compiler {
 
-ParseTables ParseTablesOf(CompileSession& session) {
-    ParsedProgram& program = session.program();
-    return ParseTables{
+ParseInputs ParseInputsOf(CompileSession& session) {
+    return ParseInputs{
         .target = session.target(),
+        .database = session.database(),
         .diagnostics = session.diagnostics(),
-        .reader = session.reader(),
-        .scanner = session.scanner(),
-        .userNames = session.userNames(),
-        .preprocessor = session.preprocessor(),
-        .directives = session.directives(),
+        .frontEnd = session.frontEnd(),
         .part = session.part(),
         .interrupts = session.interrupts(),
         .configurationWords = session.configurationWords(),
-        .builtins = session.builtins(),
-        .debugLog = session.debugLog(),
-        .identifiers = program.identifiers(),
-        .types = program.types(),
-        .dataMemory = program.dataMemory(),
-        .labels = program.labels(),
-        .procedures = program.procedures(),
-        .segmentMap = program.segmentMap(),
-        .romData = program.romData(),
-        .buildControl = program.buildControl(),
+        .program = session.program(),
+        .programMemory = session.program().programMemory(),
+        .romData = session.program().romData(),
+        .buildControl = session.program().buildControl(),
     };
 }
 
-CodeTables CodeTablesOf(CompileSession& session) {
+CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
     ParsedProgram& program = session.program();
     return CodeTables{
         .target = session.target(),
@@ -44,16 +35,16 @@ CodeTables CodeTablesOf(CompileSession& session) {
         .diagnostics = session.diagnostics(),
         .reader = session.reader(),
         .userNames = session.userNames(),
-        .directives = session.directives(),
+        .directives = parse.directives(),
         .part = session.part(),
         .interrupts = session.interrupts(),
         .configurationWords = session.configurationWords(),
-        .builtins = session.builtins(),
-        .debugLog = session.debugLog(),
+        .builtins = parse.builtins(),
+        .debugLog = parse.debugLog(),
         .identifiers = program.identifiers(),
         .types = program.types(),
         .dataMemory = program.dataMemory(),
-        .startup = session.startup(),
+        .startup = parse.startup(),
         .labels = program.labels(),
         .procedures = program.procedures(),
         .segmentMap = program.segmentMap(),
@@ -74,14 +65,14 @@ LinkedProgram::Ground LinkedGroundOf(CompileSession& session) {
     };
 }
 
-LinkedProgram::Facts LinkedFactsOf(CompileSession& session) {
+LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse) {
     std::ostringstream schedule;
-    session.builtins().WriteTaskSchedule(schedule);
+    parse.builtins().WriteTaskSchedule(schedule);
     return LinkedProgram::Facts{
         .optimization = session.arguments().optimization,
-        .typeSettings = session.directives().GetTypeSettingsCode(),
-        .hexComments = session.directives().hexComments(),
-        .debugStreamAddresses = session.builtins().GetDebugStreamAddresses(),
+        .typeSettings = parse.directives().GetTypeSettingsCode(),
+        .hexComments = parse.directives().hexComments(),
+        .debugStreamAddresses = parse.builtins().GetDebugStreamAddresses(),
         .taskSchedule = schedule.str(),
     };
 }

@@ -1,12 +1,114 @@
-// The parse stage: its parsers, made in the order they call each other.
+// The parse stage: its own tables, then its parsers, made in the order they call each other.
 #include "ParseStage.h"
+
+#include "FrontEnd.h"
+#include "ParsedProgram.h"
 
 namespace zul::compiler {
 
-ParseStage::ParseStage(const ParseTables& tables, StartupCode& startup)
-    : declarations(tables, startup),
-      expressions(tables, declarations),
-      topLevel(tables, startup, declarations, expressions) {
+namespace {
+
+BuiltinTables BuiltinTablesOf(const ParseInputs& inputs) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return BuiltinTables{
+        .target = inputs.target,
+        .database = inputs.database,
+        .diagnostics = inputs.diagnostics,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .part = inputs.part,
+        .interrupts = inputs.interrupts,
+        .configurationWords = inputs.configurationWords,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .programMemory = inputs.programMemory,
+        .buildControl = inputs.buildControl,
+    };
+}
+
+DirectiveTables DirectiveTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return DirectiveTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .reader = frontEnd.reader,
+        .scanner = frontEnd.scanner,
+        .preprocessor = frontEnd.preprocessor,
+        .userNames = frontEnd.userNames,
+        .part = inputs.part,
+        .interrupts = inputs.interrupts,
+        .configurationWords = inputs.configurationWords,
+        .builtins = builtins,
+        .programMemory = inputs.programMemory,
+        .identifiers = inputs.program.identifiers(),
+        .buildControl = inputs.buildControl,
+    };
+}
+
+ParseTables TablesOf(const ParseInputs& inputs, Directives& directives, BuiltinLibrary& builtins, DebugLog& debugLog) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return ParseTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .reader = frontEnd.reader,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .preprocessor = frontEnd.preprocessor,
+        .directives = directives,
+        .part = inputs.part,
+        .interrupts = inputs.interrupts,
+        .configurationWords = inputs.configurationWords,
+        .builtins = builtins,
+        .debugLog = debugLog,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .romData = inputs.romData,
+        .buildControl = inputs.buildControl,
+    };
+}
+
+StartupTables StartupTablesOf(const ParseTables& tables) {
+    return StartupTables{
+        .target = tables.target,
+        .diagnostics = tables.diagnostics,
+        .scanner = tables.scanner,
+        .userNames = tables.userNames,
+        .directives = tables.directives,
+        .part = tables.part,
+        .interrupts = tables.interrupts,
+        .builtins = tables.builtins,
+        .identifiers = tables.identifiers,
+        .types = tables.types,
+        .dataMemory = tables.dataMemory,
+        .procedures = tables.procedures,
+    };
+}
+
+// The front end hands the directives every "#" line once they are made.
+Directives& Handling(FrontEnd& frontEnd, Directives& directives) {
+    frontEnd.setDirectiveHandler(directives);
+    return directives;
+}
+
+}  // namespace
+
+ParseStage::ParseStage(const ParseInputs& inputs)
+    : builtins_(BuiltinTablesOf(inputs)),
+      directives_(DirectiveTablesOf(inputs, builtins_)),
+      tables_(TablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_, debugLog_)),
+      startup_(StartupTablesOf(tables_)),
+      declarations(tables_, startup_),
+      expressions(tables_, declarations),
+      topLevel(tables_, startup_, declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }
 

@@ -1,25 +1,79 @@
-// The parse stage of one compile: the declaration parser, the expression parser and the top-level
-// parser with its statement parser, each handed the parsers it calls.
+// The parse stage of one compile: the tables that only the parse and the stages after it use (the
+// directives, the built-in library, the start-up code and the compiler-debug log), and the
+// declaration parser, the expression parser and the top-level parser with its statement parser, each
+// handed the parsers it calls.
 //
-// In: the tables of the compile (ParseTables), whose scanner gives the tokens and which the parse
-// fills, and the start-up routine that takes the initial values. Out: the top-level parser, which
-// reads the whole source into the tables and hands on the parsed program. Made by the compile driver
-// beside the session, for the length of one compile.
+// In: the ground of the compile (ParseInputs: the target, the device database, the diagnostics, the
+// front end whose scanner gives the tokens, the selected part) and the tables the parse fills (the
+// parsed program, program memory, ROM data and the #build record). Out: the stage's own tables, the
+// tables the parsers read and fill (tables()), and the top-level parser, which reads the whole source
+// into them. Made by the compile driver for the length of one compile; the front end hands its
+// directives every "#" line from then on.
 #pragma once
 
+#include "BuiltinLibrary.h"
+#include "DebugLog.h"
 #include "DeclarationParser.h"
+#include "Directives.h"
 #include "ExpressionParser.h"
+#include "ParseTables.h"
+#include "StartupCode.h"
 #include "TopLevelParser.h"
+
+namespace zul {
+class DeviceDatabase;
+}  // namespace zul
 
 namespace zul::compiler {
 
-class StartupCode;
+class ConfigurationWords;
+class Diagnostics;
+class InterruptSources;
+class ParsedProgram;
+class ProgramMemory;
+class RomData;
+class SelectedPart;
+class Target;
+struct BUILD_CONTROL_RECORD;
+struct FrontEnd;
 
-struct ParseStage {
-    ParseStage(const ParseTables& tables, StartupCode& startup);
+struct ParseInputs {
+    const Target& target;
+    DeviceDatabase& database;
+    Diagnostics& diagnostics;
+    FrontEnd& frontEnd;
+    SelectedPart& part;
+    InterruptSources& interrupts;
+    ConfigurationWords& configurationWords;
+    ParsedProgram& program;
+    ProgramMemory& programMemory;
+    RomData& romData;
+    BUILD_CONTROL_RECORD& buildControl;
+};
+
+class ParseStage {
+public:
+    explicit ParseStage(const ParseInputs& inputs);
     ParseStage(const ParseStage&) = delete;
     ParseStage& operator=(const ParseStage&) = delete;
 
+    // The tables the parsers and the start-up routine read and fill.
+    const ParseTables& tables() const { return tables_; }
+    Directives& directives() { return directives_; }
+    BuiltinLibrary& builtins() { return builtins_; }
+    StartupCode& startup() { return startup_; }
+    DebugLog& debugLog() { return debugLog_; }
+
+private:
+    DebugLog debugLog_;
+    BuiltinLibrary builtins_;
+    // Reads and changes the other tables; the front end hands it every "#" line.
+    Directives directives_;
+    const ParseTables tables_;
+    // Reads every other table, the directives included.
+    StartupCode startup_;
+
+public:
     DeclarationParser declarations;
     // Also reads the declarations' constant expressions.
     ExpressionParser expressions;

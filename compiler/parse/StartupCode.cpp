@@ -39,7 +39,7 @@ constexpr uint8_t kDynamicMemoryState = 1;
 
 }  // namespace
 
-StartupCode::StartupCode(const ParseTables& tables) : tables_(tables) {
+StartupCode::StartupCode(const StartupTables& tables) : tables_(tables) {
     InitExprRecord(localInit_);
     InitExprRecord(collected_);
     InitExprRecord(globalInit_);

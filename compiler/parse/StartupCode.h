@@ -17,18 +17,48 @@
 
 #include "ExprRecord.h"
 #include "InitialImage.h"
-#include "ParseTables.h"
 #include "isa/InstructionSet.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
+class BuiltinLibrary;
+class DataMemory;
+class Diagnostics;
+class Directives;
+class IdentifierTable;
+class InterruptSources;
+class ProcedureStore;
+class Scanner;
+class SelectedPart;
+class Target;
 class TargetSequences;
+class Types;
+class UserNames;
+
+// The tables the start-up code reads and fills, and no other: the target's sequences and facts, the
+// line being read (scanner), the names it declares, #zero_ram (directives), the part's RAM map, the
+// interrupt handlers, the built-ins' start-up settings and their tables, the identifiers, types, data
+// memory and procedures of the program.
+struct StartupTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    Scanner& scanner;
+    UserNames& userNames;
+    Directives& directives;
+    SelectedPart& part;
+    InterruptSources& interrupts;
+    BuiltinLibrary& builtins;
+    IdentifierTable& identifiers;
+    Types& types;
+    DataMemory& dataMemory;
+    ProcedureStore& procedures;
+};
 
 class StartupCode {
 public:
-    explicit StartupCode(const ParseTables& tables);
+    explicit StartupCode(const StartupTables& tables);
 
     // Per compile: the identifier table, types and data memory emptied, the collecting records made
     // anew, dynamic memory unused, "_RETURN_" declared.
@@ -72,7 +102,7 @@ private:
     void pushLiteralToFile(EXPR_RECORD& record, uint8_t value, uint16_t file);
     void storeGroupedByLine(EXPR_RECORD& record, int16_t defaultLine, uint8_t& status, bool initialisations);
 
-    const ParseTables tables_;
+    const StartupTables tables_;
     InitialImage image_;
     EXPR_RECORD localInit_;
     EXPR_RECORD collected_;

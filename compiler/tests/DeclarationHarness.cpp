@@ -7,7 +7,7 @@
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "Scanner.h"
-#include "SessionPrograms.h"
+#include "ParseStage.h"
 #include "StartupCode.h"
 #include "Token.h"
 #include "UserNames.h"
@@ -68,9 +68,10 @@ uint16_t DeclarationHarness::id(const std::string& text) {
 uint8_t DeclarationHarness::parse(const std::string& source) {
     CompileSession& session = harness_.prepare(source);
     constants_ = std::make_unique<SingleTokenConstants>(session);
-    declarations_ = std::make_unique<DeclarationParser>(ParseTablesOf(session), session.startup());
+    ParseStage& stage = harness_.parse();
+    declarations_ = std::make_unique<DeclarationParser>(stage.tables(), stage.startup());
     declarations_->setConstantExpressions(constants_.get());
-    session.startup().InitGlobalAllocation();
+    stage.startup().InitGlobalAllocation();
     uint8_t first = code::NoErrors;
     Scanner& scanner = session.scanner();
     while (scanner.PeekTokenKind() != token::EndOfInput) {

@@ -36,6 +36,8 @@ public:
     CompileSession& session() { return harness_.session(); }
     ParsedProgram& program() { return harness_.program(); }
     LinkTables& tables() { return harness_.tables(); }
+    // The parse stage beside the session: its start-up code, built-in library and directives.
+    ParseStage& parse() { return harness_.parse(); }
     uint16_t name(const std::string& text);
     // The id of the visible identifier of that name (file level), 0 when none.
     uint16_t id(const std::string& text);

@@ -7,7 +7,6 @@
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "Scanner.h"
-#include "SessionPrograms.h"
 #include "Token.h"
 #include "UserNames.h"
 
@@ -45,8 +44,7 @@ void ExpressionHarness::declareVariables() {
 }
 
 void ExpressionHarness::open(const std::string& body) {
-    CompileSession& prepared = scan_.prepare("#device PIC18F452\n" + body);
-    parse_ = std::make_unique<ParseStage>(ParseTablesOf(prepared), prepared.startup());
+    scan_.prepare("#device PIC18F452\n" + body);
     declareVariables();
     Scanner& scanner = session().scanner();
     uint8_t kind, status;

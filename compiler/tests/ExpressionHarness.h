@@ -47,7 +47,9 @@ public:
     CompileSession& session() { return scan_.session(); }
     ParsedProgram& program() { return scan_.program(); }
     // The parser of the source opened last.
-    ExpressionParser& expressions() { return parse_->expressions; }
+    ExpressionParser& expressions() { return scan_.parse().expressions; }
+    // The parse stage of the source opened last.
+    ParseStage& parse() { return scan_.parse(); }
     EXPR_RECORD& record() { return record_; }
     uint16_t id(const std::string& name) const { return ids_.at(name); }
     // The record's items as compact text.
@@ -57,7 +59,6 @@ private:
     void declareVariables();
 
     ScanHarness scan_;
-    std::unique_ptr<ParseStage> parse_;
     EXPR_RECORD record_;
     std::map<std::string, uint16_t> ids_;
     std::map<uint16_t, std::string> names_;

@@ -1,11 +1,12 @@
 // Test helper: a compile session of the PIC18 build with the PIC18F452 selected from the staged
-// devices.dat, for tests of the compiler's units without a source.
+// devices.dat, and its parse stage, for tests of the compiler's units without a source.
 #pragma once
 
 #include "CompileArguments.h"
 #include "CompileSession.h"
 #include "Pic18Target.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@ struct Pic18Session {
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
+    ParseStage parse{ParseInputsOf(session)};
 };
 
 }  // namespace zul::compiler::test

@@ -1,5 +1,5 @@
 // Test fixture: a compile session on the PIC18F452 of the staged devices.dat (RAM 0x000 to 0x5FF,
-// the compiler's scratch bytes at 0x000), with short ways to declare variables and functions and to
+// the compiler's scratch bytes at 0x000) and its parse stage, with short ways to declare variables and functions and to
 // run the file-level allocation.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "IdentifierTable.h"
 #include "Pic18Target.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "UserNames.h"
 
 #include "DeviceDatabase.h"
@@ -60,6 +61,7 @@ protected:
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
+    ParseStage parse{ParseInputsOf(session)};
     IdentifierTable& ids = session.program().identifiers();
     DataMemory& memory = session.program().dataMemory();
     uint8_t status = code::NoErrors;

@@ -9,7 +9,6 @@
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
 #include "Scanner.h"
-#include "SessionPrograms.h"
 #include "StartupCode.h"
 #include "Token.h"
 #include "UserNames.h"
@@ -22,8 +21,8 @@ ProgramHarness::ProgramHarness(uint16_t errorFormat) { scan_.setErrorFormat(erro
 
 void ProgramHarness::parse(const std::string& body) {
     CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
-    parse_ = std::make_unique<ParseStage>(ParseTablesOf(session), session.startup());
-    session.startup().InitGlobalAllocation();
+    ParseStage& stage = scan_.parse();
+    stage.startup().InitGlobalAllocation();
     session.program().labels().ResetLabelCounter();
     // The tokens before the first declaration, #device among them, as the compile driver takes them.
     Scanner& scanner = session.scanner();
@@ -32,8 +31,8 @@ void ProgramHarness::parse(const std::string& body) {
         uint32_t value;
         scanner.GetToken(kind, value, status);
     }
-    if (afterDevice_) afterDevice_(session);
-    parse_->topLevel.CompileTopLevel();
+    if (afterDevice_) afterDevice_(session, stage);
+    stage.topLevel.CompileTopLevel();
     scan_.finish();
 }
 

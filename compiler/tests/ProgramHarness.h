@@ -25,7 +25,7 @@ public:
     explicit ProgramHarness(uint16_t errorFormat = 0xC002);
 
     // Runs after the part is selected, before the first declaration is parsed.
-    void setAfterDevice(std::function<void(CompileSession&)> hook) { afterDevice_ = std::move(hook); }
+    void setAfterDevice(std::function<void(CompileSession&, ParseStage&)> hook) { afterDevice_ = std::move(hook); }
     void parse(const std::string& body);
     // The items of the procedure or table of that name; empty when it has none.
     std::string items(const std::string& procedure);
@@ -40,7 +40,9 @@ public:
     CompileSession& session() { return scan_.session(); }
     ParsedProgram& program() { return scan_.program(); }
     // The top-level parser of the last parse.
-    TopLevelParser& topLevel() { return parse_->topLevel; }
+    TopLevelParser& topLevel() { return scan_.parse().topLevel; }
+    // The parse stage of the last parse.
+    ParseStage& parse() { return scan_.parse(); }
     LinkTables& tables() { return scan_.tables(); }
     uint16_t name(const std::string& text);
     // The visible identifier of that name, 0 when none.
@@ -50,8 +52,7 @@ private:
     std::string compact(const PROC_RECORD& record, uint32_t first, uint32_t last);
 
     ScanHarness scan_;
-    std::unique_ptr<ParseStage> parse_;
-    std::function<void(CompileSession&)> afterDevice_;
+    std::function<void(CompileSession&, ParseStage&)> afterDevice_;
 };
 
 }  // namespace zul::compiler::test

@@ -37,14 +37,13 @@ CompileSession& ScanHarness::prepare(const std::string& source, const std::strin
         std::make_unique<GetEnv>(session.target(), session.part(), session.configurationWords(), session.interrupts());
     session.preprocessor().setEnvironment(*environment_);
     tables_ = std::make_unique<LinkTables>(session);
-    session.directives().setObjectImport(tables_->imports);
     session.paths().SetCompilerPaths(compilerDirectory_, "", "");
     session.database().SetDeviceFile(session.paths().deviceDatabasePath());
     session.diagnostics().Reset(errorFormat_);
     session.reader().Reset();
     session.scanner().Reset();
     session.userNames().Reset();
-    session.directives().Reset("", 5);
+    tables_->parse.directives().Reset("", 5);
     session.part().ResetTargetOptions();
     session.interrupts().LoadInterruptList(zul::FamilyPic18);
     const std::string base = folder_.file("prog");
@@ -53,7 +52,7 @@ CompileSession& ScanHarness::prepare(const std::string& source, const std::strin
     session.preprocessor().Reset(defines);
     session.reader().OpenIntermediateFile(base + ".$$$");
     session.userNames().markSourceStart();
-    if (beforeScan_) beforeScan_(session);
+    if (beforeScan_) beforeScan_(session, tables_->parse);
     return session;
 }
 

@@ -2,8 +2,9 @@
 //
 // In: a source text, COMPILE's command-line defines, and the device database to use. Out: every
 // token up to the end of input (kind, value, width, string text), the error file's lines, and the
-// compile session itself, so a test can look at what the directives set; beside the session, as a
-// compile has them, what answers GETENV, the call tree and the COFF objects #import reads.
+// compile session itself; beside the session, as a compile has them, what answers GETENV, the parse
+// stage with its directives (so a test can look at what they set), the call tree and the COFF objects
+// #import reads.
 #pragma once
 
 #include "CompileRunner.h"
@@ -52,11 +53,14 @@ public:
     // The program the session's parse fills.
     ParsedProgram& program() { return session_->program(); }
     LinkTables& tables() { return *tables_; }
+    // The parse stage beside the session: its directives, built-in library, start-up code and parsers.
+    ParseStage& parse() { return tables_->parse; }
     const TempFolder& folder() const { return folder_; }
     std::string sourcePath() const { return folder_.file("prog.c"); }
     void setErrorFormat(uint16_t word) { errorFormat_ = word; }
-    // Runs on the fresh session after its set-up, before the first token is scanned.
-    void setBeforeScan(std::function<void(CompileSession&)> hook) { beforeScan_ = std::move(hook); }
+    // Runs on the fresh session and its parse stage after their set-up, before the first token is
+    // scanned.
+    void setBeforeScan(std::function<void(CompileSession&, ParseStage&)> hook) { beforeScan_ = std::move(hook); }
 
 private:
     TempFolder folder_;
@@ -68,7 +72,7 @@ private:
     std::unique_ptr<GetEnv> environment_;
     std::vector<std::string> errors_;
     std::vector<std::string> intermediate_;
-    std::function<void(CompileSession&)> beforeScan_;
+    std::function<void(CompileSession&, ParseStage&)> beforeScan_;
 };
 
 }  // namespace zul::compiler::test

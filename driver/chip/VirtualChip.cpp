@@ -364,15 +364,7 @@ int TVirtualChip::WriteProgramBytes(const Progress& progress, const std::string&
     BeginPartialWrite();
     PreparePartialWrite();
     BeginPartialProgramWrite(address);
-    size_t done = 0;
-    for (const StoredMem& block : ProgramImage) {
-        if (!progress.Report(static_cast<int>(done * 100 / std::max<size_t>(bytes.size(), 1)), true, text)) {
-            EndProgramming();
-            throw EICDMemoryWriteFailed(kCanceledByUser);
-        }
-        WriteProgramBlock(block);
-        done += block.Data.size();
-    }
+    WritePartialImage(progress, text, ProgramImage, &TVirtualChip::WriteProgramBlock);
     return static_cast<int>(bytes.size());
 }
 
@@ -382,16 +374,24 @@ int TVirtualChip::WriteDataBytes(const Progress& progress, const std::string& te
     DataImage = {{address, bytes}};
     BeginPartialWrite();
     PreparePartialWrite();
+    WritePartialImage(progress, text, DataImage, &TVirtualChip::WriteDataBlock);
+    return static_cast<int>(bytes.size());
+}
+
+// The blocks of a partial write, the progress reported before each; a cancel ends programming.
+void TVirtualChip::WritePartialImage(const Progress& progress, const std::string& text, const TImage& image,
+                                     void (TVirtualChip::*write)(const StoredMem&)) {
+    size_t total = 0;
+    for (const StoredMem& block : image) total += block.Data.size();
     size_t done = 0;
-    for (const StoredMem& block : DataImage) {
-        if (!progress.Report(static_cast<int>(done * 100 / std::max<size_t>(bytes.size(), 1)), true, text)) {
+    for (const StoredMem& block : image) {
+        if (!progress.Report(static_cast<int>(done * 100 / std::max<size_t>(total, 1)), true, text)) {
             EndProgramming();
             throw EICDMemoryWriteFailed(kCanceledByUser);
         }
-        WriteDataBlock(block);
+        (this->*write)(block);
         done += block.Data.size();
     }
-    return static_cast<int>(bytes.size());
 }
 
 void TVirtualChip::ReadAll(const Progress& progress, bool cancelAllowed, bool includeData) {

@@ -168,6 +168,8 @@ public:
     int ReadDataBytes(int32_t address, int count, Bytes& out);
     int WriteProgramBytes(const Progress& progress, const std::string& text, const Bytes& bytes, int32_t address);
     int WriteDataBytes(const Progress& progress, const std::string& text, const Bytes& bytes, int32_t address);
+    void WritePartialImage(const Progress& progress, const std::string& text, const TImage& image,
+                           void (TVirtualChip::*write)(const StoredMem&));
     int SetProgramPatch(int32_t address, const Bytes& bytes);
     int SetDataPatch(int32_t address, const Bytes& bytes);
     void ApplyDataPatch();

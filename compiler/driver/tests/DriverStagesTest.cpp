@@ -4,7 +4,7 @@
 
 #include "CodeTables.h"
 #include "CompileDriver.h"
-#include "CompileGround.h"
+#include "CompileSession.h"
 #include "Diagnostics.h"
 #include "Ecerror.h"
 #include "LinkPhases.h"
@@ -201,12 +201,12 @@ TEST_F(DriverStages, UnexpectedExceptionBecomesMoreInfoAndInternalErrorWithThePh
 TEST(Diagnostics, AWarningNeverAsksTheParserToStop) {
     Pic18Target target;
     CompileArguments arguments;
-    CompileGround ground(target, arguments, nullptr);
+    CompileSession session(target, arguments, nullptr);
     for (uint16_t format : {0x4000, 0x4002, 0xC000}) {
-        ground.diagnostics.Reset(format);
-        EXPECT_EQ(ground.diagnostics.ReportError(146, report::AtErrorPosition), 147) << format;
-        EXPECT_EQ(ground.diagnostics.warningCount(), 1u);
-        EXPECT_EQ(ground.diagnostics.errorCount(), 0u);
+        session.diagnostics().Reset(format);
+        EXPECT_EQ(session.diagnostics().ReportError(146, report::AtErrorPosition), 147) << format;
+        EXPECT_EQ(session.diagnostics().warningCount(), 1u);
+        EXPECT_EQ(session.diagnostics().errorCount(), 0u);
     }
 }
 

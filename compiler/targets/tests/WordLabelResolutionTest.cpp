@@ -135,12 +135,13 @@ protected:
     }
     uint8_t resolve() {
         uint8_t status = code::NoErrors;
-        GetParam().resolve(CodeTablesOf(session), status);
+        GetParam().resolve(CodeTablesOf(session, parse), status);
         return status;
     }
 
     CompileArguments arguments;
     CompileSession session{GetParam().target(), arguments, nullptr};
+    ParseStage parse{ParseInputsOf(session)};
 };
 
 TEST_P(WordCoreLabelResolution, LabelFormsTakeAddressesPageBitsAndCallVectors) {

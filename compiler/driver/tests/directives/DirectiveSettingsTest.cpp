@@ -34,16 +34,16 @@ TEST(DirectiveSettings, DispatcherAndTokenDirectives) {
 TEST(DirectiveSettings, OptZeroRamAndTypeSettings) {
     ScanHarness harness;
     harness.scan("#define LEVEL 9\n#opt LEVEL\n#zero_ram\n");
-    EXPECT_EQ(harness.session().directives().optimizationLevel(), 9);
-    EXPECT_TRUE(harness.session().directives().ZeroRamRequested());
+    EXPECT_EQ(harness.parse().directives().optimizationLevel(), 9);
+    EXPECT_TRUE(harness.parse().directives().ZeroRamRequested());
     EXPECT_TRUE(harness.errors().empty());
 
     harness.scan("#type short=8 int=16 , long=32\n#type &!=*INT\n");
-    EXPECT_FALSE(harness.session().directives().addressOfGivesBytePointer());
-    EXPECT_EQ(harness.session().directives().GetTypeSettingsCode(), std::string("\0\x10\x0D\x0E\x0F", 5));
+    EXPECT_FALSE(harness.parse().directives().addressOfGivesBytePointer());
+    EXPECT_EQ(harness.parse().directives().GetTypeSettingsCode(), std::string("\0\x10\x0D\x0E\x0F", 5));
 
     harness.scan("#case\n");
-    EXPECT_EQ(harness.session().directives().GetTypeSettingsCode(), std::string("\x01\x10\x0B\x09\x0A", 5));
+    EXPECT_EQ(harness.parse().directives().GetTypeSettingsCode(), std::string("\x01\x10\x0B\x09\x0A", 5));
 
     ExpectScans(harness, {
                              {"#opt x", {"Invalid Pre-Processor directive"}, ""},

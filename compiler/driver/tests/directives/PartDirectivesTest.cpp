@@ -145,7 +145,7 @@ TEST(SerialDirectives, HexCommentsAndSerialNumberRequests) {
                  "#serialize ( DATAEE = 32 , string = 4 , log = \"l, (x).txt\" , prompt=\"Number?\" )\n"
                  "#serialize(dataee=0x20,file=\"next.txt\")\n");
     EXPECT_TRUE(harness.errors().empty()) << harness.errors()[0];
-    EXPECT_EQ(harness.session().directives().hexComments(),
+    EXPECT_EQ(harness.parse().directives().hexComments(),
               (std::vector<std::string>{
                   "version 7",
                   "\x1f"
@@ -162,14 +162,14 @@ TEST(SerialDirectives, HexCommentsAndSerialNumberRequests) {
 TEST(SerialDirectives, RequestForAConstantTable) {
     ScanHarness harness;
     uint16_t table = 0;
-    harness.setBeforeScan([&table](CompileSession& session) {
+    harness.setBeforeScan([&table](CompileSession& session, ParseStage&) {
         const uint16_t name = session.userNames().InternUserId("serials");
         table = session.program().identifiers().DeclareIdentifier(name, id_kind::Var, type_code::Byte, 0, 8 * 4,
                                                                   AttributeBit(id_attr::Const));
     });
     harness.scan("#serialize(id=serials, next=\"1\", log=\"burn.log\")\n");
     EXPECT_TRUE(harness.errors().empty());
-    EXPECT_EQ(harness.session().directives().hexComments(),
+    EXPECT_EQ(harness.parse().directives().hexComments(),
               std::vector<std::string>{"\x1e" + std::to_string(table) + " NEXT=\"1\" LOG=\"BURN.LOG\" "});
     EXPECT_TRUE(harness.program().identifiers().IdHasAttribute(id_attr::Vol, table));
 }
@@ -190,7 +190,7 @@ TEST(SerialDirectives, Errors) {
                     {"#serialize(dataee=5", {"Expecting a close paren"}},
                     {"#serialize(dataee=5) more", {"Extra characters on preprocessor command line"}},
                 });
-    EXPECT_TRUE(harness.session().directives().hexComments().empty());
+    EXPECT_TRUE(harness.parse().directives().hexComments().empty());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ protected:
         session.program().romData().AddFuseAndIdData();
         session.program().romData().CompleteIdChecksum();
         const std::string path = folder.file("prog.hex");
-        WritersOf(session, tables).WriteHexOutput(SessionLinked(session), path, kind);
+        WritersOf(session, tables).WriteHexOutput(SessionLinked(session, tables), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u);
         return path;
     }
@@ -99,7 +99,8 @@ TEST_F(ImageFiles, GpdasmReadsEachListedInstructionFromTheHexImage) {
     const std::string hexPath = writeHex();
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
     WritersOf(session, tables)
-        .WriteListingFile(SessionLinked(session), folder.file("prog.lst"), folder.file("prog.sym"), 1, "QOI", "3.190");
+        .WriteListingFile(SessionLinked(session, tables), folder.file("prog.lst"), folder.file("prog.sym"), 1, "QOI",
+                          "3.190");
     ASSERT_EQ(session.diagnostics().errorCount(), 0u);
 
     // "List/Opcode" code lines: address, word, second word or blanks, line number, instruction.
@@ -141,7 +142,7 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds) {
         fresh.program().romData().AddFuseAndIdData();
         fresh.program().romData().CompleteIdChecksum();
         const std::string path = scratch.file("prog.hex");
-        WritersOf(fresh, freshTables).WriteHexOutput(SessionLinked(fresh), path, 0);
+        WritersOf(fresh, freshTables).WriteHexOutput(SessionLinked(fresh, freshTables), path, 0);
 
         const test::DecodedHex image = decodeHex(readFile(path), HexForm::Inhx32);
         auto byteAt = [&](uint32_t a) { return image.bytes.count(a) ? image.bytes.at(a) : uint8_t(0xFF); };
@@ -172,7 +173,7 @@ TEST_F(ImageFiles, TheLastProgramWordIsWrittenOnceAndKeptInTheBinaryImage) {
 TEST_F(ImageFiles, LineTableAndLineMapWithoutAListing) {
     placeProgram();
     writeLineRecords();
-    const SessionLinked linked(session);
+    const SessionLinked linked(session, tables);
     LineMap& map = linked.lineMap();
     EXPECT_EQ(map.LineAddresses().records().size(), 11u);
     LINE_MAP_RECORD record;

@@ -50,7 +50,7 @@ public:
 
     // The link phases and phase H as the driver runs them.
     void link() {
-        CodegenLinkPhases phases(CodeTablesOf(session), tables.tree, tables.imports);
+        CodegenLinkPhases phases(CodeTablesOf(session, tables.parse), tables.tree, tables.imports);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
         phases.LayoutProgram();
@@ -73,7 +73,7 @@ public:
     }
     std::string writeHex(uint16_t kind) {
         const std::string path = folder.file(kind == 0 ? "prog.hex" : "prog16.hex");
-        WritersOf(session, tables).WriteHexOutput(SessionLinked(session), path, kind);
+        WritersOf(session, tables).WriteHexOutput(SessionLinked(session, tables), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u) << firstError().message;
         return path;
     }
@@ -99,8 +99,8 @@ TEST(LaidOutProgram, GpdasmReadsEveryListedInstructionAndTheChecksumMatchesTheFi
     const std::string hexPath = p.writeHex(0);
     const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(hexPath, "p18f452");
     WritersOf(p.session, p.tables)
-        .WriteListingFile(SessionLinked(p.session), p.folder.file("prog.lst"), p.folder.file("prog.sym"), 0, "QOI",
-                          "3.190");
+        .WriteListingFile(SessionLinked(p.session, p.tables), p.folder.file("prog.lst"), p.folder.file("prog.sym"), 0,
+                          "QOI", "3.190");
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
     const std::regex codeLine("^([0-9A-F]{4}):  (\\S+).*$");
     unsigned checked = 0;
@@ -132,7 +132,7 @@ TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram) {
     p.link();
     p.session.reader().setMainSourcePath(p.folder.file("prog.c"));
     OutputFileWriters writers = WritersOf(p.session, p.tables);
-    const SessionLinked linked(p.session);
+    const SessionLinked linked(p.session, p.tables);
     writers.WriteTreeOrStatsFile(linked, p.folder.file("prog.tre"), false);
     writers.WriteTreeOrStatsFile(linked, p.folder.file("prog.sta"), true);
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);

@@ -67,7 +67,8 @@ protected:
         return std::string("Processor=0x") + digits;
     }
     void write() {
-        ProjectFile(SessionLinked(session), FileOutputOf(session), session.paths()).WriteProjectFile(base(), "c");
+        ProjectFile(SessionLinked(session, tables), FileOutputOf(session), session.paths())
+            .WriteProjectFile(base(), "c");
     }
 };
 

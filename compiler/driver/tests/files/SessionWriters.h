@@ -19,14 +19,15 @@ inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) 
 
 // The linked program of a test's session: the session's parsed program, lent to it for its life and
 // given back after, with what the session's image holds placed, taken when it is made (or the placed
-// addresses given).
+// addresses given), and the facts of its parse stage.
 class SessionLinked {
 public:
-    explicit SessionLinked(CompileSession& session)
-        : SessionLinked(session, PlacedAddressesOf(CodeTablesOf(session))) {}
-    SessionLinked(CompileSession& session, PlacedAddresses placed)
+    SessionLinked(CompileSession& session, LinkTables& tables)
+        : SessionLinked(session, tables.parse, PlacedAddressesOf(CodeTablesOf(session, tables.parse))) {}
+    SessionLinked(CompileSession& session, ParseStage& parse, PlacedAddresses placed)
         : session_(session),
-          program_(std::move(session.program()), LinkedGroundOf(session), std::move(placed), LinkedFactsOf(session)) {}
+          program_(std::move(session.program()), LinkedGroundOf(session), std::move(placed),
+                   LinkedFactsOf(session, parse)) {}
     ~SessionLinked() { session_.program() = std::move(program_.program()); }
     SessionLinked(const SessionLinked&) = delete;
     SessionLinked& operator=(const SessionLinked&) = delete;

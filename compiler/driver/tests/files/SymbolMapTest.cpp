@@ -31,7 +31,7 @@ protected:
     void SetUp() override { PlacedPart::SetUp(); }
     std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
-        SymbolMap(SessionLinked(session, placed), FileOutputOf(session)).WriteSymbols(out, old);
+        SymbolMap(SessionLinked(session, parse, placed), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) result.push_back(line);
@@ -203,14 +203,14 @@ TEST_F(Symbols, TheFileIsCreatedAndListed) {
     var("x", 8);
     placeAll();
     const std::string path = folder.file("prog.sym");
-    SymbolMap(SessionLinked(session, placed), FileOutputOf(session)).WriteSymbolFile(path, false);
+    SymbolMap(SessionLinked(session, parse, placed), FileOutputOf(session)).WriteSymbolFile(path, false);
     const std::vector<std::string> written = test::readLines(path);
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "002     x");
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_NE(session.outputFiles().list()[0].find("Symbols:"), std::string::npos);
 
-    SymbolMap(SessionLinked(session, placed), FileOutputOf(session))
+    SymbolMap(SessionLinked(session, parse, placed), FileOutputOf(session))
         .WriteSymbolFile(folder.file("missing/prog.sym"), false);
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
@@ -222,7 +222,7 @@ TEST_F(Symbols, OperandTextsOfTheListing) {
     ids.entry(w).location = 0x020;
     ids.entry(flag).location = 0x025 * 8 + 3;
     ids.entry(b).location = 0x030;
-    const SessionLinked lent(session, placed);
+    const SessionLinked lent(session, parse, placed);
     const LinkedProgram& linked = lent;
     const FileOutput output = FileOutputOf(session);
     SymbolMap map(linked, output);

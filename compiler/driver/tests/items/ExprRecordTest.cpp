@@ -32,7 +32,7 @@ protected:
     }
 
     test::Pic18Session part;
-    const ParseTables tables = ParseTablesOf(part.session);
+    const ParseTables tables = part.parse.tables();
     const Types& types = tables.types;
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;

@@ -46,7 +46,7 @@ protected:
     }
 
     test::Pic18Session part;
-    const ParseTables tables = ParseTablesOf(part.session);
+    const ParseTables tables = part.parse.tables();
     OperandForms forms{tables};
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;

@@ -48,7 +48,7 @@ protected:
     }
 
     test::Pic18Session part;
-    const ParseTables tables = ParseTablesOf(part.session);
+    const ParseTables tables = part.parse.tables();
     ProcedureStore& store = tables.procedures;
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;

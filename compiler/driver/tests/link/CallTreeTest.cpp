@@ -390,7 +390,8 @@ TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames) {
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
     const uint16_t s = p.tree.InterruptSaveArea();
     // Called from main-line and interrupt code: the area holds the protected calls' byte too.
-    const uint16_t size = p.session.target().layout()->InterruptSaveAreaSize(CodeTablesOf(p.session), true);
+    const uint16_t size =
+        p.session.target().layout()->InterruptSaveAreaSize(CodeTablesOf(p.session, p.tables.parse), true);
     EXPECT_EQ(size, p.session.part().ScratchSize() + 15);
     EXPECT_LE(s + size - 1, 0x7F);  // the last general address of the access bank
     for (uint16_t id : {m, i}) {

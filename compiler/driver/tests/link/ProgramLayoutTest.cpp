@@ -42,7 +42,7 @@ public:
     uint8_t link() {
         // As the driver does before linking: 16-bit data pointers take the five-byte scratch area.
         if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
-        phases = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session), tables.tree, tables.imports);
+        phases = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session, tables.parse), tables.tree, tables.imports);
         phases->BuildCallTree();
         if (clean()) phases->AllocateProcedureRam();
         if (clean() && withStartup) {
@@ -749,7 +749,7 @@ TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction) {
     p.parsed.identifiers().SetIdAttribute(id_attr::UGate, target);
     ProcedureBuilder(p, "target").Op(pk::Add, p.var(r), p.parameter("target", 1), Constant(1)).Done();
     uint8_t status = code::NoErrors;
-    OperandForms forms(ParseTablesOf(p.session));
+    OperandForms forms(p.tables.parse.tables());
     const uint16_t jumper = forms.MakeGotoPtrRoutine(status);
     ASSERT_EQ(status, code::NoErrors);
     uint8_t lookup = code::NoErrors;
@@ -844,8 +844,8 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles) {
     const std::string helper = ToHex4(memory.ProcedureImageAddress(p.index("helper")) * 2);
     const std::string main = ToHex4(memory.ProcedureImageAddress(p.index("main")) * 2);
     std::ostringstream normal, old;
-    WriteProcedureAddressList(CodeTablesOf(p.session), normal, false);
-    WriteProcedureAddressList(CodeTablesOf(p.session), old, true);
+    WriteProcedureAddressList(CodeTablesOf(p.session, p.tables.parse), normal, false);
+    WriteProcedureAddressList(CodeTablesOf(p.session, p.tables.parse), old, true);
     EXPECT_EQ(normal.str(), "\n" + helper + "  helper\n" + main + "  main\n");
     EXPECT_EQ(old.str(), "helper" + std::string(54, ' ') + " ADDR   " + helper + "\nmain" + std::string(56, ' ') +
                              " ADDR   " + main + "\n");

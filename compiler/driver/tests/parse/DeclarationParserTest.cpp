@@ -44,7 +44,7 @@ protected:
     bool has(const std::string& name, int bit) { return ids().IdHasAttribute(bit, id(name)); }
     // The moves of the global initialisation record after its opening item.
     std::vector<PR_ITEM> initialMoves() {
-        const EXPR_RECORD& record = harness.session().startup().globalInitRecord();
+        const EXPR_RECORD& record = harness.parse().startup().globalInitRecord();
         return {record.items.begin() + 2, record.items.begin() + record.top + 1};
     }
 

@@ -20,13 +20,13 @@
 namespace zul::compiler {
 namespace {
 
-std::vector<std::string> dataLines(CompileSession& session) {
+std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) {
     std::ostringstream out;
-    const PlacedAddresses placed = PlacedAddressesOf(CodeTablesOf(session));
+    const PlacedAddresses placed = PlacedAddressesOf(CodeTablesOf(session, tables.parse));
     {
         // The parsed program lent to the linked program the symbol map reads, and given back.
         const LinkedProgram linked(std::move(session.program()), LinkedGroundOf(session), placed,
-                                   LinkedFactsOf(session));
+                                   LinkedFactsOf(session, tables.parse));
         SymbolMap(linked, FileOutputOf(session)).WriteSymbols(out, false);
         session.program() = std::move(linked.program());
     }
@@ -80,7 +80,7 @@ TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses) {
         "01E-01F origin",   "020-021 u",        "022     mode",     "023-024 ptr",      "100     far",
         "200-201 there",    "F81     PORTB",    "F81.3   led",
     };
-    EXPECT_EQ(dataLines(harness.session()), expected);
+    EXPECT_EQ(dataLines(harness.session(), harness.tables()), expected);
 }
 
 TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace) {
@@ -102,7 +102,7 @@ TEST(DeclarationsToSymbols, WhatDoesNotFitIsListedAndTheRestKeepsItsPlace) {
         "005     before",   "006-3ED huge",
         "3EE-3EF after",    "*** na indicates variables that would not fit into memory",
     };
-    EXPECT_EQ(dataLines(harness.session()), expected);
+    EXPECT_EQ(dataLines(harness.session(), harness.tables()), expected);
 }
 
 }  // namespace

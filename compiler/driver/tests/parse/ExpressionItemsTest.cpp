@@ -323,7 +323,7 @@ TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters) {
     EXPECT_EQ(ab.items, "NOP Str(" + std::to_string(number) + "):ptr");
     // Above every identifier id, so that it never names a constant array's table.
     EXPECT_GT(number, kMaxId);
-    ProcedureStore& store = ParseTablesOf(harness.session()).procedures;
+    ProcedureStore& store = harness.parse().tables().procedures;
     ASSERT_EQ(store.ConstTableLength(number), 3u);
     EXPECT_EQ(store.GetConstTableValue(number, 0), 'A');
     EXPECT_EQ(store.GetConstTableValue(number, 1), 'B');
@@ -346,12 +346,12 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
         InitExprRecord(record);
         PushOp3(record, pr_kind::Div, NewWOperandTyped(type_code::Word),
                 NewVarOperand(harness.id("w16"), 0, type_code::Word), NewConstOperandTyped(300, type_code::Byte));
-        ExpandMulDivOperator(ParseTablesOf(harness.session()), record, status);
+        ExpandMulDivOperator(harness.parse().tables(), record, status);
     };
     harness.open("0; 0;\n");
     const ParsedExpression first = harness.next(divideByBigByte);
     EXPECT_EQ(first.status, code::ConstantOutOfRange);
-    EXPECT_EQ(ParseTablesOf(harness.session()).diagnostics.errorContext(), "300 is not 0..255");
+    EXPECT_EQ(harness.parse().tables().diagnostics.errorContext(), "300 is not 0..255");
     EXPECT_EQ(withRoutineNumberHidden(first.items),
               "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
               "MOVE W:Word Addr(4098):Word | NOP W:Word");

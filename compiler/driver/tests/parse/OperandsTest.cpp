@@ -25,7 +25,8 @@ struct OperandCase {
     std::vector<std::string> diagnostics = {};
 };
 
-void checkMain(const std::vector<OperandCase>& cases, const std::function<void(CompileSession&)>& afterDevice = {}) {
+void checkMain(const std::vector<OperandCase>& cases,
+               const std::function<void(CompileSession&, ParseStage&)>& afterDevice = {}) {
     for (const OperandCase& c : cases) {
         ProgramHarness harness;
         if (afterDevice) harness.setAfterDevice(afterDevice);
@@ -122,7 +123,7 @@ TEST(Calls, AnyNumberOfArguments) {
 }
 
 // Built-ins of the test's own: each lists its argument count and its arguments as NOP instructions.
-void registerTestBuiltins(CompileSession& session) {
+void registerTestBuiltins(CompileSession& session, ParseStage& parse) {
     auto add = [&](const char* name, uint8_t count, const char* letters) {
         BuiltinEntry entry;
         entry.name = session.userNames().InternUserId(name);
@@ -133,7 +134,7 @@ void registerTestBuiltins(CompileSession& session) {
             PushPrInsn(record, 32, operand_kind::Const, 0, static_cast<int32_t>(arguments.size()));
             for (const OPERAND_RECORD& argument : arguments) PushPrInsnOp(record, 32, argument);
         };
-        session.builtins().RegisterBuiltin(entry);
+        parse.builtins().RegisterBuiltin(entry);
     };
     add("none_or_one", 0x20, "");
     add("one_to_two", 0x21, "");

@@ -28,12 +28,12 @@ struct ErrorCase {
 void checkStatementErrors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         ProgramHarness harness;
-        harness.setAfterDevice([](CompileSession& session) {
+        harness.setAfterDevice([](CompileSession& session, ParseStage& parse) {
             BuiltinEntry label;
             label.name = session.userNames().InternUserId("label_of");
             label.countByte = builtin_count::Label;
             label.handler = [](const BuiltinTables&, EXPR_RECORD&, std::span<const OPERAND_RECORD>, uint16_t) {};
-            session.builtins().RegisterBuiltin(label);
+            parse.builtins().RegisterBuiltin(label);
         });
         harness.parse(std::string(kPrelude) + c.statements + "\nafter = 1;\n}\n");
         EXPECT_EQ(harness.diagnostics(), c.diagnostics) << c.statements;

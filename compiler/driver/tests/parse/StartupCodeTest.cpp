@@ -1,6 +1,7 @@
 // The start-up routine "@cinit" on the PIC18F452: the collecting records of a compile, the grouping
 // of initialisations by source line, the free list of dynamic memory, the interrupt settings, and the
-// RAM clear of #zero_ram.
+// RAM clear of #zero_ram; and the start-up code built from the tables it reads alone, without a
+// source: initial values and interrupt settings.
 //
 // The RAM clear is checked by carrying its items out on a model of the data memory (a small machine
 // that knows the moves and the instructions these items use): exactly the free runs are cleared,
@@ -14,6 +15,7 @@
 #include "IdentifierTable.h"
 #include "InterruptSources.h"
 #include "ItemCodes.h"
+#include "Pic18Session.h"
 #include "ProcedureStore.h"
 #include "SelectedPart.h"
 #include "StartupCode.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace zul::compiler {
@@ -140,7 +143,7 @@ protected:
         uint8_t status = code::NoErrors;
         program().dataMemory().AllocateGlobalVariables(interruptArea, status);
         ASSERT_EQ(status, code::NoErrors);
-        session().startup().BuildCinitRoutine(7);
+        harness.parse().startup().BuildCinitRoutine(7);
     }
 
     test::DeclarationHarness harness;
@@ -161,8 +164,9 @@ TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace) {
         EXPR_RECORD record;
         InitExprRecord(record);
         // A run that ends above 0xFF leaves the pointer's high byte behind for the next one.
-        session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, 0x100, 0x100);
-        session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, run.first, run.last);
+        session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, 0x100, 0x100);
+        session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, run.first,
+                                                          run.last);
         ItemMachine machine(session());
         machine.run(itemsOf(record));
         for (uint32_t a = 0x002; a < 0xF80; ++a) {
@@ -178,7 +182,7 @@ TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog) 
     session().part().SetClock(32768);
     EXPR_RECORD record;
     InitExprRecord(record);
-    session().target().sequences()->PushClearRamRange(session().builtins().tables(), record, 0x000, 0x00F);
+    session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, 0x000, 0x00F);
     ItemMachine machine(session());
     machine.run(itemsOf(record));
     for (uint32_t a = 0x002; a <= 0x00F; ++a) EXPECT_EQ(machine.ram[a], 0) << a;
@@ -251,7 +255,7 @@ TEST_F(Startup, OneBytePointersFindThePointerRegisterCleared) {
 
 TEST_F(Startup, ACompileStartsWithItsCollectingRecords) {
     parse("");
-    StartupCode& startup = session().startup();
+    StartupCode& startup = harness.parse().startup();
     const std::vector<PR_ITEM> collected = itemsOf(startup.collectedStartupCode());
     ASSERT_EQ(collected.size(), 1u);
     EXPECT_EQ(collected[0].kind, pr_kind::Move);
@@ -284,7 +288,7 @@ TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines) {
     PushCodeGenState(record, 3, 0);
     move(6);
     move(0);
-    session().startup().FlushGlobalExprRecord(record, 9, status);
+    harness.parse().startup().FlushGlobalExprRecord(record, 9, status);
     store.EndProcedure(0, status);
     ASSERT_EQ(status, code::NoErrors);
     const PROC_RECORD& f = store.procedure(store.FindProcedure(harness.name("f")));
@@ -299,7 +303,7 @@ TEST_F(Startup, FlushedInitialisationsKeepTheirSourceLines) {
 // its length less the header, 6, and the end of the list, 0.
 TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed) {
     parse("");
-    session().startup().DeclareDynamicHead();
+    harness.parse().startup().DeclareDynamicHead();
     for (uint16_t a = 0x002; a < 0x600; ++a)
         if (!(a >= 0x100 && a <= 0x10B) && !(a >= 0x200 && a <= 0x204)) session().part().ReserveRamByte(a);
     build();
@@ -316,7 +320,7 @@ TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed) {
 
 TEST_F(Startup, WithoutAnyFreeBlockTheListIsEmpty) {
     parse("");
-    session().startup().DeclareDynamicHead();
+    harness.parse().startup().DeclareDynamicHead();
     for (uint16_t a = 0x002; a < 0x600; ++a)
         if (a > 0x005) session().part().ReserveRamByte(a);
     build();
@@ -325,6 +329,108 @@ TEST_F(Startup, WithoutAnyFreeBlockTheListIsEmpty) {
     const uint16_t head = program().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
     EXPECT_EQ(machine.ram[head], 0);
     EXPECT_EQ(machine.ram[head + 1u], 0);
+}
+
+// --- built from the tables it reads -----------------------------------------------------------------
+
+// The start-up code built from its own tables, without a source: the part, the interrupt handlers
+// and the program's tables of a PIC18F452 session, the built-ins and the directives of its parse
+// stage.
+class StartupOfItsTables : public ::testing::Test {
+protected:
+    StartupOfItsTables() {
+        s.session.interrupts().LoadInterruptList(s.session.target().constants().family);
+        startup.InitGlobalAllocation();
+    }
+    uint16_t global(const std::string& name, uint16_t type, uint32_t bits) {
+        IdentifierTable& ids = program.identifiers();
+        ids.SetCurrentScope(0);
+        return ids.DeclareIdentifier(s.session.userNames().InternUserId(name), id_kind::Var, type, 0, bits, 0);
+    }
+    // A file-level variable with an initial value of `bits` bits.
+    uint16_t initialised(const std::string& name, uint16_t type, uint32_t bits, uint32_t value) {
+        const uint16_t id = global(name, type, bits);
+        startup.image().Clear();
+        startup.image().SetInitialBits(8, value, bits);
+        startup.GenerateVariableInit(id);
+        return id;
+    }
+    // The variables placed (with an interrupt save area of that size), "@cinit" built and carried
+    // out on the model of data memory, after `before` has set the model's bytes it names.
+    ItemMachine run(uint16_t interruptArea = 0, const std::function<void(ItemMachine&)>& before = {}) {
+        uint8_t status = code::NoErrors;
+        program.dataMemory().AllocateGlobalVariables(interruptArea, status);
+        EXPECT_EQ(status, code::NoErrors);
+        startup.BuildCinitRoutine(7);
+        EXPECT_EQ(s.session.diagnostics().errorCount(), 0u);
+        ProcedureStore& store = program.procedures();
+        const uint16_t n = store.FindProcedure(s.session.userNames().InternUserId("@cinit"));
+        ItemMachine machine(s.session);
+        if (n == 0) {
+            ADD_FAILURE() << "no @cinit";
+            return machine;
+        }
+        const PROC_RECORD& record = store.procedure(n);
+        if (before) before(machine);
+        machine.run({store.store().items.begin() + record.firstItem,
+                     store.store().items.begin() + record.firstItem + record.itemCount});
+        return machine;
+    }
+
+    test::Pic18Session s;
+    ParsedProgram& program = s.session.program();
+    StartupCode startup{StartupTables{
+        .target = s.session.target(),
+        .diagnostics = s.session.diagnostics(),
+        .scanner = s.session.scanner(),
+        .userNames = s.session.userNames(),
+        .directives = s.parse.directives(),
+        .part = s.session.part(),
+        .interrupts = s.session.interrupts(),
+        .builtins = s.parse.builtins(),
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .procedures = program.procedures(),
+    }};
+};
+
+// Each byte of an initial value lands in its own byte of the variable, low byte first; a variable
+// without one is left as it was.
+TEST_F(StartupOfItsTables, InitialValuesLandInTheirVariablesBytes) {
+    const uint16_t word = initialised("word", type_code::Word, 16, 0x1234);
+    const uint16_t byte = initialised("byte", type_code::Byte, 8, 0x5A);
+    const uint16_t plain = global("plain", type_code::Byte, 8);
+    const uint16_t dword = initialised("dword", type_code::DWord, 32, 0xA1B2C3D4);
+    const ItemMachine machine = run();
+    const IdentifierTable& ids = program.identifiers();
+    const uint16_t w = ids.GetIdLocation(word), d = ids.GetIdLocation(dword);
+    EXPECT_EQ(machine.ram[w], 0x34);
+    EXPECT_EQ(machine.ram[w + 1u], 0x12);
+    EXPECT_EQ(machine.ram[ids.GetIdLocation(byte)], 0x5A);
+    EXPECT_EQ(machine.ram[ids.GetIdLocation(plain)], kUntouched);
+    EXPECT_EQ((std::vector<uint8_t>{machine.ram.begin() + d, machine.ram.begin() + d + 4}),
+              (std::vector<uint8_t>{0xD4, 0xC3, 0xB2, 0xA1}));
+}
+
+// A fast handler gets the high priority and the other the low one; the save area's flag is set, its
+// byte's other bits kept.
+TEST_F(StartupOfItsTables, AFastHandlerGetsHighPriorityAndTheSaveAreaItsFlag) {
+    InterruptSources& interrupts = s.session.interrupts();
+    interrupts.SetInterruptHandler(3, 1);
+    interrupts.SetInterruptOptions(3, interrupt_option::Fast);
+    interrupts.SetInterruptHandler(4, 2);
+    const ItemMachine machine =
+        run(14, [this](ItemMachine& m) { m.ram[program.dataMemory().interruptAreaAddress() + 8u] = 0x05; });
+    const uint16_t area = program.dataMemory().interruptAreaAddress();
+    EXPECT_EQ(machine.ram[area + 8u], 0x85);
+    const uint16_t fast = interrupts.InterruptPriorityBit(3);
+    const uint16_t slow = interrupts.InterruptPriorityBit(4);
+    ASSERT_NE(fast, 0);
+    ASSERT_NE(slow, 0);
+    EXPECT_EQ(machine.ram[fast / 8] >> (fast % 8) & 1, 1);
+    EXPECT_EQ(machine.ram[slow / 8] >> (slow % 8) & 1, 0);
+    EXPECT_EQ(machine.ram[kRcon] & 0x80, 0x80);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "BuiltinLibrary.h"
 #include "CompileArguments.h"
 #include "CompileSession.h"
+#include "SessionPrograms.h"
 #include "Delays.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -31,13 +32,14 @@ struct Pic12Session {
     Pic12Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
+    ParseStage parse{ParseInputsOf(session)};
 };
 
 constexpr const char* kBus = "I2C(MASTER,SCL=48,SDA=49,FORCE_HW,SMBUS)";  // GP0 and GP1
 
 TEST(Pic12I2c, SoftwareBusNeedsOnlyTheDelayClock) {
     Pic12Session s;
-    BuiltinLibrary& library = s.session.builtins();
+    BuiltinLibrary& library = s.parse.builtins();
     try {
         library.ParseUseDirective(kBus, 1);
         FAIL() << "no error without a clock";
@@ -59,7 +61,7 @@ TEST(Pic12I2c, SoftwareBusNeedsOnlyTheDelayClock) {
     // I2C_POLL is W := 0.
     EXPR_RECORD record;
     InitExprRecord(record);
-    I2cPollHandler(s.session.builtins().tables(), record, {}, 0);
+    I2cPollHandler(s.parse.builtins().tables(), record, {}, 0);
     ASSERT_GE(record.top, 2);
     EXPECT_EQ(record.items[record.top - 1].b.kind, operand_kind::Const);
     EXPECT_EQ(record.items[record.top - 1].b.value, 0);

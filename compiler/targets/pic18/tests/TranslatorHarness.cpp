@@ -92,7 +92,7 @@ TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes
     procedure_ = program().procedures().currentProcedure();
     PROC_RECORD& record = program().procedures().procedure(procedure_);
     for (uint16_t slot = 1; slot <= 32; ++slot) record.scratchSlots[slot] = static_cast<uint16_t>(kSlotBase + slot - 1);
-    generator_ = target_.MakeCodeGenerator(CodeTablesOf(session_));
+    generator_ = target_.MakeCodeGenerator(CodeTablesOf(session_, parse_));
     generator_->ConfigureForPart();
 }
 

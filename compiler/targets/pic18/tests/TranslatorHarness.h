@@ -7,6 +7,7 @@
 #include "CodeGenerator.h"
 #include "CompileArguments.h"
 #include "CompileSession.h"
+#include "SessionPrograms.h"
 #include "ExprRecord.h"
 #include "InsnList.h"
 #include "ParsedProgram.h"
@@ -65,6 +66,7 @@ private:
     Pic18Target target_;
     CompileArguments arguments_;
     CompileSession session_;
+    ParseStage parse_{ParseInputsOf(session_)};
     std::unique_ptr<CodeGenerator> generator_;
     uint16_t procedure_ = 0;
     PR_TYPE items_;
