@@ -520,7 +520,7 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     ParseStage parse(ParseInputsOf(session));
     // The COFF objects of #import: read while the directives run, placed and written by the link,
     // listed by the debug-file writer.
-    CoffImport imports(CodeTablesOf(session, parse));
+    CoffImport imports(CoffImportTablesOf(session, parse));
     parse.directives().setObjectImport(imports);
     // The call tree the link builds and lays the program out by, which the listing and the tree and
     // statistics files report.

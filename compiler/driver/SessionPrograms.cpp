@@ -54,6 +54,24 @@ CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
     };
 }
 
+CoffImportTables CoffImportTablesOf(CompileSession& session, ParseStage& parse) {
+    ParsedProgram& program = session.program();
+    return CoffImportTables{
+        .target = session.target(),
+        .database = session.database(),
+        .diagnostics = session.diagnostics(),
+        .userNames = session.userNames(),
+        .part = session.part(),
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .startup = parse.startup(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .programMemory = program.programMemory(),
+    };
+}
+
 LinkedProgram::Ground LinkedGroundOf(CompileSession& session) {
     return LinkedProgram::Ground{
         .target = session.target(),

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CodeTables.h"
+#include "CoffImport.h"
 #include "LinkedProgram.h"
 #include "ParseStage.h"
 #include "ParsedProgram.h"
@@ -23,6 +24,8 @@ LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse);
 ParseInputs ParseInputsOf(CompileSession& session);
 // The tables that code generation and the link read: the session's and the parse stage's own.
 CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse);
+// The tables the COFF import of #import reads and fills: the session's and the parse stage's own.
+CoffImportTables CoffImportTablesOf(CompileSession& session, ParseStage& parse);
 // The session's output-file list and diagnostics.
 FileOutput FileOutputOf(CompileSession& session);
 

@@ -37,7 +37,7 @@ struct ImportFailed {};
 
 }  // namespace
 
-CoffImport::CoffImport(const CodeTables& tables) : tables_(tables) {}
+CoffImport::CoffImport(const CoffImportTables& tables) : tables_(tables) {}
 
 CoffImport::~CoffImport() = default;
 

@@ -15,7 +15,6 @@
 // every object imported so far. The compile keeps the state beside its session; it ends with the compile.
 #pragma once
 
-#include "CodeTables.h"
 #include "Coff.h"
 #include "ObjectImport.h"
 
@@ -25,9 +24,44 @@
 #include <string>
 #include <vector>
 
+namespace zul {
+class DeviceDatabase;
+}  // namespace zul
+
 namespace zul::compiler {
 
 class CoffRelocator;
+class DataMemory;
+class Diagnostics;
+class IdentifierTable;
+class ProcedureStore;
+class ProgramMemory;
+class SegmentMap;
+class SelectedPart;
+class StartupCode;
+class Target;
+class Types;
+class UserNames;
+
+// The tables the import reads and fills, and no other: the target's relocators and data-address
+// limit, the device database the objects' parts are read from, the part's RAM maps, the names,
+// identifiers, procedures and types the exports are declared in, data memory (the RAM placer and the
+// imported symbols' addresses), the start-up code (initial data), the #org segments' free program
+// memory and the code image.
+struct CoffImportTables {
+    const Target& target;
+    DeviceDatabase& database;
+    Diagnostics& diagnostics;
+    UserNames& userNames;
+    SelectedPart& part;
+    IdentifierTable& identifiers;
+    Types& types;
+    DataMemory& dataMemory;
+    StartupCode& startup;
+    ProcedureStore& procedures;
+    SegmentMap& segmentMap;
+    ProgramMemory& programMemory;
+};
 
 namespace code {
 inline constexpr uint8_t LinkerUnknownError = 148;
@@ -50,7 +84,7 @@ inline constexpr uint8_t MovffDestination = 165;
 
 class CoffImport : public ObjectImport {
 public:
-    explicit CoffImport(const CodeTables& tables);
+    explicit CoffImport(const CoffImportTables& tables);
     ~CoffImport() override;
 
     // Reads the object at path (named fileName in messages), checks its part and declares its
@@ -115,7 +149,7 @@ private:
     uint32_t AddressUnit(const Object& object) const;
     bool guarded(const char* step, bool (CoffImport::*work)());
 
-    const CodeTables tables_;
+    const CoffImportTables tables_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Group> codeGroups_;
     uint16_t ramLimit_ = 0;

@@ -15,7 +15,9 @@ class CompileSession;
 
 struct LinkTables {
     explicit LinkTables(CompileSession& session)
-        : parse(ParseInputsOf(session)), tree(CodeTablesOf(session, parse)), imports(CodeTablesOf(session, parse)) {
+        : parse(ParseInputsOf(session)),
+          tree(CodeTablesOf(session, parse)),
+          imports(CoffImportTablesOf(session, parse)) {
         parse.directives().setObjectImport(imports);
     }
     ParseStage parse;
