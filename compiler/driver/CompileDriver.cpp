@@ -524,7 +524,7 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     parse.directives().setObjectImport(imports);
     // The call tree the link builds and lays the program out by, which the listing and the tree and
     // statistics files report.
-    CallTree tree(CodeTablesOf(session, parse));
+    CallTree tree(CallTreeTablesOf(session, parse));
     // The link and output stages, made once the parse has ended.
     auto makeStages = [&] {
         const CodeTables tables = CodeTablesOf(session, parse);

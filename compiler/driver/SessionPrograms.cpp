@@ -54,6 +54,23 @@ CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
     };
 }
 
+CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse) {
+    ParsedProgram& program = session.program();
+    return CallTreeTables{
+        .target = session.target(),
+        .diagnostics = session.diagnostics(),
+        .userNames = session.userNames(),
+        .part = session.part(),
+        .interrupts = session.interrupts(),
+        .builtins = parse.builtins(),
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .procedures = program.procedures(),
+        .startup = parse.startup(),
+    };
+}
+
 CoffImportTables CoffImportTablesOf(CompileSession& session, ParseStage& parse) {
     ParsedProgram& program = session.program();
     return CoffImportTables{

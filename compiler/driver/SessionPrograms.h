@@ -6,6 +6,7 @@
 // with the diagnostics.
 #pragma once
 
+#include "CallTree.h"
 #include "CodeTables.h"
 #include "CoffImport.h"
 #include "LinkedProgram.h"
@@ -24,6 +25,8 @@ LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse);
 ParseInputs ParseInputsOf(CompileSession& session);
 // The tables that code generation and the link read: the session's and the parse stage's own.
 CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse);
+// The tables the call tree reads and fills: the session's and the parse stage's own.
+CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse);
 // The tables the COFF import of #import reads and fills: the session's and the parse stage's own.
 CoffImportTables CoffImportTablesOf(CompileSession& session, ParseStage& parse);
 // The session's output-file list and diagnostics.

@@ -29,8 +29,8 @@ namespace {
 // Tells the allocator which variables the program reaches through their address (in code, in
 // constant tables and in initial values; an alias's target with the alias) and whether the address
 // of a temporary is taken: those stay where one-byte pointers reach.
-void markPointerReached(const CodeTables& tables) {
-    IdentifierTable& ids = tables.identifiers;
+void markPointerReached(const IdentifierTable& ids, const ProcedureStore& procedures, const StartupCode& startup,
+                        DataMemory& dataMemory) {
     std::vector<bool> reached(static_cast<size_t>(ids.count()) + 1, false);
     bool scratchAddressTaken = false;
     auto mark = [&](const OPERAND_RECORD& o) {
@@ -47,13 +47,12 @@ void markPointerReached(const CodeTables& tables) {
         mark(item.b);
         mark(item.c);
     };
-    const PR_TYPE& store = tables.procedures.store();
+    const PR_TYPE& store = procedures.store();
     for (uint32_t i = 1; i <= store.count(); ++i) markItem(store.at(i));
-    const StartupCode& startup = tables.startup;
     for (const EXPR_RECORD* record :
          {&startup.globalInitRecord(), &startup.localInitRecord(), &startup.collectedStartupCode()})
         for (uint16_t i = 1; i <= record->top; ++i) markItem(record->item(i));
-    tables.dataMemory.SetPointerReached(std::move(reached), scratchAddressTaken);
+    dataMemory.SetPointerReached(std::move(reached), scratchAddressTaken);
 }
 
 // Attribute bit of a constant array whose elements are code addresses.
@@ -75,7 +74,7 @@ uint16_t FrameBase(const PROC_RECORD& p) {
 
 }  // namespace
 
-CallTree::CallTree(const CodeTables& tables) : tables_(tables) {}
+CallTree::CallTree(const CallTreeTables& tables) : tables_(tables) {}
 
 void CallTree::InitCallTree() {
     links_.assign(1, CallLink{});
@@ -654,12 +653,12 @@ void CallTree::AllocateProcedureRam() {
     // #INT_DEFAULT has a handler). Its code runs before any bank is selected: it must lie in the
     // access bank.
     const bool entryCode = tables_.interrupts.AnyInterruptHandler(true, false, true);
-    const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(tables_, shared) : 0;
-    markPointerReached(tables_);
+    const uint16_t size = entryCode && target != nullptr ? target->InterruptSaveAreaSize(tables_.part, shared) : 0;
+    markPointerReached(tables_.identifiers, tables_.procedures, tables_.startup, tables_.dataMemory);
     interruptSaveArea_ = memory.AllocateGlobalVariables(size, status);
     memory.CommitRamMap();
     if (size != 0 && status == code::NoErrors &&
-        interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(tables_)) {
+        interruptSaveArea_ + size - 1 > target->InterruptSaveAreaLimit(tables_.part)) {
         tables_.diagnostics.SetErrorContext("interrupt save area");
         status = code::NotEnoughRam;
     }

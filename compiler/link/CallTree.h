@@ -16,14 +16,41 @@
 // handler that needs more stack than the part has.
 #pragma once
 
-#include "CodeTables.h"
-
 #include <cstdint>
 #include <vector>
 
 namespace zul::compiler {
 
+class BuiltinLibrary;
+class DataMemory;
+class Diagnostics;
+class IdentifierTable;
+class InterruptSources;
+class ProcedureStore;
+class SelectedPart;
+class StartupCode;
+class Target;
+class Types;
+class UserNames;
 struct PROC_RECORD;
+
+// The tables the call tree reads and fills, and no other: the target's layout (the interrupt save
+// area), the part's stack depth and scratch, the interrupt handlers, the built-ins' task functions,
+// the names, identifiers and types of the program, its procedures, data memory (the frames and the
+// save area) and the start-up code (the addresses its items take).
+struct CallTreeTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    UserNames& userNames;
+    SelectedPart& part;
+    InterruptSources& interrupts;
+    BuiltinLibrary& builtins;
+    IdentifierTable& identifiers;
+    Types& types;
+    DataMemory& dataMemory;
+    ProcedureStore& procedures;
+    StartupCode& startup;
+};
 
 struct CallLink {
     uint16_t callee = 0;       // procedure index, 0 none
@@ -55,7 +82,7 @@ inline constexpr uint16_t kNoProcedureAllocating = 0xFFFF;
 
 class CallTree {
 public:
-    explicit CallTree(const CodeTables& tables);
+    explicit CallTree(const CallTreeTables& tables);
 
     // Per compile: no links.
     void InitCallTree();
@@ -107,7 +134,7 @@ private:
     void AllocateProcedureLocals(uint16_t n, bool mainLevel, uint8_t& status);
     uint16_t FunctionIdOfName(uint16_t name) const;
 
-    const CodeTables tables_;
+    const CallTreeTables tables_;
     std::vector<CallLink> links_ = std::vector<CallLink>(1);  // index 0 unused
     uint16_t highestFrameTop_ = 0;
     bool delayChoices_ = false;  // a record holds a constant delay made two ways

@@ -62,7 +62,7 @@ bool ProgramLayout::FitsReturnStack(const std::vector<uint8_t>& extraLevels) con
 }
 
 uint16_t ProgramLayout::InterruptEnableSaveByte() const {
-    return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(tables_));
+    return static_cast<uint16_t>(SaveArea() + target_.InterruptEnableSaveOffset(tables_.part));
 }
 
 uint32_t ProgramLayout::InterruptAddress() const { return tables_.buildControl.interruptAddress; }

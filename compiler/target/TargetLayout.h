@@ -42,11 +42,11 @@ public:
 
     // Bytes of the interrupt save area; shared: some procedure is called from main-line and from
     // interrupt code, so the save area holds the interrupt-enable byte of protected calls too.
-    virtual uint16_t InterruptSaveAreaSize(const CodeTables& tables, bool shared) const = 0;
+    virtual uint16_t InterruptSaveAreaSize(const SelectedPart& part, bool shared) const = 0;
     // Where that interrupt-enable byte lies in the save area.
-    virtual uint16_t InterruptEnableSaveOffset(const CodeTables& tables) const = 0;
+    virtual uint16_t InterruptEnableSaveOffset(const SelectedPart& part) const = 0;
     // The highest address the save area may reach (its code runs before any bank is selected).
-    virtual uint16_t InterruptSaveAreaLimit(const CodeTables& tables) const = 0;
+    virtual uint16_t InterruptSaveAreaLimit(const SelectedPart& part) const = 0;
 
     // --- phase G ---
 

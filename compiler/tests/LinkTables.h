@@ -16,7 +16,7 @@ class CompileSession;
 struct LinkTables {
     explicit LinkTables(CompileSession& session)
         : parse(ParseInputsOf(session)),
-          tree(CodeTablesOf(session, parse)),
+          tree(CallTreeTablesOf(session, parse)),
           imports(CoffImportTablesOf(session, parse)) {
         parse.directives().setObjectImport(imports);
     }

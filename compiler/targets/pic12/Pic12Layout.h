@@ -18,9 +18,9 @@ namespace zul::pic12 {
 
 class Pic12Layout final : public compiler::TargetLayout {
 public:
-    uint16_t InterruptSaveAreaSize(const compiler::CodeTables&, bool) const override { return 0; }
-    uint16_t InterruptEnableSaveOffset(const compiler::CodeTables&) const override { return 0; }
-    uint16_t InterruptSaveAreaLimit(const compiler::CodeTables&) const override { return 0; }
+    uint16_t InterruptSaveAreaSize(const compiler::SelectedPart&, bool) const override { return 0; }
+    uint16_t InterruptEnableSaveOffset(const compiler::SelectedPart&) const override { return 0; }
+    uint16_t InterruptSaveAreaLimit(const compiler::SelectedPart&) const override { return 0; }
 
     void ReserveProgramWords(const compiler::CodeTables& tables) const override;
     void EmitResetVector(compiler::ProgramLayout&) const override {}

@@ -34,6 +34,7 @@ using compiler::FileRef;
 using compiler::InstructionSink;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
+using compiler::SelectedPart;
 using isa::Dest;
 using isa::Op;
 
@@ -114,17 +115,17 @@ void emitJumpToMain(InstructionSink& sink, const CodeTables& tables, uint16_t ma
 
 // --- the save area --------------------------------------------------------------------------------
 
-uint16_t Pic14Layout::InterruptSaveAreaSize(const CodeTables& tables, bool shared) const {
-    const uint16_t n = tables.part.ScratchSize();
-    return static_cast<uint16_t>(n + 3 + (pageCount(tables) < 3 ? 1 : 0) + (shared ? 1 : 0));
+uint16_t Pic14Layout::InterruptSaveAreaSize(const SelectedPart& part, bool shared) const {
+    const uint16_t n = part.ScratchSize();
+    return static_cast<uint16_t>(n + 3 + (part.RomPageCount() < 3 ? 1 : 0) + (shared ? 1 : 0));
 }
 
-uint16_t Pic14Layout::InterruptEnableSaveOffset(const CodeTables& tables) const {
-    return static_cast<uint16_t>(tables.part.ScratchSize() + 3 + (pageCount(tables) < 3 ? 1 : 0));
+uint16_t Pic14Layout::InterruptEnableSaveOffset(const SelectedPart& part) const {
+    return static_cast<uint16_t>(part.ScratchSize() + 3 + (part.RomPageCount() < 3 ? 1 : 0));
 }
 
 // The entry writes the area with bank 0 selected, below the W byte at 0x7F.
-uint16_t Pic14Layout::InterruptSaveAreaLimit(const CodeTables&) const { return sfr::CommonW - 1; }
+uint16_t Pic14Layout::InterruptSaveAreaLimit(const SelectedPart&) const { return sfr::CommonW - 1; }
 
 // --- vectors --------------------------------------------------------------------------------------
 

@@ -19,9 +19,9 @@ namespace zul::pic14 {
 
 class Pic14Layout final : public compiler::TargetLayout {
 public:
-    uint16_t InterruptSaveAreaSize(const compiler::CodeTables& tables, bool shared) const override;
-    uint16_t InterruptEnableSaveOffset(const compiler::CodeTables& tables) const override;
-    uint16_t InterruptSaveAreaLimit(const compiler::CodeTables& tables) const override;
+    uint16_t InterruptSaveAreaSize(const compiler::SelectedPart& part, bool shared) const override;
+    uint16_t InterruptEnableSaveOffset(const compiler::SelectedPart& part) const override;
+    uint16_t InterruptSaveAreaLimit(const compiler::SelectedPart& part) const override;
 
     void ReserveProgramWords(const compiler::CodeTables& tables) const override;
     void EmitResetVector(compiler::ProgramLayout& layout) const override;

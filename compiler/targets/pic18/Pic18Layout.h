@@ -18,9 +18,9 @@ namespace zul::pic18 {
 
 class Pic18Layout final : public compiler::TargetLayout {
 public:
-    uint16_t InterruptSaveAreaSize(const compiler::CodeTables& tables, bool shared) const override;
-    uint16_t InterruptEnableSaveOffset(const compiler::CodeTables& tables) const override;
-    uint16_t InterruptSaveAreaLimit(const compiler::CodeTables& tables) const override;
+    uint16_t InterruptSaveAreaSize(const compiler::SelectedPart& part, bool shared) const override;
+    uint16_t InterruptEnableSaveOffset(const compiler::SelectedPart& part) const override;
+    uint16_t InterruptSaveAreaLimit(const compiler::SelectedPart& part) const override;
 
     void EmitResetVector(compiler::ProgramLayout& layout) const override;
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;

@@ -27,6 +27,7 @@ using compiler::CodeTables;
 using compiler::FileRef;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
+using compiler::SelectedPart;
 using isa::Dest;
 using isa::Op;
 
@@ -68,16 +69,16 @@ uint16_t LineOfItem(const CodeTables& tables, const PROC_RECORD& p, int32_t posi
 
 // --- the save area --------------------------------------------------------------------------------
 
-uint16_t Pic18Layout::InterruptSaveAreaSize(const CodeTables& tables, bool shared) const {
-    const uint16_t n = tables.part.ScratchSize();
+uint16_t Pic18Layout::InterruptSaveAreaSize(const SelectedPart& part, bool shared) const {
+    const uint16_t n = part.ScratchSize();
     return static_cast<uint16_t>(n + kEnableSavePast + (shared ? 1 : 0));
 }
 
-uint16_t Pic18Layout::InterruptEnableSaveOffset(const CodeTables& tables) const {
-    return static_cast<uint16_t>(tables.part.ScratchSize() + kEnableSavePast);
+uint16_t Pic18Layout::InterruptEnableSaveOffset(const SelectedPart& part) const {
+    return static_cast<uint16_t>(part.ScratchSize() + kEnableSavePast);
 }
 
-uint16_t Pic18Layout::InterruptSaveAreaLimit(const CodeTables& tables) const { return tables.part.AccessBankSplit(); }
+uint16_t Pic18Layout::InterruptSaveAreaLimit(const SelectedPart& part) const { return part.AccessBankSplit(); }
 
 // --- vectors --------------------------------------------------------------------------------------
 

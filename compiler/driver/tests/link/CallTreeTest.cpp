@@ -390,8 +390,7 @@ TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames) {
     ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
     const uint16_t s = p.tree.InterruptSaveArea();
     // Called from main-line and interrupt code: the area holds the protected calls' byte too.
-    const uint16_t size =
-        p.session.target().layout()->InterruptSaveAreaSize(CodeTablesOf(p.session, p.tables.parse), true);
+    const uint16_t size = p.session.target().layout()->InterruptSaveAreaSize(p.session.part(), true);
     EXPECT_EQ(size, p.session.part().ScratchSize() + 15);
     EXPECT_LE(s + size - 1, 0x7F);  // the last general address of the access bank
     for (uint16_t id : {m, i}) {
@@ -406,6 +405,55 @@ TEST(CallTree, TheInterruptSaveAreaLiesInTheAccessBankBelowTheHandlersFrames) {
     ASSERT_EQ(plain.build(), code::NoErrors);
     plain.tree.AllocateProcedureRam();
     EXPECT_EQ(plain.tree.InterruptSaveArea(), kNoInterruptArea);
+}
+
+// --- built from the tables it reads ---------------------------------------------------------------
+
+// A call tree built from its own tables (those of a test program's session and parse stage) walks
+// main and the interrupt handler and places the save area the PIC18 layout sizes from the part: no
+// procedure is called from both, so the area is the scratch copy and the entry's saved registers,
+// within the access bank and apart from every frame.
+TEST(CallTreeOfItsTables, WalksTheRootsAndPlacesTheSaveAreaTheLayoutSizes) {
+    TestProgram p;
+    CallTree tree{CallTreeTables{
+        .target = p.session.target(),
+        .diagnostics = p.session.diagnostics(),
+        .userNames = p.session.userNames(),
+        .part = p.session.part(),
+        .interrupts = p.session.interrupts(),
+        .builtins = p.tables.parse.builtins(),
+        .identifiers = p.parsed.identifiers(),
+        .types = p.parsed.types(),
+        .dataMemory = p.parsed.dataMemory(),
+        .procedures = p.parsed.procedures(),
+        .startup = p.tables.parse.startup(),
+    }};
+    p.declare("main");
+    p.declare("isr");
+    p.declare("f");
+    const uint16_t m = p.local("main", "m");
+    const uint16_t i = p.local("isr", "i");
+    const uint16_t x = p.local("f", "x");
+    p.define("f", {}, {1, 0, 0});
+    p.define("main", {{"f"}}, {1, 0, 0});
+    p.define("isr", {}, {1, 0, 0}, 5);
+    uint8_t status = code::NoErrors;
+    tree.BuildCallTree(status);
+    ASSERT_EQ(status, code::NoErrors);
+    ASSERT_EQ(tree.Callees(p.proc("main")), (std::vector<uint16_t>{p.index("f")}));
+    EXPECT_EQ(p.proc("isr").callsFromInterrupts, 1);
+    EXPECT_EQ(p.proc("f").callsFromMain, 1);
+    tree.AllocateProcedureRam();
+    ASSERT_EQ(p.session.diagnostics().errorCount(), 0u);
+    const uint16_t area = tree.InterruptSaveArea();
+    const uint16_t size = p.session.target().layout()->InterruptSaveAreaSize(p.session.part(), false);
+    EXPECT_EQ(size, p.session.part().ScratchSize() + 14);
+    EXPECT_LE(area + size - 1, p.session.part().AccessBankSplit());
+    for (uint16_t id : {m, i, x}) {
+        EXPECT_NE(p.location(id), kNotPlaced);
+        EXPECT_TRUE(p.location(id) < area || p.location(id) >= area + size) << p.location(id);
+    }
+    EXPECT_NE(p.location(m), p.location(x));  // f runs while main's frame is live
 }
 
 }  // namespace
