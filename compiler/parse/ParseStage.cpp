@@ -76,6 +76,21 @@ ParseTables TablesOf(const ParseInputs& inputs, Directives& directives, BuiltinL
     };
 }
 
+OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    ParsedProgram& program = inputs.program;
+    return OperandTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .part = inputs.part,
+        .types = program.types(),
+        .identifiers = program.identifiers(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .builtins = builtins,
+    };
+}
+
 StartupTables StartupTablesOf(const ParseTables& tables) {
     return StartupTables{
         .target = tables.target,
@@ -105,9 +120,10 @@ ParseStage::ParseStage(const ParseInputs& inputs)
     : builtins_(BuiltinTablesOf(inputs)),
       directives_(DirectiveTablesOf(inputs, builtins_)),
       tables_(TablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_, debugLog_)),
+      operandTables_(OperandTablesOf(inputs, builtins_)),
       startup_(StartupTablesOf(tables_)),
       declarations(tables_, startup_),
-      expressions(tables_, declarations),
+      expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
       topLevel(tables_, startup_, declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }

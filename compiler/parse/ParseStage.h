@@ -16,6 +16,7 @@
 #include "DeclarationParser.h"
 #include "Directives.h"
 #include "ExpressionParser.h"
+#include "OperandTables.h"
 #include "ParseTables.h"
 #include "StartupCode.h"
 #include "TopLevelParser.h"
@@ -59,6 +60,8 @@ public:
 
     // The tables the parsers and the start-up routine read and fill.
     const ParseTables& tables() const { return tables_; }
+    // The tables the operand forms, the operator items and the run-time routines read and fill.
+    const OperandTables& operandTables() const { return operandTables_; }
     Directives& directives() { return directives_; }
     BuiltinLibrary& builtins() { return builtins_; }
     StartupCode& startup() { return startup_; }
@@ -70,6 +73,7 @@ private:
     // Reads and changes the other tables; the front end hands it every "#" line.
     Directives directives_;
     const ParseTables tables_;
+    const OperandTables operandTables_;
     // Reads every other table, the directives included.
     StartupCode startup_;
 

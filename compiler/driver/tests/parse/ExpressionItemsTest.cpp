@@ -346,7 +346,7 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
         InitExprRecord(record);
         PushOp3(record, pr_kind::Div, NewWOperandTyped(type_code::Word),
                 NewVarOperand(harness.id("w16"), 0, type_code::Word), NewConstOperandTyped(300, type_code::Byte));
-        ExpandMulDivOperator(harness.parse().tables(), record, status);
+        ExpandMulDivOperator(harness.parse().operandTables(), record, status);
     };
     harness.open("0; 0;\n");
     const ParsedExpression first = harness.next(divideByBigByte);
