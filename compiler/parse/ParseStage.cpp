@@ -76,21 +76,6 @@ ParseTables TablesOf(const ParseInputs& inputs, Directives& directives, BuiltinL
     };
 }
 
-OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
-    ParsedProgram& program = inputs.program;
-    return OperandTables{
-        .target = inputs.target,
-        .diagnostics = inputs.diagnostics,
-        .part = inputs.part,
-        .types = program.types(),
-        .identifiers = program.identifiers(),
-        .labels = program.labels(),
-        .procedures = program.procedures(),
-        .segmentMap = program.segmentMap(),
-        .builtins = builtins,
-    };
-}
-
 StartupTables StartupTablesOf(const ParseTables& tables) {
     return StartupTables{
         .target = tables.target,
@@ -116,13 +101,46 @@ Directives& Handling(FrontEnd& frontEnd, Directives& directives) {
 
 }  // namespace
 
+OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    ParsedProgram& program = inputs.program;
+    return OperandTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .part = inputs.part,
+        .types = program.types(),
+        .identifiers = program.identifiers(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .builtins = builtins,
+    };
+}
+
+DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return DeclarationTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .reader = frontEnd.reader,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .part = inputs.part,
+        .builtins = builtins,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .labels = program.labels(),
+    };
+}
+
 ParseStage::ParseStage(const ParseInputs& inputs)
     : builtins_(BuiltinTablesOf(inputs)),
       directives_(DirectiveTablesOf(inputs, builtins_)),
       tables_(TablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_, debugLog_)),
       operandTables_(OperandTablesOf(inputs, builtins_)),
       startup_(StartupTablesOf(tables_)),
-      declarations(tables_, startup_),
+      declarations(DeclarationTablesOf(inputs, builtins_), startup_),
       expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
       topLevel(tables_, startup_, declarations, expressions) {
     declarations.setConstantExpressions(&expressions);

@@ -52,6 +52,11 @@ struct ParseInputs {
     BUILD_CONTROL_RECORD& buildControl;
 };
 
+// The tables each parser reads, made from the compile's inputs and the stage's built-in library (a
+// test builds a parser of its own from them).
+OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
+DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
+
 class ParseStage {
 public:
     explicit ParseStage(const ParseInputs& inputs);
