@@ -134,6 +134,24 @@ DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary&
     };
 }
 
+StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return StatementTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .reader = frontEnd.reader,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .builtins = builtins,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+    };
+}
+
 ParseStage::ParseStage(const ParseInputs& inputs)
     : builtins_(BuiltinTablesOf(inputs)),
       directives_(DirectiveTablesOf(inputs, builtins_)),
@@ -142,7 +160,7 @@ ParseStage::ParseStage(const ParseInputs& inputs)
       startup_(StartupTablesOf(tables_)),
       declarations(DeclarationTablesOf(inputs, builtins_), startup_),
       expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
-      topLevel(tables_, startup_, declarations, expressions) {
+      topLevel(tables_, StatementTablesOf(inputs, builtins_), startup_, declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }
 

@@ -56,6 +56,7 @@ struct ParseInputs {
 // test builds a parser of its own from them).
 OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
 DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
+StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
 
 class ParseStage {
 public:

@@ -23,8 +23,9 @@ class ExpressionParser;
 
 class TopLevelParser {
 public:
-    TopLevelParser(const ParseTables& tables, StartupCode& startup, DeclarationParser& declarations,
-                   ExpressionParser& expressions);
+    // The statement parser of function bodies is made from statementTables.
+    TopLevelParser(const ParseTables& tables, const StatementTables& statementTables, StartupCode& startup,
+                   DeclarationParser& declarations, ExpressionParser& expressions);
 
     // The top-level loop: every construct up to the end of input; each error is reported and one
     // token skipped. The program is left in the tables the parser was given.
