@@ -152,6 +152,29 @@ StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& bui
     };
 }
 
+TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins, DebugLog& debugLog) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return TopLevelTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .reader = frontEnd.reader,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .part = inputs.part,
+        .builtins = builtins,
+        .debugLog = debugLog,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .romData = inputs.romData,
+        .buildControl = inputs.buildControl,
+    };
+}
+
 ParseStage::ParseStage(const ParseInputs& inputs)
     : builtins_(BuiltinTablesOf(inputs)),
       directives_(DirectiveTablesOf(inputs, builtins_)),
@@ -160,7 +183,8 @@ ParseStage::ParseStage(const ParseInputs& inputs)
       startup_(StartupTablesOf(tables_)),
       declarations(DeclarationTablesOf(inputs, builtins_), startup_),
       expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
-      topLevel(tables_, StatementTablesOf(inputs, builtins_), startup_, declarations, expressions) {
+      topLevel(TopLevelTablesOf(inputs, builtins_, debugLog_), StatementTablesOf(inputs, builtins_), startup_,
+               declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }
 

@@ -57,6 +57,7 @@ struct ParseInputs {
 OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
 DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
 StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
+TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins, DebugLog& debugLog);
 
 class ParseStage {
 public:

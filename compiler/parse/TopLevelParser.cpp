@@ -34,8 +34,8 @@ constexpr uint8_t kMaxTypemodRanges = 8;
 
 }  // namespace
 
-TopLevelParser::TopLevelParser(const ParseTables& tables, const StatementTables& statementTables, StartupCode& startup,
-                               DeclarationParser& declarations, ExpressionParser& expressions)
+TopLevelParser::TopLevelParser(const TopLevelTables& tables, const StatementTables& statementTables,
+                               StartupCode& startup, DeclarationParser& declarations, ExpressionParser& expressions)
     : tables_(tables),
       startup_(startup),
       declarations_(declarations),
