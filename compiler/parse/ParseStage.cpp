@@ -49,47 +49,22 @@ DirectiveTables DirectiveTablesOf(const ParseInputs& inputs, BuiltinLibrary& bui
     };
 }
 
-ParseTables TablesOf(const ParseInputs& inputs, Directives& directives, BuiltinLibrary& builtins, DebugLog& debugLog) {
+StartupTables StartupTablesOf(const ParseInputs& inputs, Directives& directives, BuiltinLibrary& builtins) {
     ParsedProgram& program = inputs.program;
     FrontEnd& frontEnd = inputs.frontEnd;
-    return ParseTables{
+    return StartupTables{
         .target = inputs.target,
         .diagnostics = inputs.diagnostics,
-        .reader = frontEnd.reader,
         .scanner = frontEnd.scanner,
         .userNames = frontEnd.userNames,
-        .preprocessor = frontEnd.preprocessor,
         .directives = directives,
         .part = inputs.part,
         .interrupts = inputs.interrupts,
-        .configurationWords = inputs.configurationWords,
         .builtins = builtins,
-        .debugLog = debugLog,
         .identifiers = program.identifiers(),
         .types = program.types(),
         .dataMemory = program.dataMemory(),
-        .labels = program.labels(),
         .procedures = program.procedures(),
-        .segmentMap = program.segmentMap(),
-        .romData = inputs.romData,
-        .buildControl = inputs.buildControl,
-    };
-}
-
-StartupTables StartupTablesOf(const ParseTables& tables) {
-    return StartupTables{
-        .target = tables.target,
-        .diagnostics = tables.diagnostics,
-        .scanner = tables.scanner,
-        .userNames = tables.userNames,
-        .directives = tables.directives,
-        .part = tables.part,
-        .interrupts = tables.interrupts,
-        .builtins = tables.builtins,
-        .identifiers = tables.identifiers,
-        .types = tables.types,
-        .dataMemory = tables.dataMemory,
-        .procedures = tables.procedures,
     };
 }
 
@@ -178,9 +153,8 @@ TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& built
 ParseStage::ParseStage(const ParseInputs& inputs)
     : builtins_(BuiltinTablesOf(inputs)),
       directives_(DirectiveTablesOf(inputs, builtins_)),
-      tables_(TablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_, debugLog_)),
       operandTables_(OperandTablesOf(inputs, builtins_)),
-      startup_(StartupTablesOf(tables_)),
+      startup_(StartupTablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_)),
       declarations(DeclarationTablesOf(inputs, builtins_), startup_),
       expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
       topLevel(TopLevelTablesOf(inputs, builtins_, debugLog_), StatementTablesOf(inputs, builtins_), startup_,

@@ -5,9 +5,9 @@
 //
 // In: the ground of the compile (ParseInputs: the target, the device database, the diagnostics, the
 // front end whose scanner gives the tokens, the selected part) and the tables the parse fills (the
-// parsed program, program memory, ROM data and the #build record). Out: the stage's own tables, the
-// tables the parsers read and fill (tables()), and the top-level parser, which reads the whole source
-// into them. Made by the compile driver for the length of one compile; the front end hands its
+// parsed program, program memory, ROM data and the #build record). Out: the stage's own tables, each
+// parser made from the tables it reads (…TablesOf), and the top-level parser, which reads the whole
+// source into them. Made by the compile driver for the length of one compile; the front end hands its
 // directives every "#" line from then on.
 #pragma once
 
@@ -17,7 +17,6 @@
 #include "Directives.h"
 #include "ExpressionParser.h"
 #include "OperandTables.h"
-#include "ParseTables.h"
 #include "StartupCode.h"
 #include "TopLevelParser.h"
 
@@ -65,8 +64,6 @@ public:
     ParseStage(const ParseStage&) = delete;
     ParseStage& operator=(const ParseStage&) = delete;
 
-    // The tables the parsers and the start-up routine read and fill.
-    const ParseTables& tables() const { return tables_; }
     // The tables the operand forms, the operator items and the run-time routines read and fill.
     const OperandTables& operandTables() const { return operandTables_; }
     Directives& directives() { return directives_; }
@@ -79,7 +76,6 @@ private:
     BuiltinLibrary builtins_;
     // Reads and changes the other tables; the front end hands it every "#" line.
     Directives directives_;
-    const ParseTables tables_;
     const OperandTables operandTables_;
     // Reads every other table, the directives included.
     StartupCode startup_;
