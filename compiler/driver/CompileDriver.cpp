@@ -41,7 +41,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace zul::compiler {
 
@@ -61,17 +63,15 @@ namespace {
 
 class CompileDriver {
 public:
-    CompileDriver(CompileSession& session, ParseStage& parse, LinkPhases& link, OutputWriters& writers)
+    CompileDriver(CompileSession& session, ParseStage& parse, std::function<CompileStages()> makeStages)
         : session_(session),
           parse_(parse),
-          link_(link),
-          writers_(writers),
+          makeStages_(std::move(makeStages)),
           args_(session.arguments()),
           diagnostics_(session.diagnostics()),
           reader_(session.reader()),
           scanner_(session.scanner()),
-          progress_(session.progress()),
-          lineMap_(session.target(), session.part(), session.programMemory(), reader_) {}
+          progress_(session.progress()) {}
 
     CompileOutcome run();
 
@@ -89,9 +89,14 @@ private:
     void ReportMemoryUsage();
     CompileOutcome ReturnCompileResults();
 
-    // The program the parse filled, as far as it got, main's "{" taken from the parse when it ended
-    // or, when it did not end, when the program is first asked for.
+    // The program the parse filled, in the session until the link takes it over.
+    ParsedProgram& program() { return linked_ ? linked_->program() : session_.program(); }
+    // The same as far as the parse got, main's "{" taken from the parse when it ended or, when it
+    // did not end, when the program is first asked for.
     ParsedProgram& parsed();
+    // The program as the link left it, made when it is first asked for: once the link has run as far
+    // as it got. It takes the parsed program over.
+    LinkedProgram& linked();
     bool clean() const { return diagnostics_.errorCount() == 0; }
     bool enterPhase(char letter, bool runs);
     void reportEcerror(const Ecerror& error);
@@ -102,15 +107,16 @@ private:
 
     CompileSession& session_;
     ParseStage& parse_;
-    LinkPhases& link_;
-    OutputWriters& writers_;
+    // Makes the link and output stages once the parse has ended (run()).
+    std::function<CompileStages()> makeStages_;
+    CompileStages stages_;
     const CompileArguments& args_;
     Diagnostics& diagnostics_;
     SourceReader& reader_;
     Scanner& scanner_;
     const Progress& progress_;
-    // The line/address table and line map of the program image, which the writers read.
-    LineMap lineMap_;
+    // The linked program, which the writers and the tree and statistics files read.
+    std::optional<LinkedProgram> linked_;
 
     // The frame of one call.
     std::string sourcePath_;
@@ -144,6 +150,7 @@ CompileOutcome CompileDriver::run() {
         reportUnexpected("unknown exception", "COMPILE SOURCE");
     }
     reader_.CloseSourceFiles();
+    stages_ = makeStages_();
     if (clean()) GuardedCompileAndWrite();
     if (session_.part().MeasuringScratchUse() || session_.part().RamCheckOnly()) {
         reader_.CloseIntermediateFile(true);
@@ -156,7 +163,7 @@ CompileOutcome CompileDriver::run() {
     WriteStatisticsFile();
     diagnostics_.SetErrorContext("");
     if (clean() && args_.errorFormat < 2) diagnostics_.ReportError(code::NoErrors, report::AtErrorPosition);
-    if (clean() && session_.buildControl().exportMode == 0) ReportMemoryUsage();
+    if (clean() && program().buildControl().exportMode == 0) ReportMemoryUsage();
     parse_.debugLog().Close();
     return ReturnCompileResults();
 }
@@ -217,7 +224,7 @@ void CompileDriver::CompileSetup() {
     parse_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
     session_.outputFiles().RemoveOutputFile("");
-    session_.buildControl() = BUILD_CONTROL_RECORD{};
+    program().buildControl() = BUILD_CONTROL_RECORD{};
 
     if (sourceBasePath_.empty()) {
         // No source named: there is nothing to read and no place for an error file.
@@ -271,7 +278,7 @@ void CompileDriver::CompileTopLevel() {
 }
 
 ParsedProgram& CompileDriver::parsed() {
-    ParsedProgram& program = session_.program();
+    ParsedProgram& program = this->program();
     if (!mainLineTaken_) {
         program.setMainDefinitionLine(parse_.topLevel.mainDefinitionLine());
         mainLineTaken_ = true;
@@ -279,12 +286,21 @@ ParsedProgram& CompileDriver::parsed() {
     return program;
 }
 
+LinkedProgram& CompileDriver::linked() {
+    if (!linked_) {
+        ParsedProgram& program = parsed();
+        linked_.emplace(
+            stages_.link->Linked(std::move(program), LinkedGroundOf(session_), LinkedFactsOf(session_, parse_)));
+    }
+    return *linked_;
+}
+
 // An Ecerror of the output stage is reported and counted like any other error, so the error file
 // and the status agree.
 void CompileDriver::GuardedCompileAndWrite() {
     try {
-        if (session_.buildControl().exportMode == 0)
-            RunCompileAndWrite(session_.buildControl().file);
+        if (program().buildControl().exportMode == 0)
+            RunCompileAndWrite(program().buildControl().file);
         else
             throw Ecerror(code::LinkerFunctionNotAvailable);
     } catch (const Ecerror& error) {
@@ -350,76 +366,74 @@ void CompileDriver::RunCompileAndWrite(const std::string& name) {
     // pointers and for any such value the program computes (a constant table's index, for one).
     if (session_.part().PointerSize() > 1 || ProgramHasWideValues(parsed())) session_.part().UseLargeScratch();
     progress_.send(kShowLine, "     Linking", progress::Linking);
-    if (enterPhase('A', true)) link_.BuildCallTree();
-    if (enterPhase('B', clean())) link_.AllocateProcedureRam();
-    if (enterPhase('C', clean())) link_.PlaceReturnAndAliases();
-    if (enterPhase('D', clean())) link_.PlaceImportedRam();
+    if (enterPhase('A', true)) stages_.link->BuildCallTree();
+    if (enterPhase('B', clean())) stages_.link->AllocateProcedureRam();
+    if (enterPhase('C', clean())) stages_.link->PlaceReturnAndAliases();
+    if (enterPhase('D', clean())) stages_.link->PlaceImportedRam();
     if (session_.part().RamCheckOnly()) return;
-    if (enterPhase('E', clean())) link_.BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
-    if (enterPhase('F', parse_.debugLog().isOpen())) link_.DumpProcedureTable();
-    if (enterPhase('G', clean())) link_.LayoutProgram();
-    if (enterPhase('H', clean())) session_.romData().AddFuseAndIdData();
-    if (enterPhase('I', clean())) link_.PlaceImportedCode();
-    if (enterPhase('J', clean())) link_.WriteImportedCode();
-    if (enterPhase('K', clean())) link_.ResolveCodeLabels();
+    if (enterPhase('E', clean())) stages_.link->BuildCinitRoutine(parsed().mainDefinitionLine() + 1);
+    if (enterPhase('F', parse_.debugLog().isOpen())) stages_.link->DumpProcedureTable();
+    if (enterPhase('G', clean())) stages_.link->LayoutProgram();
+    if (enterPhase('H', clean())) program().romData().AddFuseAndIdData();
+    if (enterPhase('I', clean())) stages_.link->PlaceImportedCode();
+    if (enterPhase('J', clean())) stages_.link->WriteImportedCode();
+    if (enterPhase('K', clean())) stages_.link->ResolveCodeLabels();
     // The ID checksum of phase H sums the program as the image holds it: labels resolved, imported
     // code written.
-    if (enterPhase('H', clean())) session_.romData().CompleteIdChecksum();
+    if (enterPhase('H', clean())) program().romData().CompleteIdChecksum();
     // A measuring compile ends with the code: its scratch use is known, it writes nothing.
     if (session_.part().MeasuringScratchUse()) return;
-    const LinkedProgram linked = LinkedProgramOf(session_, parse_, parsed(), link_, lineMap_);
+    const LinkedProgram& linked = this->linked();
     if (enterPhase('L', clean() && args_.hexKind != 255)) {
         writing(progress::WritingHex, hexPath);
-        writers_.WriteHexOutput(linked, hexPath, args_.hexKind);
+        stages_.writers->WriteHexOutput(linked, hexPath, args_.hexKind);
     }
     const bool symbolsWanted = !(args_.outputFlags & output_flag::NoSymbolFile) || debugKind == 1 || debugKind == 3;
     if (enterPhase('M', (clean() || diagnostics_.GetDiagnosticCount(3) != 0) && symbolsWanted)) {
         writing(progress::WritingSymbols, sourceName_ + ".sym");
-        writers_.WriteSymbolFile(linked, outputBasePath_ + ".sym", debugKind == 2);
+        stages_.writers->WriteSymbolFile(linked, outputBasePath_ + ".sym", debugKind == 2);
         symbolFileWritten_ = true;
     }
     if (enterPhase('N', clean() && args_.listingFormat != 255)) {
         writing(progress::WritingListing, sourceName_ + "." + listingExtension_);
-        writers_.WriteListingFile(linked, outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
-                                  args_.listingFormat, target.productName, kCompilerVersion);
+        stages_.writers->WriteListingFile(linked, outputBasePath_ + "." + listingExtension_, outputBasePath_ + ".sym",
+                                          args_.listingFormat, target.productName, kCompilerVersion);
     }
     if (enterPhase('O', clean() && (debugKind == 1 || debugKind == 3 || debugKind == 4))) {
         if (debugKind == 4)
             writing(progress::WritingCoff, outputBasePath_ + ".cof");
         else
             writing(progress::WritingCod, outputBasePath_ + ".cod");
-        writers_.WriteDebugFile(linked, outputBasePath_, sourceExtension_, debugKind);
+        stages_.writers->WriteDebugFile(linked, outputBasePath_, sourceExtension_, debugKind);
     }
     if (enterPhase('P', clean() && !(args_.outputFlags & output_flag::NoProjectFile))) {
         writing(progress::WritingProject, sourceBasePath_ + ".pjt");
-        writers_.WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind,
-                                  target.productName);
+        stages_.writers->WriteProjectFile(linked, sourceBasePath_, sourceExtension_, kCompilerVersion, debugKind,
+                                          target.productName);
     }
     if (enterPhase('Q', clean() && debugKind == 2)) {
         writing(progress::WritingMap, outputBasePath_ + ".map");
-        writers_.WriteDebugFile(linked, outputBasePath_, sourceExtension_, 2);
+        stages_.writers->WriteDebugFile(linked, outputBasePath_, sourceExtension_, 2);
     }
 }
 
 void CompileDriver::WriteTreeFile() {
-    if (!(args_.outputFlags & output_flag::CallTree) || session_.buildControl().exportMode != 0) return;
+    if (!(args_.outputFlags & output_flag::CallTree) || program().buildControl().exportMode != 0) return;
     if (!clean() && diagnostics_.GetFirstError().code != code::OutOfRom) return;
     writing(progress::WritingTree, sourceName_ + ".tre");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parse_, parsed(), link_, lineMap_),
-                                  sourceBasePath_ + ".tre", false);
+    stages_.writers->WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".tre", false);
 }
 
 void CompileDriver::WriteStatisticsFile() {
-    if (!clean() || session_.buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
+    if (!clean() || program().buildControl().exportMode != 0 || !(args_.outputFlags & output_flag::Statistics)) return;
     writing(progress::WritingStatistics, sourceName_ + ".sta");
-    writers_.WriteTreeOrStatsFile(LinkedProgramOf(session_, parse_, parsed(), link_, lineMap_),
-                                  sourceBasePath_ + ".sta", true);
+    stages_.writers->WriteTreeOrStatsFile(linked(), sourceBasePath_ + ".sta", true);
 }
 
 void CompileDriver::ReportMemoryUsage() {
-    const unsigned romPercent = link_.ComputeRomUsage();
+    const unsigned romPercent = stages_.link->ComputeRomUsage();
     const std::string rom = std::to_string(romPercent);
-    const RamUsage ram = link_.ComputeRamUsage();
+    const RamUsage ram = stages_.link->ComputeRamUsage();
     const std::string ramText = std::to_string(ram.mainLevel) + "%" + " - " + std::to_string(ram.worstCase) + "%";
     summary_ = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + rom + "%\r\n      RAM=" + ramText;
 
@@ -458,7 +472,7 @@ CompileOutcome CompileDriver::ReturnCompileResults() {
                          progress::End);
     results.deviceId = session_.part().ProcessorId();
     if (clean()) {
-        results.firstErrorText = session_.buildControl().exportMode == 0 ? summary_ : "";
+        results.firstErrorText = program().buildControl().exportMode == 0 ? summary_ : "";
         results.firstErrorFile = "";
     } else {
         results.firstErrorText = first.message;
@@ -482,14 +496,14 @@ private:
 
 }  // namespace
 
-CompileStages MakeCompileStages(CompileSession& session, ParseStage& parse, CallTree& tree, CoffImport& imports) {
+CompileStages MakeCompileStages(const CodeTables& tables, const FileOutput& output, const CompilerPaths& paths,
+                                CallTree& tree, CoffImport& imports) {
     CompileStages stages;
-    if (session.target().layout() != nullptr)
-        stages.link = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session, parse), tree, imports);
+    if (tables.target.layout() != nullptr)
+        stages.link = std::make_unique<CodegenLinkPhases>(tables, tree, imports);
     else
-        stages.link = std::make_unique<UnavailableLinkPhases>(session.target().constants().coreName);
-    stages.writers =
-        std::make_unique<OutputFileWriters>(FileOutputOf(session), session.arguments(), session.paths(), tree, imports);
+        stages.link = std::make_unique<UnavailableLinkPhases>(tables.target.constants().coreName);
+    stages.writers = std::make_unique<OutputFileWriters>(output, tables.arguments, paths, tree, imports);
     return stages;
 }
 
@@ -511,9 +525,14 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     // The call tree the link builds and lays the program out by, which the listing and the tree and
     // statistics files report.
     CallTree tree(CodeTablesOf(session, parse));
-    CompileStages stages = MakeCompileStages(session, parse, tree, imports);
-    if (hook) hook(CodeTablesOf(session, parse), stages);
-    CompileDriver driver(session, parse, *stages.link, *stages.writers);
+    // The link and output stages, made once the parse has ended.
+    auto makeStages = [&] {
+        const CodeTables tables = CodeTablesOf(session, parse);
+        CompileStages stages = MakeCompileStages(tables, FileOutputOf(session), session.paths(), tree, imports);
+        if (hook) hook(tables, stages);
+        return stages;
+    };
+    CompileDriver driver(session, parse, makeStages);
     return driver.run();
 }
 

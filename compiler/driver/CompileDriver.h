@@ -19,8 +19,9 @@ namespace zul::compiler {
 class CallTree;
 class CoffImport;
 class CompileSession;
-class ParseStage;
+class CompilerPaths;
 struct CodeTables;
+struct FileOutput;
 class Target;
 
 struct CompileOutcome {
@@ -35,13 +36,16 @@ struct CompileStages {
     std::unique_ptr<OutputWriters> writers;
 };
 
-// The stages as this compiler runs them on a session and its parse stage: the core's code generation links (a core
-// built without one says so at linking rather than writing an empty program as if the compile had
-// worked) and the file writers write; both reach the compile's call tree and COFF objects.
-CompileStages MakeCompileStages(CompileSession& session, ParseStage& parse, CallTree& tree, CoffImport& imports);
+// The stages as this compiler runs them, made once the parse has ended from what they read: the
+// core's code generation links the parsed program's tables (a core built without one says so at
+// linking rather than writing an empty program as if the compile had worked) and the file writers
+// write to the output-file list and the diagnostics, by the arguments and the compiler's paths;
+// both reach the compile's call tree and COFF objects.
+CompileStages MakeCompileStages(const CodeTables& tables, const FileOutput& output, const CompilerPaths& paths,
+                                CallTree& tree, CoffImport& imports);
 
-// Called with the fresh session's code tables and its stages before the compile runs; tests replace
-// stages through it.
+// Called with the compile's code tables and its stages once the parse has ended, before the link
+// runs; tests replace stages through it.
 using StagesHook = std::function<void(const CodeTables&, CompileStages&)>;
 
 // One whole compile. Never throws: an unexpected exception becomes reports 145 and 36.

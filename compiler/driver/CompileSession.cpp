@@ -7,8 +7,6 @@
 #include "FrontEnd.h"
 #include "InterruptSources.h"
 #include "OutputFiles.h"
-#include "ProgramMemory.h"
-#include "RomData.h"
 #include "SelectedPart.h"
 #include "Target.h"
 
@@ -22,10 +20,8 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       interrupts_(std::make_unique<InterruptSources>()),
       part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
       configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, frontEnd_.reader)),
-      program_(target, diagnostics_, frontEnd_.reader, frontEnd_.scanner, frontEnd_.userNames, *part_, *interrupts_),
-      programMemory_(std::make_unique<ProgramMemory>(target, *part_, program_.segmentMap(), buildControl_,
-                                                     frontEnd_.scanner, program_.procedures(), frontEnd_.userNames)),
-      romData_(std::make_unique<RomData>(target, *part_, *configurationWords_, *programMemory_, diagnostics_)) {}
+      program_(target, diagnostics_, frontEnd_.reader, frontEnd_.scanner, frontEnd_.userNames, *part_, *interrupts_,
+               *configurationWords_) {}
 
 CompileSession::~CompileSession() = default;
 

@@ -4,19 +4,18 @@
 // Out: one object that owns what every stage of the compile stands on — the include path (filled
 // when the compile is prepared), the output-file list, the diagnostics, the progress calls, the front
 // end (the source reader, the user names, the scanner and the preprocessor), the device database and
-// the selected part with its interrupt sources and configuration words — and, for now, the tables the
-// parse fills and the link lays out: the parsed program (ParsedProgram.h: the identifier table and
-// types, the data memory, the code labels, the procedures and the segment map; made before the tables
-// built from it), program memory, ROM data and the #build record.
+// the selected part with its interrupt sources and configuration words — and, until the link takes
+// it over into the linked program the writers read, the parsed program (ParsedProgram.h: the tables
+// the parse fills and the link lays out — the identifier table and types, the data memory, the code
+// labels, the procedures, the segment map, the #build record, program memory and the ROM data).
 // No stage takes the session: the driver hands each stage the value of what it reads and fills
-// (ParseInputs, CodeTables, LinkedProgram, FileOutput; made in SessionPrograms.cpp). The parse stage
+// (ParseInputs, CodeTables, a LinkedProgram's ground, FileOutput; made in SessionPrograms.cpp). The parse stage
 // (ParseStage.h: the directives, the built-in library, the start-up code, the debug log and the
 // parsers), what answers GETENV, the call tree and the COFF objects of #import are the compile's own,
 // made beside the session where their stages run (CompileDriver.cpp).
 // A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
-#include "BuildControl.h"
 #include "CompileArguments.h"
 #include "CompilerPaths.h"
 #include "Diagnostics.h"
@@ -33,8 +32,6 @@ namespace zul::compiler {
 
 class ConfigurationWords;
 class InterruptSources;
-class ProgramMemory;
-class RomData;
 class SelectedPart;
 class Target;
 
@@ -64,9 +61,6 @@ public:
     ConfigurationWords& configurationWords() { return *configurationWords_; }
     // The program the parse fills (its tables are taken from it).
     ParsedProgram& program() { return program_; }
-    ProgramMemory& programMemory() { return *programMemory_; }
-    RomData& romData() { return *romData_; }
-    BUILD_CONTROL_RECORD& buildControl() { return buildControl_; }
 
 private:
     const Target& target_;
@@ -81,9 +75,6 @@ private:
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<ConfigurationWords> configurationWords_;
     ParsedProgram program_;
-    std::unique_ptr<ProgramMemory> programMemory_;
-    std::unique_ptr<RomData> romData_;
-    BUILD_CONTROL_RECORD buildControl_;
 };
 
 }  // namespace zul::compiler

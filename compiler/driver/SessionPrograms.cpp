@@ -1,4 +1,4 @@
-// The linked program of a compile session.
+// The views of a compile session's tables.
 #include "SessionPrograms.h"
 
 #include "BuiltinLibrary.h"
@@ -20,9 +20,9 @@ ParseInputs ParseInputsOf(CompileSession& session) {
         .interrupts = session.interrupts(),
         .configurationWords = session.configurationWords(),
         .program = session.program(),
-        .programMemory = session.programMemory(),
-        .romData = session.romData(),
-        .buildControl = session.buildControl(),
+        .programMemory = session.program().programMemory(),
+        .romData = session.program().romData(),
+        .buildControl = session.program().buildControl(),
     };
 }
 
@@ -48,43 +48,33 @@ CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
         .labels = program.labels(),
         .procedures = program.procedures(),
         .segmentMap = program.segmentMap(),
-        .programMemory = session.programMemory(),
-        .romData = session.romData(),
-        .buildControl = session.buildControl(),
+        .programMemory = program.programMemory(),
+        .romData = program.romData(),
+        .buildControl = program.buildControl(),
     };
 }
 
-LinkedProgram LinkedProgramOf(CompileSession& session, ParseStage& parse, ParsedProgram& parsed, PlacedCode& placed,
-                              LineMap& lineMap) {
-    std::ostringstream schedule;
-    parse.builtins().WriteTaskSchedule(schedule);
-    return LinkedProgram{
+LinkedProgram::Ground LinkedGroundOf(CompileSession& session) {
+    return LinkedProgram::Ground{
         .target = session.target(),
         .part = session.part(),
         .configurationWords = session.configurationWords(),
-        .identifiers = parsed.identifiers(),
-        .types = parsed.types(),
         .userNames = session.userNames(),
         .preprocessor = session.preprocessor(),
         .reader = session.reader(),
-        .dataMemory = parsed.dataMemory(),
-        .segmentMap = parsed.segmentMap(),
-        .procedures = parsed.procedures(),
-        .programMemory = session.programMemory(),
-        .romData = session.romData(),
-        .lineMap = lineMap,
-        .placed = placed,
-        .memoryStart = session.buildControl().memoryStart,
+    };
+}
+
+LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse) {
+    std::ostringstream schedule;
+    parse.builtins().WriteTaskSchedule(schedule);
+    return LinkedProgram::Facts{
         .optimization = session.arguments().optimization,
         .typeSettings = parse.directives().GetTypeSettingsCode(),
         .hexComments = parse.directives().hexComments(),
         .debugStreamAddresses = parse.builtins().GetDebugStreamAddresses(),
         .taskSchedule = schedule.str(),
     };
-}
-
-LinkedProgram LinkedProgramOf(CompileSession& session, ParseStage& parse, PlacedCode& placed, LineMap& lineMap) {
-    return LinkedProgramOf(session, parse, session.program(), placed, lineMap);
 }
 
 FileOutput FileOutputOf(CompileSession& session) { return FileOutput{session.outputFiles(), session.diagnostics()}; }

@@ -1,9 +1,9 @@
-// The linked program of a compile session, and where its writers' files go.
+// The views of a compile session's tables the stages are made with, and where its writers' files go.
 //
-// In: a session whose program is linked (or as far as its link got), its parse stage, its parsed
-// program, what placed it and the line map of its image. Out: the LinkedProgram the output writers
-// read: the parsed program's tables and the session's by reference, and the facts of the directives,
-// the built-ins and #build the files show, taken as they stand now.
+// In: the session and its parse stage. Out: what the parse stage is built on, the tables code
+// generation reads and fills, the ground a linked program of the session reads and the facts of the
+// directives and the built-ins the files show (taken as they stand now), and the output-file list
+// with the diagnostics.
 #pragma once
 
 #include "CodeTables.h"
@@ -16,10 +16,9 @@ namespace zul::compiler {
 
 class CompileSession;
 
-LinkedProgram LinkedProgramOf(CompileSession& session, ParseStage& parse, ParsedProgram& parsed, PlacedCode& placed,
-                              LineMap& lineMap);
-// The same, of the session's parsed program as far as its parse has read it.
-LinkedProgram LinkedProgramOf(CompileSession& session, ParseStage& parse, PlacedCode& placed, LineMap& lineMap);
+// What the linked program of the session reads beside its own tables.
+LinkedProgram::Ground LinkedGroundOf(CompileSession& session);
+LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse);
 // What the parse stage is built on: the session's ground and the tables the parse fills.
 ParseInputs ParseInputsOf(CompileSession& session);
 // The tables that code generation and the link read: the session's and the parse stage's own.

@@ -76,8 +76,8 @@ private:
 // Program memory with the ROM data inside it laid over the encoded words; the bytes above it apart.
 ProgramImage withRomData(const LinkedProgram& linked, std::map<uint32_t, uint8_t>& above) {
     ProgramImage image = EncodeProgramMemory(linked).image;
-    const uint32_t memoryStart = linked.memoryStart;
-    for (const ROM_DATA_RECORD& record : linked.romData.records()) {
+    const uint32_t memoryStart = linked.memoryStart();
+    for (const ROM_DATA_RECORD& record : linked.romData().records()) {
         for (size_t i = 0; i < record.bytes.size(); ++i) {
             const uint32_t address = memoryStart + record.address + static_cast<uint32_t>(i);
             const uint32_t word = address / 2;
@@ -105,8 +105,8 @@ std::string processorName(const std::string& part) {
 }
 
 std::vector<CodLineSymbol> CodLineSymbols(const LinkedProgram& linked) {
-    LineMap& map = linked.lineMap;
-    const uint32_t unit = linked.target.constants().programAddressUnit();
+    LineMap& map = linked.lineMap();
+    const uint32_t unit = linked.target().constants().programAddressUnit();
     std::vector<CodLineSymbol> symbols;
     std::optional<uint32_t> lastListed;
     LINE_MAP_RECORD record;
@@ -128,8 +128,8 @@ std::vector<CodLineSymbol> CodLineSymbols(const LinkedProgram& linked) {
 }
 
 std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked) {
-    const IdentifierTable& ids = linked.identifiers;
-    const UserNames& names = linked.userNames;
+    const IdentifierTable& ids = linked.identifiers();
+    const UserNames& names = linked.userNames();
     std::vector<CodSymbol> symbols;
     ID_ENTRY e;
     for (uint16_t id = kFirstId; GetIdRomInfo(linked, id, e); ++id) {
@@ -137,12 +137,12 @@ std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked) {
         symbol.name = ids.ScopePrefixOfId(e.scope) + (e.name == kNoName ? std::string() : names.GetUserIdName(e.name));
         if (symbol.name.empty()) symbol.name = "?Unused";
         if (e.kind == id_kind::Var || e.kind == id_kind::Para) {
-            const uint16_t base = linked.types.BaseTypeOf(e.type);
+            const uint16_t base = linked.types().BaseTypeOf(e.type);
             symbol.type = base == type_code::Bit ? static_cast<uint8_t>(0x91 + (e.location & 7)) : variableType(base);
             symbol.value = base == type_code::Bit ? e.location >> 3u : e.location;
         } else {
             symbol.type = e.kind == id_kind::Proc ? 0x2E : 0x8B;
-            symbol.value = e.location * linked.target.constants().programAddressUnit();
+            symbol.value = e.location * linked.target().constants().programAddressUnit();
         }
         if (e.location == kNotPlaced) symbol.type = 0x8B;
         symbols.push_back(symbol);
@@ -152,15 +152,15 @@ std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked) {
 
 std::vector<CodExtendedRecord> CodExtendedRecords(const LinkedProgram& linked) {
     std::vector<CodExtendedRecord> records;
-    records.push_back({1, "ZUL Inc. 2 " + linked.typeSettings + linked.debugStreamAddresses});
-    const SourceReader& reader = linked.reader;
+    records.push_back({1, "ZUL Inc. 2 " + linked.typeSettings() + linked.debugStreamAddresses()});
+    const SourceReader& reader = linked.reader();
     for (uint16_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n) {
         if (file->path.empty()) break;
         records.push_back({static_cast<uint16_t>(0x100 + n), GetLongFileName(file->path)});
         records.push_back(
             {static_cast<uint16_t>(0x200 + n), std::string(file->scopeChanges.begin(), file->scopeChanges.end())});
     }
-    const Preprocessor& preprocessor = linked.preprocessor;
+    const Preprocessor& preprocessor = linked.preprocessor();
     for (size_t n = 1; !preprocessor.GetDefineText(n).empty(); ++n)
         records.push_back({0x400, preprocessor.GetDefineText(n)});
 
@@ -174,7 +174,7 @@ std::vector<CodExtendedRecord> CodExtendedRecords(const LinkedProgram& linked) {
 
     RecordGroups ranges(records, 0x501, kRangeGroup);
     ProcedureAddressRecord range;
-    for (uint32_t n = 1; linked.programMemory.GetLineAddressRange(n, range); ++n) {
+    for (uint32_t n = 1; linked.programMemory().GetLineAddressRange(n, range); ++n) {
         std::string bytes;
         appendLittleEndian(bytes, range.function, 2);
         appendLittleEndian(bytes, range.reference, 2);
@@ -203,17 +203,17 @@ void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const s
         .date = CodDate(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900),
         .time = CodTime(local.tm_hour, local.tm_min),
         .version = ("0" + std::string(kCompilerVersion)).substr(0, 5),
-        .compilerName = linked.target.constants().productName,
-        .processor = processorName(linked.part.DeviceName()),
+        .compilerName = linked.target().constants().productName,
+        .processor = processorName(linked.part().DeviceName()),
         .program = program,
         .sourceNames = {},
-        .headerLines = static_cast<uint8_t>(linked.lineMap.headerLines()),
+        .headerLines = static_cast<uint8_t>(linked.lineMap().headerLines()),
         .lineSymbols = CodLineSymbols(linked),
         .symbols = CodSymbols(linked),
         .extended = kind == 3 ? CodExtendedRecords(linked) : std::vector<CodExtendedRecord>{},
         .romAboveProgram = std::move(romAboveProgram),
     };
-    for (size_t n = 0; const SourceFileEntry* file = linked.reader.GetSourceFileInfo(n); ++n)
+    for (size_t n = 0; const SourceFileEntry* file = linked.reader().GetSourceFileInfo(n); ++n)
         contents.sourceNames.push_back(SourceNameSlot(file->path));
     ReplaceWholeFile(output, path, BuildCodFile(contents));
 }

@@ -26,7 +26,7 @@
 namespace zul::compiler {
 
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 
 void WriteCodFile(const LinkedProgram& linked, const FileOutput& output, const std::string& basePath,
                   const std::string& sourceExtension, uint8_t kind);

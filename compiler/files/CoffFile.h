@@ -12,7 +12,7 @@ namespace zul::compiler {
 
 class CoffImport;
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 
 void WriteCoffFile(const LinkedProgram& linked, const FileOutput& output, const CoffImport& import,
                    const std::string& basePath);

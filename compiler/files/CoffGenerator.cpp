@@ -60,7 +60,7 @@ TCoffGenerator::TCoffGenerator(const LinkedProgram& linked, const CoffImport& im
     : linked_(linked),
       import_(import),
       baseName_(std::move(baseName)),
-      coffUnit_(linked.target.constants().programAddressUnit()) {}
+      coffUnit_(linked.target().constants().programAddressUnit()) {}
 
 uint32_t TCoffGenerator::CoffAddress(uint32_t wordAddress) const { return wordAddress * coffUnit_; }
 
@@ -78,14 +78,14 @@ void TCoffGenerator::Build() {
 
 // f_timdat: seconds since 1970 UTC.
 void TCoffGenerator::FillHeaders() {
-    const TargetConstants& target = linked_.target.constants();
+    const TargetConstants& target = linked_.target().constants();
     fileHeader_ = {.f_magic = kCoffMagic,
                    .f_timdat = static_cast<uint32_t>(std::time(nullptr)),
                    .f_opthdr = kOptionalHeaderSize,
                    .f_flags = kFileFlags};
     optionalHeader_ = {.magic = kOptionalMagic,
                        .vstamp = versionStamp(),
-                       .proc_type = linked_.part.ProcessorId(),
+                       .proc_type = linked_.part().ProcessorId(),
                        .rom_width_bits = target.coffRomWidthBits,
                        .ram_width_bits = target.coffRamWidthBits};
 }
@@ -104,16 +104,16 @@ void TCoffGenerator::AddSection(const std::string& name, uint32_t address, uint3
 // ".udata" (data memory), ".romdata"k (the ROM data records), then the runs of program words:
 // a run ends at an imported word and at an empty one.
 void TCoffGenerator::BuildSections() {
-    AddSection(".udata", 0, linked_.dataMemory.UsedRamExtent(), {},
+    AddSection(".udata", 0, linked_.dataMemory().UsedRamExtent(), {},
                section_flag::Absolute | section_flag::UninitializedData);
     const uint32_t codeSection = section_flag::Absolute | section_flag::Code;
     size_t k = 0;
-    for (const ROM_DATA_RECORD& record : linked_.romData.records())
+    for (const ROM_DATA_RECORD& record : linked_.romData().records())
         AddSection(".romdata" + std::to_string(++k), record.address * coffUnit_ / 2,
                    static_cast<uint32_t>(record.bytes.size()), record.bytes, codeSection);
 
     const EncodedProgram program = EncodeProgramMemory(linked_);
-    const uint8_t empty = linked_.target.constants().emptyWordCode;
+    const uint8_t empty = linked_.target().constants().emptyWordCode;
     std::vector<uint8_t> bytes;
     uint32_t start = 0;
     size_t n = 0;
@@ -151,7 +151,7 @@ int16_t TCoffGenerator::FindSectionNumber(uint32_t address, uint32_t flags) cons
 
 void TCoffGenerator::BuildFunctionIndex() {
     ProcedureAddressRecord range;
-    for (uint32_t n = 1; linked_.programMemory.GetLineAddressRange(n, range); ++n)
+    for (uint32_t n = 1; linked_.programMemory().GetLineAddressRange(n, range); ++n)
         functions_.Add({.id = range.function,
                         .start = CoffAddress(range.start / coffUnit_),
                         .end = CoffAddress(range.end / coffUnit_)});
@@ -227,7 +227,7 @@ void TCoffGenerator::AddImportedModules() {
 // A core whose tools want one section header last (the 14-bit core's ID locations at 0x2000) gets
 // it there, and every symbol's section number follows the header order.
 void TCoffGenerator::MoveLastHeader() {
-    const std::optional<uint32_t> last = linked_.target.constants().coffLastSectionAddress;
+    const std::optional<uint32_t> last = linked_.target().constants().coffLastSectionAddress;
     if (!last) return;
     const auto found =
         std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) { return s.header.s_paddr == *last; });
@@ -263,14 +263,14 @@ void TCoffGenerator::AssignFilePositions() {
 void TCoffGenerator::BuildExtension() {
     extension_.f_offslstfile = AddString(baseName_ + ".lst");
     zulextSymbol_ = AddSymbol(".zulext", 0, -2, 0, 0, 0);
-    const std::string settings = linked_.typeSettings;
+    const std::string settings = linked_.typeSettings();
     const auto setting = [&](size_t i) { return i < settings.size() ? settings[i] : '\0'; };
     AddSymbol(".zulcase", setting(0) == 1 ? 1 : 0, -2, 0, 0, 0);
-    AddSymbol(".zulptr", linked_.part.PointerSize() * 8u, -2, 0, 0, 0);
+    AddSymbol(".zulptr", linked_.part().PointerSize() * 8u, -2, 0, 0, 0);
     AddSymbol(".zul_short", typeWidth(setting(2)), -2, 0, 0, 0);
     AddSymbol(".zul_int", typeWidth(setting(3)), -2, 0, 0, 0);
     AddSymbol(".zul_long", typeWidth(setting(4)), -2, 0, 0, 0);
-    const Preprocessor& preprocessor = linked_.preprocessor;
+    const Preprocessor& preprocessor = linked_.preprocessor();
     for (size_t n = 1; !preprocessor.GetDefineText(n).empty(); ++n) {
         const std::string text = preprocessor.GetDefineText(n);
         const size_t blank = text.find(' ');
@@ -293,7 +293,7 @@ void TCoffGenerator::BuildExtension() {
 void TCoffGenerator::BuildFunctionInfo() {
     ProcedureAddressRecord range;
     std::vector<uint16_t> related;
-    for (uint32_t n = 1; linked_.programMemory.GetLineAddressRange(n, range); ++n) {
+    for (uint32_t n = 1; linked_.programMemory().GetLineAddressRange(n, range); ++n) {
         const FuncRange* found = functions_.FindByAddress(CoffAddress(range.start / coffUnit_));
         if (!found) continue;
         coff_fninfo info{.f_symndx = found->symbolIndex};

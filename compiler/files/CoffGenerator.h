@@ -25,7 +25,7 @@
 namespace zul::compiler {
 
 class CoffImport;
-struct LinkedProgram;
+class LinkedProgram;
 
 class TCoffGenerator {
 public:

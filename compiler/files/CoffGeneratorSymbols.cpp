@@ -66,8 +66,8 @@ uint32_t TCoffGenerator::AddSymbol(const std::string& name, uint32_t value, int1
 }
 
 std::string TCoffGenerator::UserName(uint16_t id) const {
-    const ID_ENTRY& e = linked_.identifiers.entry(id);
-    return e.name == kNoName ? std::string() : linked_.userNames.GetUserIdName(e.name);
+    const ID_ENTRY& e = linked_.identifiers().entry(id);
+    return e.name == kNoName ? std::string() : linked_.userNames().GetUserIdName(e.name);
 }
 
 // The line map with the include ends moved to the last record of the ended file and the records
@@ -82,7 +82,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap() {
     bool endPending = false;
     uint8_t endedFile = 0;
     LINE_MAP_RECORD record;
-    while (linked_.lineMap.NextLineMapRecord(record)) {
+    while (linked_.lineMap().NextLineMapRecord(record)) {
         bool keep = true;
         switch (record.annotationMark) {
         case 'I':
@@ -140,7 +140,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap() {
     }
     // The program words listed after the main file's end (the end of main, the code of functions
     // placed there) keep their lines; nothing else there counts.
-    while (linked_.lineMap.NextLineMapRecord(record)) {
+    while (linked_.lineMap().NextLineMapRecord(record)) {
         if (!record.codeFlag) continue;
         record.annotationMark = ' ';
         record.annotationNumber = 0;
@@ -150,7 +150,7 @@ std::vector<LINE_MAP_RECORD> TCoffGenerator::ReadLineMap() {
 }
 
 void TCoffGenerator::BuildSymbols() {
-    const SourceReader& reader = linked_.reader;
+    const SourceReader& reader = linked_.reader();
     std::vector<uint32_t> files{0, AddFile(reader.fileName(0), 0)};
     // A program word's line number names the .file entry of the source file the word comes from
     // (its latest entry), whichever file the symbol table is in at that record.
@@ -231,9 +231,9 @@ void TCoffGenerator::BuildSymbols() {
 // Procedures the compiler made ("@cinit" and the like): a function with its own identifiers and
 // one block over its code.
 void TCoffGenerator::AddGeneratedProcedures() {
-    IdentifierTable& ids = linked_.identifiers;
+    IdentifierTable& ids = linked_.identifiers();
     ProcedureAddressRecord range;
-    for (uint32_t n = 1; linked_.programMemory.GetLineAddressRange(n, range); ++n) {
+    for (uint32_t n = 1; linked_.programMemory().GetLineAddressRange(n, range); ++n) {
         if (!ids.IsDeclaredId(range.function) || UserName(range.function).rfind('@', 0) != 0) continue;
         if (AddFunction(ids.entry(range.function).name, 0) < 0) continue;
         for (uint16_t id = range.function + 1; ids.IsDeclaredId(id) && ids.entry(id).scope == range.function; ++id)
@@ -259,15 +259,15 @@ void TCoffGenerator::AddListDirective(uint16_t on, uint16_t line) {
 
 // A goto label: its code address.
 void TCoffGenerator::AddLabel(uint16_t id) {
-    IdentifierTable& ids = linked_.identifiers;
+    IdentifierTable& ids = linked_.identifiers();
     if (!ids.IsDeclaredId(id)) return;
-    const int64_t word = linked_.programMemory.LabelImageAddress(ids.entry(id).location);
+    const int64_t word = linked_.programMemory().LabelImageAddress(ids.entry(id).location);
     const uint32_t value = CoffAddress(word < 0 ? 0 : static_cast<uint32_t>(word));
     AddSymbol(UserName(id), value, FindSectionNumber(value, section_flag::Code), 0, storage_class::Label, 0);
 }
 
 int64_t TCoffGenerator::AddFunction(uint16_t name, uint16_t line) {
-    const uint16_t id = linked_.identifiers.FindIdentifierAnyScope(name);
+    const uint16_t id = linked_.identifiers().FindIdentifierAnyScope(name);
     if (id == 0) return -1;
     const std::vector<FuncRange*> ranges = functions_.FindById(id);
     if (ranges.empty()) return -1;
@@ -339,7 +339,7 @@ uint32_t TCoffGenerator::CopyFunctionGroup(uint32_t f, uint32_t start, uint32_t 
 }
 
 TCoffGenerator::TypeCode TCoffGenerator::EncodeType(uint16_t id, bool function) {
-    IdentifierTable& ids = linked_.identifiers;
+    IdentifierTable& ids = linked_.identifiers();
     TypeCode result;
     unsigned derived = 0;
     auto add = [&](uint16_t d) {
@@ -418,7 +418,7 @@ void TCoffGenerator::AddVariable(uint16_t id, bool inFunction, bool anonymousAll
         name = "_invar" + std::to_string(anonymousVariables_++);
     }
     if (e.location == kNotPlaced) return;
-    IdentifierTable& ids = linked_.identifiers;
+    IdentifierTable& ids = linked_.identifiers();
     uint32_t value = e.location;
     int16_t section = 0;
     if (ids.IsConstId(id)) {
@@ -485,7 +485,7 @@ uint32_t TCoffGenerator::AddBitTag(uint8_t bit) {
 // A structure, union or enumeration with its members, nested types first; answers the first id
 // after the type's entries.
 uint16_t TCoffGenerator::AddTag(uint16_t type, bool walkOnly) {
-    IdentifierTable& ids = linked_.identifiers;
+    IdentifierTable& ids = linked_.identifiers();
     if (!ids.IsDeclaredId(type)) return type;
     auto member = [&](uint16_t id) {
         return ids.entry(id).kind == id_kind::Elem || ids.entry(id).kind == id_kind::Cons;

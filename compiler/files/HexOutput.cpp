@@ -43,28 +43,28 @@ HexComments SplitHexComments(const std::vector<std::string>& list,
 void WriteHexOutput(const LinkedProgram& linked, const FileOutput& output, const std::string& hexPath, uint16_t hexKind,
                     const std::function<std::string(uint16_t)>& constTableRange) {
     const bool binary = hexKind == 2;
-    const bool extended = linked.target.constants().hexExtendedAddresses;
+    const bool extended = linked.target().constants().hexExtendedAddresses;
     const HexForm form = hexKind == 0 ? HexForm::Inhx32 : HexForm::Inhx16;
     const char* label = form == HexForm::Inhx16 ? "INHX16" : extended ? "INHX32" : "INHX8";
     std::string path = hexPath;
     if (!CreateListedFile(output, path, binary ? "Binary" : label)) return;
     const EncodedProgram program = EncodeProgramMemory(linked);
-    const RomData& rom = linked.romData;
+    const RomData& rom = linked.romData();
     std::string bytes;
     if (binary) {
         const std::vector<uint8_t> image = BinaryImageBytes(program.image, rom.records());
         bytes.assign(image.begin(), image.end());
     } else {
-        const HexComments comments = SplitHexComments(linked.hexComments, constTableRange);
+        const HexComments comments = SplitHexComments(linked.hexComments(), constTableRange);
         std::ostringstream text;
         WriteHexText(text,
                      HexFileContents{.program = program.image,
                                      .fill = rom.fillValue(),
-                                     .memoryStart = linked.memoryStart,
+                                     .memoryStart = linked.memoryStart(),
                                      .romData = rom.records(),
                                      .leadingComments = comments.leading,
                                      .trailingComments = comments.trailing,
-                                     .partName = linked.part.DeviceName(),
+                                     .partName = linked.part().DeviceName(),
                                      .extendedAddresses = extended},
                      form);
         bytes = text.str();

@@ -14,7 +14,7 @@
 namespace zul::compiler {
 
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 
 struct HexComments {
     std::vector<std::string> leading;   // "#hexcomment" texts

@@ -14,11 +14,14 @@
 
 namespace zul::compiler {
 
-struct LinkedProgram;
+class LinkedProgram;
 
 // False for an id past the table.
 bool GetIdRomInfo(const LinkedProgram& linked, uint16_t id, ID_ENTRY& entry);
 // The id of the table routine "@const<n>" of constant identifier n; 0 when it has none.
 uint16_t ConstTableRoutineOf(const LinkedProgram& linked, uint16_t n);
+// Where the link placed table routine `table`: the word address of its first data word and its last
+// byte; false when it was not placed.
+bool FindPlacedConstTable(const LinkedProgram& linked, uint16_t table, uint32_t& firstDataWord, uint8_t& lastByte);
 
 }  // namespace zul::compiler

@@ -33,7 +33,7 @@ private:
 };
 
 ListingFigures figuresOf(const LinkedProgram& linked, const CallTree& tree) {
-    const RomUsage rom = linked.segmentMap.ComputeRomUsage();
+    const RomUsage rom = linked.segmentMap().ComputeRomUsage();
     const RamFigures ram = tree.ComputeRamUsage();
     const StackDepths stack = tree.GetStackDepths();
     return ListingFigures{.romBytes = rom.usedBytes,
@@ -48,10 +48,10 @@ ListingFigures figuresOf(const LinkedProgram& linked, const CallTree& tree) {
 }
 
 std::vector<ConfigurationLine> configurationOf(const LinkedProgram& linked) {
-    const ConfigurationWords& fuses = linked.configurationWords;
+    const ConfigurationWords& fuses = linked.configurationWords();
     std::vector<ConfigurationLine> lines;
     if (!fuses.fusesGiven()) return lines;
-    const SelectedPart& part = linked.part;
+    const SelectedPart& part = linked.part();
     for (uint8_t k = 1; k <= part.FuseWordCount() && k <= kMaxFuseWords; ++k)
         lines.push_back({fuses.fuseWord(k), part.FuseNamesForWord(k, fuses.fuseWord(k))});
     return lines;
@@ -65,16 +65,16 @@ void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, con
     const uint8_t listingFormat = static_cast<uint8_t>(format);
     std::string path = listingPath;
     if (!CreateListedFile(output, path, ListingLabel(listingFormat))) return;
-    LineMap& lineMap = linked.lineMap;
+    LineMap& lineMap = linked.lineMap();
     lineMap.SetListingLayout(listingFormat, ListingHeaderLineCount(listingFormat));
     const EncodedProgram program = EncodeProgramMemory(linked);
-    const isa::InstructionSet* isa = linked.target.instructionSet();
+    const isa::InstructionSet* isa = linked.target().instructionSet();
     if (!isa) {
         output.diagnostics.SetErrorContext("LISTING no instruction set");
         output.diagnostics.ReportError(code::InternalError, report::AtErrorPosition);
         return;
     }
-    const SelectedPart& part = linked.part;
+    const SelectedPart& part = linked.part();
     const PartRam partRam(part);
 
     // The symbol map of formats 1 and 2; without one the symbol section lists nothing.
@@ -93,9 +93,9 @@ void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, con
         .table = lineMap.LineAddresses(),
         .wordAt =
             [&](uint32_t a) { return a < program.image.words.size() ? program.image.words[a] : uint16_t(0xFFFF); },
-        .entryAt = [&](uint32_t a) { return linked.programMemory.GetCodeImageEntry(a); },
-        .memoryStart = linked.memoryStart,
-        .addressUnit = linked.target.constants().programAddressUnit(),
+        .entryAt = [&](uint32_t a) { return linked.programMemory().GetCodeImageEntry(a); },
+        .memoryStart = linked.memoryStart(),
+        .addressUnit = linked.target().constants().programAddressUnit(),
         .instructionSet = *isa,
         .context = {.symbolic = listingFormat == 3,
                     .accessBankSplit = part.AccessBankSplit(),

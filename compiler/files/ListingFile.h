@@ -16,7 +16,7 @@ namespace zul::compiler {
 
 class CallTree;
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 
 void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
                       const std::string& listingPath, const std::string& symbolPath, uint16_t format,

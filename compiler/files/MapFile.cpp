@@ -71,16 +71,16 @@ void WriteMapFile(const LinkedProgram& linked, const FileOutput& output, const s
                   bool withListing) {
     std::string path = basePath + ".map";
     if (!CreateListedFile(output, path, "Debug/MAP")) return;
-    const ProgramMemory& memory = linked.programMemory;
+    const ProgramMemory& memory = linked.programMemory();
     MapContents contents;
-    contents.deviceNumber = linked.part.DeviceNumber();
-    contents.romSize = linked.part.RomSize();
+    contents.deviceNumber = linked.part().DeviceNumber();
+    contents.romSize = linked.part().RomSize();
     contents.mainAddress = memory.GetProcedureAddressByName("MAIN");
     if (contents.mainAddress < 0) contents.mainAddress = memory.GetProcedureAddressByName("main");
-    for (size_t n = 0; const SourceFileEntry* file = linked.reader.GetSourceFileInfo(n); ++n)
+    for (size_t n = 0; const SourceFileEntry* file = linked.reader().GetSourceFileInfo(n); ++n)
         contents.sourcePaths.push_back(file->path);
     // The records come from the listing's table: a compile without a listing has none.
-    if (withListing) contents.lines = linked.lineMap.LineAddresses().records();
+    if (withListing) contents.lines = linked.lineMap().LineAddresses().records();
     ReplaceWholeFile(output, path, BuildMapFile(contents));
 }
 

@@ -23,7 +23,7 @@
 namespace zul::compiler {
 
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 
 // What a source-name slot of a debug file holds: the path when it is shorter than 64 characters,
 // else its file name, cut to 63 characters.

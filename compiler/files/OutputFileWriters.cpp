@@ -29,9 +29,9 @@ public:
         return SymbolMap(program_, output_).FormatIdOperand(id, address, static_cast<uint8_t>(std::min(bit, 8u)));
     }
     std::string procedureName(uint16_t procedure) const override {
-        const ProcedureStore& store = program_.procedures;
+        const ProcedureStore& store = program_.procedures();
         if (procedure == 0 || procedure > store.count()) return "??" + std::to_string(procedure) + "??";
-        return program_.userNames.GetUserIdName(store.procedure(procedure).identifier);
+        return program_.userNames().GetUserIdName(store.procedure(procedure).identifier);
     }
 
 private:

@@ -13,7 +13,7 @@
 
 namespace zul::compiler {
 
-struct LinkedProgram;
+class LinkedProgram;
 
 class OutputWriters {
 public:

@@ -69,16 +69,16 @@ void ProjectFile::WriteProjectFile(const std::string& basePath, const std::strin
 }
 
 std::string ProjectFile::compilerOption() const {
-    return std::string("+F") + linked_.target.constants().compilerOptionLetter;
+    return std::string("+F") + linked_.target().constants().compilerOptionLetter;
 }
 
-std::string ProjectFile::processorDigits() const { return ToHex4(linked_.part.ProcessorId()); }
+std::string ProjectFile::processorDigits() const { return ToHex4(linked_.part().ProcessorId()); }
 
 // Only the processor and the compiler letter change; a file that cannot be read back or written is
 // left as it was and reported.
 void ProjectFile::UpdateProjectFile(const std::string& path) {
     zul::IniFile project(path);
-    const char letter = linked_.target.constants().compilerOptionLetter;
+    const char letter = linked_.target().constants().compilerOptionLetter;
     bool written = project.load();
     if (written) {
         project.writeString("PROJECT", "Processor", "0x" + processorDigits());
@@ -107,7 +107,7 @@ void ProjectFile::CreateProjectFile(std::string path, const std::string& basePat
     std::ifstream in(templateFile, std::ios::binary);
     if (templateFile.empty() || !in) return;  // no template: the project file stays empty
 
-    const SourceFileEntry* mainSource = linked_.reader.GetSourceFileInfo(0);
+    const SourceFileEntry* mainSource = linked_.reader().GetSourceFileInfo(0);
     const ProjectMacros macros{
         .extension = sourceExtension.substr(0, 3),
         .fileName = FileNameOf(basePath),

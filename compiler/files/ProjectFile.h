@@ -14,7 +14,7 @@ namespace zul::compiler {
 
 class CompilerPaths;
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 
 // What the template's macros stand for.
 struct ProjectMacros {

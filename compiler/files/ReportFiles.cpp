@@ -19,13 +19,13 @@ namespace zul::compiler {
 namespace {
 
 std::vector<ReportProcedure> reportProcedures(const LinkedProgram& linked, const CallTree& tree) {
-    const ProcedureStore& store = linked.procedures;
-    const ProgramMemory& memory = linked.programMemory;
+    const ProcedureStore& store = linked.procedures();
+    const ProgramMemory& memory = linked.programMemory();
     std::vector<ReportProcedure> procedures;
     for (uint16_t n = 1; n <= store.count(); ++n) {
         const PROC_RECORD& record = store.procedure(n);
         ReportProcedure p;
-        p.name = linked.userNames.GetUserIdName(record.identifier);
+        p.name = linked.userNames().GetUserIdName(record.identifier);
         p.root = record.kind == proc_kind::Root;
         p.inlined = record.kind == proc_kind::Inline;
         p.placed = record.placed != 0;
@@ -46,7 +46,7 @@ std::vector<ReportProcedure> reportProcedures(const LinkedProgram& linked, const
 CallTreeInputs callTreeOf(const LinkedProgram& linked, const CallTree& tree, const std::string& requested) {
     CallTreeInputs inputs{
         .rootName = FileStemOf(ToInternalPath(requested)),
-        .mainProcedure = linked.procedures.FindProcedure(linked.userNames.MainProcId()),
+        .mainProcedure = linked.procedures().FindProcedure(linked.userNames().MainProcId()),
         .procedures = reportProcedures(linked, tree),
     };
     // Only calls the tree shows count: a program whose main calls nothing gets an empty file.
@@ -56,12 +56,12 @@ CallTreeInputs callTreeOf(const LinkedProgram& linked, const CallTree& tree, con
 
 StatisticsInputs statisticsOf(const LinkedProgram& linked, const CallTree& tree) {
     StatisticsInputs inputs;
-    const SourceReader& reader = linked.reader;
+    const SourceReader& reader = linked.reader();
     for (size_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n) {
         if (file->path.empty()) break;
         inputs.files.push_back({file->path, file->lines, file->statements});
     }
-    const RomUsage rom = linked.segmentMap.ComputeRomUsage();
+    const RomUsage rom = linked.segmentMap().ComputeRomUsage();
     inputs.romUsedBytes = rom.usedBytes;
     inputs.romBytesWithFragments = rom.usedBytesWithFragments;
     inputs.romPercent = rom.percent;
@@ -72,7 +72,7 @@ StatisticsInputs statisticsOf(const LinkedProgram& linked, const CallTree& tree)
     inputs.ramWorstBytes = ram.worstBytes;
     inputs.ramWorstPercent = ram.worstPercent;
     inputs.procedures = reportProcedures(linked, tree);
-    const SegmentMap& segments = linked.segmentMap;
+    const SegmentMap& segments = linked.segmentMap();
     for (uint16_t n = 1; n <= segments.SegmentCount(); ++n) {
         const ORG_SEGMENT& s = segments.Segment(n);
         inputs.segments.push_back({s.page, s.start, s.end, s.used});
@@ -82,7 +82,7 @@ StatisticsInputs statisticsOf(const LinkedProgram& linked, const CallTree& tree)
 
 // The main source's path with "tre" or "sta" after the last "." of its file name.
 std::string reportPath(const LinkedProgram& linked, bool statistics) {
-    const std::string& source = linked.reader.mainSourcePath();
+    const std::string& source = linked.reader().mainSourcePath();
     const size_t slash = source.rfind('/');
     const size_t dot = source.rfind('.');
     const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -104,15 +104,15 @@ void WriteTreeOrStatsFile(const LinkedProgram& linked, const FileOutput& output,
 }
 
 CompilerSettings CompilerSettingsOf(const LinkedProgram& linked) {
-    const SelectedPart& part = linked.part;
+    const SelectedPart& part = linked.part();
     return CompilerSettings{
         .processor = part.DeviceName(),
         .pointerBits = part.PointerBits(),
         .adcResultBits = part.AdcType() != 0 ? part.AdcResultBits() : 0u,
-        .optimization = linked.optimization,
-        .typeSettings = linked.typeSettings,
+        .optimization = linked.optimization(),
+        .typeSettings = linked.typeSettings(),
         .icdProvisions = part.IcdMode(),
-        .commandLineDefines = linked.preprocessor.commandLineDefineTexts(),
+        .commandLineDefines = linked.preprocessor().commandLineDefineTexts(),
     };
 }
 

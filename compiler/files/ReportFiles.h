@@ -13,7 +13,7 @@ namespace zul::compiler {
 
 class CallTree;
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 
 void WriteTreeOrStatsFile(const LinkedProgram& linked, const FileOutput& output, const CallTree& tree,
                           const std::string& requested, bool statistics);

@@ -56,11 +56,11 @@ void SymbolMap::WriteSymbolFile(const std::string& path, bool oldStyle) {
 
 void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle) {
     writeDataAddresses(out, oldStyle);
-    linked_.placed.WriteProcedureAddressList(out, oldStyle);
+    linked_.placed().WriteProcedureAddressList(out, oldStyle);
     writeLabels(out, oldStyle);
     writeMemorySpaces(out);
     writeProjectFiles(out);
-    out << linked_.taskSchedule;
+    out << linked_.taskSchedule();
     WriteCompilerSettings(out, CompilerSettingsOf(linked_));
     reportUnusedVariables();
 }
@@ -68,7 +68,7 @@ void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle) {
 // --- the order of the identifiers -----------------------------------------------------------------
 
 uint16_t SymbolMap::SymbolSortKey(uint16_t id) const {
-    const IdentifierTable& ids = linked_.identifiers;
+    const IdentifierTable& ids = linked_.identifiers();
     const ID_ENTRY& e = ids.entry(id);
     if (e.kind != id_kind::Var && (e.attributes & AttributeBit(id_attr::Refi)) != 0) return 0xFFFF;
     if (ids.GetIdBitSize(id) == 1) return e.location;
@@ -76,7 +76,7 @@ uint16_t SymbolMap::SymbolSortKey(uint16_t id) const {
 }
 
 void SymbolMap::SortSymbolsByAddress() {
-    IdentifierTable& ids = linked_.identifiers;
+    IdentifierTable& ids = linked_.identifiers();
     std::vector<std::pair<uint16_t, uint16_t>> keyed;  // key, id
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) keyed.emplace_back(SymbolSortKey(id), id);
     std::sort(keyed.begin(), keyed.end());
@@ -88,7 +88,7 @@ void SymbolMap::SortSymbolsByAddress() {
 
 // The procedures that are called and have scratch bytes, in procedure-table order.
 std::vector<ProcedureEntry> SymbolMap::procedureScratchLists() const {
-    const ProcedureStore& store = linked_.procedures;
+    const ProcedureStore& store = linked_.procedures();
     std::vector<ProcedureEntry> lists;
     ProcedureEntry entry;
     for (uint16_t n = 1; store.GetProcedureEntry(n, entry); ++n)
@@ -97,20 +97,20 @@ std::vector<ProcedureEntry> SymbolMap::procedureScratchLists() const {
 }
 
 bool SymbolMap::inInterruptArea(uint32_t address) const {
-    const DataMemory& memory = linked_.dataMemory;
+    const DataMemory& memory = linked_.dataMemory();
     const uint32_t size = memory.interruptAreaSize();
     if (size == 0) return false;
     const uint32_t first = memory.interruptAreaAddress();
     if (address >= first && address < first + size) return true;
     // Large parts that keep the last byte of each bank keep it for the interrupt code as well.
-    return linked_.part.KeepsBankEnds() && (address & 0x7F) == 0x7F;
+    return linked_.part().KeepsBankEnds() && (address & 0x7F) == 0x7F;
 }
 
 // A local is written with its function's name in front; a parameter without a name as its owner's
 // name, ".P" and its number among the nameless parameters at this address.
 std::string SymbolMap::nameText(uint16_t id, unsigned& parameterCounter) const {
-    const IdentifierTable& ids = linked_.identifiers;
-    const UserNames& names = linked_.userNames;
+    const IdentifierTable& ids = linked_.identifiers();
+    const UserNames& names = linked_.userNames();
     const ID_ENTRY& e = ids.entry(id);
     if (e.kind == id_kind::Para && e.name == kNoName)
         return names.GetUserIdName(ids.ParameterOwnerName(id)) + ".P" + std::to_string(parameterCounter++);
@@ -121,9 +121,9 @@ std::string SymbolMap::nameText(uint16_t id, unsigned& parameterCounter) const {
 
 void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle) {
     SortSymbolsByAddress();
-    const IdentifierTable& ids = linked_.identifiers;
-    const SelectedPart& part = linked_.part;
-    const uint32_t limit = linked_.dataMemory.UsedRamExtent();
+    const IdentifierTable& ids = linked_.identifiers();
+    const SelectedPart& part = linked_.part();
+    const uint32_t limit = linked_.dataMemory().UsedRamExtent();
     const std::vector<ProcedureEntry> procedureScratch = procedureScratchLists();
     const uint32_t scratchFirst = part.ScratchAddress();
     const uint32_t scratchEnd = scratchFirst + part.ScratchSize();
@@ -173,7 +173,7 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle) {
         for (const ProcedureEntry& procedure : procedureScratch) {
             const auto last = procedure.scratchSlots.begin() + std::min<size_t>(procedure.scratchBytes, 32);
             if (std::find(procedure.scratchSlots.begin(), last, a) != last)
-                out << address << "     " << linked_.userNames.GetUserIdName(procedure.identifier) << ".@SCRATCH\n";
+                out << address << "     " << linked_.userNames().GetUserIdName(procedure.identifier) << ".@SCRATCH\n";
         }
     }
     if (anyNotPlaced) out << "\n*** na indicates variables that would not fit into memory\n";
@@ -182,13 +182,13 @@ void SymbolMap::writeDataAddresses(std::ostream& out, bool oldStyle) {
 // --- the other blocks -----------------------------------------------------------------------------
 
 void SymbolMap::writeLabels(std::ostream& out, bool oldStyle) {
-    const IdentifierTable& ids = linked_.identifiers;
+    const IdentifierTable& ids = linked_.identifiers();
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
         const ID_ENTRY& e = ids.entry(id);
         if (e.kind != id_kind::Labe) continue;
         uint32_t codeAddress = 0;
-        linked_.placed.FindImageOfLabel(e.location, codeAddress);
-        const std::string name = linked_.userNames.GetUserIdName(e.name);
+        linked_.placed().FindImageOfLabel(e.location, codeAddress);
+        const std::string name = linked_.userNames().GetUserIdName(e.name);
         if (oldStyle)
             out << padded(name, kOldNameColumn) << " ADDR   " << ToHex4(codeAddress) << '\n';
         else
@@ -197,8 +197,8 @@ void SymbolMap::writeLabels(std::ostream& out, bool oldStyle) {
 }
 
 void SymbolMap::writeMemorySpaces(std::ostream& out) {
-    IdentifierTable& ids = linked_.identifiers;
-    const UserNames& names = linked_.userNames;
+    IdentifierTable& ids = linked_.identifiers();
+    const UserNames& names = linked_.userNames();
     for (uint8_t index = 1; index <= ids.MemoryTypeCount(); ++index) {
         const MemoryTypeRecord& type = ids.MemoryType(index);
         if (type.readFunction == 0 && type.writeFunction == 0) continue;
@@ -223,20 +223,20 @@ void SymbolMap::writeMemorySpaces(std::ostream& out) {
 
 void SymbolMap::writeProjectFiles(std::ostream& out) {
     out << "\nProject Files:\n";
-    const SourceReader& reader = linked_.reader;
+    const SourceReader& reader = linked_.reader();
     for (size_t n = 0; const SourceFileEntry* file = reader.GetSourceFileInfo(n); ++n)
         out << "    " << file->path << '\n';
 }
 
 void SymbolMap::reportUnusedVariables() {
-    const IdentifierTable& ids = linked_.identifiers;
+    const IdentifierTable& ids = linked_.identifiers();
     Diagnostics& diagnostics = output_.diagnostics;
     for (uint16_t id = kFirstId; id <= ids.count(); ++id) {
         const ID_ENTRY& e = ids.entry(id);
         if (e.kind != id_kind::Var || ids.IsReferenced(id) ||
             (e.attributes & (AttributeBit(id_attr::All) | AttributeBit(id_attr::Al))) != 0 || e.name == kNoName)
             continue;
-        const std::string name = linked_.userNames.GetUserIdName(e.name);
+        const std::string name = linked_.userNames().GetUserIdName(e.name);
         if (name.empty() || name.front() == '@') continue;
         diagnostics.SetReportPosition(ids.DeclarationPosition(id));
         diagnostics.SetErrorContext(name);
@@ -248,7 +248,7 @@ void SymbolMap::reportUnusedVariables() {
 // --- texts for the other writers ------------------------------------------------------------------
 
 std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bit) const {
-    const IdentifierTable& ids = linked_.identifiers;
+    const IdentifierTable& ids = linked_.identifiers();
     const ID_ENTRY& e = ids.entry(id);
     const bool oneBit = ids.GetIdBitSize(id) == 1;
     uint32_t at = address;
@@ -262,9 +262,9 @@ std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bi
         unsigned run = 0;
         for (uint16_t k = id; ids.IsDeclaredId(k) && (ids.entry(k).name == e.name || ids.entry(k).name == 0); --k)
             ++run;
-        text = linked_.userNames.GetUserIdName(ids.ParameterOwnerName(id)) + ".P" + std::to_string(run - 1);
+        text = linked_.userNames().GetUserIdName(ids.ParameterOwnerName(id)) + ".P" + std::to_string(run - 1);
     } else {
-        text = linked_.userNames.GetUserIdName(e.name);
+        text = linked_.userNames().GetUserIdName(e.name);
     }
 
     if (!bitOfBitVariable && (e.location & 0xFF) != (at & 0xFF)) {
@@ -280,11 +280,11 @@ std::string SymbolMap::FormatIdOperand(uint16_t id, uint16_t address, uint8_t bi
 }
 
 std::string SymbolMap::ConstTableRomRangeText(uint16_t n) const {
-    IdentifierTable& ids = linked_.identifiers;
+    IdentifierTable& ids = linked_.identifiers();
     const uint16_t table = ConstTableRoutineOf(linked_, n);
     uint32_t firstDataWord = 0;
     uint8_t lastByte = 0;
-    if (table == 0 || !ids.IsDeclaredId(n) || !linked_.placed.FindConstTableData(table, firstDataWord, lastByte))
+    if (table == 0 || !ids.IsDeclaredId(n) || !FindPlacedConstTable(linked_, table, firstDataWord, lastByte))
         return "0,0 ";
     const uint32_t begin = firstDataWord * 2;
     const uint32_t end = begin + (ids.GetIdBitSize(n) + 7) / 8;

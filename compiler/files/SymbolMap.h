@@ -21,7 +21,7 @@
 namespace zul::compiler {
 
 struct FileOutput;
-struct LinkedProgram;
+class LinkedProgram;
 struct ProcedureEntry;
 
 class SymbolMap {

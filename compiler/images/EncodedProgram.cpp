@@ -34,7 +34,7 @@ EncodedProgram EncodeProgramMemory(const ProgramMemory& memory, const Target& ta
 }
 
 EncodedProgram EncodeProgramMemory(const LinkedProgram& program) {
-    return EncodeProgramMemory(program.programMemory, program.target, program.part);
+    return EncodeProgramMemory(program.programMemory(), program.target(), program.part());
 }
 
 std::vector<std::pair<uint32_t, uint16_t>> WordLines(const ProgramMemory& memory, const EncodedProgram& program) {

@@ -18,7 +18,7 @@ namespace zul::compiler {
 class ProgramMemory;
 class SelectedPart;
 class Target;
-struct LinkedProgram;
+class LinkedProgram;
 
 struct EncodedProgram {
     ProgramImage image;                   // the encoded words and which of them are used

@@ -217,6 +217,16 @@ int64_t ProgramMemory::LabelImageAddress(uint16_t label) const {
     return fullAddress(page, address);
 }
 
+std::vector<std::pair<uint16_t, uint32_t>> ProgramMemory::ImageLabelAddresses() const {
+    std::vector<std::pair<uint16_t, uint32_t>> labels;
+    for (const CodeImage& image : images_) {
+        if (image.page < 0) continue;
+        for (const ImageLabel& pair : image.labels)
+            labels.emplace_back(pair.label, fullAddress(static_cast<uint32_t>(image.page), pair.address));
+    }
+    return labels;
+}
+
 // --- procedures -----------------------------------------------------------------------------------
 
 // The whole address: parts with external memory reach past 16 bits of word address.

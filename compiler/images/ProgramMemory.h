@@ -123,6 +123,9 @@ public:
     bool FindImageOfLabel(uint16_t label, int firstImage, uint32_t& page, uint32_t& address) const;
     // The full word address of a label in some image, -1 when none holds it.
     int64_t LabelImageAddress(uint16_t label) const;
+    // Every label of the images with its full word address, in the order the searches from image 0
+    // meet them (a label held twice: its first place first).
+    std::vector<std::pair<uint16_t, uint32_t>> ImageLabelAddresses() const;
 
     // --- procedures ---
 

@@ -18,6 +18,7 @@
 #include "Target.h"
 #include "Translator.h"
 
+#include <set>
 #include <sstream>
 
 namespace zul::compiler {
@@ -82,29 +83,28 @@ RamUsage CodegenLinkPhases::ComputeRamUsage() {
     return {figures.mainPercent, figures.worstPercent};
 }
 
-bool CodegenLinkPhases::FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const {
-    const int64_t address = tables_.programMemory.LabelImageAddress(label);
-    if (address < 0) return false;
-    codeAddress = static_cast<uint32_t>(address);
-    return true;
-}
+PlacedAddresses CodegenLinkPhases::Placed() const { return PlacedAddressesOf(tables_); }
 
-bool CodegenLinkPhases::FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const {
-    const IdentifierTable& ids = tables_.identifiers;
-    if (!ids.IsDeclaredId(tableFunction)) return false;
-    const ProcedureStore& store = tables_.procedures;
-    const uint16_t n = store.FindProcedure(ids.entry(tableFunction).name);
-    if (n == 0) return false;
-    const PROC_RECORD& table = store.procedure(n);
-    const int64_t data = tables_.programMemory.LabelImageAddress(table.tableDataLabel);
-    if (data < 0 || table.itemCount < 2) return false;
-    firstDataWord = static_cast<uint32_t>(data);
-    lastByte = static_cast<uint8_t>(store.store().at(table.firstItem + table.itemCount - 1).c.value & 0xFF);
-    return true;
-}
-
-void CodegenLinkPhases::WriteProcedureAddressList(std::ostream& out, bool old) {
-    compiler::WriteProcedureAddressList(tables_, out, old);
+PlacedAddresses PlacedAddressesOf(const CodeTables& tables) {
+    PlacedAddresses placed;
+    const ProgramMemory& memory = tables.programMemory;
+    for (const auto& [label, address] : memory.ImageLabelAddresses()) placed.AddLabel(label, address);
+    const ProcedureStore& store = tables.procedures;
+    std::set<uint16_t> named;
+    for (uint16_t n = 1; n <= store.count(); ++n) {
+        const PROC_RECORD& table = store.procedure(n);
+        if (!named.insert(table.identifier).second) continue;
+        const int64_t data = memory.LabelImageAddress(table.tableDataLabel);
+        if (data < 0 || table.itemCount < 2) continue;
+        const uint8_t lastByte =
+            static_cast<uint8_t>(store.store().at(table.firstItem + table.itemCount - 1).c.value & 0xFF);
+        placed.AddConstTable(table.identifier, static_cast<uint32_t>(data), lastByte);
+    }
+    std::ostringstream list, oldList;
+    WriteProcedureAddressList(tables, list, false);
+    WriteProcedureAddressList(tables, oldList, true);
+    placed.SetProcedureAddressLists(list.str(), oldList.str());
+    return placed;
 }
 
 }  // namespace zul::compiler

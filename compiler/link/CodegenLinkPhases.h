@@ -1,8 +1,8 @@
 // The link phases of a compile, as this compiler runs them: the call tree and the local data memory
 // (A, B), the return value and aliases, imported data and the start-up routine of data memory and
 // the start-up code (C to E), the procedure dump (F), the program layout (G), imported code (I, J)
-// and label resolution (K), with the ROM and RAM figures and what the symbol map reads of the
-// placed program.
+// and label resolution (K), with the ROM and RAM figures and the addresses placed, which the symbol
+// map and the debug files read.
 //
 // In: the tables of the parsed program (CodeTables), the call tree the phases build and the COFF
 // objects #import brought. Out: the phases' work on them and on the tables; errors are reported by
@@ -42,9 +42,7 @@ public:
     unsigned ComputeRomUsage() override;
     RamUsage ComputeRamUsage() override;
 
-    bool FindImageOfLabel(uint16_t label, uint32_t& codeAddress) const override;
-    bool FindConstTableData(uint16_t tableFunction, uint32_t& firstDataWord, uint8_t& lastByte) const override;
-    void WriteProcedureAddressList(std::ostream& out, bool old) override;
+    PlacedAddresses Placed() const override;
 
     ProgramLayout& layout();
 
@@ -56,5 +54,11 @@ private:
     std::unique_ptr<ProgramLayout> layout_;
     std::unique_ptr<CallGenerators> calls_;
 };
+
+// The addresses the layout placed in the tables' program memory: every label of the code images,
+// each placed constant table routine's first data word and last byte (the table routine found by
+// its name as the procedure store finds it: the first of that name), the procedure address list in
+// both styles.
+PlacedAddresses PlacedAddressesOf(const CodeTables& tables);
 
 }  // namespace zul::compiler

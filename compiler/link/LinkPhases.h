@@ -2,17 +2,17 @@
 //
 // In: the parsed program held by the compile session. Out: the call tree, the RAM of every procedure,
 // the start-up routine, the program laid out, imported code and resolved labels; ROM and RAM
-// percentages for the summary. Phase H, the configuration and ID data, belongs to the output
-// stage's ROM data. Each phase reports its own errors through the session's diagnostics; the
-// driver runs them in order and stops running the "clean" ones after an error.
+// percentages for the summary, and at the end the linked program, which takes the parsed program
+// over. Phase H, the configuration and ID data, belongs to the output stage's ROM data. Each phase
+// reports its own errors through the session's diagnostics; the driver runs them in order and stops
+// running the "clean" ones after an error.
 // Until code generation is built every phase does nothing and the figures are 0.
 #pragma once
 
 #include "LinkedProgram.h"
+#include "PlacedAddresses.h"
 
-#include <cstdint>
-#include <ostream>
-#include <string>
+#include <utility>
 
 namespace zul::compiler {
 
@@ -21,9 +21,7 @@ struct RamUsage {
     unsigned worstCase = 0;  // percent in the worst case
 };
 
-// What the symbol map and the debug files ask of the placed program (PlacedCode) is answered by the
-// link phases that placed it.
-class LinkPhases : public PlacedCode {
+class LinkPhases {
 public:
     virtual ~LinkPhases() = default;
 
@@ -40,6 +38,14 @@ public:
 
     virtual unsigned ComputeRomUsage() { return 0; }
     virtual RamUsage ComputeRamUsage() { return {}; }
+    // What the phases placed, as far as they ran, for the symbol map and the debug files.
+    virtual PlacedAddresses Placed() const { return {}; }
+
+    // The program as the link leaves it: the parsed program, moved in, with what the phases placed.
+    LinkedProgram Linked(ParsedProgram&& program, const LinkedProgram::Ground& ground,
+                         LinkedProgram::Facts facts) const {
+        return LinkedProgram(std::move(program), ground, Placed(), std::move(facts));
+    }
 };
 
 }  // namespace zul::compiler

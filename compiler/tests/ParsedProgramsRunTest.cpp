@@ -45,7 +45,8 @@ public:
     uint32_t value(const std::string& name, unsigned bytes = 1) {
         if (!result_) {
             CompileSession& session = harness_.session();
-            zul::testing::HexImage hex = ImagesAsHex({session.target(), session.part(), session.programMemory()});
+            zul::testing::HexImage hex =
+                ImagesAsHex({session.target(), session.part(), session.program().programMemory()});
             hex[kConfig2H] = kWatchdogOff;
             const std::string path = folder_.file("program.hex");
             zul::testing::writeInhx32(path, hex);

@@ -84,12 +84,16 @@ TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases) {
     arguments.listingExtension = "LST";
     Pic18Target target;
     LinkView view;
+    size_t proceduresWhenMade = 0;
     const CompileOutcome outcome =
         RunCompile(target, arguments, nullptr, [&](const CodeTables& tables, CompileStages& stages) {
+            proceduresWhenMade = tables.procedures.count();
             stages.link = std::make_unique<ViewingLink>(view, tables.procedures, tables.userNames);
         });
     EXPECT_EQ(outcome.results.status, 147) << outcome.results.firstErrorText;
     EXPECT_EQ(view.procedures, (std::vector<std::string>{"twice", "fill", "main"}));
+    // The stages are made once the parse has ended: every function is in the store by then.
+    EXPECT_EQ(proceduresWhenMade, view.procedures.size());
     EXPECT_GT(view.mainItems, 20u);
     // The line after main's "{".
     EXPECT_NE(view.cinitLine, 1u);

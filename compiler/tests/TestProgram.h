@@ -68,7 +68,7 @@ public:
         session.database().SetDeviceFile(database);
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice(part)) << part;
-        session.programMemory().InitCodeImages();
+        session.program().programMemory().InitCodeImages();
         session.interrupts().LoadInterruptList(session.target().constants().family);
     }
 

@@ -54,9 +54,9 @@ public:
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
         phases.LayoutProgram();
-        session.romData().AddFuseAndIdData();
+        session.program().romData().AddFuseAndIdData();
         phases.ResolveCodeLabels();
-        session.romData().CompleteIdChecksum();
+        session.program().romData().CompleteIdChecksum();
         ASSERT_EQ(session.diagnostics().errorCount(), 0u) << firstError().message;
     }
     // One line record per source line the statements were given.
@@ -161,7 +161,9 @@ TEST(LaidOutProgram, ReportsAndLineMapDescribeTheProgram) {
     const isa::InstructionSet& isa = *p.session.target().instructionSet();
     const std::vector<LINE_ADDRESS_RECORD>& table = linked.lineMap().LineAddresses().records();
     for (size_t j = 0; j < table.size(); ++j, ++instructions)
-        if (isa.isTwoWord(p.session.programMemory().GetCodeImageEntry(table[j].codeAddress).code)) ++j;
+        if (isa.isTwoWord(
+                static_cast<const LinkedProgram&>(linked).programMemory().GetCodeImageEntry(table[j].codeAddress).code))
+            ++j;
     EXPECT_GT(instructions, 0u);
     EXPECT_EQ(code, instructions);
 }

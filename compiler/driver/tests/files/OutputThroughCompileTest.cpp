@@ -166,6 +166,35 @@ TEST_F(OutputThroughCompile, ReportsNextToTheSource) {
     EXPECT_EQ(statistics[1], "ROM used: 22 (0%)");
 }
 
+// A program too large for its part: the link stops with "Out of ROM", yet the call tree is written as
+// far as the link got (main not placed); the statistics are not.
+TEST(OutputThroughCompileOutOfRom, TheCallTreeIsWrittenAsFarAsTheLinkGot) {
+    std::string source = "#device PIC10F200\n"
+                         "unsigned char a, b;\n"
+                         "void f1(void) { a = a * b + 3; b = b / (a | 1); }\n"
+                         "void main(void) {\n"
+                         "  f1();\n";
+    for (int k = 0; k < 12; ++k) source += "  a = a * 3 + b * 5 + a / 7 + b / 9 + a % 11 + b % 13; f1();\n";
+    source += "}\n";
+    TempFolder folder;
+    CompileRequest request;
+    request.source = folder.write("prog.c", source);
+    request.outputFlags = 0x3;
+    const CompileReply reply = CompilerLibrary("qoa").compile(request);
+    ASSERT_EQ(reply.firstErrorText.rfind("Out of ROM", 0), 0u) << reply.firstErrorText;
+    const std::vector<std::string> tree = readLines(folder.file("prog.tre"));
+    ASSERT_GE(tree.size(), 3u);
+    EXPECT_EQ(tree[0], "\xC0\xC4prog");
+    EXPECT_EQ(tree[1].substr(0, 13), "   \xC0\xC4main  ?/") << tree[1];
+    EXPECT_NE(std::find_if(tree.begin(), tree.end(),
+                           [](const std::string& line) {
+                               return line.find("\xC4"
+                                                "f1  ") != std::string::npos;
+                           }),
+              tree.end());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("prog.sta")));
+}
+
 // --- the .cod file's records, read from its bytes -------------------------------------------------
 
 struct CodRecords {

@@ -45,7 +45,7 @@ protected:
         ASSERT_EQ(idStatus, code::NoErrors) << list;
     }
 
-    RomData& rom = session.romData();
+    RomData& rom = session.program().romData();
     uint8_t status = code::NoErrors;
 };
 
@@ -128,10 +128,10 @@ TEST_F(RomDataTest, IdNumbersLowByteFirstAtTheIdAddress) {
         fresh.configurationWords().InitFuseWords();
         uint8_t idStatus = code::NoErrors;
         fresh.configurationWords().ParseIdDirective(c.list, idStatus);
-        fresh.romData().AddFuseAndIdData();
-        ASSERT_EQ(fresh.romData().records().size(), 1u) << c.list;
-        EXPECT_EQ(fresh.romData().records()[0].address, kIdAddress);
-        EXPECT_EQ(fresh.romData().records()[0].bytes, c.bytes) << c.list;
+        fresh.program().romData().AddFuseAndIdData();
+        ASSERT_EQ(fresh.program().romData().records().size(), 1u) << c.list;
+        EXPECT_EQ(fresh.program().romData().records()[0].address, kIdAddress);
+        EXPECT_EQ(fresh.program().romData().records()[0].bytes, c.bytes) << c.list;
     }
 }
 

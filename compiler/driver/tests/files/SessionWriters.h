@@ -9,26 +9,33 @@
 #include "OutputFileWriters.h"
 #include "SessionPrograms.h"
 
+#include <utility>
+
 namespace zul::compiler {
 
 inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) {
     return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), tables.tree, tables.imports);
 }
 
-// The linked program of a test's session: the link phases answer what the writers ask of the placed
-// program from the session's tables; its line map reads the session's image.
+// The linked program of a test's session: the session's parsed program, lent to it for its life and
+// given back after, with what the session's image holds placed, taken when it is made (or the placed
+// addresses given), and the facts of its parse stage.
 class SessionLinked {
 public:
     SessionLinked(CompileSession& session, LinkTables& tables)
-        : phases_(CodeTablesOf(session, tables.parse), tables.tree, tables.imports),
-          lineMap_(session.target(), session.part(), session.programMemory(), session.reader()),
-          program_(LinkedProgramOf(session, tables.parse, phases_, lineMap_)) {}
+        : SessionLinked(session, tables.parse, PlacedAddressesOf(CodeTablesOf(session, tables.parse))) {}
+    SessionLinked(CompileSession& session, ParseStage& parse, PlacedAddresses placed)
+        : session_(session),
+          program_(std::move(session.program()), LinkedGroundOf(session), std::move(placed),
+                   LinkedFactsOf(session, parse)) {}
+    ~SessionLinked() { session_.program() = std::move(program_.program()); }
+    SessionLinked(const SessionLinked&) = delete;
+    SessionLinked& operator=(const SessionLinked&) = delete;
     operator const LinkedProgram&() const { return program_; }
-    LineMap& lineMap() const { return program_.lineMap; }
+    LineMap& lineMap() const { return program_.lineMap(); }
 
 private:
-    CodegenLinkPhases phases_;
-    LineMap lineMap_;
+    CompileSession& session_;
     LinkedProgram program_;
 };
 

@@ -7,11 +7,10 @@
 #include "CompileRunner.h"
 
 #include "Diagnostics.h"
-#include "LineMap.h"
-#include "LinkPhases.h"
 #include "OutputFiles.h"
 #include "ProcedureStore.h"
 #include "SessionPrograms.h"
+#include "SessionWriters.h"
 #include "SourceReader.h"
 #include "SymbolMap.h"
 
@@ -20,27 +19,19 @@
 namespace zul::compiler {
 namespace {
 
-// The placed program as the link phases would give it.
-class PlacedProgram : public LinkPhases {
-public:
-    std::vector<std::pair<uint16_t, uint32_t>> labels;
-    bool FindImageOfLabel(uint16_t label, uint32_t& address) const override {
-        for (const auto& [l, a] : labels)
-            if (l == label) address = a;
-        return true;
-    }
-    void WriteProcedureAddressList(std::ostream& out, bool old) override {
-        out << (old ? "[old procedures]\n" : "[procedures]\n");
-    }
-};
+// The placed program as the link would give it, its procedure list a mark of its place.
+PlacedAddresses PlacedProgram() {
+    PlacedAddresses placed;
+    placed.SetProcedureAddressLists("[procedures]\n", "[old procedures]\n");
+    return placed;
+}
 
 class Symbols : public test::PlacedPart {
 protected:
     void SetUp() override { PlacedPart::SetUp(); }
-    LineMap lineMap{session.target(), session.part(), session.programMemory(), session.reader()};
     std::vector<std::string> lines(bool old = false) {
         std::ostringstream out;
-        SymbolMap(LinkedProgramOf(session, parse, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, old);
+        SymbolMap(SessionLinked(session, parse, placed), FileOutputOf(session)).WriteSymbols(out, old);
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) result.push_back(line);
@@ -56,7 +47,7 @@ protected:
         memory.PlaceReturnAndAliases();
     }
 
-    PlacedProgram placed;
+    PlacedAddresses placed = PlacedProgram();
 };
 
 TEST_F(Symbols, EachAddressListsWhatLivesThere) {
@@ -159,7 +150,7 @@ TEST_F(Symbols, BlocksAfterTheDataAddresses) {
     for (const char* p : {"a", "b", "c"}) ids.DeclareIdentifier(name(p), id_kind::Para, type_code::Byte, main, 8, 0);
     uint16_t label = 0, other = 0;
     ids.FindOrDeclareLabel(true, name("again"), label, other, status);
-    placed.labels = {{label, 0x123}};
+    placed.AddLabel(label, 0x123);
     ids.SetCurrentScope(0);
     MemoryTypeRecord external;
     external.readFunction = name("main");
@@ -212,14 +203,14 @@ TEST_F(Symbols, TheFileIsCreatedAndListed) {
     var("x", 8);
     placeAll();
     const std::string path = folder.file("prog.sym");
-    SymbolMap(LinkedProgramOf(session, parse, placed, lineMap), FileOutputOf(session)).WriteSymbolFile(path, false);
+    SymbolMap(SessionLinked(session, parse, placed), FileOutputOf(session)).WriteSymbolFile(path, false);
     const std::vector<std::string> written = test::readLines(path);
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "002     x");
     ASSERT_EQ(session.outputFiles().list().size(), 1u);
     EXPECT_NE(session.outputFiles().list()[0].find("Symbols:"), std::string::npos);
 
-    SymbolMap(LinkedProgramOf(session, parse, placed, lineMap), FileOutputOf(session))
+    SymbolMap(SessionLinked(session, parse, placed), FileOutputOf(session))
         .WriteSymbolFile(folder.file("missing/prog.sym"), false);
     EXPECT_EQ(session.diagnostics().GetFirstError().code, code::CannotOpenForWrite);
 }
@@ -231,7 +222,8 @@ TEST_F(Symbols, OperandTextsOfTheListing) {
     ids.entry(w).location = 0x020;
     ids.entry(flag).location = 0x025 * 8 + 3;
     ids.entry(b).location = 0x030;
-    const LinkedProgram linked = LinkedProgramOf(session, parse, placed, lineMap);
+    const SessionLinked lent(session, parse, placed);
+    const LinkedProgram& linked = lent;
     const FileOutput output = FileOutputOf(session);
     SymbolMap map(linked, output);
     EXPECT_EQ(map.FormatIdOperand(w, 0x020, 8), "w");

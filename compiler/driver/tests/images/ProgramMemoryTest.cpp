@@ -74,7 +74,7 @@ protected:
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
     ParsedProgram& parsed = session.program();
-    ProgramMemory& memory = session.programMemory();
+    ProgramMemory& memory = session.program().programMemory();
     SegmentMap& map = parsed.segmentMap();
     uint8_t status = code::NoErrors;
 };
@@ -336,6 +336,19 @@ TEST_F(ProgramMemoryTest, StoredListsBringTheirLabelsAndFillGapsWithEmptyWords) 
 
     // A list that would run past its page is refused.
     EXPECT_THROW(memory.StoreInsnsInImage(0, 0x7FFE, list, {}), Ecerror);
+}
+
+// The labels of every image with their full addresses, image 0 first: a label that two images hold
+// is met first where the search from image 0 finds it.
+TEST_F(ProgramMemoryTest, ImageLabelsComeInTheOrderTheSearchMeetsThem) {
+    select("PIC18F8722");
+    const std::vector<isa::InsnEntry> list = {entry(kNop), entry(kNop)};
+    memory.StoreInsnsInImage(memory.ImageOfPage(1), 0x10, list, std::vector<ListLabel>{{500, 1}, {501, 2}});
+    memory.AddImageLabel(501, 0x20);
+    memory.AddImageLabel(600, 0x30);
+    using Labels = std::vector<std::pair<uint16_t, uint32_t>>;
+    EXPECT_EQ(memory.ImageLabelAddresses(), (Labels{{501, 0x20}, {600, 0x30}, {500, 0x8010}, {501, 0x8011}}));
+    EXPECT_EQ(memory.LabelImageAddress(501), 0x20);
 }
 
 // --- procedures and their address records ---------------------------------------------------------

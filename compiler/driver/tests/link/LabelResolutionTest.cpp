@@ -25,7 +25,7 @@ public:
         e.operand = operand;
         e.flags = flags;
         e.sourceLine = line;
-        session.programMemory().PutCodeImageEntry(e, address);
+        session.program().programMemory().PutCodeImageEntry(e, address);
     }
     // A two-word label form and its second word.
     void putTwoWord(uint32_t address, uint8_t code, uint16_t label) {
@@ -34,7 +34,7 @@ public:
     }
     uint16_t labelAt(uint32_t address) {
         const uint16_t label = parsed.labels().NewLabel();
-        session.programMemory().AddImageLabel(label, address);
+        session.program().programMemory().AddImageLabel(label, address);
         put(address, kNop, 0);
         return label;
     }
@@ -43,10 +43,11 @@ public:
         session.target().layout()->ResolveCodeLabels(CodeTablesOf(session, tables.parse), status);
         return status;
     }
-    isa::InsnEntry at(uint32_t address) { return session.programMemory().GetCodeImageEntry(address); }
+    isa::InsnEntry at(uint32_t address) { return session.program().programMemory().GetCodeImageEntry(address); }
     std::vector<testing::DisassembledWord> disassembled(const std::string& gpdasmPart) {
         return testing::disassembleWithGpdasm(
-            WriteImagesAsHex({session.target(), session.part(), session.programMemory()}, folder.file("image.hex")),
+            WriteImagesAsHex({session.target(), session.part(), session.program().programMemory()},
+                             folder.file("image.hex")),
             gpdasmPart);
     }
 };
@@ -83,7 +84,7 @@ TEST(LabelResolution, CallsGotosAndAddressLoadsReachEveryPage) {
 
 TEST(LabelResolution, TheSecondWordCarriesTheUpperAddressBitsAndTheMemoryStart) {
     LabelProgram p("PIC18C601");  // four pages of external memory
-    p.session.buildControl().memoryStart = 0x20000;
+    p.session.program().buildControl().memoryStart = 0x20000;
     const uint16_t label = p.labelAt(0x10010);  // page 2
     p.putTwoWord(0, kCallLabel, label);
     ASSERT_EQ(p.resolve(), code::NoErrors);
@@ -97,7 +98,7 @@ TEST(LabelResolution, ACallOfABranchGoesToTheBranchTarget) {
     // The BRA lies after the CALL: while the CALL is resolved, the BRA still holds its label number
     // (small enough to pass for an address); the call must still go to the BRA's real target.
     const uint16_t stub = p.parsed.labels().NewLabel();
-    p.session.programMemory().AddImageLabel(stub, 0x60);
+    p.session.program().programMemory().AddImageLabel(stub, 0x60);
     p.put(0x60, kBra, target, kLabelFlag);
     p.putTwoWord(0x10, kCallLabel, stub);
     ASSERT_LT(target, 256);

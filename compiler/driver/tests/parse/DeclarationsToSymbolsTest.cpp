@@ -9,22 +9,27 @@
 #include "CodegenLinkPhases.h"
 #include "DataMemory.h"
 #include "ErrorTable.h"
-#include "LineMap.h"
 #include "SessionPrograms.h"
 #include "SymbolMap.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 namespace zul::compiler {
 namespace {
 
 std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) {
     std::ostringstream out;
-    CodegenLinkPhases placed(CodeTablesOf(session, tables.parse), tables.tree, tables.imports);
-    LineMap lineMap(session.target(), session.part(), session.programMemory(), session.reader());
-    SymbolMap(LinkedProgramOf(session, tables.parse, placed, lineMap), FileOutputOf(session)).WriteSymbols(out, false);
+    const PlacedAddresses placed = PlacedAddressesOf(CodeTablesOf(session, tables.parse));
+    {
+        // The parsed program lent to the linked program the symbol map reads, and given back.
+        const LinkedProgram linked(std::move(session.program()), LinkedGroundOf(session), placed,
+                                   LinkedFactsOf(session, tables.parse));
+        SymbolMap(linked, FileOutputOf(session)).WriteSymbols(out, false);
+        session.program() = std::move(linked.program());
+    }
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line) && line != "Project Files:";)
