@@ -1,6 +1,7 @@
 // The sequences seam: what the parser side writes in a core's own instructions.
 //
-// In: the built-in tables and the expression record being built. Out: items of the core's own
+// In: the operand tables (an expression's operations, conversions and table reads) or the built-in
+// tables (the others), and the expression record being built. Out: items of the core's own
 // instructions for integer multiply, divide and remainder (inline, or a call of a run-time routine
 // written once per compile, its result in W); for float arithmetic, compares and conversions (calls
 // of float run-time routines written once per compile); for the run-time read of a constant table's element;
