@@ -6,9 +6,9 @@
 // In: the ground of the compile (ParseInputs: the target, the device database, the diagnostics, the
 // front end whose scanner gives the tokens, the selected part) and the tables the parse fills (the
 // parsed program, program memory, ROM data and the #build record). Out: the stage's own tables, each
-// parser made from the tables it reads (…TablesOf), and the top-level parser, which reads the whole
-// source into them. Made by the compile driver for the length of one compile; the front end hands its
-// directives every "#" line from then on.
+// parser made from the tables it reads (the ...TablesOf functions), and the top-level parser, which
+// reads the whole source into them. Made by the compile driver for the length of one compile; the
+// front end hands its directives every "#" line from then on.
 #pragma once
 
 #include "BuiltinLibrary.h"
