@@ -47,10 +47,20 @@ struct AsmInstruction {
 
 }  // namespace
 
+// The tables the assembler block's reader reads: the tokens, the instruction set, the labels it
+// declares and the built-in library (the core's two-word instructions).
+struct AsmBlockTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    Scanner& scanner;
+    IdentifierTable& identifiers;
+    BuiltinLibrary& builtins;
+};
+
 // The assembler block's reader; it lives for one block.
 class AsmBlockReader {
 public:
-    AsmBlockReader(const ParseTables& tables, StatementParser& statements, ExpressionParser& expressions)
+    AsmBlockReader(const AsmBlockTables& tables, StatementParser& statements, ExpressionParser& expressions)
         : tables_(tables), statements_(statements), expressions_(expressions), set_(*tables.target.instructionSet()) {}
 
     void ParseInstruction(uint8_t& status);
@@ -77,7 +87,7 @@ private:
         return form && form->op == op;
     }
 
-    const ParseTables tables_;
+    const AsmBlockTables tables_;
     StatementParser& statements_;
     ExpressionParser& expressions_;
     const isa::InstructionSet& set_;
@@ -306,7 +316,12 @@ void StatementParser::ParseAsmBlock(uint8_t& status) {
         tables_.diagnostics.SetError(status, code::InternalError);
         return;
     }
-    AsmBlockReader reader(tables_, *this, expressions_);
+    AsmBlockReader reader({.target = tables_.target,
+                           .diagnostics = tables_.diagnostics,
+                           .scanner = tables_.scanner,
+                           .identifiers = tables_.identifiers,
+                           .builtins = tables_.builtins},
+                          *this, expressions_);
     while (status == code::NoErrors && peek() != token::EndAsm) {
         if (peek() == token::Identifier)
             reader.ParseLabel(status);

@@ -154,7 +154,7 @@ bool holds(Test test, int64_t k, int64_t bound) {
 
 }  // namespace
 
-ConstantFolding::ConstantFolding(const ParseTables& tables) : tables_(tables) {}
+ConstantFolding::ConstantFolding(const OperandTables& tables) : tables_(tables) {}
 
 // clang-format off
 void ConstantFolding::FoldIntegerBinary(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status)

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "ExprRecord.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@ namespace zul::compiler {
 
 class ConstantFolding {
 public:
-    explicit ConstantFolding(const ParseTables& tables);
+    explicit ConstantFolding(const OperandTables& tables);
 
     // Both operands constant (the left taken off the record, the right the top item, which receives
     // the result).
@@ -46,7 +46,7 @@ public:
     void FoldLogical(EXPR_RECORD& record, const EXPR_RESULT& left, uint8_t kind, uint8_t& status);
 
 private:
-    const ParseTables tables_;
+    const OperandTables tables_;
 };
 
 }  // namespace zul::compiler

@@ -36,7 +36,7 @@ bool has(uint32_t attributes, int bit) { return (attributes & AttributeBit(bit))
 
 }  // namespace
 
-DeclarationParser::DeclarationParser(const ParseTables& tables, StartupCode& startup)
+DeclarationParser::DeclarationParser(const DeclarationTables& tables, StartupCode& startup)
     : tables_(tables), startup_(startup), ids_(tables.identifiers) {}
 
 // --- tokens ---------------------------------------------------------------------------------------

@@ -10,15 +10,41 @@
 // Every routine does nothing once the status is not 147; the caller reports it.
 #pragma once
 
-#include "ParseTables.h"
 #include "Types.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class StartupCode;
+class BuiltinLibrary;
+class CodeLabels;
+class DataMemory;
+class Diagnostics;
 class IdentifierTable;
+class Scanner;
+class SelectedPart;
+class SourceReader;
+class StartupCode;
+class Target;
+class UserNames;
+
+// The tables the declaration parser reads and fills: the tokens and their source, the names, the
+// part (its pointer and memory facts), the identifiers and types it declares, the data memory of
+// located variables, the labels of constant tables and the built-in library, which compiles a constant
+// table into its routine.
+struct DeclarationTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    SourceReader& reader;
+    Scanner& scanner;
+    UserNames& userNames;
+    SelectedPart& part;
+    BuiltinLibrary& builtins;
+    IdentifierTable& identifiers;
+    Types& types;
+    DataMemory& dataMemory;
+    CodeLabels& labels;
+};
 
 // The constant expressions that declarations read: array dimensions, enumeration values, bit-field
 // widths and initial values. The expression parser answers them.
@@ -48,7 +74,7 @@ inline constexpr unsigned kMaxDimensions = 5;
 class DeclarationParser {
 public:
     // The start-up routine takes the initial values of static variables.
-    DeclarationParser(const ParseTables& tables, StartupCode& startup);
+    DeclarationParser(const DeclarationTables& tables, StartupCode& startup);
 
     void setConstantExpressions(ConstantExpressionParser* parser) { constants_ = parser; }
 
@@ -101,7 +127,7 @@ private:
     void parseStructInitializer(const TypeDescription& description, uint32_t position, uint8_t& status);
     void buildConstantTable(uint16_t id, uint8_t& status);
 
-    const ParseTables tables_;
+    const DeclarationTables tables_;
     StartupCode& startup_;
     IdentifierTable& ids_;
     ConstantExpressionParser* constants_ = nullptr;

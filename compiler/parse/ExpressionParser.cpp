@@ -58,14 +58,22 @@ constexpr LevelOperator kLevelOperators[] = {
 
 }  // namespace
 
-ExpressionParser::ExpressionParser(const ParseTables& tables, DeclarationParser& declarations)
-    : tables_(tables), declarations_(declarations), forms_(tables), operators_(tables), folding_(tables) {}
+ExpressionParser::ExpressionParser(const OperandTables& tables, Scanner& scanner, const UserNames& userNames,
+                                   const Directives& directives, DeclarationParser& declarations)
+    : tables_(tables),
+      scanner_(scanner),
+      userNames_(userNames),
+      directives_(directives),
+      declarations_(declarations),
+      forms_(tables),
+      operators_(tables),
+      folding_(tables) {}
 
 // --- tokens and reports ---
 
-uint8_t ExpressionParser::peek() const { return tables_.scanner.PeekTokenKind(); }
+uint8_t ExpressionParser::peek() const { return scanner_.PeekTokenKind(); }
 
-uint8_t ExpressionParser::take(uint32_t& value, uint8_t& status) { return tables_.scanner.TakeToken(value, status); }
+uint8_t ExpressionParser::take(uint32_t& value, uint8_t& status) { return scanner_.TakeToken(value, status); }
 
 void ExpressionParser::take(uint8_t& status) {
     uint32_t value = 0;
@@ -649,7 +657,7 @@ void ExpressionParser::ParseUnaryOperator(EXPR_RECORD& record, uint8_t& status) 
         const uint16_t operandType = record.topItem().a.type;
         if (TakeAddressOfTop(record, status))
             record.topItem().a.type =
-                tables_.directives.addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
+                directives_.addressOfGivesBytePointer() ? PointerToByteType : PointerTypeTo(operandType);
         return;
     }
     case token::Minus: {
@@ -766,7 +774,7 @@ void ExpressionParser::ParseSizeof(EXPR_RECORD& record, uint8_t& status) {
     take(status);
     const uint16_t type = ParseTypeName(status);
     IdentifierTable& ids = tables_.identifiers;
-    if (peek() == token::Identifier && ids.IsTypeOrTagName(static_cast<uint16_t>(tables_.scanner.PeekTokenValue()))) {
+    if (peek() == token::Identifier && ids.IsTypeOrTagName(static_cast<uint16_t>(scanner_.PeekTokenValue()))) {
         uint32_t name = 0;
         take(name, status);
         size = (ids.BitSizeOfName(static_cast<uint16_t>(name)) + 7) / 8;
@@ -821,13 +829,13 @@ void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& sta
     if (status != code::NoErrors) return;
     const uint8_t next = peek();
     // (p)[i], ((int8*)0x40)[i]: a parenthesised pointer subscripted.
-    if (next == token::OpenBracket && parenthesised && !tables_.scanner.assemblerMode() && record.top != 0) {
+    if (next == token::OpenBracket && parenthesised && !scanner_.assemblerMode() && record.top != 0) {
         ParsePostfixChain(record, next, 0, status);
         return;
     }
     if (next == token::Arrow || next == token::Dot) {
         // In an assembler block "x.3" names bit 3 of x: only a struct's "." is a member.
-        if (next == token::Dot && tables_.scanner.assemblerMode() &&
+        if (next == token::Dot && scanner_.assemblerMode() &&
             (IsConstItem(record) ||
              !tables_.types.IsStructOrUnionType(tables_.types.ResolveTypeChain(record.topItem().a.type))))
             return;
@@ -837,7 +845,7 @@ void ExpressionParser::ParsePrimaryWithMembers(EXPR_RECORD& record, uint8_t& sta
 
 void ExpressionParser::ParsePrimary(EXPR_RECORD& record, uint8_t& status) {
     if (status != code::NoErrors) return;
-    Scanner& scanner = tables_.scanner;
+    Scanner& scanner = scanner_;
     const uint8_t kind = peek();
     const bool labelAllowed = labelAllowed_ && record.top == 0;
     labelAllowed_ = false;
@@ -909,7 +917,7 @@ void ExpressionParser::ParseLabelDefinition(EXPR_RECORD& record, uint16_t name, 
 // A string literal becomes a table routine: ADDWF PCL,F, then one RETLW per character and the
 // terminating zero. Its number n names it "@const<n>".
 uint32_t ExpressionParser::MakeStringLiteralTable(uint8_t& status) {
-    const std::string text = tables_.scanner.GetLastStringLiteral() + '\0';
+    const std::string text = scanner_.GetLastStringLiteral() + '\0';
     const ItemCodes codes = ItemCodesOf(tables_.target);
     EXPR_RECORD table;
     InitExprRecord(table);
@@ -929,8 +937,8 @@ void ExpressionParser::ParseParenOrCast(EXPR_RECORD& record, uint8_t& status) {
     clearOperatorFlags();
     take(status);
     const uint8_t next = peek();
-    const bool typeName = next == token::Identifier &&
-                          tables_.identifiers.IsTypeName(static_cast<uint16_t>(tables_.scanner.PeekTokenValue()));
+    const bool typeName =
+        next == token::Identifier && tables_.identifiers.IsTypeName(static_cast<uint16_t>(scanner_.PeekTokenValue()));
     if (typeName || (next >= token::Auto && next <= token::Void)) {
         uint16_t type = ParseTypeName(status);
         if (status == code::NoErrors && peek() == token::Star) {

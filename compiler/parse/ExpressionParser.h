@@ -19,7 +19,7 @@
 #include "ExprRecord.h"
 #include "OperandForms.h"
 #include "OperatorItems.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,14 +27,21 @@
 
 namespace zul::compiler {
 
+class Directives;
+class Scanner;
+class UserNames;
+
 // String-literal tables are numbered from here, above every identifier id, so that "@const<n>" of a
 // string never names the table of a constant array ("@const<id>").
 inline constexpr uint32_t kStringTableBase = kMaxId + 1;
 
 class ExpressionParser : public ConstantExpressionParser {
 public:
-    // Casts and sizeof read their type names through the declaration parser.
-    ExpressionParser(const ParseTables& tables, DeclarationParser& declarations);
+    // Reads its tokens from the scanner, the names of calls and tables through the user names and
+    // what & gives from the directives; casts and sizeof read their type names through the
+    // declaration parser.
+    ExpressionParser(const OperandTables& tables, Scanner& scanner, const UserNames& userNames,
+                     const Directives& directives, DeclarationParser& declarations);
 
     // --- entry points ---
 
@@ -172,7 +179,10 @@ private:
     void clearOperatorFlags();
     void warn(uint8_t code, int mode);
 
-    const ParseTables tables_;
+    const OperandTables tables_;
+    Scanner& scanner_;
+    const UserNames& userNames_;
+    const Directives& directives_;
     DeclarationParser& declarations_;
     OperandForms forms_;
     OperatorItems operators_;

@@ -196,7 +196,7 @@ void ExpressionParser::placeArgument(EXPR_RECORD& record, CallState& call, unsig
     if (call.builtin && c == 1 && !functionName && IsTopPlain(record) && top.kind == ok::Funct) {
         // printf(function, format, ...): the function of one parameter takes every character.
         const uint16_t function = static_cast<uint16_t>(top.value);
-        std::string builtin = tables_.userNames.GetUserIdName(call.name);
+        std::string builtin = userNames_.GetUserIdName(call.name);
         std::transform(builtin.begin(), builtin.end(), builtin.begin(),
                        [](unsigned char ch) { return std::toupper(ch); });
         if (builtin != "PRINTF") {
@@ -327,7 +327,7 @@ void ExpressionParser::parseLabelArgument(EXPR_RECORD& record, CallState& call, 
     uint16_t label = 0;
     if (found != 0 && ids.IsConstId(found)) {
         ids.SetIdAttribute(id_attr::Vol, found);
-        const uint16_t table = tables_.userNames.FindUserId(false, "@const" + std::to_string(found));
+        const uint16_t table = userNames_.FindUserId(false, "@const" + std::to_string(found));
         label = tables_.procedures.FindProcedureTable(table);
     } else {
         uint16_t other = 0;
@@ -351,7 +351,7 @@ void ExpressionParser::parseMemberArguments(EXPR_RECORD& record, CallState& call
         take(name, status);
         structure = ids.FindIdentifierAnyScope(static_cast<uint16_t>(name));
         if (structure == 0) {
-            diagnostics.SetErrorName(tables_.userNames.GetUserIdName(static_cast<uint16_t>(name)));
+            diagnostics.SetErrorName(userNames_.GetUserIdName(static_cast<uint16_t>(name)));
             diagnostics.SetError(status, code::UndefinedIdentifier);
             return;
         }

@@ -43,7 +43,7 @@ int64_t ConstantValueInItsType(const OPERAND_RECORD& constant) {
     return static_cast<uint32_t>(constant.value);
 }
 
-OperandForms::OperandForms(const ParseTables& tables) : tables_(tables) {}
+OperandForms::OperandForms(const OperandTables& tables) : tables_(tables) {}
 
 OPERAND_RECORD OperandForms::fsrOperand() const { return NewRegOperand(tables_.target.constants().pointerRegister); }
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "ExprRecord.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ int64_t ConstantValueInItsType(const OPERAND_RECORD& constant);
 
 class OperandForms {
 public:
-    explicit OperandForms(const ParseTables& tables);
+    explicit OperandForms(const OperandTables& tables);
 
     // Makes the top value directly usable as an operand.
     void LoadOperandForUse(EXPR_RECORD& record, uint8_t& status);
@@ -102,7 +102,7 @@ private:
     OPERAND_RECORD indfOperand(uint16_t type) const;
     bool isIndf(const OPERAND_RECORD& operand) const;
 
-    const ParseTables tables_;
+    const OperandTables tables_;
 };
 
 }  // namespace zul::compiler

@@ -68,7 +68,7 @@ void makeEmpty(PR_ITEM& item) {
 
 }  // namespace
 
-OperatorItems::OperatorItems(const ParseTables& tables) : tables_(tables), forms_(tables), folding_(tables) {}
+OperatorItems::OperatorItems(const OperandTables& tables) : tables_(tables), forms_(tables), folding_(tables) {}
 
 uint16_t OperatorItems::arrayElementType(uint16_t arrayType) const {
     const Types& types = tables_.types;

@@ -12,7 +12,7 @@
 #include "ConstantFolding.h"
 #include "ExprRecord.h"
 #include "OperandForms.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 
 #include <cstdint>
 
@@ -20,7 +20,7 @@ namespace zul::compiler {
 
 class OperatorItems {
 public:
-    explicit OperatorItems(const ParseTables& tables);
+    explicit OperatorItems(const OperandTables& tables);
 
     // Builds or folds the operator; the record's top holds the result.
     void BinaryOp(EXPR_RECORD& record, EXPR_RESULT left, uint8_t kind, uint8_t& status);
@@ -55,7 +55,7 @@ private:
     uint16_t elementSize(OPERAND_RECORD& operand) const;
     void dividePointerDifference(EXPR_RECORD& record, uint16_t size, uint8_t& status);
 
-    const ParseTables tables_;
+    const OperandTables tables_;
     OperandForms forms_;
     ConstantFolding folding_;
 };

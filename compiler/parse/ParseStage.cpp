@@ -49,20 +49,94 @@ DirectiveTables DirectiveTablesOf(const ParseInputs& inputs, BuiltinLibrary& bui
     };
 }
 
-ParseTables TablesOf(const ParseInputs& inputs, Directives& directives, BuiltinLibrary& builtins, DebugLog& debugLog) {
+StartupTables StartupTablesOf(const ParseInputs& inputs, Directives& directives, BuiltinLibrary& builtins) {
     ParsedProgram& program = inputs.program;
     FrontEnd& frontEnd = inputs.frontEnd;
-    return ParseTables{
+    return StartupTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .directives = directives,
+        .part = inputs.part,
+        .interrupts = inputs.interrupts,
+        .builtins = builtins,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .procedures = program.procedures(),
+    };
+}
+
+// The front end hands the directives every "#" line once they are made.
+Directives& Handling(FrontEnd& frontEnd, Directives& directives) {
+    frontEnd.setDirectiveHandler(directives);
+    return directives;
+}
+
+}  // namespace
+
+OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    ParsedProgram& program = inputs.program;
+    return OperandTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .part = inputs.part,
+        .types = program.types(),
+        .identifiers = program.identifiers(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .builtins = builtins,
+    };
+}
+
+DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return DeclarationTables{
         .target = inputs.target,
         .diagnostics = inputs.diagnostics,
         .reader = frontEnd.reader,
         .scanner = frontEnd.scanner,
         .userNames = frontEnd.userNames,
-        .preprocessor = frontEnd.preprocessor,
-        .directives = directives,
         .part = inputs.part,
-        .interrupts = inputs.interrupts,
-        .configurationWords = inputs.configurationWords,
+        .builtins = builtins,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .dataMemory = program.dataMemory(),
+        .labels = program.labels(),
+    };
+}
+
+StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return StatementTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .reader = frontEnd.reader,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .builtins = builtins,
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+    };
+}
+
+TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins, DebugLog& debugLog) {
+    ParsedProgram& program = inputs.program;
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return TopLevelTables{
+        .target = inputs.target,
+        .diagnostics = inputs.diagnostics,
+        .reader = frontEnd.reader,
+        .scanner = frontEnd.scanner,
+        .userNames = frontEnd.userNames,
+        .part = inputs.part,
         .builtins = builtins,
         .debugLog = debugLog,
         .identifiers = program.identifiers(),
@@ -76,39 +150,15 @@ ParseTables TablesOf(const ParseInputs& inputs, Directives& directives, BuiltinL
     };
 }
 
-StartupTables StartupTablesOf(const ParseTables& tables) {
-    return StartupTables{
-        .target = tables.target,
-        .diagnostics = tables.diagnostics,
-        .scanner = tables.scanner,
-        .userNames = tables.userNames,
-        .directives = tables.directives,
-        .part = tables.part,
-        .interrupts = tables.interrupts,
-        .builtins = tables.builtins,
-        .identifiers = tables.identifiers,
-        .types = tables.types,
-        .dataMemory = tables.dataMemory,
-        .procedures = tables.procedures,
-    };
-}
-
-// The front end hands the directives every "#" line once they are made.
-Directives& Handling(FrontEnd& frontEnd, Directives& directives) {
-    frontEnd.setDirectiveHandler(directives);
-    return directives;
-}
-
-}  // namespace
-
 ParseStage::ParseStage(const ParseInputs& inputs)
     : builtins_(BuiltinTablesOf(inputs)),
       directives_(DirectiveTablesOf(inputs, builtins_)),
-      tables_(TablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_, debugLog_)),
-      startup_(StartupTablesOf(tables_)),
-      declarations(tables_, startup_),
-      expressions(tables_, declarations),
-      topLevel(tables_, startup_, declarations, expressions) {
+      operandTables_(OperandTablesOf(inputs, builtins_)),
+      startup_(StartupTablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_)),
+      declarations(DeclarationTablesOf(inputs, builtins_), startup_),
+      expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
+      topLevel(TopLevelTablesOf(inputs, builtins_, debugLog_), StatementTablesOf(inputs, builtins_), startup_,
+               declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }
 

@@ -5,10 +5,10 @@
 //
 // In: the ground of the compile (ParseInputs: the target, the device database, the diagnostics, the
 // front end whose scanner gives the tokens, the selected part) and the tables the parse fills (the
-// parsed program, program memory, ROM data and the #build record). Out: the stage's own tables, the
-// tables the parsers read and fill (tables()), and the top-level parser, which reads the whole source
-// into them. Made by the compile driver for the length of one compile; the front end hands its
-// directives every "#" line from then on.
+// parsed program, program memory, ROM data and the #build record). Out: the stage's own tables, each
+// parser made from the tables it reads (the ...TablesOf functions), and the top-level parser, which
+// reads the whole source into them. Made by the compile driver for the length of one compile; the
+// front end hands its directives every "#" line from then on.
 #pragma once
 
 #include "BuiltinLibrary.h"
@@ -16,7 +16,7 @@
 #include "DeclarationParser.h"
 #include "Directives.h"
 #include "ExpressionParser.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "StartupCode.h"
 #include "TopLevelParser.h"
 
@@ -51,14 +51,21 @@ struct ParseInputs {
     BUILD_CONTROL_RECORD& buildControl;
 };
 
+// The tables each parser reads, made from the compile's inputs and the stage's built-in library (a
+// test builds a parser of its own from them).
+OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
+DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
+StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
+TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins, DebugLog& debugLog);
+
 class ParseStage {
 public:
     explicit ParseStage(const ParseInputs& inputs);
     ParseStage(const ParseStage&) = delete;
     ParseStage& operator=(const ParseStage&) = delete;
 
-    // The tables the parsers and the start-up routine read and fill.
-    const ParseTables& tables() const { return tables_; }
+    // The tables the operand forms, the operator items and the run-time routines read and fill.
+    const OperandTables& operandTables() const { return operandTables_; }
     Directives& directives() { return directives_; }
     BuiltinLibrary& builtins() { return builtins_; }
     StartupCode& startup() { return startup_; }
@@ -69,7 +76,7 @@ private:
     BuiltinLibrary builtins_;
     // Reads and changes the other tables; the front end hands it every "#" line.
     Directives directives_;
-    const ParseTables tables_;
+    const OperandTables operandTables_;
     // Reads every other table, the directives included.
     StartupCode startup_;
 

@@ -43,9 +43,9 @@ void SplitDottedNumber(double x, uint8_t fractionDigits, uint32_t& byte, uint32_
 }
 
 // An error about what has just been read: reported at the token last taken.
-void setErrorAtLastToken(const ParseTables& tables, uint8_t& status, uint8_t code) {
-    tables.diagnostics.SetError(status, code);
-    tables.scanner.setErrorPositionToLastTaken();
+void setErrorAtLastToken(Diagnostics& diagnostics, Scanner& scanner, uint8_t& status, uint8_t code) {
+    diagnostics.SetError(status, code);
+    scanner.setErrorPositionToLastTaken();
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ void TopLevelParser::HandleLocateDirective(uint8_t& status) {
     uint32_t value = place.target != 0 ? place.offset : place.address;
     if (isBit) {
         if (place.bit > kLargestBit) {
-            setErrorAtLastToken(tables_, status, code::BitCountOutOfRange);
+            setErrorAtLastToken(tables_.diagnostics, tables_.scanner, status, code::BitCountOutOfRange);
             return;
         }
         value = place.target != 0 ? place.bit + 8 * place.offset : place.address * 8 + place.bit;
@@ -159,7 +159,7 @@ bool TopLevelParser::reachableByPointers(uint64_t first, uint64_t last, uint8_t&
         return true;
     const auto address = static_cast<uint32_t>(std::max(first, kBytePointerReach));
     tables_.diagnostics.SetErrorContext(ToHex3(address) + " is out of the RAM range of 8-bit pointers");
-    setErrorAtLastToken(tables_, status, code::ConstantOutOfRange);
+    setErrorAtLastToken(tables_.diagnostics, tables_.scanner, status, code::ConstantOutOfRange);
     return false;
 }
 
@@ -177,7 +177,7 @@ void TopLevelParser::reserveRamRange(uint64_t first, uint64_t last, uint8_t& sta
                              : address >= limit             ? " is out of the RAM range"
                                                             : " is reserved by the compiler";
         tables_.diagnostics.SetErrorContext(ToHex3(address) + reason);
-        setErrorAtLastToken(tables_, status, code::ConstantOutOfRange);
+        setErrorAtLastToken(tables_.diagnostics, tables_.scanner, status, code::ConstantOutOfRange);
     }
 }
 
@@ -195,7 +195,7 @@ void TopLevelParser::HandleReserveDirective(uint8_t& status) {
         if (status != code::NoErrors) return;
         if (end < start || start < 0) {
             tables_.diagnostics.SetErrorContext(std::to_string(start) + " is not less than " + std::to_string(end));
-            setErrorAtLastToken(tables_, status, code::ConstantOutOfRange);
+            setErrorAtLastToken(tables_.diagnostics, tables_.scanner, status, code::ConstantOutOfRange);
             return;
         }
         reserveRamRange(static_cast<uint32_t>(start), static_cast<uint32_t>(end), status);
@@ -222,7 +222,7 @@ void TopLevelParser::HandleOrgDirective(uint8_t& status) {
     if (peek() != token::Comma) {
         if (inResetVector) {
             diagnostics.SetErrorContext("Reset vector is at 0x" + ToHex4(start));
-            setErrorAtLastToken(tables_, status, code::InvalidOrgRange);
+            setErrorAtLastToken(tables_.diagnostics, tables_.scanner, status, code::InvalidOrgRange);
             return;
         }
         if (!segments.FindOrgSegment(start, 0)) {

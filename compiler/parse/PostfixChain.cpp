@@ -143,7 +143,7 @@ void ExpressionParser::ParsePostfixChain(EXPR_RECORD& record, uint8_t token, uin
         startChainFromTop(record, chain, token, status);
     }
 
-    const bool assembler = tables_.scanner.assemblerMode();
+    const bool assembler = scanner_.assemblerMode();
     while (status == code::NoErrors && !chain.stopped) {
         const uint8_t next = peek();
         if (next != token::OpenBracket && next != token::Dot && next != token::Arrow) break;
@@ -541,7 +541,8 @@ void ExpressionParser::GenTableElementRead(EXPR_RECORD& record, PostfixChain& ch
         status = code::InternalError;
         return;
     }
-    sequences->GenTableElementRead(tables_, record, {chain.baseId, chain.type, chain.bitOffset, chain.large}, status);
+    sequences->GenTableElementRead(tables_, userNames_, record,
+                                   {chain.baseId, chain.type, chain.bitOffset, chain.large}, status);
 }
 
 }  // namespace zul::compiler

@@ -3,7 +3,7 @@
 
 #include "Diagnostics.h"
 #include "ErrorTable.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "Target.h"
 #include "TargetSequences.h"
 
@@ -13,7 +13,7 @@ namespace zul::compiler {
 
 namespace {
 
-void notAvailable(const ParseTables& tables, const std::string& what, uint8_t& status) {
+void notAvailable(const OperandTables& tables, const std::string& what, uint8_t& status) {
     tables.diagnostics.SetErrorContext(what +
                                        " needs the run-time math routines, which are not in this compiler build");
     status = code::InternalError;
@@ -21,7 +21,7 @@ void notAvailable(const ParseTables& tables, const std::string& what, uint8_t& s
 
 }  // namespace
 
-void ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) {
+void ExpandMulDivOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) {
     const TargetSequences* sequences = tables.target.sequences();
     if (sequences == nullptr) {
         tables.diagnostics.SetErrorContext(std::string(ItemKindText(record.topItem().kind)) +
@@ -32,7 +32,7 @@ void ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_
     sequences->ExpandMulDivOperator(tables, record, status);
 }
 
-void ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) {
+void ExpandFloatOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) {
     const TargetSequences* sequences = tables.target.sequences();
     if (sequences == nullptr) {
         notAvailable(tables, std::string("float ") + ItemKindText(record.topItem().kind), status);
@@ -43,7 +43,7 @@ void ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t
 
 namespace {
 
-uint16_t floatConversion(const ParseTables& tables, FloatConversion conversion, const char* name, uint8_t& status) {
+uint16_t floatConversion(const OperandTables& tables, FloatConversion conversion, const char* name, uint8_t& status) {
     const TargetSequences* sequences = tables.target.sequences();
     if (sequences == nullptr) {
         notAvailable(tables, name, status);
@@ -54,21 +54,21 @@ uint16_t floatConversion(const ParseTables& tables, FloatConversion conversion, 
 
 }  // namespace
 
-uint16_t IntToFloatRoutine(const ParseTables& tables, bool isSigned, uint8_t& status) {
+uint16_t IntToFloatRoutine(const OperandTables& tables, bool isSigned, uint8_t& status) {
     return isSigned ? floatConversion(tables, FloatConversion::SignedIntToFloat, "SITOF", status)
                     : floatConversion(tables, FloatConversion::IntToFloat, "ITOF", status);
 }
 
-uint16_t LongToFloatRoutine(const ParseTables& tables, bool isSigned, uint8_t& status) {
+uint16_t LongToFloatRoutine(const OperandTables& tables, bool isSigned, uint8_t& status) {
     return isSigned ? floatConversion(tables, FloatConversion::SignedLongToFloat, "SDTOF", status)
                     : floatConversion(tables, FloatConversion::LongToFloat, "DTOF", status);
 }
 
-uint16_t FloatToIntRoutine(const ParseTables& tables, uint8_t& status) {
+uint16_t FloatToIntRoutine(const OperandTables& tables, uint8_t& status) {
     return floatConversion(tables, FloatConversion::FloatToInt, "SFTOI", status);
 }
 
-uint16_t FloatToLongRoutine(const ParseTables& tables, uint8_t& status) {
+uint16_t FloatToLongRoutine(const OperandTables& tables, uint8_t& status) {
     return floatConversion(tables, FloatConversion::FloatToLong, "FTOSD", status);
 }
 

@@ -13,19 +13,19 @@
 
 namespace zul::compiler {
 
-struct ParseTables;
+struct OperandTables;
 
 // MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call, as the
 // core writes them (TargetSequences); internal error 36 in a build without them.
-void ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status);
+void ExpandMulDivOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status);
 // MUL, ADD, DIV, SUB or a compare on top whose result is a float: the routine call (and for a
 // compare the whole condition test).
-void ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status);
+void ExpandFloatOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status);
 
 // The name numbers of the conversion routines ITOF/SITOF, DTOF/SDTOF, SFTOI and FTOSD.
-uint16_t IntToFloatRoutine(const ParseTables& tables, bool isSigned, uint8_t& status);
-uint16_t LongToFloatRoutine(const ParseTables& tables, bool isSigned, uint8_t& status);
-uint16_t FloatToIntRoutine(const ParseTables& tables, uint8_t& status);
-uint16_t FloatToLongRoutine(const ParseTables& tables, uint8_t& status);
+uint16_t IntToFloatRoutine(const OperandTables& tables, bool isSigned, uint8_t& status);
+uint16_t LongToFloatRoutine(const OperandTables& tables, bool isSigned, uint8_t& status);
+uint16_t FloatToIntRoutine(const OperandTables& tables, uint8_t& status);
+uint16_t FloatToLongRoutine(const OperandTables& tables, uint8_t& status);
 
 }  // namespace zul::compiler

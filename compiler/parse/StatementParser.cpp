@@ -22,7 +22,7 @@ namespace zul::compiler {
 
 namespace ok = operand_kind;
 
-StatementParser::StatementParser(const ParseTables& tables, StartupCode& startup, TopLevelParser& topLevel,
+StatementParser::StatementParser(const StatementTables& tables, StartupCode& startup, TopLevelParser& topLevel,
                                  ExpressionParser& expressions)
     : tables_(tables), startup_(startup), topLevel_(topLevel), expressions_(expressions) {
     InitExprRecord(statementRecord_);

@@ -13,16 +13,44 @@
 #pragma once
 
 #include "ExprRecord.h"
-#include "ParseTables.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace zul::compiler {
 
-class StartupCode;
+class BuiltinLibrary;
+class CodeLabels;
+class Diagnostics;
 class ExpressionParser;
+class IdentifierTable;
+class ProcedureStore;
+class Scanner;
+class SegmentMap;
+class SourceReader;
+class StartupCode;
+class Target;
 class TopLevelParser;
+class Types;
+class UserNames;
+
+// The tables the statement parser reads and fills: the tokens and their source lines, the names, the
+// identifiers and types of locals and labels, the code labels, the procedures that take the items
+// of each statement, the segment map (the internal labels' prefix of a jump table) and the built-in
+// library (its routines, the inline assembler's two-word instructions).
+struct StatementTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    SourceReader& reader;
+    Scanner& scanner;
+    UserNames& userNames;
+    BuiltinLibrary& builtins;
+    IdentifierTable& identifiers;
+    Types& types;
+    CodeLabels& labels;
+    ProcedureStore& procedures;
+    SegmentMap& segmentMap;
+};
 
 // Line values of stored items: the token last taken, or the reader's current line; any other value
 // is the line index itself.
@@ -36,7 +64,7 @@ class StatementParser {
 public:
     // The top-level parser reads a block's declarations and #cdebug; the expression parser the
     // statements' expressions.
-    StatementParser(const ParseTables& tables, StartupCode& startup, TopLevelParser& topLevel,
+    StatementParser(const StatementTables& tables, StartupCode& startup, TopLevelParser& topLevel,
                     ExpressionParser& expressions);
 
     // --- the function being compiled ---
@@ -104,7 +132,7 @@ private:
     int16_t lineOf(int32_t line) const;
     uint16_t newLabel();
 
-    const ParseTables tables_;
+    const StatementTables tables_;
     StartupCode& startup_;
     TopLevelParser& topLevel_;
     ExpressionParser& expressions_;

@@ -34,13 +34,13 @@ constexpr uint8_t kMaxTypemodRanges = 8;
 
 }  // namespace
 
-TopLevelParser::TopLevelParser(const ParseTables& tables, StartupCode& startup, DeclarationParser& declarations,
-                               ExpressionParser& expressions)
+TopLevelParser::TopLevelParser(const TopLevelTables& tables, const StatementTables& statementTables,
+                               StartupCode& startup, DeclarationParser& declarations, ExpressionParser& expressions)
     : tables_(tables),
       startup_(startup),
       declarations_(declarations),
       expressions_(expressions),
-      statements_(tables, startup, *this, expressions) {}
+      statements_(statementTables, startup, *this, expressions) {}
 
 // --- tokens ---
 

@@ -10,21 +10,60 @@
 // reports.
 #pragma once
 
-#include "ParseTables.h"
 #include "StatementParser.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-class StartupCode;
+class BuiltinLibrary;
+class CodeLabels;
+class DataMemory;
+class DebugLog;
 class DeclarationParser;
+class Diagnostics;
 class ExpressionParser;
+class IdentifierTable;
+class ProcedureStore;
+class RomData;
+class Scanner;
+class SegmentMap;
+class SelectedPart;
+class SourceReader;
+class StartupCode;
+class Target;
+class Types;
+class UserNames;
+struct BUILD_CONTROL_RECORD;
+
+// The tables the top-level parser reads and fills: the tokens and their source, the names, the part,
+// the built-in library, the compiler-debug log (#cdebug), the identifiers and types it declares, the
+// data memory, the labels and procedures of function bodies, and what the placement directives
+// change (the segment map, ROM data and the #build record's memory range).
+struct TopLevelTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    SourceReader& reader;
+    Scanner& scanner;
+    UserNames& userNames;
+    SelectedPart& part;
+    BuiltinLibrary& builtins;
+    DebugLog& debugLog;
+    IdentifierTable& identifiers;
+    Types& types;
+    DataMemory& dataMemory;
+    CodeLabels& labels;
+    ProcedureStore& procedures;
+    SegmentMap& segmentMap;
+    RomData& romData;
+    BUILD_CONTROL_RECORD& buildControl;
+};
 
 class TopLevelParser {
 public:
-    TopLevelParser(const ParseTables& tables, StartupCode& startup, DeclarationParser& declarations,
-                   ExpressionParser& expressions);
+    // The statement parser of function bodies is made from statementTables.
+    TopLevelParser(const TopLevelTables& tables, const StatementTables& statementTables, StartupCode& startup,
+                   DeclarationParser& declarations, ExpressionParser& expressions);
 
     // The top-level loop: every construct up to the end of input; each error is reported and one
     // token skipped. The program is left in the tables the parser was given.
@@ -74,7 +113,7 @@ private:
     // Takes the look-ahead when it is of the kind; otherwise the error, reported at that token.
     bool expectToken(uint8_t kind, uint8_t error, uint8_t& status);
 
-    const ParseTables tables_;
+    const TopLevelTables tables_;
     StartupCode& startup_;
     DeclarationParser& declarations_;
     ExpressionParser& expressions_;

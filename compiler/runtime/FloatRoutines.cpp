@@ -663,14 +663,14 @@ constexpr uint8_t kOneWord = 129;
 constexpr uint8_t kOneFourByte = 65;
 constexpr uint8_t kTwoFourByte = 66;
 
-uint16_t floatRoutine(const ParseTables& tables, const char* name, void (*write)(RoutineWriter&, uint8_t&),
+uint16_t floatRoutine(const OperandTables& tables, const char* name, void (*write)(RoutineWriter&, uint8_t&),
                       uint8_t& status) {
     return RoutineNumber(tables, name, type_code::Float, kTwoFourByte, write, status);
 }
 
 // A float operand of the operation: a constant converted at compile time, any other integer by the
 // routine of its own type (into a float temporary, since every call returns in S1..S4).
-void operandToFloat(const ParseTables& tables, EXPR_RECORD& record, OPERAND_RECORD PR_ITEM::*source,
+void operandToFloat(const OperandTables& tables, EXPR_RECORD& record, OPERAND_RECORD PR_ITEM::*source,
                     std::vector<uint8_t>& temporaries, uint8_t& status) {
     OPERAND_RECORD& operand = record.topItem().*source;
     if (operand.type == type_code::Float) return;
@@ -712,7 +712,7 @@ OPERAND_RECORD statusFlag(uint16_t bitAddress) {
 
 }  // namespace
 
-uint16_t FloatConversionToRoutine(const ParseTables& tables, FloatConversion conversion, uint8_t& status) {
+uint16_t FloatConversionToRoutine(const OperandTables& tables, FloatConversion conversion, uint8_t& status) {
     switch (conversion) {
     case FloatConversion::IntToFloat:
         return RoutineNumber(
@@ -738,7 +738,7 @@ uint16_t FloatConversionToRoutine(const ParseTables& tables, FloatConversion con
     return 0;
 }
 
-void ExpandFloatToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) {
+void ExpandFloatToRoutine(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) {
     const uint16_t first = record.top;
     const uint16_t label = record.topItem().label;
     record.topItem().label = 0;

@@ -7,14 +7,14 @@
 #pragma once
 
 #include "ExprRecord.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "TargetSequences.h"
 
 #include <cstdint>
 
 namespace zul::compiler {
 
-void ExpandFloatToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status);
-uint16_t FloatConversionToRoutine(const ParseTables& tables, FloatConversion conversion, uint8_t& status);
+void ExpandFloatToRoutine(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status);
+uint16_t FloatConversionToRoutine(const OperandTables& tables, FloatConversion conversion, uint8_t& status);
 
 }  // namespace zul::compiler

@@ -103,9 +103,9 @@ void NegateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes) {
     }
 }
 
-uint16_t RoutineNumber(const ParseTables& tables, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
-                       const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status, uint8_t parameters,
-                       const MulDivForms* forms) {
+uint16_t RoutineNumber(const OperandTables& tables, const std::string& name, uint16_t parameterType,
+                       uint8_t scratchSize, const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status,
+                       uint8_t parameters, const MulDivForms* forms) {
     uint16_t number = 0;
     if (!LookupOrAddUserId(tables.builtins.tables(), tables.segmentMap.GetInternalLabelPrefix() + name, number))
         return number;
@@ -372,7 +372,7 @@ int widthOf(uint16_t type) {
 }
 
 // A constant outside its type's range: status 90 naming the value; the expansion goes on.
-void checkConstantRange(const ParseTables& tables, const OPERAND_RECORD& operand, uint8_t& status) {
+void checkConstantRange(const OperandTables& tables, const OPERAND_RECORD& operand, uint8_t& status) {
     int64_t max = 0, min = 0;
     if (operand.kind != operand_kind::Const || !GetTypeRange(tables.types, operand.type, max, min)) return;
     const int64_t value = ConstantValueInItsType(operand);
@@ -383,40 +383,41 @@ void checkConstantRange(const ParseTables& tables, const OPERAND_RECORD& operand
     }
 }
 
-uint16_t Mul8Routine(const ParseTables& tables, const MulDivForms& forms, uint8_t& status) {
+uint16_t Mul8Routine(const OperandTables& tables, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(tables, "MUL88", type_code::Byte, 2, writeMul88, status, 2, &forms);
 }
 
-uint16_t Mul16Routine(const ParseTables& tables, const MulDivForms& forms, uint8_t& status) {
+uint16_t Mul16Routine(const OperandTables& tables, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(tables, "MUL1616", type_code::Word, 130, forms.mul16 ? forms.mul16 : writeMul1616Shifted,
                          status, 2, &forms);
 }
 
-uint16_t Div8Routine(const ParseTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
+uint16_t Div8Routine(const OperandTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(
         tables, isSigned ? "DIVS88" : "DIV88", isSigned ? type_code::SByte : type_code::Byte, 2,
         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv88(w, isSigned, s); }, status, 2, &forms);
 }
 
-uint16_t Div16Routine(const ParseTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
+uint16_t Div16Routine(const OperandTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(
         tables, isSigned ? "DIVS1616" : "DIV1616", isSigned ? type_code::SWord : type_code::Word, 130,
         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv1616(w, isSigned, s); }, status, 2, &forms);
 }
 
-uint16_t Mul32Routine(const ParseTables& tables, const MulDivForms& forms, uint8_t& status) {
+uint16_t Mul32Routine(const OperandTables& tables, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(tables, "MUL3232", type_code::DWord, 8, forms.mul32 ? forms.mul32 : writeMul3232Shifted,
                          status, 2, &forms);
 }
 
-uint16_t Div32Routine(const ParseTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
+uint16_t Div32Routine(const OperandTables& tables, bool isSigned, const MulDivForms& forms, uint8_t& status) {
     return RoutineNumber(
         tables, isSigned ? "DIVS3232" : "DIV3232", isSigned ? type_code::SDWord : type_code::DWord, 8,
         [isSigned](RoutineWriter& w, uint8_t& s) { writeDiv3232(w, isSigned, s); }, status, 2, &forms);
 }
 }  // namespace
 
-void ExpandMulDivToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status, const MulDivForms& forms) {
+void ExpandMulDivToRoutine(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status,
+                           const MulDivForms& forms) {
     const PR_ITEM top = record.topItem();
     const int width = std::max(widthOf(top.b.type), widthOf(top.c.type));
     const bool isSigned = isSignedType(top.b.type) || isSignedType(top.c.type);

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "ExprRecord.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "isa/InstructionSet.h"
 
 #include <functional>
@@ -98,13 +98,13 @@ void NegateInPlace(RoutineWriter& w, const std::vector<OPERAND_RECORD>& bytes);
 // The routine's name number ("@" or "@@" and the name): a new name is declared with its parameters
 // (two unless told) of the type, written by `write` and defined with the scratch-size value; a known
 // one is returned.
-uint16_t RoutineNumber(const ParseTables& tables, const std::string& name, uint16_t parameterType, uint8_t scratchSize,
-                       const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status,
+uint16_t RoutineNumber(const OperandTables& tables, const std::string& name, uint16_t parameterType,
+                       uint8_t scratchSize, const std::function<void(RoutineWriter&, uint8_t&)>& write, uint8_t& status,
                        uint8_t parameters = 2, const MulDivForms* forms = nullptr);
 
 // The top MUL, DIV or MOD item becomes a call of its routine (written the first time) and the move of
 // the result into W.
-void ExpandMulDivToRoutine(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status, const MulDivForms& forms);
+void ExpandMulDivToRoutine(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status, const MulDivForms& forms);
 
 // The scratch bytes the routines leave their results in.
 inline constexpr uint16_t kMulDivS1 = pseudo_register::ScratchByte0;

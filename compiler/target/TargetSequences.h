@@ -1,6 +1,7 @@
 // The sequences seam: what the parser side writes in a core's own instructions.
 //
-// In: the built-in tables and the expression record being built. Out: items of the core's own
+// In: the operand tables (an expression's operations, conversions and table reads) or the built-in
+// tables (the others), and the expression record being built. Out: items of the core's own
 // instructions for integer multiply, divide and remainder (inline, or a call of a run-time routine
 // written once per compile, its result in W); for float arithmetic, compares and conversions (calls
 // of float run-time routines written once per compile); for the run-time read of a constant table's element;
@@ -14,7 +15,8 @@
 namespace zul::compiler {
 
 struct BuiltinTables;
-struct ParseTables;
+struct OperandTables;
+class UserNames;
 struct EXPR_RECORD;
 struct OPERAND_RECORD;
 
@@ -36,16 +38,17 @@ public:
     virtual ~TargetSequences() = default;
 
     // MUL, DIV or MOD on top whose result is not a float: the operation's code or routine call.
-    virtual void ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const = 0;
+    virtual void ExpandMulDivOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) const = 0;
     // MUL, ADD, SUB, DIV or a compare on top whose result is a float: the routine call, its result in
     // W (S1..S4), or for a compare the condition test on the routine's flags.
-    virtual void ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const = 0;
+    virtual void ExpandFloatOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) const = 0;
     // The conversion routine's name number, the routine written the first time it is asked for.
-    virtual uint16_t FloatConversionRoutine(const ParseTables& tables, FloatConversion conversion,
+    virtual uint16_t FloatConversionRoutine(const OperandTables& tables, FloatConversion conversion,
                                             uint8_t& status) const = 0;
-    // The element's value, read from the table at run time, becomes the top value.
-    virtual void GenTableElementRead(const ParseTables& tables, EXPR_RECORD& record, const TableElementRead& element,
-                                     uint8_t& status) const = 0;
+    // The element's value, read from the table at run time, becomes the top value (the table
+    // routine's call named by its user name).
+    virtual void GenTableElementRead(const OperandTables& tables, const UserNames& userNames, EXPR_RECORD& record,
+                                     const TableElementRead& element, uint8_t& status) const = 0;
 
     // What the start-up routine sets first: the table pointer's upper byte, the pointer's high byte
     // under one-byte pointers, the interrupt priorities. ramWrittenFirst: the routine writes RAM

@@ -8,6 +8,7 @@
 #include "IdentifierTable.h"
 #include "Scanner.h"
 #include "ParseStage.h"
+#include "SessionPrograms.h"
 #include "StartupCode.h"
 #include "Token.h"
 #include "UserNames.h"
@@ -69,7 +70,8 @@ uint8_t DeclarationHarness::parse(const std::string& source) {
     CompileSession& session = harness_.prepare(source);
     constants_ = std::make_unique<SingleTokenConstants>(session);
     ParseStage& stage = harness_.parse();
-    declarations_ = std::make_unique<DeclarationParser>(stage.tables(), stage.startup());
+    declarations_ = std::make_unique<DeclarationParser>(DeclarationTablesOf(ParseInputsOf(session), stage.builtins()),
+                                                        stage.startup());
     declarations_->setConstantExpressions(constants_.get());
     stage.startup().InitGlobalAllocation();
     uint8_t first = code::NoErrors;

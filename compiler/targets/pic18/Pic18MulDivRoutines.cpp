@@ -9,7 +9,7 @@
 #include "FloatRoutines.h"
 #include "ItemCodes.h"
 #include "OperandForms.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "Target.h"
 
 namespace zul::pic18 {
@@ -70,7 +70,7 @@ void writeMul3232(RoutineWriter& w, uint8_t&) {
 
 // Both sources bytes: the product, kept to 8 bits, from the hardware multiplier — W := one source,
 // MULLW or MULWF the other, the result := PRODL.
-void GenMul8Inline(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) {
+void GenMul8Inline(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) {
     PR_ITEM& top = record.topItem();
     // A constant is the literal of MULLW; a value in W is the one loaded first.
     if (top.b.kind == operand_kind::Const || top.c.kind == operand_kind::W) std::swap(top.b, top.c);
@@ -96,7 +96,7 @@ void GenMul8Inline(const ParseTables& tables, EXPR_RECORD& record, uint8_t& stat
 
 }  // namespace
 
-void Pic18Sequences::ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
+void Pic18Sequences::ExpandMulDivOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) const {
     const PR_ITEM top = record.topItem();
     if (top.kind == pr_kind::Mul && top.b.type == type_code::Byte && top.c.type == type_code::Byte) {
         GenMul8Inline(tables, record, status);
@@ -106,11 +106,11 @@ void Pic18Sequences::ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD
     ExpandMulDivToRoutine(tables, record, status, kForms);
 }
 
-void Pic18Sequences::ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
+void Pic18Sequences::ExpandFloatOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) const {
     ExpandFloatToRoutine(tables, record, status);
 }
 
-uint16_t Pic18Sequences::FloatConversionRoutine(const ParseTables& tables, FloatConversion conversion,
+uint16_t Pic18Sequences::FloatConversionRoutine(const OperandTables& tables, FloatConversion conversion,
                                                 uint8_t& status) const {
     return FloatConversionToRoutine(tables, conversion, status);
 }

@@ -13,7 +13,7 @@
 #include "ItemCodes.h"
 #include "OperandForms.h"
 #include "SelectedPart.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "Target.h"
 #include "Types.h"
 
@@ -58,7 +58,7 @@ void pushBitInstruction(const BuiltinTables& tables, EXPR_RECORD& record, bool s
 // A run-time read of a table element of 1 to 4 bytes: the table routine returns the first byte in W
 // and leaves the table pointer on the next; the others are read with TBLRD*+, with interrupts held
 // off meanwhile (turned on again only when they were on).
-void Pic18Sequences::GenTableElementRead(const ParseTables& tables, EXPR_RECORD& record,
+void Pic18Sequences::GenTableElementRead(const OperandTables& tables, const UserNames& userNames, EXPR_RECORD& record,
                                          const TableElementRead& element, uint8_t& status) const {
     Types& types = tables.types;
     auto code = [&](Op op) { return InstructionCodeOf(tables.target, op); };
@@ -85,7 +85,7 @@ void Pic18Sequences::GenTableElementRead(const ParseTables& tables, EXPR_RECORD&
         markGuard(3);
     }
     if (element.large) PushAssign(record, NewRegOperand(sfr::Tblptrh), NewRegOperand(pseudo_register::ScratchByte3));
-    PushConstTableCall(tables.userNames, tables.identifiers, record, element.table, status);
+    PushConstTableCall(userNames, tables.identifiers, record, element.table, status);
     if (status != code::NoErrors) return;
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};

@@ -11,16 +11,17 @@ namespace zul::pic18 {
 class Pic18Sequences final : public compiler::TargetSequences {
 public:
     // Pic18MulDivRoutines.cpp.
-    void ExpandMulDivOperator(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
+    void ExpandMulDivOperator(const compiler::OperandTables& tables, compiler::EXPR_RECORD& record,
                               uint8_t& status) const override;
     // The shared float routines (FloatRoutines).
-    void ExpandFloatOperator(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
+    void ExpandFloatOperator(const compiler::OperandTables& tables, compiler::EXPR_RECORD& record,
                              uint8_t& status) const override;
-    uint16_t FloatConversionRoutine(const compiler::ParseTables& tables, compiler::FloatConversion conversion,
+    uint16_t FloatConversionRoutine(const compiler::OperandTables& tables, compiler::FloatConversion conversion,
                                     uint8_t& status) const override;
 
-    void GenTableElementRead(const compiler::ParseTables& tables, compiler::EXPR_RECORD& record,
-                             const compiler::TableElementRead& element, uint8_t& status) const override;
+    void GenTableElementRead(const compiler::OperandTables& tables, const compiler::UserNames& userNames,
+                             compiler::EXPR_RECORD& record, const compiler::TableElementRead& element,
+                             uint8_t& status) const override;
     void PushStartupSettings(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record,
                              bool ramWrittenFirst) const override;
     void PushClearRamRange(const compiler::BuiltinTables& tables, compiler::EXPR_RECORD& record, uint16_t first,

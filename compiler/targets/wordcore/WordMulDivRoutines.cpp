@@ -6,23 +6,23 @@
 #include "ErrorTable.h"
 #include "FloatRoutines.h"
 #include "MulDivRoutines.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "Target.h"
 
 namespace zul::wordcore {
 
 using namespace compiler;
 
-void WordSequences::ExpandMulDivOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
+void WordSequences::ExpandMulDivOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) const {
     static const MulDivForms kForms{isa::Op::RLF, isa::Op::RRF, {}, {}};
     ExpandMulDivToRoutine(tables, record, status, kForms);
 }
 
-void WordSequences::ExpandFloatOperator(const ParseTables& tables, EXPR_RECORD& record, uint8_t& status) const {
+void WordSequences::ExpandFloatOperator(const OperandTables& tables, EXPR_RECORD& record, uint8_t& status) const {
     ExpandFloatToRoutine(tables, record, status);
 }
 
-uint16_t WordSequences::FloatConversionRoutine(const ParseTables& tables, FloatConversion conversion,
+uint16_t WordSequences::FloatConversionRoutine(const OperandTables& tables, FloatConversion conversion,
                                                uint8_t& status) const {
     return FloatConversionToRoutine(tables, conversion, status);
 }

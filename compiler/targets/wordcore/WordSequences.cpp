@@ -13,7 +13,7 @@
 #include "ItemCodes.h"
 #include "OperandForms.h"
 #include "SelectedPart.h"
-#include "ParseTables.h"
+#include "OperandTables.h"
 #include "Target.h"
 #include "Types.h"
 
@@ -44,8 +44,8 @@ void pushBit(const Target& target, EXPR_RECORD& record, Op op, uint32_t bitAddre
 // A table of more than 256 bytes: the element's byte number is two bytes (W low, S4 high), kept in
 // two scratch slots; each byte is read by a CALL with W the low byte and S4 the high byte of its
 // number. Byte k goes where the small read puts it.
-void genLargeTableElementRead(const ParseTables& tables, EXPR_RECORD& record, const TableElementRead& element,
-                              uint8_t size, uint8_t& status) {
+void genLargeTableElementRead(const OperandTables& tables, const UserNames& userNames, EXPR_RECORD& record,
+                              const TableElementRead& element, uint8_t size, uint8_t& status) {
     Types& types = tables.types;
     const bool bitField = element.type >= Bit && element.type < Byte;
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
@@ -69,7 +69,7 @@ void genLargeTableElementRead(const ParseTables& tables, EXPR_RECORD& record, co
         PushPrInsnOp(record, code(tables.target, Op::MovF, Dest::W), NewScratchOperand(high));
         PushPrInsn(record, code(tables.target, Op::MovWF), ok::Addr, 0, scratchBytes[3]);
         PushPrInsnOp(record, code(tables.target, Op::MovF, Dest::W), NewScratchOperand(low));
-        PushConstTableCall(tables.userNames, tables.identifiers, record, element.table, status);
+        PushConstTableCall(userNames, tables.identifiers, record, element.table, status);
         if (status != code::NoErrors) return;
         const uint16_t into = size <= 1 ? scratchBytes[1] : size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
         PushPrInsn(record, code(tables.target, Op::MovWF), ok::Addr, 0, into);
@@ -91,8 +91,8 @@ void genLargeTableElementRead(const ParseTables& tables, EXPR_RECORD& record, co
 
 // The element's bytes are read one CALL each: W holds the number of the element's first byte, kept
 // in a scratch slot while the bytes after it are read.
-void WordSequences::GenTableElementRead(const ParseTables& tables, EXPR_RECORD& record, const TableElementRead& element,
-                                        uint8_t& status) const {
+void WordSequences::GenTableElementRead(const OperandTables& tables, const UserNames& userNames, EXPR_RECORD& record,
+                                        const TableElementRead& element, uint8_t& status) const {
     Types& types = tables.types;
     const uint8_t size = types.TypeByteSize(element.type);
     const bool bitField = element.type >= Bit && element.type < Byte;
@@ -100,11 +100,11 @@ void WordSequences::GenTableElementRead(const ParseTables& tables, EXPR_RECORD& 
     const uint16_t scratchBytes[] = {pseudo_register::ScratchByte0, pseudo_register::ScratchByte1,
                                      pseudo_register::ScratchByte2, pseudo_register::ScratchByte3};
     if (element.large) {
-        genLargeTableElementRead(tables, record, element, size, status);
+        genLargeTableElementRead(tables, userNames, record, element, size, status);
         return;
     }
     if (size <= 1) {
-        PushConstTableCall(tables.userNames, tables.identifiers, record, element.table, status);
+        PushConstTableCall(userNames, tables.identifiers, record, element.table, status);
         if (status != code::NoErrors) return;
         // The byte keeps the element's type (a signed byte stays signed wherever it is read from).
         const uint16_t byteType = bitField ? Byte : element.type;
@@ -123,7 +123,7 @@ void WordSequences::GenTableElementRead(const ParseTables& tables, EXPR_RECORD& 
             PushPrInsnOp(record, code(tables.target, Op::IncF, Dest::F), NewScratchOperand(index));
             PushPrInsnOp(record, code(tables.target, Op::MovF, Dest::W), NewScratchOperand(index));
         }
-        PushConstTableCall(tables.userNames, tables.identifiers, record, element.table, status);
+        PushConstTableCall(userNames, tables.identifiers, record, element.table, status);
         if (status != code::NoErrors) return;
         const uint16_t into = size == 2 && k == 1 ? scratchBytes[3] : scratchBytes[k];
         PushPrInsn(record, code(tables.target, Op::MovWF), ok::Addr, 0, into);

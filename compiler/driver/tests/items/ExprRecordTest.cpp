@@ -32,8 +32,7 @@ protected:
     }
 
     test::Pic18Session part;
-    const ParseTables tables = part.parse.tables();
-    const Types& types = tables.types;
+    const Types& types = part.session.program().types();
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
 };
@@ -310,11 +309,11 @@ TEST_F(ExprRecordTest, TypeRangesFollowThePointerSize) {
     }
     int64_t max = 0, min = 0;
     ASSERT_TRUE(GetTypeRange(types, 0x800A, max, min));
-    EXPECT_EQ(max, tables.part.PointerSize() == 1 ? 255 : 65535);
-    ASSERT_TRUE(tables.part.ParseDeviceOptions("*=16"));
+    EXPECT_EQ(max, part.session.part().PointerSize() == 1 ? 255 : 65535);
+    ASSERT_TRUE(part.session.part().ParseDeviceOptions("*=16"));
     ASSERT_TRUE(GetTypeRange(types, 0x8008, max, min));
     EXPECT_EQ(max, 65535);
-    ASSERT_TRUE(tables.part.ParseDeviceOptions("*=8"));
+    ASSERT_TRUE(part.session.part().ParseDeviceOptions("*=8"));
     ASSERT_TRUE(GetTypeRange(types, 0x800E, max, min));
     EXPECT_EQ(max, 255);
     EXPECT_EQ(min, 0);

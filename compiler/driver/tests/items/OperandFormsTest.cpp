@@ -46,7 +46,7 @@ protected:
     }
 
     test::Pic18Session part;
-    const ParseTables tables = part.parse.tables();
+    const OperandTables tables = part.parse.operandTables();
     OperandForms forms{tables};
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
@@ -282,16 +282,16 @@ TEST_F(OperandFormsTest, FloatConversions) {
     forms.ConvertToType(record, Float, 0, status);
     EXPECT_EQ(status, code::NoErrors);
     EXPECT_EQ(record.topItem().a, NewRegOperandTyped(pseudo_register::ScratchByte0, Float));
-    EXPECT_NE(tables.userNames.FindUserId(false, "@ITOF"), 0);
+    EXPECT_NE(part.session.userNames().FindUserId(false, "@ITOF"), 0);
     InitExprRecord(record);
     push(NewVarOperandTyped(20, SDWord));
     forms.ConvertToType(record, Float, 0, status);
-    EXPECT_NE(tables.userNames.FindUserId(false, "@SDTOF"), 0);
+    EXPECT_NE(part.session.userNames().FindUserId(false, "@SDTOF"), 0);
 }
 
 TEST_F(OperandFormsTest, AFunctionNameBecomesItsProgramAddress) {
     IdentifierTable& ids = tables.identifiers;
-    const uint16_t name = tables.userNames.InternUserId("handler");
+    const uint16_t name = part.session.userNames().InternUserId("handler");
     const uint16_t function = ids.DeclareGeneratedFunction(name, 1, 0, Byte);
     const uint16_t signature = ids.DeclareIdentifier(kNoName, id_kind::Proc, Byte, 0, 8, AttributeBit(id_attr::Gate));
     const uint16_t rom = tables.part.RomPointerType();
@@ -385,7 +385,7 @@ TEST_F(OperandFormsTest, LvaluesAndOperands) {
 
 TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction) {
     IdentifierTable& ids = tables.identifiers;
-    const uint16_t reader = tables.userNames.InternUserId("read_ext");
+    const uint16_t reader = part.session.userNames().InternUserId("read_ext");
     const uint16_t readerId = ids.DeclareGeneratedFunction(reader, 1, 3, Word);
     MemoryTypeRecord memory;
     memory.readFunction = reader;
@@ -417,7 +417,7 @@ TEST_F(OperandFormsTest, AReadFromAUserMemoryCallsItsReadFunction) {
 TEST_F(OperandFormsTest, TheGotoPointerRoutineIsDefinedOncePerCompile) {
     const uint16_t name = forms.MakeGotoPtrRoutine(status);
     ASSERT_EQ(status, code::NoErrors);
-    EXPECT_EQ(tables.userNames.GetUserIdName(name), "@GOTOPTR");
+    EXPECT_EQ(part.session.userNames().GetUserIdName(name), "@GOTOPTR");
     EXPECT_EQ(forms.MakeGotoPtrRoutine(status), name);
     ProcedureStore& store = tables.procedures;
     ASSERT_EQ(store.count(), 1);

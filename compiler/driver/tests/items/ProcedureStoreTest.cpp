@@ -28,8 +28,8 @@ protected:
     void SetUp() override { InitExprRecord(record); }
     // A function of the program, declared the way the compiler declares its own.
     uint16_t function(const std::string& text, uint8_t resultKind = 1) {
-        const uint16_t name = tables.userNames.InternUserId(text);
-        tables.identifiers.DeclareGeneratedFunction(name, resultKind, 0, Byte);
+        const uint16_t name = part.session.userNames().InternUserId(text);
+        part.session.program().identifiers().DeclareGeneratedFunction(name, resultKind, 0, Byte);
         return name;
     }
     void pushMove(int32_t value) { PushAssign(record, NewVarOperandTyped(30, Byte), NewConstOperand(value)); }
@@ -48,8 +48,7 @@ protected:
     }
 
     test::Pic18Session part;
-    const ParseTables tables = part.parse.tables();
-    ProcedureStore& store = tables.procedures;
+    ProcedureStore& store = part.session.program().procedures();
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
 };
@@ -98,7 +97,7 @@ TEST_F(ProcedureStoreTest, ClosingMovesTheListIntoTheStoreAndSumsTheBytes) {
     const uint16_t g = function("g");
     store.BeginProcedure(f, 3, 2, status, false, 0);
     pushMove(1);
-    AllocScratch(record, tables.types, Word, status);
+    AllocScratch(record, part.session.program().types(), Word, status);
     store.StoreProcedurePr(record, 4);
     store.EndProcedure(5, status);
     ASSERT_EQ(status, code::NoErrors);
@@ -123,8 +122,9 @@ TEST_F(ProcedureStoreTest, ClosingMovesTheListIntoTheStoreAndSumsTheBytes) {
     EXPECT_EQ(second.itemCount, 2u);
     EXPECT_EQ(store.store().at(3).b.value, 3);
     EXPECT_EQ(store.FindProcedure(g), 2);
-    EXPECT_EQ(store.FindProcedure(tables.userNames.InternUserId("h")), 0);
-    EXPECT_EQ(second.entryLabel, tables.identifiers.GetIdLocation(tables.identifiers.FindIdentifierAnyScope(g)));
+    EXPECT_EQ(store.FindProcedure(part.session.userNames().InternUserId("h")), 0);
+    EXPECT_EQ(second.entryLabel, part.session.program().identifiers().GetIdLocation(
+                                     part.session.program().identifiers().FindIdentifierAnyScope(g)));
     EXPECT_EQ(store.CurrentProcedureId(), 0);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ProcedureStoreTest, OpeningAndClosingErrorsLeaveTheStoreAsItWas) {
     status = code::NoErrors;
     store.EndProcedure(0, status);
     EXPECT_EQ(status, code::InternalError);
-    EXPECT_EQ(tables.diagnostics.errorContext(), "CLF");
+    EXPECT_EQ(part.session.diagnostics().errorContext(), "CLF");
 }
 
 TEST_F(ProcedureStoreTest, InsertingIntoTheOpenList) {
@@ -190,25 +190,25 @@ TEST_F(ProcedureStoreTest, KindsFromTheFunctionAndInterruptSlots) {
     store.EndProcedure(0, status);
     EXPECT_EQ(store.procedure(2).kind, proc_kind::Root);
     EXPECT_EQ(store.procedure(2).firstKind, proc_kind::Root);
-    EXPECT_EQ(tables.interrupts.GetInterruptHandler(0), 2);
+    EXPECT_EQ(part.session.interrupts().GetInterruptHandler(0), 2);
 
     store.BeginProcedure(function("timer"), 0, 0, status, false, 5);
     store.EndProcedure(0, status);
     store.BeginProcedure(function("fallback"), 0, 0, status, false, kDefaultInterruptCode);
     store.EndProcedure(0, status);
-    EXPECT_EQ(tables.interrupts.GetInterruptHandler(5), 3);
-    EXPECT_EQ(tables.interrupts.GetInterruptHandler(-1), 4);
+    EXPECT_EQ(part.session.interrupts().GetInterruptHandler(5), 3);
+    EXPECT_EQ(part.session.interrupts().GetInterruptHandler(-1), 4);
     ASSERT_EQ(status, code::NoErrors);
 
     // A second handler for a slot is refused, but its record is still made.
     store.BeginProcedure(function("timer2"), 0, 0, status, false, 5);
     EXPECT_EQ(status, code::DuplicateInterruptFunction);
     EXPECT_EQ(store.count(), 5);
-    EXPECT_EQ(tables.interrupts.GetInterruptHandler(5), 3);
+    EXPECT_EQ(part.session.interrupts().GetInterruptHandler(5), 3);
 
     store.ResetPrState();
     EXPECT_EQ(store.count(), 0);
-    EXPECT_EQ(tables.interrupts.GetInterruptHandler(5), 0);
+    EXPECT_EQ(part.session.interrupts().GetInterruptHandler(5), 0);
 }
 
 TEST_F(ProcedureStoreTest, ParameterCodesOfGeneratedRoutines) {
@@ -259,7 +259,7 @@ TEST_F(ProcedureStoreTest, ConstantTables) {
     EXPECT_EQ(store.ConstTableLength(9), 0u);
     EXPECT_EQ(store.procedure(4).returnLabel, 1);
 
-    uint16_t duplicate = tables.userNames.InternUserId("@const7");
+    uint16_t duplicate = part.session.userNames().InternUserId("@const7");
     InitExprRecord(record);
     store.DefineProcedure(duplicate, 0, 0, 5, record, status, table_kind::ConstTable, 0);
     EXPECT_EQ(status, code::DuplicateFunction);
@@ -290,7 +290,7 @@ TEST_F(ProcedureStoreTest, TablesOwnedByTheOpenProcedure) {
 TEST_F(ProcedureStoreTest, SymbolMapEntriesAndTheDump) {
     const uint16_t f = function("f");
     store.BeginProcedure(f, 2, 1, status, false, 0);
-    AllocScratch(record, tables.types, Word, status);
+    AllocScratch(record, part.session.program().types(), Word, status);
     pushMove(1);
     store.StoreProcedurePr(record, 1);
     store.EndProcedure(2, status);

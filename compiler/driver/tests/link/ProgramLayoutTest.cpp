@@ -749,7 +749,7 @@ TEST(ProgramLayout, CallsThroughAFunctionPointerReachTheFunction) {
     p.parsed.identifiers().SetIdAttribute(id_attr::UGate, target);
     ProcedureBuilder(p, "target").Op(pk::Add, p.var(r), p.parameter("target", 1), Constant(1)).Done();
     uint8_t status = code::NoErrors;
-    OperandForms forms(p.tables.parse.tables());
+    OperandForms forms(p.tables.parse.operandTables());
     const uint16_t jumper = forms.MakeGotoPtrRoutine(status);
     ASSERT_EQ(status, code::NoErrors);
     uint8_t lookup = code::NoErrors;

@@ -35,7 +35,7 @@ protected:
         leftResult.operand = left;
         record.item(PushExprItem(record)).a = right;
         Folded folded;
-        OperatorItems(harness.parse().tables()).BinaryOp(record, leftResult, kind, folded.status);
+        OperatorItems(harness.parse().operandTables()).BinaryOp(record, leftResult, kind, folded.status);
         folded.value = record.topItem().a.value;
         folded.type = record.topItem().a.type;
         folded.items = record.top;
@@ -182,10 +182,10 @@ TEST_F(Folding, AnAddressPlusOrMinusAConstantMovesItsOffset) {
     address.operand = NewVarAddressOperand(30, 2);
     uint8_t status = code::NoErrors;
     SetConstOperandSlot(record, 3, 3, Byte);
-    OperatorItems(harness.parse().tables()).BinaryOp(record, address, pr_kind::Add, status);
+    OperatorItems(harness.parse().operandTables()).BinaryOp(record, address, pr_kind::Add, status);
     EXPECT_EQ(record.topItem().a, NewVarAddressOperand(30, 5));
     SetConstOperandSlot(record, 3, 3, Byte);
-    OperatorItems(harness.parse().tables()).BinaryOp(record, address, pr_kind::Sub, status);
+    OperatorItems(harness.parse().operandTables()).BinaryOp(record, address, pr_kind::Sub, status);
     EXPECT_EQ(record.topItem().a, NewVarAddressOperand(30, -1));
     EXPECT_EQ(status, code::NoErrors);
 }

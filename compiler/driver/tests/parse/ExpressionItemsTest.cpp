@@ -8,7 +8,6 @@
 #include "ExpressionParser.h"
 #include "PicFloat.h"
 #include "ProcedureStore.h"
-#include "ParseTables.h"
 #include "RuntimeRoutineCalls.h"
 #include "SessionPrograms.h"
 #include "UserNames.h"
@@ -323,7 +322,7 @@ TEST(ExpressionItems, StringLiteralsBecomeTablesOfTheirCharacters) {
     EXPECT_EQ(ab.items, "NOP Str(" + std::to_string(number) + "):ptr");
     // Above every identifier id, so that it never names a constant array's table.
     EXPECT_GT(number, kMaxId);
-    ProcedureStore& store = harness.parse().tables().procedures;
+    ProcedureStore& store = harness.program().procedures();
     ASSERT_EQ(store.ConstTableLength(number), 3u);
     EXPECT_EQ(store.GetConstTableValue(number, 0), 'A');
     EXPECT_EQ(store.GetConstTableValue(number, 1), 'B');
@@ -346,12 +345,12 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
         InitExprRecord(record);
         PushOp3(record, pr_kind::Div, NewWOperandTyped(type_code::Word),
                 NewVarOperand(harness.id("w16"), 0, type_code::Word), NewConstOperandTyped(300, type_code::Byte));
-        ExpandMulDivOperator(harness.parse().tables(), record, status);
+        ExpandMulDivOperator(harness.parse().operandTables(), record, status);
     };
     harness.open("0; 0;\n");
     const ParsedExpression first = harness.next(divideByBigByte);
     EXPECT_EQ(first.status, code::ConstantOutOfRange);
-    EXPECT_EQ(harness.parse().tables().diagnostics.errorContext(), "300 is not 0..255");
+    EXPECT_EQ(harness.session().diagnostics().errorContext(), "300 is not 0..255");
     EXPECT_EQ(withRoutineNumberHidden(first.items),
               "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Const(300):Byte | L1: End Func W:Byte W:Byte | "
               "MOVE W:Word Addr(4098):Word | NOP W:Word");
@@ -359,6 +358,49 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
     EXPECT_EQ(second.status, code::ConstantOutOfRange);
     EXPECT_EQ(second.items, first.items);
     harness.finish();
+}
+
+// An expression parser made from the tables it reads (the operand tables of the compile's inputs,
+// the scanner, the user names and the directives) parses as the stage's own does, and what it
+// writes lands in the session's program: a product's run-time routine once in its procedure store,
+// a string's table there too.
+TEST(ExpressionItems, AParserOfItsOwnTablesWritesIntoTheSessionsProgram) {
+    ExpressionHarness harness;
+    harness.open("w16 * w16; w16 * w16; \"AB\";\n");
+    CompileSession& session = harness.session();
+    ParseStage& stage = harness.parse();
+    ExpressionParser own(OperandTablesOf(ParseInputsOf(session), stage.builtins()), session.scanner(),
+                         session.userNames(), stage.directives(), stage.declarations);
+    auto parseWithOwn = [&own](ExpressionParser&, EXPR_RECORD& record, uint8_t& status) {
+        InitExprRecord(record);
+        own.ParseCommaExpression(record, status);
+    };
+    ProcedureStore& store = harness.program().procedures();
+    const uint16_t before = store.count();
+
+    const ParsedExpression product = harness.next(parseWithOwn);
+    ASSERT_EQ(product.status, code::NoErrors);
+    // The product comes back in S3:S2.
+    EXPECT_EQ(withRoutineNumberHidden(product.items),
+              "FUNCTION n/0/32 | NOP Var(w16):Word | NOP Var(w16):Word | L1: End Func W:Byte W:Byte | "
+              "MOVE W:Word Addr(4098):Word | NOP W:Word");
+    const uint16_t routine = session.userNames().FindUserId(false, "@MUL1616");
+    ASSERT_NE(routine, 0);
+    EXPECT_NE(store.FindProcedure(routine), 0);
+    EXPECT_EQ(store.count(), before + 1);
+    // The stage's parser calls the routine the first one wrote.
+    const ParsedExpression again = harness.next();
+    EXPECT_EQ(again.status, code::NoErrors);
+    EXPECT_EQ(again.items, product.items);
+    EXPECT_EQ(store.count(), before + 1);
+
+    const ParsedExpression text = harness.next(parseWithOwn);
+    ASSERT_EQ(text.status, code::NoErrors);
+    const uint32_t table = static_cast<uint32_t>(harness.record().topItem().a.value);
+    ASSERT_EQ(store.ConstTableLength(table), 3u);
+    EXPECT_EQ(store.GetConstTableValue(table, 1), 'B');
+    harness.finish();
+    EXPECT_TRUE(harness.errors().empty());
 }
 
 }  // namespace

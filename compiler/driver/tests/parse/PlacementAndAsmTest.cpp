@@ -5,6 +5,7 @@
 #include "IdentifierTable.h"
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
+#include "RomData.h"
 #include "SelectedPart.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,11 @@ TEST(PlacementDirectives, RomDataTakesItsWordsFromTheSegments) {
         claimed = claimed || (segments.SegmentStartAddress(n) == 0x1000 && segments.SegmentEndAddress(n) == 0x1001 &&
                               segments.Segment(n).owner == kOrgReserved && segments.Segment(n).used == 2);
     EXPECT_TRUE(claimed);
+    // The data lands in the parsed program's ROM data, which the link takes over with it.
+    const std::vector<ROM_DATA_RECORD>& records = harness.program().romData().records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].address, 0x2000u);
+    EXPECT_EQ(records[0].bytes, (std::vector<uint8_t>{1, 0, 2, 0}));
 
     // Data over words that are in use already is an error, with the segments listed.
     ProgramHarness over;
