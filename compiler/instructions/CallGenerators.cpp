@@ -464,7 +464,7 @@ void CallGenerators::GenGoto(Translator& translator, const ResolvedItem& item) {
     if (registers.pclath == kNoRegister)
         Fail(tables_.diagnostics, code::InternalError, "computed jump on a core without PCLATH");
     WRecord w;
-    if (const uint16_t upper = target_.UpperProgramCounter(tables_); upper != 0) {
+    if (const uint16_t upper = target_.UpperProgramCounter(tables_.part); upper != 0) {
         if (translator.SizeOf(item.a) >= 3)
             translator.GenMoveByteViaW(ByteRef::File(upper), translator.GetOperandByte(item.a, 2, w));
         else

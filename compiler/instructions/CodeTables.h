@@ -1,8 +1,9 @@
 // CodeTables: the tables of one compile that code generation and the link read and change.
 //
 // In: the tables the parse filled and the program image they are laid out into. Out: one value the
-// compile hands to the translator, the call generators and the link's call tree, layout and COFF
-// import, and the target's layout hooks and code generator; it owns none of the tables.
+// compile hands to the translator, the call generators and the link's layout, and the target's layout
+// hooks and code generator; it owns none of the tables. (The call tree and the COFF import take only
+// the tables they read: CallTreeTables, CoffImportTables.)
 #pragma once
 
 namespace zul {

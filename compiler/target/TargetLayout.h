@@ -107,7 +107,7 @@ public:
     // Bit address of the global interrupt enable.
     virtual uint16_t GlobalInterruptEnableBit() const = 0;
     // The register above PCLATH that a computed jump sets too, 0 when the part needs none.
-    virtual uint16_t UpperProgramCounter(const CodeTables& tables) const = 0;
+    virtual uint16_t UpperProgramCounter(const SelectedPart& part) const = 0;
     // What a call or a jump-call from one program-memory page to another sets first (before) and
     // sets back after it returns (not before).
     virtual void EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {}

@@ -36,7 +36,7 @@ public:
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
     uint16_t GlobalInterruptEnableBit() const override { return 0; }
-    uint16_t UpperProgramCounter(const compiler::CodeTables&) const override { return 0; }
+    uint16_t UpperProgramCounter(const compiler::SelectedPart&) const override { return 0; }
     void EmitCallPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage,
                             bool before) const override;
     bool EmitProcedureCall(const compiler::CodeTables& tables, compiler::InstructionSink& sink, uint32_t page,

@@ -42,7 +42,7 @@ public:
     void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
 
     uint16_t GlobalInterruptEnableBit() const override;
-    uint16_t UpperProgramCounter(const compiler::CodeTables&) const override { return 0; }
+    uint16_t UpperProgramCounter(const compiler::SelectedPart&) const override { return 0; }
     void EmitCallPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage,
                             bool before) const override;
     bool EmitAsmProcedureCall(compiler::InstructionSink& sink, uint32_t page,

@@ -34,7 +34,7 @@ public:
     uint32_t LastInstructionWord(const compiler::ProgramMemory& memory, uint32_t start, uint32_t end) const override;
 
     uint16_t GlobalInterruptEnableBit() const override;
-    uint16_t UpperProgramCounter(const compiler::CodeTables& tables) const override;
+    uint16_t UpperProgramCounter(const compiler::SelectedPart& part) const override;
     uint16_t MachCodeOperand(uint8_t code, int32_t value) const override;
     bool GenCoreMachCode(compiler::Translator& translator, uint8_t code, const compiler::OPERAND_RECORD& operand,
                          uint32_t& index) const override;

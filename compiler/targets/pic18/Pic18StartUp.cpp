@@ -237,8 +237,8 @@ void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 uint16_t Pic18Layout::GlobalInterruptEnableBit() const { return sfr::GlobalInterruptEnable; }
 
 // On parts above 64 KB a computed jump sets PCLATU too: a table reader may have left it set.
-uint16_t Pic18Layout::UpperProgramCounter(const CodeTables& tables) const {
-    return tables.part.RomSize() > kPageWords ? sfr::Pclatu : 0;
+uint16_t Pic18Layout::UpperProgramCounter(const SelectedPart& part) const {
+    return part.RomSize() > kPageWords ? sfr::Pclatu : 0;
 }
 
 uint16_t Pic18Layout::MachCodeOperand(uint8_t code, int32_t value) const {
