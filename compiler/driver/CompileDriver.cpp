@@ -89,8 +89,8 @@ private:
     void ReportMemoryUsage();
     CompileOutcome ReturnCompileResults();
 
-    // The program the parse filled, in the session until the link takes it over.
-    ParsedProgram& program() { return linked_ ? linked_->program() : session_.program(); }
+    // The program the parse filled, in the parse stage until the link takes it over.
+    ParsedProgram& program() { return linked_ ? linked_->program() : parse_.program(); }
     // The same as far as the parse got, main's "{" taken from the parse when it ended or, when it
     // did not end, when the program is first asked for.
     ParsedProgram& parsed();

@@ -19,9 +19,7 @@ CompileSession::CompileSession(const Target& target, const CompileArguments& arg
       frontEnd_(target, paths_, progress_, diagnostics_),
       interrupts_(std::make_unique<InterruptSources>()),
       part_(std::make_unique<SelectedPart>(target, database_, *interrupts_)),
-      configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, frontEnd_.reader)),
-      program_(target, diagnostics_, frontEnd_.reader, frontEnd_.scanner, frontEnd_.userNames, *part_, *interrupts_,
-               *configurationWords_) {}
+      configurationWords_(std::make_unique<ConfigurationWords>(target, *part_, frontEnd_.reader)) {}
 
 CompileSession::~CompileSession() = default;
 

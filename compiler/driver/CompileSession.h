@@ -4,15 +4,13 @@
 // Out: one object that owns what every stage of the compile stands on — the include path (filled
 // when the compile is prepared), the output-file list, the diagnostics, the progress calls, the front
 // end (the source reader, the user names, the scanner and the preprocessor), the device database and
-// the selected part with its interrupt sources and configuration words — and, until the link takes
-// it over into the linked program the writers read, the parsed program (ParsedProgram.h: the tables
-// the parse fills and the link lays out — the identifier table and types, the data memory, the code
-// labels, the procedures, the segment map, the #build record, program memory and the ROM data).
+// the selected part with its interrupt sources and configuration words.
 // No stage takes the session: the driver hands each stage the value of what it reads and fills
-// (ParseInputs, CodeTables, a LinkedProgram's ground, FileOutput; made in SessionPrograms.cpp). The parse stage
-// (ParseStage.h: the directives, the built-in library, the start-up code, the debug log and the
-// parsers), what answers GETENV, the call tree and the COFF objects of #import are the compile's own,
-// made beside the session where their stages run (CompileDriver.cpp).
+// (ParseInputs, CodeTables, a LinkedProgram's ground, FileOutput; made in SessionPrograms.cpp). The
+// parse stage (ParseStage.h: the parsed program the parse fills and the link takes over, the
+// directives, the built-in library, the start-up code, the debug log and the parsers), what answers
+// GETENV, the call tree and the COFF objects of #import are the compile's own, made beside the
+// session where their stages run (CompileDriver.cpp).
 // A session is made fresh for every COMPILE, so nothing of one compile can reach the next.
 #pragma once
 
@@ -24,7 +22,6 @@
 #include "Progress.h"
 
 #include "DeviceDatabase.h"
-#include "ParsedProgram.h"
 
 #include <memory>
 
@@ -59,8 +56,6 @@ public:
     SelectedPart& part() { return *part_; }
     InterruptSources& interrupts() { return *interrupts_; }
     ConfigurationWords& configurationWords() { return *configurationWords_; }
-    // The program the parse fills (its tables are taken from it).
-    ParsedProgram& program() { return program_; }
 
 private:
     const Target& target_;
@@ -74,7 +69,6 @@ private:
     std::unique_ptr<InterruptSources> interrupts_;
     std::unique_ptr<SelectedPart> part_;
     std::unique_ptr<ConfigurationWords> configurationWords_;
-    ParsedProgram program_;
 };
 
 }  // namespace zul::compiler

@@ -19,15 +19,11 @@ ParseInputs ParseInputsOf(CompileSession& session) {
         .part = session.part(),
         .interrupts = session.interrupts(),
         .configurationWords = session.configurationWords(),
-        .program = session.program(),
-        .programMemory = session.program().programMemory(),
-        .romData = session.program().romData(),
-        .buildControl = session.program().buildControl(),
     };
 }
 
 CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
-    ParsedProgram& program = session.program();
+    ParsedProgram& program = parse.program();
     return CodeTables{
         .target = session.target(),
         .arguments = session.arguments(),

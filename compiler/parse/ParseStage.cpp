@@ -8,8 +8,7 @@ namespace zul::compiler {
 
 namespace {
 
-BuiltinTables BuiltinTablesOf(const ParseInputs& inputs) {
-    ParsedProgram& program = inputs.program;
+BuiltinTables BuiltinTablesOf(const ParseInputs& inputs, ParsedProgram& program) {
     FrontEnd& frontEnd = inputs.frontEnd;
     return BuiltinTables{
         .target = inputs.target,
@@ -25,12 +24,12 @@ BuiltinTables BuiltinTablesOf(const ParseInputs& inputs) {
         .labels = program.labels(),
         .procedures = program.procedures(),
         .segmentMap = program.segmentMap(),
-        .programMemory = inputs.programMemory,
-        .buildControl = inputs.buildControl,
+        .programMemory = program.programMemory(),
+        .buildControl = program.buildControl(),
     };
 }
 
-DirectiveTables DirectiveTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
+DirectiveTables DirectiveTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins) {
     FrontEnd& frontEnd = inputs.frontEnd;
     return DirectiveTables{
         .target = inputs.target,
@@ -43,14 +42,14 @@ DirectiveTables DirectiveTablesOf(const ParseInputs& inputs, BuiltinLibrary& bui
         .interrupts = inputs.interrupts,
         .configurationWords = inputs.configurationWords,
         .builtins = builtins,
-        .programMemory = inputs.programMemory,
-        .identifiers = inputs.program.identifiers(),
-        .buildControl = inputs.buildControl,
+        .programMemory = program.programMemory(),
+        .identifiers = program.identifiers(),
+        .buildControl = program.buildControl(),
     };
 }
 
-StartupTables StartupTablesOf(const ParseInputs& inputs, Directives& directives, BuiltinLibrary& builtins) {
-    ParsedProgram& program = inputs.program;
+StartupTables StartupTablesOf(const ParseInputs& inputs, ParsedProgram& program, Directives& directives,
+                              BuiltinLibrary& builtins) {
     FrontEnd& frontEnd = inputs.frontEnd;
     return StartupTables{
         .target = inputs.target,
@@ -76,8 +75,13 @@ Directives& Handling(FrontEnd& frontEnd, Directives& directives) {
 
 }  // namespace
 
-OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
-    ParsedProgram& program = inputs.program;
+ParsedProgram ParsedProgramOf(const ParseInputs& inputs) {
+    FrontEnd& frontEnd = inputs.frontEnd;
+    return ParsedProgram(inputs.target, inputs.diagnostics, frontEnd.reader, frontEnd.scanner, frontEnd.userNames,
+                         inputs.part, inputs.interrupts, inputs.configurationWords);
+}
+
+OperandTables OperandTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins) {
     return OperandTables{
         .target = inputs.target,
         .diagnostics = inputs.diagnostics,
@@ -91,8 +95,7 @@ OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtin
     };
 }
 
-DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
-    ParsedProgram& program = inputs.program;
+DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins) {
     FrontEnd& frontEnd = inputs.frontEnd;
     return DeclarationTables{
         .target = inputs.target,
@@ -109,8 +112,7 @@ DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary&
     };
 }
 
-StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins) {
-    ParsedProgram& program = inputs.program;
+StatementTables StatementTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins) {
     FrontEnd& frontEnd = inputs.frontEnd;
     return StatementTables{
         .target = inputs.target,
@@ -127,8 +129,8 @@ StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& bui
     };
 }
 
-TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins, DebugLog& debugLog) {
-    ParsedProgram& program = inputs.program;
+TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins,
+                                DebugLog& debugLog) {
     FrontEnd& frontEnd = inputs.frontEnd;
     return TopLevelTables{
         .target = inputs.target,
@@ -145,19 +147,21 @@ TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& built
         .labels = program.labels(),
         .procedures = program.procedures(),
         .segmentMap = program.segmentMap(),
-        .romData = inputs.romData,
-        .buildControl = inputs.buildControl,
+        .romData = program.romData(),
+        .buildControl = program.buildControl(),
     };
 }
 
 ParseStage::ParseStage(const ParseInputs& inputs)
-    : builtins_(BuiltinTablesOf(inputs)),
-      directives_(DirectiveTablesOf(inputs, builtins_)),
-      operandTables_(OperandTablesOf(inputs, builtins_)),
-      startup_(StartupTablesOf(inputs, Handling(inputs.frontEnd, directives_), builtins_)),
-      declarations(DeclarationTablesOf(inputs, builtins_), startup_),
+    : program_(ParsedProgramOf(inputs)),
+      builtins_(BuiltinTablesOf(inputs, program_)),
+      directives_(DirectiveTablesOf(inputs, program_, builtins_)),
+      operandTables_(OperandTablesOf(inputs, program_, builtins_)),
+      startup_(StartupTablesOf(inputs, program_, Handling(inputs.frontEnd, directives_), builtins_)),
+      declarations(DeclarationTablesOf(inputs, program_, builtins_), startup_),
       expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
-      topLevel(TopLevelTablesOf(inputs, builtins_, debugLog_), StatementTablesOf(inputs, builtins_), startup_,
+      topLevel(TopLevelTablesOf(inputs, program_, builtins_, debugLog_), StatementTablesOf(inputs, program_, builtins_),
+               startup_,
                declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }

@@ -1,14 +1,16 @@
-// The parse stage of one compile: the tables that only the parse and the stages after it use (the
-// directives, the built-in library, the start-up code and the compiler-debug log), and the
-// declaration parser, the expression parser and the top-level parser with its statement parser, each
-// handed the parsers it calls.
+// The parse stage of one compile: the program the parse fills, the tables that only the parse and
+// the stages after it use (the directives, the built-in library, the start-up code and the
+// compiler-debug log), and the declaration parser, the expression parser and the top-level parser
+// with its statement parser, each handed the parsers it calls.
 //
 // In: the ground of the compile (ParseInputs: the target, the device database, the diagnostics, the
-// front end whose scanner gives the tokens, the selected part) and the tables the parse fills (the
-// parsed program, program memory, ROM data and the #build record). Out: the stage's own tables, each
-// parser made from the tables it reads (the ...TablesOf functions), and the top-level parser, which
-// reads the whole source into them. Made by the compile driver for the length of one compile; the
-// front end hands its directives every "#" line from then on.
+// front end whose scanner gives the tokens, the selected part with its interrupt sources and
+// configuration words). Out: the parsed program (ParsedProgram.h: the identifiers and types, the data
+// memory, the code labels, the procedures, the segment map, program memory, ROM data and the #build
+// record), which the stage makes and the link takes over when the parse has ended; the stage's own
+// tables; each parser made from the tables it reads (the ...TablesOf functions), and the top-level
+// parser, which reads the whole source into them. Made by the compile driver for the length of one
+// compile; the front end hands its directives every "#" line from then on.
 #pragma once
 
 #include "BuiltinLibrary.h"
@@ -17,6 +19,7 @@
 #include "Directives.h"
 #include "ExpressionParser.h"
 #include "OperandTables.h"
+#include "ParsedProgram.h"
 #include "StartupCode.h"
 #include "TopLevelParser.h"
 
@@ -29,12 +32,8 @@ namespace zul::compiler {
 class ConfigurationWords;
 class Diagnostics;
 class InterruptSources;
-class ParsedProgram;
-class ProgramMemory;
-class RomData;
 class SelectedPart;
 class Target;
-struct BUILD_CONTROL_RECORD;
 struct FrontEnd;
 
 struct ParseInputs {
@@ -45,18 +44,17 @@ struct ParseInputs {
     SelectedPart& part;
     InterruptSources& interrupts;
     ConfigurationWords& configurationWords;
-    ParsedProgram& program;
-    ProgramMemory& programMemory;
-    RomData& romData;
-    BUILD_CONTROL_RECORD& buildControl;
 };
 
+// A parsed program with nothing in it yet, on the compile's ground (a test builds its tables from it).
+ParsedProgram ParsedProgramOf(const ParseInputs& inputs);
 // The tables each parser reads, made from the compile's inputs and the stage's built-in library (a
 // test builds a parser of its own from them).
-OperandTables OperandTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
-DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
-StatementTables StatementTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins);
-TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, BuiltinLibrary& builtins, DebugLog& debugLog);
+OperandTables OperandTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins);
+DeclarationTables DeclarationTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins);
+StatementTables StatementTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins);
+TopLevelTables TopLevelTablesOf(const ParseInputs& inputs, ParsedProgram& program, BuiltinLibrary& builtins,
+                                DebugLog& debugLog);
 
 class ParseStage {
 public:
@@ -64,6 +62,8 @@ public:
     ParseStage(const ParseStage&) = delete;
     ParseStage& operator=(const ParseStage&) = delete;
 
+    // The program the parse fills, which the link takes over when the parse has ended.
+    ParsedProgram& program() { return program_; }
     // The tables the operand forms, the operator items and the run-time routines read and fill.
     const OperandTables& operandTables() const { return operandTables_; }
     Directives& directives() { return directives_; }
@@ -72,6 +72,7 @@ public:
     DebugLog& debugLog() { return debugLog_; }
 
 private:
+    ParsedProgram program_;
     DebugLog debugLog_;
     BuiltinLibrary builtins_;
     // Reads and changes the other tables; the front end hands it every "#" line.

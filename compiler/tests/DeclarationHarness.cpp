@@ -38,7 +38,7 @@ int32_t SingleTokenConstants::ParseConstOrAddressExpr(bool& isAddress, int16_t& 
     isAddress = false;
     offset = 0;
     uint32_t value = 0;
-    IdentifierTable& ids = session_.program().identifiers();
+    IdentifierTable& ids = program_.identifiers();
     uint8_t kind = take(session_, value, status);
     const bool negative = kind == token::Minus;
     if (negative) kind = take(session_, value, status);
@@ -68,9 +68,9 @@ uint16_t DeclarationHarness::id(const std::string& text) {
 
 uint8_t DeclarationHarness::parse(const std::string& source) {
     CompileSession& session = harness_.prepare(source);
-    constants_ = std::make_unique<SingleTokenConstants>(session);
+    constants_ = std::make_unique<SingleTokenConstants>(session, harness_.parse().program());
     ParseStage& stage = harness_.parse();
-    declarations_ = std::make_unique<DeclarationParser>(DeclarationTablesOf(ParseInputsOf(session), stage.builtins()),
+    declarations_ = std::make_unique<DeclarationParser>(DeclarationTablesOf(ParseInputsOf(session), stage.program(), stage.builtins()),
                                                         stage.startup());
     declarations_->setConstantExpressions(constants_.get());
     stage.startup().InitGlobalAllocation();
@@ -153,7 +153,7 @@ void DeclarationHarness::parseDeclaration(uint8_t& status) {
             depth += kind == token::OpenBrace ? 1 : kind == token::CloseBrace ? -1 : 0;
         }
     }
-    session.program().identifiers().SetCurrentScope(0);
+    harness_.parse().program().identifiers().SetCurrentScope(0);
 }
 
 // "#byte name = number" or "#bit name = number" (a bit address), or "= other" or "= other + number".
@@ -175,7 +175,7 @@ void DeclarationHarness::parseLocated(uint8_t& status) {
             take(session, place, status);
         }
     }
-    session.program().dataMemory().DeclareLocatedVariable(bit, static_cast<uint16_t>(name), target, status, place);
+    harness_.parse().program().dataMemory().DeclareLocatedVariable(bit, static_cast<uint16_t>(name), target, status, place);
 }
 
 }  // namespace zul::compiler::test

@@ -20,13 +20,14 @@ namespace zul::compiler::test {
 
 class SingleTokenConstants : public ConstantExpressionParser {
 public:
-    explicit SingleTokenConstants(CompileSession& session) : session_(session) {}
+    SingleTokenConstants(CompileSession& session, ParsedProgram& program) : session_(session), program_(program) {}
     int32_t ParseConstExpr(uint8_t& status) override;
     int32_t ParseConstOrAddressExpr(bool& isAddress, int16_t& offset, uint8_t& status) override;
     uint32_t ParseFloatConstExpr(uint8_t& status) override;
 
 private:
     CompileSession& session_;
+    ParsedProgram& program_;
 };
 
 class DeclarationHarness {

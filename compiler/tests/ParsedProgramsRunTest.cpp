@@ -46,7 +46,7 @@ public:
         if (!result_) {
             CompileSession& session = harness_.session();
             zul::testing::HexImage hex =
-                ImagesAsHex({session.target(), session.part(), session.program().programMemory()});
+                ImagesAsHex({session.target(), session.part(), harness_.tables().parse.program().programMemory()});
             hex[kConfig2H] = kWatchdogOff;
             const std::string path = folder_.file("program.hex");
             zul::testing::writeInhx32(path, hex);

@@ -62,8 +62,8 @@ protected:
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
     ParseStage parse{ParseInputsOf(session)};
-    IdentifierTable& ids = session.program().identifiers();
-    DataMemory& memory = session.program().dataMemory();
+    IdentifierTable& ids = parse.program().identifiers();
+    DataMemory& memory = parse.program().dataMemory();
     uint8_t status = code::NoErrors;
 };
 

@@ -23,7 +23,7 @@ void ProgramHarness::parse(const std::string& body) {
     CompileSession& session = scan_.prepare("#device PIC18F452\n" + body);
     ParseStage& stage = scan_.parse();
     stage.startup().InitGlobalAllocation();
-    session.program().labels().ResetLabelCounter();
+    stage.program().labels().ResetLabelCounter();
     // The tokens before the first declaration, #device among them, as the compile driver takes them.
     Scanner& scanner = session.scanner();
     while (scanner.PeekTokenKind() == token::Nothing) {
@@ -68,9 +68,9 @@ std::string ProgramHarness::compact(const PROC_RECORD& record, uint32_t first, u
     InitExprRecord(items);
     for (uint32_t k = first; k < last; ++k) items.item(PushExprItem(items)) = store.store().at(record.firstItem + k);
     CompileSession& s = session();
+    const IdentifierTable& ids = program().identifiers();
     ItemNames names;
-    names.identifier = [&s](uint16_t id) {
-        const IdentifierTable& ids = s.program().identifiers();
+    names.identifier = [&s, &ids](uint16_t id) {
         if (!ids.IsDeclaredId(id) || ids.entry(id).name == kNoName) return std::string();
         return s.userNames().GetUserIdName(ids.entry(id).name);
     };

@@ -51,7 +51,7 @@ public:
     std::vector<std::string> messages() const;
     CompileSession& session() { return *session_; }
     // The program the session's parse fills.
-    ParsedProgram& program() { return session_->program(); }
+    ParsedProgram& program() { return tables_->parse.program(); }
     LinkTables& tables() { return *tables_; }
     // The parse stage beside the session: its directives, built-in library, start-up code and parsers.
     ParseStage& parse() { return tables_->parse; }

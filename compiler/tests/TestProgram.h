@@ -68,7 +68,7 @@ public:
         session.database().SetDeviceFile(database);
         session.part().ResetTargetOptions();
         ASSERT_TRUE(session.part().SelectDevice(part)) << part;
-        session.program().programMemory().InitCodeImages();
+        tables.parse.program().programMemory().InitCodeImages();
         session.interrupts().LoadInterruptList(session.target().constants().family);
     }
 
@@ -184,8 +184,8 @@ public:
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
-    ParsedProgram& parsed = session.program();
     LinkTables tables{session};
+    ParsedProgram& parsed = tables.parse.program();
 };
 
 // The body of one procedure, a statement at a time, as the statement parser stores it: each

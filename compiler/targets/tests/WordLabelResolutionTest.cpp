@@ -125,7 +125,7 @@ protected:
         ASSERT_TRUE(session.part().SelectDevice(GetParam().part));
         memory().InitCodeImages();
     }
-    ProgramMemory& memory() { return session.program().programMemory(); }
+    ProgramMemory& memory() { return parse.program().programMemory(); }
     void store(const Stored& stored) {
         memory().StoreInsnsInImage(memory().ImageOfPage(stored.page), stored.start, stored.entries, stored.labels);
     }

@@ -57,7 +57,7 @@ protected:
     }
 
     Pic18Session s;
-    PortDirections ports{s.target, s.session.part(), s.session.program().identifiers()};
+    PortDirections ports{s.target, s.session.part(), s.parse.program().identifiers()};
 };
 
 TEST_F(Ports, StandardIoWritesTheTrisBitOrTheWholeRegister) {

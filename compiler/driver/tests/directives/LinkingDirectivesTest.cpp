@@ -13,20 +13,20 @@ TEST(LinkingDirectives, ExportChoosesTheModeFileAndSymbols) {
     ScanHarness harness;
     harness.scan("#export(FILE=\"lib, 1.hex\", HEX)\n");
     EXPECT_TRUE(harness.errors().empty());
-    EXPECT_EQ(harness.session().program().buildControl().exportMode, 0);
-    EXPECT_EQ(harness.session().program().buildControl().file, "lib, 1.hex");
+    EXPECT_EQ(harness.parse().program().buildControl().exportMode, 0);
+    EXPECT_EQ(harness.parse().program().buildControl().file, "lib, 1.hex");
 
     harness.scan("#export(COFF)\n");
-    EXPECT_EQ(harness.session().program().buildControl().exportMode, 2);
+    EXPECT_EQ(harness.parse().program().buildControl().exportMode, 2);
 
     harness.scan("#export (ONLY=first+\"second\"+third)\n");
-    const BUILD_CONTROL_RECORD& only = harness.session().program().buildControl();
+    const BUILD_CONTROL_RECORD& only = harness.parse().program().buildControl();
     EXPECT_EQ(only.exportMode, 1);
     EXPECT_EQ(only.symbolListMode, 0);
     EXPECT_EQ(only.symbolList, (std::vector<std::string>{"first", "second", "third"}));
 
     harness.scan("#export(EXCEPT=helper)\n");
-    EXPECT_EQ(harness.session().program().buildControl().symbolListMode, 1);
+    EXPECT_EQ(harness.parse().program().buildControl().symbolListMode, 1);
 }
 
 TEST(LinkingDirectives, BuildStoresWordAddressesInThePic18Build) {
@@ -46,7 +46,7 @@ TEST(LinkingDirectives, BuildStoresWordAddressesInThePic18Build) {
     for (const Case& c : cases) {
         ScanHarness harness;
         harness.scan(std::string("#build(") + c.items + ")\n");
-        const BUILD_CONTROL_RECORD& build = harness.session().program().buildControl();
+        const BUILD_CONTROL_RECORD& build = harness.parse().program().buildControl();
         EXPECT_TRUE(harness.errors().empty()) << c.items;
         EXPECT_EQ(build.buildGiven, 1) << c.items;
         EXPECT_EQ(build.resetAddress, c.reset) << c.items;
@@ -90,8 +90,8 @@ TEST(LinkingDirectives, Errors) {
                 });
     // The record keeps what was set before an error.
     harness.scan("#build(RESET=0x200, BOGUS=1, INTERRUPT=0x300)\n");
-    EXPECT_EQ(harness.session().program().buildControl().resetAddress, 0x100u);
-    EXPECT_EQ(harness.session().program().buildControl().interruptAddress, 4u);
+    EXPECT_EQ(harness.parse().program().buildControl().resetAddress, 0x100u);
+    EXPECT_EQ(harness.parse().program().buildControl().interruptAddress, 4u);
 }
 
 }  // namespace

@@ -162,9 +162,9 @@ TEST(SerialDirectives, HexCommentsAndSerialNumberRequests) {
 TEST(SerialDirectives, RequestForAConstantTable) {
     ScanHarness harness;
     uint16_t table = 0;
-    harness.setBeforeScan([&table](CompileSession& session, ParseStage&) {
+    harness.setBeforeScan([&table](CompileSession& session, ParseStage& parse) {
         const uint16_t name = session.userNames().InternUserId("serials");
-        table = session.program().identifiers().DeclareIdentifier(name, id_kind::Var, type_code::Byte, 0, 8 * 4,
+        table = parse.program().identifiers().DeclareIdentifier(name, id_kind::Var, type_code::Byte, 0, 8 * 4,
                                                                   AttributeBit(id_attr::Const));
     });
     harness.scan("#serialize(id=serials, next=\"1\", log=\"burn.log\")\n");

@@ -29,11 +29,11 @@ class ImageFiles : public test::OutputFixture {
 protected:
     void SetUp() override {
         OutputFixture::SetUp();
-        session.program().programMemory().InitCodeImages();
+        tables.parse.program().programMemory().InitCodeImages();
     }
     void put(uint32_t address, isa::Op op, uint16_t operand, uint16_t line = 2) {
         const isa::InstructionSet& isa = *session.target().instructionSet();
-        session.program().programMemory().PutCodeImageEntry(
+        tables.parse.program().programMemory().PutCodeImageEntry(
             isa::InsnEntry{.code = *isa.code(op), .operand = operand, .sourceLine = line}, address);
     }
     // main stores 0x2A at 0x20 and calls a routine that stores 0x55 at 0x21, then waits.
@@ -62,8 +62,8 @@ protected:
     }
     // Phase H with its checksum, then phase L.
     std::string writeHex(uint16_t kind = 0) {
-        session.program().romData().AddFuseAndIdData();
-        session.program().romData().CompleteIdChecksum();
+        tables.parse.program().romData().AddFuseAndIdData();
+        tables.parse.program().romData().CompleteIdChecksum();
         const std::string path = folder.file("prog.hex");
         WritersOf(session, tables).WriteHexOutput(SessionLinked(session, tables), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u);
@@ -129,18 +129,18 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds) {
         fresh.part().ResetTargetOptions();
         ASSERT_TRUE(fresh.part().SelectDevice("PIC18F452"));
         fresh.configurationWords().InitFuseWords();
-        fresh.program().programMemory().InitCodeImages();
+        freshTables.parse.program().programMemory().InitCodeImages();
         const isa::InstructionSet& isa = *fresh.target().instructionSet();
-        fresh.program().programMemory().PutCodeImageEntry(
+        freshTables.parse.program().programMemory().PutCodeImageEntry(
             isa::InsnEntry{.code = *isa.code(isa::Op::Goto), .operand = 0x40}, 0);
-        fresh.program().programMemory().PutCodeImageEntry(isa::InsnEntry{.code = *isa.code(isa::Op::SecondWord)}, 1);
+        freshTables.parse.program().programMemory().PutCodeImageEntry(isa::InsnEntry{.code = *isa.code(isa::Op::SecondWord)}, 1);
         uint8_t status = code::NoErrors;
         fresh.configurationWords().ParseFusesDirective("HS,NOWDT", status);
         fresh.configurationWords().ParseIdDirective("CHECKSUM", status);
-        fresh.program().romData().AddRomDataByte(0x100, 0x12, status);
-        if (fill) fresh.program().romData().SetRomFillValue(0x1234);
-        fresh.program().romData().AddFuseAndIdData();
-        fresh.program().romData().CompleteIdChecksum();
+        freshTables.parse.program().romData().AddRomDataByte(0x100, 0x12, status);
+        if (fill) freshTables.parse.program().romData().SetRomFillValue(0x1234);
+        freshTables.parse.program().romData().AddFuseAndIdData();
+        freshTables.parse.program().romData().CompleteIdChecksum();
         const std::string path = scratch.file("prog.hex");
         WritersOf(fresh, freshTables).WriteHexOutput(SessionLinked(fresh, freshTables), path, 0);
 

@@ -54,9 +54,9 @@ public:
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
         phases.LayoutProgram();
-        session.program().romData().AddFuseAndIdData();
+        tables.parse.program().romData().AddFuseAndIdData();
         phases.ResolveCodeLabels();
-        session.program().romData().CompleteIdChecksum();
+        tables.parse.program().romData().CompleteIdChecksum();
         ASSERT_EQ(session.diagnostics().errorCount(), 0u) << firstError().message;
     }
     // One line record per source line the statements were given.

@@ -3,7 +3,10 @@
 #include "OutputFixture.h"
 
 #include "ErrorTable.h"
+#include "ParseStage.h"
+#include "ParsedProgram.h"
 #include "RomData.h"
+#include "SessionPrograms.h"
 
 #include <map>
 
@@ -45,7 +48,7 @@ protected:
         ASSERT_EQ(idStatus, code::NoErrors) << list;
     }
 
-    RomData& rom = session.program().romData();
+    RomData& rom = tables.parse.program().romData();
     uint8_t status = code::NoErrors;
 };
 
@@ -122,16 +125,17 @@ TEST_F(RomDataTest, IdNumbersLowByteFirstAtTheIdAddress) {
     for (const auto& c : cases) {
         test::TempFolder scratch;
         CompileSession fresh{target, arguments, nullptr};
+        ParsedProgram program = ParsedProgramOf(ParseInputsOf(fresh));
         fresh.database().SetDeviceFile(std::string(ZUL_STAGE_DIR) + "/utils/devices.dat");
         fresh.part().ResetTargetOptions();
         ASSERT_TRUE(fresh.part().SelectDevice("PIC18F452"));
         fresh.configurationWords().InitFuseWords();
         uint8_t idStatus = code::NoErrors;
         fresh.configurationWords().ParseIdDirective(c.list, idStatus);
-        fresh.program().romData().AddFuseAndIdData();
-        ASSERT_EQ(fresh.program().romData().records().size(), 1u) << c.list;
-        EXPECT_EQ(fresh.program().romData().records()[0].address, kIdAddress);
-        EXPECT_EQ(fresh.program().romData().records()[0].bytes, c.bytes) << c.list;
+        program.romData().AddFuseAndIdData();
+        ASSERT_EQ(program.romData().records().size(), 1u) << c.list;
+        EXPECT_EQ(program.romData().records()[0].address, kIdAddress);
+        EXPECT_EQ(program.romData().records()[0].bytes, c.bytes) << c.list;
     }
 }
 

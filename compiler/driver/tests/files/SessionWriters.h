@@ -17,7 +17,7 @@ inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) 
     return OutputFileWriters(FileOutputOf(session), session.arguments(), session.paths(), tables.tree, tables.imports);
 }
 
-// The linked program of a test's session: the session's parsed program, lent to it for its life and
+// The linked program of a test's session: its parse stage's parsed program, lent to it for its life and
 // given back after, with what the session's image holds placed, taken when it is made (or the placed
 // addresses given), and the facts of its parse stage.
 class SessionLinked {
@@ -25,17 +25,17 @@ public:
     SessionLinked(CompileSession& session, LinkTables& tables)
         : SessionLinked(session, tables.parse, PlacedAddressesOf(CodeTablesOf(session, tables.parse))) {}
     SessionLinked(CompileSession& session, ParseStage& parse, PlacedAddresses placed)
-        : session_(session),
-          program_(std::move(session.program()), LinkedGroundOf(session), std::move(placed),
+        : parse_(parse),
+          program_(std::move(parse.program()), LinkedGroundOf(session), std::move(placed),
                    LinkedFactsOf(session, parse)) {}
-    ~SessionLinked() { session_.program() = std::move(program_.program()); }
+    ~SessionLinked() { parse_.program() = std::move(program_.program()); }
     SessionLinked(const SessionLinked&) = delete;
     SessionLinked& operator=(const SessionLinked&) = delete;
     operator const LinkedProgram&() const { return program_; }
     LineMap& lineMap() const { return program_.lineMap(); }
 
 private:
-    CompileSession& session_;
+    ParseStage& parse_;
     LinkedProgram program_;
 };
 

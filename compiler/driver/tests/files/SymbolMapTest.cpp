@@ -127,7 +127,7 @@ TEST_F(Symbols, SaveAreaAndProcedureScratchBytes) {
     ids.SetCurrentScope(0);
     EXPECT_EQ(globals(3), 0x002);
     // main is called and has two scratch bytes; a procedure never called shows none.
-    ProcedureStore& store = session.program().procedures();
+    ProcedureStore& store = parse.program().procedures();
     for (const char* name : {"main", "unused"}) {
         store.BeginProcedure(this->name(name), 0, 0, status, false, 0);
         store.EndProcedure(0, status);

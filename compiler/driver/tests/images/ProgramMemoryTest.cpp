@@ -9,11 +9,13 @@
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
+#include "ParseStage.h"
 #include "ParsedProgram.h"
 #include "Pic18Target.h"
 #include "ProcedureStore.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "SourceReader.h"
 #include "UserNames.h"
 
@@ -73,8 +75,8 @@ protected:
     Pic18Target target;
     CompileArguments arguments;
     CompileSession session{target, arguments, nullptr};
-    ParsedProgram& parsed = session.program();
-    ProgramMemory& memory = session.program().programMemory();
+    ParsedProgram parsed = ParsedProgramOf(ParseInputsOf(session));
+    ProgramMemory& memory = parsed.programMemory();
     SegmentMap& map = parsed.segmentMap();
     uint8_t status = code::NoErrors;
 };

@@ -32,7 +32,7 @@ protected:
     }
 
     test::Pic18Session part;
-    const Types& types = part.session.program().types();
+    const Types& types = part.parse.program().types();
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
 };

@@ -29,7 +29,7 @@ protected:
     // A function of the program, declared the way the compiler declares its own.
     uint16_t function(const std::string& text, uint8_t resultKind = 1) {
         const uint16_t name = part.session.userNames().InternUserId(text);
-        part.session.program().identifiers().DeclareGeneratedFunction(name, resultKind, 0, Byte);
+        part.parse.program().identifiers().DeclareGeneratedFunction(name, resultKind, 0, Byte);
         return name;
     }
     void pushMove(int32_t value) { PushAssign(record, NewVarOperandTyped(30, Byte), NewConstOperand(value)); }
@@ -48,7 +48,7 @@ protected:
     }
 
     test::Pic18Session part;
-    ProcedureStore& store = part.session.program().procedures();
+    ProcedureStore& store = part.parse.program().procedures();
     EXPR_RECORD record;
     uint8_t status = code::NoErrors;
 };
@@ -97,7 +97,7 @@ TEST_F(ProcedureStoreTest, ClosingMovesTheListIntoTheStoreAndSumsTheBytes) {
     const uint16_t g = function("g");
     store.BeginProcedure(f, 3, 2, status, false, 0);
     pushMove(1);
-    AllocScratch(record, part.session.program().types(), Word, status);
+    AllocScratch(record, part.parse.program().types(), Word, status);
     store.StoreProcedurePr(record, 4);
     store.EndProcedure(5, status);
     ASSERT_EQ(status, code::NoErrors);
@@ -123,8 +123,8 @@ TEST_F(ProcedureStoreTest, ClosingMovesTheListIntoTheStoreAndSumsTheBytes) {
     EXPECT_EQ(store.store().at(3).b.value, 3);
     EXPECT_EQ(store.FindProcedure(g), 2);
     EXPECT_EQ(store.FindProcedure(part.session.userNames().InternUserId("h")), 0);
-    EXPECT_EQ(second.entryLabel, part.session.program().identifiers().GetIdLocation(
-                                     part.session.program().identifiers().FindIdentifierAnyScope(g)));
+    EXPECT_EQ(second.entryLabel, part.parse.program().identifiers().GetIdLocation(
+                                     part.parse.program().identifiers().FindIdentifierAnyScope(g)));
     EXPECT_EQ(store.CurrentProcedureId(), 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F(ProcedureStoreTest, TablesOwnedByTheOpenProcedure) {
 TEST_F(ProcedureStoreTest, SymbolMapEntriesAndTheDump) {
     const uint16_t f = function("f");
     store.BeginProcedure(f, 2, 1, status, false, 0);
-    AllocScratch(record, part.session.program().types(), Word, status);
+    AllocScratch(record, part.parse.program().types(), Word, status);
     pushMove(1);
     store.StoreProcedurePr(record, 1);
     store.EndProcedure(2, status);

@@ -25,7 +25,7 @@ public:
         e.operand = operand;
         e.flags = flags;
         e.sourceLine = line;
-        session.program().programMemory().PutCodeImageEntry(e, address);
+        tables.parse.program().programMemory().PutCodeImageEntry(e, address);
     }
     // A two-word label form and its second word.
     void putTwoWord(uint32_t address, uint8_t code, uint16_t label) {
@@ -34,7 +34,7 @@ public:
     }
     uint16_t labelAt(uint32_t address) {
         const uint16_t label = parsed.labels().NewLabel();
-        session.program().programMemory().AddImageLabel(label, address);
+        tables.parse.program().programMemory().AddImageLabel(label, address);
         put(address, kNop, 0);
         return label;
     }
@@ -43,10 +43,10 @@ public:
         session.target().layout()->ResolveCodeLabels(CodeTablesOf(session, tables.parse), status);
         return status;
     }
-    isa::InsnEntry at(uint32_t address) { return session.program().programMemory().GetCodeImageEntry(address); }
+    isa::InsnEntry at(uint32_t address) { return tables.parse.program().programMemory().GetCodeImageEntry(address); }
     std::vector<testing::DisassembledWord> disassembled(const std::string& gpdasmPart) {
         return testing::disassembleWithGpdasm(
-            WriteImagesAsHex({session.target(), session.part(), session.program().programMemory()},
+            WriteImagesAsHex({session.target(), session.part(), tables.parse.program().programMemory()},
                              folder.file("image.hex")),
             gpdasmPart);
     }
@@ -84,7 +84,7 @@ TEST(LabelResolution, CallsGotosAndAddressLoadsReachEveryPage) {
 
 TEST(LabelResolution, TheSecondWordCarriesTheUpperAddressBitsAndTheMemoryStart) {
     LabelProgram p("PIC18C601");  // four pages of external memory
-    p.session.program().buildControl().memoryStart = 0x20000;
+    p.tables.parse.program().buildControl().memoryStart = 0x20000;
     const uint16_t label = p.labelAt(0x10010);  // page 2
     p.putTwoWord(0, kCallLabel, label);
     ASSERT_EQ(p.resolve(), code::NoErrors);
@@ -98,7 +98,7 @@ TEST(LabelResolution, ACallOfABranchGoesToTheBranchTarget) {
     // The BRA lies after the CALL: while the CALL is resolved, the BRA still holds its label number
     // (small enough to pass for an address); the call must still go to the BRA's real target.
     const uint16_t stub = p.parsed.labels().NewLabel();
-    p.session.program().programMemory().AddImageLabel(stub, 0x60);
+    p.tables.parse.program().programMemory().AddImageLabel(stub, 0x60);
     p.put(0x60, kBra, target, kLabelFlag);
     p.putTwoWord(0x10, kCallLabel, stub);
     ASSERT_LT(target, 256);

@@ -29,7 +29,7 @@ protected:
     }
 
     PROC_RECORD procedure;
-    Pic18InsnSink sink{*target.instructionSet(), CoreRegisters{}, session.program().labels()};
+    Pic18InsnSink sink{*target.instructionSet(), CoreRegisters{}, parse.program().labels()};
 };
 
 TEST_F(LayoutQuestions, OnlyTheProceduresOwnPlainLocalsArePrivate) {

@@ -67,7 +67,7 @@ public:
     }
 
     zul::testing::SimResult run(uint64_t cycles = 20000) {
-        zul::testing::HexImage hex = ImagesAsHex({session.target(), session.part(), session.program().programMemory()});
+        zul::testing::HexImage hex = ImagesAsHex({session.target(), session.part(), tables.parse.program().programMemory()});
         hex[kConfig2H] = kWatchdogOff;
         const std::string path = folder.file("program.hex");
         zul::testing::writeInhx32(path, hex);
@@ -76,7 +76,7 @@ public:
     std::string disassembly() {
         std::ostringstream text;
         for (const auto& word : zul::testing::disassembleWithGpdasm(
-                 WriteImagesAsHex({session.target(), session.part(), session.program().programMemory()},
+                 WriteImagesAsHex({session.target(), session.part(), tables.parse.program().programMemory()},
                                   folder.file("listing.hex")),
                  "p18f452"))
             text << std::hex << word.byteAddress << ": " << word.text << "\n";
@@ -84,7 +84,6 @@ public:
     }
     uint16_t at(uint16_t id) { return location(id); }
 
-    LinkTables tables{session};
     std::unique_ptr<CodegenLinkPhases> phases;
     // Run the phases between data memory and layout too: the start-up routine among them.
     bool withStartup = false;
@@ -161,7 +160,7 @@ TEST(ProgramLayout, FramesOfFunctionsNeverActiveTogetherShareRamAndStillComputeR
         .Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     EXPECT_EQ(p.at(x), p.at(y));
-    EXPECT_EQ(p.session.program().programMemory().ProcedureImageAddress(p.index("dbl")) != kNoImageAddress, true);
+    EXPECT_EQ(p.tables.parse.program().programMemory().ProcedureImageAddress(p.index("dbl")) != kNoImageAddress, true);
     const zul::testing::SimResult result = p.run();
     EXPECT_EQ(result.ram(p.at(r1)), 10) << p.disassembly();
     EXPECT_EQ(result.ram(p.at(r2)), 10);
@@ -435,14 +434,14 @@ TEST(ProgramLayout, AFastHandlerIsEnteredFromTheVectorAndTheOthersEightWordsOn) 
     DefineMainWaitingForTimer0(p);
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const auto words = zul::testing::disassembleWithGpdasm(
-        WriteImagesAsHex({p.session.target(), p.session.part(), p.session.program().programMemory()},
+        WriteImagesAsHex({p.session.target(), p.session.part(), p.tables.parse.program().programMemory()},
                          p.folder.file("fast.hex")),
         "p18f452");
     EXPECT_EQ(DisassembledAt(words, 0x08).rfind("goto", 0), 0u);
     for (uint32_t byte = 0x0C; byte < 0x18; byte += 2) EXPECT_EQ(DisassembledAt(words, byte), "nop");
     EXPECT_EQ(DisassembledAt(words, 0x18).rfind("movwf", 0), 0u);  // the general entry's context save
     // The fast handler returns with RETFIE FAST and clears its flag first.
-    const uint32_t handler = p.session.program().programMemory().ProcedureImageAddress(p.index("fast_isr"));
+    const uint32_t handler = p.tables.parse.program().programMemory().ProcedureImageAddress(p.index("fast_isr"));
     bool retfieFast = false;
     for (const auto& word : words)
         retfieFast = retfieFast || (word.byteAddress > handler * 2 && word.text == "retfie 0x1");
@@ -461,7 +460,7 @@ TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave) 
         .Done();
     DefineMainWaitingForTimer0(p);
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    EXPECT_EQ(p.session.program().programMemory().ProcedureImageAddress(p.index("global_isr")), 4u);
+    EXPECT_EQ(p.tables.parse.program().programMemory().ProcedureImageAddress(p.index("global_isr")), 4u);
     const zul::testing::SimResult result = p.run(20000);
     EXPECT_GT(result.ram(p.at(ticks)), 10);
 }
@@ -470,7 +469,7 @@ TEST(ProgramLayout, AGlobalInterruptRoutineStartsAtTheVectorWithoutContextSave) 
 
 TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept) {
     LinkedProgram p;
-    ProgramMemory& memory = p.session.program().programMemory();
+    ProgramMemory& memory = p.tables.parse.program().programMemory();
     SegmentMap& segments = p.parsed.segmentMap();
     const uint16_t r = p.global("r");
     p.function("placed");
@@ -497,11 +496,11 @@ TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept) {
 
 TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress) {
     LinkedProgram p;
-    p.session.program().buildControl().resetAddress = kNoVectors;
+    p.tables.parse.program().buildControl().resetAddress = kNoVectors;
     // A start-up routine that was never made is no call at all.
     ProcedureBuilder(p, "main").Call("@cinit").Move(NewRegOperand(0x20), Constant(1)).Done();
     ASSERT_EQ(p.link(), code::NoErrors);
-    EXPECT_EQ(p.session.program().programMemory().ProcedureImageAddress(p.index("main")), 0u);
+    EXPECT_EQ(p.tables.parse.program().programMemory().ProcedureImageAddress(p.index("main")), 0u);
 }
 
 TEST(ProgramLayout, AProcedureThatFitsNowhereIsError60WithTheSegmentsTried) {
@@ -674,10 +673,10 @@ TEST(ProgramLayout, LargeInitialValueBlocksBecomeACompressedTable) {
     // main starts with the jump past the table (a BRA: the table moves with the code, which is
     // shortened as any other), then the table: a repeat record of 40 bytes with its address, a record
     // that goes on where that one ended, one with an address, the end mark.
-    const uint32_t main = p.session.program().programMemory().ProcedureImageAddress(p.index("main"));
+    const uint32_t main = p.tables.parse.program().programMemory().ProcedureImageAddress(p.index("main"));
     const std::vector<uint16_t> table = {0x4128, 0x5500, 0x8002, 0x0807, 0x0202, 0x0100, 0x0002, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.session.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
+        EXPECT_EQ(p.tables.parse.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
                   table[k])
             << k;
     const zul::testing::SimResult result = p.run(20000);
@@ -692,12 +691,12 @@ TEST(ProgramLayout, InitialZerosNeedNoRecordWhenRamIsCleared) {
     LinkedProgram p(11);
     ProcedureBuilder(p, "main").Statement([&](EXPR_RECORD& r) { PushInitBlock(r, true, bytes); }).Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
-    const uint32_t main = p.session.program().programMemory().ProcedureImageAddress(p.index("main"));
+    const uint32_t main = p.tables.parse.program().programMemory().ProcedureImageAddress(p.index("main"));
     // After the BRA past it, one record: the 9 at 0x9E, with its address; the end mark and the filler
     // byte.
     const std::vector<uint16_t> table = {0x0001, 0x099E, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.session.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
+        EXPECT_EQ(p.tables.parse.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
                   table[k])
             << k;
     EXPECT_EQ(p.run(20000).ram(0x9E), 9);
@@ -791,7 +790,7 @@ TEST(ProgramLayout, LargePartsSetTheUpperProgramCounterAndTablePointer) {
         .Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
     const auto words = zul::testing::disassembleWithGpdasm(
-        WriteImagesAsHex({p.session.target(), p.session.part(), p.session.program().programMemory()},
+        WriteImagesAsHex({p.session.target(), p.session.part(), p.tables.parse.program().programMemory()},
                          p.folder.file("big.hex")),
         "p18f8722");
     std::string all;
@@ -813,7 +812,7 @@ TEST(ProgramLayout, AddressRecordsNameEveryPlacedProcedureAndInlineCopy) {
     ProcedureBuilder(p, "main").Call("once").Call("inl").Done();
     ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
 
-    const ProgramMemory& memory = p.session.program().programMemory();
+    const ProgramMemory& memory = p.tables.parse.program().programMemory();
     std::map<uint16_t, ProcedureAddressRecord> byFunction;
     for (uint32_t n = 1; n <= memory.LineRecordCount(); ++n) {
         ProcedureAddressRecord record;
@@ -840,7 +839,7 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles) {
     ProcedureBuilder(p, "helper").Move(NewRegOperand(0x20), Constant(1)).Done();
     ProcedureBuilder(p, "main").Call("helper").Call("helper").Done();
     ASSERT_EQ(p.link(), code::NoErrors);
-    const ProgramMemory& memory = p.session.program().programMemory();
+    const ProgramMemory& memory = p.tables.parse.program().programMemory();
     const std::string helper = ToHex4(memory.ProcedureImageAddress(p.index("helper")) * 2);
     const std::string main = ToHex4(memory.ProcedureImageAddress(p.index("main")) * 2);
     std::ostringstream normal, old;
@@ -860,7 +859,7 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles) {
     for (const char* name : {"helper", "main"}) {
         uint32_t address = 0;
         ASSERT_TRUE(
-            placed.FindImageOfLabel(p.session.program().procedures().procedure(p.index(name)).entryLabel, address))
+            placed.FindImageOfLabel(p.tables.parse.program().procedures().procedure(p.index(name)).entryLabel, address))
             << name;
         EXPECT_EQ(address, memory.ProcedureImageAddress(p.index(name))) << name;
     }

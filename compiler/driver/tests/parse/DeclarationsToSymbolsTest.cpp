@@ -25,10 +25,10 @@ std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) 
     const PlacedAddresses placed = PlacedAddressesOf(CodeTablesOf(session, tables.parse));
     {
         // The parsed program lent to the linked program the symbol map reads, and given back.
-        const LinkedProgram linked(std::move(session.program()), LinkedGroundOf(session), placed,
+        const LinkedProgram linked(std::move(tables.parse.program()), LinkedGroundOf(session), placed,
                                    LinkedFactsOf(session, tables.parse));
         SymbolMap(linked, FileOutputOf(session)).WriteSymbols(out, false);
-        session.program() = std::move(linked.program());
+        tables.parse.program() = std::move(linked.program());
     }
     std::vector<std::string> lines;
     std::istringstream in(out.str());
@@ -37,11 +37,11 @@ std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) 
     return lines;
 }
 
-void place(CompileSession& session) {
+void place(ParsedProgram& program) {
     uint8_t status = code::NoErrors;
-    session.program().dataMemory().AllocateGlobalVariables(0, status);
+    program.dataMemory().AllocateGlobalVariables(0, status);
     ASSERT_EQ(status, code::NoErrors);
-    session.program().dataMemory().PlaceReturnAndAliases();
+    program.dataMemory().PlaceReturnAndAliases();
 }
 
 TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses) {
@@ -70,7 +70,7 @@ TEST(DeclarationsToSymbols, GlobalsOfEveryTypeAtTheirAddresses) {
                             "const int table[2] = {1, 2};\n"
                             "int *ptr = &count;\n"),
               code::NoErrors);
-    place(harness.session());
+    place(harness.parse().program());
     const std::vector<std::string> expected = {
         "000     @SCRATCH", "001     @SCRATCH", "001     _RETURN_", "002     @SCRATCH", "003     @SCRATCH",
         "004     @SCRATCH", "005.0   flag",

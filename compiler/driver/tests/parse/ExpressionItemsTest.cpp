@@ -369,7 +369,7 @@ TEST(ExpressionItems, AParserOfItsOwnTablesWritesIntoTheSessionsProgram) {
     harness.open("w16 * w16; w16 * w16; \"AB\";\n");
     CompileSession& session = harness.session();
     ParseStage& stage = harness.parse();
-    ExpressionParser own(OperandTablesOf(ParseInputsOf(session), stage.builtins()), session.scanner(),
+    ExpressionParser own(OperandTablesOf(ParseInputsOf(session), stage.program(), stage.builtins()), session.scanner(),
                          session.userNames(), stage.directives(), stage.declarations);
     auto parseWithOwn = [&own](ExpressionParser&, EXPR_RECORD& record, uint8_t& status) {
         InitExprRecord(record);

@@ -38,10 +38,10 @@ constexpr uint16_t kFsr0l = 0xFE9, kFsr0h = 0xFEA, kIndf0 = 0xFEF, kStatus = 0xF
 // Carries out moves of constants and the Mach Code items of the start-up code on 4096 bytes.
 class ItemMachine {
 public:
-    ItemMachine(CompileSession& session)
+    ItemMachine(CompileSession& session, ParsedProgram& program)
         : set_(*session.target().instructionSet()),
           jump_(ItemCodesOf(session.target()).jumpToLabel),
-          ids_(session.program().identifiers()) {
+          ids_(program.identifiers()) {
         ram.fill(kUntouched);
     }
 
@@ -167,7 +167,7 @@ TEST_F(Startup, EachRunIsClearedExactlyWhateverItsLengthAndPlace) {
         session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, 0x100, 0x100);
         session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, run.first,
                                                           run.last);
-        ItemMachine machine(session());
+        ItemMachine machine(session(), program());
         machine.run(itemsOf(record));
         for (uint32_t a = 0x002; a < 0xF80; ++a) {
             const bool cleared = (a >= run.first && a <= run.last) || a == 0x100;
@@ -183,7 +183,7 @@ TEST_F(Startup, ARunFromTheCounterKeepsTheCounterAndASlowClockFeedsTheWatchdog) 
     EXPR_RECORD record;
     InitExprRecord(record);
     session().target().sequences()->PushClearRamRange(harness.parse().builtins().tables(), record, 0x000, 0x00F);
-    ItemMachine machine(session());
+    ItemMachine machine(session(), program());
     machine.run(itemsOf(record));
     for (uint32_t a = 0x002; a <= 0x00F; ++a) EXPECT_EQ(machine.ram[a], 0) << a;
     EXPECT_EQ(machine.ram[0x010], kUntouched);
@@ -196,7 +196,7 @@ TEST_F(Startup, ZeroRamClearsEveryFreeByteAndSetsTheSaveAreaFlagAfterwards) {
     session().part().ReserveRamByte(0x40);
     session().interrupts().SetInterruptHandler(3, 1);  // a source handler asks for a save area
     build(14);
-    ItemMachine machine(session());
+    ItemMachine machine(session(), program());
     machine.run(cinit());
     const uint16_t area = program().dataMemory().interruptAreaAddress();
     const uint16_t x = program().identifiers().GetIdLocation(harness.id("x"));
@@ -216,7 +216,7 @@ TEST_F(Startup, NoSaveAreaNoFlagInUserRam) {
     parse("int x;\n");
     session().interrupts().SetInterruptHandler(-1, 1);  // #INT_DEFAULT only: no save area is asked for
     build(0);
-    ItemMachine machine(session());
+    ItemMachine machine(session(), program());
     machine.run(cinit());
     for (uint32_t a = 0; a < 0xF80; ++a) ASSERT_EQ(machine.ram[a], kUntouched) << std::hex << a;
     // Without a fast handler the priority scheme is off.
@@ -230,7 +230,7 @@ TEST_F(Startup, FastHandlersGetHighPriority) {
     interrupts.SetInterruptOptions(3, interrupt_option::Fast);
     interrupts.SetInterruptHandler(4, 2);
     build(14);
-    ItemMachine machine(session());
+    ItemMachine machine(session(), program());
     machine.run(cinit());
     const uint16_t fast = interrupts.InterruptPriorityBit(3);
     const uint16_t slow = interrupts.InterruptPriorityBit(4);
@@ -245,7 +245,7 @@ TEST_F(Startup, FastHandlersGetHighPriority) {
 TEST_F(Startup, OneBytePointersFindThePointerRegisterCleared) {
     parse("#device *=8\n");
     build();
-    ItemMachine machine(session());
+    ItemMachine machine(session(), program());
     machine.run(cinit());
     EXPECT_EQ(machine.ram[kFsr0h], 0);
     EXPECT_EQ(machine.ram[kFsr0l], 0);
@@ -309,7 +309,7 @@ TEST_F(Startup, DynamicMemoryIsMadeOfTheRunsNoVariableEverUsed) {
     build();
     const uint16_t head = program().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
     ASSERT_EQ(head, 0x100);  // the head itself takes the first two bytes of the longer run
-    ItemMachine machine(session());
+    ItemMachine machine(session(), program());
     machine.run(cinit());
     EXPECT_EQ(machine.ram[0x100], 0x02);
     EXPECT_EQ(machine.ram[0x101], 0x01);
@@ -324,7 +324,7 @@ TEST_F(Startup, WithoutAnyFreeBlockTheListIsEmpty) {
     for (uint16_t a = 0x002; a < 0x600; ++a)
         if (a > 0x005) session().part().ReserveRamByte(a);
     build();
-    ItemMachine machine(session());
+    ItemMachine machine(session(), program());
     machine.run(cinit());
     const uint16_t head = program().identifiers().GetIdLocation(harness.id("__DYNAMIC_HEAD"));
     EXPECT_EQ(machine.ram[head], 0);
@@ -365,7 +365,7 @@ protected:
         EXPECT_EQ(s.session.diagnostics().errorCount(), 0u);
         ProcedureStore& store = program.procedures();
         const uint16_t n = store.FindProcedure(s.session.userNames().InternUserId("@cinit"));
-        ItemMachine machine(s.session);
+        ItemMachine machine(s.session, program);
         if (n == 0) {
             ADD_FAILURE() << "no @cinit";
             return machine;
@@ -378,7 +378,7 @@ protected:
     }
 
     test::Pic18Session s;
-    ParsedProgram& program = s.session.program();
+    ParsedProgram& program = s.parse.program();
     StartupCode startup{StartupTables{
         .target = s.session.target(),
         .diagnostics = s.session.diagnostics(),

@@ -61,7 +61,7 @@ protected:
     Pic18Session s;
     EXPR_RECORD record;
     uint16_t first = 0;  // the first item written
-    RoutineWriter w{s.target, s.session.program().types(), s.session.program().labels(), record, kRoutine};
+    RoutineWriter w{s.target, s.parse.program().types(), s.parse.program().labels(), record, kRoutine};
 };
 
 TEST_F(Writer, NegationComplementsEveryByteAndCarriesTheIncrementUp) {

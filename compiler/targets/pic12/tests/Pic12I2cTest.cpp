@@ -54,8 +54,8 @@ TEST(Pic12I2c, SoftwareBusNeedsOnlyTheDelayClock) {
     EXPECT_FALSE(settings.hardware) << "FORCE_HW on a part without an SSP";
     EXPECT_EQ(settings.sclPin, 48);
     EXPECT_EQ(settings.sdaPin, 49);
-    EXPECT_NE(s.session.program().procedures().FindProcedure(settings.writeRoutine), 0);
-    EXPECT_NE(s.session.program().procedures().FindProcedure(settings.readRoutine), 0);
+    EXPECT_NE(s.parse.program().procedures().FindProcedure(settings.writeRoutine), 0);
+    EXPECT_NE(s.parse.program().procedures().FindProcedure(settings.readRoutine), 0);
     EXPECT_EQ(library.i2c().startup().top, 0) << "a software bus has no set-up code";
 
     // I2C_POLL is W := 0.

@@ -7,10 +7,13 @@
 #include "ErrorTable.h"
 #include "GputilsHeaders.h"
 #include "IdentifierTable.h"
+#include "ParseStage.h"
+#include "ParsedProgram.h"
 #include "IsaChecks.h"
 #include "Pic12Target.h"
 #include "pic12/isa/Pic12RegisterNames.h"
 #include "SelectedPart.h"
+#include "SessionPrograms.h"
 #include "UserNames.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +225,8 @@ TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30) {
         fresh.part().ResetTargetOptions();
         ASSERT_TRUE(fresh.part().SelectDevice("PIC12F509"));
         ASSERT_TRUE(fresh.part().ParseDeviceOptions(c.pointers));
-        IdentifierTable& ids = fresh.program().identifiers();
+        ParsedProgram program = ParsedProgramOf(ParseInputsOf(fresh));
+        IdentifierTable& ids = program.identifiers();
         const auto var = [&](const char* name, uint32_t attributes) {
             return ids.DeclareIdentifier(fresh.userNames().InternUserId(name), id_kind::Var, type_code::Byte, 0, 8,
                                          attributes);
@@ -231,7 +235,7 @@ TEST_F(Pic12Part, GlobalsAfterTheScratchAreaAndBank1From0x30) {
         const uint16_t plain = var("plain", 0);
         ids.SetCurrentScope(0);
         uint8_t status = code::NoErrors;
-        fresh.program().dataMemory().AllocateGlobalVariables(0, status);
+        program.dataMemory().AllocateGlobalVariables(0, status);
         EXPECT_EQ(ids.entry(plain).location, c.plain);
         EXPECT_EQ(ids.IdHasAttribute(id_attr::NoRoom, bank1), !c.bank1Placed);
         if (c.bank1Placed) {

@@ -31,7 +31,7 @@ public:
     explicit TranslatorHarness(uint16_t optimization = 5, uint8_t pointerBytes = 1);
 
     CompileSession& session() { return session_; }
-    ParsedProgram& program() { return session_.program(); }
+    ParsedProgram& program() { return parse_.program(); }
     // The core's instruction sink and translator, configured for the part.
     CodeGenerator& codeGenerator() { return *generator_; }
 
