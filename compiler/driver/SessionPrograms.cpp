@@ -51,7 +51,7 @@ CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
 }
 
 CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse) {
-    ParsedProgram& program = session.program();
+    ParsedProgram& program = parse.program();
     return CallTreeTables{
         .target = session.target(),
         .diagnostics = session.diagnostics(),
@@ -68,7 +68,7 @@ CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse) {
 }
 
 CoffImportTables CoffImportTablesOf(CompileSession& session, ParseStage& parse) {
-    ParsedProgram& program = session.program();
+    ParsedProgram& program = parse.program();
     return CoffImportTables{
         .target = session.target(),
         .database = session.database(),

@@ -41,7 +41,7 @@ protected:
     }
 
     test::Pic18Session s;
-    ParsedProgram& program = s.session.program();
+    ParsedProgram& program = s.parse.program();
     CoffImport imports{CoffImportTables{
         .target = s.session.target(),
         .database = s.session.database(),
