@@ -42,6 +42,7 @@ constexpr uint32_t kSkippedLast = 0x807;
 ProgramLayout::ProgramLayout(const CodeTables& tables, const CallTree& tree, InstructionSink& sink,
                              Translator& translator)
     : tables_(tables),
+      programWords_{tables.part, tables.segmentMap, tables.programMemory, tables.procedures, tables.romData},
       tree_(tree),
       sink_(sink),
       translator_(translator),
@@ -114,7 +115,7 @@ void ProgramLayout::LayoutProgram() {
             segments_.FindOrgSegment(kSkippedFirst, kSkippedLast);
             segments_.CloseOrgSegment();
         }
-        target_.ReserveProgramWords(tables_);
+        target_.ReserveProgramWords(programWords_);
         currentSegment_ = segments_.FindSegmentWithRoom(1, 4);
 
         GenerateStartupCode(status);
@@ -339,11 +340,11 @@ void ProgramLayout::PlaceProcedure(uint16_t n, uint8_t& status) {
 uint16_t ProgramLayout::SegmentWhereTableFits(uint16_t n, uint16_t segment) const {
     const PROC_RECORD& p = tables_.procedures.procedure(n);
     const uint16_t count = segments_.SegmentCount();
-    if (segment >= 1 && segment <= count && target_.TableFitsAt(tables_, n, segments_.SegmentNextFree(segment)))
+    if (segment >= 1 && segment <= count && target_.TableFitsAt(programWords_, n, segments_.SegmentNextFree(segment)))
         return segment;
     for (uint16_t s = 1; s <= count; ++s) {
         if (segments_.Segment(s).owner == 0 && segments_.SegmentFreeWords(s) > p.itemCount &&
-            target_.TableFitsAt(tables_, n, segments_.SegmentNextFree(s)))
+            target_.TableFitsAt(programWords_, n, segments_.SegmentNextFree(s)))
             return s;
     }
     return segment;
@@ -400,7 +401,7 @@ bool ProgramLayout::FitProcedureInSegment(uint16_t n, uint8_t& status, std::stri
                          ToHex4(segments_.SegmentEndAddress(segment) * 2) + ", " + ToHex4(free * 2) + " left, need " +
                          ToHex4(words * 2) + "\n";
         if (s.owner == 0 && segments_.SegmentFreeWords(segment) > words && inPage(s) &&
-            (!IsConstTable(p) || target_.TableFitsAt(tables_, n, segments_.SegmentNextFree(segment)))) {
+            (!IsConstTable(p) || target_.TableFitsAt(programWords_, n, segments_.SegmentNextFree(segment)))) {
             found = segment;
             break;
         }

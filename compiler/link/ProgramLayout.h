@@ -20,6 +20,7 @@
 #include "InsnList.h"
 #include "InterruptLayout.h"
 #include "ProgramMemory.h"
+#include "TargetLayout.h"
 
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,8 @@ private:
     std::string ProcedureName(uint16_t n) const;
 
     const CodeTables tables_;
+    // What the target's hooks that keep program words and place constant tables read.
+    const ProgramWordsTables programWords_;
     const CallTree& tree_;
     InstructionSink& sink_;
     Translator& translator_;

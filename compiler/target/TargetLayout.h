@@ -22,10 +22,24 @@ struct CodeTables;
 class InstructionSink;
 class ProgramLayout;
 class ProgramMemory;
+class ProcedureStore;
+class RomData;
+class SegmentMap;
 class SelectedPart;
 class Translator;
 struct OPERAND_RECORD;
 struct ResolvedItem;
+
+// What the hooks that keep program words from code and place constant tables read: the part, the
+// free segments of program memory, the images (their call vectors and reserved words), the
+// procedures (a table's elements) and the ROM data (fixed bytes a part keeps).
+struct ProgramWordsTables {
+    const SelectedPart& part;
+    SegmentMap& segmentMap;
+    ProgramMemory& programMemory;
+    const ProcedureStore& procedures;
+    RomData& romData;
+};
 
 // What a core's fixed-cost call adds to the CALL and the return: the same wherever the caller and
 // the callee lie in program memory.
@@ -51,7 +65,7 @@ public:
     // --- phase G ---
 
     // Program words no code may take (before anything is placed).
-    virtual void ReserveProgramWords(const CodeTables& tables) const {}
+    virtual void ReserveProgramWords(const ProgramWordsTables& tables) const {}
 
     // The jump to main at the reset address.
     virtual void EmitResetVector(ProgramLayout& layout) const = 0;
@@ -68,7 +82,7 @@ public:
     virtual void EmitTableReader(ProgramLayout& layout, uint16_t table) const = 0;
     // Whether the table's code may start at the program word address (a core whose tables are
     // entered by a write of PCL reaches only part of a page).
-    virtual bool TableFitsAt(const CodeTables& tables, uint16_t table, uint32_t address) const { return true; }
+    virtual bool TableFitsAt(const ProgramWordsTables& tables, uint16_t table, uint32_t address) const { return true; }
     // Words a table's code takes at most besides one word per item (room kept beside its owner).
     virtual uint32_t TableOverheadWords() const { return 7; }
     // How a procedure ends: return, return from interrupt, jump back to its only caller, or the

@@ -56,8 +56,9 @@ uint16_t mainProcedure(const CodeTables& tables) {
 }
 
 // Words of the page selection in front of a vector's GOTO (at most).
-uint32_t pageSelectWords(const CodeTables& tables) {
-    return pageCount(tables) > 2 ? 2 : pageCount(tables) == 2 ? 1 : 0;
+uint32_t pageSelectWords(const compiler::SelectedPart& part) {
+    const uint8_t pages = part.RomPageCount();
+    return pages > 2 ? 2 : pages == 2 ? 1 : 0;
 }
 
 // The free segment the page's vector block goes in front of: the lowest one of the page, which must
@@ -76,13 +77,12 @@ uint16_t firstSegmentOfPage(compiler::SegmentMap& segments, uint32_t page) {
 // The page's vector block will move the code of its first segment up: that segment shrinks by the
 // block's words as its entries are made, so that everything placed there still fits once the block
 // stands in front. Code bound to its address (#org) further up the page stays where it is.
-void reserveVectorWords(const CodeTables& tables, uint32_t page, uint32_t words) {
-    compiler::SegmentMap& segments = tables.segmentMap;
+void reserveVectorWords(compiler::SegmentMap& segments, compiler::ProgramMemory& memory, uint32_t page,
+                        uint32_t words) {
     const uint16_t first = firstSegmentOfPage(segments, page);
     if (first == 0)
         throw compiler::Ecerror(compiler::code::OutOfRom, "#org code where a page's call vectors must stand");
     if (segments.SegmentFreeWords(first) < words) throw compiler::Ecerror(compiler::code::OutOfRom, "");
-    compiler::ProgramMemory& memory = tables.programMemory;
     const int image = memory.ImageOfPage(page);
     const uint32_t kept = image >= 0 ? memory.Image(image).vectorWordsReserved : 0;
     compiler::ORG_SEGMENT& s = segments.Segment(first);
@@ -103,7 +103,7 @@ uint16_t vectorLabel(const CodeTables& tables, uint32_t page, uint16_t callee, b
         v.everyPageBit = v.everyPageBit || everyPageBit;
         return v.vector;
     }
-    reserveVectorWords(tables, page, 1 + pageSelectWords(tables));
+    reserveVectorWords(tables.segmentMap, memory, page, 1 + pageSelectWords(tables.part));
     vectors.push_back({callee, tables.labels.NewLabel(), everyPageBit});
     return vectors.back().vector;
 }
@@ -194,18 +194,19 @@ bool Pic12Layout::KeepsCalibrationWord(const CodeTables& tables) {
 
 // The last program word is where execution starts: it keeps the calibration MOVLW or gets GOTO 0,
 // and never code.
-void Pic12Layout::ReserveProgramWords(const CodeTables& tables) const {
+void Pic12Layout::ReserveProgramWords(const compiler::ProgramWordsTables& tables) const {
     const uint32_t last = tables.part.RomSize() - 1;
     compiler::SegmentMap& segments = tables.segmentMap;
     if (segments.FindOrgSegment(last, last)) segments.CloseOrgSegment();
     // Page 0's block: the calibration store and main's vector.
     const bool calibrate = tables.part.record().get(device_field::osccal_location) != 0;
-    reserveVectorWords(tables, 0, (calibrate ? 1 : 0) + 1 + pageSelectWords(tables));
+    reserveVectorWords(tables.segmentMap, tables.programMemory, 0,
+                       (calibrate ? 1 : 0) + 1 + pageSelectWords(tables.part));
 }
 
 // The reader and every element below word 256 of the page, also once the page's call vectors (as
 // many as are kept so far) stand in front of the code of its first segment.
-bool Pic12Layout::TableFitsAt(const CodeTables& tables, uint16_t table, uint32_t address) const {
+bool Pic12Layout::TableFitsAt(const compiler::ProgramWordsTables& tables, uint16_t table, uint32_t address) const {
     compiler::ProgramMemory& memory = tables.programMemory;
     const PROC_RECORD& p = tables.procedures.procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
@@ -296,7 +297,7 @@ bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compil
                                        : compiler::ByteRef::Constant(0);
     if (!high.isFile() && !high.isConst())
         throw compiler::Ecerror(compiler::code::InternalError, "computed jump through W");
-    const uint32_t bits = pageSelectWords(tables);
+    const uint32_t bits = pageSelectWords(tables.part);
     for (uint32_t k = 0; k < bits; ++k) {
         const uint16_t pageBit = k == 0 ? sfr::PageBit0 : sfr::PageBit1;
         if (high.isConst()) {
@@ -339,10 +340,10 @@ std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramL
         .pcl = sfr::Pcl,
         .pageRegister = sfr::Status,
         .pageBit0 = sfr::PageBit0 % 8,
-        .pageBits = static_cast<uint8_t>(pageSelectWords(tables)),
+        .pageBits = static_cast<uint8_t>(pageSelectWords(tables.part)),
         .pageWords = 512,
         .callReach = kCallReach,
-        .reachMargin = [&tables] { return (tables.procedures.count() + 1u) * (1 + pageSelectWords(tables)) + 1u; },
+        .reachMargin = [&tables] { return (tables.procedures.count() + 1u) * (1 + pageSelectWords(tables.part)) + 1u; },
         .returnKeepsW = false,
         .ramFrom = 0x08,
         .interrupts = {}};

@@ -22,12 +22,12 @@ public:
     uint16_t InterruptEnableSaveOffset(const compiler::SelectedPart&) const override { return 0; }
     uint16_t InterruptSaveAreaLimit(const compiler::SelectedPart&) const override { return 0; }
 
-    void ReserveProgramWords(const compiler::CodeTables& tables) const override;
+    void ReserveProgramWords(const compiler::ProgramWordsTables& tables) const override;
     void EmitResetVector(compiler::ProgramLayout&) const override {}
     void EmitInterruptEntry(compiler::ProgramLayout&, uint8_t&) const override {}
     void EmitProcedureStart(compiler::ProgramLayout&, uint16_t) const override {}
     void EmitTableReader(compiler::ProgramLayout& layout, uint16_t table) const override;
-    bool TableFitsAt(const compiler::CodeTables& tables, uint16_t table, uint32_t address) const override;
+    bool TableFitsAt(const compiler::ProgramWordsTables& tables, uint16_t table, uint32_t address) const override;
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 

@@ -133,7 +133,7 @@ uint16_t Pic14Layout::InterruptSaveAreaLimit(const SelectedPart&) const { return
 // the factory RETLW (a #rom on that word is still written), and on device 14000 the word its two
 // fixed ROM bytes go into (ADDWF PCL,F: the entry READ_CALIBRATION calls) and the factory
 // calibration words after it, up to the end of program memory.
-void Pic14Layout::ReserveProgramWords(const CodeTables& tables) const {
+void Pic14Layout::ReserveProgramWords(const compiler::ProgramWordsTables& tables) const {
     compiler::SegmentMap& segments = tables.segmentMap;
     auto reserve = [&](uint32_t first, uint32_t last) {
         if (segments.FindOrgSegment(first, last)) segments.CloseOrgSegment();

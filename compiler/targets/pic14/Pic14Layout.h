@@ -23,7 +23,7 @@ public:
     uint16_t InterruptEnableSaveOffset(const compiler::SelectedPart& part) const override;
     uint16_t InterruptSaveAreaLimit(const compiler::SelectedPart& part) const override;
 
-    void ReserveProgramWords(const compiler::CodeTables& tables) const override;
+    void ReserveProgramWords(const compiler::ProgramWordsTables& tables) const override;
     void EmitResetVector(compiler::ProgramLayout& layout) const override;
     void EmitInterruptEntry(compiler::ProgramLayout& layout, uint8_t& status) const override;
     // The oscillator calibration of a part of more than one page, on the way from reset to main.
