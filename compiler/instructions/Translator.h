@@ -17,7 +17,6 @@
 // the peephole pass are supplied by the stages that own them (ControlItemGenerators, StatementPass).
 #pragma once
 
-#include "CodeTables.h"
 #include "ExprRecord.h"
 #include "InstructionSink.h"
 #include "ProcedureStore.h"
@@ -30,11 +29,37 @@
 
 namespace zul::compiler {
 
+class CodeLabels;
 class Diagnostics;
+class Directives;
 class IdentifierTable;
+class ProcedureStore;
+class ProgramMemory;
+class SegmentMap;
 class SelectedPart;
+class Target;
 class Types;
 class Translator;
+struct CompileArguments;
+
+// What the translator, the core's code generator around it and the target hooks it is handed to
+// read: the part, the types, identifiers and procedures of the program, the diagnostics, new code
+// labels; the target (its instruction set), the compile's arguments and the directives (the
+// optimization level) for the code generator; the segment map and program memory for the call
+// vectors a 12-bit code address loaded into W goes through.
+struct TranslatorTables {
+    const Target& target;
+    const CompileArguments& arguments;
+    const Directives& directives;
+    SelectedPart& part;
+    Diagnostics& diagnostics;
+    IdentifierTable& identifiers;
+    Types& types;
+    CodeLabels& labels;
+    ProcedureStore& procedures;
+    SegmentMap& segmentMap;
+    ProgramMemory& programMemory;
+};
 
 // An item whose operands have been resolved to Const, Addr, W or Lab.
 struct ResolvedItem {
@@ -106,7 +131,7 @@ public:
 
 class Translator {
 public:
-    Translator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers);
+    Translator(const TranslatorTables& tables, InstructionSink& sink, const CoreRegisters& registers);
     virtual ~Translator() = default;
     Translator(const Translator&) = delete;
     Translator& operator=(const Translator&) = delete;
@@ -125,7 +150,7 @@ public:
 
     // --- what the generators of other stages use ---
 
-    const CodeTables& tables() const { return tables_; }
+    const TranslatorTables& tables() const { return tables_; }
     InstructionSink& sink() { return sink_; }
     const CoreRegisters& registers() const { return regs_; }
     PR_TYPE& items() { return *items_; }
@@ -454,7 +479,7 @@ protected:
     bool isW(const OPERAND_RECORD& operand) const { return operand.kind == operand_kind::W; }
 
     // Handed on to the target's hooks.
-    const CodeTables tables_;
+    const TranslatorTables tables_;
     InstructionSink& sink_;
     const CoreRegisters& regs_;
     // The tables the generators read.

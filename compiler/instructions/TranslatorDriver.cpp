@@ -33,7 +33,7 @@ bool isPlainKind(uint8_t kind) {
 }
 }  // namespace
 
-Translator::Translator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers)
+Translator::Translator(const TranslatorTables& tables, InstructionSink& sink, const CoreRegisters& registers)
     : tables_(tables),
       sink_(sink),
       regs_(registers),

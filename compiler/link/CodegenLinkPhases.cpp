@@ -23,6 +23,27 @@
 
 namespace zul::compiler {
 
+namespace {
+
+// The code tables the translator and the code generator around it read.
+TranslatorTables translatorTablesOf(const CodeTables& tables) {
+    return TranslatorTables{
+        .target = tables.target,
+        .arguments = tables.arguments,
+        .directives = tables.directives,
+        .part = tables.part,
+        .diagnostics = tables.diagnostics,
+        .identifiers = tables.identifiers,
+        .types = tables.types,
+        .labels = tables.labels,
+        .procedures = tables.procedures,
+        .segmentMap = tables.segmentMap,
+        .programMemory = tables.programMemory,
+    };
+}
+
+}  // namespace
+
 CodegenLinkPhases::CodegenLinkPhases(const CodeTables& tables, CallTree& tree, CoffImport& imports)
     : tables_(tables), tree_(tree), imports_(imports) {}
 
@@ -31,7 +52,7 @@ CodegenLinkPhases::~CodegenLinkPhases() = default;
 ProgramLayout& CodegenLinkPhases::layout() {
     if (!layout_) {
         if (tables_.target.layout() == nullptr) throw Ecerror(code::InternalError, "no program layout in this build");
-        generator_ = tables_.target.MakeCodeGenerator(tables_);
+        generator_ = tables_.target.MakeCodeGenerator(translatorTablesOf(tables_));
         if (!generator_) throw Ecerror(code::InternalError, "no code generator in this build");
         CodeGenerator& generator = *generator_;
         generator.ConfigureForPart();

@@ -1,7 +1,7 @@
 // The code generator of one compile: the core's instruction sink and translator, made by the build's
 // target (Target::MakeCodeGenerator) and owned by the link phases.
 //
-// In: the code tables (the selected part, the optimization level). Out: the sink and the
+// In: the translator's tables (the selected part, the optimization level). Out: the sink and the
 // translator the layout uses to turn each procedure's items into its instruction list.
 #pragma once
 

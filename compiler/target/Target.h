@@ -23,7 +23,7 @@ class InstructionSet;
 namespace zul::compiler {
 
 class CoffRelocator;
-struct CodeTables;
+struct TranslatorTables;
 struct BuiltinSet;
 class BuiltinHooks;
 class BuiltinSequences;
@@ -111,7 +111,7 @@ public:
     // walk through none.
     virtual const BuiltinSequences* builtinSequences() const { return nullptr; }
     // The core's instruction sink and translator for one compile; null while the build has none.
-    virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(const CodeTables& tables) const { return nullptr; }
+    virtual std::unique_ptr<CodeGenerator> MakeCodeGenerator(const TranslatorTables& tables) const { return nullptr; }
     // The relocator of an imported COFF object made for `objectPart`: the one of that part's core,
     // which need not be the core the build compiles; null when no core relocates it.
     virtual const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const { return nullptr; }

@@ -93,8 +93,8 @@ void reserveVectorWords(compiler::SegmentMap& segments, compiler::ProgramMemory&
 
 // The vector label that calls of `callee` from the page aim at, entered when the page has none;
 // `everyPageBit` makes the vector set every page bit (the room kept for a vector allows that).
-uint16_t vectorLabel(const CodeTables& tables, uint32_t page, uint16_t callee, bool everyPageBit = false) {
-    compiler::ProgramMemory& memory = tables.programMemory;
+uint16_t vectorLabel(compiler::ProgramMemory& memory, compiler::SegmentMap& segments, compiler::CodeLabels& labels,
+                     const compiler::SelectedPart& part, uint32_t page, uint16_t callee, bool everyPageBit = false) {
     const int image = memory.ImageOfPage(page);
     if (image < 0) throw compiler::Ecerror(compiler::code::InternalError, "call from a page without an image");
     std::vector<compiler::CallVector>& vectors = memory.MutableImage(image).callVectors;
@@ -103,8 +103,8 @@ uint16_t vectorLabel(const CodeTables& tables, uint32_t page, uint16_t callee, b
         v.everyPageBit = v.everyPageBit || everyPageBit;
         return v.vector;
     }
-    reserveVectorWords(tables.segmentMap, memory, page, 1 + pageSelectWords(tables.part));
-    vectors.push_back({callee, tables.labels.NewLabel(), everyPageBit});
+    reserveVectorWords(segments, memory, page, 1 + pageSelectWords(part));
+    vectors.push_back({callee, labels.NewLabel(), everyPageBit});
     return vectors.back().vector;
 }
 
@@ -275,7 +275,8 @@ bool Pic12Layout::EmitProcedureCall(const CodeTables& tables, InstructionSink& s
                                     const compiler::OPERAND_RECORD& target) const {
     const bool fixedCost = sink.settings().modeWord == isa::kFixedCostCallMode;
     compiler::OPERAND_RECORD vector = target;
-    vector.value = vectorLabel(tables, page, static_cast<uint16_t>(target.value), fixedCost);
+    vector.value = vectorLabel(tables.programMemory, tables.segmentMap, tables.labels, tables.part, page,
+                               static_cast<uint16_t>(target.value), fixedCost);
     sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector, fixedCost ? isa::InsnFlag::ThroughVector : 0);
     if (fixedCost)
         selectPage(sink, tables, -1, page);
@@ -289,7 +290,7 @@ bool Pic12Layout::EmitProcedureCall(const CodeTables& tables, InstructionSink& s
 // address loaded into W on this core is a vector's (GenCoreMachCode), which lies there.
 bool Pic12Layout::GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const {
     InstructionSink& sink = translator.sink();
-    const CodeTables& tables = translator.tables();
+    const compiler::TranslatorTables& tables = translator.tables();
     compiler::WRecord w;
     // A one-byte address lies in page 0.
     const compiler::ByteRef high = translator.SizeOf(item.a) >= 2 || item.a.kind == compiler::operand_kind::Const
@@ -321,7 +322,9 @@ bool Pic12Layout::GenCoreMachCode(compiler::Translator& translator, uint8_t code
         (code != sink.CodeOf(Op::MovPLW) && code != sink.CodeOf(Op::MovPHW)))
         return false;
     compiler::OPERAND_RECORD vector = operand;
-    vector.value = vectorLabel(translator.tables(), 0, static_cast<uint16_t>(operand.value));
+    const compiler::TranslatorTables& tables = translator.tables();
+    vector.value = vectorLabel(tables.programMemory, tables.segmentMap, tables.labels, tables.part, 0,
+                               static_cast<uint16_t>(operand.value));
     sink.EmitInsnVar(code, vector);
     return true;
 }

@@ -41,7 +41,7 @@ const CoreRegisters& Pic12Registers() { return kPic12Registers; }
 
 const BankSelection& Pic12BankSelection() { return kPic12Banks; }
 
-Pic12Translator::Pic12Translator(const CodeTables& tables, InstructionSink& sink)
+Pic12Translator::Pic12Translator(const TranslatorTables& tables, InstructionSink& sink)
     : WordTranslator(tables, sink, kPic12Registers) {}
 
 // Values of two bytes or more pass through scratch bytes 0 to 3, and the low byte of a 2-byte W
@@ -111,17 +111,17 @@ void Pic12Translator::AddLiteralToFile(ByteRef file, uint16_t k) {
     EmitOnByte(Op::AddWF, Dest::W, file);
 }
 
-std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(const CodeTables& tables) {
+std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(const TranslatorTables& tables) {
     static const FamilyCore kPic12Core = {
-        .makeSink = [](const CodeTables& t) -> std::unique_ptr<WordInsnSink> {
+        .makeSink = [](const TranslatorTables& t) -> std::unique_ptr<WordInsnSink> {
             return std::make_unique<Pic12InsnSink>(*t.target.instructionSet(), t.labels);
         },
-        .makeTranslator = [](const CodeTables& t, WordInsnSink& sink) -> std::unique_ptr<Translator> {
+        .makeTranslator = [](const TranslatorTables& t, WordInsnSink& sink) -> std::unique_ptr<Translator> {
             return std::make_unique<Pic12Translator>(t, sink);
         },
         .generalRam = pic12GeneralRam,
         .configure =
-            [](WordInsnSink& sink, const CodeTables& t) {
+            [](WordInsnSink& sink, const TranslatorTables& t) {
                 const SelectedPart& part = t.part;
                 const std::vector<uint8_t>& ram = part.InitialRamMap();
                 bool eightBanks = false;

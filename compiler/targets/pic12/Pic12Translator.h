@@ -19,7 +19,7 @@ const BankSelection& Pic12BankSelection();
 
 class Pic12Translator final : public WordTranslator {
 public:
-    Pic12Translator(const CodeTables& tables, InstructionSink& sink);
+    Pic12Translator(const TranslatorTables& tables, InstructionSink& sink);
 
 protected:
     // Wide compares of variables and constants: one subtraction through the bytes, the borrow carried
@@ -39,6 +39,6 @@ private:
     FileRef LiteralTemp() const;
 };
 
-std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(const CodeTables& tables);
+std::unique_ptr<CodeGenerator> MakePic12CodeGenerator(const TranslatorTables& tables);
 
 }  // namespace zul::compiler

@@ -66,7 +66,7 @@ const isa::InstructionSet* Pic18Target::instructionSet() const {
     return &kInstructionSet;
 }
 
-std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(const CodeTables& tables) const {
+std::unique_ptr<CodeGenerator> Pic18Target::MakeCodeGenerator(const TranslatorTables& tables) const {
     return MakePic18CodeGenerator(tables);
 }
 

@@ -17,7 +17,7 @@ public:
     const BuiltinSet* builtinSet() const override;
     const BuiltinHooks* builtinHooks() const override;
     const BuiltinSequences* builtinSequences() const override;
-    std::unique_ptr<CodeGenerator> MakeCodeGenerator(const CodeTables& tables) const override;
+    std::unique_ptr<CodeGenerator> MakeCodeGenerator(const TranslatorTables& tables) const override;
     const CoffRelocator* coffRelocator(const DeviceFileRecord& objectPart) const override;
 };
 

@@ -49,7 +49,7 @@ constexpr unsigned kTableReadErratum = 11;
 
 class Pic18CodeGenerator final : public CodeGenerator {
 public:
-    explicit Pic18CodeGenerator(const CodeTables& tables)
+    explicit Pic18CodeGenerator(const TranslatorTables& tables)
         : tables_(tables),
           sink_(*tables.target.instructionSet(), kPic18Registers, tables.labels),
           translator_(tables, sink_),
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    const CodeTables tables_;
+    const TranslatorTables tables_;
     Pic18InsnSink sink_;
     Pic18Translator translator_;
     Pic18Peephole peephole_;
@@ -88,11 +88,11 @@ private:
 
 const CoreRegisters& Pic18Registers() { return kPic18Registers; }
 
-std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(const CodeTables& tables) {
+std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(const TranslatorTables& tables) {
     return std::make_unique<Pic18CodeGenerator>(tables);
 }
 
-Pic18Translator::Pic18Translator(const CodeTables& tables, InstructionSink& sink)
+Pic18Translator::Pic18Translator(const TranslatorTables& tables, InstructionSink& sink)
     : Translator(tables, sink, kPic18Registers) {}
 
 // Byte n of the value behind FSR0: the access goes through PREINC0 when it moves the pointer up,

@@ -16,7 +16,7 @@ const CoreRegisters& Pic18Registers();
 
 class Pic18Translator final : public Translator {
 public:
-    Pic18Translator(const CodeTables& tables, InstructionSink& sink);
+    Pic18Translator(const TranslatorTables& tables, InstructionSink& sink);
 
 protected:
     ByteRef IndirectByte(unsigned n, WRecord& w) override;
@@ -44,6 +44,6 @@ protected:
 };
 
 // The PIC18 sink and translator for one compile, set up for the selected part.
-std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(const CodeTables& tables);
+std::unique_ptr<CodeGenerator> MakePic18CodeGenerator(const TranslatorTables& tables);
 
 }  // namespace zul::compiler

@@ -17,7 +17,7 @@ struct WordCorePieces {
     const TargetLayout& layout;
     const TargetSequences& sequences;
     const BuiltinSet& builtinSet;
-    std::unique_ptr<CodeGenerator> (*makeCodeGenerator)(const CodeTables& tables);
+    std::unique_ptr<CodeGenerator> (*makeCodeGenerator)(const TranslatorTables& tables);
 };
 
 class WordCoreTarget : public Target {
@@ -31,7 +31,7 @@ public:
     const TargetSequences* sequences() const override { return &pieces_.sequences; }
     const BuiltinSet* builtinSet() const override { return &pieces_.builtinSet; }
     const BuiltinSequences* builtinSequences() const override;
-    std::unique_ptr<CodeGenerator> MakeCodeGenerator(const CodeTables& tables) const override {
+    std::unique_ptr<CodeGenerator> MakeCodeGenerator(const TranslatorTables& tables) const override {
         return pieces_.makeCodeGenerator(tables);
     }
     // An imported object is relocated by the relocator of its own part's core.

@@ -30,7 +30,7 @@ private:
 
 class FamilyCodeGenerator final : public CodeGenerator {
 public:
-    FamilyCodeGenerator(const CodeTables& tables, const FamilyCore& core)
+    FamilyCodeGenerator(const TranslatorTables& tables, const FamilyCore& core)
         : tables_(tables),
           ram_(core.generalRam),
           sink_(core.makeSink(tables)),
@@ -60,34 +60,36 @@ public:
     }
 
 private:
-    const CodeTables tables_;
+    const TranslatorTables tables_;
     FamilyRamMap ram_;
     std::unique_ptr<WordInsnSink> sink_;
     std::unique_ptr<Translator> translator_;
     WordPeephole peephole_;
-    std::function<void(WordInsnSink&, const CodeTables&)> configure_;
+    std::function<void(WordInsnSink&, const TranslatorTables&)> configure_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(const CodeTables& tables, const FamilyCore& core) {
+std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(const TranslatorTables& tables, const FamilyCore& core) {
     return std::make_unique<FamilyCodeGenerator>(tables, core);
 }
 
-std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(const CodeTables& tables) {
+std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(const TranslatorTables& tables) {
     static const FamilyCore kWordCore = {
         .makeSink =
-            [](const CodeTables& t) { return std::make_unique<WordInsnSink>(*t.target.instructionSet(), t.labels); },
-        .makeTranslator = [](const CodeTables& t, WordInsnSink& sink) -> std::unique_ptr<Translator> {
+            [](const TranslatorTables& t) {
+                return std::make_unique<WordInsnSink>(*t.target.instructionSet(), t.labels);
+            },
+        .makeTranslator = [](const TranslatorTables& t, WordInsnSink& sink) -> std::unique_ptr<Translator> {
             return std::make_unique<WordTranslator>(t, sink);
         },
         .generalRam = wordGeneralRam,
-        .configure = [](WordInsnSink& sink, const CodeTables&) { sink.SetTimedLoopsKeepBank(true); },
+        .configure = [](WordInsnSink& sink, const TranslatorTables&) { sink.SetTimedLoopsKeepBank(true); },
     };
     return MakeFamilyCodeGenerator(tables, kWordCore);
 }
 
-WordTranslator::WordTranslator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers)
+WordTranslator::WordTranslator(const TranslatorTables& tables, InstructionSink& sink, const CoreRegisters& registers)
     : Translator(tables, sink, registers) {}
 
 // Byte n of the value behind FSR: the pointer is walked onto it one byte at a time (INCF and DECF

@@ -19,7 +19,8 @@ namespace zul::compiler {
 
 class WordTranslator : public Translator {
 public:
-    WordTranslator(const CodeTables& tables, InstructionSink& sink, const CoreRegisters& registers = WordRegisters());
+    WordTranslator(const TranslatorTables& tables, InstructionSink& sink,
+                   const CoreRegisters& registers = WordRegisters());
 
 protected:
     ByteRef IndirectByte(unsigned n, WRecord& w) override;
@@ -65,17 +66,17 @@ private:
 };
 
 // The 14-bit sink, translator and peephole pass for one compile, set up for the selected part.
-std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(const CodeTables& tables);
+std::unique_ptr<CodeGenerator> MakeWordCodeGenerator(const TranslatorTables& tables);
 
 // What a core of the family puts into its code generator: its sink, its translator, and which data
 // addresses are general RAM (for the peephole pass).
 struct FamilyCore {
-    std::function<std::unique_ptr<WordInsnSink>(const CodeTables&)> makeSink;
-    std::function<std::unique_ptr<Translator>(const CodeTables&, WordInsnSink&)> makeTranslator;
+    std::function<std::unique_ptr<WordInsnSink>(const TranslatorTables&)> makeSink;
+    std::function<std::unique_ptr<Translator>(const TranslatorTables&, WordInsnSink&)> makeTranslator;
     bool (*generalRam)(uint16_t address);
     // What the sink takes from the selected part besides the scratch area (none by default).
-    std::function<void(WordInsnSink&, const CodeTables&)> configure;
+    std::function<void(WordInsnSink&, const TranslatorTables&)> configure;
 };
-std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(const CodeTables& tables, const FamilyCore& core);
+std::unique_ptr<CodeGenerator> MakeFamilyCodeGenerator(const TranslatorTables& tables, const FamilyCore& core);
 
 }  // namespace zul::compiler

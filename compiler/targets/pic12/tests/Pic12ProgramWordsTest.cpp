@@ -1,10 +1,16 @@
 // The 12-bit layout's program-word hooks built from the tables they read (the part, the segment map,
 // program memory, the procedures and the ROM data): the words kept from code on a four-page part and
-// where a constant table, entered by a write of PCL, may start.
+// where a constant table, entered by a write of PCL, may start; and the 12-bit code generator built
+// from the translator's tables, whose code address loaded into W goes through a page-0 call vector.
+#include "CodeGenerator.h"
+#include "CodeLabels.h"
 #include "CompileArguments.h"
 #include "CompileSession.h"
+#include "Directives.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
+#include "ExprRecord.h"
+#include "InstructionSink.h"
 #include "ParseStage.h"
 #include "ParsedProgram.h"
 #include "Pic12Target.h"
@@ -15,12 +21,15 @@
 #include "SessionPrograms.h"
 #include "TargetLayout.h"
 #include "Types.h"
+#include "Translator.h"
 #include "UserNames.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zul::compiler::test {
 namespace {
@@ -104,6 +113,52 @@ TEST(Pic12ProgramWords, TableFitsWhereReaderAndElementsStayBelowWord256) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(p.layout.TableFitsAt(p.tables, table, c.address), c.fits) << "at word " << c.address;
+}
+
+// The code generator made from the translator's tables: the address of a label loaded into W (MOVPLW)
+// is a page-0 vector's, below word 256, entered once in page 0's image with room kept for it in front
+// of page 0's code; a second load of the same label takes the same vector.
+TEST(Pic12ProgramWords, CodeAddressInWGoesThroughAPage0VectorOfTheTranslatorsTables) {
+    FourPageProgram p;
+    ParsedProgram& program = p.parse.program();
+    std::unique_ptr<CodeGenerator> generator = p.target.MakeCodeGenerator(TranslatorTables{
+        .target = p.session.target(),
+        .arguments = p.session.arguments(),
+        .directives = p.parse.directives(),
+        .part = p.session.part(),
+        .diagnostics = p.session.diagnostics(),
+        .identifiers = program.identifiers(),
+        .types = program.types(),
+        .labels = program.labels(),
+        .procedures = program.procedures(),
+        .segmentMap = program.segmentMap(),
+        .programMemory = program.programMemory(),
+    });
+    ASSERT_NE(generator, nullptr);
+    generator->ConfigureForPart();
+    InstructionSink& sink = generator->sink();
+    const uint16_t first = p.freeSegmentHolding(0, 0);
+    ASSERT_NE(first, 0);
+    const uint16_t end = program.segmentMap().Segment(first).end;
+
+    const uint16_t resume = program.labels().NewLabel();
+    const uint8_t load = sink.CodeOf(isa::Op::MovPLW);
+    for (int round = 0; round < 2; ++round) {
+        uint32_t index = 0;
+        ASSERT_TRUE(p.layout.GenCoreMachCode(generator->translator(), load, NewLabelOperand(resume), index));
+        const ProgramMemory& memory = program.programMemory();
+        const std::vector<CallVector>& vectors = memory.Image(memory.ImageOfPage(0)).callVectors;
+        ASSERT_EQ(vectors.size(), 1u);
+        EXPECT_EQ(vectors[0].callee, resume);
+        const isa::InsnEntry& loaded = sink.list().entry(sink.list().count());
+        EXPECT_EQ(loaded.code, load);
+        EXPECT_EQ(loaded.operand, vectors[0].vector) << "the load names the vector, not the label";
+        EXPECT_NE(vectors[0].vector, resume);
+        // The vector's GOTO and two page bits, kept once.
+        EXPECT_EQ(program.segmentMap().Segment(first).end, end - 3);
+        EXPECT_EQ(memory.Image(memory.ImageOfPage(0)).vectorWordsReserved, 3u);
+    }
+    EXPECT_EQ(sink.list().count(), 2u);
 }
 
 }  // namespace

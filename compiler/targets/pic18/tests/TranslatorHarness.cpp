@@ -92,7 +92,20 @@ TranslatorHarness::TranslatorHarness(uint16_t optimization, uint8_t pointerBytes
     procedure_ = program().procedures().currentProcedure();
     PROC_RECORD& record = program().procedures().procedure(procedure_);
     for (uint16_t slot = 1; slot <= 32; ++slot) record.scratchSlots[slot] = static_cast<uint16_t>(kSlotBase + slot - 1);
-    generator_ = target_.MakeCodeGenerator(CodeTablesOf(session_, parse_));
+    // The code generator is made from the tables it reads: the session's and the parse stage's own.
+    generator_ = target_.MakeCodeGenerator(TranslatorTables{
+        .target = session_.target(),
+        .arguments = session_.arguments(),
+        .directives = parse_.directives(),
+        .part = session_.part(),
+        .diagnostics = session_.diagnostics(),
+        .identifiers = program().identifiers(),
+        .types = program().types(),
+        .labels = program().labels(),
+        .procedures = program().procedures(),
+        .segmentMap = program().segmentMap(),
+        .programMemory = program().programMemory(),
+    });
     generator_->ConfigureForPart();
 }
 
