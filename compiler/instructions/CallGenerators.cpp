@@ -55,7 +55,7 @@ bool IsJumpTable(const ProcedureStore& procedures, const UserNames& userNames, u
     return start != 0 && start != std::string::npos && name.compare(start, 4, "goto") == 0;
 }
 
-CallGenerators::CallGenerators(const CodeTables& tables, const InterruptLayout& layout)
+CallGenerators::CallGenerators(const CallGeneratorTables& tables, const InterruptLayout& layout)
     : tables_(tables), layout_(layout), target_(*tables.target.layout()) {}
 
 // --- FUNCTION -------------------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #pragma once
 
 #include "ProcedureStore.h"
-#include "CodeTables.h"
 #include "Translator.h"
 
 #include <cstdint>
@@ -25,12 +24,40 @@
 
 namespace zul::compiler {
 
+class CodeLabels;
+class Diagnostics;
+class IdentifierTable;
 class InterruptLayout;
+class InterruptSources;
+class ProgramMemory;
+class SegmentMap;
+class SelectedPart;
+class Target;
 class TargetLayout;
+class Types;
+class UserNames;
+
+// What the call generators and the target's call hooks they hand it to read: the target (its
+// layout), the part, the diagnostics, the names, identifiers, types and procedures of the program,
+// the interrupt handlers, new code labels, and program memory (the page a callee was placed in) with
+// the segment map (the 12-bit call vectors kept in front of a page's code).
+struct CallGeneratorTables {
+    const Target& target;
+    SelectedPart& part;
+    Diagnostics& diagnostics;
+    UserNames& userNames;
+    IdentifierTable& identifiers;
+    Types& types;
+    ProcedureStore& procedures;
+    InterruptSources& interrupts;
+    CodeLabels& labels;
+    ProgramMemory& programMemory;
+    SegmentMap& segmentMap;
+};
 
 class CallGenerators final : public ControlItemGenerators {
 public:
-    CallGenerators(const CodeTables& tables, const InterruptLayout& layout);
+    CallGenerators(const CallGeneratorTables& tables, const InterruptLayout& layout);
 
     void GenFunctionItem(Translator& translator, uint16_t procedure, uint32_t& index) override;
     void GenGoto(Translator& translator, const ResolvedItem& item) override;
@@ -68,7 +95,7 @@ private:
     uint16_t ParameterCount(uint16_t function) const;
     OPERAND_RECORD CalleeLabelOperand(Translator& translator, uint16_t callee);
 
-    const CodeTables tables_;
+    const CallGeneratorTables tables_;
     const InterruptLayout& layout_;
     const TargetLayout& target_;
 };

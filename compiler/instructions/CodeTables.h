@@ -1,10 +1,10 @@
 // CodeTables: the tables of one compile that code generation and the link read and change.
 //
 // In: the tables the parse filled and the program image they are laid out into. Out: one value the
-// compile hands to the call generators and the link's layout, and the target's layout hooks; it owns
-// none of the tables. (The call tree, the COFF import, the translator with the core's code generator
-// and the layout's program-word hooks take only the tables they read: CallTreeTables,
-// CoffImportTables, TranslatorTables, ProgramWordsTables.)
+// compile hands to the link's layout and the target's layout hooks; it owns none of the tables. (The
+// call tree, the COFF import, the translator with the core's code generator, the call generators and
+// the layout's program-word hooks take only the tables they read: CallTreeTables, CoffImportTables,
+// TranslatorTables, CallGeneratorTables, ProgramWordsTables.)
 #pragma once
 
 namespace zul {

@@ -42,6 +42,23 @@ TranslatorTables translatorTablesOf(const CodeTables& tables) {
     };
 }
 
+// The code tables the call generators and the target's call hooks read.
+CallGeneratorTables callGeneratorTablesOf(const CodeTables& tables) {
+    return CallGeneratorTables{
+        .target = tables.target,
+        .part = tables.part,
+        .diagnostics = tables.diagnostics,
+        .userNames = tables.userNames,
+        .identifiers = tables.identifiers,
+        .types = tables.types,
+        .procedures = tables.procedures,
+        .interrupts = tables.interrupts,
+        .labels = tables.labels,
+        .programMemory = tables.programMemory,
+        .segmentMap = tables.segmentMap,
+    };
+}
+
 }  // namespace
 
 CodegenLinkPhases::CodegenLinkPhases(const CodeTables& tables, CallTree& tree, CoffImport& imports)
@@ -57,7 +74,7 @@ ProgramLayout& CodegenLinkPhases::layout() {
         CodeGenerator& generator = *generator_;
         generator.ConfigureForPart();
         layout_ = std::make_unique<ProgramLayout>(tables_, tree_, generator.sink(), generator.translator());
-        calls_ = std::make_unique<CallGenerators>(tables_, *layout_);
+        calls_ = std::make_unique<CallGenerators>(callGeneratorTablesOf(tables_), *layout_);
         generator.translator().SetControlItemGenerators(calls_.get());
     }
     return *layout_;

@@ -18,6 +18,7 @@
 
 namespace zul::compiler {
 
+struct CallGeneratorTables;
 struct CodeTables;
 class InstructionSink;
 class ProgramLayout;
@@ -127,8 +128,8 @@ public:
     virtual void EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, uint32_t toPage, bool before) const {}
     // The CALL of a procedure from code in `page` (calleePage: -1 while the callee is not placed);
     // false when the plain CALL with EmitCallPageSelect around it does.
-    virtual bool EmitProcedureCall(const CodeTables& tables, InstructionSink& sink, uint32_t page, int64_t calleePage,
-                                   const OPERAND_RECORD& target) const {
+    virtual bool EmitProcedureCall(const CallGeneratorTables& tables, InstructionSink& sink, uint32_t page,
+                                   int64_t calleePage, const OPERAND_RECORD& target) const {
         return false;
     }
     // The call of a procedure brought in as object code, whose page is known only once labels are
@@ -141,7 +142,7 @@ public:
     // such a form already.
     virtual std::optional<FixedCostCall> FixedCostCallForm(const SelectedPart& part) const { return std::nullopt; }
     // That call from code in `page` (bank 0 in force at the CALL); false leaves it to the plain call.
-    virtual bool EmitFixedCostCall(const CodeTables& tables, InstructionSink& sink, uint32_t page,
+    virtual bool EmitFixedCostCall(const CallGeneratorTables& tables, InstructionSink& sink, uint32_t page,
                                    const OPERAND_RECORD& target) const {
         return false;
     }

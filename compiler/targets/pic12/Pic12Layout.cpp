@@ -44,8 +44,9 @@ uint8_t pageCount(const CodeTables& tables) { return tables.part.RomPageCount();
 
 // The page bits set to `page` where they differ from `from` (every bit the part has when `from` is
 // unknown).
-void selectPage(InstructionSink& sink, const CodeTables& tables, int64_t from, uint32_t page) {
-    const uint32_t bits = pageCount(tables) > 2 ? 3u : pageCount(tables) == 2 ? 1u : 0u;
+void selectPage(InstructionSink& sink, const compiler::SelectedPart& part, int64_t from, uint32_t page) {
+    const uint8_t pages = part.RomPageCount();
+    const uint32_t bits = pages > 2 ? 3u : pages == 2 ? 1u : 0u;
     const uint32_t other = from < 0 ? page ^ bits : static_cast<uint32_t>(from);
     wordcore::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
 }
@@ -141,7 +142,8 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main) {
             sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), v.callee, isa::InsnFlag::LabelOperand);
             continue;
         }
-        selectPage(sink, tables, v.everyPageBit ? -1 : int64_t{page}, memory.pageOf(static_cast<uint32_t>(address)));
+        selectPage(sink, tables.part, v.everyPageBit ? -1 : int64_t{page},
+                   memory.pageOf(static_cast<uint32_t>(address)));
         sink.EmitInsn(sink.CodeOf(Op::GotoLabel), v.callee, isa::InsnFlag::LabelOperand);
     }
     sink.SetCodeGenState(3, 0);
@@ -271,17 +273,17 @@ void Pic12Layout::EmitCallPageSelect(InstructionSink& sink, uint32_t fromPage, u
 // as object code). A call made under the fixed-cost mode word (a delay routine's) costs the same
 // wherever caller and callee lie: it always runs through the vector, which sets every page bit, and
 // every page bit is set back after it.
-bool Pic12Layout::EmitProcedureCall(const CodeTables& tables, InstructionSink& sink, uint32_t page, int64_t calleePage,
-                                    const compiler::OPERAND_RECORD& target) const {
+bool Pic12Layout::EmitProcedureCall(const compiler::CallGeneratorTables& tables, InstructionSink& sink, uint32_t page,
+                                    int64_t calleePage, const compiler::OPERAND_RECORD& target) const {
     const bool fixedCost = sink.settings().modeWord == isa::kFixedCostCallMode;
     compiler::OPERAND_RECORD vector = target;
     vector.value = vectorLabel(tables.programMemory, tables.segmentMap, tables.labels, tables.part, page,
                                static_cast<uint16_t>(target.value), fixedCost);
     sink.EmitInsnVar(sink.CodeOf(Op::CallLabel), vector, fixedCost ? isa::InsnFlag::ThroughVector : 0);
     if (fixedCost)
-        selectPage(sink, tables, -1, page);
+        selectPage(sink, tables.part, -1, page);
     else if (calleePage != static_cast<int64_t>(page))
-        selectPage(sink, tables, calleePage, page);
+        selectPage(sink, tables.part, calleePage, page);
     return true;
 }
 

@@ -39,7 +39,7 @@ public:
     uint16_t UpperProgramCounter(const compiler::SelectedPart&) const override { return 0; }
     void EmitCallPageSelect(compiler::InstructionSink& sink, uint32_t fromPage, uint32_t toPage,
                             bool before) const override;
-    bool EmitProcedureCall(const compiler::CodeTables& tables, compiler::InstructionSink& sink, uint32_t page,
+    bool EmitProcedureCall(const compiler::CallGeneratorTables& tables, compiler::InstructionSink& sink, uint32_t page,
                            int64_t calleePage, const compiler::OPERAND_RECORD& target) const override;
     bool GenComputedJump(compiler::Translator& translator, const compiler::ResolvedItem& item) const override;
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }

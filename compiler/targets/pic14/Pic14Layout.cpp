@@ -501,7 +501,7 @@ std::optional<compiler::FixedCostCall> Pic14Layout::FixedCostCallForm(const comp
 // callee reaches no RAM but the scratch bytes: where they lie in RAM every bank shares, it runs in
 // the caller's bank and the call keeps it (no selection); else bank 0 is selected first, so that
 // nothing comes between the placeholders and the CALL. The mode word keeps the peephole pass off.
-bool Pic14Layout::EmitFixedCostCall(const CodeTables& tables, InstructionSink& sink, uint32_t page,
+bool Pic14Layout::EmitFixedCostCall(const compiler::CallGeneratorTables& tables, InstructionSink& sink, uint32_t page,
                                     const compiler::OPERAND_RECORD& target) const {
     const uint32_t bits = fixedCallPageBits(tables.part);
     const uint16_t mode = sink.settings().modeWord;

@@ -48,7 +48,7 @@ public:
     bool EmitAsmProcedureCall(compiler::InstructionSink& sink, uint32_t page,
                               const compiler::OPERAND_RECORD& target) const override;
     std::optional<compiler::FixedCostCall> FixedCostCallForm(const compiler::SelectedPart& part) const override;
-    bool EmitFixedCostCall(const compiler::CodeTables& tables, compiler::InstructionSink& sink, uint32_t page,
+    bool EmitFixedCostCall(const compiler::CallGeneratorTables& tables, compiler::InstructionSink& sink, uint32_t page,
                            const compiler::OPERAND_RECORD& target) const override;
     uint16_t MachCodeOperand(uint8_t, int32_t value) const override { return static_cast<uint16_t>(value); }
     void GenOptimizedBlock(compiler::Translator&, uint32_t&) const override {}
