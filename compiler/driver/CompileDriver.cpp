@@ -515,8 +515,8 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     // What GETENV in the source asks: the selected part and the build.
     const GetEnv environment(session.target(), session.part(), session.configurationWords(), session.interrupts());
     session.preprocessor().setEnvironment(environment);
-    // The directives, the built-in library, the start-up code and the debug log, and the parsers that
-    // read the source into the session's tables.
+    // The parsed program, the directives, the built-in library, the start-up code and the debug log,
+    // and the parsers that read the source into them.
     ParseStage parse(ParseInputsOf(session));
     // The COFF objects of #import: read while the directives run, placed and written by the link,
     // listed by the debug-file writer.

@@ -1,4 +1,4 @@
-// The views of a compile session's tables.
+// The tables a compile's stages are made with, from the session and its parse stage.
 #include "SessionPrograms.h"
 
 #include "BuiltinLibrary.h"

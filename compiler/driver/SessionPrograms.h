@@ -1,4 +1,5 @@
-// The views of a compile session's tables the stages are made with, and where its writers' files go.
+// The tables a compile's stages are made with, from the session and its parse stage, and where its
+// writers' files go.
 //
 // In: the session and its parse stage. Out: what the parse stage is built on, the tables code
 // generation reads and fills, the ground a linked program of the session reads and the facts of the
@@ -21,7 +22,7 @@ class CompileSession;
 // What the linked program of the session reads beside its own tables.
 LinkedProgram::Ground LinkedGroundOf(CompileSession& session);
 LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse);
-// What the parse stage is built on: the session's ground and the tables the parse fills.
+// What the parse stage is built on: the session's ground.
 ParseInputs ParseInputsOf(CompileSession& session);
 // The tables that code generation and the link read: the session's and the parse stage's own.
 CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse);

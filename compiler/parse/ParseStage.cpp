@@ -161,8 +161,7 @@ ParseStage::ParseStage(const ParseInputs& inputs)
       declarations(DeclarationTablesOf(inputs, program_, builtins_), startup_),
       expressions(operandTables_, inputs.frontEnd.scanner, inputs.frontEnd.userNames, directives_, declarations),
       topLevel(TopLevelTablesOf(inputs, program_, builtins_, debugLog_), StatementTablesOf(inputs, program_, builtins_),
-               startup_,
-               declarations, expressions) {
+               startup_, declarations, expressions) {
     declarations.setConstantExpressions(&expressions);
 }
 

@@ -70,8 +70,8 @@ uint8_t DeclarationHarness::parse(const std::string& source) {
     CompileSession& session = harness_.prepare(source);
     constants_ = std::make_unique<SingleTokenConstants>(session, harness_.parse().program());
     ParseStage& stage = harness_.parse();
-    declarations_ = std::make_unique<DeclarationParser>(DeclarationTablesOf(ParseInputsOf(session), stage.program(), stage.builtins()),
-                                                        stage.startup());
+    declarations_ = std::make_unique<DeclarationParser>(
+        DeclarationTablesOf(ParseInputsOf(session), stage.program(), stage.builtins()), stage.startup());
     declarations_->setConstantExpressions(constants_.get());
     stage.startup().InitGlobalAllocation();
     uint8_t first = code::NoErrors;
@@ -175,7 +175,8 @@ void DeclarationHarness::parseLocated(uint8_t& status) {
             take(session, place, status);
         }
     }
-    harness_.parse().program().dataMemory().DeclareLocatedVariable(bit, static_cast<uint16_t>(name), target, status, place);
+    harness_.parse().program().dataMemory().DeclareLocatedVariable(bit, static_cast<uint16_t>(name), target, status,
+                                                                   place);
 }
 
 }  // namespace zul::compiler::test

@@ -165,7 +165,7 @@ TEST(SerialDirectives, RequestForAConstantTable) {
     harness.setBeforeScan([&table](CompileSession& session, ParseStage& parse) {
         const uint16_t name = session.userNames().InternUserId("serials");
         table = parse.program().identifiers().DeclareIdentifier(name, id_kind::Var, type_code::Byte, 0, 8 * 4,
-                                                                  AttributeBit(id_attr::Const));
+                                                                AttributeBit(id_attr::Const));
     });
     harness.scan("#serialize(id=serials, next=\"1\", log=\"burn.log\")\n");
     EXPECT_TRUE(harness.errors().empty());

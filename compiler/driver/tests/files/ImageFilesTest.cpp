@@ -133,7 +133,8 @@ TEST_F(ImageFiles, IdChecksumIsTheSumOfWhatTheHexFileHolds) {
         const isa::InstructionSet& isa = *fresh.target().instructionSet();
         freshTables.parse.program().programMemory().PutCodeImageEntry(
             isa::InsnEntry{.code = *isa.code(isa::Op::Goto), .operand = 0x40}, 0);
-        freshTables.parse.program().programMemory().PutCodeImageEntry(isa::InsnEntry{.code = *isa.code(isa::Op::SecondWord)}, 1);
+        freshTables.parse.program().programMemory().PutCodeImageEntry(
+            isa::InsnEntry{.code = *isa.code(isa::Op::SecondWord)}, 1);
         uint8_t status = code::NoErrors;
         fresh.configurationWords().ParseFusesDirective("HS,NOWDT", status);
         fresh.configurationWords().ParseIdDirective("CHECKSUM", status);

@@ -67,7 +67,8 @@ public:
     }
 
     zul::testing::SimResult run(uint64_t cycles = 20000) {
-        zul::testing::HexImage hex = ImagesAsHex({session.target(), session.part(), tables.parse.program().programMemory()});
+        zul::testing::HexImage hex =
+            ImagesAsHex({session.target(), session.part(), tables.parse.program().programMemory()});
         hex[kConfig2H] = kWatchdogOff;
         const std::string path = folder.file("program.hex");
         zul::testing::writeInhx32(path, hex);
@@ -676,8 +677,9 @@ TEST(ProgramLayout, LargeInitialValueBlocksBecomeACompressedTable) {
     const uint32_t main = p.tables.parse.program().programMemory().ProcedureImageAddress(p.index("main"));
     const std::vector<uint16_t> table = {0x4128, 0x5500, 0x8002, 0x0807, 0x0202, 0x0100, 0x0002, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.tables.parse.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
-                  table[k])
+        EXPECT_EQ(
+            p.tables.parse.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
+            table[k])
             << k;
     const zul::testing::SimResult result = p.run(20000);
     for (const InitialByte& byte : bytes)
@@ -696,8 +698,9 @@ TEST(ProgramLayout, InitialZerosNeedNoRecordWhenRamIsCleared) {
     // byte.
     const std::vector<uint16_t> table = {0x0001, 0x099E, 0x0000};
     for (size_t k = 0; k < table.size(); ++k)
-        EXPECT_EQ(p.tables.parse.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
-                  table[k])
+        EXPECT_EQ(
+            p.tables.parse.program().programMemory().GetCodeImageEntry(main + 1 + static_cast<uint32_t>(k)).operand,
+            table[k])
             << k;
     EXPECT_EQ(p.run(20000).ram(0x9E), 9);
 }

@@ -362,9 +362,9 @@ TEST(ExpressionItems, RoutineCallsReportAConstantOutsideItsType) {
 
 // An expression parser made from the tables it reads (the operand tables of the compile's inputs,
 // the scanner, the user names and the directives) parses as the stage's own does, and what it
-// writes lands in the session's program: a product's run-time routine once in its procedure store,
+// writes lands in the stage's parsed program: a product's run-time routine once in its procedure store,
 // a string's table there too.
-TEST(ExpressionItems, AParserOfItsOwnTablesWritesIntoTheSessionsProgram) {
+TEST(ExpressionItems, AParserOfItsOwnTablesWritesIntoTheParsedProgram) {
     ExpressionHarness harness;
     harness.open("w16 * w16; w16 * w16; \"AB\";\n");
     CompileSession& session = harness.session();
