@@ -50,6 +50,16 @@ CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
     };
 }
 
+LabelResolutionTables LabelResolutionTablesOf(CompileSession& session, ParseStage& parse) {
+    ParsedProgram& program = parse.program();
+    return LabelResolutionTables{
+        .diagnostics = session.diagnostics(),
+        .part = session.part(),
+        .programMemory = program.programMemory(),
+        .buildControl = program.buildControl(),
+    };
+}
+
 CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse) {
     ParsedProgram& program = parse.program();
     return CallTreeTables{

@@ -13,6 +13,7 @@
 #include "LinkedProgram.h"
 #include "ParseStage.h"
 #include "ParsedProgram.h"
+#include "TargetLayout.h"
 #include "WrittenFile.h"
 
 namespace zul::compiler {
@@ -26,6 +27,8 @@ LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse);
 ParseInputs ParseInputsOf(CompileSession& session);
 // The tables that code generation and the link read: the session's and the parse stage's own.
 CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse);
+// The tables label resolution reads and changes: the session's and the parse stage's own.
+LabelResolutionTables LabelResolutionTablesOf(CompileSession& session, ParseStage& parse);
 // The tables the call tree reads and fills: the session's and the parse stage's own.
 CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse);
 // The tables the COFF import of #import reads and fills: the session's and the parse stage's own.

@@ -517,7 +517,13 @@ void ProgramLayout::FinishImagePlacement() {
 
 void ProgramLayout::ResolveCodeLabels() {
     uint8_t status = code::NoErrors;
-    target_.ResolveCodeLabels(tables_, status);
+    const LabelResolutionTables resolution{
+        .diagnostics = tables_.diagnostics,
+        .part = tables_.part,
+        .programMemory = tables_.programMemory,
+        .buildControl = tables_.buildControl,
+    };
+    target_.ResolveCodeLabels(resolution, status);
     if (status != code::NoErrors) tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 

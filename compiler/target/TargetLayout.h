@@ -18,8 +18,10 @@
 
 namespace zul::compiler {
 
+struct BUILD_CONTROL_RECORD;
 struct CallGeneratorTables;
 struct CodeTables;
+class Diagnostics;
 class InstructionSink;
 class ProgramLayout;
 class ProgramMemory;
@@ -40,6 +42,16 @@ struct ProgramWordsTables {
     ProgramMemory& programMemory;
     const ProcedureStore& procedures;
     RomData& romData;
+};
+
+// What label resolution reads and changes: the part (its page count), the images it resolves, the
+// build's memory start (the upper address bits of a PIC18 CALL or GOTO) and the diagnostics that
+// take the failing slot's error context.
+struct LabelResolutionTables {
+    Diagnostics& diagnostics;
+    const SelectedPart& part;
+    ProgramMemory& programMemory;
+    const BUILD_CONTROL_RECORD& buildControl;
 };
 
 // What a core's fixed-cost call adds to the CALL and the return: the same wherever the caller and
@@ -106,7 +118,7 @@ public:
     // Every label operand in every image becomes an address and every label form its final jump,
     // call or load. A label that no image holds, and a branch that cannot reach its target, set
     // status 36 with the slot's source line in the error context; resolution goes on.
-    virtual void ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const = 0;
+    virtual void ResolveCodeLabels(const LabelResolutionTables& tables, uint8_t& status) const = 0;
 
     // --- the debug files ---
 

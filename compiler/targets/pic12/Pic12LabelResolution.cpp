@@ -6,7 +6,7 @@
 
 namespace zul::compiler {
 
-void ResolvePic12CodeLabels(const CodeTables& tables, uint8_t& status) {
+void ResolvePic12CodeLabels(const LabelResolutionTables& tables, uint8_t& status) {
     ResolvePagedCodeLabels(tables, status,
                            {.codeTable = pic12::codeTable(), .pageHighStep = 2, .callThroughVectors = true});
 }

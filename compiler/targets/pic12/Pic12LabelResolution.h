@@ -11,8 +11,8 @@
 
 namespace zul::compiler {
 
-struct CodeTables;
+struct LabelResolutionTables;
 
-void ResolvePic12CodeLabels(const CodeTables& tables, uint8_t& status);
+void ResolvePic12CodeLabels(const LabelResolutionTables& tables, uint8_t& status);
 
 }  // namespace zul::compiler

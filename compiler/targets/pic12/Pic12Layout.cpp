@@ -357,7 +357,7 @@ std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramL
         compiler::ProcedureStackRoom(layout), core);
 }
 
-void Pic12Layout::ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const {
+void Pic12Layout::ResolveCodeLabels(const compiler::LabelResolutionTables& tables, uint8_t& status) const {
     compiler::ResolvePic12CodeLabels(tables, status);
 }
 

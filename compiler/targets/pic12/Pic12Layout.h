@@ -31,7 +31,7 @@ public:
     void EmitProcedureEnding(compiler::ProgramLayout& layout, uint16_t procedure) const override;
     void FinishImagePlacement(compiler::ProgramLayout& layout) const override;
 
-    void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
+    void ResolveCodeLabels(const compiler::LabelResolutionTables& tables, uint8_t& status) const override;
     std::span<const compiler::ProcedurePass> ProcedurePasses() const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 

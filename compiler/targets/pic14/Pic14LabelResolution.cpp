@@ -6,7 +6,7 @@
 
 namespace zul::compiler {
 
-void ResolvePic14CodeLabels(const CodeTables& tables, uint8_t& status) {
+void ResolvePic14CodeLabels(const LabelResolutionTables& tables, uint8_t& status) {
     ResolvePagedCodeLabels(tables, status, {.codeTable = pic14::codeTable(), .pageHighStep = 8});
 }
 

@@ -6,8 +6,8 @@
 
 namespace zul::compiler {
 
-struct CodeTables;
+struct LabelResolutionTables;
 
-void ResolvePic14CodeLabels(const CodeTables& tables, uint8_t& status);
+void ResolvePic14CodeLabels(const LabelResolutionTables& tables, uint8_t& status);
 
 }  // namespace zul::compiler

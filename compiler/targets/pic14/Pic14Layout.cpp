@@ -519,7 +519,7 @@ bool Pic14Layout::EmitFixedCostCall(const compiler::CallGeneratorTables& tables,
     return true;
 }
 
-void Pic14Layout::ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const {
+void Pic14Layout::ResolveCodeLabels(const compiler::LabelResolutionTables& tables, uint8_t& status) const {
     compiler::ResolvePic14CodeLabels(tables, status);
 }
 

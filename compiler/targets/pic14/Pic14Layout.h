@@ -39,7 +39,7 @@ public:
     std::span<const compiler::ProcedurePass> ProcedurePasses() const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
-    void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
+    void ResolveCodeLabels(const compiler::LabelResolutionTables& tables, uint8_t& status) const override;
 
     uint16_t GlobalInterruptEnableBit() const override;
     uint16_t UpperProgramCounter(const compiler::SelectedPart&) const override { return 0; }

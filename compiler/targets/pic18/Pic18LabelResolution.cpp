@@ -6,7 +6,6 @@
 #include "Pic18Layout.h"
 
 #include "BuildControl.h"
-#include "CodeTables.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "OpClasses.h"
@@ -18,7 +17,7 @@
 
 namespace zul::pic18 {
 
-using compiler::CodeTables;
+using compiler::LabelResolutionTables;
 using compiler::ProgramMemory;
 using isa::Op;
 
@@ -43,7 +42,7 @@ struct CallSite {
 
 class Resolver {
 public:
-    Resolver(const CodeTables& tables, uint8_t& status)
+    Resolver(const LabelResolutionTables& tables, uint8_t& status)
         : tables_(tables),
           memory_(tables.programMemory),
           status_(status),
@@ -152,7 +151,7 @@ private:
         }
     }
 
-    const CodeTables& tables_;
+    const LabelResolutionTables& tables_;
     ProgramMemory& memory_;
     uint8_t& status_;
     uint32_t upperOfMemoryStart_;
@@ -161,7 +160,7 @@ private:
 
 }  // namespace
 
-void Pic18Layout::ResolveCodeLabels(const CodeTables& tables, uint8_t& status) const {
+void Pic18Layout::ResolveCodeLabels(const LabelResolutionTables& tables, uint8_t& status) const {
     Resolver(tables, status).ResolveAll();
 }
 

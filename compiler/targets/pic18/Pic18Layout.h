@@ -30,7 +30,7 @@ public:
     std::span<const compiler::ProcedurePass> ProcedurePasses() const override;
     std::unique_ptr<compiler::SizeOptimizer> MakeSizeOptimizer(compiler::ProgramLayout& layout) const override;
 
-    void ResolveCodeLabels(const compiler::CodeTables& tables, uint8_t& status) const override;
+    void ResolveCodeLabels(const compiler::LabelResolutionTables& tables, uint8_t& status) const override;
     uint32_t LastInstructionWord(const compiler::ProgramMemory& memory, uint32_t start, uint32_t end) const override;
 
     uint16_t GlobalInterruptEnableBit() const override;

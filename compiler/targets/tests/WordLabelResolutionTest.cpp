@@ -56,7 +56,7 @@ struct WordCoreLabels {
     const char* part;
     const Target& (*target)();
     const isa::InstructionSet& (*instructionSet)();
-    void (*resolve)(const CodeTables& tables, uint8_t& status);
+    void (*resolve)(const LabelResolutionTables& tables, uint8_t& status);
     std::vector<Stored> images;      // label forms from 0x10 of page 0, and what they name
     std::vector<uint16_t> words;     // the words from 0x10 once resolved
     std::vector<const char*> notes;  // what each word is
@@ -135,7 +135,7 @@ protected:
     }
     uint8_t resolve() {
         uint8_t status = code::NoErrors;
-        GetParam().resolve(CodeTablesOf(session, parse), status);
+        GetParam().resolve(LabelResolutionTablesOf(session, parse), status);
         return status;
     }
 

@@ -1,11 +1,11 @@
 // 14-bit and 12-bit label resolution over every image, with the core's code table and page rules.
 #include "PagedLabelResolution.h"
 
-#include "CodeTables.h"
 #include "Diagnostics.h"
 #include "ErrorTable.h"
 #include "ProgramMemory.h"
 #include "SelectedPart.h"
+#include "TargetLayout.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ namespace {
 
 class Resolver {
 public:
-    Resolver(const CodeTables& tables, uint8_t& status, const PagedLabelRules& rules)
+    Resolver(const LabelResolutionTables& tables, uint8_t& status, const PagedLabelRules& rules)
         : tables_(tables),
           memory_(tables.programMemory),
           pages_(tables.part.RomPageCount()),
@@ -119,7 +119,7 @@ private:
         return true;
     }
 
-    const CodeTables& tables_;
+    const LabelResolutionTables& tables_;
     ProgramMemory& memory_;
     uint8_t pages_;
     uint8_t& status_;
@@ -128,7 +128,7 @@ private:
 
 }  // namespace
 
-void ResolvePagedCodeLabels(const CodeTables& tables, uint8_t& status, const PagedLabelRules& rules) {
+void ResolvePagedCodeLabels(const LabelResolutionTables& tables, uint8_t& status, const PagedLabelRules& rules) {
     Resolver(tables, status, rules).ResolveAll();
 }
 

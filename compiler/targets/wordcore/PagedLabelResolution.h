@@ -19,7 +19,7 @@
 
 namespace zul::compiler {
 
-struct CodeTables;
+struct LabelResolutionTables;
 
 struct PagedLabelRules {
     std::span<const isa::CodeRow> codeTable;
@@ -29,6 +29,6 @@ struct PagedLabelRules {
     bool callThroughVectors = false;
 };
 
-void ResolvePagedCodeLabels(const CodeTables& tables, uint8_t& status, const PagedLabelRules& rules);
+void ResolvePagedCodeLabels(const LabelResolutionTables& tables, uint8_t& status, const PagedLabelRules& rules);
 
 }  // namespace zul::compiler

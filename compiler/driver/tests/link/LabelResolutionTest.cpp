@@ -40,7 +40,7 @@ public:
     }
     uint8_t resolve() {
         uint8_t status = code::NoErrors;
-        session.target().layout()->ResolveCodeLabels(CodeTablesOf(session, tables.parse), status);
+        session.target().layout()->ResolveCodeLabels(LabelResolutionTablesOf(session, tables.parse), status);
         return status;
     }
     isa::InsnEntry at(uint32_t address) { return tables.parse.program().programMemory().GetCodeImageEntry(address); }
