@@ -60,6 +60,15 @@ LabelResolutionTables LabelResolutionTablesOf(CompileSession& session, ParseStag
     };
 }
 
+PlacedAddressTables PlacedAddressTablesOf(CompileSession& session, ParseStage& parse) {
+    ParsedProgram& program = parse.program();
+    return PlacedAddressTables{
+        .procedures = program.procedures(),
+        .programMemory = program.programMemory(),
+        .userNames = session.userNames(),
+    };
+}
+
 CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse) {
     ParsedProgram& program = parse.program();
     return CallTreeTables{

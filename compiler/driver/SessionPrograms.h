@@ -11,6 +11,7 @@
 #include "CodeTables.h"
 #include "CoffImport.h"
 #include "LinkedProgram.h"
+#include "ProgramLayout.h"
 #include "ParseStage.h"
 #include "ParsedProgram.h"
 #include "TargetLayout.h"
@@ -29,6 +30,9 @@ ParseInputs ParseInputsOf(CompileSession& session);
 CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse);
 // The tables label resolution reads and changes: the session's and the parse stage's own.
 LabelResolutionTables LabelResolutionTablesOf(CompileSession& session, ParseStage& parse);
+// The tables the procedure address list and the placed addresses read: the parse stage's and the
+// session's own.
+PlacedAddressTables PlacedAddressTablesOf(CompileSession& session, ParseStage& parse);
 // The tables the call tree reads and fills: the session's and the parse stage's own.
 CallTreeTables CallTreeTablesOf(CompileSession& session, ParseStage& parse);
 // The tables the COFF import of #import reads and fills: the session's and the parse stage's own.

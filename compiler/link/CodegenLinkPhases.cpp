@@ -59,6 +59,29 @@ CallGeneratorTables callGeneratorTablesOf(const CodeTables& tables) {
     };
 }
 
+// The code tables the layout and the target's layout hooks read.
+LayoutTables layoutTablesOf(const CodeTables& tables) {
+    return LayoutTables{
+        .target = tables.target,
+        .diagnostics = tables.diagnostics,
+        .reader = tables.reader,
+        .userNames = tables.userNames,
+        .part = tables.part,
+        .interrupts = tables.interrupts,
+        .configurationWords = tables.configurationWords,
+        .builtins = tables.builtins,
+        .debugLog = tables.debugLog,
+        .identifiers = tables.identifiers,
+        .dataMemory = tables.dataMemory,
+        .labels = tables.labels,
+        .procedures = tables.procedures,
+        .segmentMap = tables.segmentMap,
+        .programMemory = tables.programMemory,
+        .romData = tables.romData,
+        .buildControl = tables.buildControl,
+    };
+}
+
 }  // namespace
 
 CodegenLinkPhases::CodegenLinkPhases(const CodeTables& tables, CallTree& tree, CoffImport& imports)
@@ -73,7 +96,8 @@ ProgramLayout& CodegenLinkPhases::layout() {
         if (!generator_) throw Ecerror(code::InternalError, "no code generator in this build");
         CodeGenerator& generator = *generator_;
         generator.ConfigureForPart();
-        layout_ = std::make_unique<ProgramLayout>(tables_, tree_, generator.sink(), generator.translator());
+        layout_ =
+            std::make_unique<ProgramLayout>(layoutTablesOf(tables_), tree_, generator.sink(), generator.translator());
         calls_ = std::make_unique<CallGenerators>(callGeneratorTablesOf(tables_), *layout_);
         generator.translator().SetControlItemGenerators(calls_.get());
     }
@@ -121,9 +145,15 @@ RamUsage CodegenLinkPhases::ComputeRamUsage() {
     return {figures.mainPercent, figures.worstPercent};
 }
 
-PlacedAddresses CodegenLinkPhases::Placed() const { return PlacedAddressesOf(tables_); }
+PlacedAddresses CodegenLinkPhases::Placed() const {
+    return PlacedAddressesOf({
+        .procedures = tables_.procedures,
+        .programMemory = tables_.programMemory,
+        .userNames = tables_.userNames,
+    });
+}
 
-PlacedAddresses PlacedAddressesOf(const CodeTables& tables) {
+PlacedAddresses PlacedAddressesOf(const PlacedAddressTables& tables) {
     PlacedAddresses placed;
     const ProgramMemory& memory = tables.programMemory;
     for (const auto& [label, address] : memory.ImageLabelAddresses()) placed.AddLabel(label, address);

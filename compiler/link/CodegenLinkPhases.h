@@ -22,6 +22,7 @@ class CallTree;
 class CodeGenerator;
 class CoffImport;
 class ProgramLayout;
+struct PlacedAddressTables;
 
 class CodegenLinkPhases final : public LinkPhases {
 public:
@@ -59,6 +60,6 @@ private:
 // each placed constant table routine's first data word and last byte (the table routine found by
 // its name as the procedure store finds it: the first of that name), the procedure address list in
 // both styles.
-PlacedAddresses PlacedAddressesOf(const CodeTables& tables);
+PlacedAddresses PlacedAddressesOf(const PlacedAddressTables& tables);
 
 }  // namespace zul::compiler

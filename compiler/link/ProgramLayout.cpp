@@ -39,7 +39,7 @@ constexpr uint32_t kSkippedLast = 0x807;
 
 }  // namespace
 
-ProgramLayout::ProgramLayout(const CodeTables& tables, const CallTree& tree, InstructionSink& sink,
+ProgramLayout::ProgramLayout(const LayoutTables& tables, const CallTree& tree, InstructionSink& sink,
                              Translator& translator)
     : tables_(tables),
       programWords_{tables.part, tables.segmentMap, tables.programMemory, tables.procedures, tables.romData},
@@ -527,7 +527,7 @@ void ProgramLayout::ResolveCodeLabels() {
     if (status != code::NoErrors) tables_.diagnostics.ReportError(status, report::AtErrorPosition);
 }
 
-void WriteProcedureAddressList(const CodeTables& tables, std::ostream& out, bool column) {
+void WriteProcedureAddressList(const PlacedAddressTables& tables, std::ostream& out, bool column) {
     if (!column) out << "\n";
     const ProcedureStore& store = tables.procedures;
     const ProgramMemory& memory = tables.programMemory;

@@ -16,7 +16,6 @@
 // the final jump forms) comes from the target's TargetLayout.
 #pragma once
 
-#include "CodeTables.h"
 #include "InsnList.h"
 #include "InterruptLayout.h"
 #include "ProgramMemory.h"
@@ -31,19 +30,63 @@
 
 namespace zul::compiler {
 
+class BuiltinLibrary;
 class CallTree;
+class CodeLabels;
+class ConfigurationWords;
+class DataMemory;
+class DebugLog;
+class IdentifierTable;
 class InstructionSink;
+class InterruptSources;
 class SizeOptimizer;
+class SourceReader;
+class Target;
 class TargetLayout;
 class Translator;
+class UserNames;
 struct PROC_RECORD;
+
+// What the layout and the target's layout hooks (through ProgramLayout::tables()) read and fill:
+// the target and the part, the interrupt handlers, the fuses (a 12-bit part's calibration word),
+// the built-ins (whether FSR1 survives calls), the procedures, identifiers and data memory the
+// procedure passes read, the labels the hooks make, the segment map, program memory and ROM data
+// the procedures are placed in, the build's reset and interrupt addresses, the diagnostics with
+// the intermediate file's name (an error's statement line) and the debug log of the placement.
+struct LayoutTables {
+    const Target& target;
+    Diagnostics& diagnostics;
+    const SourceReader& reader;
+    const UserNames& userNames;
+    const SelectedPart& part;
+    const InterruptSources& interrupts;
+    const ConfigurationWords& configurationWords;
+    const BuiltinLibrary& builtins;
+    DebugLog& debugLog;
+    IdentifierTable& identifiers;
+    DataMemory& dataMemory;
+    CodeLabels& labels;
+    ProcedureStore& procedures;
+    SegmentMap& segmentMap;
+    ProgramMemory& programMemory;
+    RomData& romData;
+    const BUILD_CONTROL_RECORD& buildControl;
+};
+
+// What the procedure address list and the placed addresses read: the procedures, where the images
+// hold them and their names.
+struct PlacedAddressTables {
+    const ProcedureStore& procedures;
+    const ProgramMemory& programMemory;
+    const UserNames& userNames;
+};
 
 // The reset address that places no vectors.
 inline constexpr uint32_t kNoVectors = 0xFFFFFFFF;
 
 class ProgramLayout final : public InterruptLayout {
 public:
-    ProgramLayout(const CodeTables& tables, const CallTree& tree, InstructionSink& sink, Translator& translator);
+    ProgramLayout(const LayoutTables& tables, const CallTree& tree, InstructionSink& sink, Translator& translator);
     ~ProgramLayout() override;
 
     // Phase G. Errors are reported here.
@@ -56,7 +99,7 @@ public:
 
     // --- what the target's code and the call generators read ---
 
-    const CodeTables& tables() const { return tables_; }
+    const LayoutTables& tables() const { return tables_; }
     InstructionSink& sink() { return sink_; }
     Translator& translator() { return translator_; }
     // The interrupt save area (S) and the interrupt-enable save byte of protected calls.
@@ -108,7 +151,7 @@ private:
     uint16_t MainProcedure() const;
     std::string ProcedureName(uint16_t n) const;
 
-    const CodeTables tables_;
+    const LayoutTables tables_;
     // What the target's hooks that keep program words and place constant tables read.
     const ProgramWordsTables programWords_;
     const CallTree& tree_;
@@ -140,6 +183,6 @@ private:
 
 // The procedure address list of the symbol map: with column, name, blanks to column 60, " ADDR   "
 // and the byte address; without, an empty line first, then address, two blanks, name.
-void WriteProcedureAddressList(const CodeTables& tables, std::ostream& out, bool column);
+void WriteProcedureAddressList(const PlacedAddressTables& tables, std::ostream& out, bool column);
 
 }  // namespace zul::compiler

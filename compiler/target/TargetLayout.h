@@ -20,7 +20,7 @@ namespace zul::compiler {
 
 struct BUILD_CONTROL_RECORD;
 struct CallGeneratorTables;
-struct CodeTables;
+struct LayoutTables;
 class Diagnostics;
 class InstructionSink;
 class ProgramLayout;

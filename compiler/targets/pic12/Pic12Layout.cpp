@@ -4,7 +4,6 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CodeTables.h"
 #include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -27,9 +26,9 @@
 
 namespace zul::pic12 {
 
-using compiler::CodeTables;
 using compiler::FileRef;
 using compiler::InstructionSink;
+using compiler::LayoutTables;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
 using isa::Dest;
@@ -40,7 +39,7 @@ namespace {
 // A CALL and a write of PCL reach the words below this in a page.
 constexpr uint32_t kCallReach = 256;
 
-uint8_t pageCount(const CodeTables& tables) { return tables.part.RomPageCount(); }
+uint8_t pageCount(const LayoutTables& tables) { return tables.part.RomPageCount(); }
 
 // The page bits set to `page` where they differ from `from` (every bit the part has when `from` is
 // unknown).
@@ -51,7 +50,7 @@ void selectPage(InstructionSink& sink, const compiler::SelectedPart& part, int64
     wordcore::EmitPageSelect(sink, other, page, true, sfr::PageBit0, sfr::PageBit1);
 }
 
-uint16_t mainProcedure(const CodeTables& tables) {
+uint16_t mainProcedure(const LayoutTables& tables) {
     const uint16_t name = tables.userNames.MainProcId();
     return name == 0 ? 0 : tables.procedures.FindProcedure(name);
 }
@@ -111,7 +110,7 @@ uint16_t vectorLabel(compiler::ProgramMemory& memory, compiler::SegmentMap& segm
 
 // Puts the page's vector block in front of its code: everything placed in the page moves up.
 void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main) {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     compiler::ProgramMemory& memory = tables.programMemory;
     InstructionSink& sink = layout.sink();
     compiler::CodeImage& image = memory.MutableImage(imageIndex);
@@ -174,7 +173,7 @@ void placeVectorBlock(ProgramLayout& layout, int imageIndex, uint16_t main) {
 
 // Tables are entered by a write of PCL: the reader and every element must lie below word 256 of
 // the page, at the addresses where they finally stand.
-void checkTablesInReach(const CodeTables& tables) {
+void checkTablesInReach(const LayoutTables& tables) {
     compiler::ProcedureStore& store = tables.procedures;
     compiler::ProgramMemory& memory = tables.programMemory;
     for (uint16_t n = 1; n <= store.count(); ++n) {
@@ -189,7 +188,7 @@ void checkTablesInReach(const CodeTables& tables) {
 
 }  // namespace
 
-bool Pic12Layout::KeepsCalibrationWord(const CodeTables& tables) {
+bool Pic12Layout::KeepsCalibrationWord(const LayoutTables& tables) {
     const compiler::ConfigurationWords& fuses = tables.configurationWords;
     return fuses.FuseKeywordState("INTRC") == 2 || fuses.FuseKeywordState("INTRC_IO") == 2;
 }
@@ -229,7 +228,7 @@ bool Pic12Layout::TableFitsAt(const compiler::ProgramWordsTables& tables, uint16
 // GOTO of a jump table, all of them below word 256 of the page.
 void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const PROC_RECORD& p = tables.procedures.procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     const uint32_t within = tables.programMemory.withinPage(layout.ProcedureStart() + sink.list().count());
@@ -241,7 +240,7 @@ void Pic12Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
 }
 
 void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     if (compiler::IsConstTable(tables.procedures.procedure(procedure))) return;
     if (!wordcore::EmitSharedProcedureEnding(layout, procedure, sfr::PageBit0, sfr::PageBit1))
         layout.sink().Emit(Op::RetLW, 0);
@@ -250,7 +249,7 @@ void Pic12Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure)
 }
 
 void Pic12Layout::FinishImagePlacement(ProgramLayout& layout) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     compiler::ProgramMemory& memory = tables.programMemory;
     const uint16_t main = mainProcedure(tables);
     for (int image = 0; image < memory.ImageCount(); ++image)
@@ -339,7 +338,7 @@ std::span<const compiler::ProcedurePass> Pic12Layout::ProcedurePasses() const {
 }
 
 std::unique_ptr<compiler::SizeOptimizer> Pic12Layout::MakeSizeOptimizer(ProgramLayout& layout) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const compiler::PagedSizeOptimizer::Core core{
         .bankMask = 0x1F,
         .pcl = sfr::Pcl,

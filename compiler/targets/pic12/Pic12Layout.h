@@ -49,7 +49,7 @@ public:
 
     // The INTRC or INTRC_IO oscillator is selected: the last program word keeps the part's
     // calibration MOVLW and is not written.
-    static bool KeepsCalibrationWord(const compiler::CodeTables& tables);
+    static bool KeepsCalibrationWord(const compiler::LayoutTables& tables);
 };
 
 // 12-bit special registers and bits (bits as register * 8 + bit).

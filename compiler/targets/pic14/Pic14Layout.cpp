@@ -5,7 +5,6 @@
 #include "CallGenerators.h"
 #include "CodeLabels.h"
 #include "BuildControl.h"
-#include "CodeTables.h"
 #include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -29,9 +28,9 @@
 namespace zul::pic14 {
 
 using namespace wordcore;
-using compiler::CodeTables;
 using compiler::FileRef;
 using compiler::InstructionSink;
+using compiler::LayoutTables;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
 using compiler::SelectedPart;
@@ -51,17 +50,17 @@ constexpr uint32_t kCarryTableEntryWords = 7;
 // Byte address of the two ROM bytes device 14000 gets.
 constexpr uint32_t k14000RomBytes = 8062;
 
-uint8_t pageCount(const CodeTables& tables) { return tables.part.RomPageCount(); }
+uint8_t pageCount(const LayoutTables& tables) { return tables.part.RomPageCount(); }
 
 // W is kept in 0x7F, which every bank reaches, rather than in the save area: the entry then clears
 // STATUS at once, so a handler taken with any bank selected (bank 2 included) saves into bank 0.
-bool keepsWInCommonRam(const CodeTables& tables) {
+bool keepsWInCommonRam(const LayoutTables& tables) {
     return tables.part.record().get(device_field::has_high_sfr) != 0 || pageCount(tables) >= 3 ||
            tables.part.HasSharedBankRam() != 0;
 }
 
 // The save-area byte that holds PCLATH.
-uint16_t pclathSaveOffset(const CodeTables& tables) {
+uint16_t pclathSaveOffset(const LayoutTables& tables) {
     return pageCount(tables) >= 3 ? 0 : static_cast<uint16_t>(3 + tables.part.ScratchSize());
 }
 
@@ -72,13 +71,13 @@ void move(InstructionSink& sink, uint16_t from, uint16_t to) {
 
 // BCF PCLATH,3 (two or more pages) and BCF PCLATH,4 (more than two): the page-select placeholders
 // of a GOTO 49, set to its target's page when labels are resolved.
-void pagePlaceholders(InstructionSink& sink, const CodeTables& tables, uint16_t pageBit0 = sfr::PageBit0,
+void pagePlaceholders(InstructionSink& sink, const LayoutTables& tables, uint16_t pageBit0 = sfr::PageBit0,
                       uint16_t pageBit1 = sfr::PageBit1) {
     if (pageCount(tables) >= 2) sink.Emit(Op::BCF, pageBit0);
     if (pageCount(tables) > 2) sink.Emit(Op::BCF, pageBit1);
 }
 
-void pagedJump(InstructionSink& sink, const CodeTables& tables, uint16_t label) {
+void pagedJump(InstructionSink& sink, const LayoutTables& tables, uint16_t label) {
     pagePlaceholders(sink, tables);
     sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), label, isa::InsnFlag::LabelOperand);
 }
@@ -94,18 +93,18 @@ void testBit(InstructionSink& sink, Op op, uint16_t bit) {
     sink.Emit(op, static_cast<uint16_t>(sfr::Indf * 8 + bit % 8));
 }
 
-uint16_t lineOfItem(const CodeTables& tables, const PROC_RECORD& p, int32_t position) {
+uint16_t lineOfItem(const LayoutTables& tables, const PROC_RECORD& p, int32_t position) {
     if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
     const int16_t line = tables.procedures.store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
 }
 
-uint16_t mainProcedure(const CodeTables& tables) {
+uint16_t mainProcedure(const LayoutTables& tables) {
     const uint16_t name = tables.userNames.MainProcId();
     return name == 0 ? 0 : tables.procedures.FindProcedure(name);
 }
 
-void emitJumpToMain(InstructionSink& sink, const CodeTables& tables, uint16_t main) {
+void emitJumpToMain(InstructionSink& sink, const LayoutTables& tables, uint16_t main) {
     compiler::OPERAND_RECORD target = compiler::NewLabelOperand(tables.procedures.procedure(main).entryLabel);
     target.offset = static_cast<int16_t>(sink.AddScratchRef(0, 1, main, kProcedureReference));
     sink.EmitInsnVar(sink.CodeOf(Op::GotoLabel), target);
@@ -153,7 +152,7 @@ void Pic14Layout::ReserveProgramWords(const compiler::ProgramWordsTables& tables
 }
 
 // Where the calibration code puts main's page into PCLATH, counted from its label.
-static uint32_t calibrationMarkOffset(const CodeTables& tables) {
+static uint32_t calibrationMarkOffset(const LayoutTables& tables) {
     // [MOVLW; MOVWF PCLATH]; CALL; [BSF RP0]; MOVWF OSCCAL; [BCF RP0]; then the MOVLW.
     return (tables.part.RomSize() >= 2048 ? 2 : 0) + 1 +
            (InternalOscillatorCalibration(tables.part, tables.configurationWords) >= 0x80 ? 3 : 1);
@@ -163,7 +162,7 @@ static uint32_t calibrationMarkOffset(const CodeTables& tables) {
 // the calibration code of a part of more than one page (one-page parts load it at start-up).
 void Pic14Layout::EmitResetVector(ProgramLayout& layout) const {
     InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const uint16_t main = mainProcedure(tables);
     if (main == 0) return;
     const bool icd = tables.part.IcdMode();
@@ -183,7 +182,7 @@ void Pic14Layout::EmitResetVector(ProgramLayout& layout) const {
 // the calibration register may lie in bank 1.
 void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const {
     InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const uint16_t osccal = InternalOscillatorCalibration(tables.part, tables.configurationWords);
     const uint32_t word = CalibrationWord(tables.part);
     sink.SetCodeGenState(3, 1);
@@ -203,7 +202,7 @@ void Pic14Layout::EmitStartupCode(ProgramLayout& layout) const {
 }
 
 void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const uint16_t main = mainProcedure(tables);
     const uint32_t reset = tables.buildControl.resetAddress;
     compiler::ProgramMemory& memory = tables.programMemory;
@@ -224,8 +223,8 @@ void Pic14Layout::FinishImagePlacement(ProgramLayout& layout) const {
 
 void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const {
     InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
-    compiler::InterruptSources& interrupts = tables.interrupts;
+    const LayoutTables& tables = layout.tables();
+    const compiler::InterruptSources& interrupts = tables.interrupts;
     compiler::ProcedureStore& store = tables.procedures;
     const uint16_t s = layout.SaveArea();
     const uint16_t n = tables.part.ScratchSize();
@@ -342,7 +341,7 @@ void Pic14Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 // PCLATH. An entry that would end just short of a block end is moved past it by NOPs first.
 void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const PROC_RECORD& p = tables.procedures.procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     if (elements > 256) {
@@ -386,7 +385,7 @@ void Pic14Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
 // (exchanged through three XORs), PCLATH takes its high byte, PCL its low one.
 void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) const {
     InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     constexpr uint32_t kReaderWords = 10;
     const FileRef high{static_cast<uint16_t>(tables.part.ScratchAddress() + 3), 0};
     if (high.address >= kBankBytes)
@@ -413,9 +412,9 @@ void Pic14Layout::EmitLargeTableReader(ProgramLayout& layout, uint16_t table) co
 // --- procedures -----------------------------------------------------------------------------------
 
 void Pic14Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     InstructionSink& sink = layout.sink();
-    compiler::InterruptSources& interrupts = tables.interrupts;
+    const compiler::InterruptSources& interrupts = tables.interrupts;
     PROC_RECORD& p = tables.procedures.procedure(procedure);
     if (compiler::IsConstTable(p)) return;
     const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;
@@ -448,7 +447,7 @@ std::span<const compiler::ProcedurePass> Pic14Layout::ProcedurePasses() const {
 }
 
 std::unique_ptr<compiler::SizeOptimizer> Pic14Layout::MakeSizeOptimizer(compiler::ProgramLayout& layout) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const uint8_t pages = pageCount(tables);
     const compiler::PagedSizeOptimizer::Core core{.bankMask = 0x7F,
                                                   .pcl = sfr::Pcl,

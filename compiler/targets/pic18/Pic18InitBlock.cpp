@@ -14,7 +14,6 @@
 #include "Pic18Layout.h"
 
 #include "CodeLabels.h"
-#include "CodeTables.h"
 #include "InstructionSink.h"
 #include "Translator.h"
 

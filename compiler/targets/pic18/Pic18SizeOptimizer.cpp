@@ -2,7 +2,6 @@
 #include "Pic18SizeOptimizer.h"
 
 #include "CodeLabels.h"
-#include "CodeTables.h"
 #include "InstructionSink.h"
 #include "InsnList.h"
 #include "OpClasses.h"

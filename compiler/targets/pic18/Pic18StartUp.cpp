@@ -8,7 +8,6 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CodeTables.h"
 #include "ErrorTable.h"
 #include "InstructionSink.h"
 #include "InterruptSources.h"
@@ -23,8 +22,8 @@
 
 namespace zul::pic18 {
 
-using compiler::CodeTables;
 using compiler::FileRef;
+using compiler::LayoutTables;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
 using compiler::SelectedPart;
@@ -59,7 +58,7 @@ void FillerOnTransferErratum(ProgramLayout& layout) {
     if (layout.tables().part.HasErratum(erratum::FillerAfterTransfer)) layout.sink().Emit(Op::FNop);
 }
 
-uint16_t LineOfItem(const CodeTables& tables, const PROC_RECORD& p, int32_t position) {
+uint16_t LineOfItem(const LayoutTables& tables, const PROC_RECORD& p, int32_t position) {
     if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
     const int16_t line = tables.procedures.store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
@@ -84,7 +83,7 @@ uint16_t Pic18Layout::InterruptSaveAreaLimit(const SelectedPart& part) const { r
 
 void Pic18Layout::EmitResetVector(ProgramLayout& layout) const {
     compiler::InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const uint16_t mainName = tables.userNames.MainProcId();
     const uint16_t main = mainName == 0 ? 0 : tables.procedures.FindProcedure(mainName);
     if (main == 0) return;
@@ -96,8 +95,8 @@ void Pic18Layout::EmitResetVector(ProgramLayout& layout) const {
 
 void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) const {
     compiler::InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
-    compiler::InterruptSources& interrupts = tables.interrupts;
+    const LayoutTables& tables = layout.tables();
+    const compiler::InterruptSources& interrupts = tables.interrupts;
     compiler::ProcedureStore& store = tables.procedures;
     const uint16_t s = layout.SaveArea();
     const uint16_t n = tables.part.ScratchSize();
@@ -171,7 +170,7 @@ void Pic18Layout::EmitInterruptEntry(ProgramLayout& layout, uint8_t& status) con
 // --- procedures -----------------------------------------------------------------------------------
 
 void Pic18Layout::EmitProcedureStart(ProgramLayout& layout, uint16_t procedure) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     if (!tables.part.HasErratum(erratum::FillerAfterTransfer)) return;
     const PROC_RECORD& p = tables.procedures.procedure(procedure);
     layout.sink().SetCurrentLine(static_cast<uint16_t>(LineOfItem(tables, p, 0) + 1));
@@ -179,9 +178,9 @@ void Pic18Layout::EmitProcedureStart(ProgramLayout& layout, uint16_t procedure) 
 }
 
 void Pic18Layout::EmitProcedureEnding(ProgramLayout& layout, uint16_t procedure) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     compiler::InstructionSink& sink = layout.sink();
-    compiler::InterruptSources& interrupts = tables.interrupts;
+    const compiler::InterruptSources& interrupts = tables.interrupts;
     PROC_RECORD& p = tables.procedures.procedure(procedure);
     if (compiler::IsConstTable(p)) return;
     const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;

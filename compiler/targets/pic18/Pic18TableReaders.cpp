@@ -12,7 +12,6 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CodeTables.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "InstructionSink.h"
@@ -23,8 +22,8 @@
 
 namespace zul::pic18 {
 
-using compiler::CodeTables;
 using compiler::FileRef;
+using compiler::LayoutTables;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
 using isa::Dest;
@@ -133,7 +132,7 @@ void EmitJumpTableReader(ProgramLayout& layout, const PROC_RECORD& table, bool l
 
 void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& table, bool largeMemory) {
     compiler::InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const uint32_t elements = table.itemCount > 0 ? table.itemCount - 1 : 0;
     InterruptGuard guard(layout, table);
     guard.Open();
@@ -169,7 +168,7 @@ void EmitByteTableReader(ProgramLayout& layout, uint16_t n, const PROC_RECORD& t
 }  // namespace
 
 void Pic18Layout::EmitTableReader(ProgramLayout& layout, uint16_t table) const {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const PROC_RECORD& p = tables.procedures.procedure(table);
     const bool largeMemory = tables.part.RomSize() > kPageWords;
     layout.sink().SetCodeGenState(3, 1);

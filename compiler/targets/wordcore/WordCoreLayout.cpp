@@ -4,7 +4,6 @@
 
 #include "CallGenerators.h"
 #include "CodeLabels.h"
-#include "CodeTables.h"
 #include "ConfigurationWords.h"
 #include "Ecerror.h"
 #include "ErrorTable.h"
@@ -16,8 +15,8 @@
 
 namespace zul::wordcore {
 
-using compiler::CodeTables;
 using compiler::InstructionSink;
+using compiler::LayoutTables;
 using compiler::PROC_RECORD;
 using compiler::ProgramLayout;
 using isa::Op;
@@ -26,16 +25,16 @@ namespace {
 
 constexpr uint8_t kReturnJumpReference = 16;
 
-uint8_t pageCount(const CodeTables& tables) { return tables.part.RomPageCount(); }
+uint8_t pageCount(const LayoutTables& tables) { return tables.part.RomPageCount(); }
 
 // The page-select placeholders of a GOTO 49 on the two page bits given, set to its target's page
 // when labels are resolved.
-void pagePlaceholders(InstructionSink& sink, const CodeTables& tables, uint16_t pageBit0, uint16_t pageBit1) {
+void pagePlaceholders(InstructionSink& sink, const LayoutTables& tables, uint16_t pageBit0, uint16_t pageBit1) {
     if (pageCount(tables) >= 2) sink.Emit(Op::BCF, pageBit0);
     if (pageCount(tables) > 2) sink.Emit(Op::BCF, pageBit1);
 }
 
-uint16_t lineOfItem(const CodeTables& tables, const PROC_RECORD& p, int32_t position) {
+uint16_t lineOfItem(const LayoutTables& tables, const PROC_RECORD& p, int32_t position) {
     if (p.itemCount == 0 || position < 0 || static_cast<uint32_t>(position) >= p.itemCount) return 0;
     const int16_t line = tables.procedures.store().at(p.firstItem + static_cast<uint32_t>(position)).line;
     return line == -1 ? 0 : static_cast<uint16_t>(line);
@@ -56,7 +55,7 @@ uint32_t CalibrationWord(const compiler::SelectedPart& part) {
 
 void EmitTableElements(ProgramLayout& layout, uint16_t table) {
     InstructionSink& sink = layout.sink();
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     const PROC_RECORD& p = tables.procedures.procedure(table);
     const uint32_t elements = p.itemCount > 0 ? p.itemCount - 1 : 0;
     sink.StartInsnBlock(p.tableDataLabel);
@@ -77,7 +76,7 @@ void EmitTableElements(ProgramLayout& layout, uint16_t table) {
 }
 
 bool EmitSharedProcedureEnding(ProgramLayout& layout, uint16_t procedure, uint16_t pageBit0, uint16_t pageBit1) {
-    const CodeTables& tables = layout.tables();
+    const LayoutTables& tables = layout.tables();
     InstructionSink& sink = layout.sink();
     PROC_RECORD& p = tables.procedures.procedure(procedure);
     const int32_t lastItem = static_cast<int32_t>(p.itemCount) - 1;

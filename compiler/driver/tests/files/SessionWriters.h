@@ -23,7 +23,7 @@ inline OutputFileWriters WritersOf(CompileSession& session, LinkTables& tables) 
 class SessionLinked {
 public:
     SessionLinked(CompileSession& session, LinkTables& tables)
-        : SessionLinked(session, tables.parse, PlacedAddressesOf(CodeTablesOf(session, tables.parse))) {}
+        : SessionLinked(session, tables.parse, PlacedAddressesOf(PlacedAddressTablesOf(session, tables.parse))) {}
     SessionLinked(CompileSession& session, ParseStage& parse, PlacedAddresses placed)
         : parse_(parse),
           program_(std::move(parse.program()), LinkedGroundOf(session), std::move(placed),

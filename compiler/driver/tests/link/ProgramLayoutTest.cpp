@@ -846,8 +846,8 @@ TEST(ProgramLayout, TheAddressListShowsEveryPlacedProcedureInBothStyles) {
     const std::string helper = ToHex4(memory.ProcedureImageAddress(p.index("helper")) * 2);
     const std::string main = ToHex4(memory.ProcedureImageAddress(p.index("main")) * 2);
     std::ostringstream normal, old;
-    WriteProcedureAddressList(CodeTablesOf(p.session, p.tables.parse), normal, false);
-    WriteProcedureAddressList(CodeTablesOf(p.session, p.tables.parse), old, true);
+    WriteProcedureAddressList(PlacedAddressTablesOf(p.session, p.tables.parse), normal, false);
+    WriteProcedureAddressList(PlacedAddressTablesOf(p.session, p.tables.parse), old, true);
     EXPECT_EQ(normal.str(), "\n" + helper + "  helper\n" + main + "  main\n");
     EXPECT_EQ(old.str(), "helper" + std::string(54, ' ') + " ADDR   " + helper + "\nmain" + std::string(56, ' ') +
                              " ADDR   " + main + "\n");

@@ -22,7 +22,7 @@ namespace {
 
 std::vector<std::string> dataLines(CompileSession& session, LinkTables& tables) {
     std::ostringstream out;
-    const PlacedAddresses placed = PlacedAddressesOf(CodeTablesOf(session, tables.parse));
+    const PlacedAddresses placed = PlacedAddressesOf(PlacedAddressTablesOf(session, tables.parse));
     {
         // The parsed program lent to the linked program the symbol map reads, and given back.
         const LinkedProgram linked(std::move(tables.parse.program()), LinkedGroundOf(session), placed,
