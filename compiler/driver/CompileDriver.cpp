@@ -496,14 +496,15 @@ private:
 
 }  // namespace
 
-CompileStages MakeCompileStages(const CodeTables& tables, const FileOutput& output, const CompilerPaths& paths,
-                                CallTree& tree, CoffImport& imports) {
+CompileStages MakeCompileStages(const LinkPhaseTables& tables, const CompileArguments& arguments,
+                                const FileOutput& output, const CompilerPaths& paths, CallTree& tree,
+                                CoffImport& imports) {
     CompileStages stages;
     if (tables.target.layout() != nullptr)
         stages.link = std::make_unique<CodegenLinkPhases>(tables, tree, imports);
     else
         stages.link = std::make_unique<UnavailableLinkPhases>(tables.target.constants().coreName);
-    stages.writers = std::make_unique<OutputFileWriters>(output, tables.arguments, paths, tree, imports);
+    stages.writers = std::make_unique<OutputFileWriters>(output, arguments, paths, tree, imports);
     return stages;
 }
 
@@ -527,8 +528,9 @@ CompileOutcome RunStages(CompileSession& session, const StagesHook& hook) {
     CallTree tree(CallTreeTablesOf(session, parse));
     // The link and output stages, made once the parse has ended.
     auto makeStages = [&] {
-        const CodeTables tables = CodeTablesOf(session, parse);
-        CompileStages stages = MakeCompileStages(tables, FileOutputOf(session), session.paths(), tree, imports);
+        const LinkPhaseTables tables = LinkPhaseTablesOf(session, parse);
+        CompileStages stages =
+            MakeCompileStages(tables, session.arguments(), FileOutputOf(session), session.paths(), tree, imports);
         if (hook) hook(tables, stages);
         return stages;
     };

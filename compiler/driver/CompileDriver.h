@@ -20,7 +20,7 @@ class CallTree;
 class CoffImport;
 class CompileSession;
 class CompilerPaths;
-struct CodeTables;
+struct LinkPhaseTables;
 struct FileOutput;
 class Target;
 
@@ -41,12 +41,13 @@ struct CompileStages {
 // linking rather than writing an empty program as if the compile had worked) and the file writers
 // write to the output-file list and the diagnostics, by the arguments and the compiler's paths;
 // both reach the compile's call tree and COFF objects.
-CompileStages MakeCompileStages(const CodeTables& tables, const FileOutput& output, const CompilerPaths& paths,
-                                CallTree& tree, CoffImport& imports);
+CompileStages MakeCompileStages(const LinkPhaseTables& tables, const CompileArguments& arguments,
+                                const FileOutput& output, const CompilerPaths& paths, CallTree& tree,
+                                CoffImport& imports);
 
-// Called with the compile's code tables and its stages once the parse has ended, before the link
-// runs; tests replace stages through it.
-using StagesHook = std::function<void(const CodeTables&, CompileStages&)>;
+// Called with the tables the link phases are made from and the compile's stages once the parse has
+// ended, before the link runs; tests replace stages through it.
+using StagesHook = std::function<void(const LinkPhaseTables&, CompileStages&)>;
 
 // One whole compile. Never throws: an unexpected exception becomes reports 145 and 36.
 CompileOutcome RunCompile(const Target& target, const CompileArguments& arguments, TCompileStatusProc callback,

@@ -6,7 +6,7 @@
 // end (the source reader, the user names, the scanner and the preprocessor), the device database and
 // the selected part with its interrupt sources and configuration words.
 // No stage takes the session: the driver hands each stage the value of what it reads and fills
-// (ParseInputs, CodeTables, a LinkedProgram's ground, FileOutput; made in SessionPrograms.cpp). The
+// (ParseInputs, LinkPhaseTables, a LinkedProgram's ground, FileOutput; made in SessionPrograms.cpp). The
 // parse stage (ParseStage.h: the parsed program the parse fills and the link takes over, the
 // directives, the built-in library, the start-up code, the debug log and the parsers), what answers
 // GETENV, the call tree and the COFF objects of #import are the compile's own, made beside the

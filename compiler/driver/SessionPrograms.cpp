@@ -22,31 +22,65 @@ ParseInputs ParseInputsOf(CompileSession& session) {
     };
 }
 
-CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse) {
+LinkPhaseTables LinkPhaseTablesOf(CompileSession& session, ParseStage& parse) {
     ParsedProgram& program = parse.program();
-    return CodeTables{
+    return LinkPhaseTables{
+        .translator =
+            TranslatorTables{
+                .target = session.target(),
+                .arguments = session.arguments(),
+                .directives = parse.directives(),
+                .part = session.part(),
+                .diagnostics = session.diagnostics(),
+                .identifiers = program.identifiers(),
+                .types = program.types(),
+                .labels = program.labels(),
+                .procedures = program.procedures(),
+                .segmentMap = program.segmentMap(),
+                .programMemory = program.programMemory(),
+            },
+        .callGenerators =
+            CallGeneratorTables{
+                .target = session.target(),
+                .part = session.part(),
+                .diagnostics = session.diagnostics(),
+                .userNames = session.userNames(),
+                .identifiers = program.identifiers(),
+                .types = program.types(),
+                .procedures = program.procedures(),
+                .interrupts = session.interrupts(),
+                .labels = program.labels(),
+                .programMemory = program.programMemory(),
+                .segmentMap = program.segmentMap(),
+            },
+        .layout =
+            LayoutTables{
+                .target = session.target(),
+                .diagnostics = session.diagnostics(),
+                .reader = session.reader(),
+                .userNames = session.userNames(),
+                .part = session.part(),
+                .interrupts = session.interrupts(),
+                .configurationWords = session.configurationWords(),
+                .builtins = parse.builtins(),
+                .debugLog = parse.debugLog(),
+                .identifiers = program.identifiers(),
+                .dataMemory = program.dataMemory(),
+                .labels = program.labels(),
+                .procedures = program.procedures(),
+                .segmentMap = program.segmentMap(),
+                .programMemory = program.programMemory(),
+                .romData = program.romData(),
+                .buildControl = program.buildControl(),
+            },
+        .placed = PlacedAddressTablesOf(session, parse),
         .target = session.target(),
-        .arguments = session.arguments(),
-        .database = session.database(),
         .diagnostics = session.diagnostics(),
-        .reader = session.reader(),
-        .userNames = session.userNames(),
-        .directives = parse.directives(),
-        .part = session.part(),
-        .interrupts = session.interrupts(),
-        .configurationWords = session.configurationWords(),
-        .builtins = parse.builtins(),
-        .debugLog = parse.debugLog(),
-        .identifiers = program.identifiers(),
-        .types = program.types(),
         .dataMemory = program.dataMemory(),
         .startup = parse.startup(),
-        .labels = program.labels(),
         .procedures = program.procedures(),
+        .debugLog = parse.debugLog(),
         .segmentMap = program.segmentMap(),
-        .programMemory = program.programMemory(),
-        .romData = program.romData(),
-        .buildControl = program.buildControl(),
     };
 }
 

@@ -8,10 +8,9 @@
 #pragma once
 
 #include "CallTree.h"
-#include "CodeTables.h"
+#include "CodegenLinkPhases.h"
 #include "CoffImport.h"
 #include "LinkedProgram.h"
-#include "ProgramLayout.h"
 #include "ParseStage.h"
 #include "ParsedProgram.h"
 #include "TargetLayout.h"
@@ -26,8 +25,9 @@ LinkedProgram::Ground LinkedGroundOf(CompileSession& session);
 LinkedProgram::Facts LinkedFactsOf(CompileSession& session, ParseStage& parse);
 // What the parse stage is built on: the session's ground.
 ParseInputs ParseInputsOf(CompileSession& session);
-// The tables that code generation and the link read: the session's and the parse stage's own.
-CodeTables CodeTablesOf(CompileSession& session, ParseStage& parse);
+// The tables the link phases read and hand on to the translator, the call generators and the
+// layout: the session's and the parse stage's own.
+LinkPhaseTables LinkPhaseTablesOf(CompileSession& session, ParseStage& parse);
 // The tables label resolution reads and changes: the session's and the parse stage's own.
 LabelResolutionTables LabelResolutionTablesOf(CompileSession& session, ParseStage& parse);
 // The tables the procedure address list and the placed addresses read: the parse stage's and the

@@ -23,68 +23,7 @@
 
 namespace zul::compiler {
 
-namespace {
-
-// The code tables the translator and the code generator around it read.
-TranslatorTables translatorTablesOf(const CodeTables& tables) {
-    return TranslatorTables{
-        .target = tables.target,
-        .arguments = tables.arguments,
-        .directives = tables.directives,
-        .part = tables.part,
-        .diagnostics = tables.diagnostics,
-        .identifiers = tables.identifiers,
-        .types = tables.types,
-        .labels = tables.labels,
-        .procedures = tables.procedures,
-        .segmentMap = tables.segmentMap,
-        .programMemory = tables.programMemory,
-    };
-}
-
-// The code tables the call generators and the target's call hooks read.
-CallGeneratorTables callGeneratorTablesOf(const CodeTables& tables) {
-    return CallGeneratorTables{
-        .target = tables.target,
-        .part = tables.part,
-        .diagnostics = tables.diagnostics,
-        .userNames = tables.userNames,
-        .identifiers = tables.identifiers,
-        .types = tables.types,
-        .procedures = tables.procedures,
-        .interrupts = tables.interrupts,
-        .labels = tables.labels,
-        .programMemory = tables.programMemory,
-        .segmentMap = tables.segmentMap,
-    };
-}
-
-// The code tables the layout and the target's layout hooks read.
-LayoutTables layoutTablesOf(const CodeTables& tables) {
-    return LayoutTables{
-        .target = tables.target,
-        .diagnostics = tables.diagnostics,
-        .reader = tables.reader,
-        .userNames = tables.userNames,
-        .part = tables.part,
-        .interrupts = tables.interrupts,
-        .configurationWords = tables.configurationWords,
-        .builtins = tables.builtins,
-        .debugLog = tables.debugLog,
-        .identifiers = tables.identifiers,
-        .dataMemory = tables.dataMemory,
-        .labels = tables.labels,
-        .procedures = tables.procedures,
-        .segmentMap = tables.segmentMap,
-        .programMemory = tables.programMemory,
-        .romData = tables.romData,
-        .buildControl = tables.buildControl,
-    };
-}
-
-}  // namespace
-
-CodegenLinkPhases::CodegenLinkPhases(const CodeTables& tables, CallTree& tree, CoffImport& imports)
+CodegenLinkPhases::CodegenLinkPhases(const LinkPhaseTables& tables, CallTree& tree, CoffImport& imports)
     : tables_(tables), tree_(tree), imports_(imports) {}
 
 CodegenLinkPhases::~CodegenLinkPhases() = default;
@@ -92,13 +31,12 @@ CodegenLinkPhases::~CodegenLinkPhases() = default;
 ProgramLayout& CodegenLinkPhases::layout() {
     if (!layout_) {
         if (tables_.target.layout() == nullptr) throw Ecerror(code::InternalError, "no program layout in this build");
-        generator_ = tables_.target.MakeCodeGenerator(translatorTablesOf(tables_));
+        generator_ = tables_.target.MakeCodeGenerator(tables_.translator);
         if (!generator_) throw Ecerror(code::InternalError, "no code generator in this build");
         CodeGenerator& generator = *generator_;
         generator.ConfigureForPart();
-        layout_ =
-            std::make_unique<ProgramLayout>(layoutTablesOf(tables_), tree_, generator.sink(), generator.translator());
-        calls_ = std::make_unique<CallGenerators>(callGeneratorTablesOf(tables_), *layout_);
+        layout_ = std::make_unique<ProgramLayout>(tables_.layout, tree_, generator.sink(), generator.translator());
+        calls_ = std::make_unique<CallGenerators>(tables_.callGenerators, *layout_);
         generator.translator().SetControlItemGenerators(calls_.get());
     }
     return *layout_;
@@ -145,13 +83,7 @@ RamUsage CodegenLinkPhases::ComputeRamUsage() {
     return {figures.mainPercent, figures.worstPercent};
 }
 
-PlacedAddresses CodegenLinkPhases::Placed() const {
-    return PlacedAddressesOf({
-        .procedures = tables_.procedures,
-        .programMemory = tables_.programMemory,
-        .userNames = tables_.userNames,
-    });
-}
+PlacedAddresses CodegenLinkPhases::Placed() const { return PlacedAddressesOf(tables_.placed); }
 
 PlacedAddresses PlacedAddressesOf(const PlacedAddressTables& tables) {
     PlacedAddresses placed;

@@ -4,14 +4,16 @@
 // and label resolution (K), with the ROM and RAM figures and the addresses placed, which the symbol
 // map and the debug files read.
 //
-// In: the tables of the parsed program (CodeTables), the call tree the phases build and the COFF
-// objects #import brought. Out: the phases' work on them and on the tables; errors are reported by
+// In: the tables the phases read and hand on (LinkPhaseTables), the call tree the phases build and
+// the COFF objects #import brought. Out: the phases' work on them and on the tables; errors are reported by
 // each phase. The layout, the call generators and the target's code generator are made when the
 // layout first needs them, once the part is known.
 #pragma once
 
-#include "CodeTables.h"
+#include "CallGenerators.h"
 #include "LinkPhases.h"
+#include "ProgramLayout.h"
+#include "Translator.h"
 
 #include <memory>
 
@@ -21,12 +23,33 @@ class CallGenerators;
 class CallTree;
 class CodeGenerator;
 class CoffImport;
-class ProgramLayout;
-struct PlacedAddressTables;
+class DataMemory;
+class DebugLog;
+class StartupCode;
+
+// What the link phases read and hand on: the tables of the translator with the core's code
+// generator, of the call generators, of the layout (label resolution reads a part of them) and of
+// the placed addresses, and what the phases touch themselves: the target (its layout and code
+// generator), the diagnostics, data memory (return values, aliases, imported RAM), the start-up
+// code, the procedures (their dump) with the debug log it goes to, and the segment map (the ROM
+// figure).
+struct LinkPhaseTables {
+    TranslatorTables translator;
+    CallGeneratorTables callGenerators;
+    LayoutTables layout;
+    PlacedAddressTables placed;
+    const Target& target;
+    Diagnostics& diagnostics;
+    DataMemory& dataMemory;
+    StartupCode& startup;
+    const ProcedureStore& procedures;
+    DebugLog& debugLog;
+    const SegmentMap& segmentMap;
+};
 
 class CodegenLinkPhases final : public LinkPhases {
 public:
-    CodegenLinkPhases(const CodeTables& tables, CallTree& tree, CoffImport& imports);
+    CodegenLinkPhases(const LinkPhaseTables& tables, CallTree& tree, CoffImport& imports);
     ~CodegenLinkPhases() override;
 
     void BuildCallTree() override;
@@ -48,7 +71,7 @@ public:
     ProgramLayout& layout();
 
 private:
-    const CodeTables tables_;
+    const LinkPhaseTables tables_;
     CallTree& tree_;
     CoffImport& imports_;
     std::unique_ptr<CodeGenerator> generator_;

@@ -1,6 +1,7 @@
 // The layout seam: what program layout and the calls write differently on each core.
 //
-// In: the code tables of the compile (the part, the interrupt handlers, the images), the layout in progress
+// In: the layout's tables (the part, the interrupt handlers, the images: LayoutTables, through the
+// layout), label resolution's (LabelResolutionTables), the layout in progress
 // and the instruction sink it fills, or the translator for items of a procedure. Out: the core's
 // reset vector and interrupt entry, its readers of constant tables, the endings of its procedures,
 // the final jump and call forms chosen when labels are resolved, the computed jump's extra register,

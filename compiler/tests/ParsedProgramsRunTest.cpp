@@ -29,7 +29,7 @@ public:
         EXPECT_EQ(harness_.diagnostics(), std::vector<std::string>{});
         CompileSession& session = harness_.session();
         if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
-        CodegenLinkPhases phases(CodeTablesOf(session, harness_.tables().parse), harness_.tables().tree,
+        CodegenLinkPhases phases(LinkPhaseTablesOf(session, harness_.tables().parse), harness_.tables().tree,
                                  harness_.tables().imports);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();

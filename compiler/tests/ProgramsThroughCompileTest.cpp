@@ -2,7 +2,7 @@
 // find every procedure in the store, and errors come back as COMPILE's first error.
 #include "CompileRunner.h"
 
-#include "CodeTables.h"
+#include "CodegenLinkPhases.h"
 #include "CompileDriver.h"
 #include "LinkPhases.h"
 #include "Pic18Target.h"
@@ -86,9 +86,9 @@ TEST(ProgramsThroughCompile, EveryFunctionReachesTheLinkPhases) {
     LinkView view;
     size_t proceduresWhenMade = 0;
     const CompileOutcome outcome =
-        RunCompile(target, arguments, nullptr, [&](const CodeTables& tables, CompileStages& stages) {
+        RunCompile(target, arguments, nullptr, [&](const LinkPhaseTables& tables, CompileStages& stages) {
             proceduresWhenMade = tables.procedures.count();
-            stages.link = std::make_unique<ViewingLink>(view, tables.procedures, tables.userNames);
+            stages.link = std::make_unique<ViewingLink>(view, tables.procedures, tables.placed.userNames);
         });
     EXPECT_EQ(outcome.results.status, 147) << outcome.results.firstErrorText;
     EXPECT_EQ(view.procedures, (std::vector<std::string>{"twice", "fill", "main"}));

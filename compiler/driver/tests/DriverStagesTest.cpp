@@ -2,7 +2,7 @@
 // what becomes of an Ecerror or an unexpected exception in the output stage.
 #include "CompileRunner.h"
 
-#include "CodeTables.h"
+#include "CodegenLinkPhases.h"
 #include "CompileDriver.h"
 #include "CompileSession.h"
 #include "Diagnostics.h"
@@ -103,7 +103,7 @@ protected:
         arguments.compilerDirectory = test::writeInstallFolder(folder.file("install"), test::testParts());
         arguments.hexExtension = "HEX";
         arguments.listingExtension = "LST";
-        return RunCompile(target, arguments, nullptr, [&](const CodeTables& tables, CompileStages& replaced) {
+        return RunCompile(target, arguments, nullptr, [&](const LinkPhaseTables& tables, CompileStages& replaced) {
             replaced.link = std::make_unique<RecordingLink>(log, tables.diagnostics, stages.errorInLayout);
             replaced.writers = std::make_unique<RecordingWriters>(log, stages.failIn, stages.failWithEcerror);
         });

@@ -50,7 +50,7 @@ public:
 
     // The link phases and phase H as the driver runs them.
     void link() {
-        CodegenLinkPhases phases(CodeTablesOf(session, tables.parse), tables.tree, tables.imports);
+        CodegenLinkPhases phases(LinkPhaseTablesOf(session, tables.parse), tables.tree, tables.imports);
         phases.BuildCallTree();
         phases.AllocateProcedureRam();
         phases.LayoutProgram();

@@ -42,7 +42,8 @@ public:
     uint8_t link() {
         // As the driver does before linking: 16-bit data pointers take the five-byte scratch area.
         if (session.part().PointerSize() == 2) session.part().UseLargeScratch();
-        phases = std::make_unique<CodegenLinkPhases>(CodeTablesOf(session, tables.parse), tables.tree, tables.imports);
+        phases =
+            std::make_unique<CodegenLinkPhases>(LinkPhaseTablesOf(session, tables.parse), tables.tree, tables.imports);
         phases->BuildCallTree();
         if (clean()) phases->AllocateProcedureRam();
         if (clean() && withStartup) {
