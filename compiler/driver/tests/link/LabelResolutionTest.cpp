@@ -7,6 +7,9 @@
 #include "Target.h"
 #include "TargetLayout.h"
 
+#include <tuple>
+#include <vector>
+
 namespace zul::compiler::test {
 namespace {
 
@@ -144,6 +147,29 @@ TEST(LabelResolution, FaultsAreInternalErrorsWithTheSourceLine) {
     p.put(0x10 + 1023, kBra, back, kLabelFlag);
     p.put(0x10 + 1, kBra, ahead, kLabelFlag);
     EXPECT_EQ(p.resolve(), code::NoErrors);
+}
+
+// Resolution goes on after a fault: every other label form of the images still gets its address,
+// and the one whose label no image holds is left as it was rather than given a wrong one.
+TEST(LabelResolution, AMissingLabelIsError36AndTheOtherLabelsStillResolve) {
+    LabelProgram p("PIC18F452");
+    const uint16_t before = p.labelAt(0x40);
+    const uint16_t after = p.labelAt(0x85);
+    p.putTwoWord(0x10, kGotoLabel, before);
+    p.put(0x14, kGotoLabel, 4000, 0, 21);
+    p.putTwoWord(0x16, kCallLabel, after);
+    p.put(0x18, kMovplw, after);
+    p.put(0x19, kBra, before, kLabelFlag);
+    EXPECT_EQ(p.resolve(), code::InternalError);
+    EXPECT_EQ(p.session.diagnostics().errorContext(), "LABEL SCR=21");
+    EXPECT_EQ(p.at(0x14).code, kGotoLabel);
+    EXPECT_EQ(p.at(0x14).operand, 4000);
+    const std::vector<std::tuple<uint32_t, uint8_t, uint16_t>> resolved = {
+        {0x10, kGoto, 0x40}, {0x16, kCall, 0x85}, {0x18, kMovlw, (0x85 & 0x7F) * 2}, {0x19, kBra, 0x40}};
+    for (const auto& [address, code, operand] : resolved) {
+        EXPECT_EQ(p.at(address).code, code) << address;
+        EXPECT_EQ(p.at(address).operand, operand) << address;
+    }
 }
 
 }  // namespace
