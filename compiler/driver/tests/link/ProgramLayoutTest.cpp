@@ -496,6 +496,32 @@ TEST(ProgramLayout, OrgRomAndReservePlacementsAreKept) {
     EXPECT_EQ(result.ram(p.at(r)), 0x77) << p.disassembly();
 }
 
+// First fit: a procedure the current segment has no room for goes on to the next segment with room;
+// one that fits where the layout stands moves down, once, to the lowest segment with room.
+TEST(ProgramLayout, FirstFitMovesOnToRoomAndSmallProceduresBackDown) {
+    LinkedProgram p;
+    SegmentMap& segments = p.parsed.segmentMap();
+    ProgramMemory& memory = p.tables.parse.program().programMemory();
+    const uint16_t r = p.global("r");
+    p.function("big");
+    p.function("small");
+    // #reserve of words 0x20..0xFF: below it too little room for big's 48 words.
+    ASSERT_TRUE(segments.FindOrgSegment(0x20, 0xFF));
+    segments.CloseOrgSegmentFull();
+    ProcedureBuilder big(p, "big");
+    for (int k = 0; k < 24; ++k) big.Move(NewRegOperand(static_cast<uint16_t>(0x60 + k)), Constant(k + 1));
+    const uint16_t bigIndex = big.Done();
+    const uint16_t smallIndex = ProcedureBuilder(p, "small").Move(p.var(r), Constant(0x5A)).Done();
+    ProcedureBuilder(p, "main").Call("big").Call("small").Done();
+    ASSERT_EQ(p.link(), code::NoErrors) << p.firstError().message;
+
+    EXPECT_GE(memory.ProcedureImageAddress(bigIndex), 0x100u);
+    EXPECT_LT(memory.ProcedureImageAddress(smallIndex), 0x20u);
+    const zul::testing::SimResult result = p.run();
+    for (int k = 0; k < 24; ++k) EXPECT_EQ(result.ram(static_cast<uint16_t>(0x60 + k)), k + 1) << k;
+    EXPECT_EQ(result.ram(p.at(r)), 0x5A) << p.disassembly();
+}
+
 TEST(ProgramLayout, WithoutVectorsNothingIsPlacedAtTheResetAddress) {
     LinkedProgram p;
     p.tables.parse.program().buildControl().resetAddress = kNoVectors;
