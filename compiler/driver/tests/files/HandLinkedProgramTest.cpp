@@ -145,7 +145,7 @@ const PartCase kCases[] = {
                       {4, Op::MovLW, 0x2A, 4, {0x0C2A}},
                       {5, Op::MovWF, 0x10, 4, {0x0030}},
                       {6, Op::Goto, 6, 6, {0x0A06}},
-                      {0x3FE, Op::RetLW, 0x55, 7, {0x0855}}},
+                      {0x3FF, Op::RetLW, 0x55, 7, {0x0855}}},
      .dataWord = {0x100, 0x0123},
      .topLabelWord = 4,
      .loopLabelWord = 6,
@@ -304,15 +304,10 @@ private:
     std::optional<LinkedProgram> linked_;
 };
 
-class HandLinkedWriters : public ::testing::TestWithParam<PartCase> {};
-
-TEST_P(HandLinkedWriters, HexImageHoldsTheWordsConfigurationIdAndEepromAtThePartsAddresses) {
-    HandLinkedProgram p(GetParam());
+// The bytes the image of a case holds by byte address: its program words, the configuration
+// words, the ID words and the EEPROM bytes.
+std::map<uint32_t, uint8_t> ImageBytesOf(const HandLinkedProgram& p) {
     const PartCase& c = p.partCase();
-    const std::string text = readFile(p.writeHex(0));
-    const DecodedHex image = decodeHex(text, HexForm::Inhx32);
-
-    // Every byte of the image is a program word, a configuration word, an ID word or an EEPROM byte.
     std::map<uint32_t, uint8_t> expected;
     for (const auto& [word, value] : ProgramWordsOf(c)) {
         expected[2 * word] = static_cast<uint8_t>(value & 0xFF);
@@ -328,6 +323,27 @@ TEST_P(HandLinkedWriters, HexImageHoldsTheWordsConfigurationIdAndEepromAtThePart
     }
     if (c.eepromByte)
         for (size_t k = 0; k < kEepromBytes.size(); ++k) expected[*c.eepromByte + k] = kEepromBytes[k];
+    return expected;
+}
+
+// The words of image bytes by the byte address of their low byte (a missing half as 0).
+std::map<uint32_t, uint16_t> WordsOf(const std::map<uint32_t, uint8_t>& bytes) {
+    std::map<uint32_t, uint16_t> words;
+    for (const auto& [address, byte] : bytes)
+        words[address & ~1u] |= static_cast<uint16_t>(address & 1 ? byte << 8 : byte);
+    return words;
+}
+
+class HandLinkedWriters : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(HandLinkedWriters, HexImageHoldsTheWordsConfigurationIdAndEepromAtThePartsAddresses) {
+    HandLinkedProgram p(GetParam());
+    const PartCase& c = p.partCase();
+    const std::string text = readFile(p.writeHex(0));
+    const DecodedHex image = decodeHex(text, HexForm::Inhx32);
+
+    // Every byte of the image is a program word, a configuration word, an ID word or an EEPROM byte.
+    const std::map<uint32_t, uint8_t> expected = ImageBytesOf(p);
     EXPECT_EQ(image.bytes, expected) << text;
     for (const auto& [address, times] : image.timesWritten) EXPECT_EQ(times, 1) << std::hex << address;
     ASSERT_FALSE(p.fuseWords().empty());
@@ -373,9 +389,10 @@ TEST_P(HandLinkedWriters, GpvcReadsTheCodFilesWordsAndSymbols) {
     const zul::testing::GpvcDump cod = zul::testing::readCodWithGpvc(p.writeCod());
     ASSERT_FALSE(cod.directories.empty()) << cod.output;
     EXPECT_EQ(cod.directories[0].at("Processor"), std::string(c.part).substr(3)) << cod.output;
-    for (const auto& [word, value] : ProgramWordsOf(c)) {
-        ASSERT_TRUE(cod.rom.count(2 * word)) << std::hex << word << "\n" << cod.output;
-        EXPECT_EQ(cod.rom.at(2 * word), value) << std::hex << word;
+    // Program memory and the ROM data above it (configuration, ID, EEPROM), as the HEX image holds them.
+    for (const auto& [address, word] : WordsOf(ImageBytesOf(p))) {
+        ASSERT_TRUE(cod.rom.count(address)) << std::hex << address << "\n" << cod.output;
+        EXPECT_EQ(cod.rom.at(address), word) << std::hex << address;
     }
     ASSERT_EQ(cod.symbols.count("counter"), 1u) << cod.output;
     EXPECT_EQ(cod.symbols.find("counter")->second, c.variableAddress);
@@ -406,6 +423,16 @@ TEST_P(HandLinkedWriters, GpvoReadsTheCoffSectionsWithTheWordsAtTheirAddressesAn
             ASSERT_TRUE(code.count(address)) << std::hex << address << "\n" << coff.output;
             EXPECT_EQ(code.at(address), i.words[k]) << std::hex << address;
         }
+    // The configuration, ID and EEPROM words in the ROM data sections.
+    std::map<uint32_t, uint16_t> romData;
+    for (const zul::testing::GpvoSection& section : coff.sections)
+        if (section.name.rfind(".romdata", 0) == 0) romData.insert(section.words.begin(), section.words.end());
+    for (const auto& [address, word] : WordsOf(ImageBytesOf(p))) {
+        if (address < 2 * p.linked().part().RomSize()) continue;
+        const uint32_t at = c.toolsShowBytes ? address : address / 2;
+        ASSERT_TRUE(romData.count(at)) << std::hex << at << "\n" << coff.output;
+        EXPECT_EQ(romData.at(at), word) << std::hex << at;
+    }
     // A data word is no code.
     EXPECT_FALSE(code.count(coffAddress(c.dataWord.first))) << coff.output;
     // Each instruction's first word has its line of prog.c.
