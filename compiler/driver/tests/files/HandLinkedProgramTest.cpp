@@ -1,10 +1,11 @@
 // The output writers on a linked program made by hand, with no parse and no link: a compile session
-// for a part, an empty parsed program on its ground, a few program words put at known addresses, two
-// labels and a global variable placed, the configuration and ID words and a few EEPROM bytes, moved
-// into a LinkedProgram. Each file is read back by a reader of its own, not by the writer: the HEX
-// image by the decoder of HexDecoding.h, the .cod by gpvc, the .cof by gpvo and the symbol map as
-// text. The cases differ only in data, one per kind of core (and a PIC18 with program memory above
-// 64 KB).
+// for a part, an empty parsed program on its ground, a few instructions and a data word put at known
+// addresses, two labels and a global variable placed, the configuration and ID words and a few EEPROM
+// bytes, moved into a LinkedProgram. Each file is read back by a reader of its own, not by the
+// writer: the HEX image by the decoder of HexDecoding.h, the .cod by gpvc, the .cof by gpvo, the
+// listing against gpdasm's reading of the HEX image and the symbol map as text; the words expected
+// are the data sheets' encodings. The cases differ only in data, one part per core (and a PIC18 with
+// program memory above 64 KB).
 #include "HexDecoding.h"
 
 #include "CoffFile.h"
@@ -14,6 +15,8 @@
 #include "CompileSession.h"
 #include "ConfigurationWords.h"
 #include "Diagnostics.h"
+#include "CallTree.h"
+#include "OutputFileWriters.h"
 #include "HexOutput.h"
 #include "IdentifierTable.h"
 #include "LinkedProgram.h"
@@ -30,6 +33,7 @@
 #include "UserNames.h"
 
 #include "CompileRunner.h"
+#include "Gputils.h"
 #include "Gpvc.h"
 #include "Gpvo.h"
 
@@ -41,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -265,11 +270,17 @@ public:
         return folder.file("prog.cod");
     }
     std::string writeCoff() {
-        ParseStage importStage{ParseInputsOf(session_)};
-        const CoffImport none{CoffImportTablesOf(session_, importStage)};
-        WriteCoffFile(linked(), FileOutputOf(session_), none, folder.file("prog"));
+        WriteCoffFile(linked(), FileOutputOf(session_), import_, folder.file("prog"));
         expectNoErrors();
         return folder.file("prog.cof");
+    }
+    // The symbol map, then the listing of format 0 that reads it back.
+    std::string writeListing() {
+        OutputFileWriters writers(FileOutputOf(session_), session_.arguments(), session_.paths(), tree_, import_);
+        writers.WriteSymbolFile(linked(), folder.file("prog.sym"), false);
+        writers.WriteListingFile(linked(), folder.file("prog.lst"), folder.file("prog.sym"), 0, "ZUL", "1.0");
+        expectNoErrors();
+        return folder.file("prog.lst");
     }
 
     test::TempFolder folder;
@@ -302,6 +313,11 @@ private:
     uint16_t counter_ = 0;
     std::vector<uint16_t> fuseWords_;
     std::optional<LinkedProgram> linked_;
+    // The call tree the listing's header asks and the COFF import the .cof lists, empty: made on
+    // tables of their own, as nothing was parsed.
+    ParseStage aside_{ParseInputsOf(session_)};
+    CallTree tree_{CallTreeTablesOf(session_, aside_)};
+    const CoffImport import_{CoffImportTablesOf(session_, aside_)};
 };
 
 // The bytes the image of a case holds by byte address: its program words, the configuration
@@ -453,6 +469,29 @@ TEST_P(HandLinkedWriters, GpvoReadsTheCoffSectionsWithTheWordsAtTheirAddressesAn
     EXPECT_EQ(symbols.at("top"), coffAddress(c.topLabelWord));
     ASSERT_TRUE(symbols.count("loop")) << coff.output;
     EXPECT_EQ(symbols.at("loop"), coffAddress(c.loopLabelWord));
+}
+
+TEST_P(HandLinkedWriters, ListingShowsEachInstructionAsGpdasmReadsItFromTheHexImage) {
+    HandLinkedProgram p(GetParam());
+    const PartCase& c = p.partCase();
+    std::string gputilsPart = std::string("p") + (c.part + 3);
+    for (char& ch : gputilsPart) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::map<uint32_t, std::string> gpdasm = zul::testing::gpdasmMnemonics(p.writeHex(0), gputilsPart);
+    const std::string listingPath = p.writeListing();
+
+    // "0010:  MOVLW  2A": PIC18 code at byte addresses, the word cores' at word addresses, as gpdasm shows it.
+    const std::regex codeLine("^([0-9A-F]{4,6}):  (\\S+).*$");
+    std::map<uint32_t, std::string> listed;
+    for (const std::string& line : readLines(listingPath)) {
+        std::smatch m;
+        if (std::regex_match(line, m, codeLine)) listed[std::stoul(m[1].str(), nullptr, 16)] = m[2].str();
+    }
+    for (const PlacedInstruction& i : c.instructions) {
+        const uint32_t address = c.toolsShowBytes ? 2 * i.address : i.address;
+        ASSERT_TRUE(listed.count(address)) << std::hex << address << "\n" << readFile(listingPath);
+        ASSERT_TRUE(gpdasm.count(address)) << std::hex << address;
+        EXPECT_EQ(listed.at(address), gpdasm.at(address)) << std::hex << address;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HandLinkedWriters, ::testing::ValuesIn(kCases),
