@@ -1,15 +1,11 @@
 // BuiltinTables: the tables of one compile that the built-in library and its generators read and fill.
 //
-// In: the compile's target, device database, diagnostics, scanner and user names, the selected part
+// In: the compile's target, diagnostics, scanner and user names, the selected part
 // with its interrupt sources and configuration words, the identifier table and types, the code
 // labels, the procedures, the segment map, program memory and the #build settings. Out: one value
 // the library keeps (its own copy names the library itself) and hands to every generator, the
 // cores' built-in sequences and the run-time routines; it owns none of the tables.
 #pragma once
-
-namespace zul {
-class DeviceDatabase;
-}  // namespace zul
 
 namespace zul::compiler {
 
@@ -31,7 +27,6 @@ struct BUILD_CONTROL_RECORD;
 
 struct BuiltinTables {
     const Target& target;
-    DeviceDatabase& database;
     Diagnostics& diagnostics;
     Scanner& scanner;
     UserNames& userNames;

@@ -13,7 +13,6 @@ namespace zul::compiler {
 ParseInputs ParseInputsOf(CompileSession& session) {
     return ParseInputs{
         .target = session.target(),
-        .database = session.database(),
         .diagnostics = session.diagnostics(),
         .frontEnd = session.frontEnd(),
         .part = session.part(),

@@ -12,7 +12,6 @@ BuiltinTables BuiltinTablesOf(const ParseInputs& inputs, ParsedProgram& program)
     FrontEnd& frontEnd = inputs.frontEnd;
     return BuiltinTables{
         .target = inputs.target,
-        .database = inputs.database,
         .diagnostics = inputs.diagnostics,
         .scanner = frontEnd.scanner,
         .userNames = frontEnd.userNames,

@@ -3,9 +3,8 @@
 // compiler-debug log), and the declaration parser, the expression parser and the top-level parser
 // with its statement parser, each handed the parsers it calls.
 //
-// In: the ground of the compile (ParseInputs: the target, the device database, the diagnostics, the
-// front end whose scanner gives the tokens, the selected part with its interrupt sources and
-// configuration words). Out: the parsed program (ParsedProgram.h: the identifiers and types, the data
+// In: the ground of the compile (ParseInputs: the target, the diagnostics, the front end whose
+// scanner gives the tokens, the selected part with its interrupt sources and configuration words). Out: the parsed program (ParsedProgram.h: the identifiers and types, the data
 // memory, the code labels, the procedures, the segment map, program memory, ROM data and the #build
 // record), which the stage makes and the link takes over when the parse has ended; the stage's own
 // tables; each parser made from the tables it reads (the ...TablesOf functions), and the top-level
@@ -23,10 +22,6 @@
 #include "StartupCode.h"
 #include "TopLevelParser.h"
 
-namespace zul {
-class DeviceDatabase;
-}  // namespace zul
-
 namespace zul::compiler {
 
 class ConfigurationWords;
@@ -38,7 +33,6 @@ struct FrontEnd;
 
 struct ParseInputs {
     const Target& target;
-    DeviceDatabase& database;
     Diagnostics& diagnostics;
     FrontEnd& frontEnd;
     SelectedPart& part;

@@ -317,9 +317,9 @@ FlagPlace flagPlace(const InterruptRule& rule, const std::string& headerBit) {
 // True when the header names the flag bit at that register and bit.
 bool namesFlag(const HeaderNames& h, const FlagPlace& flag) {
     for (const auto& [section, name, value] : h.bits) {
+        if (value != flag.bit || name != flag.name) continue;
         auto reg = h.registers.find(section);
-        if (reg != h.registers.end() && reg->second == flag.address && value == flag.bit && name == flag.name)
-            return true;
+        if (reg != h.registers.end() && reg->second == flag.address) return true;
     }
     return false;
 }
@@ -703,30 +703,38 @@ std::vector<std::string> compareWithGputils(const DEVICE_RECORD& r, const std::v
     }
 
     // Keyword slots: each one a setting's option (or a gathered set of settings) of its configuration word.
+    // Every option of gpasm's settings with its keyword, placed in its configuration word (looked up
+    // once here: the rules are patterns, and a part has many slots).
+    struct OptionKeyword {
+        unsigned word, mask, value;
+        std::string keyword;
+        bool gathered;
+    };
     const unsigned first = pic18 ? g.configRangeStart : (g.words.empty() ? 0 : g.words[0].address);
-    std::set<std::string> slotKeywords;
+    std::vector<OptionKeyword> optionKeywords;
+    for (const ConfigWord& w : g.words) {
+        unsigned offset = w.address - first;
+        unsigned number = pic18 ? offset / 2 + 1 : offset + 1, shift = pic18 ? 8 * (offset % 2) : 0;
+        for (const Setting& setting : w.settings)
+            for (auto& [option, value] : setting.options) {
+                auto [k, gathered] = keywordOf(rules, setting.name, option);
+                optionKeywords.push_back({number, setting.mask() << shift, value << shift, k, gathered});
+            }
+    }
     for (int i = 1; i <= r.slotCount(); ++i) {
         KEYWORD_SLOT s = r.keywordSlot(i);
         if (s.keyword == 0) break;
         const std::string keyword = keywords.at(s.keyword - 1);
-        slotKeywords.insert(keyword);
         unsigned gatheredMask = 0, gatheredValue = 0;
         bool matched = false;
-        for (const ConfigWord& w : g.words) {
-            unsigned offset = w.address - first;
-            unsigned number = pic18 ? offset / 2 + 1 : offset + 1, shift = pic18 ? 8 * (offset % 2) : 0;
-            if (number != s.fuseWord) continue;
-            for (const Setting& setting : w.settings)
-                for (auto& [option, value] : setting.options) {
-                    auto [k, gathered] = keywordOf(rules, setting.name, option);
-                    if (k != keyword) continue;
-                    if (gathered) {
-                        gatheredMask |= setting.mask() << shift;
-                        gatheredValue |= value << shift;
-                    } else if (s.mask == setting.mask() << shift && s.value == value << shift) {
-                        matched = true;
-                    }
-                }
+        for (const OptionKeyword& o : optionKeywords) {
+            if (o.word != s.fuseWord || o.keyword != keyword) continue;
+            if (o.gathered) {
+                gatheredMask |= o.mask;
+                gatheredValue |= o.value;
+            } else if (s.mask == o.mask && s.value == o.value) {
+                matched = true;
+            }
         }
         matched = matched || (gatheredMask != 0 && s.mask == gatheredMask && s.value == gatheredValue);
         expect(matched, "slot " + std::to_string(i) + " " + keyword + " (word " + std::to_string(s.fuseWord) +
