@@ -1,10 +1,11 @@
 // The tables a compile's stages are made with, from the session and its parse stage, and where its
 // writers' files go.
 //
-// In: the session and its parse stage. Out: what the parse stage is built on, the tables code
-// generation reads and fills, the ground a linked program of the session reads and the facts of the
-// directives and the built-ins the files show (taken as they stand now), and the output-file list
-// with the diagnostics.
+// In: the session and its parse stage. Out: what the parse stage is built on, the tables the link
+// phases read and fill with those of each stage they make (and label resolution's and the placed
+// addresses', for a test that runs those alone), the ground a linked program of the session reads
+// and the facts of the directives and the built-ins the files show (taken as they stand now), and
+// the output-file list with the diagnostics.
 #pragma once
 
 #include "CallTree.h"

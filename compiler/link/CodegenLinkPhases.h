@@ -5,9 +5,9 @@
 // map and the debug files read.
 //
 // In: the tables the phases read and hand on (LinkPhaseTables), the call tree the phases build and
-// the COFF objects #import brought. Out: the phases' work on them and on the tables; errors are reported by
-// each phase. The layout, the call generators and the target's code generator are made when the
-// layout first needs them, once the part is known.
+// the COFF objects #import brought. Out: the phases' work on them and on the tables; errors are
+// reported by each phase. The layout, the call generators and the target's code generator are made
+// when the layout first needs them, once the part is known.
 #pragma once
 
 #include "CallGenerators.h"
