@@ -96,10 +96,19 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
             const bool overlapsFromBelow = a.kind == ok::Addr && b.kind == ok::Addr && !IsIndirect(a) &&
                                            !IsIndirect(b) && a.value < b.value &&
                                            a.value + static_cast<int32_t>(size) > b.value;
+            // A narrower value in RAM stored through the pointer may lie in the pointed bytes
+            // themselves (w->v = u.b[1], w pointing to u): its bytes are copied first, from the top
+            // down as any other, and the extension is written after them, so that no byte of the
+            // value is cleared before it is read.
+            const unsigned valueSize = SizeOf(b);
+            const bool narrowerIntoPointed = IsIndirect(a) && b.kind == ok::Addr && !IsIndirect(b) &&
+                                             valueSize < size &&
+                                             (b.value < ScratchByte(0).address || b.value > ScratchByte(3).address);
             const bool ascending = (isW(b) && SizeOf(b) == 2) || (isW(a) && size > 2) ||
                                    (SizeOf(b) == 4 && (IsIndirect(a) || IsIndirect(b))) || overlapsFromBelow;
             for (unsigned k = 0; k < size; ++k) {
-                const unsigned i = ascending ? k : size - 1 - k;
+                unsigned i = ascending ? k : size - 1 - k;
+                if (narrowerIntoPointed) i = k < valueSize ? valueSize - 1 - k : k;
                 const ByteRef destination = GetOperandByte(a, i, w);
                 GenMoveByteViaW(destination, GetOperandByte(b, i, w));
             }

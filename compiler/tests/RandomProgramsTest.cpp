@@ -1,10 +1,16 @@
 // Random programs of a fixed set of seeds agree with the host at optimization levels 0, 9, 10, 15 and
 // 16: each is built for the host and for the part and run in gpsim (RandomProgramCheck). A failing
 // seed prints the whole program with its expectations, ready to be cut down into a corpus program;
-// bench/random-programs.sh runs thousands of seeds the same way, on each core.
+// bench/random-programs.sh runs thousands of seeds the same way, on each core. A table of stores
+// through pointers is checked against the host the same way.
 #include "RandomProgramCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 namespace zul::compiler::test {
 namespace {
@@ -94,6 +100,87 @@ TEST(RandomProgramsOverTheTemporaryLimit, RunWholeOnceDeadTemporariesAreReused) 
         EXPECT_TRUE(check.agrees()) << check.report();
     }
 }
+
+// A value narrower than the place it is stored into through a pointer, read from the pointed bytes
+// themselves through a union's narrower view (w->v = u.b[1] with w pointing to u): every byte of the
+// value is read before the place's extension is written. Plain and compound stores of each width,
+// signed and unsigned, and for contrast the same stores made directly and from a pointer; built
+// for each core as a few programs of the generator's form, checked against the host at levels 0, 9
+// and 16 as the random programs are.
+struct OverlappingStore {
+    const char* place;      // "x2" (a 16-bit union) or "x4" (a 32-bit one)
+    const char* start;      // the value the union holds before the store
+    const char* statement;  // the store; p2 and p4 point to x2 and x4, q1 to x2.b[1]
+};
+
+const OverlappingStore kOverlappingStores[] = {
+    {"x2", "0x8000", "p2->v = x2.b[1];"},         // unsigned 8 into 16 bits
+    {"x2", "0x8000", "p2->sv = x2.sb[1];"},       // signed 8 into 16
+    {"x4", "0x80000000", "p4->v = x4.b[3];"},     // unsigned 8 into 32
+    {"x4", "0x80000000", "p4->sv = x4.sb[3];"},   // signed 8 into 32
+    {"x4", "0x87654321", "p4->v = x4.b[2];"},     // a byte within the place
+    {"x4", "0x87654321", "p4->v = x4.h[1];"},     // unsigned 16 into 32
+    {"x4", "0x87654321", "p4->sv = x4.sh[1];"},   // signed 16 into 32
+    {"x2", "0x81C3", "p2->v &= x2.b[1];"},        // compound, in place
+    {"x2", "0x81C3", "p2->sv += x2.sb[1];"},      // compound, signed
+    {"x4", "0x87654321", "p4->v ^= x4.b[3];"},    // compound, 8 into 32
+    {"x4", "0x87654321", "p4->sv -= x4.sh[1];"},  // compound, signed 16 into 32
+    {"x4", "0x12345678", "p4->v |= x4.h[1];"},    // compound, 16 into 32
+    {"x2", "0x8000", "x2.v = x2.b[1];"},          // the same store made directly
+    {"x2", "0x8000", "x2.v = *q1;"},              // from a pointer into a variable
+};
+
+// The stores first to last - 1 of the table, two to a function, so that each fits a page of the
+// 12-bit core and the program its ROM.
+std::string overlappingStoresProgram(const zul::testing::RandomProgramTarget& target, size_t first, size_t last) {
+    std::ostringstream out;
+    out << "#ifdef " << target.compilerMacro << "\n#device " << target.device << "\n#fuses " << target.fuses
+        << "\n#else\n#include <stdio.h>\n#define int8 char\n#define int16 short\n#define int32 int\n#endif\n"
+        << "typedef unsigned int8 u8;\ntypedef signed int8 s8;\ntypedef unsigned int16 u16;\n"
+        << "typedef signed int16 s16;\ntypedef unsigned int32 u32;\ntypedef signed int32 s32;\n"
+        << "union w2 { u16 v; s16 sv; u8 b[2]; s8 sb[2]; };\n"
+        << "union w4 { u32 v; s32 sv; u16 h[2]; s16 sh[2]; u8 b[4]; s8 sb[4]; };\n"
+        << "union w2 x2;\nunion w4 x4;\nu8 done;\n";
+    auto bytes = [](size_t i) { return kOverlappingStores[i].place[1] == '2' ? 2 : 4; };
+    for (size_t i = first; i < last; ++i) out << (bytes(i) == 2 ? "u16" : "u32") << " r" << i << ";\n";
+    constexpr size_t kPerFunction = 2;
+    for (size_t i = first; i < last; ++i) {
+        const OverlappingStore& c = kOverlappingStores[i];
+        if ((i - first) % kPerFunction == 0)
+            out << "void f" << i << "(void)\n{\n   union w2 *p2;\n   union w4 *p4;\n   u8 *q1;\n"
+                << "   p2 = &x2;\n   p4 = &x4;\n   q1 = &x2.b[1];\n";
+        out << "   " << c.place << ".v = " << c.start << ";\n   " << c.statement << "\n   r" << i << " = " << c.place
+            << ".v;\n";
+        if ((i - first) % kPerFunction == kPerFunction - 1 || i + 1 == last) out << "}\n";
+    }
+    out << "void main()\n{\n";
+    for (size_t i = first; i < last; i += kPerFunction) out << "   f" << i << "();\n";
+    out << "   done = 165;\n#ifndef " << target.compilerMacro << "\n";
+    for (size_t i = first; i < last; ++i)
+        out << "   printf(\"// expect r" << i << ":" << bytes(i) << " %lu\\n\", (unsigned long)r" << i << ");\n";
+    out << "   printf(\"// expect done %lu\\n\", (unsigned long)done);\n#endif\n}\n";
+    return out.str();
+}
+
+class StoresThroughPointers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StoresThroughPointers, ReadANarrowerValueLyingInThePlaceBeforeWritingIt) {
+    const zul::testing::RandomProgramTarget target = randomProgramTargetOf(GetParam());
+    constexpr size_t kPerProgram = 5;
+    const size_t count = std::size(kOverlappingStores);
+    for (size_t first = 0; first < count; first += kPerProgram) {
+        const std::string source = overlappingStoresProgram(target, first, std::min(first + kPerProgram, count));
+        const RandomProgramCheck check = checkProgramSource(source, {0, 9, 16}, target);
+        ASSERT_EQ(check.outcomes.size(), 3u);
+        for (const LevelOutcome& outcome : check.outcomes)
+            EXPECT_EQ(outcome.kind, Outcome::Agree) << GetParam() << "\n" << check.report();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, StoresThroughPointers, ::testing::Values("18F452", "16F877A", "16F505"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("p") + info.param;
+                         });
 
 // Programs with the shapes the size optimizer works on (repeated statements, long branches, more
 // functions) at the levels around it, without the wide shapes.
