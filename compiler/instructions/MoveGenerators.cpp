@@ -36,7 +36,8 @@ OPERAND_RECORD scratchForm(const OPERAND_RECORD& operand, uint16_t scratchAddres
 
 }  // namespace
 
-void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c) {
+void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c,
+                         bool valueMayLieInPlace) {
     WRecord w;
     const auto isPointerRegister = [&](const OPERAND_RECORD& o) {
         return o.kind == ok::Addr && o.value == regs_.pointerLow;
@@ -97,18 +98,18 @@ void Translator::GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const
                                            !IsIndirect(b) && a.value < b.value &&
                                            a.value + static_cast<int32_t>(size) > b.value;
             // A narrower value in RAM stored through the pointer may lie in the pointed bytes
-            // themselves (w->v = u.b[1], w pointing to u): its bytes are copied first, from the top
-            // down as any other, and the extension is written after them, so that no byte of the
-            // value is cleared before it is read.
-            const unsigned valueSize = SizeOf(b);
-            const bool narrowerIntoPointed = IsIndirect(a) && b.kind == ok::Addr && !IsIndirect(b) &&
-                                             valueSize < size &&
+            // themselves (w->v = u.b[1], w pointing to u, or u.h[1] into the 32-bit u.v): the bytes
+            // go from the bottom up, the value's first and the extension after them, so that no byte
+            // of the value is cleared before it is read. A temporary, which no pointer reaches,
+            // keeps the order of any other move.
+            const bool narrowerIntoPointed = valueMayLieInPlace && IsIndirect(a) && b.kind == ok::Addr &&
+                                             !IsIndirect(b) && SizeOf(b) < size &&
                                              (b.value < ScratchByte(0).address || b.value > ScratchByte(3).address);
             const bool ascending = (isW(b) && SizeOf(b) == 2) || (isW(a) && size > 2) ||
-                                   (SizeOf(b) == 4 && (IsIndirect(a) || IsIndirect(b))) || overlapsFromBelow;
+                                   (SizeOf(b) == 4 && (IsIndirect(a) || IsIndirect(b))) || overlapsFromBelow ||
+                                   narrowerIntoPointed;
             for (unsigned k = 0; k < size; ++k) {
-                unsigned i = ascending ? k : size - 1 - k;
-                if (narrowerIntoPointed) i = k < valueSize ? valueSize - 1 - k : k;
+                const unsigned i = ascending ? k : size - 1 - k;
                 const ByteRef destination = GetOperandByte(a, i, w);
                 GenMoveByteViaW(destination, GetOperandByte(b, i, w));
             }

@@ -174,7 +174,10 @@ public:
     void GenJumpByteClearingPointerBank(ByteRef destination, ByteRef source);
     // Stores a one- or two-byte value into two files.
     void GenCopyToFile(FileRef low, FileRef high, uint16_t type, const OPERAND_RECORD& operand);
-    void GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c);
+    // valueMayLieInPlace: B may name bytes A reaches through the pointer register (false for a
+    // temporary of the compiler's, which no pointer of the program reaches).
+    void GenMove(uint8_t kind, OPERAND_RECORD a, OPERAND_RECORD b, const OPERAND_RECORD& c,
+                 bool valueMayLieInPlace = true);
     // true when label L is reached anyway from here (next: the next item's index).
     bool IsFallThroughLabel(uint16_t here, uint32_t next, uint16_t label) const;
     void GenJumpUnlessNext(uint16_t label, uint32_t next);

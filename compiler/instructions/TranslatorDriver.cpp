@@ -833,7 +833,7 @@ void Translator::DispatchItem(const ResolvedItem& item, uint32_t& index) {
     case pk::MoveSE:
         if (item.kind == pk::MoveSE && CompareReadsNarrowSigned(item, index)) return;
         if (item.kind == pk::Move && ForwardElementIntoCompare(item, index)) return;
-        GenMove(item.kind, item.a, item.b, item.c);
+        GenMove(item.kind, item.a, item.b, item.c, ItemAt(index).b.kind != ok::Dyn);
         return;
     case pk::MovePart:
         GenMovePart(item, index);
