@@ -141,6 +141,13 @@ std::vector<CodSymbol> CodSymbols(const LinkedProgram& linked) {
             symbol.type = base == type_code::Bit ? static_cast<uint8_t>(0x91 + (e.location & 7)) : variableType(base);
             symbol.value = base == type_code::Bit ? e.location >> 3u : e.location;
         } else {
+            // A goto label's entry holds the label's number: its address is where its code was placed
+            // (none when the label's code was not kept).
+            uint32_t labelAddress = 0;
+            if (e.kind == id_kind::Labe)
+                e.location = linked.placed().FindImageOfLabel(e.location, labelAddress)
+                                 ? static_cast<uint16_t>(labelAddress)
+                                 : kNotPlaced;
             symbol.type = e.kind == id_kind::Proc ? 0x2E : 0x8B;
             symbol.value = e.location * linked.target().constants().programAddressUnit();
         }

@@ -412,8 +412,14 @@ TEST_P(HandLinkedWriters, GpvcReadsTheCodFilesWordsAndSymbols) {
     }
     ASSERT_EQ(cod.symbols.count("counter"), 1u) << cod.output;
     EXPECT_EQ(cod.symbols.find("counter")->second, c.variableAddress);
-    ASSERT_EQ(cod.symbols.count("top"), 1u) << cod.output;
-    ASSERT_EQ(cod.symbols.count("loop"), 1u) << cod.output;
+    // A goto label at the address of its code (the low 16 bits of it; a byte address on the PIC18).
+    for (const auto& [name, word] :
+         {std::pair<const char*, uint32_t>{"top", c.topLabelWord}, {"loop", c.loopLabelWord}}) {
+        const uint32_t address = c.toolsShowBytes ? 2 * word : word;
+        const std::string shown = address > 0xFFFF ? std::string("?") + name : std::string(name);
+        ASSERT_EQ(cod.symbols.count(shown), 1u) << cod.output;
+        EXPECT_EQ(cod.symbols.find(shown)->second, address & 0xFFFF) << name << "\n" << cod.output;
+    }
 
     // Each instruction's first word is a code line of prog.c at its line.
     for (const PlacedInstruction& i : c.instructions) {
