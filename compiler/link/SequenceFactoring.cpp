@@ -248,7 +248,7 @@ bool SequenceFactoring::ExtendCandidate(uint32_t a, uint32_t start, uint32_t& en
     const isa::InsnEntry& e = l.entry(a);
     const Op o = op(a);
     if (endsOrTouchesStack(o) || (e.flags & kUntouchableFlags) || o == Op::EmptySlot) return false;
-    if (Refused(a)) return false;
+    if (Refused(a) || KeptInPlace(a)) return false;
     if (op_class::EndsStraightCode(o) && !isBranch(a) && !isCallForm(a)) return false;
 
     if (a != start) {
@@ -302,7 +302,7 @@ SequenceFactoring::Copy SequenceFactoring::FindRepeats(uint32_t start, uint32_t 
     Copy copy;
     for (uint32_t b = end + 1; b + d - 1 <= limit_ && copy.places.size() < kMostCopies;) {
         bool same = !afterSkip(b) && op(b) != Op::SecondWord && SiteAllowed(b);
-        for (uint32_t k = 0; k < d && same; ++k) same = Equal(start + k, b + k);
+        for (uint32_t k = 0; k < d && same; ++k) same = Equal(start + k, b + k) && !KeptInPlace(b + k);
         const bool repeat = same && InnerLabelsLocal(b, d);
         if (repeat) copy.repeats = true;
         if (repeat && ReturnFitsBefore(b + d, folds)) {
@@ -445,6 +445,7 @@ bool SequenceFactoring::MatchSharedSequence(const SharedSequence& sequence, uint
     for (uint32_t k = 0; k < sequence.length; ++k) {
         const SharedEntry& shared = sharedEntries_[sequence.first + k];
         const isa::InsnEntry& e = l.entry(b + k);
+        if (KeptInPlace(b + k)) return false;
         if (e.code != shared.entry.code || displacement_[b + k] != shared.displacement || !SameContext(e, shared.entry))
             return false;
         if (!isBranch(b + k) && (e.operand != shared.entry.operand || e.fileAddress != shared.entry.fileAddress))

@@ -82,6 +82,10 @@ protected:
     // A call may replace a sequence starting at the index (the page selection in force there is the
     // procedure's own).
     virtual bool SiteAllowed(uint32_t index) const { return true; }
+    // The instruction keeps its place: it is neither part of a factored sequence nor replaced by a
+    // call (code that is found by its shape later on, such as the jump back of a procedure entered
+    // by a jump).
+    virtual bool KeptInPlace(uint32_t index) const { return false; }
     // Two instructions that compare equal run in the same context (the bank in force).
     virtual bool SameContext(const isa::InsnEntry& a, const isa::InsnEntry& b) const { return true; }
     // A call placed in this procedure reaches the label of a recorded sequence.

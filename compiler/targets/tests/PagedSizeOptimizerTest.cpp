@@ -131,6 +131,25 @@ TEST_P(ReturnKeepsWTest, ACopyWhileThePageBitsHoldAnotherPageStays) {
     EXPECT_EQ(optimize(), expect(expected));
 }
 
+// A procedure entered by a jump ends in its jump back (label, bank and page bits, GOTO), which the
+// caller finds by that shape and points at itself: a repeat there stays, copies elsewhere are called.
+TEST_P(ReturnKeepsWTest, TheJumpBackOfAProcedureEnteredByAJumpStays) {
+    for (int k = 0; k < 3; ++k) {
+        sequence();
+        sink.Emit(Op::MovLW, static_cast<uint16_t>(k));
+    }
+    sink.StartInsnBlock(labels.NewLabel());
+    sequence();
+    sink.Emit(Op::BCF, paged.pageBit0);
+    sink.EmitInsn(sink.CodeOf(Op::PagedGotoLabel), 0, flag::LabelOperand);
+    Lines expected{"CALL L1", "MOVLW 0x00", "CALL L1", "MOVLW 0x01", "CALL L1", "MOVLW 0x02", "L2:"};
+    expected.insert(expected.end(), kSequence.begin(), kSequence.end());
+    expected.insert(expected.end(), {"BCF 0x0A,3", "GOTO L3", "L1:"});
+    expected.insert(expected.end(), kSequence.begin(), kSequence.end());
+    expected.push_back("RETURN");
+    EXPECT_EQ(optimize(), expect(expected));
+}
+
 TEST_P(PagedSizeOptimizerTest, NoSubroutineWithoutStackRoomOrBelowLevelFifteen) {
     for (const bool room : {false, true}) {
         sink.ClearInsnList();

@@ -332,6 +332,15 @@ void PagedSizeOptimizer::ListChanged() {
     const InsnList& l = list();
     const uint32_t n = l.count();
     ownPage_.assign(n + 2, true);
+    jumpBack_.assign(n + 2, false);
+    // The jump back names no label yet: the caller's code gives it one.
+    for (uint32_t i = 1; i <= n; ++i) {
+        if (op(i) != Op::PagedGotoLabel || l.entry(i).operand != 0) continue;
+        for (uint32_t j = i; j >= 1; --j) {
+            jumpBack_[j] = true;
+            if (l.HasLabelAt(j)) break;
+        }
+    }
     if (core_.pageBits == 0) return;
     const uint32_t own = start_ / core_.pageWords;
     constexpr int kUnknown = -1;

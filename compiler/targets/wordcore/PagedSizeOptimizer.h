@@ -63,6 +63,7 @@ private:
     bool ProcedureFixed(uint32_t index) const override;
     bool Refused(uint32_t index) const override;
     bool SiteAllowed(uint32_t index) const override;
+    bool KeptInPlace(uint32_t index) const override { return index < jumpBack_.size() && jumpBack_[index]; }
     bool SameContext(const isa::InsnEntry& a, const isa::InsnEntry& b) const override { return a.bank == b.bank; }
     bool CallReaches(uint16_t label) const override;
     bool ReturnKeepsW() const override { return core_.returnKeepsW; }
@@ -87,6 +88,9 @@ private:
 
     Core core_;
     std::vector<bool> ownPage_;  // per index: the page bits hold the procedure's page before it
+    // Per index: part of the jump back of a procedure entered by a jump (its label, the bank and
+    // page selection, the jump), which its caller finds by that shape and points back at itself.
+    std::vector<bool> jumpBack_;
 };
 
 }  // namespace zul::compiler
