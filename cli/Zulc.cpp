@@ -70,8 +70,20 @@ SourceName splitSourceName(const std::string& name) {
     return {name.substr(0, cut), name.substr(cut + 1)};
 }
 
+// The file the compiler opens for a source name: the name itself when its file name ends in an
+// extension of at most three characters, else the name + ".c".
+std::string compiledFileName(const std::string& name) {
+    if (!name.empty() && name.back() == '/') return name;  // a folder: no file to look for
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.rfind('/');
+    const bool extension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) && name.size() - dot <= 4;
+    return extension ? name : name + ".c";
+}
+
 // The source file as it exists: exact name first, then a case-insensitive match in its folder.
-std::optional<std::string> resolveSource(const std::string& name) {
+std::optional<std::string> resolveSource(const std::string& given) {
+    const std::string name = compiledFileName(given);
     std::error_code ec;
     if (fs::is_regular_file(name, ec)) return name;
     const std::string folder = cutToFolder(name);
@@ -181,7 +193,7 @@ private:
         const ZulcOptions& o = reader_.options();
         auto source = resolveSource(withSlashes(o.sourceFile));
         if (!source) {
-            ShowErrorMessage(env_.presenter, "File not found: " + o.sourceFile);
+            ShowErrorMessage(env_.presenter, "File not found: " + compiledFileName(withSlashes(o.sourceFile)));
             return kExitEnvironment;
         }
         if (!driver_.loadCompilerDll(o.compiler)) return kExitEnvironment;

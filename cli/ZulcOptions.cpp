@@ -72,7 +72,8 @@ ZulcOptionReader::ZulcOptionReader(FileReader readFile, PathExists pathExists)
     : readFile_(std::move(readFile)), pathExists_(std::move(pathExists)) {}
 
 void ZulcOptionReader::fail(const std::string& message) {
-    if (!error_) error_ = message;
+    // A word read from an option file is reported with the file that holds it.
+    if (!error_) error_ = openFiles_.empty() ? message : message + " (in " + openFiles_.back() + ")";
 }
 
 void ZulcOptionReader::applyParameter(const std::string& parameter) {
@@ -254,9 +255,12 @@ void ZulcOptionReader::applyPauseWord(const std::string& w) {
         options_.holdFlags |= 0x80;
     else if (w == "+PE")
         options_.holdFlags |= 0x40;
-    else if (allDigits(w.substr(2)) && w.size() <= 5 && std::stoi(w.substr(2)) <= 255)
-        options_.holdFlags = static_cast<uint16_t>((options_.holdFlags & 0xFF) | 0x20 | (std::stoi(w.substr(2)) << 8));
-    else if (w.size() == 3 && !isDigit(w[2]))
+    else if (allDigits(w.substr(2))) {
+        // The number modulo 256, however many digits it has.
+        unsigned seconds = 0;
+        for (char c : w.substr(2)) seconds = (seconds * 10 + static_cast<unsigned>(c - '0')) % 256;
+        options_.holdFlags = static_cast<uint16_t>((options_.holdFlags & 0xFF) | 0x20 | (seconds << 8));
+    } else if (w.size() == 3 && !isDigit(w[2]))
         fail("Invalid pause setting.");
     else
         fail("Invalid pause number");

@@ -152,6 +152,8 @@ TEST(ZulcOptions, FlagHoldAndModeWords) {
         {{"+PE"}, [](auto& o) { o.holdFlags = 0x40; }},
         {{"+P5"}, [](auto& o) { o.holdFlags = 0x0520; }},
         {{"+P255"}, [](auto& o) { o.holdFlags = 0xFF20; }},
+        {{"+P300"}, [](auto& o) { o.holdFlags = 0x2C20; }},  // the number modulo 256
+        {{"+P00000000000000000000257"}, [](auto& o) { o.holdFlags = 0x0120; }},
         {{"+PN", "+P7"}, [](auto& o) { o.holdFlags = 0x07A0; }},
         {{"+P5", "-P"}, [](auto& o) { o.holdFlags = 0x20; }},
         {{"+P", "-P"}, [](auto&) {}},
@@ -231,7 +233,6 @@ TEST(ZulcOptions, MessagesOfBadWords) {
         {{"/icd"}, "Unknown option: /icd"},
         {{"+P1X"}, "Invalid pause number"},
         {{"+PNX"}, "Invalid pause number"},
-        {{"+P300"}, "Invalid pause number"},  // would not fit the seconds byte
         {{"+PX"}, "Invalid pause setting."},
         {{"@missing.opt"}, "File not found: missing.opt"},
         {{"--verbose"}, "Unknown option: --verbose"},  // a long word is never a source file nor ignored
@@ -286,7 +287,15 @@ TEST(ZulcOptions, AnOptionFileThatNamesItselfIsRefused) {
     Reader r;
     r.files["loop.txt"] = "+T @loop.txt";
     r.apply({"@loop.txt"});
-    EXPECT_EQ(r.reader.error(), std::optional<std::string>("Option files nested too deeply: loop.txt"));
+    EXPECT_EQ(r.reader.error(), std::optional<std::string>("Option files nested too deeply: loop.txt (in loop.txt)"));
+}
+
+TEST(ZulcOptions, AWrongWordInAnOptionFileNamesTheFile) {
+    Reader r;
+    r.files["/install/zulc.ini"] = "+FH\n+K\n";
+    r.reader.applyOptionFileIfPresent("/install/zulc.ini");
+    r.apply({"+T", "blink.c"});
+    EXPECT_EQ(r.reader.error(), std::optional<std::string>("Invalid option: +K (in /install/zulc.ini)"));
 }
 
 TEST(ZulcOptions, DefaultOptionFileIsOptionalAndCountsForDuplicates) {

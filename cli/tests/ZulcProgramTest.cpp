@@ -206,6 +206,25 @@ TEST_F(ZulcProgramTest, FindsTheSourceWithoutRegardToCaseAndAcceptsBackslashes) 
     EXPECT_EQ(receivedArguments()[1], source);
 }
 
+// The compiler opens a name without an extension as the name + ".c": zulc looks for that file.
+TEST_F(ZulcProgramTest, ASourceNamedWithoutExtensionIsItsCFile) {
+    ASSERT_EQ(run({"+FH", tree / "src/blink"}), 0) << err.str();
+    EXPECT_EQ(receivedArguments()[1], source);
+
+    tree.writeFile("src/notes", "a file that is no source\n");
+    EXPECT_EQ(run({"+FH", tree / "src/notes"}), 3);
+    EXPECT_EQ(err.str(), "File not found: " + tree / "src/notes.c" + "\n");
+}
+
+// A source named like the compile's error file is neither deleted as a stale one nor compiled.
+TEST_F(ZulcProgramTest, ASourceNamedLikeItsErrorFileIsKept) {
+    const std::string named = tree.writeFile("src/prog.err", "#device PIC18F452\nvoid main() {}\n");
+    EXPECT_EQ(run({"+FH", named}), 2);
+    EXPECT_EQ(err.str().find("The source file " + named + " has the name of the compile's error file"), 0u)
+        << err.str();
+    EXPECT_EQ(readFile(named), "#device PIC18F452\nvoid main() {}\n");
+}
+
 TEST_F(ZulcProgramTest, AsksForTheSourceWhenNoneIsGiven) {
     ASSERT_EQ(run({"+FH"}, source + "\n"), 0) << err.str();
     EXPECT_EQ(out.str().rfind("Enter file to compile: ", 0), 0u);

@@ -143,8 +143,13 @@ CompileResult CompileDriver::compileFile(const CompileRequest& request) {
         return fail(result, CompileOutcome::EntryMissing, problem, request.holdFlags);
     }
 
-    // A stale error file must not pass for this compile's.
+    // A stale error file must not pass for this compile's; a source named like the error file is
+    // never deleted for one.
     std::error_code ec;
+    if (fs::equivalent(result.errorFilePath, result.sourcePath, ec))
+        return fail(result, CompileOutcome::BadRequest,
+                    "The source file " + result.sourcePath + " has the name of the compile's error file",
+                    request.holdFlags);
     if (fs::exists(fs::symlink_status(result.errorFilePath, ec)) && !fs::remove(result.errorFilePath, ec))
         return fail(result, CompileOutcome::ErrorFileProblem,
                     "Can not delete the old error file " + result.errorFilePath, request.holdFlags);

@@ -150,6 +150,9 @@ CompileOutcome CompileDriver::run() {
         reportUnexpected("unknown exception", "COMPILE SOURCE");
     }
     reader_.CloseSourceFiles();
+    // No output may be written over the source or one of its includes.
+    for (size_t n = 0; const SourceFileEntry* file = reader_.GetSourceFileInfo(n); ++n)
+        session_.outputFiles().AddInputFile(file->path);
     stages_ = makeStages_();
     if (clean()) GuardedCompileAndWrite();
     if (session_.part().MeasuringScratchUse() || session_.part().RamCheckOnly()) {
@@ -223,7 +226,7 @@ void CompileDriver::CompileSetup() {
     session_.part().ResetTargetOptions();
     parse_.builtins().ParseUseRtos("");
     session_.interrupts().LoadInterruptList(session_.target().constants().family);
-    session_.outputFiles().RemoveOutputFile("");
+    session_.outputFiles().Reset();
     program().buildControl() = BUILD_CONTROL_RECORD{};
 
     if (sourceBasePath_.empty()) {
@@ -237,6 +240,8 @@ void CompileDriver::CompileSetup() {
     if (!ec) sourceBasePath_ = absolute;
     const std::string mainSource = sourceBasePath_ + "." + sourceExtension_;
     reader_.setMainSourcePath(mainSource);
+    const std::string opened = FindInputFile(mainSource).value_or(mainSource);
+    session_.outputFiles().AddInputFile(opened);
 
     const std::string errorFile = diagnostics_.OpenErrorFile(sourceBasePath_);
     if (errorFile.empty()) {
@@ -246,16 +251,15 @@ void CompileDriver::CompileSetup() {
     }
     readProjectIncludes();
 
-    const std::string opened = FindInputFile(mainSource).value_or(mainSource);
     if (!reader_.OpenMainSource(opened)) {
         diagnostics_.SetRequestText("D" + mainSource);
         status_ = code::FileCannotBeOpened;
     } else {
         session_.preprocessor().Reset(args_.defines);
         std::string intermediate = sourceBasePath_ + ".$$$";
-        if (session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics") != 0 ||
-            !reader_.OpenIntermediateFile(intermediate)) {
-            diagnostics_.SetErrorName(intermediate);
+        const int created = session_.outputFiles().CreateOutputFile(intermediate, "Diagnostics");
+        if (created != OutputFiles::kCreated || !reader_.OpenIntermediateFile(intermediate)) {
+            diagnostics_.SetErrorName(intermediate + OutputFiles::RefusalNote(created));
             status_ = code::CannotOpenForWrite;
         }
     }

@@ -69,7 +69,7 @@ void WriteHexOutput(const LinkedProgram& linked, const FileOutput& output, const
                      form);
         bytes = text.str();
     }
-    WriteWholeFile(output, path, bytes);
+    ReplaceWholeFile(output, path, bytes);
 }
 
 }  // namespace zul::compiler

@@ -110,7 +110,7 @@ void WriteListingFile(const LinkedProgram& linked, const FileOutput& output, con
     };
     std::ostringstream text;
     WriteListingText(text, inputs);
-    WriteWholeFile(output, path, text.str());
+    ReplaceWholeFile(output, path, text.str());
 }
 
 }  // namespace zul::compiler

@@ -7,6 +7,7 @@
 #include "FilePaths.h"
 #include "HexDigits.h"
 #include "LinkedProgram.h"
+#include "OutputFiles.h"
 #include "SelectedPart.h"
 #include "SourceReader.h"
 #include "Target.h"
@@ -77,6 +78,11 @@ std::string ProjectFile::processorDigits() const { return ToHex4(linked_.part().
 // Only the processor and the compiler letter change; a file that cannot be read back or written is
 // left as it was and reported.
 void ProjectFile::UpdateProjectFile(const std::string& path) {
+    if (const int claimed = output_.files.ClaimOutputFile(path); claimed != OutputFiles::kCreated) {
+        output_.diagnostics.SetErrorName(path + OutputFiles::RefusalNote(claimed));
+        output_.diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
+        return;
+    }
     zul::IniFile project(path);
     const char letter = linked_.target().constants().compilerOptionLetter;
     bool written = project.load();
@@ -118,7 +124,7 @@ void ProjectFile::CreateProjectFile(std::string path, const std::string& basePat
     };
     std::string text;
     for (std::string line; readTemplateLine(in, line);) text += ExpandTemplateLine(line, macros) + '\n';
-    WriteWholeFile(output_, path, text);
+    ReplaceWholeFile(output_, path, text);
 }
 
 }  // namespace zul::compiler

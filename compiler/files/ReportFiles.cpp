@@ -100,7 +100,7 @@ void WriteTreeOrStatsFile(const LinkedProgram& linked, const FileOutput& output,
         WriteStatisticsReport(text, statisticsOf(linked, tree));
     else
         WriteCallTreeReport(text, callTreeOf(linked, tree, requested));
-    WriteWholeFile(output, path, text.str());
+    ReplaceWholeFile(output, path, text.str());
 }
 
 CompilerSettings CompilerSettingsOf(const LinkedProgram& linked) {

@@ -19,7 +19,7 @@
 #include "WrittenFile.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -43,15 +43,10 @@ bool isParameterWithoutMemory(const ID_ENTRY& e) {
 
 void SymbolMap::WriteSymbolFile(const std::string& path, bool oldStyle) {
     std::string created = path;
-    if (output_.files.CreateOutputFile(created, "Symbols") != 0) {
-        output_.diagnostics.SetErrorName(path);
-        output_.diagnostics.ReportError(code::CannotOpenForWrite, report::AtErrorPosition);
-        return;
-    }
-    std::ofstream out(created, std::ios::binary | std::ios::trunc);
-    WriteSymbols(out, oldStyle);
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + created);
+    if (!CreateListedFile(output_, created, "Symbols")) return;
+    std::ostringstream text;
+    WriteSymbols(text, oldStyle);
+    ReplaceWholeFile(output_, created, text.str());
 }
 
 void SymbolMap::WriteSymbols(std::ostream& out, bool oldStyle) {

@@ -7,8 +7,6 @@
 
 #include "IniFile.h"
 
-#include <fstream>
-
 namespace zul::compiler {
 
 namespace {
@@ -22,14 +20,8 @@ bool reportCannotWrite(const FileOutput& output, const std::string& path) {
 }  // namespace
 
 bool CreateListedFile(const FileOutput& output, std::string& path, const std::string& label) {
-    return output.files.CreateOutputFile(path, label) == 0 || reportCannotWrite(output, path);
-}
-
-bool WriteWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out) || reportCannotWrite(output, path);
+    const int created = output.files.CreateOutputFile(path, label);
+    return created == OutputFiles::kCreated || reportCannotWrite(output, path + OutputFiles::RefusalNote(created));
 }
 
 bool ReplaceWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes) {

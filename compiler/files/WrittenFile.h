@@ -2,7 +2,8 @@
 //
 // In: the output-file list and the diagnostics, a path, the label of the output-file list, the
 // file's whole text. Out: the file, listed under its label; a file that cannot be created or written
-// is reported as error 114 "File can not be opened for write" with its path, and the answer is false.
+// is reported as error 114 "File can not be opened for write" with its path (and why, where the file
+// was refused), and the answer is false.
 #pragma once
 
 #include <string>
@@ -19,12 +20,11 @@ struct FileOutput {
     Diagnostics& diagnostics;
 };
 
-// Creates the file empty and lists it; the path comes back as listed.
+// Checks that the file can be written (creating it when it is not there) and lists it; the path
+// comes back as listed. A file the compile reads, or that another of its outputs is, is refused.
 bool CreateListedFile(const FileOutput& output, std::string& path, const std::string& label);
-// Writes the bytes as the whole file.
-bool WriteWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes);
-// The same through a temporary file in the same folder renamed over the path, so that a failed write
-// leaves no half-written file behind.
+// Writes the bytes as the whole file, through a temporary file in the same folder renamed over the
+// path, so that a failed write leaves the file as it was, never half written.
 bool ReplaceWholeFile(const FileOutput& output, const std::string& path, const std::string& bytes);
 
 }  // namespace zul::compiler

@@ -4,9 +4,12 @@
 #include "FilePaths.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace zul::compiler {
+
+namespace fs = std::filesystem;
 
 std::string OutputFileListLine(const std::string& label, const std::string& path) {
     std::string line = label;
@@ -16,12 +19,60 @@ std::string OutputFileListLine(const std::string& label, const std::string& path
 
 int OutputFiles::CreateOutputFile(std::string& path, const std::string& label) {
     path = CanonicalFileName(ToInternalPath(path));
-    if (path.empty()) return 1;
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) return 1;
+    if (path.empty()) return kNotWritable;
+    if (const int refused = refusalOf(path); refused != kCreated) return refused;
+    // Opened for appending: the check leaves the bytes of a file that is there as they are.
+    std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
+    if (!file) return kNotWritable;
     file.close();
+    outputs_.push_back(path);
     if (!label.empty()) AddListLine(label, path);
-    return 0;
+    return kCreated;
+}
+
+int OutputFiles::ClaimOutputFile(const std::string& path) {
+    const int refused = refusalOf(path);
+    if (refused == kCreated) outputs_.push_back(ToInternalPath(path));
+    return refused;
+}
+
+int OutputFiles::refusalOf(const std::string& path) const {
+    auto named = [&](const std::vector<std::string>& files) {
+        return std::any_of(files.begin(), files.end(), [&](const std::string& f) { return sameFile(f, path); });
+    };
+    if (named(inputs_)) return kInputOfCompile;
+    if (named(outputs_)) return kWrittenAlready;
+    return kCreated;
+}
+
+std::string OutputFiles::RefusalNote(int answer) {
+    switch (answer) {
+    case kInputOfCompile:
+        return " (a file this compile reads)";
+    case kWrittenAlready:
+        return " (another output of this compile)";
+    default:
+        return "";
+    }
+}
+
+void OutputFiles::AddInputFile(const std::string& path) {
+    if (!path.empty()) inputs_.push_back(ToInternalPath(path));
+}
+
+void OutputFiles::Reset() {
+    list_.clear();
+    inputs_.clear();
+    outputs_.clear();
+}
+
+// The same path, or two names of one file (a link).
+bool OutputFiles::sameFile(const std::string& a, const std::string& b) const {
+    std::error_code ec;
+    const fs::path x = fs::absolute(a, ec).lexically_normal();
+    const fs::path y = fs::absolute(b, ec).lexically_normal();
+    if (x == y) return true;
+    return fs::equivalent(x, y, ec) && !ec;
 }
 
 void OutputFiles::AddListLine(const std::string& label, const std::string& path) {
@@ -30,7 +81,10 @@ void OutputFiles::AddListLine(const std::string& label, const std::string& path)
 
 bool OutputFiles::AppendOutputFileList(std::string path) const {
     path = ToInternalPath(path);
-    if (!IsExistingFile(path)) return false;
+    // Only to a file this compile wrote (never to its source, for one).
+    const bool written =
+        std::any_of(outputs_.begin(), outputs_.end(), [&](const std::string& f) { return sameFile(f, path); });
+    if (!written || !IsExistingFile(path)) return false;
     std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
     file << "\nOutput Files:\n";
     for (const std::string& line : list_) file << "    " << line << "\n";

@@ -153,21 +153,31 @@ TEST(OutputFileList, RemoveTakesEveryLineBeginningWithTheLabel) {
     EXPECT_TRUE(files.list().empty());
 }
 
-TEST(OutputFileList, CreatedFilesAreEmptiedListedAndAppendedToAnExistingFile) {
+// A created file keeps the bytes it had until its writer replaces it whole; the list is appended
+// only to a file the compile wrote; no output replaces an input or another output.
+TEST(OutputFileList, CreatedFilesAreListedAndTheListAppendedToAFileTheCompileWrote) {
     test::TempFolder folder;
     const std::string symbols = folder.write("prog.sym", "old text\n");
+    const std::string source = folder.write("prog.c", "void main() {}\n");
     OutputFiles files;
+    files.AddInputFile(source);
+    EXPECT_FALSE(files.AppendOutputFileList(symbols));
     std::string path = folder.path().string() + "\\prog.sym";
-    ASSERT_EQ(files.CreateOutputFile(path, "Symbols"), 0);
+    ASSERT_EQ(files.CreateOutputFile(path, "Symbols"), OutputFiles::kCreated);
     EXPECT_EQ(path, symbols);
-    EXPECT_EQ(test::readFile(symbols), "");
+    EXPECT_EQ(test::readFile(symbols), "old text\n");
+    std::string again = symbols;
+    EXPECT_EQ(files.CreateOutputFile(again, "List/Sym"), OutputFiles::kWrittenAlready);
+    std::string overSource = source;
+    EXPECT_EQ(files.CreateOutputFile(overSource, "INHX32"), OutputFiles::kInputOfCompile);
+    EXPECT_EQ(test::readFile(source), "void main() {}\n");
     std::string missingFolder = folder.file("none/x.hex");
     EXPECT_EQ(files.CreateOutputFile(missingFolder, "INHX32"), 1);
     std::string empty;
     EXPECT_EQ(files.CreateOutputFile(empty, "Binary"), 1);
 
     EXPECT_TRUE(files.AppendOutputFileList(symbols));
-    EXPECT_EQ(test::readFile(symbols), "\nOutput Files:\n    Symbols:     " + symbols + "\n");
+    EXPECT_EQ(test::readFile(symbols), "old text\n\nOutput Files:\n    Symbols:     " + symbols + "\n");
     EXPECT_FALSE(files.AppendOutputFileList(folder.file("absent.sym")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("absent.sym")));
 }

@@ -64,7 +64,7 @@ protected:
     std::string writeHex(uint16_t kind = 0) {
         tables.parse.program().romData().AddFuseAndIdData();
         tables.parse.program().romData().CompleteIdChecksum();
-        const std::string path = folder.file("prog.hex");
+        const std::string path = folder.file(kind == 2 ? "prog.bin" : kind == 1 ? "prog.h16" : "prog.hex");
         WritersOf(session, tables).WriteHexOutput(SessionLinked(session, tables), path, kind);
         EXPECT_EQ(session.diagnostics().errorCount(), 0u);
         return path;

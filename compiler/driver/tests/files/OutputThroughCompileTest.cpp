@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
+#include <sys/resource.h>
 
 namespace zul::compiler {
 namespace {
@@ -143,6 +146,71 @@ TEST_F(OutputThroughCompile, UnwritableProjectFileIsError114) {
     const CompileReply reply = compile(kFusesAndId);
     EXPECT_EQ(reply.status, 114);
     EXPECT_NE(reply.firstErrorText.find("prog.pjt"), std::string::npos) << reply.firstErrorText;
+}
+
+// No output is written over the source, an include, or another output of the same compile: the
+// file is refused as error 114 with the reason, and the file that was there keeps its bytes.
+TEST_F(OutputThroughCompile, NoOutputReplacesTheSourceAnIncludeOrAnotherOutput) {
+    struct Case {
+        const char* what;
+        const char* sourceName;
+        const char* hexExtension;
+        const char* listingExtension;
+        const char* refused;  // the file named in the error
+        const char* note;
+    };
+    const Case cases[] = {
+        {"HEX extension of the source", "prog.c", "C", "LST", "prog.c", "(a file this compile reads)"},
+        {"source named like the HEX", "prog.hex", "HEX", "LST", "prog.hex", "(a file this compile reads)"},
+        {"source named like the symbol map", "prog.sym", "HEX", "LST", "prog.sym", "(a file this compile reads)"},
+        {"source named like the intermediate file", "prog.$$$", "HEX", "LST", "prog.$$$",
+         "(a file this compile reads)"},
+        {"listing over an include", "prog.c", "HEX", "H", "prog.h", "(a file this compile reads)"},
+        {"HEX over the error file", "prog.c", "ERR", "LST", "prog.err", "(another output of this compile)"},
+        {"listing over the HEX", "prog.c", "HEX", "HEX", "prog.hex", "(another output of this compile)"},
+        {"listing over the symbol map", "prog.c", "HEX", "SYM", "prog.sym", "(another output of this compile)"},
+        {"HEX over the project file", "prog.c", "PJT", "LST", "prog.pjt", "(another output of this compile)"},
+    };
+    const std::string source = "#device PIC18F452\n#include \"prog.h\"\nvoid main() { x = 1; }\n";
+    for (const Case& c : cases) {
+        TempFolder files;
+        files.write("prog.h", "int8 x;\n");
+        CompileRequest request;
+        request.source = files.write(c.sourceName, source);
+        request.hexKind = 0;
+        request.listingFormat = 0;
+        request.hexExtension = c.hexExtension;
+        request.listingExtension = c.listingExtension;
+        const CompileReply reply = library.compile(request);
+        EXPECT_EQ(reply.status, 114) << c.what;
+        EXPECT_NE(reply.firstErrorText.find(files.file(c.refused) + " " + c.note), std::string::npos)
+            << c.what << ": " << reply.firstErrorText;
+        EXPECT_EQ(readFile(request.source), source) << c.what;
+        EXPECT_EQ(readFile(files.file("prog.h")), "int8 x;\n") << c.what;
+    }
+}
+
+// An output is written whole or not at all: a write that fails on the way (here the file-size
+// limit) leaves the file of the compile before as it was.
+TEST_F(OutputThroughCompile, AWriteThatFailsLeavesThePreviousFile) {
+    ASSERT_EQ(compile(kFusesAndId, 0).status, 147);
+    const std::string before = hex();
+    std::string bigger = "#device PIC18F452\nint8 a[64];\nvoid main() {\n";
+    for (int i = 0; i < 400; ++i) bigger += "   a[" + std::to_string(i % 64) + "] += " + std::to_string(i) + ";\n";
+    bigger += "}\n";
+    ASSERT_GT(bigger.size(), 4096u);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 8192;  // more than the intermediate file and the listing-less outputs need
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const CompileReply reply = compile(bigger, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(reply.status, 114) << reply.firstErrorText;
+    EXPECT_NE(reply.firstErrorText.find("prog.hex"), std::string::npos) << reply.firstErrorText;
+    EXPECT_EQ(hex(), before);
 }
 
 TEST_F(OutputThroughCompile, ListingShowsTheConfigurationWordsAndTheirKeywords) {
