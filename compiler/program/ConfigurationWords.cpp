@@ -51,7 +51,8 @@ void ConfigurationWords::InitFuseWords() {
     fuseWords_.fill(0);
     const uint8_t count = part.FuseWordCount();
     for (uint8_t k = 1; k <= count && k <= kMaxFuseWords; ++k)
-        fuseWords_[k - 1] = target_.constants().fuseWordsStart.value_or(part.FuseWordDefault(k));
+        fuseWords_[k - 1] =
+            target_.constants().fuseWordsStart.value_or(part.FuseWordDefault(k, target_.constants().erasedFuseBits));
     fusesGiven_ = swap_ = par_ = false;
 }
 

@@ -457,9 +457,10 @@ std::string SelectedPart::FuseNamesForWord(uint8_t word, uint16_t value) const {
     return text;
 }
 
-// Every bit some keyword of the word can set starts as 1; the RESERVED keywords of the word then
-// give their bits the values they must have.
-uint16_t SelectedPart::FuseWordDefault(uint8_t word) const {
+// Every bit some keyword of the word can set starts as 1, and so does every bit of `erased` (bits
+// no keyword sets keep the value of an erased part); the RESERVED keywords of the word then give
+// their bits the values they must have.
+uint16_t SelectedPart::FuseWordDefault(uint8_t word, uint16_t erased) const {
     uint16_t bits = 0;
     std::vector<KEYWORD_SLOT> reserved;
     for (int i = 1; i <= kPic18Slots; ++i) {
@@ -470,6 +471,7 @@ uint16_t SelectedPart::FuseWordDefault(uint8_t word) const {
         bits |= slot.mask;
         if (keyword == "RESERVED") reserved.push_back(slot);
     }
+    bits |= erased;
     for (const KEYWORD_SLOT& slot : reserved) bits = static_cast<uint16_t>((bits & ~slot.mask) | slot.value);
     return bits;
 }

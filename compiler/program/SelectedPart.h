@@ -254,7 +254,9 @@ public:
     uint8_t FuseWordCount() const;
     // " KEYWORD" for each keyword the value of that configuration word selects.
     std::string FuseNamesForWord(uint8_t word, uint16_t value) const;
-    uint16_t FuseWordDefault(uint8_t word) const;
+    // The OR of the masks of the word's keyword slots and of `erased`, every "RESERVED" slot's mask
+    // bits then replaced by its value bits.
+    uint16_t FuseWordDefault(uint8_t word, uint16_t erased = 0) const;
 
     // --- errata and interrupt sources ---
 

@@ -78,6 +78,8 @@ struct TargetConstants {
                                              // the scratch bytes alone (MOVFF), so a value held there need
                                              // not be kept aside for a store through a pointer
     std::optional<uint16_t> fuseWordsStart;  // every configuration word before #fuses; else the part's default
+    uint16_t erasedFuseBits = 0;  // with the part's default, the bits no keyword of the word sets: erased, as
+                                  // a part leaves them (its factory calibration bits among them)
     // A free block of dynamic memory starts with its length less the header, in this many bytes,
     // then the address of the next free block in `heapLinkBytes` bytes (low byte first); the head
     // of the free list is as wide as a link.

@@ -47,6 +47,7 @@ const TargetConstants kPic14Constants = {
     .kernelSequences = true,
     .timer0Bits = 8,
     .fuseWordsStart = std::nullopt,  // the part's defaults
+    .erasedFuseBits = 0x3FFF,
     .heapSizeBytes = 1,
 };
 

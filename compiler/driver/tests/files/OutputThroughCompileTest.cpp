@@ -83,6 +83,45 @@ TEST_F(OutputThroughCompile, ConfigurationAndIdWordsInBothFormsAreGpasmsBytes) {
     }
 }
 
+// A 14-bit configuration word is gpasm's word for the same settings: the bits no keyword sets stay
+// erased (unimplemented bits, and the 12F675's factory band-gap bits, which a programmer keeps only
+// where the file leaves them set).
+TEST(OutputThroughCompileWordCore, ConfigurationWordsAreGpasmsWords) {
+    struct Case {
+        const char* part;
+        const char* fuses;
+        const char* gpasmConfig;
+    };
+    const Case cases[] = {
+        {"PIC16F877A", "HS,NOWDT,NOPUT,BROWNOUT,NOLVP,NOCPD,NOWRT,NODEBUG,NOPROTECT",
+         "_HS_OSC & _WDT_OFF & _PWRTE_OFF & _BODEN_ON & _LVP_OFF & _CPD_OFF & _WRT_OFF & _DEBUG_OFF & _CP_OFF"},
+        {"PIC12F675", "INTRC_IO,NOWDT,NOPROTECT,NOMCLR,PUT",
+         "_INTRC_OSC_NOCLKOUT & _WDT_OFF & _CP_OFF & _MCLRE_OFF & _PWRTE_ON"},
+        {"PIC16F628A", "XT,WDT,NOLVP,PROTECT", "_XT_OSC & _WDT_ON & _LVP_OFF & _CP_ON"},
+    };
+    CompilerLibrary library{"qoe"};
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::string processor = std::string(c.part).substr(3);
+        for (char& ch : processor) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const zul::testing::HexImage expected = zul::testing::readHex(
+            zul::testing::assembleWithGpasm("        LIST P=" + processor + "\n        #include <p" + processor +
+                                                ".inc>\n        __CONFIG " + c.gpasmConfig + "\n        END\n",
+                                            "p" + processor, folder.path(), "reference"));
+        CompileRequest request;
+        request.source =
+            folder.write("prog.c", std::string("#device ") + c.part + "\n#fuses " + c.fuses + "\nvoid main() {}\n");
+        request.hexKind = 0;
+        const CompileReply reply = library.compile(request);
+        ASSERT_EQ(reply.status, 147) << c.part << ": " << reply.firstErrorText;
+        const test::DecodedHex ours = decodeHex(readFile(folder.file("prog.hex")), HexForm::Inhx32);
+        for (const uint32_t address : {0x400Eu, 0x400Fu}) {
+            ASSERT_TRUE(expected.count(address) && ours.bytes.count(address)) << c.part;
+            EXPECT_EQ(ours.bytes.at(address), expected.at(address)) << c.part << " at " << std::hex << address;
+        }
+    }
+}
+
 TEST_F(OutputThroughCompile, CommentLinesAndThePartNameFrameTheRecords) {
     ASSERT_EQ(compile(std::string(kFusesAndId) + "#hexcomment Board rev 2\n").status, 147);
     const std::vector<std::string> lines = readLines(folder.file("prog.hex"));

@@ -338,8 +338,9 @@ TEST_F(WizardModelTest, GeneratedFilesEqualTheGoldenCopiesAndCompile) {
           {0x300003, 0x0E},    // NOWDT, WDT128
           {0x300005, 0x01},    // CCP2MX
           {0x300006, 0x85}}},  // STVREN, LVP, NODEBUG
-        // RC, NOWDT, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT: 0x2FCB.
-        {"PIC16F877A", true, "+FM", "p16f877a", {{0x400E, 0xCB}, {0x400F, 0x2F}}},
+        // RC, NOWDT, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT, the bits no keyword sets
+        // erased (gpasm's word for these settings): 0x3FFB.
+        {"PIC16F877A", true, "+FM", "p16f877a", {{0x400E, 0xFB}, {0x400F, 0x3F}}},
         // NOWDT on the erased word: 0xFFB at word 0xFFF.
         {"PIC12F509", false, "+FB", "p12f509", {{0x1FFE, 0xFB}, {0x1FFF, 0x0F}}},
     };
