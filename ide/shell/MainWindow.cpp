@@ -385,7 +385,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         env_.debugger->StopSession(true, [this] { QTimer::singleShot(0, this, &QWidget::close); });
         return;
     }
-    saveenv();
+    if (!saveenv()) {
+        // A page kept its changes because they could not be saved: the program goes on with it.
+        event->ignore();
+        return;
+    }
     std::string error;
     const bool saved = env_.settings->update(
         [this](IniFile& ini) {
@@ -405,7 +409,7 @@ bool MainWindow::fillsScreen() const {
     return geometry().width() >= available.width() - 40 && geometry().height() >= available.height() - 80;
 }
 
-void MainWindow::saveenv() {
+bool MainWindow::saveenv() {
     MainSettings s;
     const auto rect = [](const QRect& r) { return MainSettings::Rect{r.left(), r.top(), r.width(), r.height()}; };
     // A window not on the screen yet has not been maximized by anybody: its flag is taken as it is.
@@ -431,7 +435,7 @@ void MainWindow::saveenv() {
         },
         &error);
     if (!saved) showError(error);
-    CloseAll1Click();
+    return CloseAll1Click();
 }
 
 }  // namespace zul

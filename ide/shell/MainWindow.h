@@ -96,7 +96,9 @@ public:
     bool GetActivePosition(QString* fileName, int* line) const;
     // Status panel 2 shows the text in red until the caret moves.
     void ShowCompileError(const QString& text);
-    void saveenv();
+    // Writes the window's settings and closes every page; false when a page stays open (it could not be
+    // saved), and the program must not end.
+    bool saveenv();
     // True when the window covers the available area of its screen (as a maximized window does).
     bool fillsScreen() const;
     // The application became active: offers to reload pages whose file changed on disk.
@@ -137,7 +139,8 @@ public:
     void Save1Click();
     void SaveAs1Click();
     void SaveAll1Click();
-    void CloseAll1Click();
+    // False when a page stays open because its changes could not be saved; the pages after it stay too.
+    bool CloseAll1Click();
     void New1Click();
     // File > Print: the Print File dialog for the active editor or viewer page.
     void Print1Click();

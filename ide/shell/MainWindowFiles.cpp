@@ -310,10 +310,11 @@ void MainWindow::SaveAll1Click() {
     SaveOpenFileList();
 }
 
-void MainWindow::CloseAll1Click() {
+bool MainWindow::CloseAll1Click() {
     SaveOpenFileList();
     while (notebook_->count() > 0)
-        if (!doclosefile(0)) break;
+        if (!doclosefile(0)) return false;
+    return true;
 }
 
 void MainWindow::New1Click() {

@@ -189,6 +189,52 @@ TEST_F(ShellTest, ClosingWhileDebuggingWaitsUntilTheSessionHasEnded) {
     EXPECT_TRUE(QFileInfo::exists(Q(iniPath())));
 }
 
+// Leaving the IDE asks about every changed page; when one of them cannot be saved the IDE stays open
+// with that page and the pages after it, their text unchanged. Answering No then lets it close.
+TEST_F(ShellTest, ExitingStaysOpenWhenAChangedPageCannotBeSaved) {
+    struct Road {
+        const char* name;
+        void (*leave)(MainWindow&);
+    };
+    const Road roads[] = {
+        {"window close", [](MainWindow& w) { w.close(); }},
+        {"File > eXit", [](MainWindow& w) { w.action(QStringLiteral("ActionFileExit"))->trigger(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(folder / "gone");
+        const std::string saved = file("saved.c", "int s;\n");
+        const std::string doomed = file("gone/d.c", "int d;\n");
+        const std::string after = file("after.c", "int a;\n");
+        MainWindow& w = start();
+        for (const std::string& f : {saved, doomed, after}) ASSERT_GE(w.OpenFileByType(Q(f), false), 0);
+        QevNotebook& book = *w.notebook();
+        for (int i = 0; i < book.count(); ++i) book.EditorAt(i)->insertPlainText(QStringLiteral("// new\n"));
+        std::filesystem::remove_all(folder / "gone");
+        presenter.messages.clear();
+        presenter.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        road.leave(w);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(readFile(saved), "// new\nint s;\n");
+        ASSERT_EQ(book.count(), 2);
+        EXPECT_EQ(book.FileNameAt(0), Q(doomed));
+        EXPECT_EQ(book.FileNameAt(1), Q(after));
+        for (int i = 0; i < book.count(); ++i) {
+            EXPECT_TRUE(book.EditorAt(i)->document()->isModified());
+            EXPECT_TRUE(book.EditorAt(i)->toPlainText().startsWith(QStringLiteral("// new\n")));
+        }
+        ASSERT_EQ(presenter.messages.size(), 3u);
+        EXPECT_EQ(presenter.messages[2].rfind("Error: Cannot save " + doomed, 0), 0u);
+
+        // No discards the changes: the IDE closes and the files stay as they were.
+        road.leave(w);
+        EXPECT_TRUE(WaitUntil([&] { return !w.isVisible(); }));
+        EXPECT_EQ(book.count(), 0);
+        EXPECT_EQ(readFile(after), "int a;\n");
+    }
+}
+
 TEST_F(ShellTest, ActivationAsksOncePerChangedPageNoKeepsTheTextYesReloads) {
     const std::string a = file("a.c", "int a;\n");
     const std::string b = file("b.c", "int b;\n");
