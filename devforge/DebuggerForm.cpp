@@ -180,20 +180,21 @@ DEBUGGER_RECORD DebuggerForm::Apply(std::vector<std::string>& messages) const {
 }
 
 bool SaveDebuggerForm(DeviceDatabase& database, const DebuggerForm& form, MessagePresenter& presenter) {
-    std::vector<std::string> otherNames;
-    database.ForEachDebuggerRecord([&](const DEBUGGER_RECORD& r) {
-        if (r.name() != "@" + form.shown().name) otherNames.push_back(r.name());
-        return true;
-    });
-    const std::vector<std::string> problems = form.Problems(otherNames);
-    if (!problems.empty()) {
-        ShowErrorMessage(presenter, NotSavedText(form.shown().name, problems));
-        return false;
-    }
-    std::vector<std::string> messages;
-    const DEBUGGER_RECORD record = form.Apply(messages);
-    for (const std::string& m : messages) presenter.show(m, "ICD Information", MessageKind::Warning, ButtonSet::Ok);
+    // The walk over the other styles reads the file again, which may have been damaged meanwhile.
     try {
+        std::vector<std::string> otherNames;
+        database.ForEachDebuggerRecord([&](const DEBUGGER_RECORD& r) {
+            if (r.name() != "@" + form.shown().name) otherNames.push_back(r.name());
+            return true;
+        });
+        const std::vector<std::string> problems = form.Problems(otherNames);
+        if (!problems.empty()) {
+            ShowErrorMessage(presenter, NotSavedText(form.shown().name, problems));
+            return false;
+        }
+        std::vector<std::string> messages;
+        const DEBUGGER_RECORD record = form.Apply(messages);
+        for (const std::string& m : messages) presenter.show(m, "ICD Information", MessageKind::Warning, ButtonSet::Ok);
         database.RewriteFoundRecord(record);
     } catch (const DeviceDatabaseError& e) {
         ShowErrorMessage(presenter, e.what());

@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -63,6 +65,14 @@ QComboBox* narrowList(QComboBox* list) {
 void compactRows(QTableWidget* table) {
     table->verticalHeader()->setDefaultSectionSize(kCellHeight);
     table->verticalHeader()->setMinimumSectionSize(kCellHeight);
+}
+
+// The bytes of a file; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 QStringList hexColumnLabels() {
@@ -533,40 +543,44 @@ bool EditDeviceDialog::Save() {
 
 bool EditDeviceDialog::SaveAs() {
     if (!form_) return false;
-    form_->values = Collect();
-    if (const std::vector<std::string> problems = form_->Problems(); !problems.empty()) {
-        ShowErrorMessage(presenter_, NotSavedText(form_->values.name, problems));
+    auto fail = [&](const std::string& text) {
+        ShowErrorMessage(presenter_, text);
         return false;
-    }
+    };
+    form_->values = Collect();
+    if (const std::vector<std::string> problems = form_->Problems(); !problems.empty())
+        return fail(NotSavedText(form_->values.name, problems));
     const std::string original = database_.deviceFile();
+    // A database the save would refuse is not copied either; the user hears why before choosing a file.
+    try {
+        database_.CheckWritable();
+    } catch (const DeviceDatabaseError& e) {
+        return fail(e.what());
+    }
     const std::optional<std::string> chosen =
         files_.askSaveFile("Device database|*.dat|All files|*.*", 1, "", "devices.dat");
     if (!chosen) return false;
     std::error_code ec;
     if (std::filesystem::equivalent(*chosen, original, ec)) return Save();
-    std::ifstream in(original, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    if (!in.good() && !in.eof()) error = "cannot read " + original;
-    if (error.empty() && !writeFileAtomically(*chosen, bytes, &error))
-        error = error.empty() ? "cannot write " + *chosen : error;
-    if (!error.empty()) {
-        ShowErrorMessage(presenter_, error);
-        return false;
-    }
-    // The copy's record is found again so that the save rewrites it in the copy.
-    database_.SetDeviceFile(*chosen);
+    // The record is saved into a copy of its own first; only a copy saved whole then replaces the
+    // chosen file, in one step, so a failure leaves the chosen file as it was.
+    const QTemporaryDir work(QDir::tempPath() + QStringLiteral("/devforge-XXXXXX"));
+    if (!work.isValid()) return fail("cannot create a temporary folder for a copy of " + original);
+    const std::string copy = work.filePath(QStringLiteral("devices.dat")).toStdString();
+    std::string bytes, error;
+    if (!readWholeFile(original, bytes)) return fail("cannot read " + original);
+    if (!writeFileAtomically(copy, bytes, &error)) return fail(error);
+    DeviceDatabase copied(copy);
     DEVICE_RECORD record;
     bool found = false;
     try {
-        found = database_.FindDeviceRecord(form_->values.name, record);
+        found = copied.FindDeviceRecord(form_->values.name, record);
     } catch (const DeviceDatabaseError&) {}
-    if (!found || !SavePartForm(database_, *form_, presenter_)) {
-        if (!found) ShowErrorMessage(presenter_, RecordNotFoundText(form_->values.name, *chosen));
-        database_.SetDeviceFile(original);
-        std::filesystem::remove(*chosen, ec);
-        return false;
-    }
+    if (!found) return fail(RecordNotFoundText(form_->values.name, original));
+    if (!SavePartForm(copied, *form_, presenter_)) return false;
+    if (!readWholeFile(copy, bytes)) return fail("cannot read " + copy);
+    if (!writeFileAtomically(*chosen, bytes, &error)) return fail(error);
+    database_.SetDeviceFile(*chosen);
     if (deviceFileChanged) deviceFileChanged(*chosen);
     quit_->setFocus();
     accept();

@@ -50,7 +50,9 @@ public:
     bool Save();
     // "Save As...": asks for a file, copies the database there and saves the record into the copy,
     // which is the database devforge edits from then on (deviceFileChanged tells the other windows);
-    // the file opened before is left as it was. Nothing is copied when the values cannot be saved.
+    // the file opened before is left as it was. The chosen file is replaced only by a copy saved
+    // whole; when the values cannot be saved, the database is damaged or the save fails, it keeps
+    // every byte (a damaged database is reported before a file is asked for).
     bool SaveAs();
     std::function<void(const std::string& path)> deviceFileChanged;
     void setDeviceFile(const std::string& path) { database_.SetDeviceFile(path); }

@@ -1,6 +1,8 @@
 // Look-ups in devices.dat and the editor's writes, each on a fresh read of the whole file.
 #include "DeviceDatabase.h"
 
+#include <algorithm>
+
 namespace zul {
 
 namespace {
@@ -88,6 +90,11 @@ bool DeviceDatabase::ForEachDeviceRecord(const std::function<bool(const DEVICE_R
 bool DeviceDatabase::ForEachDebuggerRecord(const std::function<bool(const DEBUGGER_RECORD&)>& callback) {
     std::optional<DeviceFileImage> image = DeviceFileImage::load(path_);
     if (!image) return true;
+    // Records 0 and 1 hold no debugger record, but they are read as the other walks read them, so
+    // that damage there is reported here as well instead of giving an empty list.
+    std::string keywords;
+    const size_t skipped = std::min(kFirstRecordAfterKeywords, image->recordCount());
+    for (size_t k = image->ReadKeywordList(keywords); k < skipped; ++k) image->readRecord(k);
     bool answer = true;
     for (size_t k = kFirstRecordAfterKeywords; k < image->recordCount() && answer; ++k) {
         DEBUGGER_RECORD candidate(image->readRecord(k));
@@ -104,8 +111,19 @@ DeviceFileImage DeviceDatabase::loadForWriting() const {
     if (image->hasCutShortRecord())
         throw DeviceDatabaseError(path_ + ": the last record is cut short; the device database is damaged "
                                           "and is not written");
+    // Any other damage a look-up would report, wherever it lies: every record is read as the walks
+    // read it. The reader's text ends "the device database is damaged".
+    try {
+        std::string keywords;
+        for (size_t k = image->ReadKeywordList(keywords); k < image->recordCount(); ++k)
+            image->checkedName(k, image->readRecord(k));
+    } catch (const DeviceDatabaseError& e) {
+        throw DeviceDatabaseError(std::string(e.what()) + " and is not written");
+    }
     return std::move(*image);
 }
+
+void DeviceDatabase::CheckWritable() const { loadForWriting(); }
 
 int DeviceDatabase::AddKeyword(std::string_view name) {
     DeviceFileImage image = loadForWriting();

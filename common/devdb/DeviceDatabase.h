@@ -13,7 +13,8 @@
 // - A damaged file (cut short, a name longer than its room, a lone first keyword record) throws
 //   DeviceDatabaseError with a text that names the file and the record.
 // - Every writer throws DeviceDatabaseError when it cannot do its work; the file is then unchanged
-//   (each write goes to a temporary file that is renamed over the database).
+//   (each write goes to a temporary file that is renamed over the database). A file that a look-up
+//   would report as damaged anywhere, also past the record written, is never written.
 #pragma once
 
 #include "DeviceFileImage.h"
@@ -54,7 +55,8 @@ public:
     // record is not changed.
     bool ForEachDeviceRecord(const std::function<bool(const DEVICE_RECORD&)>& callback, FamilySet families);
     // Calls callback for every record from record 2 on whose name begins with "@ICD", until it answers
-    // false. Result: the last answer (true when none was called).
+    // false. Result: the last answer (true when none was called). Damage in records 0 and 1 throws as
+    // in ForEachDeviceRecord.
     bool ForEachDebuggerRecord(const std::function<bool(const DEBUGGER_RECORD&)>& callback);
 
     // The index-th (1-based) name of the keyword list loaded by the last lookup; empty for 0 or an
@@ -78,6 +80,9 @@ public:
     // Writes record over the record found (or added) last. Throws when there is none, and when the
     // record now at that position is no longer the one found (the file changed in between).
     void RewriteFoundRecord(const DeviceFileRecord& record);
+    // Throws, with the text a writer would give, when the file is missing, empty or damaged: what
+    // every writer checks first, for a caller that must know before it does anything else.
+    void CheckWritable() const;
 
 private:
     struct Found {

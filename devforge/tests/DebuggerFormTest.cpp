@@ -126,6 +126,26 @@ TEST(DebuggerForm, SavingKeepsTheKeywordListAndTellsOfUnknownFuses) {
     EXPECT_EQ(db.style("@ICDF").forcedFuse(1), 0);
 }
 
+// The file was damaged after the style was read: the save says why and writes nothing.
+TEST(DebuggerForm, SavingIntoAFileDamagedMeanwhileSaysWhyAndWritesNothing) {
+    TestDatabase db;
+    db.add(StyleRecord("@ICDC")).add(StyleRecord("@ICDF")).add(PartRecord("PIC16F84A", Family14Bit));
+    DeviceDatabase database(db.path);
+    DeviceFileRecord read;
+    ASSERT_TRUE(database.FindNamedRecord("@ICDF", read));
+    DebuggerForm form(DEBUGGER_RECORD(read), database.keywordText(), {});
+    form.values.forcedFuses = "WDT";
+    std::string bytes = db.bytes();
+    bytes[4 * 1024 + 512] = char(40);  // PIC16F84A's name length, past the name's room
+    db.folder.writeFile("devices.dat", bytes);
+    FakePresenter presenter;
+    EXPECT_FALSE(SaveDebuggerForm(database, form, presenter));
+    EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Error: " + db.path +
+                                                            ": record 4 has a name of 40 characters, more than 15; "
+                                                            "the device database is damaged"}));
+    EXPECT_EQ(db.bytes(), bytes);
+}
+
 TEST(DebuggerForm, ANewNameIsAStyleNoOtherRecordHas) {
     DebuggerForm form(StyleRecord("@ICDF"), kKeywords, {});
     const std::vector<std::string> others = {"@ICDC", "@ICDG"};

@@ -522,3 +522,76 @@ TEST_F(DevforgeWindowsTest, SaveAsWritesTheRecordIntoACopyAndLeavesTheOpenedFile
     EXPECT_EQ(presenter.messages.size(), 1u);
     EXPECT_EQ(dialog.deviceFile(), copy);
 }
+
+// "Save As..." from a database that is damaged past the part being edited: the damage is reported
+// and the file chosen (a good copy) keeps every byte; once the database is sound again, the chosen
+// file is replaced whole and keeps its permissions.
+TEST_F(DevforgeWindowsTest, SaveAsFromADamagedDatabaseLeavesTheChosenFileAsItWas) {
+    const size_t last = original.size() / 1024 - 1;
+    std::string cutShort = original.substr(0, original.size() - 500);
+    std::string longName = original;
+    longName[last * 1024 + 512] = char(40);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut short", cutShort, ": the last record is cut short; the device database is damaged and is not written"},
+        {"a name past its room", longName,
+         ": record " + std::to_string(last) +
+             " has a name of 40 characters, more than 15; the device database is damaged and is not written"},
+    };
+    const std::string backup = folder / "backup.dat";
+    auto edit = [&](EditDeviceDialog& dialog) {
+        ASSERT_TRUE(dialog.Open("PIC16F877A"));
+        ShowAndWait(dialog);
+        dialog.maxCodeSizeField()->setFocus();
+        dialog.maxCodeSizeField()->selectAll();
+        QTest::keyClicks(dialog.maxCodeSizeField(), QStringLiteral("4096"));
+        files.saves = {backup};
+        presenter.messages.clear();
+        QTest::mouseClick(dialog.saveAsButton(), Qt::LeftButton);
+    };
+    auto folderFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.writeFile("backup.dat", original);
+        folder.writeFile("devices.dat", c.bytes);
+        EditDeviceDialog& dialog = make().editDevice();
+        edit(dialog);
+        EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Error: " + path + c.message}));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.deviceFile(), path);
+        EXPECT_EQ(readFile(backup), original);
+        EXPECT_EQ(readFile(path), c.bytes);
+        EXPECT_EQ(folderFiles(), (std::vector<std::string>{"backup.dat", "devices.dat"}));
+        dialog.reject();
+    }
+
+    folder.writeFile("backup.dat", "not a device database");
+    std::filesystem::permissions(backup, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    folder.writeFile("devices.dat", original);
+    EditDeviceDialog& dialog = make().editDevice();
+    edit(dialog);
+    EXPECT_TRUE(presenter.messages.empty()) << presenter.messages.front();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.deviceFile(), backup);
+    EXPECT_EQ(readFile(path), original);
+    const std::string saved = readFile(backup);
+    ASSERT_EQ(saved.size(), original.size());
+    DEVICE_RECORD record;
+    ASSERT_TRUE(DeviceDatabase(backup).FindDeviceRecord("PIC16F877A", record));
+    EXPECT_EQ(record.maxCodeSize(), 4096u);
+    EXPECT_EQ(std::filesystem::status(backup).permissions(), std::filesystem::perms::owner_read |
+                                                                 std::filesystem::perms::owner_write |
+                                                                 std::filesystem::perms::group_read);
+    EXPECT_EQ(folderFiles(), (std::vector<std::string>{"backup.dat", "devices.dat"}));
+}

@@ -79,6 +79,37 @@ TEST_F(DeviceTableEditorTest, AMissingOrDamagedFileIsReportedAndListsWhatCanBeRe
               "Error: " + (db.folder / "nothing.dat") + " cannot be found; there are no records to list.");
 }
 
+// The ICD Styles list skips the keyword records, yet reports their damage as the other lists do.
+TEST_F(DeviceTableEditorTest, EveryListModeReportsAFileCutShortInItsFirstRecord) {
+    db.folder.writeFile("devices.dat", db.bytes().substr(0, 1000));
+    for (ListMode mode : {ListMode::Parts, ListMode::DebuggerStyles, ListMode::MemoryDevices}) {
+        presenter.messages.clear();
+        EXPECT_TRUE(editor.List(mode).empty());
+        EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Error: " + db.path +
+                                                                ": record 0 is cut short (1000 of 1024 bytes); "
+                                                                "the device database is damaged"}))
+            << int(mode);
+    }
+}
+
+// A record found before the damage is not freed: the file the list reported as damaged is not written.
+TEST_F(DeviceTableEditorTest, DeleteInADamagedFileSaysWhyAndWritesNothing) {
+    std::string bytes = db.bytes();
+    bytes[5 * 1024 + 512] = char(40);  // PIC18F452's name length, past the name's room
+    db.folder.writeFile("devices.dat", bytes);
+    for (auto [mode, item] : {std::pair{ListMode::Parts, "PIC16F84A"}, std::pair{ListMode::DebuggerStyles, "ICDC"}}) {
+        presenter.messages.clear();
+        presenter.answers = {MessageAnswer::Yes};
+        EXPECT_FALSE(editor.Delete(mode, item));
+        EXPECT_EQ(presenter.messages, (std::vector<std::string>{"Confirm: Delete " + std::string(item) + "?",
+                                                                "Error: " + db.path +
+                                                                    ": record 5 has a name of 40 characters, more "
+                                                                    "than 15; the device database is damaged and is "
+                                                                    "not written"}));
+        EXPECT_EQ(db.bytes(), bytes);
+    }
+}
+
 TEST_F(DeviceTableEditorTest, EditOpensTheDialogOfTheModeOnTheRecordName) {
     EXPECT_EQ(editor.Edit(ListMode::Parts, "PIC18F452"), "PIC18F452");
     EXPECT_EQ(editor.Edit(ListMode::DebuggerStyles, "ICDF"), "ICDF");

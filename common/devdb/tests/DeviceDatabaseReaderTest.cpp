@@ -180,23 +180,34 @@ TEST_F(Reader, DamagedFilesGiveAClearError) {
     longName[512] = 40;
     const Case cases[] = {
         {"empty", "", "empty"},
+        {"first record cut short", keywordRecords("").substr(0, 1000), "record 0 is cut short (1000 of 1024"},
         {"last record cut short", good + namedRecord("P2").substr(0, 700), "record 3 is cut short (700 of 1024"},
         {"keyword record cut short", keywordRecords("").substr(0, 1500), "record 1 is cut short"},
+        {"record 1 cut short, no keyword records", blankRecord() + namedRecord("P1").substr(0, 500),
+         "record 1 is cut short (500 of 1024"},
         {"only the first keyword record", keywordRecords("").substr(0, 1024), "second keyword record is missing"},
         {"name longer than its room", good + longName, "record 3 has a name of 40 characters"},
+    };
+    auto errorOf = [](auto&& lookUp) {
+        try {
+            lookUp();
+        } catch (const DeviceDatabaseError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write(c.bytes);
         DEVICE_RECORD r;
-        try {
-            db.FindDeviceRecord("NOSUCH", r);
-            ADD_FAILURE() << "no error";
-        } catch (const DeviceDatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
-        }
-        EXPECT_THROW(db.ForEachDeviceRecord([](const DEVICE_RECORD&) { return true; }, 0xFF), DeviceDatabaseError);
+        const std::string search = errorOf([&] { db.FindDeviceRecord("NOSUCH", r); });
+        EXPECT_NE(search.find(c.message), std::string::npos) << search;
+        EXPECT_NE(search.find(path.string()), std::string::npos) << search;
+        // Both walks report the damage alike, though the debugger walk skips the keyword records.
+        const std::string partWalk =
+            errorOf([&] { db.ForEachDeviceRecord([](const DEVICE_RECORD&) { return true; }, 0xFF); });
+        EXPECT_NE(partWalk.find(c.message), std::string::npos) << partWalk;
+        EXPECT_EQ(errorOf([&] { db.ForEachDebuggerRecord([](const DEBUGGER_RECORD&) { return true; }); }), partWalk);
     }
     // A part before the damage is still found: the search stops there.
     write(good + namedRecord("P2").substr(0, 10));

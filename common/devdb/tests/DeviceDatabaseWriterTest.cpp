@@ -165,6 +165,41 @@ TEST_F(Writer, WritesRefuseMissingEmptyAndDamagedFiles) {
     expectRefused([&] { db.AddRecord(longName); }, "longer than 15");
 }
 
+// Damage that a look-up reports anywhere in the file, also past the record being written, keeps
+// every writer from writing, with the text of the look-up.
+TEST_F(Writer, WritesRefuseAFileTheLookUpsReportAsDamaged) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    std::string longName = namedRecord("P3");
+    longName[512] = 40;
+    std::string atLongName = namedRecord("@UNUSED");
+    atLongName[512] = 16;
+    const Case cases[] = {
+        {"a part's name past its room", namedRecord("P2") + longName,
+         "record 4 has a name of 40 characters, more than 15; the device database is damaged and is not written"},
+        {"a free slot's name past its room", atLongName + namedRecord("P2"),
+         "record 3 has a name of 16 characters, more than 15; the device database is damaged and is not written"},
+        {"a record cut short", namedRecord("P2").substr(0, 524),
+         "the last record is cut short; the device database is damaged and is not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(keywordRecords(keywordText({"HS"})) + namedRecord("P1") + c.bytes);
+        DEVICE_RECORD r;
+        ASSERT_TRUE(db.FindDeviceRecord("P1", r));  // found before the damage
+        const std::string reason = path.string() + ": " + c.reason;
+        expectRefused([&] { db.RewriteFoundRecord(part("P1", 1)); }, reason);
+        expectRefused([&] { db.AddRecord(part("X")); }, reason);
+        expectRefused([&] { db.AddKeyword("XT"); }, reason);
+    }
+    write(keywordRecords("").substr(0, 1024));
+    expectRefused([&] { db.AddRecord(part("X")); },
+                  "the second keyword record is missing; the device database is damaged and is not written");
+}
+
 TEST(WriterLimits, AFileOf65536RecordsTakesNoMore) {
     std::string bytes = keywordRecords("");
     bytes.resize(zul::kMaxRecords * 1024);
