@@ -80,7 +80,9 @@ void TAdvancedCtrl::Hidden() {
 
 void TAdvancedCtrl::ToHexFile() {
     DisableAll();
-    if (const auto file = view_.AskSaveHexFile()) {
+    if (const auto file = view_.AskSaveHexFile(); file && !FitsDriverText(*file)) {
+        Error(FileNameTooLongText(*file));
+    } else if (file) {
         uint8_t name[256], error[256] = {0};
         ToShortString(*file, name);
         const bool ok = p_.dbg.DBG_UPLOAD_FROM_TARGET(name, &ProgressWindow::DriverProgressCallback, error, 255);
@@ -388,7 +390,9 @@ void TAdvancedCtrl::VerifyBlank(int32_t area) {
 
 void TAdvancedCtrl::VerifyAgainstFile() {
     DisableAll();
-    if (const auto file = view_.AskOpenFile("Verify Hex file")) {
+    if (const auto file = view_.AskOpenFile("Verify Hex file"); file && !FitsDriverText(*file)) {
+        Error(FileNameTooLongText(*file));
+    } else if (file) {
         uint8_t name[256], error[256] = {0};
         ToShortString(*file, name);
         const bool ok = p_.dbg.DBG_VERIFY_HEX_FILE(name, &ProgressWindow::DriverProgressCallback, error, 255);

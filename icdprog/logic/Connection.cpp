@@ -84,12 +84,20 @@ bool Tcntdlg::WriteConnectionKeys(IniFile& ini, bool reportFailure) {
 
 void Tcntdlg::PassDeviceDatabase() {
     const std::string path = GetDeviceDatabaseFile(paths_.utilsDir, true);
+    if (!FitsDriverText(path)) return;  // Establish refuses the connection and says why
     uint8_t text[256];
     ToShortString(path, text);
     if (binding_.Dbg().DBG_SET_DIRECTORY) binding_.Dbg().DBG_SET_DIRECTORY(text);
 }
 
 bool Tcntdlg::Establish() {
+    // Cut short, either name would lead the driver to another file.
+    for (const std::string& path : {paths_.iniFile, GetDeviceDatabaseFile(paths_.utilsDir, true)}) {
+        if (!FitsDriverText(path)) {
+            ErrorText = FileNameTooLongText(path);
+            return false;
+        }
+    }
     uint8_t settings[256], error[256] = {0};
     ToShortString(paths_.iniFile, settings);
     const bool ok = binding_.Dbg().DBG_ESTABLISH_COMMUNICATION(settings, error, 255);
@@ -104,9 +112,18 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
         chosen = binding_.SelectDriver(0);
     else if (usbSwitch_)
         chosen = binding_.SelectDriver(1);
+    // +S or +U names the library: when it cannot be used, no other one is tried in its place and no
+    // setting is written, so the other library's port is not overwritten with this one's.
+    const bool switchFailed = (serialSwitch_ || usbSwitch_) && !chosen;
     IniFile ini = SettingsIniFile(paths_.iniFile);
     ini.load();
-    if (automatic) {
+    if (automatic && switchFailed) {
+        const int wanted = serialSwitch_ ? 0 : 1;
+        ErrorText = binding_.LoadFailure(wanted);
+        if (ErrorText.empty())
+            ErrorText = std::string(wanted == 0 ? "The serial" : "The USB") + " driver library " +
+                        binding_.LibraryPath(wanted) + " could not be made active";
+    } else if (automatic) {
         if (!chosen) {
             const long kind = ini.readInteger("TVK-S-DEBUGGER", "ICD-KIND", 0);
             if (!binding_.SelectDriver(static_cast<int>(kind)) && !binding_.SelectDriver(1)) {
@@ -146,7 +163,7 @@ void Tcntdlg::PrepareConnection(bool automatic, Tconnectioninfo& record) {
     if (!Connected) {
         record.connected = 0;
         record.errorText = ErrorText;
-        record.tried = binding_.Dbg().DBG_NAME ? TriedPlace() : std::string();
+        record.tried = binding_.Dbg().DBG_NAME && !(automatic && switchFailed) ? TriedPlace() : std::string();
         return;
     }
 

@@ -264,6 +264,10 @@ void DownloadRoad::ShowDownloadComplete() {
 }
 
 bool DownloadRoad::DownloadFile(const std::string& file) {
+    if (!FitsDriverText(file)) {
+        Error(FileNameTooLongText(file));
+        return false;
+    }
     std::string detected;
     if (!CheckTargetForFile(file, true, detected)) return false;
     if (FirmwareType == 1) ApplyModeRule(PartName, dbg_, views_.presenter, state_);

@@ -46,6 +46,13 @@ void ToShortString(const std::string& text, uint8_t* target) {
     std::memcpy(target + 1, text.data(), n);
 }
 
+bool FitsDriverText(const std::string& fileName) { return fileName.size() <= 255; }
+
+std::string FileNameTooLongText(const std::string& fileName) {
+    return "The file name " + fileName + " has " + std::to_string(fileName.size()) +
+           " characters; the ICD driver takes at most 255. Nothing was done: use a shorter path.";
+}
+
 std::string GetDebuggerDllPath(const std::string& name, const std::string& installDir) {
     if (auto debuggers = findEntryNoCase(installDir, "debuggers")) {
         const std::string folder = installDir + *debuggers + "/";
@@ -87,8 +94,24 @@ bool DriverBinding::LoadDriverDll(int index) {
     if (handles_[index]) return true;
     // The path keeps its letter case: the file system tells names apart by it.
     const std::string path = TrimBlanks(GetDebuggerDllPath(kLibraryNames[index], installDir_));
+    paths_[index] = path;
     handles_[index] = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handles_[index]) {
+        loadErrors_[index].clear();
+    } else {
+        const char* reason = dlerror();
+        loadErrors_[index] = reason ? reason : "unknown reason";
+    }
     return handles_[index] != nullptr;
+}
+
+std::string DriverBinding::LoadFailure(int index) const {
+    if (handles_[index] || loadErrors_[index].empty()) return {};
+    std::string reason = loadErrors_[index];
+    // The loader names the file itself when the file is what it could not open.
+    if (reason.rfind(paths_[index] + ": ", 0) == 0) reason.erase(0, paths_[index].size() + 2);
+    return std::string(index == 0 ? "The serial" : "The USB") + " driver library " + paths_[index] +
+           " could not be loaded: " + reason;
 }
 
 bool DriverBinding::LoadDriverDlls() {

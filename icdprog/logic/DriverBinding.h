@@ -60,6 +60,12 @@ public:
 std::string FromShortString(const uint8_t* text);
 void ToShortString(const std::string& text, uint8_t* target);
 
+// A file name reaches the driver as a length-prefixed text of at most 255 characters: a longer one
+// would arrive cut short and name another file, so it is refused before the driver is called. The
+// refusal's text names the file.
+bool FitsDriverText(const std::string& fileName);
+std::string FileNameTooLongText(const std::string& fileName);
+
 // "<install>debuggers/<name>/<name>.so" when the folder debuggers/<name> exists (folders found without
 // regard to case), else "<install>dll/<name>.so".
 std::string GetDebuggerDllPath(const std::string& name, const std::string& installDir);
@@ -77,6 +83,10 @@ public:
     bool LoadDriverDll(int index);
     bool LoadDriverDlls();
     bool IsLoaded(int index) const { return handles_[index] != nullptr; }
+    // Why the library `index` is not loaded: "The USB driver library <path> could not be loaded:
+    // <the loader's reason>"; empty when it is loaded or was never tried.
+    std::string LoadFailure(int index) const;
+    std::string LibraryPath(int index) const { return paths_[index]; }
     bool SelectDriver(int index);
     int GetActiveDriverIndex() const { return active_; }
     bool BindDriverEntryPoints();
@@ -103,6 +113,7 @@ private:
     MessagePresenter& presenter_;
     IWarningDialog* warnings_;
     std::array<void*, 2> handles_{};
+    std::array<std::string, 2> paths_, loadErrors_;
     int active_ = 0;
     DbgEntries entries_;
 };

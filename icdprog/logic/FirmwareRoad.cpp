@@ -128,6 +128,10 @@ bool FirmwareUpdateRoad::Update(Tconnectioninfo& record) {
             return false;
     }
     const std::string resolved = p_.archives.ResolveHexFile(file);
+    if (!FitsDriverText(resolved)) {
+        p_.presenter.show(FileNameTooLongText(resolved), "ICD Error", MessageKind::Error, ButtonSet::Ok);
+        return false;
+    }
     THexCommentInfo comments;
     comments.LoadFromFile(resolved);
     if (!comments.GetHeaderMessage().empty() &&

@@ -180,6 +180,60 @@ TEST(UnattendedRoad, ABurnTimePromptEndsTheRunInsteadOfWaiting) {
     EXPECT_NE(text.find("NEXT=7 "), std::string::npos) << "the ID stays unused";
 }
 
+// The driver takes a file name of at most 255 characters: cut there, ".../program12.hex.hex" would
+// name ".../program12.hex" beside it, and the part would get that file while the run reported the
+// other. Such a name is refused before anything reaches the part: exit code 1, the file named. The
+// staged program runs from a private install folder whose USB driver is the tests' fake library.
+TEST(UnattendedRoad, AFileNameTheDriverWouldCutIsRefused) {
+    zul::testing::TempFolder home;
+    chmod(home.path().c_str(), 0700);
+    std::filesystem::create_directories(home / "install/dll");
+    std::filesystem::copy_file(kStage + "/icd", home / "install/icd");
+    std::filesystem::copy_file(ZUL_FAKE_DRIVER, home / "install/dll/zultvku.so");
+    std::string folder = home / (std::string(200, 'd') + "/");
+    folder += std::string(255 - folder.size() - std::string("/program12.hex").size(), 'e') + "/";
+    const std::string fits = folder + "program12.hex", longer = fits + ".hex";
+    ASSERT_EQ(fits.size(), 255u);
+    for (const std::string& file : {fits, longer})
+        home.writeFile(file.substr(home.path().size()),
+                       ":020000040000FA\n:0400000000000000FC\n:00000001FF\n;PIC16F877\n");
+
+    const IcdRun refused = RunIcd({"+U", "-T" + longer}, home.path(), "", 30000, home / "install/icd");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("The file name " + longer + " has 259 characters; the ICD driver takes at most 255."),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(refused.output.find("downloaded"), std::string::npos) << refused.output;
+
+    const IcdRun whole = RunIcd({"+U", "-T" + fits}, home.path(), "", 30000, home / "install/icd");
+    EXPECT_EQ(whole.exitCode, 0) << whole.output;
+    EXPECT_NE(whole.output.find("downloaded and verified"), std::string::npos) << whole.output;
+}
+
+// +U when the USB driver library cannot be loaded: exit code 1 with the library's path and the
+// loader's reason. The serial build is not used in its place, so qev.ini keeps its serial port.
+TEST(UnattendedRoad, AUsbLibraryThatCannotBeLoadedIsNamedAndChangesNoSetting) {
+    zul::testing::TempFolder home;
+    chmod(home.path().c_str(), 0700);
+    std::filesystem::create_directories(home / "install/debuggers/ZULICD");
+    std::filesystem::create_directories(home / "install/dll");  // the install folder, without zultvku.so
+    std::filesystem::copy_file(kStage + "/icd", home / "install/icd");
+    std::filesystem::copy_file(kStage + "/debuggers/ZULICD/zulicd.so", home / "install/debuggers/ZULICD/zulicd.so");
+    const std::string settings = "[TVK-SERIAL]\nPORT=Com1\nBAUD_RATE=115200\n";
+    const std::string ini = home.writeFile("qev.ini", settings);
+    const std::string hex = home.writeFile("x.hex", ":0400000000000000FC\n:00000001FF\n");
+
+    const IcdRun run = RunIcd({"+U", "-T" + hex}, home.path(), "", 30000, home / "install/icd");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("The USB driver library " + (home / "install/dll/zultvku.so") +
+                              " could not be loaded: cannot open shared object file: No such file or directory"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("nothing was downloaded"), std::string::npos) << run.output;
+    EXPECT_EQ(zul::testing::readFile(ini), settings);
+    ExpectNoQtNotices(run.output);
+}
+
 // What the emulated part holds, uploaded through a private copy of a driver build into `back`.
 void Upload(const std::string& library, const std::string& settings, const std::string& copy, const std::string& back) {
     std::filesystem::copy_file(kStage + library, copy);

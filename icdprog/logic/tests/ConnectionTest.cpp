@@ -189,6 +189,84 @@ TEST_F(ConnectionFixture, FailedAttemptOpensTheDialog) {
     EXPECT_EQ(Ini().readString("TVK_SERIAL", "PORT"), "COM1");  // what the driver reports
 }
 
+// +S or +U names the library. When that one cannot be loaded, the other is not used in its place:
+// nothing is established, qev.ini stays as it was (the other library's section keeps its port), and
+// the reason, with the library's path and the loader's words, is what the failed attempt reports
+// (the dialog, or the unattended road, shows it).
+TEST(ConnectionSwitches, LibraryNamedBySwitchThatCannotBeLoadedChangesNoSetting) {
+    struct Case {
+        const char* name;
+        bool serialSwitch;  // else +U
+        bool serialInstalled, usbInstalled;
+        const char* notALibrary;  // a file in the named library's place
+        const char* library;      // the named library's path in the install folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"+U, USB build missing", false, true, false, nullptr, "dll/zultvku.so",
+         "cannot open shared object file: No such file or directory"},
+        {"+U, USB build no library", false, true, false, "dll/zultvku.so", "dll/zultvku.so", "invalid ELF header"},
+        {"+S, serial build missing", true, false, true, nullptr, "dll/zulicd.so",
+         "cannot open shared object file: No such file or directory"},
+    };
+    const std::string settings = "[TVK_SERIAL]\nPORT=Com1\nBAUD_RATE=115200\n[TVK-S-DEBUGGER]\nICD-KIND=0\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeInstall install(c.serialInstalled, c.usbInstalled);
+        if (c.notALibrary) install.folder.writeFile(c.notALibrary, std::string(200, 'x'));
+        install.folder.writeFile("utils/devices.dat", "db");
+        const std::string ini = install.folder.writeFile("qev.ini", settings);
+        DriverBinding binding{install.folder.path(), install.presenter, &install.warnings};
+        ASSERT_TRUE(binding.LoadDriverDlls());
+        FakeDriverControl* other = ControlOf(binding, c.serialSwitch ? 1 : 0);
+        ASSERT_NE(other, nullptr);
+        TTargetState state;
+        ScriptedConnectionView view;
+        Tcntdlg dialog(binding, install.presenter, state, {ini, install.folder / "utils/"}, &view, c.serialSwitch,
+                       !c.serialSwitch);
+        dialog.FormCreate();
+        Tconnectioninfo record;
+        dialog.PrepareConnection(true, record);
+
+        EXPECT_EQ(record.connected, 0);
+        EXPECT_EQ(other->establishCalls, 0);
+        EXPECT_EQ(readFile(ini), settings);
+        const std::string expected = std::string(c.serialSwitch ? "The serial" : "The USB") + " driver library " +
+                                     (install.folder / c.library) + " could not be loaded: " + c.reason;
+        EXPECT_EQ(dialog.ErrorText, expected);
+        EXPECT_EQ(record.errorText, expected);
+        EXPECT_EQ(record.tried, "");  // no other library's port was tried
+        EXPECT_EQ(view.shown, 1);     // the dialog still lets a person choose
+        EXPECT_TRUE(install.presenter.messages.empty());
+    }
+}
+
+// qev.ini and the device database reach the driver by name too: a name the driver would get cut
+// short refuses the connection, saying which file, before the driver is asked to connect.
+TEST_F(ConnectionFixture, SettingsOrDatabaseNameLongerThanTheDriverTakesRefusesTheConnection) {
+    const std::string longIni = FolderForLength(install.folder, 256, "qev.ini") + "qev.ini";
+    const std::string longUtils = FolderForLength(install.folder, 256, "devices.dat");
+    install.folder.writeFile(longUtils.substr(install.folder.path().size()) + "devices.dat", "db");
+    struct Case {
+        const char* name;
+        std::string ini, utils, refused;
+    };
+    const Case cases[] = {
+        {"qev.ini", longIni, install.folder / "utils/", longIni},
+        {"devices.dat", ini, longUtils, longUtils + "devices.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tcntdlg dialog(binding, install.presenter, state, {c.ini, c.utils}, &view, false, false);
+        Tconnectioninfo record;
+        dialog.PrepareConnection(true, record);
+        EXPECT_EQ(record.connected, 0);
+        EXPECT_EQ(serial->establishCalls, 0);
+        EXPECT_NE(std::string(serial->directory), c.refused.substr(0, 255));
+        EXPECT_EQ(record.errorText, FileNameTooLongText(c.refused));
+    }
+}
+
 TEST_F(ConnectionFixture, ConnectButtonChecksTheBaudRate) {
     Tcntdlg dialog = Dialog();
     dialog.FormCreate();

@@ -1,5 +1,6 @@
 // The download road against the fake driver: target check, burn-time IDs, voltage warning, progress
-// and the verification report.
+// and the verification report; and the file names that the advanced window's roads hand the driver.
+#include "AdvancedControl.h"
 #include "Download.h"
 #include "DriverFixture.h"
 #include "MRUList.h"
@@ -53,6 +54,22 @@ struct RecordingProgress : IProgressView {
 struct RecordingVerification : IVerificationView {
     void ShowResults(const VerificationReport& r) override { shown.push_back(r); }
     std::vector<VerificationReport> shown;
+};
+
+// The advanced window's view: the file dialogs answer `file`, the rest shows nothing.
+struct FileAnsweringAdvancedView : IAdvancedView {
+    void SetControlsEnabled(bool, bool) override {}
+    void ShowPart(const std::string&, bool) override {}
+    void TickRunState(bool) override {}
+    void TickModes(uint8_t, uint8_t) override {}
+    void TickOptions(bool, bool, bool, uint8_t) override {}
+    void ShowStatus(const std::string&) override {}
+    void ShowFrame(ToolFrame, int) override {}
+    std::optional<std::string> AskSaveHexFile() override { return file; }
+    std::optional<std::string> AskOpenFile(const std::string&) override { return file; }
+    void ShowConfiguration(const std::string&, const std::string&) override {}
+    void ShowWriteOneWord() override {}
+    std::string file;
 };
 
 struct DownloadFixture : ::testing::Test {
@@ -117,6 +134,75 @@ TEST_F(DownloadFixture, FailedDownloadOrRefusedWriteLeavesTheIdUnused) {
     driver->modifyOk = 1;
     EXPECT_TRUE(road.DownloadFile(file));
     EXPECT_NE(ReadAll(file).find("NEXT=101 "), std::string::npos);
+}
+
+// The driver takes a file name of at most 255 characters. Cut there, ".../program12.hex.hex" would
+// name ".../program12.hex", another file beside it, and the part would get that one while the road
+// counted the bytes of the first: the longer name is refused before anything reaches the part (no ID
+// patched in, no mode set, nothing downloaded), and the refusal names the file.
+TEST_F(DownloadFixture, FileNameLongerThanTheDriverTakesIsRefusedBeforeTheDriverIsCalled) {
+    const std::string folder = FolderForLength(install.folder, 255, "program12.hex");
+    const std::string relative = folder.substr(install.folder.path().size());
+    const std::string fits = Hex(relative + "program12.hex", "");
+    const std::string longer = Hex(relative + "program12.hex.hex", ";BURNTIME 0x1FF0,0x1FF3 BINARY NEXT=7");
+    ASSERT_EQ(fits.size(), 255u);
+    ASSERT_EQ(longer.size(), 259u);
+    const int modeCalls = driver->eraseModeCalls;
+
+    EXPECT_FALSE(road.DownloadFile(longer));
+    EXPECT_EQ(driver->downloadCalls, 0);
+    EXPECT_EQ(driver->modifyCalls, 0);
+    EXPECT_EQ(driver->eraseModeCalls, modeCalls);
+    EXPECT_NE(ReadAll(longer).find("NEXT=7"), std::string::npos);
+    ASSERT_EQ(install.presenter.messages.size(), 1u);
+    EXPECT_EQ(install.presenter.messages[0], "ICD Error: The file name " + longer +
+                                                 " has 259 characters; the ICD driver takes at most 255. Nothing "
+                                                 "was done: use a shorter path.");
+
+    ASSERT_TRUE(road.DownloadFile(fits));  // at the limit the driver gets the whole name
+    EXPECT_EQ(driver->downloadFile, fits);
+    EXPECT_GT(driver->eraseModeCalls, modeCalls);
+}
+
+// The advanced window's roads that name a file to the driver (download from a file, read the part
+// into a file, verify the part against a file) refuse a name the driver would get cut short, and
+// hand one at the limit over whole.
+TEST_F(DownloadFixture, AdvancedWindowRoadsRefuseAFileNameTheDriverWouldCut) {
+    FileAnsweringAdvancedView view;
+    TAdvancedCtrl advanced({binding.Dbg(), state, road, progress, install.presenter, verification, nullptr}, view);
+    const std::string folder = FolderForLength(install.folder, 255, "image.hex");
+    const std::string relative = folder.substr(install.folder.path().size());
+    const std::string fits = Hex(relative + "image.hex", ""), longer = Hex(relative + "image.hex.hex", "");
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+        int FakeDriverControl::*calls;
+        char (FakeDriverControl::*received)[256];
+    };
+    const Road roads[] = {
+        {"From File", [&] { advanced.FromFile(); }, &FakeDriverControl::downloadCalls,
+         &FakeDriverControl::downloadFile},
+        {"To Hexfile", [&] { advanced.ToHexFile(); }, &FakeDriverControl::uploadCalls, &FakeDriverControl::uploadFile},
+        {"Verify Hex file", [&] { advanced.VerifyAgainstFile(); }, &FakeDriverControl::verifyFileCalls,
+         &FakeDriverControl::verifyFile},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        install.presenter.messages.clear();
+        const int calls = driver->*r.calls;
+        view.file = longer;
+        r.run();
+        EXPECT_EQ(driver->*r.calls, calls);
+        ASSERT_FALSE(install.presenter.messages.empty());
+        EXPECT_EQ(install.presenter.messages.back(), "ICD Error: " + FileNameTooLongText(longer));
+        EXPECT_NE(install.presenter.messages.back().find(longer), std::string::npos);
+        EXPECT_FALSE(advanced.Busy());
+
+        view.file = fits;
+        r.run();
+        EXPECT_EQ(driver->*r.calls, calls + 1);
+        EXPECT_EQ(std::string(driver->*r.received), fits);
+    }
 }
 
 TEST_F(DownloadFixture, StringIdFromAListOnAPic18) {

@@ -9,8 +9,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace zul::testing {
 
@@ -39,6 +41,21 @@ public:
     bool answerContinue = true;
     bool keepShowing = true;
 };
+
+// A folder in `folder` (made here) whose path followed by `leaf` is `length` characters long: the
+// way to a file name at the driver's 255-character limit and just past it.
+inline std::string FolderForLength(const TempFolder& folder, size_t length, const std::string& leaf) {
+    std::string path = folder.path();
+    if (length < path.size() + leaf.size() + 2) throw std::invalid_argument("the temporary folder is too long");
+    size_t left = length - path.size() - leaf.size();  // folder names and their slashes
+    for (char letter = 'd'; left > 0; ++letter) {
+        const size_t name = left <= 201 ? left - 1 : std::min<size_t>(200, left - 3);
+        path += std::string(name, letter) + "/";
+        left -= name + 1;
+    }
+    std::filesystem::create_directories(path);
+    return path;
+}
 
 // An install folder with the serial build in debuggers/ZULICD/ and the USB build in dll/.
 struct FakeInstall {

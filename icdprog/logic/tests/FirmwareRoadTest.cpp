@@ -189,6 +189,27 @@ TEST_F(FirmwareRoadFixture, WindowListsTheMatchingFilesAndAWrongFileIsRefused) {
     EXPECT_FALSE(Run());
 }
 
+// A firmware file whose name the driver would get cut short (more than 255 characters) is refused
+// before the unit is touched; a name at the limit reaches the driver whole.
+TEST_F(FirmwareRoadFixture, FirmwareFileNameLongerThanTheDriverTakesIsRefused) {
+    const std::string image = Firmware("40", "3", "1");
+    const auto fileOfLength = [&](size_t length) {
+        const std::string folder = FolderForLength(install.folder, length, "tvku31.hex");
+        return install.folder.writeFile(folder.substr(install.folder.path().size()) + "tvku31.hex", image);
+    };
+    const std::string longer = fileOfLength(256), fits = fileOfLength(255);
+    firmwareSelection.choice = {kChoseOther, longer};
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(driver->firmwareCalls, 0);
+    EXPECT_EQ(install.presenter.messages.back(), "ICD Error: " + FileNameTooLongText(longer));
+
+    firmwareSelection.choice = {kChoseOther, fits};
+    install.presenter.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(driver->firmwareCalls, 1);
+    EXPECT_EQ(std::string(driver->firmwareImage), image);
+}
+
 TEST_F(FirmwareRoadFixture, SerialUnitWithMicrochipFirmwareInstalled) {
     const std::string mpl = install.folder.writeFile("pf/MPLAB/MPL876.HEX", ":00000001FF\n");
     WriteRegistryString(settings, "HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",

@@ -190,6 +190,18 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TDbgProgressProc progress, 
     return control.firmwareOk && in ? 1 : Fail(errMsg, maxLen);
 }
 
+uint8_t DBG_UPLOAD_FROM_TARGET(const uint8_t* fileName, TDbgProgressProc, uint8_t*, int32_t) {
+    ++control.uploadCalls;
+    std::snprintf(control.uploadFile, sizeof control.uploadFile, "%s", GetText(fileName).c_str());
+    return 1;
+}
+
+uint8_t DBG_VERIFY_HEX_FILE(const uint8_t* fileName, TDbgProgressProc, uint8_t*, int32_t) {
+    ++control.verifyFileCalls;
+    std::snprintf(control.verifyFile, sizeof control.verifyFile, "%s", GetText(fileName).c_str());
+    return 1;
+}
+
 uint8_t DBG_TEST_COMM(int32_t port, uint8_t* report, int32_t maxLen) {
     control.testCommPort = port;
     return control.testCommOk ? 1 : Fail(report, maxLen);

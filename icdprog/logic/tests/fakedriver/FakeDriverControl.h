@@ -63,6 +63,11 @@ struct FakeDriverControl {
     int writeRevisionOk;
     uint8_t writtenRevision;
     int llCalls;
+    // The entries that take a file name: what reached the driver.
+    int uploadCalls;
+    char uploadFile[256];
+    int verifyFileCalls;
+    char verifyFile[256];
 };
 
 extern "C" FakeDriverControl* FAKE_DRIVER_CONTROL();

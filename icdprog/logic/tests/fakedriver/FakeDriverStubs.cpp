@@ -12,17 +12,11 @@ uint8_t DBG_SEND_LL_COMMAND(int32_t opcode, const uint8_t* arguments, uint8_t* r
     return 1;
 }
 uint8_t DBG_SET_BREAK_MODE(uint8_t mode, uint8_t* errMsg, int32_t maxLen) { return 1; }
-uint8_t DBG_UPLOAD_FROM_TARGET(const uint8_t* fileName, TDbgProgressProc progress, uint8_t* errMsg, int32_t maxLen) {
-    return 1;
-}
 uint8_t DBG_READ_CONFIGURATION(uint8_t* configText, int32_t configMax, uint8_t* fuseText, int32_t fuseMax,
                                uint8_t* errMsg, int32_t maxLen) {
     return 1;
 }
 uint8_t DBG_VERIFY_BLANK(int32_t area, uint8_t option, TDbgProgressProc progress, uint8_t* errMsg, int32_t maxLen) {
-    return 1;
-}
-uint8_t DBG_VERIFY_HEX_FILE(const uint8_t* fileName, TDbgProgressProc progress, uint8_t* errMsg, int32_t maxLen) {
     return 1;
 }
 uint8_t DBG_ERASE_CHIP(uint8_t mode, uint8_t* errMsg, int32_t maxLen) { return 1; }
