@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace zul {
 
@@ -16,6 +17,17 @@ HostProgress g_hostProgress;
 void CopyToBuffer(const std::string& text, uint8_t (&buffer)[256]) {
     std::memset(buffer, 0, sizeof buffer);
     StringToShort(text, buffer);
+}
+
+// A file name the driver's 255 characters would cut is refused, never handed on cut: the cut name
+// may be another file. The reason goes to the error text when there is one.
+bool NameFits(const std::string& name, uint8_t* err) {
+    if (name.size() <= 255) return true;
+    if (err)
+        StringToShort("The file name has " + std::to_string(name.size()) +
+                          " characters, more than the 255 the ICD driver takes: " + name,
+                      err);
+    return false;
 }
 
 }  // namespace
@@ -118,12 +130,14 @@ bool TDbgProxy::GetOptions(std::vector<std::string>& rows) {
 }
 
 bool TDbgProxy::EstablishCommunication(const std::string& settingsPath, uint8_t* err) {
+    if (!NameFits(settingsPath, err)) return false;
     uint8_t copy[256];
     CopyToBuffer(settingsPath, copy);
     return Counted([&] { return e_.DBG_ESTABLISH_COMMUNICATION(copy, err, 255); }) != 0;
 }
 
 bool TDbgProxy::DownloadToTarget(const std::string& file, HostProgress progress, uint8_t* err) {
+    if (!NameFits(file, err)) return false;
     uint8_t copy[256];
     CopyToBuffer(file, copy);
     g_progressAllowed = true;
@@ -205,6 +219,7 @@ bool TDbgProxy::ReadStack(int16_t& count, void* buffer, uint8_t* err) {
 }
 
 bool TDbgProxy::LaunchConfiguration(const std::string& folder, uint8_t* err) {
+    if (!NameFits(folder, err)) return false;
     uint8_t copy[256];
     CopyToBuffer(folder, copy);
     TDbgLaunchResult result{};
@@ -216,6 +231,7 @@ bool TDbgProxy::StartLog(uint8_t* err) {
 }
 
 bool TDbgProxy::SetDirectory(const std::string& deviceFile) {
+    if (!NameFits(deviceFile, nullptr)) return false;
     uint8_t copy[256];
     CopyToBuffer(deviceFile, copy);
     return Counted([&] { return e_.DBG_SET_DIRECTORY(copy); }) != 0;

@@ -96,6 +96,33 @@ TEST(DbgProxyTest, ProgressGateGoesOnUntilAnUnloadIsRequested) {
     EXPECT_EQ(DownloadProgressGate(60, 1, text), 0);
 }
 
+// The driver takes names of at most 255 characters: a longer one would reach it cut, maybe naming
+// another file, so it is refused with the reason and the driver is not called.
+TEST(DbgProxyTest, AFileNameTheDriverWouldCutIsRefusedWithoutACall) {
+    fake::D().Reset();
+    TDbgProxy p("lib", fake::DriverResolver());
+    const std::string fits = "/" + std::string(248, 'd') + "/a.hex";  // 255 characters
+    const std::string cut = "/" + std::string(251, 'd') + "/a.hex.hex";
+    uint8_t err[256] = {};
+    ASSERT_EQ(fits.size(), 255u);
+    EXPECT_TRUE(p.DownloadToTarget(fits, nullptr, err));
+    const size_t callsBefore = fake::D().calls.size();
+    for (const auto& call : std::vector<std::function<bool()>>{
+             [&] { return p.DownloadToTarget(cut, nullptr, err); },
+             [&] { return p.EstablishCommunication(cut, err); },
+             [&] { return p.LaunchConfiguration(cut, err); },
+         }) {
+        err[0] = 0;
+        EXPECT_FALSE(call());
+        EXPECT_EQ(
+            ShortToString(err).rfind("The file name has 262 characters, more than the 255 the ICD driver takes: /", 0),
+            0u)
+            << ShortToString(err);
+    }
+    EXPECT_FALSE(p.SetDirectory(cut));
+    EXPECT_EQ(fake::D().calls.size(), callsBefore);
+}
+
 TEST(DbgProxyTest, WatchLibraryIsRefusedWithItsOwnTexts) {
     EXPECT_EQ(MessageOf([] { TWatchProxy p("/w/zulwatch.so"); }),
               "Couldn't load the watch library. The file \"/w/zulwatch.so\" couldn't be found.");
