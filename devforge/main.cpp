@@ -5,6 +5,7 @@
 // "+ICD" (start in the "ICD Styles" list), or "--help" (the usage on standard output). Out: the edited
 // devices.dat (or its copy).
 #include "DevforgeWindows.h"
+#include "DisplayCheck.h"
 #include "FileDialogs.h"
 #include "InstallDirs.h"
 #include "QtMessagePresenter.h"
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     if (ParseDevforgeCommandLine(std::vector<std::string>(argv + 1, argv + argc)).help) {
         std::cout << kDevforgeUsage;  // before Qt starts: no window and no display needed
         return 0;
+    }
+    if (!HasDisplayForWindows()) {
+        std::cerr << NoDisplayText("devforge") << "\n";
+        return 1;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("devforge"));

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,18 @@ TEST(StagedProgramsHelp, PrintsTheUsageOnStandardOutputAndEndsWithZero) {
         EXPECT_EQ(o.out.rfind(c.usage, 0), 0u) << c.program << ": " << o.out;
         EXPECT_NE(o.out.find("--help"), std::string::npos) << c.program << ": " << o.out;
         EXPECT_EQ(o.err, "") << c.program;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "config")) << "settings were written";
+}
+
+// Without a display the programs with windows say so and end with 1, before Qt could abort.
+TEST(StagedProgramsHelp, WindowProgramsWithoutADisplaySaySoAndEndWithOne) {
+    zul::testing::TempFolder folder;
+    for (const auto& [program, name] : std::vector<std::pair<std::string, std::string>>{
+             {ZUL_QEV_PROGRAM, "qev"}, {ZUL_ICD_PROGRAM, "icd"}, {ZUL_DEVFORGE_PROGRAM, "devforge"}}) {
+        const zul::testing::ProcessOutcome o = zul::testing::RunBare(program, {}, folder.path(), folder / "config");
+        EXPECT_EQ(o.exit, 1) << program << "\n" << o.err;
+        EXPECT_EQ(o.err.rfind(name + ": no display to show the windows on", 0), 0u) << program << ": " << o.err;
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "config")) << "settings were written";
 }

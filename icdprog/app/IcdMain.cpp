@@ -12,6 +12,7 @@
 #include "HelpTopics.h"
 #include "Connection.h"
 #include "DeviceDatabase.h"
+#include "DisplayCheck.h"
 #include "Download.h"
 #include "DriverBinding.h"
 #include "FWArchiveAccess.h"
@@ -156,6 +157,10 @@ int main(int argc, char** argv) {
     };
     if (!switches.downloadFile.empty() && unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!zul::HasDisplayForWindows()) {
+        std::cerr << zul::NoDisplayText("icd") << "; icd -T<file> programs a part without one\n";
+        return zul::kExitFailed;
+    }
     zul::SingleInstance::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName("ICD Interface Program");

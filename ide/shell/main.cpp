@@ -5,6 +5,7 @@
 // "qevdbg.txt" in the settings folder with the start-up checkpoints.
 #include "CompileDriver.h"
 #include "DebuggerFrontEnd.h"
+#include "DisplayCheck.h"
 #include "FileAssociations.h"
 #include "FileDialogs.h"
 #include "HelpTopics.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     if (commandLine.help) {  // before Qt starts: no window and no display needed
         std::cout << kQevUsage;
         return 0;
+    }
+    if (!HasDisplayForWindows()) {
+        std::cerr << NoDisplayText("qev") << "\n";
+        return 1;
     }
     for (int level : commandLine.traceLevels) SetTraceLevel(level);
     TraceLine("A");
