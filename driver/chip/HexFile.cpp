@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <unordered_map>
 
 namespace zul::drv {
 
@@ -50,6 +51,11 @@ bool CheckHexFile(const std::string& fileName, std::string& message) {
     if (text.empty()) return fail(1, "the file is empty");
     int line = 0;
     bool records = false, data = false;
+    // Every byte address a data record gives, with its value and the line that gave it first: a second
+    // record may repeat a byte, never change it (which of two values the part should get is not the
+    // driver's to guess).
+    std::unordered_map<uint32_t, std::pair<uint8_t, int>> given;
+    uint32_t upper = 0;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos) end = text.size();
@@ -77,14 +83,26 @@ bool CheckHexFile(const std::string& fileName, std::string& message) {
         if ((sum & 0xFF) != 0) return fail(line, "bad checksum");
         const unsigned type = byteAt(3);
         switch (type) {
-        case 0:
+        case 0: {
             data = data || count > 0;
+            const uint32_t base = upper * 65536u + (byteAt(1) << 8 | byteAt(2));
+            for (unsigned i = 0; i < count; ++i) {
+                const uint8_t value = static_cast<uint8_t>(byteAt(4 + i));
+                const auto [it, added] = given.try_emplace(base + i, value, line);
+                if (added || it->second.first == value) continue;
+                char what[96];
+                std::snprintf(what, sizeof what, "address %04X is given %.2X here but %.2X on line %d", base + i, value,
+                              it->second.first, it->second.second);
+                return fail(line, std::string(what) + ": two records give one address different values");
+            }
             break;
+        }
         case 1:
             if (!data) return fail(line, "no data record before the end-of-file record");
             return true;
         case 4:
             if (count != 2) return fail(line, "an extended linear address record holds 2 data bytes");
+            upper = byteAt(4) << 8 | byteAt(5);
             break;
         case 3:
         case 5:

@@ -24,8 +24,10 @@ std::string FilePlace(const std::string& fileName, int line);
 // The whole file checked before any of it is used, so that a bad file is refused before the part is
 // touched: every line blank, a comment (';'), or a record of hexadecimal digits whose length matches
 // its byte count and whose checksum is right; record types 0, 1, 3, 4 and 5 only (4 with two data
-// bytes); at least one data byte; an end-of-file record (what follows it is not looked at). False with
-// message "file:line: what is wrong"; the file cannot be opened: "Could not open file: " + name.
+// bytes); at least one data byte; no byte address given two different values by two data records (the
+// same value again is fine); an end-of-file record (what follows it is not looked at). False with
+// message "file:line: what is wrong" (for two values, the line of the later record); the file cannot
+// be opened: "Could not open file: " + name.
 bool CheckHexFile(const std::string& fileName, std::string& message);
 
 class THEXLoader {

@@ -192,14 +192,53 @@ bool TFPIC::StoreBlock(const memdata& block, IFileLoader*) {
     if (block.Address >= f.configHex && block.Address < f.configHex + 2 * ConfigWordCount(record_)) {
         ConfigBlocks.push_back({block.Address, block.Data});
     } else if (block.Address >= f.eepromHex) {
-        // One byte of data EEPROM every stride bytes of the file.
+        // Data EEPROM byte k is the file byte at eepromHex + k x stride, whatever byte the block starts
+        // at; the bytes between hold nothing (CheckFileBlock refuses a file that gives them a value).
+        const int32_t stride = f.eepromStride, offset = block.Address - f.eepromHex;
+        const int32_t skip = (stride - offset % stride) % stride;
         Bytes data;
-        for (size_t i = 0; i < block.Data.size(); i += static_cast<size_t>(f.eepromStride)) data += block.Data[i];
-        DataImage.push_back({((block.Address - f.eepromHex) / f.eepromStride) & f.eepromOffsetMask, data});
+        for (size_t i = static_cast<size_t>(skip); i < block.Data.size(); i += static_cast<size_t>(stride))
+            data += block.Data[i];
+        if (!data.empty()) DataImage.push_back({((offset + skip) / stride) & f.eepromOffsetMask, data});
     } else {
-        addProgramBlock(block);
+        storeProgramBlock(block);
     }
     return true;
+}
+
+std::optional<char> TFPIC::programImageByte(int32_t address) const {
+    for (const StoredMem& b : ProgramImage)
+        if (address >= b.Address && address - b.Address < static_cast<int32_t>(b.Data.size()))
+            return b.Data[static_cast<size_t>(address - b.Address)];
+    return std::nullopt;
+}
+
+// The unit writes program memory in whole words: a block that starts or ends inside a word is
+// completed to whole words, each half the file leaves out taken from an earlier block that holds it,
+// else erased. A half completed with the erased value is remembered, so that a later block that gives
+// it puts its byte into every earlier block holding that word as well: all blocks of one word agree,
+// and every byte of the file lands at its own address.
+void TFPIC::storeProgramBlock(const memdata& block) {
+    const int32_t unit = 1 << family_->addressShift;
+    if (unit == 1) return addProgramBlock(block);
+    const int32_t start = block.Address, end = start + static_cast<int32_t>(block.Data.size());
+    for (auto it = erasedHalves_.lower_bound(start); it != erasedHalves_.end() && *it < end;) {
+        for (StoredMem& b : ProgramImage)
+            if (*it >= b.Address && *it - b.Address < static_cast<int32_t>(b.Data.size()))
+                b.Data[static_cast<size_t>(*it - b.Address)] = block.Data[static_cast<size_t>(*it - start)];
+        it = erasedHalves_.erase(it);
+    }
+    const int32_t first = start - start % unit, last = end + (unit - end % unit) % unit;
+    auto half = [&](int32_t address) {
+        if (std::optional<char> held = programImageByte(address)) return *held;
+        erasedHalves_.insert(address);
+        return family_->blankWord[static_cast<size_t>(address % unit)];
+    };
+    Bytes data;
+    for (int32_t a = first; a < start; ++a) data += half(a);
+    data += block.Data;
+    for (int32_t a = end; a < last; ++a) data += half(a);
+    ProgramImage.push_back({first, data});
 }
 
 std::vector<FileSpace> TFPIC::FileSpaces() const {
@@ -211,7 +250,7 @@ std::vector<FileSpace> TFPIC::FileSpaces() const {
     if (id != 0) spaces.push_back({"ID locations", id, id + 8});
     spaces.push_back({"configuration", f.configHex, f.configHex + 2 * ConfigWordCount(record_)});
     if (const int64_t eeprom = 16 * static_cast<int64_t>(record_.get(device_field::data_eeprom)); eeprom > 0)
-        spaces.push_back({"data EEPROM", f.eepromHex, f.eepromHex + f.eepromStride * eeprom});
+        spaces.push_back({"data EEPROM", f.eepromHex, f.eepromHex + f.eepromStride * eeprom, f.eepromStride});
     return spaces;
 }
 

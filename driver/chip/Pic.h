@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace zul::drv {
@@ -38,6 +40,10 @@ public:
     void BeginPartialWrite() override { EnterProgramMode(); }
     void EraseBeforeWrite() override;
     bool StoreBlock(const memdata& block, IFileLoader* loader) override;
+    void ClearProgramImage() override {
+        TVirtualChip::ClearProgramImage();
+        erasedHalves_.clear();
+    }
     void BeginProgramWrite(int32_t) override;
     void BeginProgramRead(int32_t) override { EnterProgramMode(); }
     void WriteProgramBlock(const StoredMem& block) override;
@@ -132,9 +138,14 @@ private:
     void writeFlashBreak(TBreakPoint& bp);
     void restoreFlashBreak(const TBreakPoint& bp);
     void handleStreamFrame(const ZULPacket& frame);
+    void storeProgramBlock(const memdata& block);
+    // The byte of the program image at a HEX address, when a block holds it.
+    std::optional<char> programImageByte(int32_t address) const;
 
     const ChipFamily* family_;
     bool gotPacket_ = false;
+    // HEX addresses of program bytes the file left out of a word, held erased in the program image.
+    std::set<int32_t> erasedHalves_;
 };
 
 // A PIC part the driver can debug: one whose part record names a debugger style (icd_type not 0). A

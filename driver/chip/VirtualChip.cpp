@@ -56,16 +56,30 @@ std::string TVirtualChip::CheckFileBlock(const memdata& block) const {
     const int64_t first = static_cast<uint32_t>(block.Address);
     const int64_t end = first + static_cast<int64_t>(block.Data.size());
     int64_t outside = first;
-    for (const FileSpace& space : spaces) {
-        if (first < space.first || first >= space.end) continue;
-        if (end <= space.end) return {};
-        outside = space.end;
-    }
     auto hex = [](int64_t v) {
         char t[16];
         std::snprintf(t, sizeof t, "%04llX", static_cast<unsigned long long>(v));
         return std::string(t);
     };
+    for (const FileSpace& space : spaces) {
+        if (first < space.first || first >= space.end) continue;
+        if (end > space.end) {
+            outside = space.end;
+            continue;
+        }
+        for (size_t i = 0; i < block.Data.size() && space.stride > 1; ++i) {
+            const int64_t address = first + static_cast<int64_t>(i);
+            const uint8_t value = at(block.Data, i);
+            if ((address - space.first) % space.stride == 0 || value == 0x00 || value == 0xFF) continue;
+            char t[8];
+            std::snprintf(t, sizeof t, "%.2X", value);
+            return "address " + hex(address) + " holds " + t + ", but only every " +
+                   (space.stride == 2 ? std::string("second") : std::to_string(space.stride) + "th") + " byte of the " +
+                   space.name + " (from " + hex(space.first) + ") is a byte of the " + PartName() +
+                   ": the bytes between must be 00 or FF";
+        }
+        return {};
+    }
     std::string text = "address " + hex(outside) + " lies outside the " + PartName() + " (";
     for (size_t i = 0; i < spaces.size(); ++i)
         text +=

@@ -36,9 +36,12 @@ class McProtocol;
 class IFileLoader;
 
 // A memory space of a part as files address it (HEX byte addresses), from first up to before end.
+// With a stride above 1 only the bytes at first + k x stride are bytes of the part; a file byte between
+// them has no place and must be 00 or FF (what writers put there).
 struct FileSpace {
     const char* name;
     int64_t first, end;
+    int stride = 1;
 };
 
 // One block of an image.
@@ -148,7 +151,8 @@ public:
     virtual bool VerifyConfigBlock(const StoredMem&, StoredMem&, uint16_t) { return false; }
     // The block size of the write loops: the unit's largest packet less its overhead.
     virtual int WriteBlockSize();
-    // Empty when a data block of a file lies in one of FileSpaces(), else what is wrong with it.
+    // Empty when a data block of a file lies in one of FileSpaces() and gives no value to a byte that has
+    // no place there, else what is wrong with it.
     std::string CheckFileBlock(const memdata& block) const;
 
     // --- loops (the same for every target) ---

@@ -1099,3 +1099,172 @@ TEST(Programming, ACoffEepromSectionLongerThanAPacketIsWrittenWhole) {
 
 }  // namespace
 }  // namespace zul::drv::testing
+
+namespace zul::drv::testing {
+namespace {
+
+// --- every byte of a file at its own address, and records that disagree ---
+
+// A 16F877A file as an assembler writes it (code from word 0, the configuration word 0x3F3A, data
+// EEPROM 11 22 33 44), with `records` before its end record: they start on line 6.
+std::string file877A(const std::string& records) {
+    return ":1000000000308A00042800001F3083058401063078\n"
+           ":1000100083169F0007309C008312A001A00A0E28BF\n"
+           ":040020006300102841\n"
+           ":0842000011002200330044000C\n"
+           ":02400E003A3F37\n" +
+           records + ":00000001FF\n;PIC16F877A\n";
+}
+
+// The same for the 18F452 (code from 0, data EEPROM 11 22 33 44, ID locations, the configuration
+// bytes with CONFIG1H 22); `records` start on line 10.
+std::string file452(const std::string& records) {
+    return ":020000040000FA\n"
+           ":1000000002EF00F0F86AD09EEA6AE96A060EC16E55\n"
+           ":0E001000056A052A09EF00F003000CEF00F06E\n"
+           ":0200000400F00A\n"
+           ":0800000011002200330044004E\n"
+           ":020000040020DA\n"
+           ":0400000001000200F9\n"
+           ":020000040030CA\n"
+           ":0E00000000220E0E000181000FC00FE00F4025\n" +
+           records + ":00000001FF\n;PIC18F452\n";
+}
+
+Bytes bytes(std::initializer_list<uint8_t> list) { return Bytes(list.begin(), list.end()); }
+
+// A 14-bit word is the file's low byte at 2w and high byte at 2w + 1, a half the file leaves out stays
+// erased; a data EEPROM byte k is the file's byte at 4200 + 2k. Records that start at an odd address
+// or hold an odd count of bytes are written so, and the download verifies them.
+TEST(Programming, RecordsAtOddAddressesOrOfOddLengthLandByteForByte) {
+    struct Case {
+        const char* what;
+        std::string records;
+        std::vector<std::pair<uint32_t, uint16_t>> words;
+        std::vector<std::pair<uint32_t, uint8_t>> eeprom;
+    };
+    const Case cases[] = {
+        {"three bytes from an odd address",
+         hexRecord(0x101, 0, bytes({0x12, 0x34, 0x05})),
+         {{0x80, 0x12FF}, {0x81, 0x0534}, {0x82, 0x3FFF}},
+         {}},
+        {"one byte at an odd address", hexRecord(0x101, 0, bytes({0x12})), {{0x7F, 0x3FFF}, {0x80, 0x12FF}}, {}},
+        {"three bytes from an even address",
+         hexRecord(0x100, 0, bytes({0x12, 0x34, 0x56})),
+         {{0x80, 0x3412}, {0x81, 0x3F56}},
+         {}},
+        {"the halves of a word in two records, the high one first",
+         hexRecord(0x101, 0, bytes({0x12})) + hexRecord(0x100, 0, bytes({0x34})),
+         {{0x80, 0x1234}},
+         {}},
+        {"a record that fills halves two earlier records left out",
+         hexRecord(0x100, 0, bytes({0x01})) + hexRecord(0x103, 0, bytes({0x04})) +
+             hexRecord(0x101, 0, bytes({0x02, 0x03})),
+         {{0x80, 0x0201}, {0x81, 0x0403}},
+         {}},
+        {"a half next to the file's own code",
+         hexRecord(0x23, 0, bytes({0x28, 0x11})),
+         {{0x10, 0x0063}, {0x11, 0x2810}, {0x12, 0x3F11}},
+         {}},
+        {"identical repeats",
+         hexRecord(0, 0, bytes({0x00, 0x30})) + hexRecord(0x400E, 0, bytes({0x3A, 0x3F})) +
+             hexRecord(0x4200, 0, bytes({0x11, 0x00})),
+         {{0, 0x3000}, {0x2007, 0x3F3A}},
+         {{0, 0x11}}},
+        {"data EEPROM from an odd address",
+         hexRecord(0x4211, 0, bytes({0x00, 0x77, 0x00})),
+         {},
+         {{8, 0xFF}, {9, 0x77}, {10, 0xFF}}},
+        {"data EEPROM, an odd count",
+         hexRecord(0x4210, 0, bytes({0xAB, 0x00, 0xCD})),
+         {},
+         {{7, 0xFF}, {8, 0xAB}, {9, 0xCD}, {10, 0xFF}}},
+        {"data EEPROM between erased high bytes",
+         hexRecord(0x4209, 0, bytes({0xFF, 0x66, 0xFF})),
+         {},
+         {{3, 0x44}, {4, 0xFF}, {5, 0x66}, {6, 0xFF}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRig r("PIC16F877A");
+        const std::string file = r.rig.folder.writeFile("odd.hex", file877A(c.records));
+        std::string err;
+        ASSERT_TRUE(r.download(file, err)) << err;
+        EXPECT_EQ(r.report(), "");
+        EXPECT_EQ(r.target().Word(0), 0x3000);  // the file's own bytes as they were
+        EXPECT_EQ(r.target().EepromByte(0), 0x11);
+        for (const auto& [word, value] : c.words) EXPECT_EQ(r.target().Word(word), value) << std::hex << word;
+        for (const auto& [offset, value] : c.eeprom) EXPECT_EQ(r.target().EepromByte(offset), value) << offset;
+        EXPECT_TRUE(r.verifyFile(file, err)) << err;
+        EXPECT_EQ(r.report(), "");
+    }
+}
+
+// A file in which two records give one address different values is refused with the line of the
+// later record, and so is a 14-bit file that puts a value between the data EEPROM bytes, before
+// anything is erased or written; an identical repeat is a good file.
+TEST(Programming, RecordsThatDisagreeAreRefusedBeforeThePartIsTouched) {
+    struct Bad {
+        const char* what;
+        std::string records;
+        std::string message;  // after "file:"
+    };
+    const std::string repeated = "two records give one address different values";
+    const Bad bad877A[] = {
+        {"the configuration word twice", hexRecord(0x400E, 0, bytes({0x42, 0x2F})),
+         "6: address 400E is given 42 here but 3A on line 5: " + repeated},
+        {"program memory twice", hexRecord(0, 0, bytes({0xFF, 0x3F})),
+         "6: address 0000 is given FF here but 00 on line 1: " + repeated},
+        {"one byte of a repeated record", ":1000100083169F0007309C008312A001A00A0E29BE\n",
+         "6: address 001F is given 29 here but 28 on line 2: " + repeated},
+        {"data EEPROM twice", hexRecord(0x4200, 0, bytes({0x99, 0x00})),
+         "6: address 4200 is given 99 here but 11 on line 4: " + repeated},
+        {"a value between data EEPROM bytes", hexRecord(0x4209, 0, bytes({0x55, 0x00, 0x66})),
+         "6: address 4209 holds 55, but only every second byte of the data EEPROM (from 4200) is a byte of "
+         "the PIC16F877A: the bytes between must be 00 or FF"},
+    };
+    const Bad bad452[] = {
+        {"CONFIG1H twice", ":020000040030CA\n" + hexRecord(1, 0, bytes({0x26})),
+         "11: address 300001 is given 26 here but 22 on line 9: " + repeated},
+        {"program memory twice", ":020000040000FA\n" + hexRecord(0, 0, bytes({0xFF, 0xFF})),
+         "11: address 0000 is given FF here but 02 on line 2: " + repeated},
+        {"data EEPROM twice", ":0200000400F00A\n" + hexRecord(0, 0, bytes({0x77})),
+         "11: address F00000 is given 77 here but 11 on line 5: " + repeated},
+    };
+    const struct {
+        const char* part;
+        std::string (*file)(const std::string&);
+        std::vector<Bad> cases;
+        std::string repeat;  // an identical repeat of a record of the file
+    } parts[] = {
+        {"PIC16F877A", file877A, {std::begin(bad877A), std::end(bad877A)}, ":02400E003A3F37\n"},
+        {"PIC18F452", file452, {std::begin(bad452), std::end(bad452)}, ":020000040030CA\n:0100010022DC\n"},
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.part);
+        ProgramRig r(p.part);
+        std::string err;
+        const std::string good = r.rig.folder.writeFile("good.hex", p.file(""));
+        ASSERT_TRUE(r.download(good, err)) << err;
+        const auto held = r.rig.unit->framesRun.size();
+        for (const Bad& c : p.cases) {
+            SCOPED_TRACE(c.what);
+            const std::string file = r.rig.folder.writeFile("bad.hex", p.file(c.records));
+            EXPECT_FALSE(r.download(file, err));
+            EXPECT_EQ(err, file + ":" + c.message);
+            for (size_t i = held; i < r.rig.unit->framesRun.size(); ++i) {
+                const uint8_t cmd = static_cast<uint8_t>(r.rig.unit->framesRun[i][0]);
+                EXPECT_TRUE(cmd != 0x42 && cmd != 0x43 && cmd != 0x45) << "command " << std::hex << int(cmd);
+            }
+            EXPECT_FALSE(r.verifyFile(file, err)) << "a verification refuses the file alike";
+        }
+        EXPECT_TRUE(r.verifyFile(good, err)) << err;
+        EXPECT_EQ(r.report(), "") << "the part still holds the good file";
+        const std::string repeat = r.rig.folder.writeFile("repeat.hex", p.file(p.repeat));
+        EXPECT_TRUE(r.download(repeat, err)) << err;
+        EXPECT_EQ(r.report(), "");
+    }
+}
+
+}  // namespace
+}  // namespace zul::drv::testing
