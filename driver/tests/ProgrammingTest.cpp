@@ -105,6 +105,13 @@ struct ProgramRig {
         EXPECT_TRUE(ok) << text(e);
         return ok;
     }
+    // No erase (0x43) nor write (0x42, 0x45) command reached the unit since the frame `from`.
+    void expectNothingWrittenSince(size_t from) {
+        for (size_t i = from; i < rig.unit->framesRun.size(); ++i) {
+            const uint8_t cmd = static_cast<uint8_t>(rig.unit->framesRun[i][0]);
+            EXPECT_TRUE(cmd != 0x42 && cmd != 0x43 && cmd != 0x45) << "command " << std::hex << int(cmd);
+        }
+    }
     std::string report() {
         uint32_t length = 0;
         EXPECT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, nullptr));
@@ -326,10 +333,7 @@ TEST(Programming, BadFilesAreRefusedBeforeThePartIsTouched) {
             const std::string file = r.rig.folder.writeFile("bad.hex", c.content);
             EXPECT_FALSE(r.download(file, err));
             EXPECT_EQ(err.rfind(file + ":" + c.message, 0), 0u) << err;
-            for (size_t i = held; i < r.rig.unit->framesRun.size(); ++i) {
-                const uint8_t cmd = static_cast<uint8_t>(r.rig.unit->framesRun[i][0]);
-                EXPECT_TRUE(cmd != 0x42 && cmd != 0x43 && cmd != 0x45) << "command " << std::hex << int(cmd);
-            }
+            r.expectNothingWrittenSince(held);
             EXPECT_FALSE(r.verifyFile(file, err)) << "a verification refuses the file alike";
         }
         EXPECT_TRUE(r.verifyFile(good, err)) << err;
@@ -1252,10 +1256,7 @@ TEST(Programming, RecordsThatDisagreeAreRefusedBeforeThePartIsTouched) {
             const std::string file = r.rig.folder.writeFile("bad.hex", p.file(c.records));
             EXPECT_FALSE(r.download(file, err));
             EXPECT_EQ(err, file + ":" + c.message);
-            for (size_t i = held; i < r.rig.unit->framesRun.size(); ++i) {
-                const uint8_t cmd = static_cast<uint8_t>(r.rig.unit->framesRun[i][0]);
-                EXPECT_TRUE(cmd != 0x42 && cmd != 0x43 && cmd != 0x45) << "command " << std::hex << int(cmd);
-            }
+            r.expectNothingWrittenSince(held);
             EXPECT_FALSE(r.verifyFile(file, err)) << "a verification refuses the file alike";
         }
         EXPECT_TRUE(r.verifyFile(good, err)) << err;
