@@ -657,6 +657,8 @@ void DebugController::Reset() {
     if (state_ == 3) {
         ClearCurrentLines();
         ResetTarget(false);
+        // What was read at the halt before is no longer what the target holds.
+        if (seams_.invalidateRam) seams_.invalidateRam();
         if (driver_) AfterHalt();
         return;
     }

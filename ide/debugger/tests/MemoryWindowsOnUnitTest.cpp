@@ -155,6 +155,16 @@ TEST(MemoryWindowsOnUnit, RamDataEeAndStackOfALiveSession) {
     EXPECT_EQ(editors.gotos[0].first, source);
     EXPECT_EQ(editors.gotos[0].second, 15) << "outer's line";
 
+    // A reset changes the target: the next watch reads it again, never the cache of the halt before.
+    ASSERT_TRUE(c.EvaluateForHint("total", value));
+    const int readsBeforeReset = access.reads;
+    c.Reset();
+    ASSERT_EQ(c.State(), 3) << (host.errors.empty() ? "" : host.errors.back());
+    ASSERT_TRUE(c.EvaluateForHint("total", value));
+    EXPECT_GT(access.reads, readsBeforeReset) << "the reset target was read again";
+    ram.Refresh();
+    EXPECT_EQ(std::stoi(value, nullptr, 0), ram.Current()[totalAddress]);
+
     c.StopSession(true, nullptr);
     c.StopTimerTick();
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();
