@@ -11,6 +11,7 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -495,6 +496,28 @@ QFont SyntaxEditor::EditorFont(const EditorFontSetting& setting) {
     font.setBold(setting.bold);
     font.setItalic(setting.italic);
     font.setUnderline(setting.underline);
+    // The system's fixed font is not fixed pitch on every platform, nor is every name in the settings.
+    return FixedPitchFont(font);
+}
+
+QFont SyntaxEditor::FixedPitchFont(const QFont& font) {
+    if (QFontInfo(font).fixedPitch()) return font;
+    const auto inFamily = [&font](const QString& family) {
+        QFont candidate(font);
+        candidate.setFamilies({family});
+        return candidate;
+    };
+    const QStringList known = {
+        QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+        QStringLiteral("Noto Sans Mono"),   QStringLiteral("Noto Mono"),
+        QStringLiteral("Ubuntu Mono"),      QStringLiteral("Courier New"),
+        QStringLiteral("Nimbus Mono PS"),   QStringLiteral("FreeMono"),
+        QStringLiteral("monospace"),        QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    for (const QString& family : known)
+        if (const QFont candidate = inFamily(family); QFontInfo(candidate).fixedPitch()) return candidate;
+    // The last resort: any installed fixed-pitch family.
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isFixedPitch(family)) return inFamily(family);
     return font;
 }
 

@@ -118,8 +118,12 @@ public:
     void ApplyEditorOptions(const EditorOptions& options);
     void SetColors(const ColorPairs& pairs);
     const ColorPairs& colors() const { return colors_; }
-    // The editor font: a missing "Fixedsys" or "Terminal" becomes the system's fixed font.
+    // The editor font: a missing "Fixedsys" or "Terminal" becomes the system's fixed font; always
+    // a fixed-pitch face (FixedPitchFont).
     static QFont EditorFont(const EditorFontSetting& setting);
+    // The font itself when its face is fixed pitch; else the same font (size, weight, style) in a
+    // fixed-pitch family: a known monospace family, the system's fixed font, any installed one.
+    static QFont FixedPitchFont(const QFont& font);
     void setEditorFont(const QFont& font);
     const TabSettings& tabs() const { return tabs_; }
     void setTabs(const TabSettings& tabs);

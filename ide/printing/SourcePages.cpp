@@ -4,6 +4,7 @@
 #include "LineSpans.h"
 #include "PreviewPrinter.h"
 #include "QtColors.h"
+#include "SyntaxEditor.h"
 
 #include <QFontMetrics>
 
@@ -58,31 +59,32 @@ public:
         QString shown;
         for (QChar c : piece) {
             if (c == QLatin1Char('\t'))
-                shown.append(QString(tabSize_ - (column_ + int(shown.size())) % tabSize_, QLatin1Char(' ')));
+                shown.append(QString(tabSize_ - int(drawn_.size() + shown.size()) % tabSize_, QLatin1Char(' ')));
             else
                 shown.append(c);
         }
+        // Each piece starts where the text before it ends, so pieces never overlap.
         const QFontMetrics metrics(canvas_.font());
-        const int left = rect_.left() + metrics.horizontalAdvance(QString(column_, QLatin1Char(' ')));
+        const int left = rect_.left() + metrics.horizontalAdvance(drawn_);
         const int width = metrics.horizontalAdvance(shown);
         const QRect box(left, rect_.top(), width, rect_.height());
         canvas_.fillRect(box, background);
         canvas_.setPen(foreground);
         canvas_.drawText(box, Qt::AlignLeft | Qt::AlignTop, shown);
-        column_ += int(shown.size());
+        drawn_ += shown;
     }
 
 private:
     QPainter& canvas_;
     QRect rect_;
     int tabSize_;
-    int column_ = 0;
+    QString drawn_;  // the line so far, tabs widened
 };
 
 }  // namespace
 
 QFont PrintFont(const QFont& editorFont, int points, int dpiY) {
-    QFont font(editorFont);
+    QFont font = SyntaxEditor::FixedPitchFont(editorFont);
     font.setFixedPitch(true);
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(std::max(1, int(std::lround(points * dpiY / 72.0))));

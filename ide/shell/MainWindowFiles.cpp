@@ -292,6 +292,13 @@ void MainWindow::SaveAs1Click() {
         env_.dialogs->askSaveFile(kSaveDialogFilter, 1, saveDialogFolder_, editor->fileName().toStdString());
     if (!chosen) return;
     const QString name = absolute(QString::fromStdString(WithSourceExtension(*chosen)));
+    // One page per file: two pages on one file would overwrite each other's text when saved.
+    for (int i = 0; i < notebook_->count(); ++i)
+        if (i != index && SameFile(notebook_->FileNameAt(i).toStdString(), name.toStdString())) {
+            showError("Cannot save as " + name.toStdString() +
+                      ": the file is open in another page; close that page first or choose another name");
+            return;
+        }
     const QString old = editor->fileName();
     QString error;
     if (!editor->SaveFileAs(name, &error)) {
@@ -321,6 +328,12 @@ void MainWindow::New1Click() {
     const auto chosen = env_.dialogs->askSaveFile(kSaveDialogFilter, 1, saveDialogFolder_, {});
     if (!chosen) return;
     const QString name = absolute(QString::fromStdString(WithSourceExtension(*chosen)));
+    // The page of a file that is open keeps its text: the file is not emptied under it.
+    if (FindPageByFile(name) >= 0) {
+        showError("Cannot create " + name.toStdString() +
+                  ": the file is open in a page; close that page first or choose another name");
+        return;
+    }
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         showError("Cannot create " + name.toStdString() + ": " + file.errorString().toStdString());

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTextBlock>
 
@@ -267,6 +268,48 @@ TEST(SyntaxEditor, GotoLineAndSelectInLineIgnoreLinesOutsideTheText) {
     EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("ne 7"));
     w.editor.SelectInLine(7, -5, 3);
     EXPECT_EQ(w.editor.textCursor().selectedText(), QStringLiteral("li"));
+}
+
+TEST(SyntaxEditor, TheEditorFontIsAlwaysFixedPitch) {
+    // The faces below must be what the cases take them for.
+    ASSERT_FALSE(QFontInfo(QFont(QStringLiteral("DejaVu Sans"))).fixedPitch());
+    ASSERT_TRUE(QFontInfo(QFont(QStringLiteral("DejaVu Sans Mono"))).fixedPitch());
+
+    // A face that is not fixed pitch gives way to one that is, keeping size and style; a fixed one stays.
+    QFont proportional(QStringLiteral("DejaVu Sans"), 14);
+    proportional.setBold(true);
+    proportional.setItalic(true);
+    const QFont fixed = SyntaxEditor::FixedPitchFont(proportional);
+    EXPECT_TRUE(QFontInfo(fixed).fixedPitch()) << QFontInfo(fixed).family().toStdString();
+    EXPECT_EQ(fixed.pointSize(), 14);
+    EXPECT_TRUE(fixed.bold());
+    EXPECT_TRUE(fixed.italic());
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 11);
+    EXPECT_EQ(SyntaxEditor::FixedPitchFont(mono), mono);
+
+    const struct {
+        const char* name;
+        const char* family;  // the face it must keep, or none
+    } cases[] = {
+        {"DejaVu Sans", nullptr}, {"DejaVu Serif", nullptr}, {"Fixedsys", nullptr},
+        {"Terminal", nullptr},    {"No Such Face", nullptr}, {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+    };
+    for (const auto& c : cases) {
+        const QFont font = SyntaxEditor::EditorFont({c.name, 12, true, false, true});
+        const QFontInfo info(font);
+        EXPECT_TRUE(info.fixedPitch()) << c.name << " gave " << info.family().toStdString();
+        if (c.family) {
+            EXPECT_EQ(info.family().toStdString(), c.family);
+        }
+        EXPECT_EQ(font.pointSize(), 12) << c.name;
+        EXPECT_TRUE(font.italic() && !font.bold() && font.underline()) << c.name;
+    }
+
+    // The editor's options naming a proportional face.
+    EditorOptions options = TestEditorOptions();
+    options.font.name = "DejaVu Sans";
+    EditorWindow w(QStringLiteral("int a;"), options);
+    EXPECT_TRUE(QFontInfo(w.editor.font()).fixedPitch()) << QFontInfo(w.editor.font()).family().toStdString();
 }
 
 TEST(SyntaxEditor, TypesMarginsAndDebuggerMarkers) {

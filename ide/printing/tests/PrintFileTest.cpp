@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,6 +29,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace zul {
 namespace {
@@ -332,6 +335,50 @@ TEST_F(PrintFileTest, SyntaxPrintOfADarkSchemeUsesTheDefaultColours) {
     EXPECT_EQ(cyan, 0);                   // not in Twilight's
     EXPECT_LT(black, page.width() * 30);  // no black background behind the line: only the header's ink
     EXPECT_EQ(editor_.colors(), twilight.GetColorPairs());
+}
+
+// The boxes of the words on page 1, by word: pdftotext -bbox.
+std::map<QString, QRectF> PdfWordBoxes(const QString& pdf) {
+    const QString html =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                              QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::map<QString, QRectF> boxes;
+    for (const QRegularExpressionMatch& m : word.globalMatch(html))
+        boxes[m.captured(5)] = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    return boxes;
+}
+
+TEST_F(PrintFileTest, AnEditorFontThatIsNotFixedPitchPrintsInOneThatIsWithWholeLines) {
+    ASSERT_FALSE(QFontInfo(QFont(QStringLiteral("DejaVu Sans"))).fixedPitch());
+    environment_.editorFont = [] { return QFont(QStringLiteral("DejaVu Sans")); };
+    const QStringList source = {
+        QStringLiteral("int a;"),
+        QStringLiteral("#define MAC4(a) ((a)*4)"),
+        QStringLiteral("while (iiii) MMMM = \"str\"; // note"),
+        QStringLiteral("/* comment */ y = (x << 2) | 0x03;"),
+        QStringLiteral("if (a<b && c>d) x2 = 'c';"),
+        QStringLiteral("iiiiiiiiii"),
+        QStringLiteral("MMMMMMMMMM"),
+    };
+    for (const bool syntax : {false, true}) {
+        print(source.join(QLatin1Char('\n')),
+              [syntax](PrintFileDialog& dialog) { dialog.syntaxPrint()->setChecked(syntax); });
+        ASSERT_EQ(PdfPages(pdf_), 1) << syntax;
+        QStringList printed = PdfText(pdf_, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_TRUE(printed.takeFirst().contains(QStringLiteral("Page 1 of 1")));
+        while (!printed.isEmpty() && printed.last().trimmed().isEmpty()) printed.removeLast();
+        EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), source.join(QLatin1Char('\n')).toStdString())
+            << (syntax ? "syntax" : "plain");
+        // Ten narrow letters take as much room as ten wide ones.
+        const auto boxes = PdfWordBoxes(pdf_);
+        ASSERT_TRUE(boxes.count(QStringLiteral("iiiiiiiiii")) && boxes.count(QStringLiteral("MMMMMMMMMM")));
+        EXPECT_NEAR(boxes.at(QStringLiteral("iiiiiiiiii")).width(), boxes.at(QStringLiteral("MMMMMMMMMM")).width(),
+                    0.5);
+    }
 }
 
 TEST_F(PrintFileTest, SetDefaultStoresThePageSetupThatANewPrintDialogPicksUp) {

@@ -180,6 +180,66 @@ TEST_F(ShellTest, SaveAsAddsTheExtensionAndCarriesTheMainFile) {
     EXPECT_EQ(w.notebook()->count(), 2);
 }
 
+TEST_F(ShellTest, SaveAsOntoAFileOpenInAnotherPageIsRefusedAndNoTextIsLost) {
+    struct Case {
+        const char* open;    // the file of the other page
+        const char* chosen;  // the name given to Save As in the a.c page
+        bool edited;         // the other page has unsaved changes
+    };
+    const Case cases[] = {
+        {"b.c", "b.c", true},       // an editor with changes
+        {"b.c", "link.c", true},    // the same file through a link
+        {"b.hex", "b.hex", false},  // a read-only page
+    };
+    std::filesystem::create_symlink(folder / "b.c", folder / "link.c");
+    for (const auto& c : cases) {
+        MainWindow& w = start();
+        QevNotebook& book = *w.notebook();
+        presenter.messages.clear();
+        const std::string a = file("a.c", "int a;\n");
+        const std::string b = file(c.open, "int b;\n");
+        ASSERT_EQ(w.OpenFileByType(Q(b), false), 0) << c.chosen;
+        if (c.edited) book.EditorAt(0)->insertPlainText(QStringLiteral("x"));
+        ASSERT_EQ(w.OpenFileByType(Q(a), false), 1) << c.chosen;
+        dialogs.saves = {folder / c.chosen};
+        w.SaveAs1Click();
+        // Refused with a message; both pages and both files stay as they were.
+        EXPECT_EQ(presenter.messages.size(), 1u) << c.chosen;
+        const std::string message = presenter.messages.empty() ? std::string() : presenter.messages[0];
+        EXPECT_NE(message.find(folder / c.chosen), std::string::npos) << message;
+        EXPECT_NE(message.find("open in another page"), std::string::npos) << message;
+        ASSERT_EQ(book.count(), 2) << c.chosen;
+        EXPECT_EQ(book.FileNameAt(1).toStdString(), a) << c.chosen;
+        EXPECT_EQ(book.tabText(1).toStdString(), "a.c") << c.chosen;
+        EXPECT_EQ(readFile(b), "int b;\n") << c.chosen;
+        EXPECT_EQ(book.EditorAt(0)->document()->isModified(), c.edited) << c.chosen;
+        // Saving the a.c page and then all pages puts each page's text in its own file.
+        book.EditorAt(1)->insertPlainText(QStringLiteral("y"));
+        w.Save1Click();
+        w.SaveAll1Click();
+        EXPECT_EQ(readFile(a), "yint a;\n") << c.chosen;
+        EXPECT_EQ(readFile(b), c.edited ? "xint b;\n" : "int b;\n") << c.chosen;
+        EXPECT_FALSE(book.EditorAt(0)->document()->isModified()) << c.chosen;
+    }
+}
+
+// File > New on a file that is open does not empty it under its page.
+TEST_F(ShellTest, NewOnAFileOpenInAPageIsRefusedAndTheFileKept) {
+    MainWindow& w = start();
+    QevNotebook& book = *w.notebook();
+    presenter.messages.clear();
+    const std::string b = file("b.c", "int b;\n");
+    ASSERT_EQ(w.OpenFileByType(Q(b), false), 0);
+    dialogs.saves = {folder / "b.c"};
+    w.New1Click();
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_NE(presenter.messages[0].find(b + ": the file is open in a page"), std::string::npos)
+        << presenter.messages[0];
+    EXPECT_EQ(readFile(b), "int b;\n");
+    EXPECT_EQ(book.count(), 1);
+    EXPECT_FALSE(book.EditorAt(0)->document()->isModified());
+}
+
 TEST_F(ShellTest, DroppedFilesOpenInTheirOrderAndSortedTabsFollowCharacterCodes) {
     MainWindow& w = start();
     QevNotebook& book = *w.notebook();
