@@ -175,4 +175,6 @@ TEST(ComPort, AWaitEndsWithTheBytesAndAHungUpLineIsALostConnection) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the hang-up ends the wait";
     EXPECT_EQ(port.ReadBytes(2), "ab") << "what came before the hang-up is still read";
     EXPECT_EQ(raised([&] { port.BytesAvailable(1); }), "Connection Lost: the line of " + port.PortName() + " hung up");
+    EXPECT_EQ(raised([&] { port.PurgeInput(); }).rfind("Could not purge buffers of " + port.PortName() + ": ", 0), 0u)
+        << "the port and the system's reason";
 }

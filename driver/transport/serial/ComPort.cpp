@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cctype>
 #include <fcntl.h>
@@ -255,12 +256,17 @@ void TComPort::WriteComByte(uint8_t b) {
 }
 
 void TComPort::PurgeInput() {
-    if (fd_ < 0 || ::tcflush(fd_, TCIFLUSH) != 0) throw TComException("Could not purge buffers");
+    purge(TCIFLUSH);
     count_ = 0;
 }
 
-void TComPort::PurgeOutput() {
-    if (fd_ < 0 || ::tcflush(fd_, TCOFLUSH) != 0) throw TComException("Could not purge buffers");
+void TComPort::PurgeOutput() { purge(TCOFLUSH); }
+
+// An open port that cannot be purged is named with the system's reason (a line hung up, say).
+void TComPort::purge(int queue) {
+    if (fd_ < 0) throw TComException("Could not purge buffers");
+    if (::tcflush(fd_, queue) != 0)
+        throw TComException("Could not purge buffers of " + name_ + ": " + std::strerror(errno));
 }
 
 void TComPort::SetBaudRate(int32_t baud) {

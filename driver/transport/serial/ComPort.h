@@ -111,6 +111,7 @@ public:
     size_t RingCount() const { return count_; }
 
 private:
+    void purge(int queue);
     void open();
     void requireOpen() const;
     bool setModemLine(int line, bool on);
