@@ -13,6 +13,7 @@
 #include "Ecerror.h"
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
+#include "InterruptHold.h"
 #include "ProcedureStore.h"
 #include "RuntimeRoutines.h"
 #include "SegmentMap.h"
@@ -206,8 +207,31 @@ void SprintfHandler(const BuiltinTables& tables, EXPR_RECORD& record, std::span<
     OPERAND_RECORD address = PointerValueOf(tables, arguments[0]);
     if (address.kind == ok::Const) address.type = pointerSize == 2 ? Word : Byte;
     PushAssign(record, target, address);
+    const uint16_t store = record.top;
     const uint16_t routine = sprintfOutputRoutine(tables, target);
     compilePrintf(tables, record, routine, 2, arguments);
+    // The statement's end: where interrupt code shares the output routine, the code generator holds
+    // interrupts off from the store into the pointer up to this mark. A format that writes nothing
+    // calls nothing and needs no mark.
+    bool calls = false;
+    for (uint16_t i = store + 1; i <= record.top && !calls; ++i) calls = record.item(i).kind == pr_kind::Function;
+    if (!calls) return;
+    // The empty items after the last call (the values of the calls, the place the last loop ends)
+    // are left as the end of a statement leaves them, so that the mark follows the statement's last
+    // item; the built-in's value comes after the mark.
+    for (uint16_t i = record.top; i > store && record.item(i).kind == pr_kind::Nop; --i) {
+        PR_ITEM& item = record.item(i);
+        if (item.label == 0) {
+            RemoveItem(record, i);
+            continue;
+        }
+        const uint16_t label = item.label;
+        item = PR_ITEM{};
+        item.label = label;
+    }
+    PushOp3(record, pr_kind::CodeGenState, NewNoneOperand(), NewConstOperand(kInterruptHoldSelector),
+            NewConstOperand(routine));
+    PushNoValue(record);
 }
 
 }  // namespace zul::compiler

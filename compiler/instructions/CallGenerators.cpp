@@ -8,6 +8,7 @@
 #include "ErrorTable.h"
 #include "IdentifierTable.h"
 #include "InstructionSink.h"
+#include "InterruptHold.h"
 #include "InterruptLayout.h"
 #include "InterruptSources.h"
 #include "OpClasses.h"
@@ -122,16 +123,78 @@ bool CallGenerators::NeedsInterruptProtection(uint16_t caller, uint16_t callee) 
     return mainLineOnly && to.callsFromInterrupts != 0 && (to.totalBytes != 0 || to.callList != 0);
 }
 
+// The output routine of SPRINTF, whichever name prefix it was made with.
+bool CallGenerators::IsSprintfOutputRoutine(uint16_t procedure) const {
+    const std::string name = tables_.userNames.GetUserIdName(tables_.procedures.procedure(procedure).identifier);
+    const size_t start = name.find_first_not_of('@');
+    return start != 0 && start != std::string::npos && name.compare(start, std::string::npos, "SPRINTF") == 0;
+}
+
+// A conversion routine that writes through the SPRINTF output routine runs only inside a SPRINTF
+// statement: a main-line one holds interrupts off over all of it wherever they must be, so the
+// routine's own calls of the output routine need no protection (which would also reuse the save byte
+// the statement keeps the interrupt enable in).
+bool CallGenerators::CalledUnderInterruptHold(uint16_t caller, uint16_t callee) const {
+    const std::string name = tables_.userNames.GetUserIdName(tables_.procedures.procedure(caller).identifier);
+    return !name.empty() && name.front() == '@' && IsSprintfOutputRoutine(callee);
+}
+
+void CallGenerators::EmitInterruptsOff(InstructionSink& sink) const {
+    const uint16_t save = layout_.InterruptEnableSaveByte();
+    const uint16_t gie = target_.GlobalInterruptEnableBit();
+    sink.EmitFile(Op::ClrF, FileRef{save, 0});
+    sink.Emit(Op::BTFSC, gie);
+    sink.EmitBit(Op::BSF, FileRef{save, 0}, 7);
+    sink.Emit(Op::BCF, gie);
+}
+
+void CallGenerators::EmitInterruptsRestored(InstructionSink& sink) const {
+    sink.EmitBit(Op::BTFSC, FileRef{layout_.InterruptEnableSaveByte(), 0}, 7);
+    sink.Emit(Op::BSF, target_.GlobalInterruptEnableBit());
+}
+
+// The identifier of "@sprintf_string", 0 in a program without SPRINTF.
+uint16_t CallGenerators::SprintfPointer() {
+    if (!sprintfPointer_) {
+        const uint16_t name = tables_.userNames.FindUserId(false, "@sprintf_string");
+        sprintfPointer_ = name == 0 ? 0 : tables_.identifiers.FindIdentifierAnyScope(name);
+    }
+    return *sprintfPointer_;
+}
+
+// The store into "@sprintf_string" that begins a SPRINTF statement of main-line code, when the
+// statement's output routine (named by its closing mark, the first after the store with no other
+// store into the pointer between) is one interrupt code runs too: interrupts go off before the store
+// and stay off up to the mark, so that an interrupt's own SPRINTF between two output calls cannot
+// move the pointer.
+bool CallGenerators::OpensInterruptHold(Translator& translator, uint16_t procedure, uint32_t index) {
+    const PR_TYPE& items = translator.items();
+    const PR_ITEM& item = items.at(index);
+    if (item.a.kind != ok::Var) return false;
+    const uint16_t pointer = SprintfPointer();
+    if (pointer == 0 || item.a.value != pointer) return false;
+    for (uint32_t i = index + 1; i <= translator.lastIndex(); ++i) {
+        const PR_ITEM& later = items.at(i);
+        if (later.a.kind == ok::Var && later.a.value == pointer) return false;
+        if (!IsInterruptHoldMark(later)) continue;
+        const uint16_t output = tables_.procedures.FindProcedure(static_cast<uint16_t>(later.c.value));
+        if (output == 0 || !NeedsInterruptProtection(procedure, output)) return false;
+        translator.sink().SetCurrentLine(static_cast<uint16_t>(item.line));
+        EmitInterruptsOff(translator.sink());
+        return true;
+    }
+    return false;
+}
+
+void CallGenerators::CloseInterruptHold(Translator& translator) { EmitInterruptsRestored(translator.sink()); }
+
 bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index) {
     InstructionSink& sink = translator.sink();
     const bool protect = NeedsInterruptProtection(caller, callee.procedure);
+    // Where interrupts are held off already, the call keeps them off as they are.
+    const bool disable = protect && !translator.InterruptsHeld() && !CalledUnderInterruptHold(caller, callee.procedure);
+    if (disable) EmitInterruptsOff(sink);
     if (protect) {
-        const uint16_t save = layout_.InterruptEnableSaveByte();
-        const uint16_t gie = target_.GlobalInterruptEnableBit();
-        sink.EmitFile(Op::ClrF, FileRef{save, 0});
-        sink.Emit(Op::BTFSC, gie);
-        sink.EmitBit(Op::BSF, FileRef{save, 0}, 7);
-        sink.Emit(Op::BCF, gie);
         if (layout_.InterruptsHandledByGlobalRoutine()) Fail(tables_.diagnostics, code::UnprotectedCallInGlobal, {});
         PROC_RECORD& target = tables_.procedures.procedure(callee.procedure);
         if (target.argumentFlag == 0) {
@@ -144,7 +207,7 @@ bool CallGenerators::GenCallArguments(Translator& translator, uint16_t caller, c
         const PR_ITEM argument = translator.items().at(index);
         GenArgumentMove(translator, caller, static_cast<uint16_t>(callee.parameterOwner + k), argument, false);
     }
-    return protect;
+    return disable;
 }
 
 void CallGenerators::GenArgumentMove(Translator& translator, uint16_t caller, uint16_t parameter,
@@ -230,10 +293,7 @@ void CallGenerators::GenProcedureCall(Translator& translator, uint16_t caller, c
             target_.EmitCallPageSelect(sink, here, there, false);
         }
     }
-    if (interruptsDisabled) {
-        sink.EmitBit(Op::BTFSC, FileRef{layout_.InterruptEnableSaveByte(), 0}, 7);
-        sink.Emit(Op::BSF, target_.GlobalInterruptEnableBit());
-    }
+    if (interruptsDisabled) EmitInterruptsRestored(sink);
 }
 
 // The callee is entered by a jump; the jump that ends it, already in its image, is pointed back
@@ -272,7 +332,12 @@ void CallGenerators::GenGotoCall(Translator& translator, uint16_t caller, uint16
         Fail(tables_.diagnostics, code::InternalError, "no return jump in a jump-called procedure");
 
     uint16_t back = 0;
-    const uint32_t next = index + 1;
+    uint32_t next = index + 1;
+    // A statement's closing mark that holds nothing makes no code: the jump after it is the one
+    // that follows. One that ends held interrupts is where the callee must come back to.
+    if (next < translator.lastIndex() && IsInterruptHoldMark(translator.items().at(next)) &&
+        !translator.InterruptsHeld())
+        ++next;
     const PR_ITEM* following = next < translator.items().items.size() ? &translator.items().at(next) : nullptr;
     // The jump back comes with bank 0: it goes straight on only to a label entered with bank 0 (or
     // with the bank not known), which a label not met yet becomes.

@@ -20,6 +20,7 @@
 #include "Translator.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zul::compiler {
@@ -65,6 +66,8 @@ public:
     void GenSwitch(Translator& translator, const ResolvedItem& item, uint32_t& index) override;
     void GenReturn(Translator& translator, const ResolvedItem& item, uint32_t index) override;
     void GenOptimizedBlock(Translator& translator, uint32_t& index) override;
+    bool OpensInterruptHold(Translator& translator, uint16_t procedure, uint32_t index) override;
+    void CloseInterruptHold(Translator& translator) override;
 
 private:
     // The procedure a FUNCTION item calls and the function whose parameters receive the arguments.
@@ -81,6 +84,13 @@ private:
 
     Callee FindCallee(const PR_ITEM& call) const;
     bool NeedsInterruptProtection(uint16_t caller, uint16_t callee) const;
+    bool IsSprintfOutputRoutine(uint16_t procedure) const;
+    bool CalledUnderInterruptHold(uint16_t caller, uint16_t callee) const;
+    // The save and clear of the interrupt enable around a protected call or a held statement, and
+    // its restore.
+    void EmitInterruptsOff(InstructionSink& sink) const;
+    void EmitInterruptsRestored(InstructionSink& sink) const;
+    uint16_t SprintfPointer();
     bool GenCallArguments(Translator& translator, uint16_t caller, const Callee& callee, uint32_t& index);
     void GenArgumentMove(Translator& translator, uint16_t caller, uint16_t parameter, const PR_ITEM& argument,
                          bool alwaysPlain);
@@ -98,6 +108,7 @@ private:
     const CallGeneratorTables tables_;
     const InterruptLayout& layout_;
     const TargetLayout& target_;
+    std::optional<uint16_t> sprintfPointer_;
 };
 
 // A constant table read by a computed jump (the jump table of a switch statement).

@@ -118,6 +118,15 @@ public:
     virtual void GenReturn(Translator& translator, const ResolvedItem& item, uint32_t index) = 0;
     // The block of global initialisations (45), above optimization level 10.
     virtual void GenOptimizedBlock(Translator& translator, uint32_t& index) = 0;
+    // Interrupts held off over a statement (the main-line SPRINTF statement whose output routine
+    // interrupt code also runs, up to its closing mark, IsInterruptHoldMark): true when the item at
+    // index, about to be translated, begins such a stretch, whose opening code is then emitted. The
+    // translator closes the stretch at the mark. By default nothing is held.
+    virtual bool OpensInterruptHold(Translator& /*translator*/, uint16_t /*procedure*/, uint32_t /*index*/) {
+        return false;
+    }
+    // Interrupts back on when they were on where the stretch began.
+    virtual void CloseInterruptHold(Translator& /*translator*/) {}
 };
 
 // The pass run over the instructions of each statement group.
@@ -156,6 +165,9 @@ public:
     PR_TYPE& items() { return *items_; }
     uint32_t lastIndex() const { return last_; }
     uint16_t currentProcedure() const { return procedure_; }
+    // Interrupts are held off over the statement being translated: a call needs no protection of
+    // its own.
+    bool InterruptsHeld() const { return interruptsHeld_; }
     bool indirectStillUsed() const { return indirectStillUsed_; }
 
     // The array an inline expansion copies the callee's items into; emptied per compile.
@@ -527,6 +539,8 @@ private:
     bool FoldConstantItem(const ResolvedItem& item, uint32_t index, uint32_t last);
     void DispatchItem(const ResolvedItem& item, uint32_t& index);
     uint32_t IndirectHorizon(uint32_t first, uint32_t last) const;
+    // The stretch of held interrupts ends here: interrupts back on when they were on.
+    void EndInterruptHold();
     OPERAND_RECORD ScratchSlotOperand(uint16_t procedure, OPERAND_RECORD operand);
 
     PR_TYPE inlineWork_;
@@ -552,6 +566,7 @@ private:
     };
     RaisedBankTargets raisedBankTargets_;
     uint32_t groupNextIndex_ = 0;
+    bool interruptsHeld_ = false;
 };
 
 }  // namespace zul::compiler

@@ -10,6 +10,7 @@
 #include "ErrorTable.h"
 #include "SelectedPart.h"
 #include "IdentifierTable.h"
+#include "InterruptHold.h"
 #include "Types.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     const uint32_t callerFirst = first_, callerLast = last_;
     const uint16_t callerProcedure = procedure_;
     const RaisedBankTargets callerTargets = raisedBankTargets_;
+    const bool callerHeld = interruptsHeld_;
 
     items_ = &items;
     first_ = index;
@@ -108,8 +110,10 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
         try {
             const PR_ITEM& next = items.at(index);
             if (next.label != 0) sink_.StartInsnBlock(next.label);
+            // A statement's closing mark ends the stretch its store began, or makes no code.
+            const bool holdMark = IsInterruptHoldMark(next);
             // The raised bank bit serves the accesses through the pointer that follow its load.
-            const bool noCode = next.kind == pk::Nop || MovesWIntoItself(next);
+            const bool noCode = next.kind == pk::Nop || MovesWIntoItself(next) || holdMark;
             // A call through a function pointer placed beyond the reach of one-byte pointers reads
             // the pointer with the bank bit its address raised; the jump there clears it.
             const bool callThroughRaised = pointerBankForCall_ && next.kind == pk::Function;
@@ -117,8 +121,19 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
                  !(namesIndirect(next.a) || namesIndirect(next.b) || namesIndirect(next.c))) ||
                 ReachedWithPointerBankRaised(index))
                 LowerPointerBank();
-            PrepareItem(index);
-            if (items.at(index).kind == pk::Function) {
+            if (holdMark) {
+                if (interruptsHeld_) sink_.SetCurrentLine(static_cast<uint16_t>(next.line));
+                EndInterruptHold();
+            } else {
+                PrepareItem(index);
+                // After the pre-pass, which may have moved the store that begins the stretch into an
+                // item before it.
+                if (!interruptsHeld_ && control_ != nullptr)
+                    interruptsHeld_ = control_->OpensInterruptHold(*this, procedure, index);
+            }
+            if (holdMark) {
+                // The mark is no operation of its own.
+            } else if (items.at(index).kind == pk::Function) {
                 if (control_ == nullptr) InternalError("GENOP SCR=" + std::to_string(items.at(index).line), "GEN_OP");
                 control_->GenFunctionItem(*this, procedure, index);
                 if (callThroughRaised) pointerBankRaised_ = pointerBankForCall_ = false;
@@ -146,6 +161,9 @@ void Translator::TranslateFunction(uint16_t procedure, PR_TYPE& items, uint32_t&
     }
 
     if (pointerBankRaised_) LowerPointerBank();
+    // A stretch left open (its mark never reached) ends with the range.
+    if (!callerHeld) EndInterruptHold();
+    interruptsHeld_ = callerHeld;
     raisedBankTargets_ = callerTargets;
     items_ = callerItems;
     first_ = callerFirst;
@@ -201,6 +219,12 @@ bool Translator::ReachedWithPointerBankRaised(uint32_t index) const {
     const PR_ITEM& item = items_->at(index);
     return item.label != 0 &&
            (raisedBankTargets_.labels.count(item.label) != 0 || raisedBankTargets_.items.count(index) != 0);
+}
+
+void Translator::EndInterruptHold() {
+    if (!interruptsHeld_ || control_ == nullptr) return;
+    control_->CloseInterruptHold(*this);
+    interruptsHeld_ = false;
 }
 
 uint16_t Translator::NextItemLabel() const {
