@@ -105,7 +105,31 @@ void ZulcOptionReader::applyOptionFile(const std::string& path) {
 }
 
 void ZulcOptionReader::applyOptionFileIfPresent(const std::string& path) {
-    if (pathExists_(path)) applyOptionFile(path);
+    if (!pathExists_(path)) return;
+    installOptionFile_ = path;
+    applyOptionFile(path);
+    installOptionFile_.clear();
+}
+
+// The folders of an include word. Those of the install's own option file that are relative belong to
+// the install it sits in ("devices/" is <install>devices/), so a copied or moved tree reads its own
+// part headers; elsewhere a relative folder stays relative to the source, as the compiler takes it.
+std::string ZulcOptionReader::includeFolders(const std::string& folders) const {
+    if (installOptionFile_.empty() || openFiles_.empty() || openFiles_.back() != installOptionFile_) return folders;
+    const std::string base = installOptionFile_.substr(0, installOptionFile_.find_last_of('/') + 1);
+    std::string result;
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(';', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        const size_t first = folder.find_first_not_of(' ');
+        const bool relative = first != std::string::npos && folder[first] != '/' && folder[first] != '\\';
+        if (start > 0) result += ';';
+        result += relative ? base + folder.substr(first) : folder;
+        start = end + 1;
+    }
+    return result;
 }
 
 // A word beginning with "/" is a file when it names an existing path, or, not being an assignment,
@@ -137,9 +161,9 @@ void ZulcOptionReader::applyWord(const std::string& word) {
     } else if (first == '+' || first == '/' || first == '-') {
         fail("Invalid option: " + word);
     } else if (startsWith(word, "I=") || startsWith(word, "i=")) {
-        options_.includePath = withoutQuotes(word.substr(2));
+        options_.includePath = includeFolders(withoutQuotes(word.substr(2)));
     } else if (startsWith(word, "I+=") || startsWith(word, "i+=")) {
-        appendInclude(withoutQuotes(word.substr(3)));
+        appendInclude(includeFolders(withoutQuotes(word.substr(3))));
     } else if (first == '#' && word.find('=') != std::string::npos) {
         options_.defines += word.substr(1) + "\t";
     } else if (word.find('=') != std::string::npos) {

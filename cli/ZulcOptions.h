@@ -57,7 +57,8 @@ public:
     void applyParameter(const std::string& parameter);
     // An option file: a missing file is an error ("File not found: ").
     void applyOptionFile(const std::string& path);
-    // "zulc.ini": read as an option file when it exists.
+    // "zulc.ini": read as an option file when it exists; its relative include folders are taken from
+    // the folder it is in.
     void applyOptionFileIfPresent(const std::string& path);
 
     const ZulcOptions& options() const { return options_; }
@@ -75,6 +76,7 @@ private:
                          std::string& extension);
     void setSourceFile(const std::string& word);
     void appendInclude(const std::string& folders);
+    std::string includeFolders(const std::string& folders) const;
     void fail(const std::string& message);
     bool isPathWord(const std::string& word) const;
 
@@ -83,6 +85,7 @@ private:
     ZulcOptions options_;
     std::optional<std::string> error_;
     std::vector<std::string> openFiles_;  // option files being read, to refuse a file that names itself
+    std::string installOptionFile_;       // "zulc.ini" while it is read
 };
 
 }  // namespace zul

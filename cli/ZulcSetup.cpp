@@ -83,7 +83,8 @@ private:
     void writeDefaultOptionFile() {
         const std::string path = c_.installDir + "zulc.ini";
         if (fileExists(path)) return;
-        writeFile(path, "I=\"" + c_.installDir + "devices/;" + c_.installDir + "drivers/\"\n");
+        // Folders relative to the install folder, so the file stays right for a copied or moved tree.
+        writeFile(path, "I=\"devices/;drivers/\"\n");
         if (ok_) c_.addLine("Created ZULC.INI");
     }
 

@@ -310,3 +310,18 @@ TEST(ZulcOptions, DefaultOptionFileIsOptionalAndCountsForDuplicates) {
     EXPECT_EQ(r.reader.error(),
               std::optional<std::string>("Duplicate filename on command line. \"other.c\" and \"blink.c\""));
 }
+
+// The install's own option file names its include folders from the install it is in; an option
+// file named with "@" and the command line leave relative folders to the compiler (the source's).
+TEST(ZulcOptions, RelativeIncludeFoldersOfTheDefaultOptionFileAreTheInstallFolders) {
+    Reader r;
+    r.files["/copy/zulc.ini"] = "I=\"devices/; drivers\\;/abs/inc\" I+=more/ @/other/opts.txt\n";
+    r.files["/other/opts.txt"] = "I+=\"local/;/abs/two\"\n";
+    r.reader.applyOptionFileIfPresent("/copy/zulc.ini");
+    EXPECT_EQ(r.reader.options().includePath, "/copy/devices/;/copy/drivers\\;/abs/inc;/copy/more/;local/;/abs/two");
+    r.apply({"I+=cmd/"});
+    EXPECT_EQ(r.reader.options().includePath,
+              "/copy/devices/;/copy/drivers\\;/abs/inc;/copy/more/;local/;/abs/two;cmd/");
+    r.apply({"@/copy/zulc.ini"});  // named again by hand: no longer the install's own reading
+    EXPECT_EQ(r.reader.options().includePath, "devices/; drivers\\;/abs/inc;more/;local/;/abs/two");
+}

@@ -47,7 +47,7 @@ TEST(ZulcSetup, WritesTheDefaultOptionFileOnce) {
     EXPECT_TRUE(first.ok);
     EXPECT_EQ(first.lines, (std::vector<std::string>{"Created ZULC.INI", "Looking for MPLAB", "Did not find MPLAB.INI",
                                                      "Setup utility complete"}));
-    const std::string expected = "I=\"" + install / "devices/;" + install / "drivers/\"\n";
+    const std::string expected = "I=\"devices/;drivers/\"\n";  // folders of the install it is in
     EXPECT_EQ(readFile(install / "zulc.ini"), expected);
     EXPECT_FALSE(fileExists(settings));  // nothing to record
 
