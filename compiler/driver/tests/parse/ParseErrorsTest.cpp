@@ -65,6 +65,8 @@ TEST(ParseErrors, Statements) {
         {"continue;", {"9: Undefined label that was used in a GOTO  continue is not inside a loop"}},
         {"x = y:;", {"9: Incorrectly constructed label"}},
         {"x = 1 ? 2;", {"9: Expecting :"}},
+        // A local's initial value is a constant, as a global's: an assignment of its own takes a variable.
+        {"int b = x; b = 1;", {"9: Expression must evaluate to a constant"}},
     });
 }
 
