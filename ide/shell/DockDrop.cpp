@@ -53,7 +53,7 @@ DockDrop FindDockDrop(const DockDropScene& scene, QPoint point, const QRect& flo
         if (!window.screen.contains(point)) continue;
         std::optional<DockZone> zone = DockZoneAt(window.screen.size(), point - window.screen.topLeft());
         if (zone && window.tabPage) zone = DockZone{Qt::NoDockWidgetArea, true, QRect(QPoint(), window.screen.size())};
-        if (!zone || (tabWindow && (window.tabPage || (!window.inPanel && !zone->centre)))) return drop;
+        if (!zone || (tabWindow && window.tabPage)) return drop;
         drop.kind = DockDrop::Kind::Window;
         drop.window = int(i);
         drop.zone = *zone;

@@ -32,7 +32,7 @@ struct DockDropScene {
     struct Window {
         QRect screen;
         bool inPanel = false;
-        bool tabPage = false;  // a page of a floating tab window: every drop joins that tab window
+        bool tabPage = false;  // a page of a floating tab window (alone or side by side): every drop joins it
     };
     std::vector<Window> windows;  // front to back
     std::array<QRect, 3> panels;  // left, bottom, right
@@ -48,10 +48,10 @@ struct DockDrop {
     QRect preview;
 };
 
-// A window under the point takes the drop by its zone; a page of a floating tab window takes any
-// single window into its tab window (the preview its whole client). A tab window dropped beside a
-// window that is in no panel, or onto a floating tab window, is refused and floats. Else a panel within 10 pixels of the point; else the window
-// floats at its outline.
+// A window under the point takes the drop by its zone; a page of a floating tab window (alone or in a
+// side-by-side window) takes any single window into its tab window (the preview its whole client). A
+// tab window dropped onto a page of a floating tab window is refused and floats. Else a panel within
+// 10 pixels of the point; else the window floats at its outline.
 DockDrop FindDockDrop(const DockDropScene& scene, QPoint point, const QRect& floatOutline, bool tabWindow);
 
 }  // namespace zul

@@ -31,14 +31,13 @@ bool DockForm::HandleDockClient(QDockWidget* client, QPoint point, bool tabWindo
     if (!zone) return false;
     const QList<QDockWidget*> clients = tabWindow ? dockingLib_->tabGroup(client) : QList<QDockWidget*>{client};
     if (clients.contains(this)) return false;
-    if (dockingLib_->tabHostOf(this)) return !tabWindow && dockingLib_->DockInTabWindow(this, clients);
+    if (dockingLib_->isFloatingPage(this)) return !tabWindow && dockingLib_->DockInTabWindow(this, clients);
     if (zone->centre) return dockingLib_->DockInTabWindow(this, clients);
     if (dockingLib_->panelOf(this) >= 0) {
         dockingLib_->DockBeside(this, clients, zone->edge);
         return true;
     }
-    if (clients.size() > 1) return false;
-    dockingLib_->DockSideBySide(this, client, zone->edge);
+    dockingLib_->DockSideBySide(this, clients, zone->edge);
     return true;
 }
 

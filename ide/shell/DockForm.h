@@ -40,10 +40,10 @@ public:
 
     // A window dropped onto this one at a point of its client area (with `tabWindow`, the whole tab
     // window it is a page of): into a tab window with it at the centre, beside it at an edge (in its
-    // panel, or with it in a floating side-by-side window). A page of a floating tab window takes
-    // every drop into its tab window. False when the drop is not this window's to place: standard
-    // docking, a client that is no dock window, no zone, a page that is refused, or a tab window beside
-    // a window outside the panels.
+    // panel, or with it in a floating side-by-side window, a tab window staying one there). A page of a
+    // floating tab window (alone or side by side) takes every single window into its tab window. False
+    // when the drop is not this window's to place: standard docking, a client that is no dock window,
+    // no zone, or a page that is refused (a tab window onto a page of a floating tab window among them).
     bool HandleDockClient(QDockWidget* client, QPoint point, bool tabWindow = false);
     bool StandardDocking = false;
     // A window that takes dragged windows its own way (the Debug window takes its debug windows as

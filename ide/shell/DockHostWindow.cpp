@@ -3,6 +3,8 @@
 #include <QDockWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zul {
 
 DockHostWindow::DockHostWindow(QWidget* parent, int tag, const QString& caption)
@@ -27,7 +29,11 @@ void DockHostWindow::TakeOut(QDockWidget* window) {
 }
 
 void DockHostWindow::adopt(QDockWidget* window) {
-    if (window->parentWidget() != this) TakeOut(window);
+    // A window moved within this host leaves its old place first.
+    if (window->parentWidget() != this)
+        TakeOut(window);
+    else if (dockWidgetArea(window) != Qt::NoDockWidgetArea)
+        removeDockWidget(window);
     window->setFloating(false);
     order_.removeAll(window);
     order_.append(window);
@@ -45,10 +51,18 @@ QList<QDockWidget*> DockHostWindow::docked() const {
     return windows;
 }
 
+QList<QList<QDockWidget*>> DockHostWindow::parts() const {
+    QList<QList<QDockWidget*>> parts;
+    for (QDockWidget* window : docked()) parts.append({window});
+    return parts;
+}
+
 int DockHostWindow::visibleDocked(const QDockWidget* except) const {
     int count = 0;
-    for (QDockWidget* window : docked())
-        if (window != except && !window->isHidden()) ++count;
+    for (const QList<QDockWidget*>& part : parts())
+        if (std::any_of(part.begin(), part.end(),
+                        [except](QDockWidget* window) { return window != except && !window->isHidden(); }))
+            ++count;
     return count;
 }
 
@@ -59,16 +73,28 @@ void DockHostWindow::UpdateCaption(const QDockWidget* excluded) {
     setWindowTitle(captions.join(QStringLiteral(", ")));
 }
 
-// A window dragged out floats as the main window's; with one window left, it floats too and the
-// host goes.
+// A window dragged out floats as the main window's; with one part left, it floats too (a tab window
+// as a floating tab window) and the host goes.
 void DockHostWindow::ClientLeft() {
     QTimer::singleShot(0, this, [this] {
         for (QDockWidget* window : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
             if (window->isFloating()) FloatClient(window);
         UpdateCaption();
-        const QList<QDockWidget*> last = docked();
-        if (last.size() > 1) return;
-        if (!last.isEmpty()) FloatClient(last.first());
+        const QList<QList<QDockWidget*>> left = parts();
+        if (left.size() > 1) return;
+        if (!left.isEmpty()) {
+            const QList<QDockWidget*>& last = left.first();
+            if (last.size() > 1 && FloatTabWindow) {
+                // The tab window's place is that of its current page.
+                QDockWidget* shown = last.first();
+                for (QDockWidget* page : last)
+                    if (!page->visibleRegion().isEmpty()) shown = page;
+                FloatTabWindow(last, QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()));
+                shown->raise();
+            } else {
+                for (QDockWidget* window : last) FloatClient(window);
+            }
+        }
         deleteLater();
     });
 }

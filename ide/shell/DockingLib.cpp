@@ -18,7 +18,8 @@ namespace zul {
 
 namespace {
 
-const char kTabHost[] = "dockTabHost";
+// The number of the tab window a window is a page of.
+constexpr const char* kTabHost = DockHostWindow::kTabNumber;
 const char* const kPanelNames[] = {"Left", "Bottom", "Right"};
 
 Qt::DockWidgetArea areaOf(int tag) {
@@ -115,6 +116,16 @@ DockingLib::DockingLib(QMainWindow& main) : QObject(&main), main_(main) {
 
 void DockingLib::watchHost(DockHostWindow* host) {
     host->installEventFilter(this);
+    // A tab window left alone floats with its closed pages still closed.
+    host->FloatTabWindow = [this](const QList<QDockWidget*>& pages, const QRect& place) {
+        QList<QDockWidget*> closed;
+        for (QDockWidget* page : pages)
+            if (page->isHidden()) closed << page;
+        FloatAt(pages, place);
+        for (QDockWidget* page : closed) page->hide();
+        if (TabDockHost* tabWindow = tabHostOf(pages.first())) tabWindow->UpdateCaption();
+        refreshCaptions();
+    };
     connect(host, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::tabActivated);
     connect(host, &QMainWindow::tabifiedDockWidgetActivated, this, &DockingLib::refreshCaptions);
 }
@@ -309,6 +320,13 @@ bool DockingLib::DockInTabWindow(QDockWidget* target, const QList<QDockWidget*>&
     leavePanels(clients);
     if (TabDockHost* host = tabHostOf(target)) {
         for (QDockWidget* client : clients) host->Dock(client);
+    } else if (ConjoinDockHost* conjoin = conjoinHostOf(target); conjoin && isFloatingPage(target)) {
+        // A tab window beside others in a side-by-side window takes the clients as its last pages.
+        const int tag = tabHostTag(target);
+        for (QDockWidget* client : clients) {
+            client->setProperty(kTabHost, tag);
+            conjoin->DockPage(target, client);
+        }
     } else if (tagOf(target) >= 0) {
         if (!tabHostTag(target)) target->setProperty(kTabHost, newTabHost());
         for (QDockWidget* client : clients) {
@@ -510,22 +528,34 @@ TabDockHost* DockingLib::tabHostOf(const QDockWidget* window) const {
 ConjoinDockHost* DockingLib::conjoinHostOf(const QDockWidget* window) const {
     return qobject_cast<ConjoinDockHost*>(window->parentWidget());
 }
+bool DockingLib::isFloatingPage(const QDockWidget* window) const {
+    return tabHostOf(window) || (conjoinHostOf(window) && tabHostTag(window));
+}
 TabDockHost* DockingLib::findTabHost(int tag) const { return findHost<TabDockHost>(main_, tag); }
 ConjoinDockHost* DockingLib::findConjoinHost(int tag) const { return findHost<ConjoinDockHost>(main_, tag); }
 
-ConjoinDockHost* DockingLib::DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
-    leavePanels({client});
-    if (ConjoinDockHost* host = conjoinHostOf(target)) {
-        host->DockBeside(target, client, edge);
-        return host;
+ConjoinDockHost* DockingLib::DockSideBySide(QDockWidget* target, const QList<QDockWidget*>& clients,
+                                            Qt::DockWidgetArea edge) {
+    if (clients.isEmpty()) return nullptr;
+    // A tab window keeps its number, and the page it showed, beside the target.
+    const int group = clients.size() < 2 ? 0 : tabHostTag(clients.first()) ? tabHostTag(clients.first()) : newTabHost();
+    QDockWidget* current = clients.first();
+    for (QDockWidget* client : clients)
+        if (!client->isHidden() && !client->visibleRegion().isEmpty()) current = client;
+    leavePanels(clients);
+    ConjoinDockHost* host = conjoinHostOf(target);
+    if (!host) {
+        const QRect bounds = target->isFloating() ? target->geometry() : screenRect(target);
+        host = new ConjoinDockHost(&main_);
+        watchHost(host);
+        host->setGeometry(bounds);
+        host->Dock(target);
     }
-    const QRect bounds = target->isFloating() ? target->geometry() : screenRect(target);
-    auto* host = new ConjoinDockHost(&main_);
-    watchHost(host);
-    host->setGeometry(bounds);
-    host->Dock(target);
-    host->Dock(client, edge);
+    for (QDockWidget* client : clients) client->setProperty(kTabHost, group ? QVariant(group) : QVariant());
+    host->DockBeside(target, clients, edge);
     host->show();
+    current->raise();
+    refreshCaptions();
     return host;
 }
 
@@ -568,6 +598,12 @@ void DockingLib::DockInPanel(QDockWidget* window, int tag) {
 
 int DockingLib::tabHostTag(const QDockWidget* window) const {
     if (TabDockHost* host = tabHostOf(window)) return host->tag();
+    // In a side-by-side window the number holds while another window there carries it too.
+    if (ConjoinDockHost* host = conjoinHostOf(window)) {
+        for (const QList<QDockWidget*>& part : host->parts())
+            if (part.contains(window)) return part.size() > 1 ? window->property(kTabHost).toInt() : 0;
+        return 0;
+    }
     if (const int tag = window->property(kTabHost).toInt()) return tag;
     return 0;
 }
@@ -576,6 +612,9 @@ QList<QDockWidget*> DockingLib::tabGroup(const QDockWidget* window) const {
     QList<QDockWidget*> group;
     if (TabDockHost* host = tabHostOf(window)) {
         group = host->docked();
+    } else if (ConjoinDockHost* conjoin = conjoinHostOf(window)) {
+        for (const QList<QDockWidget*>& part : conjoin->parts())
+            if (part.contains(window)) group = part;
     } else if (window->parentWidget() != &main_) {
         return {const_cast<QDockWidget*>(window)};
     } else {
@@ -627,7 +666,7 @@ DockDropScene DockingLib::dropScene(QList<QDockWidget*>& targets) const {
             // A window held by a page control of its own is that control's, not a target of its own.
             if (!qobject_cast<QMainWindow*>(window->parentWidget())) continue;
             targets << window;
-            scene.windows.push_back({screenRect(window), tagOf(window) >= 0, tabHostOf(window) != nullptr});
+            scene.windows.push_back({screenRect(window), tagOf(window) >= 0, isFloatingPage(window)});
         }
     // A closed panel lies along its edge of the editor area.
     const QWidget* centre = main_.centralWidget();
@@ -764,13 +803,26 @@ void DockingLib::SaveFormLayout(IniFile& ini, QDockWidget* window, const std::st
     const int tabHost = floating || conjoin ? 0 : tabHostTag(window);
     ini.eraseSection(section);
     ini.writeBool(section, "Docked", !floating);
+    // A side-by-side window: its place on the screen, whether it shows, and how its windows lie in it.
+    const auto writeSideBySide = [&] {
+        writeBounds(ini, section, "Dock Host ", conjoin->geometry());
+        ini.writeBool(section, "Dock Host Visible", conjoin->isVisible());
+        ini.writeString(section, "Dock Host Data", BytesToHex(conjoin->saveState()));
+    };
     if (floating) {
         ini.writeString(section, "Dock Host", "0");
+    } else if (conjoin && tabHostTag(window)) {
+        // A page of a tab window that sits in a side-by-side window: the site of the tab window is named,
+        // since the number of a side-by-side window may be a panel's too.
+        ini.writeString(section, "Dock Host", "TPageControl");
+        ini.writeInteger(section, "Dock Host Tag", tabHostTag(window));
+        ini.writeString(section, "Dock Tab Host", "TConjoinDockHost");
+        ini.writeInteger(section, "Dock Tab Host Tag", conjoin->tag());
+        writeSideBySide();
     } else if (conjoin) {
         ini.writeString(section, "Dock Host", "TConjoinDockHost");
         ini.writeInteger(section, "Dock Host Tag", conjoin->tag());
-        writeBounds(ini, section, "Dock Host ", conjoin->geometry());
-        ini.writeBool(section, "Dock Host Visible", conjoin->isVisible());
+        writeSideBySide();
     } else if (TabDockHost* host = tabHostOf(window)) {
         ini.writeString(section, "Dock Host", "TPageControl");
         ini.writeInteger(section, "Dock Host Tag", tabHost);
@@ -819,6 +871,22 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
                      int(ini.readInteger(section, "Dock Host Width", 200)),
                      int(ini.readInteger(section, "Dock Host Height", 200)));
     };
+    const auto arrangement = [&] { return HexToBytes(ini.readString(section, "Dock Host Data")); };
+    if (const int conjoinTag = int(ini.readInteger(section, "Dock Tab Host Tag", -1));
+        host == "TPageControl" && ini.readString(section, "Dock Tab Host") == "TConjoinDockHost" && conjoinTag > 0) {
+        // A tab window in a side-by-side window: the page joins the other pages of its number there.
+        ConjoinDockHost* conjoin = sideBySideWindow(conjoinTag, hostBounds());
+        QDockWidget* page = nullptr;
+        for (QDockWidget* other : conjoin->docked())
+            if (other != window && other->property(kTabHost).toInt() == hostTag) page = other;
+        window->setProperty(kTabHost, hostTag);
+        tabHostCounter_ = std::max(tabHostCounter_, hostTag);
+        conjoin->Restore(window, page, arrangement());
+        window->setVisible(visible);
+        conjoin->UpdateCaption();
+        conjoin->setVisible(ini.readBool(section, "Dock Host Visible", false));
+        return true;
+    }
     if (host == "TPageControl" && ini.readInteger(section, "Dock Tab Host Tag", -1) == -1) {
         // A floating tab window, found by its number or made anew.
         TabDockHost* tabHost = findTabHost(hostTag);
@@ -846,14 +914,11 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         return true;
     }
     if (host == "TConjoinDockHost") {
-        ConjoinDockHost* conjoin = findConjoinHost(hostTag);
-        if (!conjoin) {
-            conjoin = new ConjoinDockHost(&main_, hostTag);
-            watchHost(conjoin);
-            conjoin->setGeometry(hostBounds());
-        }
-        conjoin->Dock(window);
+        ConjoinDockHost* conjoin = sideBySideWindow(hostTag, hostBounds());
+        window->setProperty(kTabHost, QVariant());
+        conjoin->Restore(window, nullptr, arrangement());
         window->setVisible(visible);
+        conjoin->UpdateCaption();
         conjoin->setVisible(ini.readBool(section, "Dock Host Visible", false));
         return true;
     }
@@ -863,6 +928,14 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
         return form && form->RestoreCustomLayout(top, left, height, width, hostTag, visible);
     }
     return true;
+}
+
+ConjoinDockHost* DockingLib::sideBySideWindow(int tag, const QRect& bounds) {
+    if (ConjoinDockHost* host = findConjoinHost(tag)) return host;
+    auto* host = new ConjoinDockHost(&main_, tag);
+    watchHost(host);
+    host->setGeometry(bounds);
+    return host;
 }
 
 void DockingLib::SaveDockSites(IniFile& ini, const std::string& section) const {

@@ -1,15 +1,16 @@
 // Docking of the IDE's tool windows (the Output window, the debugger's windows) on the main window:
 // the left, bottom and right dock areas are the dock panels (tags 0, 1, 2); windows tabified together
 // form a tab window with a number; windows may also float alone, as a floating tab window or side by
-// side in a floating window.
+// side in a floating window (single windows and tab windows beside each other).
 //
 // In: the main window, the dockable windows it manages, the user's docking (mouse drags of caption
 // bars and tabs), the layout keys of qev.ini. Out: each drop made by the drop zones of the window
 // under the mouse (or into a panel, or floating) with a preview rectangle while dragging, panels
 // opened at their remembered size (a quarter of the client the first time) and closed when their
 // last window closes, windows brought into view wherever they sit, and the layout
-// written and read back: one section per window with its keys in order, and "Dock Sites" with each
-// panel's size and the main window's dock state in hexadecimal. Closing a window only hides it.
+// written and read back: one section per window with its keys in order (a window in a side-by-side
+// window also with that window's arrangement in hexadecimal), and "Dock Sites" with each panel's size
+// and the main window's dock state in hexadecimal. Closing a window only hides it.
 #pragma once
 
 #include "DockDrop.h"
@@ -61,10 +62,15 @@ public:
     void DockInNewTabWindow(QDockWidget* window, int tag);
     void DockInPanel(QDockWidget* window, int tag);
     // The client docked at the target's `edge` in the target's side-by-side window, or in a new floating
-    // one at the target's place holding both.
-    ConjoinDockHost* DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge);
+    // one at the target's place holding both. Several clients (a tab window's pages) stay one tab window
+    // there, under their tab window's number.
+    ConjoinDockHost* DockSideBySide(QDockWidget* target, const QList<QDockWidget*>& clients, Qt::DockWidgetArea edge);
+    ConjoinDockHost* DockSideBySide(QDockWidget* target, QDockWidget* client, Qt::DockWidgetArea edge) {
+        return DockSideBySide(target, QList{client}, edge);
+    }
     // The clients join the target's tab window, in order: in its panel (a new tab window when the target
-    // is in none), in its floating tab window, or in a new floating one at the target's place. False,
+    // is in none), in its floating tab window (alone or in a side-by-side window), or in a new floating
+    // one at the target's place. False,
     // and nothing moved, when a page denies a client or a client already is a page there.
     bool DockInTabWindow(QDockWidget* target, const QList<QDockWidget*>& clients);
     bool DockInTabWindow(QDockWidget* target, QDockWidget* client) { return DockInTabWindow(target, QList{client}); }
@@ -84,6 +90,9 @@ public:
     ConjoinDockHost* conjoinHostOf(const QDockWidget* window) const;
     ConjoinDockHost* findConjoinHost(int tag) const;
     TabDockHost* tabHostOf(const QDockWidget* window) const;
+    // Whether the window is a page of a tab window out of the panels: of a floating tab window, or of a
+    // tab window in a side-by-side window. Every window dropped onto it joins that tab window.
+    bool isFloatingPage(const QDockWidget* window) const;
     TabDockHost* findTabHost(int tag) const;
 
     // A drag with the mouse, from a window's caption bar (with `tabWindow`, its whole tab window) or from
@@ -105,14 +114,15 @@ public:
     // The panel's current width (left, right) or height (bottom); 0 when closed.
     int panelSize(int tag) const;
     int rememberedSize(int tag) const { return remembered_[size_t(tag)]; }
-    // The number of the tab window holding the window; 0 when it is in none.
+    // The number of the tab window holding the window; 0 when it is in none (a window left alone of a tab
+    // window in a side-by-side window is in none).
     int tabHostTag(const QDockWidget* window) const;
     // The tab window's caption: the captions of its visible windows joined by ", ".
     QString tabHostCaption(int tag) const;
     // What the window's caption bar shows: the caption of its tab window, or its own.
     QString captionOf(const QDockWidget* window) const;
     // The windows of the tab window holding the window (the window alone when it is in none).
-    // A floating tab window's are its pages.
+    // A floating tab window's are its pages; in a side-by-side window, the pages tabified with it.
     QList<QDockWidget*> tabGroup(const QDockWidget* window) const;
 
     // A dockable window closes: its panel closes with its last visible window and keeps its size.
@@ -133,6 +143,7 @@ private:
     void refuseDeniedTab(QDockWidget* client);
     void watchHost(DockHostWindow* host);
     TabDockHost* newFloatingTabWindow(const QRect& bounds, int tag = 0);
+    ConjoinDockHost* sideBySideWindow(int tag, const QRect& bounds);
     // A page's tab made current: OnDockShow with the tab bar as sender.
     void tabActivated(QDockWidget* window);
     QTabBar* tabBarOf(const QDockWidget* window) const;

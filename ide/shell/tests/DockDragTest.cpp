@@ -62,7 +62,8 @@ TEST(DockDrops, TheWindowPanelOrFloatUnderTheMouse) {
         {{600, 150}, false, Kind::Window, 0, true, {540, 120, 120, 60}},
         {{505, 150}, false, Kind::Window, 0, false, {500, 100, 100, 100}},
         {{600, 150}, true, Kind::Window, 0, true, {540, 120, 120, 60}},
-        {{505, 150}, true, Kind::Float, -1, false, outline},  // a tab window beside a floating window
+        {{505, 150}, true, Kind::Window, 0, false, {500, 100, 100, 100}},  // a tab window beside a floating window
+        {{695, 150}, true, Kind::Window, 0, false, {600, 100, 100, 100}},
         {{10, 310}, true, Kind::Window, 1, false, {0, 300, 200, 100}},
         {{650, 405}, false, Kind::Window, 2, true, {600, 400, 100, 100}},
         {{650, 405}, true, Kind::Float, -1, false, outline},  // a tab window onto a floating tab window
@@ -420,4 +421,117 @@ TEST_F(DockDragTest, AWindowDroppedBesideATabWindowKeepsThePanelsOrder) {
     EXPECT_EQ(docking.panelSize(DockingLib::kLeft), stack.width());
     main.removeDockWidget(&stack);
     main.removeDockWidget(&watches);
+}
+
+// The caption bar of a tab window (Debug and Watches in the right panel) dragged onto the right edge of
+// the floating Output: the two side by side in one floating window; saved, it comes back after a
+// restart; dragged out again by its caption bar, the tab window floats and Output floats where it was.
+TEST_F(DockDragTest, ATabWindowDraggedToAFloatingWindowsEdgeSitsBesideIt) {
+    int hostTag = 0, tabTag = 0;
+    QRect hostPlace;
+    {
+        QevWindows& w = startIde();
+        MainWindow& main = w.main();
+        DockingLib& docking = w.docking();
+        QDockWidget* output = main.outputWindow();
+        QDockWidget* debug = main.debugWindow();
+        auto* watches = new DockForm(QStringLiteral("Watches"), &main);
+        addWindow(*watches);
+        ASSERT_TRUE(docking.DockInTabWindow(debug, watches));
+        docking.FloatAt({output}, QRect(200, 150, 420, 260));
+        ASSERT_TRUE(WaitUntil([&] {
+            return output->isFloating() && output->isVisible() &&
+                   main.dockWidgetArea(debug) == Qt::RightDockWidgetArea &&
+                   main.tabifiedDockWidgets(debug).contains(watches) && debug->width() > 100;
+        }));
+        tabTag = docking.tabHostTag(debug);
+        ASSERT_GT(tabTag, 0);
+        QDockWidget* shown = debug->visibleRegion().isEmpty() ? watches : debug;
+
+        const QRect outputRect = output->geometry();
+        MouseDrag(&titleBar(shown), onCaption(shown), QPoint(outputRect.right() - 3, outputRect.center().y()), [&] {
+            ASSERT_TRUE(docking.dragging());
+            EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Window);
+            EXPECT_EQ(docking.currentDrop()->zone.edge, Qt::RightDockWidgetArea);
+            EXPECT_EQ(*docking.dragPreview(), QRect(outputRect.left() + outputRect.width() / 2, outputRect.top(),
+                                                    outputRect.width() - outputRect.width() / 2, outputRect.height()));
+            SaveScreenGrab(QStringLiteral("docking-drag-preview-tab-window-beside-floating"));
+        });
+        ConjoinDockHost* host = docking.conjoinHostOf(output);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(docking.conjoinHostOf(debug), host);
+        EXPECT_EQ(docking.conjoinHostOf(watches), host);
+        EXPECT_EQ(host->geometry().topLeft(), outputRect.topLeft());
+        // The page that showed still shows, at Output's right.
+        ASSERT_TRUE(WaitUntil([&] {
+            return host->isVisible() && !shown->visibleRegion().isEmpty() && shown->width() > 100 &&
+                   shown->mapToGlobal(QPoint()).x() >= output->mapToGlobal(QPoint()).x() + output->width();
+        })) << shown->mapToGlobal(QPoint()).x()
+            << " " << output->mapToGlobal(QPoint()).x() << "+" << output->width();
+        EXPECT_TRUE(host->tabifiedDockWidgets(debug).contains(watches));
+        EXPECT_EQ(docking.tabHostTag(watches), tabTag);
+        EXPECT_EQ(titleBar(shown).caption(), QStringLiteral("Debug, Watches"));
+        EXPECT_EQ(docking.panelSize(DockingLib::kRight), 0);  // the panel closed with its last windows
+        host->setGeometry(120, 140, 700, 320);
+        hostTag = host->tag();
+        hostPlace = host->geometry();
+        QTest::qWait(50);
+        SaveScreenGrab(QStringLiteral("docking-tab-window-beside-floating"));
+
+        // The test's own window keeps its section in the same file as the IDE's two.
+        IniFile ini(iniPath());
+        ASSERT_TRUE(ini.load());
+        docking.SaveFormLayout(ini, watches, "Watches");
+        ASSERT_TRUE(ini.save());
+        restart();
+    }
+    {
+        QevWindows& w = startIde();
+        MainWindow& main = w.main();
+        DockingLib& docking = w.docking();
+        QDockWidget* output = main.outputWindow();
+        QDockWidget* debug = main.debugWindow();
+        auto* watches = new DockForm(QStringLiteral("Watches"), &main);
+        addWindow(*watches);
+        IniFile ini(iniPath());
+        ASSERT_TRUE(ini.load());
+        ASSERT_TRUE(docking.LoadFormLayout(ini, watches, "Watches"));
+        ConjoinDockHost* host = docking.findConjoinHost(hostTag);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(docking.conjoinHostOf(output), host);
+        EXPECT_EQ(docking.conjoinHostOf(debug), host);
+        EXPECT_EQ(docking.conjoinHostOf(watches), host);
+        EXPECT_TRUE(host->tabifiedDockWidgets(debug).contains(watches));
+        EXPECT_EQ(docking.tabHostTag(debug), tabTag);
+        QDockWidget* shown = debug->visibleRegion().isEmpty() ? watches : debug;
+        ASSERT_TRUE(WaitUntil([&] {
+            shown = debug->visibleRegion().isEmpty() ? watches : debug;
+            return host->isVisible() && !shown->visibleRegion().isEmpty() &&
+                   shown->mapToGlobal(QPoint()).x() >= output->mapToGlobal(QPoint()).x() + output->width();
+        }));
+        EXPECT_EQ(host->geometry(), hostPlace);
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug, Watches"));
+        QTest::qWait(50);
+        SaveScreenGrab(QStringLiteral("docking-tab-window-beside-floating-restored"));
+
+        // Dragged out by its caption bar over the editor: a floating tab window of the same number;
+        // Output floats where it was.
+        QPointer<ConjoinDockHost> gone = host;
+        const QPoint outputPlace = output->mapToGlobal(QPoint());
+        const QRect editor = screenRectOf(main.centralWidget());
+        QRect outline;
+        MouseDrag(&titleBar(shown), onCaption(shown), QPoint(editor.left() + 40, editor.bottom() - 40), [&] {
+            EXPECT_EQ(docking.currentDrop()->kind, DockDrop::Kind::Float);
+            outline = *docking.dragPreview();
+        });
+        ASSERT_TRUE(WaitUntil([&] { return gone.isNull(); }));
+        TabDockHost* tabWindow = docking.tabHostOf(debug);
+        ASSERT_NE(tabWindow, nullptr);
+        EXPECT_EQ(docking.tabHostOf(watches), tabWindow);
+        EXPECT_EQ(tabWindow->tag(), tabTag);
+        EXPECT_EQ(tabWindow->geometry(), outline);
+        EXPECT_TRUE(output->isFloating());
+        EXPECT_TRUE(output->isVisible());
+        EXPECT_EQ(output->geometry().topLeft(), outputPlace);
+    }
 }

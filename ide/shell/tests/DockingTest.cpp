@@ -6,6 +6,7 @@
 #include "DockTitleBar.h"
 #include "DockingLib.h"
 #include "IniFile.h"
+#include "TabDockHost.h"
 #include "DockingFixture.h"
 
 #include <QDockWidget>
@@ -315,8 +316,8 @@ TEST_F(DockingTest, AFloatingSideBySideWindowIsSavedAndComesBack) {
     ASSERT_TRUE(saved.load());
     EXPECT_EQ(saved.keys("fqevdebug"),
               (std::vector<std::string>{"Docked", "Dock Host", "Dock Host Tag", "Dock Host Height", "Dock Host Width",
-                                        "Dock Host Top", "Dock Host Left", "Dock Host Visible", "Height", "Width",
-                                        "Top", "Left", "Visible"}));
+                                        "Dock Host Top", "Dock Host Left", "Dock Host Visible", "Dock Host Data",
+                                        "Height", "Width", "Top", "Left", "Visible"}));
     for (const char* section : {"OutputForm", "fqevdebug"}) {
         EXPECT_EQ(saved.readString(section, "Dock Host"), "TConjoinDockHost") << section;
         EXPECT_EQ(saved.readInteger(section, "Dock Host Tag", 0), savedTag) << section;
@@ -407,4 +408,156 @@ TEST_F(DockingTest, AWindowDroppedOntoAnotherGoesWhereItsZoneSays) {
     EXPECT_FALSE(output->HandleDockClient(debug, QPoint(5, 5)));
     output->StandardDocking = false;
     EXPECT_FALSE(output->HandleDockClient(debug, QPoint(-5, 5)));
+}
+
+// A tab window dropped at an edge of a floating window: the two side by side in one floating window,
+// the tab window keeping its number and its pages; saved, loaded back into its place (the tab window
+// at the side it was dropped, though Output is placed first), closed page by page, and left alone as
+// a floating tab window when the other window leaves.
+TEST_F(DockingTest, ATabWindowBesideAFloatingWindowIsSavedLoadedAndLeftAgain) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    DockingLib& docking = w.docking();
+    auto* output = qobject_cast<DockForm*>(main.outputWindow());
+    QDockWidget* debug = main.debugWindow();
+    auto* watches = new DockForm(QStringLiteral("Watches"), &main);
+    addWindow(*watches);
+    ASSERT_TRUE(WaitUntil([&] { return debug->isVisible() && output->isVisible() && watches->isVisible(); }));
+    docking.FloatAt({output}, QRect(300, 200, 400, 240));
+    docking.FloatAt({debug}, QRect(40, 500, 300, 200));
+    ASSERT_TRUE(docking.DockInTabWindow(debug, watches));
+    TabDockHost* tabWindow = docking.tabHostOf(debug);
+    ASSERT_NE(tabWindow, nullptr);
+    const int tabTag = tabWindow->tag();
+    QPointer<TabDockHost> tabWindowGone = tabWindow;
+    ASSERT_TRUE(WaitUntil([&] { return output->isVisible() && tabWindow->isVisible(); }));
+
+    // Onto the left fifth of Output: the tab window at Output's left, both in a new side-by-side
+    // window at Output's place.
+    ASSERT_TRUE(output->HandleDockClient(debug, QPoint(5, output->height() / 2), true));
+    ConjoinDockHost* host = docking.conjoinHostOf(output);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(docking.conjoinHostOf(debug), host);
+    EXPECT_EQ(docking.conjoinHostOf(watches), host);
+    EXPECT_EQ(host->geometry().topLeft(), QPoint(300, 200));
+    ASSERT_TRUE(WaitUntil([&] { return tabWindowGone.isNull(); }));
+    EXPECT_TRUE(host->tabifiedDockWidgets(debug).contains(watches));
+    EXPECT_EQ(docking.tabHostTag(debug), tabTag);
+    EXPECT_EQ(docking.tabHostTag(watches), tabTag);
+    EXPECT_EQ(docking.tabHostTag(output), 0);
+    EXPECT_EQ(docking.tabGroup(debug), (QList<QDockWidget*>{debug, watches}));
+    EXPECT_EQ(host->parts().size(), 2);
+    EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug, Watches"));
+    EXPECT_EQ(titleBar(watches).caption(), QStringLiteral("Debug, Watches"));
+    EXPECT_EQ(titleBar(output).caption(), QStringLiteral("Output"));
+    const auto tabWindowAtLeft = [&] {
+        const QDockWidget* shown = debug->visibleRegion().isEmpty() ? watches : debug;
+        return host->isVisible() && !shown->visibleRegion().isEmpty() && shown->width() > 100 &&
+               shown->mapToGlobal(QPoint()).x() + shown->width() <= output->mapToGlobal(QPoint()).x();
+    };
+    ASSERT_TRUE(WaitUntil(tabWindowAtLeft)) << debug->x() << " " << watches->x() << " " << output->x();
+    EXPECT_TRUE(docking.IsFormShowing(output));
+    SaveGrab(*host, QStringLiteral("docking-tab-window-side-by-side"));
+
+    // The layout: the pages name their tab window and the side-by-side window it sits in.
+    IniFile ini(iniPath());
+    ASSERT_TRUE(ini.load());
+    docking.SaveFormLayout(ini, output, "OutputForm");
+    docking.SaveFormLayout(ini, debug, "fqevdebug");
+    docking.SaveFormLayout(ini, watches, "Watches");
+    EXPECT_EQ(
+        ini.keys("Watches"),
+        (std::vector<std::string>{"Docked", "Dock Host", "Dock Host Tag", "Dock Tab Host", "Dock Tab Host Tag",
+                                  "Dock Host Height", "Dock Host Width", "Dock Host Top", "Dock Host Left",
+                                  "Dock Host Visible", "Dock Host Data", "Height", "Width", "Top", "Left", "Visible"}));
+    for (const char* section : {"fqevdebug", "Watches"}) {
+        EXPECT_EQ(ini.readString(section, "Dock Host"), "TPageControl") << section;
+        EXPECT_EQ(ini.readInteger(section, "Dock Host Tag", 0), tabTag) << section;
+        EXPECT_EQ(ini.readString(section, "Dock Tab Host"), "TConjoinDockHost") << section;
+        EXPECT_EQ(ini.readInteger(section, "Dock Tab Host Tag", 0), host->tag()) << section;
+    }
+    EXPECT_EQ(ini.readString("OutputForm", "Dock Host"), "TConjoinDockHost");
+    EXPECT_EQ(ini.readInteger("OutputForm", "Dock Host Tag", 0), host->tag());
+    for (const char* section : {"OutputForm", "fqevdebug", "Watches"}) {
+        EXPECT_EQ(QRect(int(ini.readInteger(section, "Dock Host Left", 0)),
+                        int(ini.readInteger(section, "Dock Host Top", 0)),
+                        int(ini.readInteger(section, "Dock Host Width", 0)),
+                        int(ini.readInteger(section, "Dock Host Height", 0))),
+                  host->geometry())
+            << section;
+        EXPECT_EQ(ini.readString(section, "Dock Host Visible"), "1") << section;
+        EXPECT_FALSE(HexToBytes(ini.readString(section, "Dock Host Data")).isEmpty()) << section;
+    }
+    const int hostTag = host->tag();
+    const QRect hostPlace = host->geometry();
+
+    // The tab window dragged out floats as a floating tab window of the same number; Output, left
+    // alone, floats where it was and the side-by-side window goes.
+    QPointer<ConjoinDockHost> hostGone = host;
+    docking.FloatAt(docking.tabGroup(debug), QRect(60, 60, 320, 220));
+    ASSERT_TRUE(WaitUntil([&] { return hostGone.isNull(); }));
+    tabWindow = docking.tabHostOf(debug);
+    ASSERT_NE(tabWindow, nullptr);
+    tabWindowGone = tabWindow;
+    EXPECT_EQ(tabWindow->tag(), tabTag);
+    EXPECT_EQ(docking.tabHostOf(watches), tabWindow);
+    EXPECT_EQ(tabWindow->geometry(), QRect(60, 60, 320, 220));
+    EXPECT_TRUE(output->isFloating());
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_EQ(output->geometry().topLeft(), hostPlace.topLeft());  // where it had the whole room
+
+    // Loaded back, Output first: the side-by-side window comes back at its place, with the tab window
+    // at Output's left.
+    ASSERT_TRUE(docking.LoadFormLayout(ini, output, "OutputForm"));
+    ASSERT_TRUE(docking.LoadFormLayout(ini, debug, "fqevdebug"));
+    ASSERT_TRUE(docking.LoadFormLayout(ini, watches, "Watches"));
+    host = docking.findConjoinHost(hostTag);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(docking.conjoinHostOf(output), host);
+    EXPECT_EQ(docking.conjoinHostOf(debug), host);
+    EXPECT_EQ(docking.conjoinHostOf(watches), host);
+    EXPECT_EQ(host->geometry(), hostPlace);
+    EXPECT_TRUE(host->tabifiedDockWidgets(debug).contains(watches));
+    EXPECT_EQ(docking.tabHostTag(watches), tabTag);
+    EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug, Watches"));
+    ASSERT_TRUE(WaitUntil(tabWindowAtLeft)) << debug->x() << " " << watches->x() << " " << output->x();
+    ASSERT_TRUE(WaitUntil([&] { return tabWindowGone.isNull(); }));  // its pages left it
+    SaveGrab(*host, QStringLiteral("docking-tab-window-side-by-side-loaded"));
+
+    // A window dropped onto a page of the tab window joins it there; a tab window is refused.
+    auto* stack = new DockForm(QStringLiteral("Stack"), &main);
+    addWindow(*stack, QRect(700, 500, 200, 120));
+    ASSERT_TRUE(WaitUntil([&] { return stack->isVisible(); }));
+    QDockWidget* page = debug->visibleRegion().isEmpty() ? watches : debug;
+    EXPECT_FALSE(qobject_cast<DockForm*>(page)->HandleDockClient(output, QPoint(3, 30), true));
+    ASSERT_TRUE(qobject_cast<DockForm*>(page)->HandleDockClient(stack, QPoint(3, 30)));
+    EXPECT_EQ(docking.conjoinHostOf(stack), host);
+    EXPECT_EQ(docking.tabGroup(debug), (QList<QDockWidget*>{debug, watches, stack}));
+    EXPECT_EQ(docking.tabHostTag(stack), tabTag);
+
+    // Closing pages keeps the side-by-side window while the tab window shows one; with Output alone
+    // left showing it is hidden, and showing a page brings it back.
+    stack->close();
+    watches->close();
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+    debug->close();
+    EXPECT_TRUE(host->isHidden());
+    docking.ShowDockableForm(debug);
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->windowTitle(), QStringLiteral("Output, Debug"));
+
+    // Output leaving the side-by-side window leaves the tab window alone: it floats as a floating tab
+    // window where it was, with its hidden pages.
+    const QPoint tabPlace = debug->mapToGlobal(QPoint());
+    hostGone = host;
+    output->setFloating(true);
+    ASSERT_TRUE(WaitUntil([&] { return hostGone.isNull(); }));
+    tabWindow = docking.tabHostOf(debug);
+    ASSERT_NE(tabWindow, nullptr);
+    EXPECT_EQ(tabWindow->tag(), tabTag);
+    EXPECT_EQ(docking.tabGroup(debug), (QList<QDockWidget*>{debug, watches, stack}));
+    EXPECT_EQ(tabWindow->geometry().topLeft(), tabPlace);
+    EXPECT_TRUE(tabWindow->isVisible());
+    EXPECT_EQ(tabWindow->windowTitle(), QStringLiteral("Debug"));
 }
