@@ -873,7 +873,8 @@ bool DockingLib::LoadFormLayout(const IniFile& ini, QDockWidget* window, const s
     };
     const auto arrangement = [&] { return HexToBytes(ini.readString(section, "Dock Host Data")); };
     if (const int conjoinTag = int(ini.readInteger(section, "Dock Tab Host Tag", -1));
-        host == "TPageControl" && ini.readString(section, "Dock Tab Host") == "TConjoinDockHost" && conjoinTag > 0) {
+        host == "TPageControl" && ini.readString(section, "Dock Tab Host") == "TConjoinDockHost" && conjoinTag > 0 &&
+        hostTag > 0) {
         // A tab window in a side-by-side window: the page joins the other pages of its number there.
         ConjoinDockHost* conjoin = sideBySideWindow(conjoinTag, hostBounds());
         QDockWidget* page = nullptr;

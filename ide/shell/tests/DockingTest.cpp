@@ -561,3 +561,40 @@ TEST_F(DockingTest, ATabWindowBesideAFloatingWindowIsSavedLoadedAndLeftAgain) {
     EXPECT_TRUE(tabWindow->isVisible());
     EXPECT_EQ(tabWindow->windowTitle(), QStringLiteral("Debug"));
 }
+
+// A side-by-side window whose saved arrangement does not read (no hexadecimal, or bytes that are no
+// arrangement) still holds its windows side by side, in the order they are loaded.
+TEST_F(DockingTest, ASideBySideArrangementThatDoesNotReadLeavesTheLoadOrder) {
+    QevWindows& w = startIde();
+    MainWindow& main = w.main();
+    DockingLib& docking = w.docking();
+    QDockWidget* output = main.outputWindow();
+    QDockWidget* debug = main.debugWindow();
+    int tag = 40;
+    for (const char* data : {"ZZ", "00FF00FF", ""}) {
+        IniFile ini(iniPath());
+        for (const char* section : {"OutputForm", "fqevdebug"}) {
+            ini.writeBool(section, "Docked", true);
+            ini.writeString(section, "Dock Host", "TConjoinDockHost");
+            ini.writeInteger(section, "Dock Host Tag", tag);
+            ini.writeInteger(section, "Dock Host Left", 100);
+            ini.writeInteger(section, "Dock Host Top", 120);
+            ini.writeInteger(section, "Dock Host Width", 600);
+            ini.writeInteger(section, "Dock Host Height", 300);
+            ini.writeBool(section, "Dock Host Visible", true);
+            ini.writeString(section, "Dock Host Data", data);
+        }
+        ASSERT_TRUE(docking.LoadFormLayout(ini, output, "OutputForm")) << data;
+        ASSERT_TRUE(docking.LoadFormLayout(ini, debug, "fqevdebug")) << data;
+        ConjoinDockHost* host = docking.findConjoinHost(tag);
+        ASSERT_NE(host, nullptr) << data;
+        EXPECT_EQ(docking.conjoinHostOf(output), host) << data;
+        EXPECT_EQ(docking.conjoinHostOf(debug), host) << data;
+        EXPECT_EQ(host->geometry(), QRect(100, 120, 600, 300)) << data;
+        ASSERT_TRUE(WaitUntil([&] {
+            return host->isVisible() && output->isVisible() && debug->isVisible() && output->width() > 200 &&
+                   output->mapToGlobal(QPoint()).x() + output->width() <= debug->mapToGlobal(QPoint()).x();
+        })) << data;
+        ++tag;
+    }
+}
