@@ -6,15 +6,23 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul::testing {
 
-// Records every message; questions take the queued answers, else the answer that does nothing.
+// Records every message, and every question with its default button (Other: the presenter's own);
+// questions take the queued answers, else the answer that does nothing.
 class FakePresenter : public MessagePresenter {
 public:
-    MessageAnswer show(const std::string& text, const std::string& caption, MessageKind, ButtonSet buttons) override {
+    MessageAnswer show(const std::string& text, const std::string& caption, MessageKind kind,
+                       ButtonSet buttons) override {
+        return showWithDefault(text, caption, kind, buttons, MessageAnswer::Other);
+    }
+    MessageAnswer showWithDefault(const std::string& text, const std::string& caption, MessageKind, ButtonSet buttons,
+                                  MessageAnswer defaultAnswer) override {
         messages.push_back(caption + ": " + text);
+        if (buttons != ButtonSet::Ok) questions.emplace_back(caption + ": " + text, defaultAnswer);
         if (!answers.empty()) {
             const MessageAnswer a = answers.front();
             answers.pop_front();
@@ -30,6 +38,7 @@ public:
         return t;
     }
     std::vector<std::string> messages;
+    std::vector<std::pair<std::string, MessageAnswer>> questions;  // the message and its default button
     std::deque<MessageAnswer> answers;
     std::deque<std::optional<std::string>> texts;
 };

@@ -39,12 +39,39 @@ QMessageBox::Icon iconOf(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton buttonOf(MessageAnswer answer) {
+    switch (answer) {
+    case MessageAnswer::Ok:
+        return QMessageBox::Ok;
+    case MessageAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MessageAnswer::No:
+        return QMessageBox::No;
+    case MessageAnswer::Yes:
+        return QMessageBox::Yes;
+    case MessageAnswer::Retry:
+        return QMessageBox::Retry;
+    case MessageAnswer::Other:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
 }  // namespace
 
 MessageAnswer QtMessagePresenter::show(const std::string& text, const std::string& caption, MessageKind kind,
                                        ButtonSet buttons) {
+    return showWithDefault(text, caption, kind, buttons, MessageAnswer::Other);
+}
+
+// MessageAnswer::Other, or an answer that is not one of the buttons, leaves the toolkit's own default.
+MessageAnswer QtMessagePresenter::showWithDefault(const std::string& text, const std::string& caption, MessageKind kind,
+                                                  ButtonSet buttons, MessageAnswer defaultAnswer) {
     QMessageBox box(iconOf(kind), QString::fromStdString(caption), QString::fromStdString(text), buttonsOf(buttons),
                     parent_);
+    if (const QMessageBox::StandardButton d = buttonOf(defaultAnswer);
+        d != QMessageBox::NoButton && buttonsOf(buttons).testFlag(d))
+        box.setDefaultButton(d);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageAnswer::Ok;

@@ -31,6 +31,13 @@ public:
     virtual ~MessagePresenter() = default;
     virtual MessageAnswer show(const std::string& text, const std::string& caption, MessageKind kind,
                                ButtonSet buttons) = 0;
+    // The same message with the button of `defaultAnswer` as the default one, the one Return presses:
+    // for a question whose Yes does harm when pressed without reading. A presenter without a default
+    // button (printed lines) shows it as show() does.
+    virtual MessageAnswer showWithDefault(const std::string& text, const std::string& caption, MessageKind kind,
+                                          ButtonSet buttons, MessageAnswer /*defaultAnswer*/) {
+        return show(text, caption, kind, buttons);
+    }
     // Asks for one line of text; nullopt when the user cancels.
     virtual std::optional<std::string> askText(const std::string& caption, const std::string& prompt) = 0;
 };

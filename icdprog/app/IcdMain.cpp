@@ -78,6 +78,11 @@ public:
                   << ": nobody can answer on this run)" << std::endl;
         return answer;
     }
+    zul::MessageAnswer showWithDefault(const std::string& text, const std::string& caption, zul::MessageKind kind,
+                                       zul::ButtonSet buttons, zul::MessageAnswer defaultAnswer) override {
+        if (!unattended_) return boxes_.showWithDefault(text, caption, kind, buttons, defaultAnswer);
+        return show(text, caption, kind, buttons);
+    }
     std::optional<std::string> askText(const std::string& caption, const std::string& prompt) override {
         if (!unattended_) return boxes_.askText(caption, prompt);
         std::cerr << prompt << "\n(no answer: nobody can answer on this run)" << std::endl;

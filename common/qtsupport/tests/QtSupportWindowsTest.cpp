@@ -109,6 +109,33 @@ TEST(QtMessagePresenter, ShowsTheButtonSetAndMapsTheAnswer) {
     }
 }
 
+// A question can name its default button, the one Return presses; without one the toolkit's own
+// stays, and a named answer that is not among the buttons changes nothing.
+TEST(QtMessagePresenter, ReturnPressesTheNamedDefaultButton) {
+    QtMessagePresenter presenter;
+    struct Case {
+        ButtonSet buttons;
+        MessageAnswer named, answer;
+    };
+    const Case cases[] = {
+        {ButtonSet::YesNo, MessageAnswer::No, MessageAnswer::No},
+        {ButtonSet::YesNo, MessageAnswer::Yes, MessageAnswer::Yes},
+        {ButtonSet::YesNoCancel, MessageAnswer::Cancel, MessageAnswer::Cancel},
+        {ButtonSet::OkCancel, MessageAnswer::Cancel, MessageAnswer::Cancel},
+        {ButtonSet::YesNo, MessageAnswer::Other, MessageAnswer::Yes},
+        {ButtonSet::YesNo, MessageAnswer::Ok, MessageAnswer::Yes},
+    };
+    for (const auto& c : cases) {
+        OnNextModal([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(presenter.showWithDefault("Text", "Caption", MessageKind::Confirmation, c.buttons, c.named), c.answer)
+            << int(c.buttons) << " " << int(c.named);
+    }
+}
+
 // The wizard's View Code window: the text read-only in the desktop's text-box colours, closed with
 // its Close button.
 TEST(CodeWindow, ShowsTheTextInTheDesktopColours) {
