@@ -418,10 +418,11 @@ void TDbgForm::Inform(const std::string& text) {
     if (ShowBoxes) QMessageBox::information(this, QStringLiteral("Information"), QString::fromStdString(text));
 }
 
-bool TDbgForm::Ask(const std::string& caption, const std::string& text) {
+bool TDbgForm::Ask(const std::string& caption, const std::string& text, AskDefault defaultButton) {
     if (!ShowBoxes) return true;
+    const QMessageBox::StandardButton onReturn = defaultButton == AskDefault::No ? QMessageBox::No : QMessageBox::Yes;
     return QMessageBox::question(this, QString::fromStdString(caption), QString::fromStdString(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No, onReturn) == QMessageBox::Yes;
 }
 
 void TDbgForm::SetBusyCursor(bool busy) {

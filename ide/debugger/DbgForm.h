@@ -70,7 +70,7 @@ public:
     void ShowStatusText(const std::string& text) override;
     void ShowErrorBox(const std::string& text) override;
     void Inform(const std::string& text) override;
-    bool Ask(const std::string& caption, const std::string& text) override;
+    bool Ask(const std::string& caption, const std::string& text, AskDefault defaultButton) override;
     void SetBusyCursor(bool busy) override;
     void StartStopTimer() override;
     void StopStopTimer() override;

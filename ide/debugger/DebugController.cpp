@@ -350,8 +350,10 @@ void DebugController::DownloadProgram(bool reraise) {
     try {
         SetState(2);
         if (!detectedTarget_.empty() && detectedTarget_ != codeTarget_ &&
-            !host_.Ask("ICD", "The detected target name: " + detectedTarget_ + " does not match the code's target: " +
-                                  codeTarget_ + ". Do you want to continue anyway?")) {
+            !host_.Ask("ICD",
+                       "The detected target name: " + detectedTarget_ +
+                           " does not match the code's target: " + codeTarget_ + ". Do you want to continue anyway?",
+                       AskDefault::No)) {
             SetState(1);
             return;
         }

@@ -41,15 +41,20 @@ struct DebugStateView {
     bool windowActions = true;    // false only in state 0
 };
 
+// Which button of a question Return presses.
+enum class AskDefault { Yes, No };
+
 // What the controller asks of the IDE's windows.
 class DebugHost {
 public:
     virtual ~DebugHost() = default;
     virtual void ShowState(const DebugStateView& view) = 0;
     virtual void ShowStatusText(const std::string& text) = 0;
-    virtual void ShowErrorBox(const std::string& text) = 0;                     // caption "Error", error icon
-    virtual void Inform(const std::string& text) = 0;                           // information box
-    virtual bool Ask(const std::string& caption, const std::string& text) = 0;  // Yes/No; true for Yes
+    virtual void ShowErrorBox(const std::string& text) = 0;  // caption "Error", error icon
+    virtual void Inform(const std::string& text) = 0;        // information box
+    // Yes/No; true for Yes.
+    virtual bool Ask(const std::string& caption, const std::string& text,
+                     AskDefault defaultButton = AskDefault::Yes) = 0;
     virtual void SetBusyCursor(bool busy) = 0;
     virtual void StartStopTimer() = 0;  // 200 ms, repeating until stopped
     virtual void StopStopTimer() = 0;

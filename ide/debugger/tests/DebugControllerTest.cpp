@@ -22,6 +22,7 @@ class FakeHost : public DebugHost {
 public:
     std::vector<DebugStateView> views;
     std::vector<std::string> errors, infos, questions, statusTexts;
+    std::vector<AskDefault> questionDefaults;  // the default button of each question
     bool answer = true;
     int timerStarts = 0, timerStops = 0, closes = 0;
     bool visible = false, busy = false;
@@ -30,8 +31,9 @@ public:
     void ShowStatusText(const std::string& t) override { statusTexts.push_back(t); }
     void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
     void Inform(const std::string& t) override { infos.push_back(t); }
-    bool Ask(const std::string& caption, const std::string& t) override {
+    bool Ask(const std::string& caption, const std::string& t, AskDefault defaultButton) override {
         questions.push_back(caption + ": " + t);
+        questionDefaults.push_back(defaultButton);
         return answer;
     }
     void SetBusyCursor(bool b) override { busy = b; }
@@ -231,6 +233,7 @@ TEST_F(DebugControllerTest, AnotherPartAsksAndNoLeavesNotReadyWithoutDownloading
     EXPECT_EQ(host.questions[0],
               "ICD: The detected target name: PIC18F452 does not match the code's target: PIC16F877A. "
               "Do you want to continue anyway?");
+    EXPECT_EQ(host.questionDefaults, std::vector<AskDefault>{AskDefault::No}) << "Return alone answers No";
     EXPECT_EQ(c.State(), 1);
     for (const std::string& call : fake::D().calls) EXPECT_EQ(call.rfind("DOWNLOAD", 0), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include "QtColors.h"
 #include "IniFile.h"
 
+#include "ModalWindows.h"
 #include "TempFolder.h"
 #include "WidgetGrabs.h"
 
@@ -131,6 +132,26 @@ TEST_F(DebuggerWindowsTest, EnablingShowsReadyAndTheStatesInColour) {
     Grab(form, QStringLiteral("debug-running"));
     controller->SetState(6);
     Grab(form, QStringLiteral("debug-nocommunication"));
+}
+
+// The Debug window's Yes/No question has Yes and No; Return presses the default button the
+// controller names (No for the wrong-part question, so Return alone downloads nothing).
+TEST(DbgFormQuestion, ReturnPressesTheNamedDefaultButton) {
+    TDbgForm form;
+    const struct {
+        AskDefault named;
+        bool answer;
+    } cases[] = {{AskDefault::No, false}, {AskDefault::Yes, true}};
+    for (const auto& c : cases) {
+        zul::testing::OnNextModal([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(form.Ask("ICD", "Do you want to continue anyway?", c.named), c.answer)
+            << (c.named == AskDefault::No ? "No named" : "Yes named");
+    }
 }
 
 TEST_F(DebuggerWindowsTest, ConfigureStoresAppliedRowsAndKeepsTheFontSizeThatIsNoNumber) {

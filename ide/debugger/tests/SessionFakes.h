@@ -30,7 +30,7 @@ public:
     void ShowStatusText(const std::string&) override {}
     void ShowErrorBox(const std::string& t) override { errors.push_back(t); }
     void Inform(const std::string& t) override { errors.push_back(t); }
-    bool Ask(const std::string&, const std::string& t) override {
+    bool Ask(const std::string&, const std::string& t, AskDefault) override {
         errors.push_back(t);
         return answer;
     }

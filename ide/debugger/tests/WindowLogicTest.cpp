@@ -151,7 +151,7 @@ public:
     void ShowStatusText(const std::string&) override {}
     void ShowErrorBox(const std::string& t) override { boxes.push_back(t); }
     void Inform(const std::string& t) override { boxes.push_back(t); }
-    bool Ask(const std::string&, const std::string&) override { return true; }
+    bool Ask(const std::string&, const std::string&, AskDefault) override { return true; }
     void SetBusyCursor(bool) override {}
     void StartStopTimer() override {}
     void StopStopTimer() override {}
