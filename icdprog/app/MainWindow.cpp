@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +36,9 @@ IcdMainWindow::IcdMainWindow(FileDialogs& dialogs) : dialogs_(dialogs) {
     setWindowTitle(QString::fromStdString("ICD Control Program   V" +
                                           ProgramVersionText(version.empty() ? std::nullopt : std::optional(version))));
     auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
+    auto* outer = new QVBoxLayout(central);
+    auto* layout = new QHBoxLayout;
+    outer->addLayout(layout);
 
     picture_ = new QLabel(central);
     picture_->setObjectName("Image1");
@@ -89,6 +92,15 @@ IcdMainWindow::IcdMainWindow(FileDialogs& dialogs) : dialogs_(dialogs) {
     column->addWidget(button(AdvancedButton, "Advanced..."));
     column->addStretch(1);
     layout->addLayout(column);
+    // The status line: what the last download did, on as many lines as its reason needs.
+    statusLine_ = new QLabel(central);
+    statusLine_->setObjectName("StatusLine");
+    statusLine_->setFrameShape(QFrame::StyledPanel);
+    statusLine_->setFrameShadow(QFrame::Sunken);
+    statusLine_->setWordWrap(true);
+    statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLine_->setMinimumHeight(statusLine_->fontMetrics().lineSpacing() + 2 * statusLine_->frameWidth() + 4);
+    outer->addWidget(statusLine_);
     setCentralWidget(central);
 
     auto on = [this](Control c, void (TControlWindow::*command)()) {
@@ -173,6 +185,14 @@ void IcdMainWindow::SetPanel(Panel panel, const std::string& text) {
 
 void IcdMainWindow::SetRunCaption(const std::string& text) {
     buttons_[RunButton]->setText(QString::fromStdString(text));
+}
+
+void IcdMainWindow::SetStatusLine(const std::string& text, bool failed) {
+    statusLine_->setText(QString::fromStdString(text));
+    QPalette palette = statusLine_->palette();
+    palette.setColor(QPalette::WindowText,
+                     failed ? QColor(Qt::red).darker(130) : QApplication::palette().color(QPalette::WindowText));
+    statusLine_->setPalette(palette);
 }
 
 void IcdMainWindow::ShowPicture(const std::string& file) { picture_->setPixmap(QPixmap(QString::fromStdString(file))); }

@@ -1,5 +1,5 @@
 // The main window "ICD Control Program": the picture of the unit with the target message, the
-// command buttons, the five status panels and the keys F7, F2, F1 and Ctrl+Shift+P (production test).
+// command buttons, the status line (what the last download did), the five status panels and the keys F7, F2, F1 and Ctrl+Shift+P (production test).
 // It draws what its logic (TControlWindow) tells it and hands every click and key to it.
 #pragma once
 
@@ -35,6 +35,7 @@ public:
     void SetControlEnabled(Control control, bool enabled) override;
     void SetPanel(Panel panel, const std::string& text) override;
     void SetRunCaption(const std::string& text) override;
+    void SetStatusLine(const std::string& text, bool failed) override;
     void ShowPicture(const std::string& file) override;
     void SetTargetMessage(const std::string& text, bool visible, int x, int y) override;
     std::optional<std::string> AskDownloadFile(const std::string& folder) override;
@@ -47,6 +48,7 @@ public:
     QLabel* PanelLabel(Panel panel) const { return panels_[panel]; }
     static constexpr int kPanelWidths[PanelCount] = {110, 90, 90, 200, 140};
     QLabel* TargetMessage() const { return message_; }
+    QLabel* StatusLine() const { return statusLine_; }
     QLabel* Picture() const { return picture_; }
 
 protected:
@@ -60,6 +62,7 @@ private:
     TControlWindow* logic_ = nullptr;
     QLabel* picture_;
     QLabel* message_;
+    QLabel* statusLine_;
     QAbstractButton* buttons_[ControlCount] = {};
     QToolButton* recent_;
     QLabel* panels_[PanelCount] = {};

@@ -143,11 +143,18 @@ bool TControlWindow::Connect(bool automatic) {
 
 bool TControlWindow::DownloadFile(const std::string& file) {
     DisableControls();
+    SetStatusLine("Downloading " + std::filesystem::path(file).filename().string() + " ...", false);
     p_.road.PartName = partName_;
     p_.road.FirmwareType = record_.firmwareType;
     const bool ok = p_.road.DownloadFile(file);
+    SetStatusLine(p_.road.Outcome, p_.road.OutcomeFailed);
     EnableControls(true);
     return ok;
+}
+
+void TControlWindow::SetStatusLine(const std::string& text, bool failed) {
+    statusLine_ = text;
+    view_.SetStatusLine(text, failed);
 }
 
 void TControlWindow::SaveTargetSettings() {

@@ -3,8 +3,8 @@
 // the five status panels and the recent-file list. The window itself only draws what this tells it.
 //
 // In: the connection logic, the driver entries, the target state (a listener of it), the download
-// road, qev.ini's path, and the view. Out: the view's controls, panels and captions; the driver
-// called; "ICDMRU" and [ICD Paths] "Last Path" in qev.ini.
+// road, qev.ini's path, and the view. Out: the view's controls, panels, captions and status line (the
+// outcome of the last download); the driver called; "ICDMRU" and [ICD Paths] "Last Path" in qev.ini.
 #pragma once
 
 #include "Connection.h"
@@ -41,6 +41,9 @@ public:
     virtual void SetControlEnabled(Control control, bool enabled) = 0;
     virtual void SetPanel(Panel panel, const std::string& text) = 0;
     virtual void SetRunCaption(const std::string& text) = 0;
+    // The status line under the picture and the buttons: what the last download did; `failed` when
+    // the target was not programmed as the file asks.
+    virtual void SetStatusLine(const std::string& text, bool failed) = 0;
     // The picture and the target message drawn on it.
     virtual void ShowPicture(const std::string& file) = 0;
     virtual void SetTargetMessage(const std::string& text, bool visible, int x, int y) = 0;
@@ -110,10 +113,12 @@ public:
     bool Busy() const { return busy_; }
     bool ControlsEnabled() const { return controlsEnabled_; }
     const std::string& Panel(IControlView::Panel p) const { return panels_[p]; }
+    const std::string& StatusLine() const { return statusLine_; }
     std::string LastFolder() const { return lastFolder_; }
 
 private:
     void SetPanel(IControlView::Panel p, const std::string& text);
+    void SetStatusLine(const std::string& text, bool failed);
     void DisableAll();
     void ApplyModeRuleForPart();
     // Asks the driver for the target; on success shows its part and applies the part's mode rule.
@@ -126,6 +131,7 @@ private:
     std::string partName_;
     std::string targetsSupported_;
     std::string panels_[IControlView::PanelCount];
+    std::string statusLine_;
     std::string lastFolder_;
     bool busy_ = false;
     bool controlsEnabled_ = true;

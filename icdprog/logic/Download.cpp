@@ -130,7 +130,13 @@ DownloadRoad::DownloadRoad(const DbgEntries& dbg, TTargetState& state, TMRUList&
     : dbg_(dbg), state_(state), recent_(recent), views_(views) {}
 
 void DownloadRoad::Error(const std::string& text) {
+    failure_ = text;
     views_.presenter.show(text, "ICD Error", MessageKind::Error, ButtonSet::Ok);
+}
+
+bool DownloadRoad::Fail(const std::string& reason) {
+    failure_ = reason;
+    return false;
 }
 
 bool DownloadRoad::CheckTargetForFile(const std::string& file, bool checkTarget, std::string& detected) {
@@ -157,10 +163,13 @@ bool DownloadRoad::CheckTargetForFile(const std::string& file, bool checkTarget,
     if (dbg_.DBG_GET_TARGET_NAME(name, 255, 0, error, 255)) {
         detected = FromShortString(name);
         if (!codeTarget.empty() && !detected.empty() && codeTarget != detected) {
-            return views_.presenter.show("The detected target name: " + detected +
-                                             " does not match the code's target: " + codeTarget +
-                                             ". Do you want to continue anyway?",
-                                         "ICD", MessageKind::Confirmation, ButtonSet::YesNo) == MessageAnswer::Yes;
+            // No is the default: Return alone never writes one part's image into another part.
+            if (views_.presenter.showWithDefault(
+                    "The detected target name: " + detected + " does not match the code's target: " + codeTarget +
+                        ". Do you want to continue anyway?",
+                    "ICD", MessageKind::Confirmation, ButtonSet::YesNo, MessageAnswer::No) == MessageAnswer::Yes)
+                return true;
+            return Fail("the detected target " + detected + " does not match the code's target " + codeTarget);
         }
         return true;
     }
@@ -255,7 +264,9 @@ bool DownloadRoad::CheckProgramVoltage() {
         Fixed2(volts) +
         "\nThere may be problems programming target devices if you don't change it to normal mode.\nUse the program "
         "modes option from the Advanced screen to change the mode to normal\n\nDo you want to continue anyway?";
-    return views_.presenter.show(text, "ICD Warning", MessageKind::Warning, ButtonSet::YesNo) == MessageAnswer::Yes;
+    if (views_.presenter.show(text, "ICD Warning", MessageKind::Warning, ButtonSet::YesNo) == MessageAnswer::Yes)
+        return true;
+    return Fail("fast program mode at " + Fixed2(volts) + " V was not confirmed");
 }
 
 void DownloadRoad::ShowDownloadComplete() {
@@ -264,6 +275,21 @@ void DownloadRoad::ShowDownloadComplete() {
 }
 
 bool DownloadRoad::DownloadFile(const std::string& file) {
+    failure_.clear();
+    driverCalled_ = false;
+    const bool ok = Download(file);
+    OutcomeFailed = !ok;
+    if (ok) {
+        Outcome = DownloadResultLine(Last);
+    } else {
+        std::string reason = failure_.substr(0, failure_.find('\n'));
+        if (reason.empty()) reason = "the driver gave no reason";
+        Outcome = (driverCalled_ ? "Download failed: " : "Not downloaded: ") + reason;
+    }
+    return ok;
+}
+
+bool DownloadRoad::Download(const std::string& file) {
     if (!FitsDriverText(file)) {
         Error(FileNameTooLongText(file));
         return false;
@@ -279,6 +305,7 @@ bool DownloadRoad::DownloadFile(const std::string& file) {
     uint8_t name[256], result = 0, error[256] = {0};
     ToShortString(file, name);
     const auto started = std::chrono::steady_clock::now();
+    driverCalled_ = true;
     const bool ok = dbg_.DBG_DOWNLOAD_TO_TARGET(name, &result, &ProgressWindow::DriverProgressCallback, error, 255);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     views_.progress.Finish();
@@ -303,7 +330,11 @@ bool DownloadRoad::DownloadFile(const std::string& file) {
     report.resize(std::min<size_t>(length, report.size()));
     while (!report.empty() && report.back() == '\0') report.pop_back();
     ShowVerificationResults(views_.verification, report);
-    if (!report.empty()) return false;  // the part does not hold the file: the window says where
+    if (!report.empty()) {  // the part does not hold the file: the window says where
+        const size_t differ = DifferingBytes(report);
+        return Fail((detected.empty() ? std::string("the target") : detected) + " does not hold the file: " +
+                    std::to_string(differ) + (differ == 1 ? " byte differs" : " bytes differ"));
+    }
     ShowDownloadComplete();
     const bool hex = LowerAscii(file).find(".hex") != std::string::npos;
     Last = {detected, hex ? HexDataBytes(file) : CoffBytes ? CoffBytes(file) : 0, seconds};

@@ -112,6 +112,11 @@ public:
     // them the mode rule, are the ZUL firmware's (1) only.
     uint8_t FirmwareType = 1;
     DownloadResult Last;  // filled by each successful download
+    // What the last download did, in one line: DownloadResultLine on success; else "Not downloaded: "
+    // and the reason when the target was left untouched (a refused question among them), or "Download
+    // failed: " and the reason when the driver was asked to program it.
+    std::string Outcome;
+    bool OutcomeFailed = false;
 
     bool DownloadFile(const std::string& file);
     bool CheckTargetForFile(const std::string& file, bool checkTarget, std::string& detected);
@@ -129,11 +134,16 @@ private:
     bool PrepareBurnTimeId(const std::string& file, std::optional<PendingId>& pending);
     void CommitBurnTimeId(PendingId& pending, const std::string& file);
     void Error(const std::string& text);
+    bool Download(const std::string& file);
+    // The reason of a failure, shown in Outcome (its first line); always false.
+    bool Fail(const std::string& reason);
 
     const DbgEntries& dbg_;
     TTargetState& state_;
     TMRUList& recent_;
     Views views_;
+    std::string failure_;
+    bool driverCalled_ = false;
 };
 
 }  // namespace zul

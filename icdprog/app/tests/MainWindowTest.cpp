@@ -97,6 +97,44 @@ TEST_F(MainWindowFixture, ConnectsDownloadsAndRuns) {
     Shot(*window, "main-window");
 }
 
+// After each download the status line under the picture says what happened: the part, the bytes and
+// the check; the reason of a failure, in red; that a refused wrong-part question downloaded nothing.
+TEST_F(MainWindowFixture, StatusLineTellsWhatEachDownloadDid) {
+    Open();
+    EXPECT_TRUE(window->StatusLine()->isVisible());
+    EXPECT_TRUE(window->StatusLine()->text().isEmpty());
+    const QColor normal = window->StatusLine()->palette().color(QPalette::WindowText);
+    const std::string good = install.folder.writeFile("good.hex", ":0400000000000000FC\n:00000001FF\n;PIC16F877A\n");
+    const std::string wrong = install.folder.writeFile("wrong.hex", ":0400000000000000FC\n:00000001FF\n;PIC18F452\n");
+    struct Case {
+        const char* what;
+        std::string file;
+        int downloadOk;
+        std::string line;  // on success the text up to the seconds
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a clean download", good, 1, "PIC16F877A: 4 bytes downloaded and verified in ", false},
+        {"the driver refuses", good, 0, "Download failed: fake driver error", true},
+        {"the wrong part, No", wrong, 1,
+         "Not downloaded: the detected target PIC16F877A does not match the code's target PIC18F452", true},
+    };
+    for (const Case& c : cases) {
+        driver->downloadOk = c.downloadOk;
+        files.opens = {c.file};
+        QTest::mouseClick(Button(IControlView::DownloadButton), Qt::LeftButton);
+        const std::string line = window->StatusLine()->text().toStdString();
+        EXPECT_EQ(line.rfind(c.line, 0), 0u) << c.what << ": " << line;
+        EXPECT_EQ(control->StatusLine(), line) << c.what;
+        EXPECT_EQ(window->StatusLine()->palette().color(QPalette::WindowText) != normal, c.failed) << c.what;
+        Shot(*window,
+             c.failed ? (c.file == wrong ? "main-window-refused" : "main-window-failed") : "main-window-downloaded");
+    }
+    ASSERT_FALSE(install.presenter.questions.empty());
+    EXPECT_EQ(install.presenter.questions.back().second, MessageAnswer::No) << "the wrong-part question's default";
+    EXPECT_EQ(driver->downloadCalls, 2);
+}
+
 // A refused run or halt leaves the shown state as it was.
 TEST_F(MainWindowFixture, RefusedRunKeepsTheRunState) {
     Open();

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -261,6 +262,9 @@ TEST_F(DownloadFixture, TargetMismatchAsksAndNoLeavesTheTargetUntouched) {
               "ICD: The detected target name: PIC16F877 does not match the code's target: PIC16F628A. Do you want "
               "to continue anyway?");
     EXPECT_EQ(driver->downloadCalls, 1);
+    // No is the default button: Return alone writes nothing into the other part.
+    ASSERT_EQ(install.presenter.questions.size(), 1u);
+    EXPECT_EQ(install.presenter.questions[0].second, MessageAnswer::No);
     install.presenter.answers = {MessageAnswer::Yes};
     EXPECT_TRUE(road.DownloadFile(other));
     EXPECT_EQ(driver->downloadCalls, 2);
@@ -273,6 +277,58 @@ TEST_F(DownloadFixture, TargetMismatchAsksAndNoLeavesTheTargetUntouched) {
     driver->targetOk = 1;
     EXPECT_FALSE(road.DownloadFile(invalid));
     EXPECT_EQ(driver->downloadCalls, 2);
+}
+
+// After every download the road says in one line what it did: the part, the bytes and the check on
+// success; else why the target was left untouched (a refused question among them) or why the
+// download failed.
+TEST_F(DownloadFixture, OutcomeSaysWhatEachDownloadDid) {
+    const std::string same = Hex("same.hex", "");  // 4 data bytes for the detected PIC16F877
+    const std::string other = Hex("other.hex", "", ";PIC16F628A");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string file;
+        bool ok;
+        std::string outcome;  // on success the text up to the seconds
+    };
+    const Case cases[] = {
+        {"a clean download", [] {}, same, true, "PIC16F877: 4 bytes downloaded and verified in "},
+        {"the wrong part, No (the default)", [] {}, other, false,
+         "Not downloaded: the detected target PIC16F877 does not match the code's target PIC16F628A"},
+        {"the wrong part, Yes", [&] { install.presenter.answers = {MessageAnswer::Yes}; }, other, true,
+         "PIC16F877: 4 bytes downloaded and verified in "},
+        {"no target detected", [&] { driver->targetOk = 0; }, same, false, "Not downloaded: fake driver error"},
+        {"fast mode at low voltage, No",
+         [&] {
+             state.LowVoltageWarning = true;
+             state.ProgramMode = kProgramFast;
+             driver->vdd = 3.3;
+         },
+         same, false, "Not downloaded: fast program mode at 3.30 V was not confirmed"},
+        {"the driver refuses", [&] { driver->downloadOk = 0; }, same, false, "Download failed: fake driver error"},
+        {"the part does not hold the file",
+         [&] { std::strcpy(driver->verification, "0010\t0000\t3FFF\t\r\n\r\n\r\n"); }, same, false,
+         "Download failed: PIC16F877 does not hold the file: 2 bytes differ"},
+        {"the report cannot be read", [&] { driver->verificationOk = 0; }, same, false,
+         "Download failed: fake driver error"},
+    };
+    for (const Case& c : cases) {
+        driver->targetOk = driver->downloadOk = driver->verificationOk = 1;
+        driver->verification[0] = 0;
+        state.LowVoltageWarning = false;
+        state.ProgramMode = kProgramNormal;
+        install.presenter.answers.clear();
+        c.arrange();
+        EXPECT_EQ(road.DownloadFile(c.file), c.ok) << c.what;
+        EXPECT_EQ(road.OutcomeFailed, !c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(road.Outcome.rfind(c.outcome, 0), 0u) << c.what << ": " << road.Outcome;
+            EXPECT_EQ(road.Outcome.substr(road.Outcome.size() - 2), " s") << c.what << ": " << road.Outcome;
+        } else {
+            EXPECT_EQ(road.Outcome, c.outcome) << c.what;
+        }
+    }
 }
 
 TEST_F(DownloadFixture, FastModeAtLowVoltageAsks) {
