@@ -40,6 +40,8 @@ class TFirmwareFinder {
 public:
     // `folder` answers the folder of the installed firmware (ending with "/"); default GetCompilerDir.
     explicit TFirmwareFinder(std::function<std::string()> folder = {});
+    // The folder of the installed firmware, where ListMakerFirmware looks (ending with "/").
+    std::string Folder() const { return folder_(); }
 
     void ListFirmwareFiles(const std::string& folder, std::vector<std::string>& list);
     void ListMakerFirmware(std::vector<std::string>& list);

@@ -39,6 +39,14 @@ FirmwareSelectionWindow::FirmwareSelectionWindow(QWidget* parent, FileDialogs& d
     // of the three at once, for instance).
     radios_[kRadioMaker] = new QRadioButton("ZUL Firmware", group);
     versions_ = new QComboBox(group);
+    noFirmware_ = new QLabel(group);
+    noFirmware_->setObjectName("NoFirmwareNote");
+    noFirmware_->setWordWrap(true);
+    noFirmware_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette red = noFirmware_->palette();
+    red.setColor(QPalette::WindowText, QColor(Qt::red).darker(130));
+    noFirmware_->setPalette(red);
+    noFirmware_->hide();
     radios_[kRadioOther] = new QRadioButton("Other (Advanced)", group);
     otherPanel_ = new QWidget(group);
     auto* other = new QGridLayout(otherPanel_);
@@ -56,6 +64,7 @@ FirmwareSelectionWindow::FirmwareSelectionWindow(QWidget* parent, FileDialogs& d
     for (QRadioButton* r : radios_) r->setAutoExclusive(false);
     inner->addWidget(radios_[kRadioMaker]);
     inner->addWidget(versions_);
+    inner->addWidget(noFirmware_);
     inner->addWidget(radios_[kRadioOther]);
     inner->addWidget(otherPanel_);
     inner->addWidget(radios_[kRadioMicrochip]);
@@ -139,6 +148,10 @@ std::string FirmwareSelectionWindow::OtherFile() const { return edit_->text().to
 void FirmwareSelectionWindow::SetOtherFile(const std::string& file) { edit_->setText(QString::fromStdString(file)); }
 void FirmwareSelectionWindow::SetDescription(const std::string& text) {
     description_->setText(QString::fromStdString(text));
+}
+void FirmwareSelectionWindow::SetNoFirmwareNote(const std::string& text) {
+    noFirmware_->setText(QString::fromStdString(text));
+    noFirmware_->setVisible(!text.empty());
 }
 
 bool FirmwareSelectionWindow::RunModal() { return exec() == QDialog::Accepted; }
@@ -249,8 +262,8 @@ IcdSelectionWindow::IcdSelectionWindow(QWidget* parent, MessagePresenter& presen
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     palette.setColor(QPalette::Text, QColor(255, 0, 0));
     note_->setPalette(palette);
-    note_->setPlainText("'****WARNING!****'\n"
-                        "'***Updating to the wrong firmware will cause your ICD to stop \n"
+    note_->setPlainText("****WARNING!****\n"
+                        "***Updating to the wrong firmware will cause your ICD to stop \n"
                         "working and require service ****\n"
                         "\n"
                         "ICD cannot determine the revision of your unit.\n"
@@ -259,7 +272,7 @@ IcdSelectionWindow::IcdSelectionWindow(QWidget* parent, MessagePresenter& presen
                         "The TVK-S20 has an TVK-S label and a 20MHZ sticker on the back. \n"
                         "The TVK-U40 has an TVK-U label and a 40MHZ sticker on the back.\n"
                         "\n"
-                        "'If you are unsure on what ICD you have please contact ZUL. See \n"
+                        "If you are unsure on what ICD you have please contact ZUL. See \n"
                         "the help file for more information.");
     // Every line shows whole: the note is as wide as its longest line and as tall as its lines.
     const QFontMetrics metrics(bold);

@@ -43,6 +43,7 @@ public:
     std::string OtherFile() const override;
     void SetOtherFile(const std::string& file) override;
     void SetDescription(const std::string& text) override;
+    void SetNoFirmwareNote(const std::string& text) override;
     bool Visible() const override { return isVisible(); }
     bool RunModal() override;
     void CloseOk() override { accept(); }
@@ -57,6 +58,7 @@ public:
     QComboBox* Versions() const { return versions_; }
     QLineEdit* FirmwareEdit() const { return edit_; }
     QLabel* Description() const { return description_; }
+    QLabel* NoFirmwareNote() const { return noFirmware_; }
     QPushButton* OkButton() const { return ok_; }
     QTimer* DescriptionTimer() const { return timer_; }
 
@@ -67,6 +69,7 @@ private:
     std::vector<QRadioButton*> latest_;
     QRadioButton* radios_[3];
     QComboBox* versions_;
+    QLabel* noFirmware_;
     QWidget* otherPanel_;
     QLineEdit* edit_;
     QLabel* description_;

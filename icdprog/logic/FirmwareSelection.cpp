@@ -32,6 +32,7 @@ void TFirmwareSelection::FillLists(const std::vector<std::string>& files, const 
     if (files.size() != descriptions.size()) throw std::runtime_error("Internal error: In UpdateZULList");
     view_.SetVersions(descriptions);
     files_ = files;
+    view_.SetNoFirmwareNote(files_.empty() ? NoFirmwareText() : "");
     if (latestIndexes.empty()) {
         latest_.clear();
         view_.SetLatest({}, false);
@@ -77,9 +78,20 @@ void TFirmwareSelection::BrowseClicked() {
     fileChanged_ = true;
 }
 
+std::string TFirmwareSelection::NoFirmwareText() const {
+    return "No ZUL firmware for this unit was found in " + finder_.Folder() +
+           " (its HEX files and .fw firmware archives were searched).";
+}
+
 void TFirmwareSelection::OkClicked() {
     if (checked_[kRadioOther] && !IsFile(view_.OtherFile())) {
         presenter_.show("Please select a valid firmware file.", "ICD Error", MessageKind::Error, ButtonSet::Ok);
+        return;
+    }
+    // "ZUL Firmware" with nothing to choose from: say why Ok does nothing, instead of closing silently.
+    if (checked_[kRadioMaker] && files_.empty()) {
+        presenter_.show(NoFirmwareText() + "\nChoose a firmware file with Other (Advanced), or Cancel.", "ICD Error",
+                        MessageKind::Error, ButtonSet::Ok);
         return;
     }
     view_.CloseOk();

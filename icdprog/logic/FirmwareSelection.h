@@ -3,7 +3,8 @@
 //
 // In: the firmware references with their descriptions and the latest one per family, the offered
 // sources, the unit's revision, the target state's update index, the firmware finder and archives,
-// qev.ini, and the views. Out: the choice code and the chosen reference; "SplitFW" in qev.ini.
+// qev.ini, and the views. Out: the choice code and the chosen reference (with no firmware found, a note
+// naming the folder searched, and Ok on it refused with the reason); "SplitFW" in qev.ini.
 #pragma once
 
 #include "DriverBinding.h"
@@ -35,6 +36,8 @@ public:
     virtual std::string OtherFile() const = 0;
     virtual void SetOtherFile(const std::string& file) = 0;
     virtual void SetDescription(const std::string& text) = 0;
+    // The note in place of the empty list of the maker's firmware; empty: no note.
+    virtual void SetNoFirmwareNote(const std::string& text) = 0;
     virtual bool Visible() const = 0;
     virtual bool RunModal() = 0;  // true for Ok
     virtual void CloseOk() = 0;
@@ -59,6 +62,9 @@ public:
                    const std::vector<int>& latestIndexes);
     int SelectFirmware(unsigned offered, uint8_t revision);
     std::string GetSelectedFile() const;
+    // What the window says when it offers none of the maker's firmware: that none was found for the
+    // unit, and the folder searched.
+    std::string NoFirmwareText() const;
     // The archive selection; an empty reference for Cancel or an archive without a suitable member.
     std::string SelectFromArchive(const std::string& archive, uint8_t revision, unsigned mask);
 

@@ -104,6 +104,32 @@ TEST_F(FirmwareFixture, OtherHexFileIsDescribedAndChosen) {
     EXPECT_EQ(choice.file, hex);
 }
 
+// No firmware found for the unit: in place of the empty list a note names the folder searched; Ok
+// says the same and how to go on, and the window stays open.
+TEST_F(FirmwareFixture, NoFirmwareFoundNamesTheFolderSearched) {
+    const std::string note = "No ZUL firmware for this unit was found in " + install.folder / "fw/" +
+                             " (its HEX files and .fw firmware archives were searched).";
+    WhenShown(selection, [&] {
+        EXPECT_TRUE(selection.Radio(kRadioMaker)->isChecked());
+        EXPECT_EQ(selection.Versions()->count(), 0);
+        EXPECT_TRUE(selection.NoFirmwareNote()->isVisible());
+        EXPECT_EQ(selection.NoFirmwareNote()->text().toStdString(), note);
+        Shot(selection, "firmware-selection-none-found");
+        QTest::mouseClick(selection.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(install.presenter.messages.back(),
+                  "ICD Error: " + note + "\nChoose a firmware file with Other (Advanced), or Cancel.");
+        EXPECT_TRUE(selection.isVisible());
+        selection.reject();
+    });
+    EXPECT_EQ(logic.Select(kOfferMaker | kOfferOther, 0x45, {}, {}, {}).answer, kChoseCancel);
+    // With firmware to choose from the note is gone.
+    WhenShown(selection, [&] {
+        EXPECT_FALSE(selection.NoFirmwareNote()->isVisible());
+        selection.reject();
+    });
+    logic.Select(kOfferMaker | kOfferOther, 0x45, refs, descriptions, {});
+}
+
 TEST_F(FirmwareFixture, ListsOfDifferentLengthsAreRefused) {
     EXPECT_THROW(logic.FillLists({"a"}, {}, {}), std::runtime_error);
 }
@@ -207,12 +233,12 @@ TEST_F(IcdSelectionFixture, OpensWithNothingSelectedAndReturnCancels) {
         EXPECT_EQ(window.windowTitle(), "ICD Selection");
         const QStringList note = window.Note()->toPlainText().split('\n');
         EXPECT_EQ(note, (QStringList{
-                            "'****WARNING!****'", "'***Updating to the wrong firmware will cause your ICD to stop ",
+                            "****WARNING!****", "***Updating to the wrong firmware will cause your ICD to stop ",
                             "working and require service ****", "", "ICD cannot determine the revision of your unit.",
                             "Please select your ICD from the list.", "",
                             "The TVK-S20 has an TVK-S label and a 20MHZ sticker on the back. ",
                             "The TVK-U40 has an TVK-U label and a 40MHZ sticker on the back.", "",
-                            "'If you are unsure on what ICD you have please contact ZUL. See ",
+                            "If you are unsure on what ICD you have please contact ZUL. See ",
                             "the help file for more information."}));
         EXPECT_TRUE(window.Note()->isReadOnly());
         EXPECT_EQ(window.Note()->frameShape(), QFrame::NoFrame);

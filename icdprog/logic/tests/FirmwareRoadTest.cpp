@@ -3,6 +3,7 @@
 #include "FWArchiveAccess.h"
 #include "FirmwareFinder.h"
 #include "FirmwareRoad.h"
+#include "FirmwareSelection.h"
 #include "Download.h"
 #include "IniFile.h"
 #include "Registry.h"
@@ -59,6 +60,37 @@ struct ScriptedFirmwareSelection : IFirmwareSelectionDialog {
     std::vector<std::string> files, descriptions;
     std::vector<int> latest;
     Choice choice;
+};
+
+// The firmware selection window as a person uses it: when it shows, Ok is pressed; a window that
+// stays open is then cancelled.
+struct OkPressingSelectionView : IFirmwareSelectionView {
+    void SetLatest(const std::vector<std::string>&, bool) override {}
+    void SelectLatest(int) override {}
+    void SetVersions(const std::vector<std::string>& items) override { versions = items; }
+    void SelectVersion(int) override {}
+    void SetVersionsEnabled(bool) override {}
+    void SetRadio(int, bool, bool) override {}
+    void SetOtherPanelEnabled(bool) override {}
+    std::string OtherFile() const override { return {}; }
+    void SetOtherFile(const std::string&) override {}
+    void SetDescription(const std::string&) override {}
+    void SetNoFirmwareNote(const std::string& text) override { note = text; }
+    bool Visible() const override { return true; }
+    bool RunModal() override {
+        ++shown;
+        closedOk = false;
+        logic->OkClicked();
+        return closedOk;
+    }
+    void CloseOk() override { closedOk = true; }
+    std::optional<std::string> AskFirmwareFile(const std::string&) override { return std::nullopt; }
+    std::optional<int> SelectArchiveMember(const std::vector<std::string>&) override { return std::nullopt; }
+    TFirmwareSelection* logic = nullptr;
+    std::vector<std::string> versions;
+    std::string note;
+    int shown = 0;
+    bool closedOk = false;
 };
 
 struct NoProgress : IProgressView {
@@ -191,6 +223,52 @@ TEST_F(FirmwareRoadFixture, WindowListsTheMatchingFilesAndAWrongFileIsRefused) {
 
 // A firmware file whose name the driver would get cut short (more than 255 characters) is refused
 // before the unit is touched; a name at the limit reaches the driver whole.
+// No firmware for the unit in the firmware folder: the window says so and names the folder in place of
+// the empty list, and Ok on "ZUL Firmware" tells the same with the way on instead of closing silently;
+// the window stays open and Cancel leaves the unit untouched. With firmware there, no note.
+TEST_F(FirmwareRoadFixture, NoFirmwareFoundIsSaidWithTheFolderSearched) {
+    OkPressingSelectionView view;
+    TFirmwareSelection selection(state, finder, GetFWArchiveAccess(), install.presenter, install.folder.path(), view);
+    view.logic = &selection;
+    const std::string searched = install.folder / "fw/";
+    const std::string note = "No ZUL firmware for this unit was found in " + searched +
+                             " (its HEX files and .fw firmware archives were searched).";
+    struct Case {
+        const char* what;
+        uint8_t revision;
+        std::string note;
+    };
+    // The folder holds a TVKU's firmware only.
+    const Case cases[] = {{"a TVKU-40", 0x65, note}, {"a TVKU", 0x45, ""}};
+    for (const Case& c : cases) {
+        install.presenter.messages.clear();
+        install.presenter.answers.clear();
+        driver->revision = c.revision;
+        FirmwareUpdateRoad road({binding.Dbg(), install.presenter, state, finder, GetFWArchiveAccess(), settings,
+                                 progress, icdSelection, selection,
+                                 [](Tconnectioninfo& r) {
+                                     r.connected = 1;
+                                     r.firmwareType = 1;
+                                     return true;
+                                 },
+                                 [] {}, [] {}});
+        const bool updated = road.Run();
+        EXPECT_EQ(view.note, c.note) << c.what;
+        if (c.note.empty()) {
+            EXPECT_FALSE(view.versions.empty()) << c.what;
+            EXPECT_TRUE(view.closedOk) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(updated) << c.what;
+        EXPECT_TRUE(view.versions.empty()) << c.what;
+        EXPECT_FALSE(view.closedOk) << c.what << ": Ok keeps the window open";
+        ASSERT_EQ(install.presenter.messages.size(), 1u) << c.what;
+        EXPECT_EQ(install.presenter.messages[0],
+                  "ICD Error: " + note + "\nChoose a firmware file with Other (Advanced), or Cancel.");
+        EXPECT_EQ(driver->firmwareCalls, 0) << c.what;
+    }
+}
+
 TEST_F(FirmwareRoadFixture, FirmwareFileNameLongerThanTheDriverTakesIsRefused) {
     const std::string image = Firmware("40", "3", "1");
     const auto fileOfLength = [&](size_t length) {
