@@ -15,6 +15,9 @@ namespace zul::testing {
 // questions take the queued answers, else the answer that does nothing.
 class FakePresenter : public MessagePresenter {
 public:
+    // The answer of a box the user closed or left with Escape without choosing a button.
+    static constexpr MessageAnswer kEscaped = MessageAnswer::Other;
+
     MessageAnswer show(const std::string& text, const std::string& caption, MessageKind kind,
                        ButtonSet buttons) override {
         return showWithDefault(text, caption, kind, buttons, MessageAnswer::Other);

@@ -1,6 +1,8 @@
 #include "QtMessagePresenter.h"
 
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace zul {
@@ -57,6 +59,38 @@ QMessageBox::StandardButton buttonOf(MessageAnswer answer) {
     return QMessageBox::NoButton;
 }
 
+// A message box that Escape and the window's close button leave without an answer when none of its
+// buttons means "leave it" (Yes/No): Qt would take No for them, and a "Save changes?" answered No
+// throws the changes away. A box with Cancel (or a single button) keeps Qt's rule.
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, caption, text, buttons, parent), leaveUnanswered_(buttons == (Yes | No)) {}
+    bool unanswered() const { return unanswered_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (leaveUnanswered_ && event->matches(QKeySequence::Cancel)) {
+            unanswered_ = true;
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!leaveUnanswered_) {
+            QMessageBox::closeEvent(event);
+            return;
+        }
+        unanswered_ = true;
+        QDialog::closeEvent(event);
+    }
+
+private:
+    bool leaveUnanswered_;
+    bool unanswered_ = false;
+};
+
 }  // namespace
 
 MessageAnswer QtMessagePresenter::show(const std::string& text, const std::string& caption, MessageKind kind,
@@ -67,12 +101,14 @@ MessageAnswer QtMessagePresenter::show(const std::string& text, const std::strin
 // MessageAnswer::Other, or an answer that is not one of the buttons, leaves the toolkit's own default.
 MessageAnswer QtMessagePresenter::showWithDefault(const std::string& text, const std::string& caption, MessageKind kind,
                                                   ButtonSet buttons, MessageAnswer defaultAnswer) {
-    QMessageBox box(iconOf(kind), QString::fromStdString(caption), QString::fromStdString(text), buttonsOf(buttons),
-                    parent_);
+    MessageBox box(iconOf(kind), QString::fromStdString(caption), QString::fromStdString(text), buttonsOf(buttons),
+                   parent_);
     if (const QMessageBox::StandardButton d = buttonOf(defaultAnswer);
         d != QMessageBox::NoButton && buttonsOf(buttons).testFlag(d))
         box.setDefaultButton(d);
-    switch (box.exec()) {
+    const int chosen = box.exec();
+    if (box.unanswered()) return MessageAnswer::Other;
+    switch (chosen) {
     case QMessageBox::Ok:
         return MessageAnswer::Ok;
     case QMessageBox::Cancel:

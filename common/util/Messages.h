@@ -1,9 +1,10 @@
 // Message boxes as a portable interface.
 //
 // In: a text, a caption and a button-set byte (1 OK, 2 Cancel, 4 No, 8 Yes). Out: the answer byte
-// (0 OK, 1 Cancel, 2 No, 3 Yes, 4 anything else). The logic that turns the button byte into a button
-// set and the answer into its byte lives here; a presenter shows the message (a dialog in the GUI
-// programs, printed lines in the command-line programs).
+// (0 OK, 1 Cancel, 2 No, 3 Yes, 4 anything else: a Yes/No box closed or escaped without an answer).
+// The logic that turns the button byte into a button set and the answer into its byte lives here; a
+// presenter shows the message (a dialog in the GUI programs, printed lines in the command-line
+// programs).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ enum MessageButton : uint8_t { kButtonOk = 1, kButtonCancel = 2, kButtonNo = 4, 
 // RetryCancel (which no button byte chooses) answers Retry or Cancel.
 enum class ButtonSet { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 
+// Other: the box was closed or escaped without one of its buttons where no button means "leave it"
+// (a Yes/No question): the asking command is called off.
 enum class MessageAnswer : uint8_t { Ok = 0, Cancel = 1, No = 2, Yes = 3, Other = 4, Retry = 5 };
 
 enum class MessageKind { Plain, Information, Warning, Error, Confirmation };

@@ -34,6 +34,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <utility>
+
 namespace zul {
 
 MainWindow::MainWindow(const ShellEnvironment& environment, QWidget* parent) : QMainWindow(parent), env_(environment) {
@@ -379,17 +381,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- Closing --------------------------------------------------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Nothing of leaving happens before every page's question is answered: a question called off, or
+    // a page that could not be saved, keeps the window, its pages and a debug session as they are.
+    const std::vector<DiscardedPage> answered = std::exchange(leavingAnswers_, {});
+    std::vector<DiscardedPage> discarded;
+    if (!settleChanges(allPages(), answered, &discarded)) {
+        event->ignore();
+        return;
+    }
     if (env_.debugger->IsDebugging()) {
-        // Closed again once the debugger has ended its session.
+        // Closed again once the debugger has ended its session; the answers given hold for that close.
         event->ignore();
-        env_.debugger->StopSession(true, [this] { QTimer::singleShot(0, this, &QWidget::close); });
+        env_.debugger->StopSession(true, [this, discarded] {
+            leavingAnswers_ = discarded;
+            QTimer::singleShot(0, this, &QWidget::close);
+        });
         return;
     }
-    if (!saveenv()) {
-        // A page kept its changes because they could not be saved: the program goes on with it.
-        event->ignore();
-        return;
-    }
+    saveenv();
     std::string error;
     const bool saved = env_.settings->update(
         [this](IniFile& ini) {
@@ -409,7 +418,7 @@ bool MainWindow::fillsScreen() const {
     return geometry().width() >= available.width() - 40 && geometry().height() >= available.height() - 80;
 }
 
-bool MainWindow::saveenv() {
+void MainWindow::saveenv() {
     MainSettings s;
     const auto rect = [](const QRect& r) { return MainSettings::Rect{r.left(), r.top(), r.width(), r.height()}; };
     // A window not on the screen yet has not been maximized by anybody: its flag is taken as it is.
@@ -435,7 +444,8 @@ bool MainWindow::saveenv() {
         },
         &error);
     if (!saved) showError(error);
-    return CloseAll1Click();
+    SaveOpenFileList();
+    removePages(allPages());
 }
 
 }  // namespace zul

@@ -7,6 +7,11 @@
 // Out: pages opened, saved and closed; the main compile file and the shared state other commands
 // read (MainState); qev.ini written when the window closes; the project's list of open files.
 //
+// Closing pages (Close, Close All, a project replacing the pages, leaving the IDE) asks "Save changes
+// to ..." about every changed page first; a question closed or left with Escape calls the command off,
+// and only when every question was answered are pages saved and closed (and, when leaving, the debug
+// session ended and the settings written).
+//
 // The commands are split by topic: MainWindowFiles.cpp (opening by type, File menu),
 // MainWindowEdit.cpp (Edit menu, search, window commands), MainWindowView.cpp (View and Options
 // menus, editor settings), MainWindowPopup.cpp (the editor pop-up menu and the recent lists),
@@ -26,9 +31,11 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -96,9 +103,6 @@ public:
     bool GetActivePosition(QString* fileName, int* line) const;
     // Status panel 2 shows the text in red until the caret moves.
     void ShowCompileError(const QString& text);
-    // Writes the window's settings and closes every page; false when a page stays open (it could not be
-    // saved), and the program must not end.
-    bool saveenv();
     // True when the window covers the available area of its screen (as a maximized window does).
     bool fillsScreen() const;
     // The application became active: offers to reload pages whose file changed on disk.
@@ -111,8 +115,13 @@ public:
     int doopenfile(const QString& path, char mode);
     // Kinds: 'H' hexadecimal viewer, anything else a read-only editor. Page index or -1.
     int doopenreadonly(const QString& path, char kind);
-    // Asks about unsaved changes; false when the page stays (its text could not be saved).
+    // Asks about unsaved changes; false when the page stays (the question was called off, or its text
+    // could not be saved).
     bool doclosefile(int index);
+    // Closes the pages (their widgets): asks about each changed one in order, saves those answered Yes,
+    // runs `beforeClosing` and closes them. False, with every page open, when a question was called off
+    // (closed or escaped: nothing is saved) or a save failed (the error shown).
+    bool closePages(const std::vector<QWidget*>& pages, const std::function<void()>& beforeClosing = {});
     int OpenFileByType(const QString& path, bool searchIncludes);
     int OpenFileAs(const QString& path, int openType);
     int OpenSourceFile(const QString& name, bool searchIncludes);
@@ -139,7 +148,7 @@ public:
     void Save1Click();
     void SaveAs1Click();
     void SaveAll1Click();
-    // False when a page stays open because its changes could not be saved; the pages after it stay too.
+    // False, with every page open, when a question was called off or a changed page could not be saved.
     bool CloseAll1Click();
     void New1Click();
     // File > Print: the Print File dialog for the active editor or viewer page.
@@ -261,7 +270,25 @@ private:
     void repeatReplace();
     void showNotFound();
     void scrollCaretNearTop();
+    // A page answered No, and its text then: the answer holds as long as the text stays the same.
+    struct DiscardedPage {
+        QPointer<QWidget> page;
+        QString text;
+    };
+    // Asks "Save changes to ..." about the changed editor pages among `pages`, in order (a page of
+    // `answered` whose text is unchanged is not asked again), then saves those answered Yes. False when
+    // a question was called off (nothing saved) or a save failed (the error shown; the pages not saved
+    // keep their changes). The pages answered No go to `discarded`.
+    bool settleChanges(const std::vector<QWidget*>& pages, const std::vector<DiscardedPage>& answered = {},
+                       std::vector<DiscardedPage>* discarded = nullptr);
+    // Removes the pages without a question (their changes were settled): the page before a closing
+    // active page becomes active.
+    void removePages(const std::vector<QWidget*>& pages);
+    std::vector<QWidget*> allPages() const;
     // MainWindow.cpp
+    // Writes the window's settings and the project's list of open files, and closes every page without
+    // a question: it runs once the questions of leaving were answered.
+    void saveenv();
     void showCaretAndFile();
     // A page's caret moved: the status bar shows it, and the file name again in place of an error.
     void onShowStatus(QWidget* page);
@@ -298,6 +325,8 @@ private:
     QString popupWord_, popupIncludeFile_;
     std::unique_ptr<QTemporaryDir> scratch_;
 
+    // The answers No given when leaving while a debug session ran, for the close that follows its end.
+    std::vector<DiscardedPage> leavingAnswers_;
     bool escapeDown_ = false;
     bool checkingFiles_ = false;
     bool clipboardHasText_ = false;

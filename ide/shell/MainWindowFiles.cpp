@@ -11,6 +11,7 @@
 #include "OpenPolicy.h"
 #include "OutputLines.h"
 #include "QevNotebook.h"
+#include "SaveQuestions.h"
 #include "SettingsFile.h"
 #include "SyntaxEditor.h"
 
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace zul {
 
@@ -140,20 +143,66 @@ int MainWindow::doopenreadonly(const QString& given, char kind) {
 
 bool MainWindow::doclosefile(int index) {
     if (index < 0 || index >= notebook_->count()) return false;
-    if (index == notebook_->currentIndex()) {
-        if (index > 0)
-            notebook_->setCurrentIndex(index - 1);
-        else if (notebook_->count() > 1)
-            notebook_->setCurrentIndex(1);
-    }
-    if (SyntaxEditor* editor = notebook_->EditorAt(index); editor && editor->document()->isModified()) {
-        const std::string question = "Save changes to " + editor->fileName().toStdString();
-        if (XMessageBox(*env_.presenter, question, "Confirm", kButtonYes | kButtonNo) == 3 && !SavePage(index))
-            return false;  // the page keeps its text: nothing is lost
-    }
-    notebook_->DeletePage(index);
-    UpdateCommandStates(0);
+    return closePages({notebook_->widget(index)});
+}
+
+bool MainWindow::closePages(const std::vector<QWidget*>& pages, const std::function<void()>& beforeClosing) {
+    if (!settleChanges(pages)) return false;
+    if (beforeClosing) beforeClosing();
+    removePages(pages);
     return true;
+}
+
+bool MainWindow::settleChanges(const std::vector<QWidget*>& pages, const std::vector<DiscardedPage>& answered,
+                               std::vector<DiscardedPage>* discarded) {
+    std::vector<SyntaxEditor*> changed;
+    std::vector<std::string> names;
+    for (QWidget* page : pages) {
+        auto* editor = qobject_cast<SyntaxEditor*>(page);
+        if (!editor || notebook_->indexOf(editor) < 0 || !editor->document()->isModified()) continue;
+        const auto same = [editor](const DiscardedPage& d) {
+            return d.page == editor && d.text == editor->toPlainText();
+        };
+        if (const auto was = std::find_if(answered.begin(), answered.end(), same); was != answered.end()) {
+            if (discarded) discarded->push_back(*was);
+            continue;
+        }
+        changed.push_back(editor);
+        names.push_back(editor->fileName().toStdString());
+    }
+    // Every question comes first: one called off leaves every page and file as it was.
+    const std::optional<std::vector<bool>> save = AskSaveChangesOfAll(*env_.presenter, names);
+    if (!save) return false;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (!(*save)[i]) {
+            if (discarded) discarded->push_back({changed[i], changed[i]->toPlainText()});
+        } else if (!SavePage(notebook_->indexOf(changed[i]))) {
+            return false;  // the page keeps its text: nothing is lost
+        }
+    }
+    return true;
+}
+
+void MainWindow::removePages(const std::vector<QWidget*>& pages) {
+    std::vector<QPointer<QWidget>> closing(pages.begin(), pages.end());
+    for (const QPointer<QWidget>& page : closing) {
+        const int index = page ? notebook_->indexOf(page) : -1;
+        if (index < 0) continue;
+        if (index == notebook_->currentIndex()) {
+            if (index > 0)
+                notebook_->setCurrentIndex(index - 1);
+            else if (notebook_->count() > 1)
+                notebook_->setCurrentIndex(1);
+        }
+        notebook_->DeletePage(index);
+        UpdateCommandStates(0);
+    }
+}
+
+std::vector<QWidget*> MainWindow::allPages() const {
+    std::vector<QWidget*> pages;
+    for (int i = 0; i < notebook_->count(); ++i) pages.push_back(notebook_->widget(i));
+    return pages;
 }
 
 int MainWindow::FindPageByFile(const QString& path) const {
@@ -318,10 +367,7 @@ void MainWindow::SaveAll1Click() {
 }
 
 bool MainWindow::CloseAll1Click() {
-    SaveOpenFileList();
-    while (notebook_->count() > 0)
-        if (!doclosefile(0)) return false;
-    return true;
+    return closePages(allPages(), [this] { SaveOpenFileList(); });
 }
 
 void MainWindow::New1Click() {

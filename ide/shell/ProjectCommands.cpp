@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace zul {
 
 namespace {
@@ -102,8 +104,8 @@ void ProjectCommands::PicWizard1Click() {
     } catch (const DeviceDatabaseError& e) {
         showError(e.what());
     }
-    if (!created) return;
-    main_.CloseAll1Click();
+    // A save question called off keeps the open pages; the new project stays on disk, not opened.
+    if (!created || !main_.CloseAll1Click()) return;
     main_.doopenfile(Q(created->source), 'R');
 }
 
@@ -125,8 +127,8 @@ void ProjectCommands::SXWizard1Click() {
     } catch (const DeviceDatabaseError& e) {
         showError(e.what());
     }
-    if (!created) return;
-    main_.CloseAll1Click();
+    // A save question called off keeps the open pages; the new project stays on disk, not opened.
+    if (!created || !main_.CloseAll1Click()) return;
     main_.doopenfile(Q(created->source), 'R');
 }
 
@@ -139,6 +141,9 @@ int ProjectCommands::OpenProject(const QString& projectFile) {
         presenter_.show(problem, "Error", MessageKind::Error, ButtonSet::Ok);
         return -1;
     }
+    // The open pages are closed first: a save question called off leaves the pages, the compiler and the
+    // recent projects as they were.
+    if (!main_.CloseAll1Click()) return -1;
     main_.AddRecentProject(projectFile);
     const QString mainFile = Q(ProjectMainFile(project));
     IniFile ini(project);
@@ -149,7 +154,6 @@ int ProjectCommands::OpenProject(const QString& projectFile) {
             if (compiler == kCompilerTable[i].baseName && int(i) < main_.compilerBox()->count())
                 main_.compilerBox()->setCurrentIndex(int(i));
     }
-    main_.CloseAll1Click();
     const int index = main_.doopenfile(mainFile, 'R');
     if (index < 0) return -1;
     main_.SetMainFile(mainFile);
@@ -174,12 +178,17 @@ std::optional<std::vector<std::string>> ProjectCommands::projectFileList() {
 void ProjectCommands::closeproject1Click() {
     const auto files = projectFileList();
     if (!files) return;
-    main_.SaveOpenFileList();
     QevNotebook* notebook = main_.notebook();
     const QString active = notebook->count() > 0 ? notebook->ActiveFileName() : QString();
     PausedNotebook paused(notebook);
+    std::vector<QWidget*> pages;
     for (const std::string& name : *files)
-        if (const int page = main_.FindPageByFile(Q(name)); page >= 0) main_.doclosefile(page);
+        if (const int page = main_.FindPageByFile(Q(name)); page >= 0) {
+            if (std::find(pages.begin(), pages.end(), notebook->widget(page)) == pages.end())
+                pages.push_back(notebook->widget(page));
+        }
+    // A save question called off keeps every page of the project, and the project file as it was.
+    if (!main_.closePages(pages, [this] { main_.SaveOpenFileList(); })) return;
     if (const int page = active.isEmpty() ? -1 : main_.FindPageByFile(active); page >= 0)
         notebook->setCurrentIndex(page);
 }
@@ -237,8 +246,7 @@ void ProjectCommands::Manual1Click() {
     const MainState& state = main_.state();
     const std::string created =
         CreateProjectManually(state.hasMainFile() ? state.mainFilePath() : std::string(), state.includeList);
-    if (created.empty()) return;
-    main_.CloseAll1Click();
+    if (created.empty() || !main_.CloseAll1Click()) return;
     main_.doopenfile(Q(created), 'R');
 }
 

@@ -136,6 +136,38 @@ TEST(QtMessagePresenter, ReturnPressesTheNamedDefaultButton) {
     }
 }
 
+// Escape and the window's close button: a Yes/No box has no button that leaves things as they are, so
+// they answer neither Yes nor No ("anything else", 4) and a "Save changes?" is called off, not answered
+// No. A box with Cancel or a single button keeps that button's answer.
+TEST(QtMessagePresenter, EscapeOrClosingAYesNoBoxIsNoAnswer) {
+    QtMessagePresenter presenter;
+    struct Case {
+        uint8_t buttons;
+        bool escape;  // else the window is closed
+        uint8_t answer;
+    };
+    const Case cases[] = {
+        {12, true, 4}, {12, false, 4}, {14, true, 1}, {14, false, 1},
+        {3, true, 1},  {3, false, 1},  {8, true, 0},  {8, false, 0},
+    };
+    for (const auto& c : cases) {
+        OnNextModal([c](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            if (c.escape) {
+                zul::testing::SaveGrab(*box, QStringLiteral("message-box-%1").arg(int(c.buttons)));
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->close();
+            }
+            // A box that ignored the key or the close would still be up: answer it so the test ends.
+            if (box->isVisible() && !box->buttons().isEmpty()) box->buttons().first()->click();
+        });
+        EXPECT_EQ(XMessageBox(presenter, "Save changes to /w/e.c", "Confirm", c.buttons), c.answer)
+            << int(c.buttons) << (c.escape ? " Escape" : " closed");
+    }
+}
+
 // The wizard's View Code window: the text read-only in the desktop's text-box colours, closed with
 // its Close button.
 TEST(CodeWindow, ShowsTheTextInTheDesktopColours) {

@@ -9,6 +9,8 @@
 #include "TraceLog.h"
 #include "ErrorList.h"
 #include "OutputWindow.h"
+#include "ModalWindows.h"
+#include "QtMessagePresenter.h"
 #include "ShellTestSupport.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QProcess>
 #include <QScreen>
@@ -189,8 +192,9 @@ TEST_F(ShellTest, ClosingWhileDebuggingWaitsUntilTheSessionHasEnded) {
     EXPECT_TRUE(QFileInfo::exists(Q(iniPath())));
 }
 
-// Leaving the IDE asks about every changed page; when one of them cannot be saved the IDE stays open
-// with that page and the pages after it, their text unchanged. Answering No then lets it close.
+// Leaving the IDE asks about every changed page before anything is saved or closed; when one of them
+// cannot be saved the IDE stays open with every page, those not saved with their text unchanged.
+// Answering No then lets it close.
 TEST_F(ShellTest, ExitingStaysOpenWhenAChangedPageCannotBeSaved) {
     struct Road {
         const char* name;
@@ -217,15 +221,17 @@ TEST_F(ShellTest, ExitingStaysOpenWhenAChangedPageCannotBeSaved) {
         QApplication::processEvents();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(readFile(saved), "// new\nint s;\n");
-        ASSERT_EQ(book.count(), 2);
-        EXPECT_EQ(book.FileNameAt(0), Q(doomed));
-        EXPECT_EQ(book.FileNameAt(1), Q(after));
+        ASSERT_EQ(book.count(), 3);
+        EXPECT_FALSE(book.EditorAt(0)->document()->isModified());
+        EXPECT_EQ(book.FileNameAt(1), Q(doomed));
+        EXPECT_EQ(book.FileNameAt(2), Q(after));
         for (int i = 0; i < book.count(); ++i) {
-            EXPECT_TRUE(book.EditorAt(i)->document()->isModified());
+            EXPECT_EQ(book.EditorAt(i)->document()->isModified(), i > 0);
             EXPECT_TRUE(book.EditorAt(i)->toPlainText().startsWith(QStringLiteral("// new\n")));
         }
-        ASSERT_EQ(presenter.messages.size(), 3u);
-        EXPECT_EQ(presenter.messages[2].rfind("Error: Cannot save " + doomed, 0), 0u);
+        ASSERT_EQ(presenter.messages.size(), 4u);
+        EXPECT_EQ(presenter.messages[2], "Confirm: Save changes to " + after);
+        EXPECT_EQ(presenter.messages[3].rfind("Error: Cannot save " + doomed, 0), 0u);
 
         // No discards the changes: the IDE closes and the files stay as they were.
         road.leave(w);
@@ -233,6 +239,117 @@ TEST_F(ShellTest, ExitingStaysOpenWhenAChangedPageCannotBeSaved) {
         EXPECT_EQ(book.count(), 0);
         EXPECT_EQ(readFile(after), "int a;\n");
     }
+}
+
+// Leaving asks every question before anything of leaving happens. One question called off keeps it
+// all: no file saved (not even one answered Yes before), no settings written, the debug session on.
+// Once every question is answered, the pages answered Yes are saved, and only then the session is
+// stopped; the close after its end does not ask again about a page answered No whose text stayed the
+// same, but does about one typed into meanwhile.
+TEST_F(ShellTest, LeavingAsksEveryQuestionBeforeTheDebugSessionOrAnyFileIsTouched) {
+    for (const bool typedWhileStopping : {false, true}) {
+        SCOPED_TRACE(typedWhileStopping ? "typed while the session stops" : "left alone");
+        FakeDebugger debug;
+        debug.debugging = true;
+        const std::string a = file("a.c", "int a;\n");
+        const std::string b = file("b.c", "int b;\n");
+        MainWindow& w = start(&debug);
+        for (const std::string& f : {a, b}) ASSERT_GE(w.OpenFileByType(Q(f), false), 0);
+        QevNotebook& book = *w.notebook();
+        for (int i = 0; i < 2; ++i) book.EditorAt(i)->insertPlainText(QStringLiteral("// new\n"));
+        presenter.messages.clear();
+
+        presenter.answers = {MessageAnswer::Yes, FakePresenter::kEscaped};
+        w.close();
+        QApplication::processEvents();
+        EXPECT_EQ(presenter.messages,
+                  (std::vector<std::string>{"Confirm: Save changes to " + a, "Confirm: Save changes to " + b}));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(debug.stopAsked);
+        EXPECT_EQ(readFile(a), "int a;\n");
+        EXPECT_EQ(readFile(b), "int b;\n");
+        ASSERT_EQ(book.count(), 2);
+        EXPECT_TRUE(book.EditorAt(0)->document()->isModified());
+        EXPECT_FALSE(QFileInfo::exists(Q(iniPath())));
+
+        presenter.messages.clear();
+        presenter.answers = {MessageAnswer::Yes, MessageAnswer::No};
+        w.close();
+        EXPECT_EQ(presenter.messages.size(), 2u);
+        EXPECT_EQ(readFile(a), "// new\nint a;\n");
+        EXPECT_TRUE(debug.stopAsked);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(book.count(), 2);
+        EXPECT_FALSE(QFileInfo::exists(Q(iniPath())));
+
+        if (typedWhileStopping) book.EditorAt(1)->insertPlainText(QStringLiteral("// more\n"));
+        presenter.answers = {MessageAnswer::No};
+        debug.EndSession();
+        EXPECT_TRUE(WaitUntil([&] { return !w.isVisible(); }));
+        EXPECT_EQ(presenter.messages.size(), typedWhileStopping ? 3u : 2u);
+        if (typedWhileStopping) {
+            EXPECT_EQ(presenter.messages.back(), "Confirm: Save changes to " + b);
+        }
+        EXPECT_EQ(book.count(), 0);
+        EXPECT_EQ(readFile(b), "int b;\n");
+        EXPECT_TRUE(QFileInfo::exists(Q(iniPath())));
+        properties.reset();
+        window.reset();
+        std::filesystem::remove(iniPath());
+    }
+}
+
+// The real message box: Escape, or closing the box, on "Save changes to ..." calls File > eXit and
+// File > Close off; the window stays with the typed text and the file stays as it was.
+TEST_F(ShellTest, EscapeOnTheRealSaveQuestionKeepsTheWindowAndTheText) {
+    QtMessagePresenter boxes;
+    presenterInUse = &boxes;
+    const std::string path = file("e.c", "void main(void) {}\n");
+    MainWindow& w = start();
+    boxes.setParent(&w);
+    ASSERT_GE(w.OpenFileByType(Q(path), false), 0);
+    SyntaxEditor* editor = w.notebook()->ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("int typed;"));
+    const QString typed = editor->toPlainText();
+    ASSERT_TRUE(typed.startsWith(QStringLiteral("int typed;")));
+    struct Way {
+        const char* command;
+        bool escape;  // else the box is closed
+    };
+    const Way ways[] = {
+        {"ActionFileExit", true}, {"ActionFileExit", false}, {"ActionFileClose", true}, {"ActionFileClose", false}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(std::string(way.command) + (way.escape ? " Escape" : " closed"));
+        bool asked = false;
+        OnNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            asked = true;
+            EXPECT_EQ(box->text(), Q("Save changes to " + path));
+            if (way.escape) {
+                SaveGrab(*box, QStringLiteral("save-question"));
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->close();
+            }
+            if (box->isVisible()) box->button(QMessageBox::Yes)->click();  // the test must end
+        });
+        w.action(Q(way.command))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(w.notebook()->count(), 1);
+        EXPECT_EQ(w.notebook()->ActiveEditor(), editor);
+        EXPECT_EQ(editor->toPlainText(), typed);
+        EXPECT_TRUE(editor->document()->isModified());
+        EXPECT_EQ(readFile(path), "void main(void) {}\n");
+        EXPECT_FALSE(QFileInfo::exists(Q(iniPath())));
+    }
+    SaveGrab(w, QStringLiteral("exit-called-off"));
+    properties.reset();
+    window.reset();
 }
 
 TEST_F(ShellTest, ActivationAsksOncePerChangedPageNoKeepsTheTextYesReloads) {

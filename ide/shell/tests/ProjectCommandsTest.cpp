@@ -5,6 +5,7 @@
 #include "HexText.h"
 #include "IniFile.h"
 #include "ModalWindows.h"
+#include "OpenPolicy.h"
 #include "PrintFileDialog.h"
 #include "ProjectCommands.h"
 #include "ProjectDialogs.h"
@@ -15,8 +16,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <deque>
+#include <functional>
 
 using namespace zul;
 using namespace zul::testing;
@@ -301,4 +306,134 @@ TEST_F(ProjectTest, TheMplabToolsProjectComesFromTheTemplateWithTheProjectsPart)
     file("install/mivc/default.mcp", "changed\n");
     w.main().hooks().expandMcpTemplate(proj("main"));
     EXPECT_EQ(readFile(proj("main.mcp")), "[HEADER]\nfile=main.c\ndevice=" + processor + " +FM\n");
+}
+
+// Every command that closes a changed page asks "Save changes to ..." first; a question closed or left
+// with Escape calls the command off: the page keeps its text, the file, the project file and qev.ini
+// stay as they were, the debug session goes on, no page closes, none opens and the compiler stays.
+class SaveQuestionTest : public ProjectTest {
+protected:
+    FakeDebugger debug;  // outlives the windows, which the fixture closes last
+};
+
+TEST_F(SaveQuestionTest, AnEscapedSaveQuestionCallsEveryClosingCommandOff) {
+    debuggerInUse = &debug;
+    const std::string source = "void main() {}\n";
+    QevWindows& w = openStaged(kNoHold, "e.c", source);
+    MainWindow& main = w.main();
+    const std::string other = file("proj/other.c", "int other;\n");
+    const std::string projectText = "[Target Data]\nFileList=e.c\n[Opened Files]\n1=" + mainFile + "\n2=\n";
+    const std::string project = proj("e.pjt");
+    file("proj/e.sym", "Project Files:\n    " + mainFile + "\n    " + other + "\n\n");
+    const std::string next = file("next/n.pjt", "[Target Data]\nFileList=n.c\nOptionString=-p +FM\n");
+    file("next/n.c", "void main() {}\n");
+    folder.makeFolder("made");
+    const std::string ini = readFile(iniPath());
+    QPointer<SyntaxEditor> editor;
+    QString typed;
+    // Every command starts from the same place: e.c changed in the active first page, other.c beside
+    // it, the files, the project file and qev.ini as written, a debug session running.
+    const auto prepare = [&] {
+        for (int i = 0; i < main.notebook()->count(); ++i)
+            if (SyntaxEditor* page = main.notebook()->EditorAt(i)) page->document()->setModified(false);
+        main.CloseAll1Click();
+        file("proj/e.c", source);
+        file("proj/e.pjt", projectText);
+        writeIni(ini);
+        if (!main.isVisible()) main.show();
+        main.compilerBox()->setCurrentIndex(2);
+        ASSERT_EQ(main.OpenFileByType(Q(mainFile), false), 0);
+        ASSERT_EQ(main.OpenFileByType(Q(other), false), 1);
+        main.notebook()->setCurrentIndex(0);
+        editor = main.notebook()->EditorAt(0);
+        editor->insertPlainText(QStringLiteral("// typed\n"));
+        typed = editor->toPlainText();
+        debug.debugging = true;
+        debug.stopAsked = false;
+        presenter.messages.clear();
+    };
+
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+        std::deque<MessageAnswer> answersBefore;  // questions of the command before the save question
+    };
+    const auto trigger = [&main](const char* action) { main.action(QLatin1String(action))->trigger(); };
+    const Command commands[] = {
+        {"File > eXit", [&] { trigger("ActionFileExit"); }, {}},
+        {"window closed", [&] { main.close(); }, {}},
+        {"File > Close", [&] { trigger("ActionFileClose"); }, {}},
+        {"File > Close All", [&] { trigger("ActionFileCloseAll"); }, {}},
+        {"Project > Close Project", [&] { trigger("closeproject1"); }, {}},
+        {"Project > Open",
+         [&] {
+             dialogs.opens.push_back(OpenChoice{next, kOpenProject});
+             trigger("Open2");
+         },
+         {}},
+        {"a project through File > Open",
+         [&] {
+             dialogs.opens.push_back(OpenChoice{next, kOpenAllFiles});
+             trigger("ActionFileOpen");
+         },
+         {}},
+        {"Project > New > Manual Create",
+         [&] {
+             OnNextModal([&](QWidget* modal) {
+                 auto* dialog = qobject_cast<ManualProjectDialog*>(modal);
+                 ASSERT_NE(dialog, nullptr);
+                 dialog->mainFile()->setText(Q(folder / "made/m.c"));
+                 dialog->accept();
+             });
+             trigger("Manual1");
+         },
+         {MessageAnswer::Yes}},  // "... does not exist, Create?"
+        {"Project > New > PIC Wizard",
+         [&] {
+             dialogs.saves.push_back(folder / "made/wiz");
+             OnNextModal([](QWidget* modal) {
+                 auto* device = modal->findChild<QComboBox*>(QStringLiteral("NP_DEVICE"));
+                 device->setCurrentIndex(device->findText(QStringLiteral("PIC18F452")));
+                 modal->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+             });
+             trigger("PicWizard1");
+         },
+         {}},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        prepare();
+        const int recentProjects = main.recentProjects().count();
+        presenter.answers = command.answersBefore;
+        presenter.answers.push_back(FakePresenter::kEscaped);
+        command.run();
+        QApplication::processEvents();
+        EXPECT_EQ(presenter.messages.size(), command.answersBefore.size() + 1);
+        EXPECT_EQ(presenter.messages.empty() ? "" : presenter.messages.back(), "Confirm: Save changes to " + mainFile);
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(PageFiles(main), (std::vector<std::string>{mainFile, other}));
+        EXPECT_EQ(main.notebook()->currentIndex(), 0);
+        if (!editor) {
+            ADD_FAILURE() << "the changed page was closed";
+            continue;
+        }
+        EXPECT_EQ(editor->toPlainText(), typed);
+        EXPECT_TRUE(editor->document()->isModified());
+        EXPECT_EQ(readFile(mainFile), source);
+        EXPECT_EQ(readFile(project), projectText);
+        EXPECT_EQ(readFile(iniPath()), ini);
+        EXPECT_TRUE(debug.debugging);
+        EXPECT_FALSE(debug.stopAsked);
+        EXPECT_EQ(main.state().mainFilePath(), mainFile);
+        EXPECT_EQ(main.compilerBox()->currentText(), QStringLiteral("Microchip PIC18"));
+        EXPECT_EQ(main.recentProjects().count(), recentProjects);
+    }
+
+    // Answered, the exit goes ahead: the session is ended first, then the window closes.
+    presenter.answers = {MessageAnswer::No};
+    main.close();
+    EXPECT_TRUE(debug.stopAsked);
+    debug.EndSession();
+    EXPECT_TRUE(WaitUntil([&] { return !main.isVisible(); }));
+    EXPECT_EQ(readFile(mainFile), source);
 }

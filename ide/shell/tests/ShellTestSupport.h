@@ -70,7 +70,8 @@ protected:
         properties.reset();
         window.reset();
         settings = std::make_unique<SettingsFile>(iniPath(), iniPath(), std::move(writer));
-        ShellEnvironment environment{install, settings.get(), &presenter, &dialogs, debug ? debug : &debugger};
+        ShellEnvironment environment{install, settings.get(), presenterInUse ? presenterInUse : &presenter, &dialogs,
+                                     debug ? debug : &debugger};
         window = std::make_unique<MainWindow>(environment);
         properties = std::make_unique<EditorPropertiesDialog>(*settings, window.get());
         window->setEditorProperties(properties.get());
@@ -92,6 +93,7 @@ protected:
     TempFolder folder;
     std::string install, config;
     FakePresenter presenter;
+    MessagePresenter* presenterInUse = nullptr;  // set before making the window: the message boxes instead of the fake
     FakeDialogs dialogs;
     NoDebugger debugger;
     std::unique_ptr<SettingsFile> settings;
