@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace zul {
 
@@ -31,6 +32,26 @@ bool NameFits(const std::string& name, uint8_t* err) {
 }
 
 }  // namespace
+
+bool IsLinkFailure(const std::string& driverText) {
+    // The driver's link check before an operation, and DBG_RESET's bringing the link back.
+    static const char* const kPrefixes[] = {"Communication failed ", "Could not enter debug mode: "};
+    // Anywhere in the text, behind the operation's own prefix: the link layer's failures (no
+    // acknowledge, no reply), a device or line that is gone, a serial port that takes or purges
+    // nothing, and no transport at all.
+    static const char* const kParts[] = {"No response from the ICD",
+                                         "Did not ack message",
+                                         "Check ICD power",
+                                         "Connection Lost",
+                                         "Could not output to",
+                                         "Could not purge buffers",
+                                         "No communication has been established"};
+    for (const char* prefix : kPrefixes)
+        if (driverText.rfind(prefix, 0) == 0) return true;
+    for (const char* part : kParts)
+        if (driverText.find(part) != std::string::npos) return true;
+    return false;
+}
 
 std::string ShortToString(const uint8_t* text) {
     return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
@@ -108,6 +129,22 @@ auto TDbgProxy::Counted(F&& call) {
     return result;
 }
 
+template <typename F>
+bool TDbgProxy::UnitCall(uint8_t* err, F&& call) {
+    if (linkLost_ && !unloadRequested_) throw TLinkLostException();
+    const bool ok = Counted(std::forward<F>(call)) != 0;
+    if (!ok && err && IsLinkFailure(ShortToString(err))) LoseLink(err);
+    return ok;
+}
+
+void TDbgProxy::LoseLink(const uint8_t* err) {
+    linkLost_ = true;
+    const std::string text = ShortToString(err);
+    const auto notify = OnLinkLost;  // a copy: the handler may free this proxy
+    if (notify) notify(text);
+    throw TLinkLostException();
+}
+
 bool TDbgProxy::RequestUnload() {
     if (!unloadRequested_) {
         g_progressAllowed = false;
@@ -133,7 +170,9 @@ bool TDbgProxy::EstablishCommunication(const std::string& settingsPath, uint8_t*
     if (!NameFits(settingsPath, err)) return false;
     uint8_t copy[256];
     CopyToBuffer(settingsPath, copy);
-    return Counted([&] { return e_.DBG_ESTABLISH_COMMUNICATION(copy, err, 255); }) != 0;
+    const bool ok = Counted([&] { return e_.DBG_ESTABLISH_COMMUNICATION(copy, err, 255); }) != 0;
+    if (ok) linkLost_ = false;
+    return ok;
 }
 
 bool TDbgProxy::DownloadToTarget(const std::string& file, HostProgress progress, uint8_t* err) {
@@ -143,20 +182,20 @@ bool TDbgProxy::DownloadToTarget(const std::string& file, HostProgress progress,
     g_progressAllowed = true;
     g_hostProgress = std::move(progress);
     uint8_t flag = 1;
-    return Counted([&] { return e_.DBG_DOWNLOAD_TO_TARGET(copy, &flag, DownloadProgressGate, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_DOWNLOAD_TO_TARGET(copy, &flag, DownloadProgressGate, err, 255); });
 }
 
 bool TDbgProxy::Reset(uint8_t* err) {
-    return Counted([&] { return e_.DBG_RESET(err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_RESET(err, 255); });
 }
 
 bool TDbgProxy::ReadRevision(uint8_t& revision, uint8_t* err) {
-    return Counted([&] { return e_.DBG_READ_REVISION(&revision, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_READ_REVISION(&revision, err, 255); });
 }
 
 bool TDbgProxy::GetTargetName(std::string& name, bool keepVoltage, uint8_t* err) {
     uint8_t buffer[256] = {};
-    const bool ok = Counted([&] { return e_.DBG_GET_TARGET_NAME(buffer, 255, keepVoltage ? 1 : 0, err, 255); }) != 0;
+    const bool ok = UnitCall(err, [&] { return e_.DBG_GET_TARGET_NAME(buffer, 255, keepVoltage ? 1 : 0, err, 255); });
     name = ShortToString(buffer);
     return ok;
 }
@@ -166,16 +205,16 @@ bool TDbgProxy::SetTargetOutput(TDbgTargetOutputProc proc) {
 }
 
 bool TDbgProxy::SendTargetInput(uint8_t value, uint8_t* err) {
-    return Counted([&] { return e_.DBG_SEND_TARGET_INPUT(value, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_SEND_TARGET_INPUT(value, err, 255); });
 }
 
 bool TDbgProxy::Go1(int32_t& pc, uint8_t& w, uint8_t& reason, bool userStream, uint8_t* err) {
-    BeginCall();
-    goRunning_ = true;
-    const uint8_t ok = e_.DBG_GO1(&pc, &w, &reason, err, 255, userStream ? 1 : 0);
-    goRunning_ = false;
-    EndCall();
-    return ok != 0;
+    return UnitCall(err, [&] {
+        goRunning_ = true;
+        const uint8_t ok = e_.DBG_GO1(&pc, &w, &reason, err, 255, userStream ? 1 : 0);
+        goRunning_ = false;
+        return ok;
+    });
 }
 
 bool TDbgProxy::Stop(uint8_t* err) {
@@ -183,39 +222,39 @@ bool TDbgProxy::Stop(uint8_t* err) {
 }
 
 bool TDbgProxy::Step(int32_t& pc, uint8_t& w, uint8_t option, uint8_t* err) {
-    return Counted([&] { return e_.DBG_STEP(&pc, &w, option, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_STEP(&pc, &w, option, err, 255); });
 }
 
 bool TDbgProxy::SetBreak(int32_t address, uint8_t* err) {
-    return Counted([&] { return e_.DBG_SET_BREAK(address, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_SET_BREAK(address, err, 255); });
 }
 
 bool TDbgProxy::ClearBreak(int32_t address, uint8_t* err) {
-    return Counted([&] { return e_.DBG_CLEAR_BREAK(address, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_CLEAR_BREAK(address, err, 255); });
 }
 
 bool TDbgProxy::ReadRam(uint16_t address, uint16_t count, void* buffer, uint8_t* err) {
-    return Counted([&] { return e_.DBG_READ_RAM(address, count, buffer, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_READ_RAM(address, count, buffer, err, 255); });
 }
 
 bool TDbgProxy::ValidRam(uint16_t address, uint16_t count, void* flags, uint8_t* err) {
-    return Counted([&] { return e_.DBG_VALID_RAM(address, count, flags, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_VALID_RAM(address, count, flags, err, 255); });
 }
 
 bool TDbgProxy::ReadEeprom(uint8_t mode, uint16_t address, uint16_t count, void* buffer, uint8_t* err) {
-    return Counted([&] { return e_.DBG_READ_EEPROM(mode, address, count, buffer, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_READ_EEPROM(mode, address, count, buffer, err, 255); });
 }
 
 bool TDbgProxy::WriteRam(uint16_t address, uint16_t count, const void* data, uint8_t* err) {
-    return Counted([&] { return e_.DBG_WRITE_RAM(address, count, data, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_WRITE_RAM(address, count, data, err, 255); });
 }
 
 bool TDbgProxy::WriteEeprom(uint8_t mode, uint16_t address, uint16_t count, const void* data, uint8_t* err) {
-    return Counted([&] { return e_.DBG_WRITE_EEPROM(mode, address, count, data, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_WRITE_EEPROM(mode, address, count, data, err, 255); });
 }
 
 bool TDbgProxy::ReadStack(int16_t& count, void* buffer, uint8_t* err) {
-    return Counted([&] { return e_.DBG_READ_STACK(&count, buffer, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_READ_STACK(&count, buffer, err, 255); });
 }
 
 bool TDbgProxy::LaunchConfiguration(const std::string& folder, uint8_t* err) {
@@ -248,11 +287,11 @@ bool TDbgProxy::GetVerificationResults(void* buffer, uint32_t size, uint32_t& le
 bool TDbgProxy::ForceChip(const std::string& part, uint8_t* err) {
     uint8_t copy[256];
     CopyToBuffer(part, copy);
-    return Counted([&] { return e_.DBG_FORCE_CHIP(copy, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_FORCE_CHIP(copy, err, 255); });
 }
 
 bool TDbgProxy::GetClockSpeed(double& mhz, uint8_t* err) {
-    return Counted([&] { return e_.DBG_GET_CLOCK_SPEED(0, &mhz, err, 255); }) != 0;
+    return UnitCall(err, [&] { return e_.DBG_GET_CLOCK_SPEED(0, &mhz, err, 255); });
 }
 
 bool TDbgProxy::SetWarningCallback(TDbgWarningProc proc, uint8_t* err) {

@@ -4,8 +4,10 @@
 // In: the library's path (or, for tests, a look-up of entry names). Out: the 46 entries the IDE needs,
 // bound in a fixed order; wrapped calls that count how many are in progress; the unload protocol
 // (RequestUnload) after which every call, new or still running, ends in TRequestUnloadException on the
-// IDE side once the driver call has returned. The download progress goes through DownloadProgressGate,
-// which tells the driver to stop once an unload was asked for.
+// IDE side once the driver call has returned; the lost link (a call the driver failed because the unit
+// no longer answers), after which the calls that talk to the unit end in TLinkLostException until an
+// establishment succeeds. The download progress goes through DownloadProgressGate, which tells the
+// driver to stop once an unload was asked for.
 #pragma once
 
 // The option list has a field named like Qt's "slots" macro: read the header without the macro.
@@ -49,6 +51,15 @@ public:
     const char* what() const noexcept override { return ""; }
 };
 
+// The unit no longer answers: like an unload, the operation that meets it ends quietly (every caller
+// already ends its operation on TRequestUnloadException), and the session waits for a new connection.
+class TLinkLostException : public TRequestUnloadException {};
+
+// Whether a driver's error text says the link to the unit failed (no answer, no acknowledge, a port or
+// device that is gone, no transport, the link check before an operation failed), as opposed to an
+// operation the unit refused or could not do while the link still works.
+bool IsLinkFailure(const std::string& driverText);
+
 // Loading or binding failed; the message is the one the user sees.
 class DebuggerLibraryError : public std::runtime_error {
 public:
@@ -90,14 +101,20 @@ public:
     // Each takes the error-text buffer (length-prefixed, 256 bytes) the driver writes its text into.
     bool GetOptions(std::vector<std::string>& rows);
     bool EstablishCommunication(const std::string& settingsPath, uint8_t* err);
+    bool SetTargetOutput(TDbgTargetOutputProc proc);
+    bool Stop(uint8_t* err);
+    bool LaunchConfiguration(const std::string& folder, uint8_t* err);
+    bool StartLog(uint8_t* err);
+    bool SetDirectory(const std::string& deviceFile);
+    bool GetVerificationResults(void* buffer, uint32_t size, uint32_t& length, uint8_t* text);
+    // Wrapped calls that talk to the unit: besides, one whose failure is a link failure (IsLinkFailure)
+    // ends in TLinkLostException, and while the link is lost each ends so at once, without a call.
     bool DownloadToTarget(const std::string& file, HostProgress progress, uint8_t* err);
     bool Reset(uint8_t* err);
     bool ReadRevision(uint8_t& revision, uint8_t* err);
     bool GetTargetName(std::string& name, bool keepVoltage, uint8_t* err);
-    bool SetTargetOutput(TDbgTargetOutputProc proc);
     bool SendTargetInput(uint8_t value, uint8_t* err);
     bool Go1(int32_t& pc, uint8_t& w, uint8_t& reason, bool userStream, uint8_t* err);
-    bool Stop(uint8_t* err);
     bool Step(int32_t& pc, uint8_t& w, uint8_t option, uint8_t* err);
     bool SetBreak(int32_t address, uint8_t* err);
     bool ClearBreak(int32_t address, uint8_t* err);
@@ -107,10 +124,6 @@ public:
     bool WriteRam(uint16_t address, uint16_t count, const void* data, uint8_t* err);
     bool WriteEeprom(uint8_t mode, uint16_t address, uint16_t count, const void* data, uint8_t* err);
     bool ReadStack(int16_t& count, void* buffer, uint8_t* err);
-    bool LaunchConfiguration(const std::string& folder, uint8_t* err);
-    bool StartLog(uint8_t* err);
-    bool SetDirectory(const std::string& deviceFile);
-    bool GetVerificationResults(void* buffer, uint32_t size, uint32_t& length, uint8_t* text);
     bool ForceChip(const std::string& part, uint8_t* err);
     bool GetClockSpeed(double& mhz, uint8_t* err);
 
@@ -119,6 +132,12 @@ public:
     bool SetEraseMode(uint8_t eraseMode, uint8_t programMode, uint8_t* err);
     bool ReadVdd(double& volts, uint8_t* err);
     bool GetSupportedTargets(uint8_t& families, uint8_t& raw, uint8_t* err);
+
+    // From a link failure of a call that talks to the unit until an establishment succeeds.
+    bool LinkLost() const { return linkLost_; }
+    // Called once when the link is found lost, with the driver's text, before TLinkLostException is
+    // raised; the proxy may be freed in it (the session ended meanwhile), so nothing of it is used after.
+    std::function<void(const std::string& driverText)> OnLinkLost;
 
     // First call: stop a download at its next report, send DBG_STOP once when DBG_GO1 waits, and
     // refuse every further call. Answers whether no call is in progress any more.
@@ -131,11 +150,16 @@ private:
     void Bind(const Resolver& resolve);
     template <typename F>
     auto Counted(F&& call);
+    // A call that talks to the unit: refused while the link is lost; a link failure makes it lost.
+    template <typename F>
+    bool UnitCall(uint8_t* err, F&& call);
+    [[noreturn]] void LoseLink(const uint8_t* err);
 
     std::string fileName_;
     void* handle_ = nullptr;
     bool unloadRequested_ = false;
     bool goRunning_ = false;
+    bool linkLost_ = false;
     int32_t callsInProgress_ = 0;
     IdeDbgEntries e_;
 };

@@ -51,6 +51,7 @@ std::string DebugController::DriverText() const { return ShortToString(err_); }
 // clang-format off
 void DebugController::SetState(int state) {
     if (state == state_) return;
+    if (state_ == kConnectionLost && state != 5 && state != 0) return;
     state_ = state;
     DebugStateView v;
     v.state = state;
@@ -81,6 +82,7 @@ void DebugController::SetState(int state) {
     case 7: row("Busy", "aqua", "black", true); break;
     case 8: row("Reading RAM", "yellow", "black", false); break;
     case 9: row("Busy", "aqua", "black", true); break;
+    case kConnectionLost: row("Connection Lost", "red", "white", false); v.reset = true; v.reloadButtons = true; break;
     default: break;
     }
     host_.ShowState(v);
@@ -134,6 +136,7 @@ void DebugController::CreateDriverProxy() {
         host_.ShowErrorBox(e.what());
         return;
     }
+    driver_->OnLinkLost = [this](const std::string& text) { LoseConnection(text); };
     err_[0] = 0;
     driver_->SetWarningCallback(DebuggerWarningCallback, err_);
     try {
@@ -194,6 +197,13 @@ void DebugController::ConnectAndLoad() {
         Connect(true);
         if (state_ == 3) DownloadProgram(true);
         if (state_ == 3) ResetTarget(true);
+        // Breakpoints still listed (the unit was lost, or a step of an earlier try failed): armed
+        // afresh in the unit, which may hold none or stale ones.
+        if (state_ == 3 && !breaks_.empty()) {
+            err_[0] = 0;
+            driver_->ClearBreak(-1, err_);
+            ReArmBreakpoints();
+        }
         if (state_ == 3) LoadSymbols();
         if (state_ == 3) RestoreSessionWindows();
         if (state_ == 3) RefreshVisibleWindows();
@@ -201,11 +211,19 @@ void DebugController::ConnectAndLoad() {
 }
 
 void DebugController::Connect(bool reraise) {
+    // Another try after the connection was lost: when the unit still does not answer, it stays lost.
+    const bool reconnecting = state_ == kConnectionLost;
     try {
         SetState(5);
         err_[0] = 0;
         if (!driver_->EstablishCommunication(seams_.iniPath, err_)) {
             const std::string text = DriverText();
+            if (reconnecting) {
+                // The rows of the last connection stay: they name the port tried.
+                SetState(kConnectionLost);
+                ShowError("The debugger unit still does not answer: " + text + "\n\n" + ConnectionHint());
+                return;
+            }
             // The driver's rows it gives without a connection (the serial build's Port among them), so
             // that the port can be chosen before the next try.
             std::vector<std::string> rows;
@@ -553,9 +571,10 @@ void DebugController::EndSessionWindows() {
 }
 
 void DebugController::RefreshVisibleWindows() {
-    if (!IsHalted()) return;
-    for (DebugWindowLogic* window : windows_)
+    for (DebugWindowLogic* window : windows_) {
+        if (!IsHalted()) return;  // also when a window's read found the unit lost
         if (window && window->IsShowing()) window->Refresh();
+    }
 }
 
 void DebugController::ReloadTarget() {
@@ -583,7 +602,7 @@ void DebugController::LaunchConfiguration(const std::string& icdDir) {
     if (!driver_) return;
     const int remembered = state_;
     SetState(9);
-    host_.ShowStatusText("ICD Control Running");
+    if (state_ == 9) host_.ShowStatusText("ICD Control Running");
     try {
         err_[0] = 0;
         driver_->LaunchConfiguration(icdDir, err_);
@@ -594,6 +613,17 @@ void DebugController::LaunchConfiguration(const std::string& icdDir) {
         ReloadTarget();
     else
         SetState(remembered);
+}
+
+// The unit no longer answers: the session says so and keeps its run controls off, the current-line
+// markers go and the windows' target values are no longer current. One message; the operation that
+// met the loss ends quietly (TLinkLostException), and Reset tries a new connection.
+void DebugController::LoseConnection(const std::string& driverText) {
+    SetState(kConnectionLost);
+    ClearCurrentLines();
+    for (DebugWindowLogic* window : windows_)
+        if (window) window->TargetLost();
+    ShowError("The connection to the debugger unit is lost: " + driverText + "\n\n" + kReconnectHint);
 }
 
 // --- Stopping --------------------------------------------------------------------------------
@@ -655,10 +685,11 @@ void DebugController::Halt() {
 }
 
 void DebugController::Reset() {
-    if (!driver_ || (state_ != 1 && state_ != 3 && state_ != 6)) return;
+    if (!driver_ || (state_ != 1 && state_ != 3 && state_ != 6 && state_ != kConnectionLost)) return;
     if (state_ == 3) {
         ClearCurrentLines();
         ResetTarget(false);
+        if (state_ == kConnectionLost) return;
         // What was read at the halt before is no longer what the target holds.
         if (seams_.invalidateRam) seams_.invalidateRam();
         if (driver_) AfterHalt();

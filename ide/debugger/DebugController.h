@@ -106,6 +106,9 @@ public:
     virtual ~DebugWindowLogic() = default;
     virtual bool SessionStarted() { return true; }
     virtual bool SessionEnded() { return true; }
+    // The link to the unit is lost: what the window shows of the target is no longer current (until
+    // SessionStarted after a new connection). A window that shows target values marks them so.
+    virtual void TargetLost() {}
     virtual bool LoadSettings(class IniFile&) { return true; }
     virtual bool SaveSettings(class IniFile&) { return true; }
     virtual void Refresh() {}
@@ -182,9 +185,16 @@ public:
     void ReloadAfterCompile();
     void ReloadTarget();
     void ConnectAndLoad();
+    static constexpr const char* kReconnectHint =
+        "Check the unit's power and its cable, then press Reset to connect again.";
     bool IsDebugging() const { return driver_ != nullptr; }
+    // The unit stopped answering during the session (a link failure of the driver): the run controls
+    // stay off and the windows' target values are not current until Reset connects again.
+    static constexpr int kConnectionLost = 10;
     bool IsHalted() const { return state_ == 3 || state_ == 7; }
     int State() const { return state_; }
+    // Once the connection is lost, the state stays so until a new connection starts (5) or the session
+    // ends (0), whatever the operation that met the loss sets on its way out.
     void SetState(int state);
     void ShowError(const std::string& text);
     const std::vector<std::string>& ErrorList() const { return errors_; }
@@ -278,6 +288,7 @@ private:
     // What a first connection that failed tried (the debugger type and its port) and where to change them.
     std::string ConnectionHint() const;
     void Connect(bool reraise);
+    void LoseConnection(const std::string& driverText);  // TDbgProxy::OnLinkLost
     bool LoadProgramInfo();
     void DownloadProgram(bool reraise);
     bool ConfirmFastModeVoltage();

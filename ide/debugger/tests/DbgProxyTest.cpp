@@ -123,6 +123,76 @@ TEST(DbgProxyTest, AFileNameTheDriverWouldCutIsRefusedWithoutACall) {
     EXPECT_EQ(fake::D().calls.size(), callsBefore);
 }
 
+// The driver's texts as a killed unit gives them through each build, and texts of operations the unit
+// refused or could not do while the link works.
+TEST(DbgProxyTest, LinkFailuresAreToldFromOperationsTheUnitRefused) {
+    const struct {
+        const char* text;
+        bool linkFailure;
+    } cases[] = {
+        {"Communication failed Cannot get firmware version: Check ICD power", true},
+        {"Communication failed Cannot get firmware version: Connection Lost", true},
+        {"Communication failed Cannot get firmware version: Could not output to /dev/ttyUSB0", true},
+        {"Could not enter debug mode: No response from the ICD.", true},
+        {"Could not enter debug mode: Could not purge buffers of /dev/ttyS0: Input/output error", true},
+        {"Could not single step: No response from the ICD Data in buffer: 06", true},
+        {"Could not run program: Did not ack message 54", true},
+        {"Could not read RAM: Connection Lost: the line of /dev/ttyS0 hung up", true},
+        {"No communication has been established", true},
+        {"Could not add breakpoint address: 000001a4 it is already set", false},
+        {"The target chip does not support more than 1 breakpoints", false},
+        {"Could not single step: The target was not halted", false},
+        {"Could not start target: Could not detect target chip Check the target oscillator and MCLR.", false},
+        {"Cannot perform command, the ICD is still executing the last command: DBG_GO", false},
+        {"Current ICD type does not support this operation", false},
+        {"Could not read RAM: Unit in wrong mode or command not supported", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsLinkFailure(c.text), c.linkFailure) << c.text;
+}
+
+// A call the driver fails because the unit is gone loses the link: one notice, the operation ends as at
+// an unload, and the calls that talk to the unit no longer reach the library until an establishment
+// succeeds. The calls that do not talk to it still do.
+TEST(DbgProxyTest, ALostLinkRefusesTheUnitsCallsUntilAnEstablishmentSucceeds) {
+    fake::D().Reset();
+    TDbgProxy p("lib", fake::DriverResolver());
+    std::vector<std::string> notices;
+    p.OnLinkLost = [&](const std::string& text) { notices.push_back(text); };
+    uint8_t err[256] = {};
+    int32_t pc = 0;
+    uint8_t w = 0;
+    fake::D().error = "Could not add breakpoint address: 00000010 it is already set";
+    fake::D().refused = {0x10};
+    EXPECT_FALSE(p.SetBreak(0x10, err)) << "a refusal of the unit's is an error, not a lost link";
+    EXPECT_FALSE(p.LinkLost());
+
+    fake::D().gone = "Communication failed Cannot get firmware version: Check ICD power";
+    EXPECT_THROW(p.Step(pc, w, 0, err), TLinkLostException);
+    EXPECT_TRUE(p.LinkLost());
+    EXPECT_EQ(notices, std::vector<std::string>({fake::D().gone}));
+    EXPECT_EQ(p.CallsInProgress(), 0);
+    fake::D().calls.clear();
+    uint8_t byte = 0;
+    EXPECT_THROW(p.ReadRam(0x20, 1, &byte, err), TRequestUnloadException);
+    EXPECT_THROW(p.Reset(err), TLinkLostException);
+    EXPECT_TRUE(fake::D().calls.empty()) << fake::D().calls.front();
+    EXPECT_EQ(notices.size(), 1u) << "one notice for one loss";
+    EXPECT_TRUE(p.Stop(err));
+    std::vector<std::string> rows;
+    p.GetOptions(rows);
+    EXPECT_FALSE(p.EstablishCommunication("qev.ini", err)) << "the unit is still gone";
+    EXPECT_TRUE(p.LinkLost());
+    EXPECT_EQ(fake::D().calls, std::vector<std::string>({"STOP", "GET_OPTIONS", "ESTABLISH"}));
+
+    fake::D().gone.clear();
+    EXPECT_TRUE(p.EstablishCommunication("qev.ini", err));
+    EXPECT_FALSE(p.LinkLost());
+    EXPECT_TRUE(p.Step(pc, w, 0, err));
+    EXPECT_EQ(fake::D().calls.back(), "STEP");
+    EXPECT_EQ(notices.size(), 1u);
+}
+
 TEST(DbgProxyTest, WatchLibraryIsRefusedWithItsOwnTexts) {
     EXPECT_EQ(MessageOf([] { TWatchProxy p("/w/zulwatch.so"); }),
               "Couldn't load the watch library. The file \"/w/zulwatch.so\" couldn't be found.");

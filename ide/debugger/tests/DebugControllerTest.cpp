@@ -1,9 +1,11 @@
 // The controller's session and run control against in-process fakes of the driver, the watch library,
 // the editors and the windows.
 #include "DebugController.h"
+#include "DebugTargetAccess.h"
 #include "SnapshotLogic.h"
 #include "FakeLibraries.h"
 #include "IniFile.h"
+#include "RamLogic.h"
 
 #include "TempFolder.h"
 
@@ -178,6 +180,7 @@ TEST_F(DebugControllerTest, StateTableRows) {
         {7, "Busy", "aqua", "black", true, false, false, false, false},
         {8, "Reading RAM", "yellow", "black", false, false, false, false, false},
         {9, "Busy", "aqua", "black", true, false, false, false, false},
+        {DebugController::kConnectionLost, "Connection Lost", "red", "white", false, false, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.state);
@@ -537,6 +540,166 @@ TEST_F(DebugControllerTest, HintEvaluatesOnlyWhenHaltedAndNeverShowsErrors) {
     c.SetState(4);
     fake::W().evaluated = "1";
     EXPECT_FALSE(c.EvaluateForHint("a", value));
+}
+// A debug window that shows target values, as the session sees it.
+struct TargetWindow : DebugWindowLogic {
+    int started = 0, refreshed = 0, lost = 0;
+    std::function<void()> onRefresh;
+    bool SessionStarted() override { return ++started, true; }
+    void Refresh() override {
+        ++refreshed;
+        if (onRefresh) onRefresh();
+    }
+    bool IsShowing() override { return true; }
+    void TargetLost() override { ++lost; }
+};
+
+// What a killed unit gives through the USB build (the link check before the operation).
+const char kUnitGone[] = "Communication failed Cannot get firmware version: Connection Lost";
+
+// Each run command that finds the unit gone: the session is lost (not ready) with its run controls off
+// and Reset on, one message, the windows' values not current, the current line gone, and nothing more
+// asked of the unit; pressing the commands again does nothing.
+TEST_F(DebugControllerTest, ARunCommandThatFindsTheUnitGoneLeavesTheSessionLostWithOneMessage) {
+    const struct {
+        const char* name;
+        void (DebugController::*command)();
+        const char* failedCall;
+    } commands[] = {
+        {"Step", &DebugController::Step, "STEP"},    {"Step Over", &DebugController::StepOver, "STEP"},
+        {"Run", &DebugController::Run, "GO1"},       {"Run to cursor", &DebugController::RunToCursor, "CLEAR_BREAK -1"},
+        {"Reset", &DebugController::Reset, "RESET"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        fake::D().Reset();
+        host = FakeHost();
+        editors.currentLine.clear();
+        DebugController& c = Start();
+        TargetWindow window;
+        c.SetWindow(DebugController::Watches, &window);
+        editors.active = folder / "main.c";
+        editors.caretLine = 4;
+        ASSERT_EQ(c.State(), 3);
+        ASSERT_EQ(editors.currentLine[folder / "main.c"], 1);
+        fake::D().gone = kUnitGone;
+        fake::D().calls.clear();
+        (c.*command.command)();
+        EXPECT_EQ(c.State(), DebugController::kConnectionLost);
+        EXPECT_EQ(host.status(), "Connection Lost");
+        const DebugStateView& v = host.views.back();
+        EXPECT_FALSE(v.run || v.halt || v.step || v.stepOver || v.runTo || v.snapshot || v.showPcW);
+        EXPECT_TRUE(v.reset);
+        ASSERT_EQ(host.errors.size(), 1u) << host.errors.back();
+        EXPECT_EQ(host.errors[0], std::string("The connection to the debugger unit is lost: ") + kUnitGone + "\n\n" +
+                                      DebugController::kReconnectHint);
+        EXPECT_EQ(window.lost, 1);
+        EXPECT_EQ(window.refreshed, 0) << "nothing refreshed from the gone unit";
+        EXPECT_EQ(editors.currentLine[folder / "main.c"], 0);
+        EXPECT_EQ(fake::D().calls, std::vector<std::string>({command.failedCall}));
+
+        for (const auto& again : commands)
+            if (again.command != &DebugController::Reset) (c.*again.command)();
+        EXPECT_EQ(c.State(), DebugController::kConnectionLost);
+        EXPECT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(fake::D().calls.size(), 1u);
+        c.SetWindow(DebugController::Watches, nullptr);
+    }
+}
+
+// A failure the unit reports while the link works is an error of its own, not a lost unit.
+TEST_F(DebugControllerTest, AnOperationTheUnitRefusesLeavesTheSessionReady) {
+    DebugController& c = Start();
+    TargetWindow window;
+    c.SetWindow(DebugController::Watches, &window);
+    fake::D().error = "Could not add breakpoint address: 00000014 it is already set";
+    fake::D().refused = {0x14};
+    c.ToggleBreakAt(folder / "main.c", 4);
+    EXPECT_EQ(host.errors, std::vector<std::string>({fake::D().error}));
+    EXPECT_EQ(c.State(), 3);
+    EXPECT_EQ(window.lost, 0);
+}
+
+// Reset while the unit is still gone says so once and stays lost; once it answers, Reset connects
+// again: the program downloaded, the windows started and refreshed, the listed breakpoint armed.
+TEST_F(DebugControllerTest, ResetConnectsAgainOnceTheUnitAnswers) {
+    DebugController& c = Start();
+    TargetWindow window;
+    c.SetWindow(DebugController::Watches, &window);
+    c.ToggleBreakAt(folder / "main.c", 4);  // 0x14
+    ASSERT_EQ(fake::D().armed, std::set<int32_t>{0x14});
+    fake::D().gone = kUnitGone;
+    c.Step();
+    ASSERT_EQ(c.State(), DebugController::kConnectionLost);
+    ASSERT_EQ(host.errors.size(), 1u);
+    const int started = window.started;
+
+    c.Reset();
+    EXPECT_EQ(c.State(), DebugController::kConnectionLost);
+    EXPECT_EQ(host.status(), "Connection Lost");
+    ASSERT_EQ(host.errors.size(), 2u);
+    EXPECT_EQ(host.errors[1].rfind("The debugger unit still does not answer: No response from icd\n\n", 0), 0u)
+        << host.errors[1];
+    EXPECT_NE(host.errors[1].find("press Reset to connect again."), std::string::npos);
+    EXPECT_EQ(window.started, started);
+
+    fake::D().gone.clear();
+    fake::D().calls.clear();
+    c.Reset();
+    EXPECT_EQ(c.State(), 3);
+    EXPECT_EQ(host.status(), "Ready MCU at 20.00 MHz");
+    EXPECT_EQ(host.errors.size(), 2u) << host.errors.back();
+    const auto& calls = fake::D().calls;
+    EXPECT_EQ(calls.front(), "ESTABLISH");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "DOWNLOAD " + editors.base + ".cof"), calls.end());
+    EXPECT_EQ(fake::D().armed, std::set<int32_t>{0x14}) << "the unit starts without breakpoints";
+    EXPECT_EQ(c.Breakpoints().size(), 1u);
+    EXPECT_EQ(window.started, started + 1);
+    EXPECT_EQ(window.refreshed, 1);
+    EXPECT_EQ(editors.currentLine[folder / "main.c"], 1);
+    c.Step();
+    EXPECT_EQ(c.State(), 3);
+}
+
+// A window's own read that finds the unit gone (the RAM window's, setting "Reading RAM" and back):
+// the session stays lost, with the one message.
+TEST_F(DebugControllerTest, AWindowsReadThatFindsTheUnitGoneLeavesTheSessionLost) {
+    DebugController& c = Start();
+    ControllerTargetAccess access(&c);
+    RamLogic ram(access);
+    ram.SetRamTop(0x7F);
+    fake::D().gone = kUnitGone;
+    EXPECT_FALSE(ram.ReadRam(true));
+    EXPECT_EQ(c.State(), DebugController::kConnectionLost);
+    EXPECT_EQ(host.errors.size(), 1u);
+    c.SetState(3);
+    EXPECT_EQ(c.State(), DebugController::kConnectionLost) << "only a new connection leaves the state";
+    host.statusTexts.clear();
+    c.LaunchConfiguration(folder / "icd");
+    EXPECT_EQ(c.State(), DebugController::kConnectionLost);
+    EXPECT_TRUE(host.statusTexts.empty()) << "the status still says the connection is lost";
+}
+
+// The unit found gone by a window's refresh after a halt: the windows after it are not refreshed.
+TEST_F(DebugControllerTest, AfterALossFoundByARefreshTheOtherWindowsAreLeftAlone) {
+    DebugController& c = Start();
+    TargetWindow ram, watches;
+    ram.onRefresh = [&] {
+        fake::D().gone = kUnitGone;
+        uint8_t byte = 0, err[256] = {};
+        try {
+            c.GetDriverProxy()->ReadRam(0x20, 1, &byte, err);
+        } catch (const TRequestUnloadException&) {}
+    };
+    c.SetWindow(DebugController::Ram, &ram);
+    c.SetWindow(DebugController::Watches, &watches);
+    editors.active = folder / "main.c";
+    c.Step();
+    EXPECT_EQ(c.State(), DebugController::kConnectionLost);
+    EXPECT_EQ(ram.refreshed, 1);
+    EXPECT_EQ(watches.refreshed, 0);
+    EXPECT_EQ(watches.lost, 1);
+    EXPECT_EQ(host.errors.size(), 1u);
 }
 
 // A snapshot through the controller: its PC and W, the C lines of the watch library, the error list

@@ -22,27 +22,41 @@ uint8_t Fail(uint8_t* err) {
 }
 
 #define CALL(name) g_driver.calls.push_back(name)
+// An entry that talks to the unit, when the unit is gone.
+#define GONE(err)                                                                                                      \
+    if (!g_driver.gone.empty()) {                                                                                      \
+        Put(err, g_driver.gone);                                                                                       \
+        return 0;                                                                                                      \
+    }
 
 void F_DBG_NAME(uint8_t* n) { Put(n, "Fake"); }
 void F_DBG_DLL_VERSION(uint8_t* v) { v[0] = 0; }
 uint8_t F_DBG_GET_OPTIONS(TDbgOptionList* list, int32_t* count) {
     CALL("GET_OPTIONS");
+    if (!g_driver.gone.empty()) return 0;
     *count = static_cast<int32_t>(g_driver.options.size());
     for (size_t i = 0; i < g_driver.options.size(); ++i) Put(list->slots[i], g_driver.options[i]);
     return 1;
 }
 uint8_t F_DBG_ESTABLISH_COMMUNICATION(const uint8_t*, uint8_t* e, int32_t) {
     CALL("ESTABLISH");
+    if (!g_driver.gone.empty()) {
+        Put(e, "No response from icd");
+        return 0;
+    }
+    g_driver.armed.clear();
     return g_driver.establishOk ? 1 : Fail(e);
 }
 uint8_t F_DBG_DOWNLOAD_TO_TARGET(const uint8_t* file, uint8_t*, TDbgProgressProc p, uint8_t* e, int32_t) {
     CALL("DOWNLOAD " + zul::ShortToString(file));
+    GONE(e)
     uint8_t text[256] = {};
     g_driver.progressAnswers.push_back(p(50, 1, text));
     return g_driver.downloadOk ? 1 : Fail(e);
 }
 uint8_t F_DBG_RESET(uint8_t* e, int32_t) {
     CALL("RESET");
+    GONE(e)
     return g_driver.resetOk ? 1 : Fail(e);
 }
 uint8_t F_Ok1(uint8_t*, int32_t) { return 1; }
@@ -61,6 +75,7 @@ uint8_t F_DBG_READ_REVISION(uint8_t* r, uint8_t*, int32_t) {
 uint8_t F_DBG_WRITE_REVISION(uint8_t, uint8_t*, int32_t) { return 1; }
 uint8_t F_DBG_GET_TARGET_NAME(uint8_t* n, int32_t, uint8_t, uint8_t* e, int32_t) {
     CALL("GET_TARGET_NAME");
+    GONE(e)
     if (!g_driver.targetOk) return Fail(e);
     Put(n, g_driver.targetName);
     return 1;
@@ -74,9 +89,10 @@ uint8_t F_DBG_SEND_TARGET_INPUT(uint8_t, uint8_t*, int32_t) {
     return 1;
 }
 uint8_t F_DBG_GO(int32_t*, uint8_t*, uint8_t*, uint8_t*, int32_t) { return 1; }
-uint8_t F_DBG_GO1(int32_t* pc, uint8_t*, uint8_t* reason, uint8_t*, int32_t, uint8_t) {
+uint8_t F_DBG_GO1(int32_t* pc, uint8_t*, uint8_t* reason, uint8_t* e, int32_t, uint8_t) {
     CALL("GO1");
     if (g_driver.duringGo) g_driver.duringGo();
+    GONE(e)
     // The program runs forward and comes round again: the next armed address above the PC, else the lowest.
     auto next = g_driver.armed.upper_bound(*pc);
     if (next == g_driver.armed.end()) next = g_driver.armed.begin();
@@ -94,27 +110,31 @@ uint8_t F_DBG_STOP(uint8_t*, int32_t) {
     ++g_driver.stopCount;
     return 1;
 }
-uint8_t F_DBG_STEP(int32_t* pc, uint8_t*, uint8_t, uint8_t*, int32_t) {
+uint8_t F_DBG_STEP(int32_t* pc, uint8_t*, uint8_t, uint8_t* e, int32_t) {
     CALL("STEP");
+    GONE(e)
     g_driver.step(*pc);
     return 1;
 }
 uint8_t F_DBG_SET_BREAK(int32_t a, uint8_t* e, int32_t) {
     CALL("SET_BREAK " + std::to_string(a));
+    GONE(e)
     if (g_driver.refused.count(a)) return Fail(e);
     g_driver.armed.insert(a);
     return 1;
 }
-uint8_t F_DBG_CLEAR_BREAK(int32_t a, uint8_t*, int32_t) {
+uint8_t F_DBG_CLEAR_BREAK(int32_t a, uint8_t* e, int32_t) {
     CALL("CLEAR_BREAK " + std::to_string(a));
+    GONE(e)
     if (a == -1)
         g_driver.armed.clear();
     else
         g_driver.armed.erase(a);
     return 1;
 }
-uint8_t F_DBG_READ_RAM(uint16_t address, uint16_t count, void* buffer, uint8_t*, int32_t) {
+uint8_t F_DBG_READ_RAM(uint16_t address, uint16_t count, void* buffer, uint8_t* e, int32_t) {
     CALL("READ_RAM " + std::to_string(address));
+    GONE(e)
     std::memset(buffer, address == 4092 ? g_driver.ram4092 : 0, count);
     return 1;
 }
@@ -167,7 +187,8 @@ uint8_t F_DBG_GET_SUPPORTED_TARGETS(uint8_t* f, uint8_t* r, uint8_t*, int32_t) {
     return 1;
 }
 uint8_t F_DBG_SET_BREAK_MODE(uint8_t, uint8_t*, int32_t) { return 1; }
-uint8_t F_DBG_GET_CLOCK_SPEED(uint8_t, double* mhz, uint8_t*, int32_t) {
+uint8_t F_DBG_GET_CLOCK_SPEED(uint8_t, double* mhz, uint8_t* e, int32_t) {
+    GONE(e)
     *mhz = g_driver.clock;
     return 1;
 }

@@ -25,6 +25,10 @@ struct Driver {
     double clock = 20.0;
     double vdd = 5.0;
     std::string error = "driver says no";
+    // Not empty: the unit is gone. Every entry that talks to it fails with this text, the establishment
+    // with the driver's text for a silent unit, and the option rows are refused; an establishment
+    // after the unit is back finds it without breakpoints.
+    std::string gone;
     std::vector<std::pair<int, int>> eraseCalls;
     std::set<int32_t> armed, refused;
     int32_t haltPc = 0x100;  // where a run without a reachable breakpoint stops
