@@ -34,6 +34,10 @@ bool TDebugDockForm::SessionEnded() {
     return true;
 }
 
+void TDebugDockForm::TargetLost() {
+    if (showsTargetValues_) SetControlsEnabled(false);
+}
+
 bool TDebugDockForm::ShowInPageControl() {
     if (!pageHost_ || !pageHost_->IsPage(this)) return false;
     pageHost_->ShowPage(this);

@@ -31,6 +31,8 @@ public:
 
     bool SessionStarted() override;
     bool SessionEnded() override;
+    // A window that shows target values greys them (its controls off) until the next SessionStarted.
+    void TargetLost() override;
     bool IsShowing() override { return isVisible(); }
 
     // The Debug window whose page control holds this window (set when it becomes a page).
@@ -45,6 +47,7 @@ protected:
     bool event(QEvent* event) override;
     DebugController* controller_;
     TDbgForm* pageHost_ = nullptr;
+    bool showsTargetValues_ = false;  // RAM, Data EE, Stack, Peripherals, Eval (Watches marks its own)
 };
 
 }  // namespace zul

@@ -18,6 +18,7 @@ namespace zul {
 TDebugFormDataEE::TDebugFormDataEE(DebugController* controller, DataEeLogic& logic, QWidget* parent)
     : TDebugDockForm(QStringLiteral("Data EE"), controller, parent), logic_(logic) {
     setObjectName(QStringLiteral("TDebugFormDataEE"));
+    showsTargetValues_ = true;
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

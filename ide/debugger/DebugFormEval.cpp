@@ -14,6 +14,7 @@ namespace zul {
 TDebugFormEval::TDebugFormEval(DebugController* controller, WatchContext context, QWidget* parent)
     : TDebugDockForm(QStringLiteral("Eval"), controller, parent), logic_(std::move(context)) {
     setObjectName(QStringLiteral("TDebugFormEval"));
+    showsTargetValues_ = true;
     auto* body = new QWidget(this);
     auto* outer = new QVBoxLayout(body);
     evalbx = new QGroupBox(body);

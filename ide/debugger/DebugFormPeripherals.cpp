@@ -11,6 +11,7 @@ namespace zul {
 TDebugFormPeripherals::TDebugFormPeripherals(DebugController* controller, QWidget* parent)
     : TDebugDockForm(QStringLiteral("Peripherals"), controller, parent) {
     setObjectName(QStringLiteral("TDebugFormPeripherals"));
+    showsTargetValues_ = true;
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -93,6 +93,7 @@ void HexGridTable::Rebuild() {
 TDebugFormRAM::TDebugFormRAM(DebugController* controller, RamLogic& logic, QWidget* parent)
     : TDebugDockForm(QStringLiteral("RAM"), controller, parent), logic_(logic) {
     setObjectName(QStringLiteral("TDebugFormRAM"));
+    showsTargetValues_ = true;
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@ namespace zul {
 TDebugFormStack::TDebugFormStack(DebugController* controller, StackLogic& logic, QWidget* parent)
     : TDebugDockForm(QStringLiteral("Stack"), controller, parent), logic_(logic) {
     setObjectName(QStringLiteral("TDebugFormStack"));
+    showsTargetValues_ = true;
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("stacklist"));
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

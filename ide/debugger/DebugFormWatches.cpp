@@ -199,11 +199,22 @@ TDebugFormWatches::TDebugFormWatches(DebugController* controller, WatchContext c
 void TDebugFormWatches::ShowGrid() {
     filling_ = true;
     const auto& entries = logic_.Entries();
+    const bool current = logic_.ValuesCurrent();
+    watchtable_->setHorizontalHeaderLabels(
+        {QStringLiteral("Expression"), current ? QStringLiteral("Value") : QStringLiteral("Value (not current)")});
     watchtable_->setRowCount(static_cast<int>(entries.size()));
     for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
         auto* expression = new QTableWidgetItem(q(entries[static_cast<size_t>(row)].expression));
         auto* value = new QTableWidgetItem(q(entries[static_cast<size_t>(row)].value));
         value->setFlags(value->flags() & ~Qt::ItemIsEditable);
+        if (!current) {
+            // The last values read before the unit was lost: grey and slanted, and said so.
+            value->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+            QFont font = value->font();
+            font.setItalic(true);
+            value->setFont(font);
+            value->setToolTip(QStringLiteral("Not current: the connection to the debugger unit is lost"));
+        }
         watchtable_->setItem(row, 0, expression);
         watchtable_->setItem(row, 1, value);
     }
@@ -231,6 +242,11 @@ bool TDebugFormWatches::SessionEnded() {
     logic_.Clear();
     ShowGrid();
     return TDebugDockForm::SessionEnded();
+}
+
+void TDebugFormWatches::TargetLost() {
+    logic_.MarkNotCurrent();
+    ShowGrid();
 }
 
 bool TDebugFormWatches::LoadSettings(IniFile& ini) {

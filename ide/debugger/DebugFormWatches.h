@@ -62,6 +62,7 @@ public:
     void Refresh() override;
     bool SessionStarted() override;
     bool SessionEnded() override;
+    void TargetLost() override;  // the values shown as not current; the expressions stay editable
     bool LoadSettings(IniFile& ini) override;
     bool SaveSettings(IniFile& ini) override;
     std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section

@@ -92,7 +92,10 @@ std::string DefineName(const std::string& item) {
 
 WatchesLogic::WatchesLogic(WatchContext context) : context_(std::move(context)), reads_(context_) { Clear(); }
 
-void WatchesLogic::Clear() { entries_.assign(1, WatchEntry{}); }
+void WatchesLogic::Clear() {
+    entries_.assign(1, WatchEntry{});
+    valuesCurrent_ = true;
+}
 
 void WatchesLogic::Insert(const std::string& expression) {
     entries_.insert(entries_.end() - 1, WatchEntry{cut(expression, kWatchExpressionMax), {}});
@@ -121,6 +124,7 @@ void WatchesLogic::EvaluateAllWatches() {
     if (!context_.Halted()) return;
     const auto [file, line] = context_.position ? context_.position() : std::pair<int, int>{0, 0};
     reads_.Begin();
+    valuesCurrent_ = true;
     for (WatchEntry& e : entries_) {
         if (e.expression.empty()) {
             e.value.clear();

@@ -60,6 +60,10 @@ public:
     // An in-place edit of a row's expression ended; true when a new typing row was appended.
     bool EditEnded(size_t row, const std::string& expression);
     void EvaluateAllWatches();  // only while halted
+    // False from MarkNotCurrent (the unit was lost) until the watches are evaluated again while halted:
+    // the values are the last ones read and no longer the target's.
+    bool ValuesCurrent() const { return valuesCurrent_; }
+    void MarkNotCurrent() { valuesCurrent_ = false; }
 
     WatchSymbols Symbols() const;  // at the caret's position
 
@@ -76,6 +80,7 @@ private:
     WatchContext context_;
     WatchRamReads reads_;
     std::vector<WatchEntry> entries_;
+    bool valuesCurrent_ = true;
 };
 
 }  // namespace zul

@@ -102,6 +102,23 @@ TEST(WatchesLogicTest, ListKeepsOneTypingRowAndEvaluatesOnlyWhileHalted) {
     EXPECT_EQ(w.Entries().size(), 1u);
 }
 
+// With the unit lost the values stay as last read, marked not current, until an evaluation while halted.
+TEST(WatchesLogicTest, ValuesMarkedNotCurrentStaySoUntilEvaluatedWhileHalted) {
+    Session s;
+    WatchesLogic w(s.context);
+    w.Insert("x");
+    w.EvaluateAllWatches();
+    EXPECT_TRUE(w.ValuesCurrent());
+    w.MarkNotCurrent();
+    s.halted = false;
+    w.EvaluateAllWatches();
+    EXPECT_FALSE(w.ValuesCurrent());
+    EXPECT_EQ(w.Entries()[0].value, "7") << "the last value read stays shown";
+    s.halted = true;
+    w.EvaluateAllWatches();
+    EXPECT_TRUE(w.ValuesCurrent());
+}
+
 TEST(WatchesLogicTest, SettingsSkipEmptyExpressionsAndNumberWithoutGaps) {
     Session s;
     WatchesLogic w(s.context);

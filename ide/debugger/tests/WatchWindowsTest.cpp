@@ -191,6 +191,43 @@ TEST(WatchWindowsTest, EvalWritesSideEffectsOnlyWhenKept) {
     EXPECT_TRUE(ini.readBool("debugexpr", "sideeffects", false));
 }
 
+// The unit lost: the Watches window keeps its last values, grey and slanted under "Value (not current)",
+// the expressions still editable; the Eval window is greyed; a new session start makes both current.
+TEST(WatchWindowsTest, WithTheUnitLostValuesShowAsNotCurrentUntilTheNextStart) {
+    Session s;
+    TDebugFormWatches w(nullptr, s.context);
+    w.resize(320, 160);
+    w.SessionStarted();
+    w.Logic().Insert("x");
+    w.Refresh();
+    QTableWidget* table = w.Table();
+    ASSERT_EQ(table->item(0, 1)->text(), "7");
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Value");
+    EXPECT_FALSE(table->item(0, 1)->font().italic());
+    s.halted = false;
+    w.TargetLost();
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Value (not current)");
+    EXPECT_EQ(table->item(0, 1)->text(), "7");
+    EXPECT_TRUE(table->item(0, 1)->font().italic());
+    EXPECT_FALSE(table->item(0, 1)->toolTip().isEmpty());
+    EXPECT_TRUE(table->isEnabled());
+    GrabWatchWindow(w, QStringLiteral("watches-not-current"));
+
+    TDebugFormEval e(nullptr, s.context);
+    e.SessionStarted();
+    e.TargetLost();
+    EXPECT_FALSE(e.evalbx->isEnabled());
+    e.SessionStarted();
+    EXPECT_TRUE(e.evalbx->isEnabled());
+
+    s.halted = true;
+    w.SessionStarted();
+    w.Logic().Insert("x");
+    w.Refresh();
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Value");
+    EXPECT_FALSE(table->item(0, 1)->font().italic());
+}
+
 TEST(WatchWindowsTest, BreakLogLogsAtItsBreakpointAndSaves) {
     Session s;
     const auto breakpoints = s.context.breakpoints;
