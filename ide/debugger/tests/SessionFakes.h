@@ -23,8 +23,10 @@ class RecordingHost : public DebugHost {
 public:
     std::vector<std::string> errors;
     std::string status;
+    DebugStateView view;  // the latest
     bool answer = false;
     void ShowState(const DebugStateView& v) override {
+        view = v;
         if (v.statusChanged) status = v.statusText;
     }
     void ShowStatusText(const std::string&) override {}
