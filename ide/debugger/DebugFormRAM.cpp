@@ -70,11 +70,13 @@ void HexGridTable::Rebuild() {
     setColumnWidth(0, 35);
     for (int c = 1; c <= cols; ++c) setColumnWidth(c, 25);
     const QBrush blue(Qt::blue), red(Qt::red), black(Qt::black);
+    const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+    const bool current = isEnabled();
     for (int r = 0; r < rows; ++r) {
         auto* label = item(r, 0);
         if (!label) setItem(r, 0, label = new QTableWidgetItem);
         label->setText(QString::fromStdString(addressText(r)));
-        label->setForeground(black);
+        label->setForeground(current ? black : grey);
         label->setFlags(Qt::ItemIsEnabled);
         for (int c = 1; c <= cols; ++c) {
             const int address = AddressAt(r, c);
@@ -83,7 +85,7 @@ void HexGridTable::Rebuild() {
             const bool shown = visible(address);
             cell->setText(shown ? QStringLiteral("%1").arg(value(address), 2, 16, QLatin1Char('0')).toUpper()
                                 : QString());
-            cell->setForeground(changed(address) ? red : blue);
+            cell->setForeground(!current ? grey : changed(address) ? red : blue);
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setFlags(shown ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::ItemIsEnabled);
         }
@@ -130,6 +132,11 @@ TDebugFormRAM::TDebugFormRAM(DebugController* controller, RamLogic& logic, QWidg
     connect(autoRead_, &QCheckBox::toggled, this, [this](bool on) { logic_.autoRead = on; });
     table_->Rebuild();
     SetControlsEnabled(false);  // on from the session's start to its end
+}
+
+void HexGridTable::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && columns) Rebuild();
 }
 
 void TDebugFormRAM::Refresh() { logic_.Refresh(); }

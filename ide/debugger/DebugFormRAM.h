@@ -37,8 +37,12 @@ public:
     std::function<bool(int address)> canEdit;
     std::function<void(int address, uint8_t value)> edit;
 
-    void Rebuild();  // shape and contents
+    // Shape and contents; a disabled grid (no session, or the unit lost) shows its values grey.
+    void Rebuild();
     int AddressAt(int row, int column) const { return row * columns() + column - 1; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 };
 
 class TDebugFormRAM : public TDebugDockForm {

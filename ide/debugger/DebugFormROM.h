@@ -23,6 +23,7 @@ public:
     void LoadHexImage(const std::string& file);  // throws RomHexError (the window then shows no program)
     std::string RowText(int row) const { return logic_.RowText(row); }
     void Refresh() override;
+    void TargetLost() override { Repaint(); }                                   // the PC's row is no longer marked
     std::vector<std::string> SnapshotLines(SnapshotRequest& request) override;  // the logic's section
     void Repaint();
     RomLogic& logic() { return logic_; }

@@ -13,7 +13,8 @@ namespace zul {
 RomSession RomSessionOf(DebugController& c) {
     RomSession s;
     s.family = [&c] { return c.Family(); };
-    s.pc = [&c] { return c.PC(); };
+    // With the unit lost the PC is not known: no row is the PC's.
+    s.pc = [&c] { return c.State() == DebugController::kConnectionLost ? -1 : c.PC(); };
     s.breakAddresses = [&c] {
         std::vector<int32_t> addresses;
         for (const auto& b : c.Breakpoints()) addresses.push_back(b.address);

@@ -6,6 +6,7 @@
 #include "FakeLibraries.h"
 #include "IniFile.h"
 #include "RamLogic.h"
+#include "RomLogic.h"
 
 #include "TempFolder.h"
 
@@ -668,10 +669,13 @@ TEST_F(DebugControllerTest, AWindowsReadThatFindsTheUnitGoneLeavesTheSessionLost
     ControllerTargetAccess access(&c);
     RamLogic ram(access);
     ram.SetRamTop(0x7F);
+    RomLogic rom(RomSessionOf(c));
+    EXPECT_TRUE(rom.IsPcRow(0));
     fake::D().gone = kUnitGone;
     EXPECT_FALSE(ram.ReadRam(true));
     EXPECT_EQ(c.State(), DebugController::kConnectionLost);
     EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_FALSE(rom.IsPcRow(0)) << "the ROM window marks no PC it does not know";
     c.SetState(3);
     EXPECT_EQ(c.State(), DebugController::kConnectionLost) << "only a new connection leaves the state";
     host.statusTexts.clear();

@@ -143,6 +143,31 @@ TEST(MemoryWindowsTest, RamGridShowsChangedBytesInRedAndWritesEdits) {
     EXPECT_FALSE(table->isEnabled());
 }
 
+// The unit lost: the grid keeps the last bytes read, grey, and takes no edits until the session
+// starts again.
+TEST(MemoryWindowsTest, WithTheUnitLostTheRamGridShowsItsBytesGrey) {
+    MemoryTarget target;
+    target.ram[0x11] = 0xEE;
+    RamLogic logic(target);
+    TDebugFormRAM window(nullptr, logic);
+    logic.SetRamTop(255);
+    window.resize(320, 220);
+    window.show();
+    ASSERT_TRUE(window.SessionStarted());
+    window.Refresh();
+    HexGridTable* table = window.table();
+    ASSERT_EQ(table->item(2, 2)->text(), QStringLiteral("EE"));
+    window.TargetLost();
+    EXPECT_FALSE(table->isEnabled());
+    EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("EE"));
+    const QColor grey = table->palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_EQ(table->item(2, 2)->foreground().color(), grey);
+    EXPECT_EQ(table->item(2, 0)->foreground().color(), grey);
+    GrabMemoryWindow(window, QStringLiteral("debug-ram-not-current"));
+    ASSERT_TRUE(window.SessionStarted());
+    EXPECT_EQ(table->item(2, 2)->foreground().color(), QColor(Qt::blue));
+}
+
 TEST(MemoryWindowsTest, DataEeShowsTheGridOrTheMessage) {
     MemoryTarget target;
     target.eeprom.assign(256, 0xFF);
