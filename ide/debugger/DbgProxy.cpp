@@ -138,10 +138,13 @@ bool TDbgProxy::UnitCall(uint8_t* err, F&& call) {
 }
 
 void TDbgProxy::LoseLink(const uint8_t* err) {
+    // A call that began before the loss was found (DBG_GO1, while a nested call found it) fails too:
+    // one notice for one loss.
+    const bool first = !linkLost_;
     linkLost_ = true;
     const std::string text = ShortToString(err);
     const auto notify = OnLinkLost;  // a copy: the handler may free this proxy
-    if (notify) notify(text);
+    if (first && notify) notify(text);
     throw TLinkLostException();
 }
 

@@ -191,6 +191,18 @@ TEST(DbgProxyTest, ALostLinkRefusesTheUnitsCallsUntilAnEstablishmentSucceeds) {
     EXPECT_TRUE(p.Step(pc, w, 0, err));
     EXPECT_EQ(fake::D().calls.back(), "STEP");
     EXPECT_EQ(notices.size(), 1u);
+
+    // Found by a call made while the target runs (the Monitor's input): the run call, begun before,
+    // fails too, without a second notice.
+    uint8_t reason = 0;
+    fake::D().duringGo = [&] {
+        fake::D().gone = "Could not send the input: Connection Lost";
+        uint8_t inner[256] = {};
+        EXPECT_THROW(p.ReadRam(0x20, 1, &reason, inner), TLinkLostException);
+    };
+    EXPECT_THROW(p.Go1(pc, w, reason, true, err), TLinkLostException);
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(p.CallsInProgress(), 0);
 }
 
 TEST(DbgProxyTest, WatchLibraryIsRefusedWithItsOwnTexts) {
