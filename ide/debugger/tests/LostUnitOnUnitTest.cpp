@@ -33,6 +33,33 @@ struct WatchesWindow : DebugWindowLogic {
     void TargetLost() override { logic.MarkNotCurrent(); }
 };
 
+// A variable of the environment set (unset when empty) for the test's time, as it was afterwards.
+class Environment {
+public:
+    Environment(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value.empty())
+            unsetenv(name);
+        else
+            setenv(name, value.c_str(), 1);
+    }
+    ~Environment() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 void LoseAndFindTheUnit(bool usb) {
     zul::testing::TempFolder folder;
     const std::string base =
@@ -55,10 +82,8 @@ void LoseAndFindTheUnit(bool usb) {
     std::filesystem::copy_file(usb ? ZUL_STAGE_DIR "/dll/zultvku.so" : ZUL_STAGE_DIR "/debuggers/ZULICD/zulicd.so",
                                library);
     // The serial build finds COM1 in [Serial Ports] of the user's qev.ini.
-    const char* const oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string keptConfig = oldConfig ? oldConfig : "";
-    setenv("XDG_CONFIG_HOME", (folder / "").c_str(), 1);
-    if (usb) setenv("ZULICD_USB_EMULATOR", socket.c_str(), 1);
+    const Environment config("XDG_CONFIG_HOME", folder / "");
+    const Environment emulator("ZULICD_USB_EMULATOR", usb ? socket : "");
     std::ofstream(folder / "qev.ini") << "[Serial Ports]\nCOM1=" << port << "\n";
 
     zul::testing::RecordingHost host;
@@ -121,11 +146,6 @@ void LoseAndFindTheUnit(bool usb) {
     c.StopTimerTick();
     EXPECT_FALSE(c.IsDebugging());
     c.SetWindow(DebugController::Watches, nullptr);
-    unsetenv("ZULICD_USB_EMULATOR");
-    if (oldConfig)
-        setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(LostUnitOnUnit, UsbBuild) { LoseAndFindTheUnit(true); }
