@@ -315,13 +315,19 @@ DebugInfo ReadCoffDebugInfo(const std::string& fileName) {
     }
     std::map<uint32_t, uint32_t> listLineOf;
     for (const coff_lstlineno& l : ext.listLines) listLineOf.emplace(l.l_paddr, l.l_lstlnno);
+    std::set<uint32_t> withLine;
     for (uint32_t k = 0; k < coff.SectionCount(); ++k)
         for (const coff_lineno& l : coff.GetSection(k).lineNumbers) {
             auto f = fileOfSymbol.find(l.l_srcndx);
             auto listed = listLineOf.find(l.l_paddr);
             info.lines.push_back({f == fileOfSymbol.end() ? uint16_t(0) : f->second, l.l_lnno,
                                   listed == listLineOf.end() ? 0u : listed->second, l.l_paddr});
+            withLine.insert(l.l_paddr);
         }
+    // A listed word without a line number (a routine the compiler made) is a word of no line, as
+    // in the .cod.
+    for (const coff_lstlineno& l : ext.listLines)
+        if (withLine.insert(l.l_paddr).second) info.lines.push_back({0, 0, l.l_lstlnno, l.l_paddr});
 
     // The identifier block follows the function records; it is ours and not described by the header.
     const std::string bytes = ReadWholeFile(fileName);
@@ -382,7 +388,7 @@ const LineRecord* DebugInfo::lineBefore(uint32_t address) const {
 bool DebugInfo::addressOfLine(uint16_t file, uint16_t line, uint32_t& address) const {
     bool found = false;
     for (const LineRecord& r : lines)
-        if (r.file == file && r.line == line && (!found || r.address < address)) {
+        if (r.line != 0 && r.file == file && r.line == line && (!found || r.address < address)) {
             address = r.address;
             found = true;
         }
@@ -401,7 +407,7 @@ bool DebugInfo::addressOfListLine(uint32_t listLine, uint32_t& address) const {
 const Function* DebugInfo::functionAtLine(int file, unsigned line) const {
     const LineRecord* best = nullptr;
     for (const LineRecord& r : lines)
-        if (r.file == file && r.line <= line && (!best || r.line > best->line)) best = &r;
+        if (r.line != 0 && r.file == file && r.line <= line && (!best || r.line > best->line)) best = &r;
     if (!best) return nullptr;
     uint32_t address = best->address;
     addressOfLine(best->file, best->line, address);

@@ -37,9 +37,11 @@ struct Identifier {
     bool has(uint32_t a) const { return (attributes & a) != 0; }
 };
 
+// A program word and its place. A word of a routine the compiler made belongs to no line: line 0
+// (file 0), with the listing line where the listing shows it.
 struct LineRecord {
     uint16_t file = 0;
-    uint16_t line = 0;
+    uint16_t line = 0;      // 0: no line
     uint32_t listLine = 0;  // 0: not listed
     uint32_t address = 0;   // program address (bytes on PIC18, words on the other cores)
 };
@@ -73,10 +75,11 @@ struct DebugInfo {
     const Function* functionAt(uint32_t address) const;
     // The line record of the instruction at a program address; on the PIC18 core the second word of
     // a two-word instruction (no record of its own, the word before it one) gives its instruction's.
+    // A word of no line has a record with line 0.
     const LineRecord* lineAt(uint32_t address) const;
     // The record of the last instruction before an address: the call that a return address follows.
     const LineRecord* lineBefore(uint32_t address) const;
-    // The first (lowest) address of (file, line).
+    // The first (lowest) address of (file, line); never a word of no line.
     bool addressOfLine(uint16_t file, uint16_t line, uint32_t& address) const;
     bool addressOfListLine(uint32_t listLine, uint32_t& address) const;
     // The function whose code is nearest above (file, line): the scope of a source position.

@@ -32,9 +32,10 @@ void put(char* buffer, uint32_t limit, const std::string& text) {
 
 const DebugInfo* loaded() { return session().info.get(); }
 
-// "file:line" of a record, the file without its folder.
+// "file:line" of a record, the file without its folder; "?" for none and for a word of no line (a
+// routine the compiler made).
 std::string fileAndLine(const DebugInfo& info, const LineRecord* r) {
-    if (!r) return "?";
+    if (!r || r->line == 0) return "?";
     std::string name = r->file < info.files.size() ? info.files[r->file] : "?";
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name = name.substr(slash + 1);

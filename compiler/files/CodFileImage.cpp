@@ -219,7 +219,10 @@ void CodFileBuilder::WriteCodLineSymbols(uint16_t range) {
     for (const CodLineSymbol& symbol : in_.lineSymbols) {
         uint8_t flags = symbol.flags;
         if ((symbol.address >> 16) != range) flags |= cod_line::NotCode;
-        const uint16_t line = symbol.file == 0 && symbol.line == 0 ? 1 : symbol.line;
+        // A source line or gap of file 0 without a line shows line 1; a program word of no line (in a
+        // routine the compiler made) keeps line 0.
+        const bool word = (symbol.flags & cod_line::NotCode) == 0;
+        const uint16_t line = !word && symbol.file == 0 && symbol.line == 0 ? 1 : symbol.line;
         put(symbol.file, flags, line, static_cast<uint16_t>(symbol.address));
     }
     if (count != 0) blocks_.push_back(block);

@@ -220,7 +220,9 @@ void TCoffGenerator::BuildSymbols() {
             const uint32_t b = CoffAddress(r.codeAddress);
             const auto entry = fileEntry.find(r.sourceFile);
             const uint32_t source = entry != fileEntry.end() ? entry->second : files.back();
-            if (const int16_t n = FindSectionNumber(b, section_flag::Code))
+            // A word of no line (in a routine the compiler made, named by its own function symbol)
+            // gets no line number; the listing still shows it.
+            if (const int16_t n = FindSectionNumber(b, section_flag::Code); n != 0 && r.sourceLine != 0)
                 sections_[n - 1].lines.push_back({.l_srcndx = source, .l_lnno = r.sourceLine, .l_paddr = b});
             if (r.listedFlag) listLines_.push_back({r.listingLine, b});
         }

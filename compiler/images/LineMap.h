@@ -3,9 +3,15 @@
 //
 // In: the line records of the intermediate file, the line/address table (file and line assigned),
 // which words start a two-word instruction, the code address of each label, and the listing's
-// format and header line count (format 0 and its header when no listing is written). Out: the
-// LINE_MAP_RECORD sequence, in the order of a format-0 listing, that the COD and COFF writers read
-// one record at a time. The map is kept in memory: nothing is written next to the source.
+// format and header line count (format 0 and its header when no listing is written), and which words
+// belong to a routine the compiler made. Out: the LINE_MAP_RECORD sequence, in the order of a
+// format-0 listing, that the COD and COFF writers read one record at a time. The map is kept in
+// memory: nothing is written next to the source.
+//
+// A routine the compiler made (a printf conversion, a multiply, a delay ...) is listed under the
+// line that first uses it, but its code belongs to no line: its code records have file 0 and line 0
+// ("no line"), and the records of source lines and gaps that would name its address name the next
+// word that is not in such a routine, so a line's address is the first word of its own code.
 #pragma once
 
 #include "LineTable.h"
@@ -13,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul::compiler {
@@ -21,10 +28,10 @@ struct LINE_MAP_RECORD {
     uint32_t codeAddress = 0;  // word address (of the next unmapped code for a source-line record)
     uint32_t listingLine = 0;  // the line of this item in the listing
     uint8_t sourceFile = 0;
-    uint16_t sourceLine = 0;
-    uint8_t codeFlag = 0;    // 1 a program word, 0 a source line or a gap
-    uint8_t listedFlag = 1;  // 0 inside #nolist
-    uint8_t blockStart = 0;  // 1 on the first code record after a source line or a gap
+    uint16_t sourceLine = 0;  // 0 on a program word of no line (a routine the compiler made)
+    uint8_t codeFlag = 0;     // 1 a program word, 0 a source line or a gap
+    uint8_t listedFlag = 1;   // 0 inside #nolist
+    uint8_t blockStart = 0;   // 1 on the first code record after a source line or a gap
     uint8_t byte15 = 0;
     char annotationMark = ' ';  // blank when none
     uint16_t annotationNumber = 0;
@@ -41,6 +48,8 @@ struct LineMapInputs {
     std::function<bool(uint32_t)> startsTwoWord;
     // The code address (page * page size + word) of a label.
     std::function<uint32_t(uint16_t)> labelAddress;
+    // True when the word address lies in a routine the compiler made; none when empty.
+    std::function<bool(uint32_t)> inCompilerRoutine = {};
 };
 
 class ProgramMemory;
@@ -54,8 +63,12 @@ class Target;
 // was read to its end.
 class LineMap {
 public:
-    LineMap(const Target& target, const SelectedPart& part, const ProgramMemory& memory, SourceReader& reader)
-        : target_(target), part_(part), memory_(memory), reader_(reader) {}
+    // True for the identifier of a procedure the compiler made (its name begins with "@").
+    using CompilerMadeTest = std::function<bool(uint16_t function)>;
+
+    LineMap(const Target& target, const SelectedPart& part, const ProgramMemory& memory, SourceReader& reader,
+            CompilerMadeTest compilerMade = {})
+        : target_(target), part_(part), memory_(memory), reader_(reader), compilerMade_(std::move(compilerMade)) {}
 
     const LineAddressTable& LineAddresses();
     const std::vector<IntermediateLine>& IntermediateLines();
@@ -68,10 +81,13 @@ public:
     void DeleteLineMapFile();
 
 private:
+    std::vector<std::pair<uint32_t, uint32_t>> CompilerRoutineWords() const;
+
     const Target& target_;
     const SelectedPart& part_;
     const ProgramMemory& memory_;
     SourceReader& reader_;
+    CompilerMadeTest compilerMade_;
     bool tableBuilt_ = false;
     LineAddressTable table_;
     std::vector<IntermediateLine> lines_;

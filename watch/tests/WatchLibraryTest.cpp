@@ -172,7 +172,8 @@ struct Ram {
 };
 
 // Every code line of the listing maps to its address and back the same from both files, and
-// agrees with gpvc's and gpvo's line tables (addresses as the listing counts them).
+// agrees with gpvc's and gpvo's line tables (addresses as the listing counts them); a word of a
+// routine the compiler made is on no line (line 0, no line number in the .cof).
 void expectLineMapsAgree(WatchLibrary& library, const std::string& cod, const std::string& cof,
                          const std::string& listing) {
     const zul::testing::GpvcDump gpvc = zul::testing::readCodWithGpvc(cod);
@@ -202,11 +203,12 @@ void expectLineMapsAgree(WatchLibrary& library, const std::string& cod, const st
         for (const auto& [address, listLine] : listed) {
             uint16_t f = 99, line = 0, list = 0;
             uint32_t a = address;
-            // The .cof has a line number for every listed word, the last lines of main too.
-            EXPECT_TRUE(gpvoLines.count(address)) << "gpvo shows no line at " << std::hex << address;
             ASSERT_EQ(library.findLine(3, &f, &line, &list, &a, nullptr), 1) << file << std::hex << " at " << address;
             EXPECT_EQ(list, listLine) << file << " at " << std::hex << address;
             found[file][address] = {line, list};
+            // The .cof has a line number for every listed word on a line, the last lines of main
+            // too; a word of a routine the compiler made (line 0) has none.
+            EXPECT_EQ(gpvoLines.count(address), line != 0 ? 1u : 0u) << "gpvo at " << std::hex << address;
             if (gpvcLines.count(address)) {
                 EXPECT_EQ(line, gpvcLines[address]) << "gpvc at " << std::hex << address;
             }
@@ -217,6 +219,7 @@ void expectLineMapsAgree(WatchLibrary& library, const std::string& cod, const st
             uint32_t back = 0;
             ASSERT_EQ(library.findLine(2, &f, &line, &list, &back, nullptr), 1);
             EXPECT_EQ(back, address);
+            if (line == 0) continue;
             uint16_t f0 = f, l0 = line;
             uint32_t first = 0;
             ASSERT_EQ(library.findLine(1, &f0, &l0, &list, &first, nullptr), 1);
@@ -726,6 +729,106 @@ TEST(WatchLibraryFrames, AFunctionEnteredByGotoShowsItsCallerAndSecondWordsTheir
                     << "second word of " << std::hex << first;
                 EXPECT_EQ(std::tie(f2, l2, list2), std::tie(f1, l1, list1)) << std::hex << first;
             }
+        }
+    }
+}
+
+// Routines the compiler makes (the printf conversion shared by two lines, a multiply and a divide
+// entered by GOTO), which the listing shows under the line that first uses them: each calling line's
+// first address is its own code in main; a word of a routine is on no line (line 0) yet at its
+// listing line, and its frame shows no line while the frame outside it shows the calling line; on
+// both cores and from both files.
+TEST(WatchLibraryRoutines, TheCompilersRoutinesAreOnNoLineAndTheirCallersFramesShowTheCallingLine) {
+    const std::string source = "#device PART\n"                        // 1
+                               "#use delay(clock=20000000)\n"          // 2
+                               "#use rs232(baud=9600, xmit=PIN_C6)\n"  // 3
+                               "unsigned int8 a, b;\n"                 // 4
+                               "unsigned int16 c;\n"                   // 5
+                               "void main() {\n"                       // 6
+                               "   while (1) {\n"                      // 7
+                               "      printf(\"a=%u\", a);\n"          // 8
+                               "      b += 2;\n"                       // 9
+                               "      printf(\"b=%u\", b);\n"          // 10
+                               "      c = c * b / 7;\n"                // 11
+                               "   }\n"                                // 12
+                               "}\n";                                  // 13
+    for (const char* part : {"PIC18F452", "PIC16F877A"}) {
+        SCOPED_TRACE(part);
+        const bool pic18 = std::string(part) == "PIC18F452";
+        std::string program = source;
+        program.replace(program.find("PART"), 4, part);
+        program.replace(program.find("PIN_C6"), 6, pic18 ? "31766" : "62");
+        TempFolder folder;
+        CompilerLibrary compiler(pic18 ? "qoi" : "qoe");
+        for (uint32_t kind : {3u, 4u}) {
+            CompileRequest request;
+            request.source = folder.write(std::string(kind == 3 ? "cod" : "cof") + "/prog.c", program);
+            request.debugKind = kind;
+            request.listingFormat = 0;
+            const auto reply = compiler.compile(request);
+            ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
+        }
+        // From the listing: the printf routine's first word and its listing line (after the "*" that
+        // follows line 8), and the return address of the CALL listed under line 10.
+        uint32_t routine = 0, returnAddress = 0;
+        uint16_t routineListLine = 0, n = 0;
+        unsigned sourceLine = 0;
+        bool star = false;
+        static const std::regex codeLine("^([0-9A-F]{3,5}):  (\\w+).*$");
+        for (const std::string& text : readLines(folder.file("cod/prog.lst"))) {
+            ++n;
+            std::smatch m;
+            if (text.rfind("....", 0) == 0) {
+                sourceLine = text.find("printf(\"a=") != std::string::npos   ? 8
+                             : text.find("printf(\"b=") != std::string::npos ? 10
+                                                                             : 0;
+            } else if (text == "*") {
+                star = sourceLine == 8;
+            } else if (std::regex_match(text, m, codeLine)) {
+                const uint32_t address = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+                if (star && routine == 0) {
+                    routine = address;
+                    routineListLine = n;
+                }
+                if (sourceLine == 10 && m[2].str() == "CALL" && returnAddress == 0)
+                    returnAddress = address + (pic18 ? 4 : 1);
+            }
+        }
+        ASSERT_NE(routine, 0u) << "the printf routine is listed under line 8";
+        ASSERT_NE(returnAddress, 0u) << "line 10 calls it";
+        WatchLibrary library;
+        for (const char* kind : {"cod", "cof"}) {
+            SCOPED_TRACE(kind);
+            const std::string file = folder.file(std::string(kind) + "/prog." + kind);
+            ASSERT_EQ(std::string(kind) == "cod" ? library.loadCod(2, file.c_str()) : library.loadCoff(file.c_str()),
+                      1);
+            char name[41], second[46];
+            uint32_t runOver = 0;
+            for (uint16_t line : {8, 10, 11}) {
+                uint16_t f = 0, list = 0;
+                uint32_t address = 0;
+                ASSERT_EQ(library.findLine(1, &f, &line, &list, &address, nullptr), 1) << line;
+                ASSERT_EQ(library.findFunction(address, &runOver, name, second), 1);
+                EXPECT_STREQ(name, "main") << "line " << line << " starts at " << std::hex << address;
+            }
+            uint16_t f = 9, line = 9, list = 0;
+            uint32_t at = routine;
+            ASSERT_EQ(library.findLine(3, &f, &line, &list, &at, nullptr), 1);
+            EXPECT_EQ(line, 0) << "a word of the routine";
+            EXPECT_EQ(list, routineListLine);
+            uint32_t back = 0;
+            ASSERT_EQ(library.findLine(2, &f, &line, &list, &back, nullptr), 1);
+            EXPECT_EQ(back, routine);
+            f = 0, line = 0;
+            EXPECT_EQ(library.findLine(1, &f, &line, &list, &back, nullptr), 0) << "line 0 has no address";
+            ASSERT_EQ(library.findFunction(routine, &runOver, name, second), 1);
+            const std::string routineName = name;
+            EXPECT_EQ(routineName.rfind("@PRINTF", 0), 0u) << routineName;
+            std::vector<char> buffer(4097);
+            ASSERT_EQ(library.interpretStack(routine, 1, &returnAddress, buffer.data(), 4097), 1);
+            const std::string frames = buffer.data();
+            EXPECT_EQ(frames.rfind(routineName + "(", 0), 0u) << frames;
+            EXPECT_TRUE(frames.ends_with(") ?\nmain() prog.c:10")) << frames;
         }
     }
 }

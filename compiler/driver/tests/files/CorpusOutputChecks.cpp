@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <set>
 
@@ -196,6 +197,20 @@ void expectCodDescribesTheProgram(const std::string& base, const std::string& so
         const std::vector<std::string>& lines = it->second;
         return line >= 1 && line <= lines.size() ? withoutOuterBlanks(lines[line - 1]) : std::string("\x01");
     };
+    // The routines the compiler made (the symbol file's "@" functions that do not start one of the
+    // program's own, as the start-up code does main) are listed under the line that first uses them,
+    // but their words are on no line (line 0). Each reaches at most to the next function's start.
+    std::set<uint32_t> starts, routineStarts;
+    for (const auto& [name, address] : code) starts.insert(address / codeUnit);
+    for (const auto& [name, address] : code)
+        if (name.rfind('@', 0) == 0 && std::none_of(code.begin(), code.end(), [&](const auto& other) {
+                return other.first.rfind('@', 0) != 0 && other.second == address;
+            }))
+            routineStarts.insert(address / codeUnit);
+    auto inRoutine = [&](uint32_t address) {
+        const auto after = starts.upper_bound(address);
+        return after != starts.begin() && routineStarts.count(*std::prev(after)) != 0;
+    };
     // The .cod's lines of code (not those of the listing alone) by address.
     std::multimap<uint32_t, const zul::testing::GpvcLine*> linesAt;
     for (const zul::testing::GpvcLine& l : cod.lines)
@@ -207,6 +222,7 @@ void expectCodDescribesTheProgram(const std::string& base, const std::string& so
         const auto [first, last] = linesAt.equal_range(instruction.byteAddress);
         const bool found = std::any_of(first, last, [&](const auto& at) {
             const zul::testing::GpvcLine& l = *at.second;
+            if (l.sourceLine == 0) return inRoutine(instruction.byteAddress);
             return sourceLine(l.file, l.sourceLine) == instruction.source &&
                    (!oneFile || l.sourceLine == instruction.line);
         });

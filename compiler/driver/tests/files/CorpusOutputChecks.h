@@ -28,7 +28,8 @@ void expectCoffDescribesTheProgram(const std::string& base, const std::string& f
 
 // The .cod of a compile of the source: gpvc reads the directory (source, part as "18F452", compiler,
 // the tables), program memory equal to the HEX image, the symbol file's variables and functions at
-// their addresses, and each listed instruction at a line of its source that holds the listed text.
+// their addresses, and each listed instruction at a line of its source that holds the listed text
+// (an instruction of a routine the compiler made on no line).
 void expectCodDescribesTheProgram(const std::string& base, const std::string& sourcePath, const std::string& part,
                                   const std::string& family);
 
