@@ -1,11 +1,13 @@
 #include "DebugController.h"
 
+#include "DebugTargetAccess.h"
 #include "DebuggerPlugins.h"
 #include "IniFile.h"
 #include "InstallDirs.h"
 #include "PicDisassembler.h"
 #include "RamLogic.h"
 #include "RomHexImage.h"
+#include "StackLogic.h"
 
 #include <cstdio>
 #include <cstring>
@@ -800,8 +802,7 @@ bool DebugController::FindCLine(int32_t address, int& file, int& line) {
     file = line = 0;
     if (!watch_) return false;
     uint16_t f = 0, l = 0, listLine = 0;
-    uint32_t at = static_cast<uint32_t>(address);
-    const bool found = FindLine(3, f, l, listLine, at) == 1;
+    const bool found = CLineAt(static_cast<uint32_t>(address), f, l, listLine);
     file = f;
     line = l;
     return found;
@@ -810,6 +811,20 @@ bool DebugController::FindCLine(int32_t address, int& file, int& line) {
 int DebugController::FindLine(uint32_t mode, uint16_t& file, uint16_t& line, uint16_t& listLine, uint32_t& address) {
     uint8_t unused = 0;
     return watch_->Entries().ZULWATCH_FIND_LINE(mode, &file, &line, &listLine, &address, &unused);
+}
+
+bool DebugController::CLineAt(uint32_t address, uint16_t& file, uint16_t& line, uint16_t& listLine) {
+    return FindLine(3, file, line, listLine, address) == 1 && line != 0;
+}
+
+bool DebugController::CallerLine(uint16_t& file, uint16_t& line) {
+    ControllerTargetAccess access(this);
+    StackLogic stack(access, nullptr);
+    int f = 0, l = 0;
+    if (!stack.Refresh() || !StackLogic::FirstFramePosition(stack.Lines(), sourceFiles_, f, l)) return false;
+    file = static_cast<uint16_t>(f);
+    line = static_cast<uint16_t>(l);
+    return true;
 }
 
 bool DebugController::StepIntoCheck(bool atAddress, const std::string& previous, bool compilerRoutinesOnly) {
@@ -899,8 +914,7 @@ void DebugController::StepCLine(bool stayInFile) {
         // A routine of the compiler's is run over; the step ends there when that is on a line.
         if (!RunToAddress(static_cast<int32_t>(runOver), true) || haltRequested_) return;
         uint16_t file = 0, line = 0, listLine = 0;
-        uint32_t address = static_cast<uint32_t>(pc_);
-        if (FindLine(3, file, line, listLine, address) == 1) return;
+        if (CLineAt(static_cast<uint32_t>(pc_), file, line, listLine)) return;
         FindFunction(pc_, runOver, name);
     }
     // Steps taken in a row on code without a line; past this many the step ends where it is.
@@ -918,8 +932,7 @@ void DebugController::StepCLine(bool stayInFile) {
         StepIntoCheck(atAddress, name, stayInFile);
         if (haltRequested_) return;
         uint16_t file = 0, line = 0, listLine = 0;
-        uint32_t address = static_cast<uint32_t>(pc_);
-        if (FindLine(3, file, line, listLine, address) != 1) {
+        if (!CLineAt(static_cast<uint32_t>(pc_), file, line, listLine)) {
             if (++withoutLine > kMostStepsWithoutLine) return;
             continue;
         }
@@ -933,13 +946,13 @@ void DebugController::StepCLine(bool stayInFile) {
         if (!loop) continue;
         const int32_t after = NextInstruction(from);
         uint16_t afterFile = 0, afterLine = 0, afterList = 0;
-        uint32_t at = static_cast<uint32_t>(after);
-        if (FindLine(3, afterFile, afterLine, afterList, at) != 1 || afterFile != f0 || afterLine != l0) continue;
+        if (!CLineAt(static_cast<uint32_t>(after), afterFile, afterLine, afterList) || afterFile != f0 ||
+            afterLine != l0)
+            continue;
         // The unit halts after the instruction at a break: the step goes on from the one after it.
         if (!RunToAddress(after, true) || haltRequested_) return;
         steppedFrom.clear();
-        address = static_cast<uint32_t>(pc_);
-        if (FindLine(3, file, line, listLine, address) == 1 && (file != f0 || line != l0)) return;
+        if (CLineAt(static_cast<uint32_t>(pc_), file, line, listLine) && (file != f0 || line != l0)) return;
     }
 }
 
@@ -1027,15 +1040,18 @@ void DebugController::ReArmBreakpoints() {
 
 // --- Current line and source positions -------------------------------------------------------
 
+// A PC in a routine the compiler made is on no line of the source: the source shows the line that
+// called the routine (where a step out of it ends), the listing the instruction itself.
 void DebugController::UpdateCurrentLine(bool bringToFront) {
     if (!watch_) return;
     uint16_t file = 0, line = 0, listLine = 0;
     uint32_t address = static_cast<uint32_t>(pc_);
     try {
         if (FindLine(3, file, line, listLine, address) == 1) {
+            if (line == 0 && !CallerLine(file, line)) file = 0;
             currentFile_ = file;
             currentLine_ = line;
-            ShowCurrentLine(file, line, bringToFront, listLine);
+            ShowCurrentLine(file, line, bringToFront && line != 0, listLine);
         } else {
             ShowCurrentLine(0, 0, false, 0);
         }
@@ -1116,7 +1132,7 @@ void DebugController::ShowSourcePosition(int file, int line, int listLine) {
         return;
     }
     const std::string name = SourceFileName(file);
-    if (name == "[Unknown file]") return;
+    if (name == "[Unknown file]" || line == 0) return;  // line 0: a routine the compiler made
     if (!editors_.IsOpen(name) && !editors_.Open(name)) return;
     editors_.Activate(name);
     editors_.GotoLine(name, line, true);

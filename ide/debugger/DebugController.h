@@ -313,6 +313,12 @@ private:
     bool Go1(uint8_t& reason);
     bool ReadHardwareStack(std::vector<uint32_t>& returns);
     int FindLine(uint32_t mode, uint16_t& file, uint16_t& line, uint16_t& listLine, uint32_t& address);
+    // The source position of an address; false when it has none (the watch library gives a word of a
+    // routine the compiler made C line 0).
+    bool CLineAt(uint32_t address, uint16_t& file, uint16_t& line, uint16_t& listLine);
+    // The line of the call that entered the routine the PC is in: the first frame of the call stack,
+    // as the Stack window shows it, that is on a line; false when the stack names none.
+    bool CallerLine(uint16_t& file, uint16_t& line);
     bool IsListFileActive();
     void ClearCurrentLines();
     std::string DriverText() const;

@@ -40,6 +40,32 @@ std::string StackLogic::FunctionName(const std::string& line) {
     return line.substr(0, n);
 }
 
+bool StackLogic::FirstFramePosition(const std::vector<std::string>& frames, const std::vector<std::string>& sourceFiles,
+                                    int& file, int& line) {
+    for (const std::string& frame : frames) {
+        // What follows the frame's ") ": parameter values are not asked for, so none holds one.
+        const size_t close = frame.find(") ");
+        if (close == std::string::npos) continue;
+        const std::string position = frame.substr(close + 2);
+        const size_t colon = position.rfind(':');
+        if (colon == std::string::npos || colon + 1 == position.size() ||
+            position.find_first_not_of("0123456789", colon + 1) != std::string::npos)
+            continue;
+        const unsigned long number = std::stoul(position.substr(colon + 1));
+        if (number == 0 || number > 0xFFFF) continue;
+        const std::string name = position.substr(0, colon);
+        for (size_t i = 0; i < sourceFiles.size(); ++i) {
+            const std::string& path = sourceFiles[i];
+            const size_t slash = path.find_last_of("/\\");
+            if ((slash == std::string::npos ? path : path.substr(slash + 1)) != name) continue;
+            file = static_cast<int>(i);
+            line = static_cast<int>(number);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool StackLogic::Refresh() {
     lines_.clear();
     try {

@@ -33,6 +33,11 @@ public:
     // The library's text as lines: split at CR and LF, leading blanks dropped, empty lines skipped,
     // quoted runs (" or ') kept together.
     static std::vector<std::string> SplitLines(const std::string& text);
+    // The source position of the innermost frame that is on a line ("name(...) file:line", the file
+    // without its folder): file number = the first of the source files with that name; false when no
+    // frame is (a frame in a routine the compiler made shows "?").
+    static bool FirstFramePosition(const std::vector<std::string>& frames, const std::vector<std::string>& sourceFiles,
+                                   int& file, int& line);
 
 private:
     DebugTargetAccess& target_;

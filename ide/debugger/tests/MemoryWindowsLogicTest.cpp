@@ -1,6 +1,7 @@
 // The RAM window's logic and read service, the Data EE window's logic and the Stack window's logic
 // against an in-memory target.
 #include "DataEeLogic.h"
+#include "DebugController.h"
 #include "DbgProxy.h"
 #include "IniFile.h"
 #include "RamLogic.h"
@@ -402,6 +403,35 @@ TEST(StackLogic, DoubleClickShowsTheNamedFunction) {
     EXPECT_FALSE(stack.OpenFunction("unknown() a.c:1"));
     EXPECT_FALSE(stack.OpenFunction("(x)"));
     EXPECT_EQ(target.shown.size(), 1u);
+}
+
+// The line a halt in a routine of the compiler's shows: the innermost frame that is on a line, its
+// file found by name among the session's files.
+TEST(StackLogic, FirstFramePositionIsTheInnermostFrameOnALine) {
+    const std::vector<std::string> files = {"/w/prog.c", "/w/inc/util.h", "/other/prog.c"};
+    struct Case {
+        std::vector<std::string> frames;
+        bool found;
+        int file, line;
+    };
+    const Case cases[] = {
+        {{"@PRINTF_U_9600_31766_31767(P1, P1) ?", "main() prog.c:12"}, true, 0, 12},
+        {{"@DIV1616(P1, P2) ?", "@PRINTF_U(P1) ?", "show(v=?) util.h:7", "main() prog.c:3"}, true, 1, 7},
+        {{"main() prog.c:40"}, true, 0, 40},
+        {{"@MUL1616() ?"}, false, 0, 0},
+        {{"@MUL1616() ?", std::string(DebugController::kCallersUnknown)}, false, 0, 0},
+        {{"f() other.c:5", "main() prog.c:9"}, true, 0, 9},  // a file the session does not know
+        {{"f() prog.c:0", "g() prog.c:x", "h() prog.c:", "main() prog.c:2"}, true, 0, 2},
+        {{}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames.empty() ? std::string("no frames") : c.frames.front());
+        int file = -1, line = -1;
+        EXPECT_EQ(StackLogic::FirstFramePosition(c.frames, files, file, line), c.found);
+        if (c.found) {
+            EXPECT_EQ(std::pair(file, line), std::pair(c.file, c.line));
+        }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // then twenty Steps and Step Overs in a row. Each ends on a source line with the current-line marker
 // shown (on the PIC18 one of them skips over a two-word GOTO and stops on its second word on the
 // way), the printf line is stepped over, a function's return steps back to its caller's line, and
-// the Stack and a watch show the right frames and values, with the user stream on and off.
+// the Stack and a watch show the right frames and values, with the user stream on and off. Two printf
+// lines share the compiler's conversion routine, which the listing shows under the first: a
+// breakpoint on the first stops at the line's own code, and a halt inside that routine or inside a
+// multiply routine entered by GOTO shows the line that called it.
 #include "DebugController.h"
 #include "DebugTargetAccess.h"
 #include "IniFile.h"
@@ -18,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 using namespace zul;
 
@@ -68,8 +72,9 @@ struct SteppingSession {
     std::unique_ptr<DebugController> controller;
     std::string source;
 
-    SteppingSession(const std::string& part, const std::string& compiler, bool userStream) {
-        std::string program = kProgram;
+    SteppingSession(const std::string& part, const std::string& compiler, bool userStream,
+                    const std::string& text = kProgram) {
+        std::string program = text;
         program.replace(program.find("PART"), 4, part.substr(3));
         std::ofstream(folder / "stepping.c") << program;
         const std::string base = zul::testing::CompileForSession(folder, folder / "stepping.c", compiler + " +DC");
@@ -194,5 +199,106 @@ TEST(SteppingWithoutUserStream, TheStackShowsEveryFrameOrSaysWhyNot) {
         EXPECT_EQ(session.frames(), "twice(v=3) prog.c:12 | both(a=3) prog.c:19 | main() prog.c:26" + note);
     }
 }
+
+// Two printf lines with the same conversion, which the compiler makes once as a routine of its own
+// (called) and the listing shows under the first of them, and a multiply routine (called from one
+// place: entered by GOTO, it goes back by a GOTO).
+const char kTwoPrintfs[] = "#include <PART.h>\n"                             // 1
+                           "#device ICD=TRUE\n"                              // 2
+                           "#fuses HS,NOWDT,NOPROTECT,NOLVP,NODEBUG\n"       // 3
+                           "#use delay(clock=20000000)\n"                    // 4
+                           "#use rs232(baud=9600,xmit=PIN_C6,rcv=PIN_C7)\n"  // 5
+                           "\n"                                              // 6
+                           "int8 a, b;\n"                                    // 7
+                           "int16 c = 3;\n"                                  // 8
+                           "void main() {\n"                                 // 9
+                           "   while (TRUE) {\n"                             // 10
+                           "      a++;\n"                                    // 11
+                           "      printf(\"a=%u\\r\\n\", a);\n"              // 12
+                           "      b += 2;\n"                                 // 13
+                           "      printf(\"b=%u\\r\\n\", b);\n"              // 14
+                           "      c = c * b;\n"                              // 15
+                           "   }\n"                                          // 16
+                           "}\n";                                            // 17
+
+struct CompilerRoutine : ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+// A breakpoint on the first printf line is on that line's own code in main: each Run stops there
+// once per pass of the loop, never in the routine when the other line calls it.
+TEST_P(CompilerRoutine, ABreakpointOnACallingLineStopsOnlyThere) {
+    SteppingSession session(GetParam().first, GetParam().second, true, kTwoPrintfs);
+    session.runToBreak(12);
+    DebugController& c = *session.controller;
+    ASSERT_EQ(c.Breakpoints().size(), 1u);
+    EXPECT_EQ(c.Breakpoints()[0].cLine, 12);
+    EXPECT_EQ(session.frames(), "main() prog.c:12");
+    EXPECT_EQ(session.watch("a"), "1");
+    EXPECT_EQ(session.watch("b"), "0");
+    for (int pass = 2; pass <= 3; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        c.Run();
+        ASSERT_EQ(c.State(), 3) << session.lastError();
+        EXPECT_EQ(c.CurrentLine(), 12);
+        EXPECT_EQ(session.editors.lines[session.source], 12);
+        EXPECT_EQ(session.frames(), "main() prog.c:12");
+        EXPECT_EQ(session.watch("a"), std::to_string(pass)) << "one pass of the loop per Run";
+        EXPECT_EQ(session.watch("b"), std::to_string(2 * (pass - 1)));
+    }
+    EXPECT_TRUE(session.host.errors.empty()) << session.lastError();
+}
+
+// The listing line of the first instruction of the routine the listing shows after the source line
+// that holds `marker` (after a "*" line); 0 when there is none.
+int RoutineListingLine(const std::string& list, const std::string& marker) {
+    std::ifstream in(list);
+    std::string text;
+    bool afterMarker = false, afterStar = false;
+    for (int n = 1; std::getline(in, text); ++n) {
+        if (text.rfind("....", 0) == 0) afterMarker = text.find(marker) != std::string::npos;
+        if (afterMarker && text == "*") afterStar = true;
+        if (afterStar && std::regex_search(text, std::regex("^[0-9A-F]{4}:  "))) return n;
+    }
+    return 0;
+}
+
+// Breakpoints inside the routines (set on their first instructions in the listing): each halt there
+// shows, in the source, the line that called the routine, and in the listing the routine's own
+// instruction.
+TEST_P(CompilerRoutine, AHaltInsideTheRoutineShowsTheCallingLine) {
+    SteppingSession session(GetParam().first, GetParam().second, true, kTwoPrintfs);
+    DebugController& c = *session.controller;
+    c.StartSession();
+    ASSERT_EQ(c.State(), 3) << session.lastError();
+    const std::string list = session.editors.base + ".lst";
+    const int printfLine = RoutineListingLine(list, "printf(\"a="), multiplyLine = RoutineListingLine(list, "c * b");
+    ASSERT_NE(printfLine, 0) << "the printf routine in the listing";
+    ASSERT_NE(multiplyLine, 0) << "the multiply routine in the listing";
+    session.editors.Open(list);
+    // The unit has one breakpoint: the printf routine's first, then the multiply routine's.
+    for (const auto& [routineLine, callers] :
+         {std::pair{printfLine, std::vector<int>{12, 14, 12}}, std::pair{multiplyLine, std::vector<int>{15}}}) {
+        c.DeleteAllBreaks();
+        session.editors.active = list;
+        ASSERT_GE(c.AddBreakAt(list, routineLine), 0) << session.lastError();
+        session.editors.active = session.source;
+        for (const int caller : callers) {
+            SCOPED_TRACE("called from line " + std::to_string(caller));
+            c.Run();
+            ASSERT_EQ(c.State(), 3) << session.lastError();
+            EXPECT_EQ(c.CurrentLine(), caller) << std::hex << "PC " << c.PC();
+            EXPECT_EQ(session.editors.lines[session.source], caller) << "the current-line marker";
+            EXPECT_EQ(session.editors.active, session.source);
+            const int listed = session.editors.lines[list];
+            EXPECT_TRUE(listed >= routineLine && listed <= routineLine + 2) << "listing line " << listed;
+            EXPECT_NE(session.frames().find("main() prog.c:" + std::to_string(caller)), std::string::npos)
+                << session.frames();
+        }
+    }
+    EXPECT_TRUE(session.host.errors.empty()) << session.lastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CompilerRoutine,
+                         ::testing::Values(std::pair{"PIC18F452", "+FH"}, std::pair{"PIC16F877A", "+FM"}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
