@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ struct Case {
     const Core* core;
     const char* format;  // "+DC" expanded .cod, "+DF" .cof
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << c.core->part << " " << c.format; }
 
 class CompilerRoutineLines : public ::testing::TestWithParam<Case> {
 protected:

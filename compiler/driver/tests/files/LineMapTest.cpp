@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace zul::compiler {
@@ -39,7 +40,8 @@ LINE_MAP_RECORD code(uint32_t address, uint32_t listing, uint16_t line, uint8_t 
             .blockStart = blockStart};
 }
 
-std::vector<LINE_MAP_RECORD> mapOf(const SmallProgram& program, const LineAddressTable& table) {
+std::vector<LINE_MAP_RECORD> mapOf(const SmallProgram& program, const LineAddressTable& table,
+                                   std::function<bool(uint32_t)> inCompilerRoutine = {}) {
     return BuildLineMap(LineMapInputs{
         .lines = program.lines,
         .table = table,
@@ -47,6 +49,7 @@ std::vector<LINE_MAP_RECORD> mapOf(const SmallProgram& program, const LineAddres
         .headerLines = ListingHeaderLineCount(0),
         .startsTwoWord = [&](uint32_t a) { return program.isa.isTwoWord(program.entryAt(a).code); },
         .labelAddress = [](uint16_t label) { return uint32_t(label) * 100; },
+        .inCompilerRoutine = std::move(inCompilerRoutine),
     });
 }
 
@@ -74,6 +77,22 @@ TEST(LineMap, RecordsInTheOrderAndOnTheLinesOfTheListing) {
         code(8, 24, 8, 0),  // the last line's code, after the last line record
     };
     EXPECT_EQ(mapOf(program, program.table), expected);
+}
+
+// Words 4 and 5, listed under line 4, as a routine the compiler made: they are on no line (line 0,
+// file 0), and line 4's record names the line's own first word (9), not the routine's.
+TEST(LineMap, TheWordsOfARoutineTheCompilerMadeAreOnNoLine) {
+    const SmallProgram program;
+    std::vector<LINE_MAP_RECORD> expected = mapOf(program, program.table);
+    ASSERT_EQ(expected[5], source(4, 15, 4));
+    expected[5] = source(9, 15, 4);
+    ASSERT_EQ(expected[6], gap(4, 16, 4));
+    expected[6] = gap(4, 16, 0);
+    ASSERT_EQ(expected[7], code(4, 17, 4, 1));
+    expected[7] = code(4, 17, 0, 1);
+    ASSERT_EQ(expected[8], code(5, 18, 4, 0));
+    expected[8] = code(5, 18, 0, 0);
+    EXPECT_EQ(mapOf(program, program.table, [](uint32_t a) { return a == 4 || a == 5; }), expected);
 }
 
 // Each listed record's listing line is the line of the "List" listing that shows it.
