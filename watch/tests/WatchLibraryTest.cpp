@@ -647,6 +647,23 @@ INSTANTIATE_TEST_SUITE_P(Parts, EvaluationAfterRun, ::testing::Values("PIC18F452
 
 namespace {
 
+// The program compiled twice into the folder, with a .cod (cod/prog.c) and with a .cof (cof/prog.c),
+// each with a format-0 listing, by the PIC18 or the 14-bit compiler; the first error text of a compile
+// that failed, else empty.
+std::string CompileWithBothDebugFiles(TempFolder& folder, const std::string& program, bool pic18) {
+    CompilerLibrary compiler(pic18 ? "qoi" : "qoe");
+    for (uint32_t kind : {3u, 4u}) {
+        const std::string sub = kind == 3 ? "cod" : "cof";
+        CompileRequest request;
+        request.source = folder.write(sub + "/prog.c", program);
+        request.debugKind = kind;
+        request.listingFormat = 0;
+        const auto reply = compiler.compile(request);
+        if (reply.status != 147) return sub + ": " + reply.firstErrorText;
+    }
+    return "";
+}
+
 // Frames of the call stack through a function entered by GOTO (called from one place, it leaves no
 // return address on the hardware stack and goes back by a GOTO): its caller is found from that GOTO,
 // on both cores and from both files; and on the PIC18 the second word of a two-word instruction
@@ -674,14 +691,7 @@ TEST(WatchLibraryFrames, AFunctionEnteredByGotoShowsItsCallerAndSecondWordsTheir
         std::string program = source;
         program.replace(program.find("PART"), 4, part);
         TempFolder folder;
-        CompilerLibrary compiler(pic18 ? "qoi" : "qoe");
-        for (uint32_t kind : {3u, 4u}) {
-            CompileRequest request;
-            request.source = folder.write(std::string(kind == 3 ? "cod" : "cof") + "/prog.c", program);
-            request.debugKind = kind;
-            request.listingFormat = 0;
-            ASSERT_EQ(compiler.compile(request).status, 147);
-        }
+        ASSERT_EQ(CompileWithBothDebugFiles(folder, program, pic18), "");
         // From the listing: the return address of the call under line 8, and the two-word instructions.
         uint32_t returnAddress = 0;
         std::vector<uint32_t> twoWords;
@@ -759,15 +769,7 @@ TEST(WatchLibraryRoutines, TheCompilersRoutinesAreOnNoLineAndTheirCallersFramesS
         program.replace(program.find("PART"), 4, part);
         program.replace(program.find("PIN_C6"), 6, pic18 ? "31766" : "62");
         TempFolder folder;
-        CompilerLibrary compiler(pic18 ? "qoi" : "qoe");
-        for (uint32_t kind : {3u, 4u}) {
-            CompileRequest request;
-            request.source = folder.write(std::string(kind == 3 ? "cod" : "cof") + "/prog.c", program);
-            request.debugKind = kind;
-            request.listingFormat = 0;
-            const auto reply = compiler.compile(request);
-            ASSERT_EQ(reply.status, 147) << reply.firstErrorText;
-        }
+        ASSERT_EQ(CompileWithBothDebugFiles(folder, program, pic18), "");
         // From the listing: the printf routine's first word and its listing line (after the "*" that
         // follows line 8), and the return address of the CALL listed under line 10.
         uint32_t routine = 0, returnAddress = 0;
